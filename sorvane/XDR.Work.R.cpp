@@ -1,0 +1,198 @@
+#include "sorvane/XDR.Work.R.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include "rtl/Streams.h"
+#include "core/XCore.Errors.h"
+#include "core/XCore.IO.h"
+#include "sorvane/XCore.Services.h"
+#include "sorvane/XCore.Streams.Buffered.h"
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr Int64 CopyChunk = 1 << 20;
+
+String OneComponent(String Text)
+{
+    for (Char& C : Text)
+        if (C == u'/' || C == u'\0')
+            C = u'_';
+    return Text;
+}
+
+// Hands out new files in the folder: the name, else name1, name2 ... The
+// number to try next is kept per name, so many equal names cost no more
+// than one try each.
+class TNewFiles {
+public:
+    explicit TNewFiles(const String& AFolder) : Folder(AFolder) { }
+
+    // A new file, or null with errno set when it cannot be made.
+    TFileStream* Create(const String& Name, String& Path)
+    {
+        const String Ext = ExtractFileExt(Name);
+        const String Base = Name.substr(0, Name.size() - Ext.size());
+        Integer& Next = Tried[Name];
+        for (; Next < std::numeric_limits<Integer>::max(); ++Next) {
+            Path = Folder + (Next == 0 ? Name : Base + IntToStr(Next) + Ext);
+            try {
+                auto* File = New<TFileStream>(Path, Word(fmCreateNew | fmShareExclusive), Cardinal(0666));
+                ++Next;
+                return File;
+            } catch (const EFileStreamError& E) {
+                if (E.ErrorCode != EEXIST) {
+                    errno = E.ErrorCode;
+                    return nullptr;
+                }
+            }
+        }
+        errno = EEXIST;
+        return nullptr;
+    }
+
+private:
+    String Folder;
+    std::unordered_map<String, Integer> Tried;
+};
+
+// The new file; removed when it was not written whole.
+class TRestoredFile {
+public:
+    TRestoredFile(TFileStream* AFile, const String& APath) : File(AFile), Path(APath) { }
+    ~TRestoredFile()
+    {
+        if (File && !Complete) {
+            // Only the file this made: a name taken over meanwhile stays.
+            struct stat Ours {}, Named {};
+            const std::string P = StringToUTF8(Path);
+            const bool Same = ::fstat(File->Handle(), &Ours) == 0 && ::lstat(P.c_str(), &Named) == 0
+                && Ours.st_dev == Named.st_dev && Ours.st_ino == Named.st_ino;
+            File.reset();
+            if (Same)
+                ::unlink(P.c_str());
+        }
+    }
+    TRestoredFile(const TRestoredFile&) = delete;
+    TRestoredFile& operator=(const TRestoredFile&) = delete;
+
+    TOwnedPtr<TFileStream> File;
+    String Path;
+    bool Complete = false;
+};
+
+// Copies the item's blocks; False with errno after a failed write.
+// Unreadable bytes are written as zeros, so the file has its full length.
+bool CopyBlocks(TXBlocks* Blocks, TStream* Source, TFileStream* Target, std::vector<Byte>& Buffer)
+{
+    for (Integer I = 0; I < Blocks->Count(); ++I) {
+        const TXBlock B = Blocks->Items(I);
+        Int64 Left = B.Length;
+        Int64 At = B.Start;
+        while (Left > 0) {
+            const Int64 N = std::min(Left, CopyChunk);
+            Int64 Got = 0;
+            if (At >= 0 && Source->Seek(At, soBeginning) == At)
+                Got = std::clamp<Int64>(Source->Read(Buffer.data(), N), 0, N);
+            std::memset(Buffer.data() + Got, 0, size_t(N - Got));
+            errno = 0;
+            const Int64 Written = Target->Write(Buffer.data(), N);
+            if (Written != N) {
+                if (Written >= 0 && errno == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            Left -= N;
+            At += N;
+        }
+    }
+    return true;
+}
+
+// Reads stay quiet while the restore runs: a bad sector gives zeros and
+// 44 in the record instead of raising (a device gone still raises).
+class TQuietReads {
+public:
+    explicit TQuietReads(TStream* Stream) : Buffered(DynamicCast<TXCustomBufStream>(Stream))
+    {
+        if (Buffered) {
+            Old = Buffered->RaiseReadErrors;
+            Buffered->RaiseReadErrors = 0;
+        }
+    }
+    ~TQuietReads()
+    {
+        if (Buffered)
+            Buffered->RaiseReadErrors = Old;
+    }
+    TQuietReads(const TQuietReads&) = delete;
+    TQuietReads& operator=(const TQuietReads&) = delete;
+
+private:
+    TXCustomBufStream* Buffered;
+    Byte Old = 1;
+};
+
+} // namespace
+
+String RestoreNameOf(const TXDRFileItem* Item, Integer Index)
+{
+    String Name = OneComponent(Item->Name);
+    if (Name.empty() || Name == u"." || Name == u"..")
+        Name = Format(u"%.6d", { Index + 1 }) + OneComponent(Item->Extension);
+    return Name;
+}
+
+void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker)
+{
+    if (!Files || !Stream)
+        return;
+    // "Folder" and "Folder/" are the same folder: the names go inside it.
+    const String Folder = IncludePathDelimiter(TargetFolder);
+    SafeForceDirectories(Folder);
+    IPtr<IXProgress> Progress = Worker ? Worker->GetProgress() : nullptr;
+    if (!Progress)
+        Progress = IPtr<IXProgress>(EmptyProgress());
+    TQuietReads Quiet(Stream);
+    TNewFiles NewFiles(Folder);
+    auto Buffer = std::vector<Byte>(size_t(CopyChunk));
+    TXErrorData FirstFailure;
+
+    Integer Count;
+    {
+        TMonitorLock Lock(Files);
+        Count = Files->Count();
+    }
+    for (Integer I = 0; I < Count; ++I) {
+        if (IsAppTerminated() || (Worker && Worker->GetTerminated()))
+            break;
+        TXDRFileItem* Item;
+        {
+            TMonitorLock Lock(Files);
+            Item = I < Files->Count() ? Files->Items(I) : nullptr;
+        }
+        if (Item && Item->Selected) {
+            String Path;
+            TRestoredFile Restored(NewFiles.Create(RestoreNameOf(Item, I), Path), Path);
+            bool Ok = Restored.File != nullptr;
+            if (Ok)
+                Ok = CopyBlocks(Item->Blocks(), Stream, Restored.File.get(), Buffer);
+            Restored.Complete = Ok;
+            if (!Ok) {
+                const int Error = errno;
+                if (FirstFailure.Code == 0)
+                    FirstFailure = TXErrorData::Create(xecWriteFailed, Error, Path);
+            }
+        }
+        Progress->SetPerMille(Cardinal(std::nearbyint((double(I) + 1) * 1000.0 / double(Count))));
+    }
+    if (FirstFailure.Code != 0)
+        SetXError(FirstFailure.Code, FirstFailure.SubCode, FirstFailure.Text, false);
+}
