@@ -88,6 +88,22 @@ WPARAM MouseKeys()
 
 constexpr UINT ButtonKeys[] = { VK_LBUTTON, VK_RBUTTON, VK_MBUTTON };
 
+// The modifier keys' states as the keyboard has them: a release another
+// window got while ours had no keyboard is not left held. Only the state
+// changes, as on an activation nothing is typed.
+void FollowModifiers(UINT Mods)
+{
+    SetDown(VK_MENU, Mods & MOD_ALT);
+    SetDown(VK_CONTROL, Mods & MOD_CONTROL);
+    SetDown(VK_SHIFT, Mods & MOD_SHIFT);
+    if (!(Mods & MOD_WIN)) {
+        SetDown(VK_LWIN, false);
+        SetDown(VK_RWIN, false);
+    } else if (!Down(VK_LWIN) && !Down(VK_RWIN)) {
+        SetDown(VK_LWIN, true);
+    }
+}
+
 MSG NewMessage(HWND Wnd, UINT Message, WPARAM WParam, LPARAM LParam, POINT Point)
 {
     MSG Msg;
@@ -321,6 +337,8 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
     case TInputEvent::Key: return RouteKey(*Queue, Event, Msg);
     case TInputEvent::Characters: RouteText(*Queue, Event); return false;
     case TInputEvent::Activate:
+        if (Event.Modifiers >= 0)
+            FollowModifiers(UINT(Event.Modifiers));
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent && Window->Enabled())
             SetActiveWindow(Window->Handle);
         return false;

@@ -55,7 +55,9 @@ struct TInputEvent {
     char32_t Character = 0;
     // Keys: the modifiers held (MOD_*) as the screen saw them; -1 takes
     // them from the keys routed before (a hot key pressed while another
-    // program had the keyboard brings its own).
+    // program had the keyboard brings its own). Activate: the modifiers
+    // held as the window got the keyboard, the program's key states of
+    // Shift, Ctrl, Alt and Win follow them (no messages); -1 leaves them.
     Integer Modifiers = -1;
     HWND Window = nullptr;
     RECT Bounds;

@@ -130,6 +130,29 @@ unsigned StateFromModifiers(UINT Mods)
     return State;
 }
 
+// The modifiers held on the keyboard now (MOD_*), whichever window had
+// them pressed: a window that gets the keyboard back takes them from here,
+// so a release that went to another window (the window manager's, after
+// it closed ours on Alt+F4) leaves no key held.
+UINT ModifiersOnKeyboard(Display* Dpy)
+{
+    char Keys[32] {};
+    XQueryKeymap(Dpy, Keys);
+    UINT Mods = 0;
+    for (const TKeyName& Key : KeyNames) {
+        const UINT Vk = Key.Vk;
+        const UINT Mod = Vk == VK_SHIFT ? MOD_SHIFT
+            : Vk == VK_CONTROL          ? MOD_CONTROL
+            : Vk == VK_MENU             ? MOD_ALT
+            : Vk == VK_LWIN || Vk == VK_RWIN ? MOD_WIN
+                                        : 0;
+        const KeyCode Code = Mod ? XKeysymToKeycode(Dpy, Key.Sym) : 0;
+        if (Code && (Keys[Code / 8] & (1 << (Code % 8))))
+            Mods |= Mod;
+    }
+    return Mods;
+}
+
 // Caps Lock and Num Lock must not stop a hot key: it is grabbed with each.
 constexpr unsigned LockVariants[] = { 0, LockMask, Mod2Mask, LockMask | Mod2Mask };
 
@@ -1418,8 +1441,11 @@ void TX11Presenter::TState::Translate(XEvent& E)
     case FocusIn:
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && S->Ic)
             XSetICFocus(S->Ic);
-        if (Wnd && E.xfocus.mode != NotifyGrab && E.xfocus.mode != NotifyUngrab && E.xfocus.detail != NotifyPointer)
-            PostInput(TInputEvent::WindowEvent(TInputEvent::Activate, Wnd));
+        if (Wnd && E.xfocus.mode != NotifyGrab && E.xfocus.mode != NotifyUngrab && E.xfocus.detail != NotifyPointer) {
+            TInputEvent Activate = TInputEvent::WindowEvent(TInputEvent::Activate, Wnd);
+            Activate.Modifiers = Integer(ModifiersOnKeyboard(Dpy));
+            PostInput(Activate);
+        }
         break;
     case FocusOut:
         // Grabs (a hot key pressed) take the keyboard for a moment only.

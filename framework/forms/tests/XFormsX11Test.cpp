@@ -61,9 +61,6 @@ protected:
     void TearDown() override
     {
         FreeAndNil(Dialog);
-        // The window manager keeps the release of the Alt it closed a window
-        // with; later tests in this process must not see Alt held.
-        PostInput(TInputEvent::KeyEvent(VK_MENU, false));
         TSkinnedFixture::TearDown();
         Session.reset();
         WindowManager.reset();
@@ -135,8 +132,13 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
 {
     if (!StartWindowManager())
         GTEST_SKIP() << "openbox is missing";
+    // The form the window manager gives the keyboard back to.
+    TXForm* Main = NewForm();
+    Main->Show();
+    ASSERT_TRUE(SettleUntil([&] { return IsWindowVisible(Main->Handle()); }));
     Dialog = New<TClosingDialog>(nullptr);
     bool Closed = false;
+    bool AltSeen = false;
     Player.Start({ [&] {
         TXForm* F = static_cast<TXForm*>(Dialog->Form());
         const std::string Id = std::to_string(X->XWindowOf(F->Handle()));
@@ -150,6 +152,7 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
         Run({ "xdotool", "key", "alt+F4" });
         Closed = SettleUntil([&] {
             Clock.Advance(20);
+            AltSeen = AltSeen || GetKeyState(VK_MENU) < 0;
             return !Dialog->IsVisible();
         });
         // Never left running: the test fails on the answer instead.
@@ -158,6 +161,11 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
     } });
     EXPECT_EQ(Dialog->Execute(), 2);
     EXPECT_TRUE(Closed);
+    // The dialog had the Alt press, the window manager the release; the
+    // form that gets the keyboard back finds Alt up.
+    EXPECT_TRUE(AltSeen);
+    EXPECT_TRUE(SettleUntil([&] { return GetActiveWindow() == Main->Handle() && GetKeyState(VK_MENU) >= 0; }))
+        << "Alt still held: " << (GetKeyState(VK_MENU) < 0);
 }
 
 TEST_F(SkinnedFormsX11, AClickOnAPopupFrameKeepsTheFocusOnTheFormThatHadIt)

@@ -324,3 +324,41 @@ TEST_F(Input, CaptionAndSizeCodesAskThePresenterToMoveOrSize)
     Pump();
     EXPECT_FALSE(IsWindow(F)); // DefWindowProc closed it
 }
+
+TEST_F(Input, AnActivationTakesTheModifiersTheKeyboardHolds)
+{
+    TProbe Form;
+    HWND F = Make(Form, WS_VISIBLE, { 0, 0, 200, 200 });
+    Pump();
+    const struct {
+        std::vector<UINT> Held; // pressed before, their releases lost
+        Integer Modifiers;      // what the keyboard holds as F gets it
+        std::vector<UINT> Down, Up;
+    } Cases[] = {
+        { { VK_MENU }, 0, {}, { VK_MENU } },
+        { { VK_MENU, VK_SHIFT, VK_RWIN }, MOD_SHIFT, { VK_SHIFT }, { VK_MENU, VK_RWIN, VK_LWIN } },
+        { {}, MOD_CONTROL | MOD_WIN, { VK_CONTROL, VK_LWIN }, { VK_MENU, VK_SHIFT } },
+        { { VK_CONTROL }, -1, { VK_CONTROL }, {} }, // nothing known: kept
+    };
+    for (const auto& Case : Cases) {
+        for (UINT Vk : { VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN })
+            PostInput(TInputEvent::KeyEvent(Vk, false));
+        for (UINT Vk : Case.Held)
+            PostInput(TInputEvent::KeyEvent(Vk, true));
+        Pump();
+        Form.Log.clear();
+        TInputEvent Activate = TInputEvent::WindowEvent(TInputEvent::Activate, F);
+        Activate.Modifiers = Case.Modifiers;
+        PostInput(Activate);
+        Pump();
+        for (UINT Vk : Case.Down)
+            EXPECT_LT(GetKeyState(Vk), 0) << Case.Modifiers << " " << Vk;
+        for (UINT Vk : Case.Up)
+            EXPECT_EQ(GetKeyState(Vk), 0) << Case.Modifiers << " " << Vk;
+        // Only the states follow: nothing is typed.
+        EXPECT_TRUE(Form.Messages({ WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP }).empty());
+    }
+    for (UINT Vk : { VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN })
+        PostInput(TInputEvent::KeyEvent(Vk, false));
+    Pump();
+}
