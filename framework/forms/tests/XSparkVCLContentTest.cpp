@@ -38,14 +38,14 @@ public:
     }
 };
 
-// Shows every kind.
+// Shows every kind (of this test's content: the factory is the process's).
 class TSecondFrame : public TXContentFrame {
     X_CLASS_TEMPLATE(TSecondFrame, TXContentFrame, u"TSecondFrame")
 public:
     static bool CanShow(IInterface* Content)
     {
         Asked.push_back("second");
-        return true;
+        return Of(Content) != nullptr;
     }
     static TControl* CreateFrame(IInterface* Content, IXContentHost* Host, TSize& Size)
     {
