@@ -86,21 +86,17 @@ protected:
             !HaveTool("timeout"))
             GTEST_SKIP() << "Xvfb, xdotool, xwininfo, xprop or timeout is missing";
         Display.emplace("DISPLAY", Server.Display());
+        // Openbox drops a window mapped while it starts: it must answer
+        // requests before the first window comes.
         if (GetParam()) {
             if (!HaveTool("openbox"))
                 GTEST_SKIP() << "openbox is missing";
-            Manager.emplace(std::vector<std::string> { FindTool("openbox"), "--sm-disable" });
-            ASSERT_TRUE(Manager->Started());
+            Manager = StartWindowManager();
+            ASSERT_NE(Manager, nullptr) << "the window manager did not come up";
         }
         X = std::make_unique<TX11Presenter>(Server.Display());
         ASSERT_TRUE(X->Ok());
         Previous = SetPresenter(X.get());
-        // Openbox drops a window mapped while it starts; it sets the work
-        // area once it has started.
-        if (GetParam())
-            ASSERT_TRUE(PumpUntil([] {
-                return Run({ "xprop", "-root", "_NET_WORKAREA" }).find(" = ") != std::string::npos;
-            })) << "the window manager did not come up";
     }
     void TearDown() override
     {
@@ -178,7 +174,7 @@ protected:
     unsigned long XWindow(TWinControl* Control) { return X->XWindowOf(Control->Handle()); }
 
     TXvfb Server { 800, 600 };
-    std::optional<TChildProcess> Manager;
+    std::unique_ptr<TBesideProgram> Manager;
     TManualClock Clock;
     std::optional<TScopedEnv> Display;
     std::unique_ptr<TX11Presenter> X;
@@ -293,12 +289,9 @@ TEST_P(DesktopPanelsX11, ASpotGoesJustAboveTheDesktopProgramsWindow)
         GTEST_SKIP() << "only a window manager lists the desktop's window";
     TX11DesktopClient Desktop(Server.Display());
     ASSERT_NE(Desktop.Window(), 0u);
-    // A loaded machine may see openbox still starting and passing the map
-    // by; what is tested needs the desktop listed, so that is no failure.
-    if (!PumpUntil([&] {
-            return Run({ "xprop", "-root", "_NET_CLIENT_LIST" }).find(Hex(Desktop.Window())) != std::string::npos;
-        }))
-        GTEST_SKIP() << "the window manager did not list the desktop";
+    ASSERT_TRUE(PumpUntil([&] {
+        return Run({ "xprop", "-root", "_NET_CLIENT_LIST" }).find(Hex(Desktop.Window())) != std::string::npos;
+    })) << "the window manager did not list the desktop";
     TOwnedPtr<TCountedSpot> Spot(NewSpot({ 100, 100, 200, 160 }));
     Spot->SetVisible(true);
     Settle();
