@@ -1,9 +1,12 @@
 // What the benchmark programs share: timing a piece of work and reporting
-// the ratios to the reference measured beside it in the same run; for the
-// readers of images, the images written one way and the pread loop they
-// are measured against.
+// the ratios to the reference measured beside it in the same run; the main
+// of a benchmark of a scene on the headless screen; for the readers of
+// images, the images written one way and the pread loop they are measured
+// against.
 #pragma once
 #include "rtl/AlignedBytes.h"
+#include "rtl/Units.h"
+#include "win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -55,6 +58,30 @@ public:
 private:
     std::map<std::string, std::vector<double>> FRatios;
 };
+
+// The main of a benchmark of windows: the units, the headless screen and
+// on it a Scene made before the benchmarks run and freed after them; the
+// ratios printed; Finally runs before the units finish.
+template<class TScene>
+int RunHeadlessScene(int argc, char** argv, TScene*& Scene, const TRatios& Ratios,
+    const std::function<void()>& Finally = {})
+{
+    benchmark::Initialize(&argc, argv);
+    InitializeUnits();
+    {
+        THeadlessPresenter Screen;
+        Scene = new TScene;
+        benchmark::RunSpecifiedBenchmarks();
+        delete Scene;
+        Scene = nullptr;
+    }
+    benchmark::Shutdown();
+    Ratios.Print();
+    if (Finally)
+        Finally();
+    FinalizeUnits();
+    return 0;
+}
 
 // ---- images read from the page cache ----
 

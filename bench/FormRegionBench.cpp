@@ -4,8 +4,6 @@
 // rectangles known beforehand. The ratio is printed.
 #include "forms/XForms.h"
 #include "graphics/XExtCtrls.h"
-#include "rtl/Units.h"
-#include "win/Presenter.h"
 #include "BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -104,17 +102,5 @@ BENCHMARK(BM_UpdateWindowRegionPerResizeStep)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        THeadlessPresenter Screen;
-        Scene = new TScene;
-        benchmark::RunSpecifiedBenchmarks();
-        delete Scene;
-        Scene = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Scene, Ratios);
 }

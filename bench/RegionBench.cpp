@@ -4,9 +4,7 @@
 // panel of two children), beside pixman uniting the same shapes, made
 // before the clock starts, one after the other. The ratio is printed.
 #include "graphics/XExtCtrls.h"
-#include "rtl/Units.h"
 #include "vcl/Forms.h"
-#include "win/Presenter.h"
 #include "BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -113,17 +111,5 @@ BENCHMARK(BM_BuildControlsRegion)->Unit(benchmark::kMicrosecond)->UseManualTime(
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        THeadlessPresenter Screen;
-        Scene = new TRegionForm;
-        benchmark::RunSpecifiedBenchmarks();
-        delete Scene;
-        Scene = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Scene, Ratios);
 }

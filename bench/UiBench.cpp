@@ -11,10 +11,8 @@
 //   steps of 7 rows (the pixels there move, the strip uncovered paints
 //   row by row), beside a cairo surface of the visible area scrolled onto
 //   itself with the same rows filled.
-#include "rtl/Units.h"
 #include "vcl/Forms.h"
 #include "win/Painting.h"
-#include "win/Presenter.h"
 #include "win/WindowTree.h"
 #include <algorithm>
 #include "BenchSupport.h"
@@ -355,19 +353,6 @@ BENCHMARK(BM_ScrollHugeChild)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        THeadlessPresenter Screen;
-        Bench = new TBenchForm;
-        benchmark::RunSpecifiedBenchmarks();
-        delete Bench;
-        Bench = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
     // The reference's fonts go before the picture layer resets cairo.
-    pango_cairo_font_map_set_default(nullptr);
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Bench, Ratios, [] { pango_cairo_font_map_set_default(nullptr); });
 }
