@@ -8,10 +8,8 @@
 //   texts that show (header cells, rows, boxes, buttons).
 #include "graphics/XSpark.VCL.Lists.h"
 #include "rtl/StrUtils.h"
-#include "rtl/Units.h"
 #include "vcl/Forms.h"
 #include "win/Painting.h"
-#include "win/Presenter.h"
 #include <algorithm>
 #include "BenchSupport.h"
 #include <benchmark/benchmark.h>
@@ -253,19 +251,6 @@ BENCHMARK(BM_ListsFormRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        THeadlessPresenter Screen;
-        Lists = new TListsForm;
-        benchmark::RunSpecifiedBenchmarks();
-        delete Lists;
-        Lists = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
     // The reference's fonts go before the picture layer resets cairo.
-    pango_cairo_font_map_set_default(nullptr);
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Lists, Ratios, [] { pango_cairo_font_map_set_default(nullptr); });
 }
