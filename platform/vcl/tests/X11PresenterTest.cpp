@@ -4,6 +4,7 @@
 #include "win/WindowDecor.h"
 #include "win/WindowTree.h"
 #include "win/X11Presenter.h"
+#include "X11Session.h"
 #include "X11TestClient.h"
 #include <algorithm>
 #include <atomic>
@@ -83,18 +84,14 @@ protected:
     {
         if (!Server->Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xwd"))
             GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
-        Display = std::make_unique<Testing::TScopedEnv>("DISPLAY", Server->Display());
-        X = std::make_unique<TX11Presenter>(Server->Display());
-        ASSERT_TRUE(X->Ok());
-        Previous = SetPresenter(X.get());
+        Session = std::make_unique<TX11Session>(Server->Display());
+        ASSERT_TRUE(Session->Ok());
+        X = &Session->X();
     }
     void TearDown() override
     {
         FreeAndNil(Form);
-        if (X) {
-            Application->ProcessMessages();
-            SetPresenter(Previous);
-        }
+        Session.reset();
     }
 
     void MakeForm(TForm* F)
@@ -115,31 +112,11 @@ protected:
         Settle();
     }
 
-    // Pumps until Done answers true or the time is up (the X server and
-    // the tools run in real time).
     bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
     {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-        const UINT_PTR Tick = SetTimer(nullptr, 0, 20, nullptr);
-        bool Result = Done();
-        while (!Result && std::chrono::steady_clock::now() < Deadline) {
-            Application->HandleMessage();
-            Result = Done();
-        }
-        KillTimer(nullptr, Tick);
-        return Result;
+        return Session->PumpUntil(Done, Milliseconds);
     }
-    // What was asked of the server is done, and what it sent back is handled.
-    void Settle()
-    {
-        for (int I = 0; I < 3; ++I) {
-            Application->ProcessMessages();
-            X->Sync();
-            X->Dispatch();
-        }
-        Application->ProcessMessages();
-        X->Sync();
-    }
+    void Settle() { Session->Settle(); }
     std::string Run(const std::vector<std::string>& Argv)
     {
         Testing::TToolResult R = Testing::RunTool(Argv);
@@ -149,9 +126,8 @@ protected:
     std::string Window() { return Hex(X->XWindowOf(Form->Handle())); }
 
     static inline Testing::TXvfb* Server = nullptr;
-    std::unique_ptr<Testing::TScopedEnv> Display;
-    std::unique_ptr<TX11Presenter> X;
-    TPresenter* Previous = nullptr;
+    std::unique_ptr<TX11Session> Session;
+    TX11Presenter* X = nullptr;
     TForm* Form = nullptr;
     TProbePanel* A = nullptr;
     TProbePanel* B = nullptr;
