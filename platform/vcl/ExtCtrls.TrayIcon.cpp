@@ -404,6 +404,9 @@ void TCustomTrayIcon::PaintIcon(TCanvas* Canvas, const TRect& Rect)
             Rect.Top + (Rect.Height() - FIcons->Height()) / 2, FIconIndex);
         return;
     }
-    if (!FIcon->Empty())
-        Canvas->StretchDraw(Rect, FIcon.get());
+    if (FIcon->Empty())
+        return;
+    const Integer Side = std::min(Rect.Width(), Rect.Height());
+    const Integer Left = Rect.Left + (Rect.Width() - Side) / 2, Top = Rect.Top + (Rect.Height() - Side) / 2;
+    Canvas->StretchDraw({ Left, Top, Left + Side, Top + Side }, FIcon.get());
 }

@@ -75,6 +75,7 @@ struct TX11Tray::TState {
 
     struct TIcon {
         Window Win = 0;
+        Window Tray = 0; // the tray it asked to dock in
         RECT Bounds {};
         bool Shown = false;
         bool Docked = false;
@@ -96,11 +97,11 @@ struct TX11Tray::TState {
 
     Window CurrentOwner()
     {
+        // Its end is seen as the window's destruction. Asked each time: a
+        // tray that comes after another may get the same window number.
         const Window Owner = XGetSelectionOwner(Dpy, Selection);
-        if (Owner && Owner != TrayOwner) {
-            // Its end is seen as the window's destruction.
+        if (Owner)
             XSelectInput(Dpy, Owner, StructureNotifyMask);
-        }
         TrayOwner = Owner;
         return Owner;
     }
@@ -162,6 +163,12 @@ struct TX11Tray::TState {
         Class.res_name = Name;
         Class.res_class = Name;
         XSetClassHint(Dpy, I.Win, &Class);
+        // Trays that size a slot by what the icon asks for read these.
+        XSizeHints Hints {};
+        Hints.flags = PSize | PMinSize | PBaseSize;
+        Hints.width = Hints.min_width = Hints.base_width = W;
+        Hints.height = Hints.min_height = Hints.base_height = H;
+        XSetWMNormalHints(Dpy, I.Win, &Hints);
         // XEmbed version 0, to be mapped by the tray.
         long Info2[2] = { 0, XEmbedMapped };
         XChangeProperty(
@@ -175,6 +182,7 @@ struct TX11Tray::TState {
         E.xclient.data.l[1] = SystemTrayRequestDock;
         E.xclient.data.l[2] = long(I.Win);
         XSendEvent(Dpy, Owner, False, NoEventMask, &E);
+        I.Tray = Owner;
         XFlush(Dpy);
     }
 
@@ -228,10 +236,12 @@ struct TX11Tray::TState {
                 Shown.SetPixel(X, Y, I.Picture.Width() > 0 && I.Alpha ? 0 : Under);
             }
         if (I.Picture.Width() > 0) {
-            const TPixelBuffer Icon = ScaledPicture(I.Picture, W, H);
-            for (Integer Y = 0; Y < H; ++Y)
-                for (Integer X = 0; X < W; ++X) {
-                    const Cardinal P = Icon.Pixel(X, Y), Q = Shown.Pixel(X, Y);
+            // Square, in the middle of a slot that may not be.
+            const Integer Side = std::min(W, H), Left = (W - Side) / 2, Top = (H - Side) / 2;
+            const TPixelBuffer Icon = ScaledPicture(I.Picture, Side, Side);
+            for (Integer Y = Top; Y < Top + Side; ++Y)
+                for (Integer X = Left; X < Left + Side; ++X) {
+                    const Cardinal P = Icon.Pixel(X - Left, Y - Top), Q = Shown.Pixel(X, Y);
                     const Cardinal Alpha = P >> 24;
                     Cardinal Out = 0;
                     // Premultiplied over what lies below (clear or the picture).
@@ -371,9 +381,12 @@ bool TX11Tray::Handle(XEvent& E)
 {
     if (E.type == ClientMessage && E.xclient.window == F->Root && E.xclient.message_type == F->Manager &&
         Atom(E.xclient.data.l[1]) == F->Selection) {
-        // A tray came (late, or again): every shown icon asks it for a place.
-        F->CurrentOwner();
+        // A tray came (late, or again): every shown icon asks it for a
+        // place, unless it asked this one already.
+        const Window Owner = F->CurrentOwner();
         for (auto& [Wnd, I] : F->Icons) {
+            if (I.Win && I.Tray == Owner)
+                continue;
             F->Undock(I);
             if (I.Shown)
                 F->Dock(Wnd, I);
@@ -381,7 +394,12 @@ bool TX11Tray::Handle(XEvent& E)
         return true;
     }
     if (E.type == DestroyNotify && F->TrayOwner && E.xdestroywindow.window == F->TrayOwner) {
+        // Late news of an earlier tray whose number the running one has.
+        if (XGetSelectionOwner(F->Dpy, F->Selection) == F->TrayOwner)
+            return true;
         F->TrayOwner = 0;
+        for (auto& [Wnd, I] : F->Icons)
+            I.Tray = 0;
         return true;
     }
     auto It = F->Handles.find(E.xany.window);
