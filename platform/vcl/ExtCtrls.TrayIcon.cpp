@@ -373,8 +373,10 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
     // one that did.
     TLifeWatch Watch(FLife);
     auto Run = [&](const auto& Handler, auto&&... Args) {
+        if (Watch.Freed())
+            return;
         const auto Copy = Handler;
-        if (!Copy || Watch.Freed())
+        if (!Copy)
             return;
         try {
             Copy(this, Args...);
