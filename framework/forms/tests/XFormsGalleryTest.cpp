@@ -253,7 +253,10 @@ TEST_F(FormsGallery, AContentFloat)
         Float->SetBorderColor(0x00804020);
         // The area the card is centred in: the whole form, ring included.
         Float->SetContentArea({ MulDiv(240, Dpi, 96) + 2 * MulDiv(3, Dpi, 96), MulDiv(90, Dpi, 96) + 2 * MulDiv(3, Dpi, 96) });
-        IPtr<IInterface> Card(new TGalleryCard);
+        // Built as New builds it: the last reference frees it.
+        auto* NewCard = new TGalleryCard;
+        NewCard->AfterConstruction();
+        IPtr<IInterface> Card(NewCard);
         Float->ShowContent(Card.Get());
         Pump();
         TXContentForm* Form = Float->GetContentForm();

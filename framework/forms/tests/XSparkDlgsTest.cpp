@@ -291,7 +291,7 @@ TEST_F(GenericFrameDialogs, TheActionBarsButtonsReachTheContentAndCloseTheDialog
             EXPECT_EQ(Content()->Owner(), Form());
             EXPECT_EQ(Content()->Align(), alClient);
             EXPECT_EQ(Actions()->Align(), alBottom);
-            EXPECT_EQ(Content()->BoundsRect(), TRect(0, 0, 200, 100));
+            EXPECT_EQ(Content()->BoundsRect(), Rect(0, 0, 200, 100));
             EXPECT_EQ(Content()->Title, u"probe");
             EXPECT_EQ(Content()->Edited, u"stored");
             Content()->Edited = u"edited";
