@@ -36,6 +36,10 @@ constexpr TXEnglishWord Words[] = {
     { 0x81000980u, "Save" },
     { 0x8200B1F5u, "Do not show this message again" },
     { 0x8600E993u, "The dialog could not be shown." },
+    // The help dialog.
+    { 0x81007E5Au, "Help" },
+    { 0x8100A5F2u, "Save As" },
+    { 0x890005DCu, "Rich Text Format" },
 };
 
 }

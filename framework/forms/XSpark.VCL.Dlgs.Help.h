@@ -1,0 +1,73 @@
+// The help dialog: a help text kept as rich text in a data blob, shown in
+// a resizable form with a read-only rich-edit view whose links open in the
+// browser or the mail program:
+//
+//     auto* Help = New<TXHelpDialog>(Owner);
+//     Help->Data()->LoadFromStream(u"", RtfStream);
+//     Help->Options()->Caption = u"Recovery help";   // empty: "Help"
+//     Help->Execute();
+//
+// A link is only ever opened, never started as a program, whatever file
+// it names.
+#pragma once
+#include "core/XCore.Streams.Containers.h"
+#include "forms/XSpark.Dlgs.h"
+#include "forms/XSpark.VCL.Forms.h"
+#include "forms/XSpark.VCL.RichEdit.h"
+#include "graphics/XSpark.VCL.Buttons.h"
+
+class TXHelpDialogOptions : public XSpark::Dlgs::TXDialogData {
+    X_CLASS(TXHelpDialogOptions, XSpark::Dlgs::TXDialogData)
+public:
+    // The form's caption; empty gives the default help caption.
+    String Caption;
+};
+
+class TXHelpFrm : public TXCustomForm,
+                  public IXOptionsReader<TXHelpDialogOptions*>,
+                  public IXDataReader<TXStreamObject*> {
+    X_CLASS(TXHelpFrm, TXCustomForm)
+    X_INTERFACES(TXHelpFrm, IXOptionsReader<TXHelpDialogOptions*>, IXDataReader<TXStreamObject*>)
+    X_FORWARD_IINTERFACE(TXCustomForm)
+public:
+    // The designed form: 584 x 414, the view over the two buttons.
+    void Create(TComponent* AOwner) override;
+    void LanguageChanged() override;
+
+    // The options' caption, else the default one.
+    void ReadOptions(TXHelpDialogOptions* Options) override;
+    // The blob's text from its start; no blob clears the view.
+    void ReadData(TXStreamObject* Data) override;
+
+    TXRichEdit* HelpRichEdit() const { return FHelpRichEdit; }
+    TXButton* SaveBtn() const { return FSaveBtn; }
+    TXButton* CloseBtn() const { return FCloseBtn; }
+    // What the save dialog offers: the rich-text files.
+    const String& SaveFilter() const { return FSaveFilter; }
+
+    // Left clicks only: "mailto:" links to the mail program, any other
+    // link to its opener, as one argument.
+    void HelpRichEditURLClick(TObject* Sender, const String& URLText, TMouseButton Button);
+    void CloseBtnClick(TObject* Sender);
+
+private:
+    TXRichEdit* FHelpRichEdit = nullptr;
+    TXButton* FSaveBtn = nullptr;
+    TXButton* FCloseBtn = nullptr;
+    String FSaveFilter;
+};
+
+class TXCustomHelpDialog
+    : public XSpark::Dlgs::TXDialog<TXHelpDialogOptions, TXStreamObject, TXHelpFrm> {
+    using TBase = XSpark::Dlgs::TXDialog<TXHelpDialogOptions, TXStreamObject, TXHelpFrm>;
+    X_CLASS(TXCustomHelpDialog, TBase)
+public:
+    void InitDialog() override;
+};
+
+// The dialog with its own blob for the text.
+class TXHelpDialog : public TXCustomHelpDialog {
+    X_CLASS(TXHelpDialog, TXCustomHelpDialog)
+public:
+    void InitDialog() override;
+};
