@@ -64,6 +64,12 @@ public:
 
 class FormsGallery : public TSkinnedFixture {
 protected:
+    // The shared fonts again once the metrics are back at 96 dpi.
+    void TearDown() override
+    {
+        TSkinnedFixture::TearDown();
+        InitSharedFonts();
+    }
     // Skin data of the gallery: a thin dark-blue frame, white captions.
     void Frame(Integer Dpi)
     {

@@ -25,6 +25,9 @@ protected:
     {
         FreeAndNil(Dialog);
         Application->ProcessMessages();
+        // The shared fonts again from the 96 dpi metrics.
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
         TSkinnedFixture::TearDown();
     }
     TXHelpDialog* Make()
@@ -143,7 +146,5 @@ TEST_F(HelpDialog, Gallery)
         SavePicture(Form->Handle(), "help-dialog-" + std::to_string(Dpi) + ".png");
         Dialog->CloseDialog(1);
         FreeAndNil(Dialog);
-        ::Screen->SetPixelsPerInch(96);
-        InitSharedFonts();
     }
 }
