@@ -136,6 +136,8 @@ public:
 
 private:
     void Write(PARAFORMAT2& Pf) const;
+    // One length of the record, given in points.
+    void WriteLength(DWORD Mask, LONG PARAFORMAT2::*Field, Integer Points) const;
     TXCustomRichEdit* FOwner = nullptr;
 };
 
@@ -172,6 +174,9 @@ protected:
 
 private:
     void Replace(Integer Start, Integer End, const String& S) const;
+    // The stream format of a plain-text (in the code page Encoding) or
+    // rich-text stream in the stream modes.
+    WPARAM StreamFormat(bool Plain, Word Encoding) const;
     TXCustomRichEdit* FOwner = nullptr;
     bool FPlainText = false;
     TXRichStreamModes FStreamMode;
