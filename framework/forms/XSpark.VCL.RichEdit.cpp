@@ -571,6 +571,8 @@ void TXCustomRichEdit::CreateParams(TCreateParams& Params)
         Params.Style |= ES_DISABLENOSCROLL;
     if (FSelectionBar)
         Params.Style |= ES_SELECTIONBAR;
+    if (!FHideSelection)
+        Params.Style |= ES_NOHIDESEL;
 }
 
 void TXCustomRichEdit::CreateWnd()
@@ -580,6 +582,9 @@ void TXCustomRichEdit::CreateWnd()
     Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
     Perform(EM_EXLIMITTEXT, 0, MaxLength() > 0 ? MaxLength() : 0xFFFFFF);
     Perform(EM_AUTOURLDETECT, FAutoURLDetect, 0);
+    Perform(EM_SETOPTIONS, FWordSelection ? ECOOP_OR : ECOOP_AND,
+        FWordSelection ? ECO_AUTOWORDSELECTION : ~DWORD(ECO_AUTOWORDSELECTION));
+    Perform(EM_SETLANGOPTIONS, 0, LPARAM(FLangOptions.Bits()));
     FUndoLimit = Integer(Perform(EM_SETUNDOLIMIT, WPARAM(std::max(FUndoLimit, 0)), 0));
     Perform(EM_SETTEXTMODE, (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT)
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
@@ -648,6 +653,44 @@ void TXCustomRichEdit::SetSelectionBar(bool Value)
     RecreateWnd();
 }
 
+bool TXCustomRichEdit::WordSelection()
+{
+    if (HandleAllocated() && !ComponentState().Contains(csDesigning))
+        FWordSelection = Perform(EM_GETOPTIONS, 0, 0) & ECO_AUTOWORDSELECTION;
+    return FWordSelection;
+}
+
+void TXCustomRichEdit::SetWordSelection(bool Value)
+{
+    FWordSelection = Value;
+    if (!HandleAllocated())
+        return;
+    DWORD Options = DWORD(Perform(EM_GETOPTIONS, 0, 0));
+    Options = Value ? Options | ECO_AUTOWORDSELECTION : Options & ~DWORD(ECO_AUTOWORDSELECTION);
+    Perform(EM_SETOPTIONS, ECOOP_SET, LPARAM(Options));
+}
+
+TXRichLangOptions TXCustomRichEdit::LangOptions()
+{
+    if (HandleAllocated() && !ComponentState().Contains(csDesigning))
+        FLangOptions = TXRichLangOptions::FromBits(UInt64(Perform(EM_GETLANGOPTIONS, 0, 0) & 0xF));
+    return FLangOptions;
+}
+
+void TXCustomRichEdit::SetLangOptions(TXRichLangOptions Value)
+{
+    FLangOptions = Value;
+    if (HandleAllocated())
+        Perform(EM_SETLANGOPTIONS, 0, LPARAM(Value.Bits()));
+}
+
+void TXCustomRichEdit::SetHideSelection(bool Value)
+{
+    FHideSelection = Value;
+    if (HandleAllocated())
+        Perform(EM_HIDESELECTION, Value, 0);
+}
+
 void TXCustomRichEdit::SetMaxLength(Integer Value)
 {
     inherited::SetMaxLength(Value);
@@ -694,6 +737,18 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         break;
     }
     case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED: {
+        TLifeWatch Watch(FLife);
+        inherited::WndProc(Message);
+        if (Watch.Freed() || !HandleAllocated())
+            return;
+        if (Message.Msg == CM_COLORCHANGED)
+            Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
+        else
+            FDefAttributes->Assign(Font());
+        return;
+    }
     case WM_PAINT: WMPaint(Message); return;
     default: break;
     }

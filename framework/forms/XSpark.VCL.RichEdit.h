@@ -82,6 +82,11 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TXRichStreamMode { smSelection, smPlainRtf, smNoObjects, smUnicode };
 using TXRichStreamModes = TSet<TXRichStreamMode>;
 
+// Language options, in the order of the window's bits (1, 2, 4, 8).
+enum TXRichLangOption { rlAutoKeyboard, rlAutoFont, rlImeCancelComplete, rlImeAlwaysSendNotify };
+using TXRichLangOptions = TSet<TXRichLangOption>;
+using TXRichStreamModes = TSet<TXRichStreamMode>;
+
 // Character formatting of the default text (0), the selection (1) or the
 // word at the caret (2). Reads without a window see an empty record;
 // writes without one are dropped.
@@ -222,6 +227,13 @@ public:
     void SetHideScrollBars(bool Value);
     bool SelectionBar() const { return FSelectionBar; }
     void SetSelectionBar(bool Value);
+    // These three ask the window while there is one.
+    bool WordSelection();
+    void SetWordSelection(bool Value);
+    TXRichLangOptions LangOptions();
+    void SetLangOptions(TXRichLangOptions Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
     void SetMaxLength(Integer Value) override;
     TRect PageRect() const { return FPageRect; }
     void SetPageRect(const TRect& Value) { FPageRect = Value; }
@@ -307,6 +319,9 @@ private:
     bool FAutoURLDetect = true;
     bool FHideScrollBars = true;
     bool FSelectionBar = true;
+    bool FWordSelection = true;
+    bool FHideSelection = true;
+    TXRichLangOptions FLangOptions { rlAutoFont };
     TRect FPageRect;
     CHARRANGE FLinkAnchor { -1, -1 };
 };

@@ -337,3 +337,28 @@ TEST_F(RichEditEvents, PasteTakesRichTextThenAPictureThenText)
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->Text(), u"abc");
 }
+
+TEST_F(RichEditEvents, LiveWindowPropertiesReachTheWindow)
+{
+    TRichEditWindow* W = RichEditWindowOf(Edit->Handle());
+    EXPECT_TRUE(Edit->WordSelection());
+    Edit->SetWordSelection(false);
+    EXPECT_EQ(Edit->Perform(EM_GETOPTIONS, 0, 0) & ECO_AUTOWORDSELECTION, 0);
+    EXPECT_FALSE(Edit->WordSelection());
+    EXPECT_EQ(Edit->LangOptions(), TXRichLangOptions { rlAutoFont });
+    Edit->SetLangOptions({ rlAutoKeyboard, rlImeAlwaysSendNotify });
+    EXPECT_EQ(Edit->Perform(EM_GETLANGOPTIONS, 0, 0), IMF_AUTOKEYBOARD | IMF_IMEALWAYSSENDNOTIFY);
+    Edit->SetColor(0x102030);
+    EXPECT_EQ(W->BackColor(), TColor(0x102030));
+    TOwnedPtr<TFont> Font(MakeOwned<TFont>());
+    Font->Assign(Edit->Font());
+    Font->SetSize(14);
+    Edit->SetFont(Font.get());
+    EXPECT_EQ(Edit->DefAttributes()->Size(), 14);
+    Edit->SetMaxLength(0);
+    EXPECT_EQ(W->TextLimit(), 0xFFFFFF);
+    // Made again, the window takes what the control kept.
+    Edit->SetSelectionBar(false);
+    EXPECT_FALSE(Edit->WordSelection());
+    EXPECT_EQ(Edit->LangOptions(), (TXRichLangOptions { rlAutoKeyboard, rlImeAlwaysSendNotify }));
+}
