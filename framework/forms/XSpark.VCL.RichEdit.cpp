@@ -384,7 +384,14 @@ void TXRichEditStrings::Replace(Integer Start, Integer End, const String& S) con
 {
     CHARRANGE R { LONG(Start), LONG(End) };
     FOwner->Perform(EM_EXSETSEL, 0, LPARAM(&R));
-    FOwner->Perform(EM_REPLACESEL, 0, LPARAM(S.c_str()));
+    FOwner->FLineReplacing = true;
+    try {
+        FOwner->Perform(EM_REPLACESEL, 0, LPARAM(S.c_str()));
+    } catch (...) {
+        FOwner->FLineReplacing = false;
+        throw;
+    }
+    FOwner->FLineReplacing = false;
 }
 
 void TXRichEditStrings::Put(Integer Index, const String& S)
@@ -737,6 +744,12 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         break;
     }
     case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case EM_REPLACESEL:
+        if (!FLineReplacing) {
+            ReplaceSel(Message);
+            return;
+        }
+        break;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED: {
         TLifeWatch Watch(FLife);
@@ -753,6 +766,22 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
     default: break;
     }
     inherited::WndProc(Message);
+}
+
+void TXCustomRichEdit::ReplaceSel(TMessage& Message)
+{
+    CHARRANGE Sel;
+    Perform(EM_EXGETSEL, 0, LPARAM(&Sel));
+    const Integer Rest = GetTextLength() - (Sel.cpMax - Sel.cpMin);
+    Message.WParam = FUndoLimit > 1;
+    TLifeWatch Watch(FLife);
+    inherited::WndProc(Message);
+    if (Watch.Freed() || !HandleAllocated())
+        return;
+    // What went in, as the text keeps it (a CR LF is one mark there).
+    const CHARRANGE Inserted { Sel.cpMin, LONG(Sel.cpMin + std::max(GetTextLength() - Rest, 0)) };
+    Perform(EM_EXSETSEL, 0, LPARAM(&Inserted));
+    Perform(EM_SCROLLCARET, 0, 0);
 }
 
 template<class TBefore, class TAfter>

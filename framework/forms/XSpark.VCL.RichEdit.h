@@ -299,7 +299,11 @@ protected:
     virtual void URLClick(const String& URLText, TMouseButton Button);
 
 private:
+    friend class TXRichEditStrings;
     LRESULT Notify(NMHDR& Header);
+    // EM_REPLACESEL from outside the lines: undoable while the limit
+    // allows more than one step; the inserted text is selected after.
+    void ReplaceSel(TMessage& Message);
     // Runs the platform's handling of Message between the two aspects.
     template<class TBefore, class TAfter>
     void AroundClipboard(TMessage& Message);
@@ -324,6 +328,8 @@ private:
     TXRichLangOptions FLangOptions { rlAutoFont };
     TRect FPageRect;
     CHARRANGE FLinkAnchor { -1, -1 };
+    // The lines are replacing a line: no selection of what went in.
+    bool FLineReplacing = false;
 };
 
 class TXRichEdit : public TXCustomRichEdit {

@@ -362,3 +362,22 @@ TEST_F(RichEditEvents, LiveWindowPropertiesReachTheWindow)
     EXPECT_FALSE(Edit->WordSelection());
     EXPECT_EQ(Edit->LangOptions(), (TXRichLangOptions { rlAutoKeyboard, rlImeAlwaysSendNotify }));
 }
+
+TEST_F(RichEditEvents, ReplacingTheSelectionSelectsWhatWentInButNotForTheLines)
+{
+    Edit->SetText(u"one two");
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    Edit->SetSelText(u"2\r\nthree");
+    EXPECT_EQ(Edit->Text(), u"one 2\rthree");
+    EXPECT_EQ(Edit->SelStart(), 4);
+    EXPECT_EQ(Edit->SelLength(), 7) << "CR LF is one mark";
+    EXPECT_TRUE(Edit->CanUndo());
+    Edit->Undo();
+    EXPECT_EQ(Edit->Text(), u"one two");
+
+    Edit->SetText(u"a\rb");
+    Edit->Lines()->SetStrings(1, u"bee");
+    EXPECT_EQ(Edit->Text(), u"a\rbee");
+    EXPECT_EQ(Edit->SelLength(), 0) << "a line put by the lines is not selected";
+}
