@@ -38,14 +38,15 @@ public:
     }
 };
 
-// Shows every kind.
+// Shows every kind of this test's content (the registry is the
+// process's: other tests' content is not its own).
 class TSecondFrame : public TXContentFrame {
     X_CLASS_TEMPLATE(TSecondFrame, TXContentFrame, u"TSecondFrame")
 public:
     static bool CanShow(IInterface* Content)
     {
         Asked.push_back("second");
-        return true;
+        return Of(Content) != nullptr;
     }
     static TControl* CreateFrame(IInterface* Content, IXContentHost* Host, TSize& Size)
     {
