@@ -51,10 +51,14 @@ struct TStreamCookie {
     TStream* Stream = nullptr;
 };
 
-DWORD StreamReader(UINT_PTR Cookie, Byte* Buffer, LONG Size, LONG* Done)
+// Reads from or writes to the cookie's stream; a failing stream answers
+// an error.
+template<bool Reading>
+DWORD StreamCallback(UINT_PTR Cookie, Byte* Buffer, LONG Size, LONG* Done)
 {
     try {
-        *Done = LONG(reinterpret_cast<TStreamCookie*>(Cookie)->Stream->Read(Buffer, Size));
+        TStream* Stream = reinterpret_cast<TStreamCookie*>(Cookie)->Stream;
+        *Done = LONG(Reading ? Stream->Read(Buffer, Size) : Stream->Write(Buffer, Size));
         return 0;
     } catch (const Exception&) {
         *Done = 0;
@@ -62,15 +66,44 @@ DWORD StreamReader(UINT_PTR Cookie, Byte* Buffer, LONG Size, LONG* Done)
     }
 }
 
-DWORD StreamWriter(UINT_PTR Cookie, Byte* Buffer, LONG Size, LONG* Done)
+// The four style effects of a record and the font styles they stand for.
+constexpr std::pair<TFontStyle, Cardinal> StyleBits[] = { { fsBold, CFE_BOLD }, { fsItalic, CFE_ITALIC },
+    { fsUnderline, CFE_UNDERLINE }, { fsStrikeOut, CFE_STRIKEOUT } };
+
+DWORD EffectsOf(TFontStyles Style)
 {
-    try {
-        *Done = LONG(reinterpret_cast<TStreamCookie*>(Cookie)->Stream->Write(Buffer, Size));
-        return 0;
-    } catch (const Exception&) {
-        *Done = 0;
-        return 1;
-    }
+    DWORD E = 0;
+    for (const auto& [S, Bit] : StyleBits)
+        if (Style & (1u << S))
+            E |= Bit;
+    return E;
+}
+
+TFontStyles StyleOf(DWORD Effects)
+{
+    TFontStyles S = 0;
+    for (const auto& [Style, Bit] : StyleBits)
+        if (Effects & Bit)
+            S |= 1u << Style;
+    return S;
+}
+
+// The colour fields of a record: the automatic colour for the window's
+// text colour and the default.
+void PutColor(CHARFORMAT2W& Cf, TColor Value)
+{
+    Cf.dwMask |= CFM_COLOR;
+    if (Value == clWindowText || Value == clDefault)
+        Cf.dwEffects |= CFE_AUTOCOLOR;
+    else
+        Cf.crTextColor = DWORD(ColorToRGB(Value));
+}
+
+// The face of a record, cut to 31 characters.
+void PutFaceName(CHARFORMAT2W& Cf, const String& Name)
+{
+    Cf.dwMask |= CFM_FACE;
+    std::copy_n(Name.begin(), std::min<size_t>(Name.size(), 31), Cf.szFaceName);
 }
 
 }
@@ -111,11 +144,7 @@ TColor TXTextAttributes::Color() const
 void TXTextAttributes::SetColor(TColor Value)
 {
     CHARFORMAT2W Cf;
-    Cf.dwMask = CFM_COLOR;
-    if (Value == clWindowText || Value == clDefault)
-        Cf.dwEffects = CFE_AUTOCOLOR;
-    else
-        Cf.crTextColor = DWORD(ColorToRGB(Value));
+    PutColor(Cf, Value);
     Write(Cf);
 }
 
@@ -128,8 +157,7 @@ String TXTextAttributes::Name() const
 void TXTextAttributes::SetName(const String& Value)
 {
     CHARFORMAT2W Cf;
-    Cf.dwMask = CFM_FACE;
-    std::copy_n(Value.begin(), std::min<size_t>(Value.size(), 31), Cf.szFaceName);
+    PutFaceName(Cf, Value);
     Write(Cf);
 }
 
@@ -148,25 +176,14 @@ void TXTextAttributes::SetCharset(Byte Value)
 
 TFontStyles TXTextAttributes::Style() const
 {
-    const DWORD E = Record().dwEffects;
-    TFontStyles S = 0;
-    if (E & CFE_BOLD)
-        S |= 1u << fsBold;
-    if (E & CFE_ITALIC)
-        S |= 1u << fsItalic;
-    if (E & CFE_UNDERLINE)
-        S |= 1u << fsUnderline;
-    if (E & CFE_STRIKEOUT)
-        S |= 1u << fsStrikeOut;
-    return S;
+    return StyleOf(Record().dwEffects);
 }
 
 void TXTextAttributes::SetStyle(TFontStyles Value)
 {
     CHARFORMAT2W Cf;
     Cf.dwMask = StyleEffects;
-    Cf.dwEffects = ((Value & (1u << fsBold)) ? CFE_BOLD : 0) | ((Value & (1u << fsItalic)) ? CFE_ITALIC : 0)
-        | ((Value & (1u << fsUnderline)) ? CFE_UNDERLINE : 0) | ((Value & (1u << fsStrikeOut)) ? CFE_STRIKEOUT : 0);
+    Cf.dwEffects = EffectsOf(Value);
     Write(Cf);
 }
 
@@ -201,17 +218,11 @@ void TXTextAttributes::Assign(TPersistent* Source)
     }
     if (auto* F = DynamicCast<TFont>(Source)) {
         CHARFORMAT2W Cf;
-        Cf.dwMask = StyleEffects | CFM_SIZE | CFM_COLOR | CFM_FACE;
-        const TFontStyles S = F->Style();
-        Cf.dwEffects = ((S & (1u << fsBold)) ? CFE_BOLD : 0) | ((S & (1u << fsItalic)) ? CFE_ITALIC : 0)
-            | ((S & (1u << fsUnderline)) ? CFE_UNDERLINE : 0) | ((S & (1u << fsStrikeOut)) ? CFE_STRIKEOUT : 0);
+        Cf.dwMask = StyleEffects | CFM_SIZE;
+        Cf.dwEffects = EffectsOf(F->Style());
         Cf.yHeight = F->Size() * 20;
-        if (F->Color() == clWindowText || F->Color() == clDefault)
-            Cf.dwEffects |= CFE_AUTOCOLOR;
-        else
-            Cf.crTextColor = DWORD(ColorToRGB(F->Color()));
-        const String Name = F->Name();
-        std::copy_n(Name.begin(), std::min<size_t>(Name.size(), 31), Cf.szFaceName);
+        PutColor(Cf, F->Color());
+        PutFaceName(Cf, F->Name());
         Write(Cf);
         return;
     }
@@ -234,6 +245,14 @@ PARAFORMAT2 TXParaAttributes::Record() const
     else
         Pf = PARAFORMAT2();
     return Pf;
+}
+
+void TXParaAttributes::WriteLength(DWORD Mask, LONG PARAFORMAT2::*Field, Integer Points) const
+{
+    PARAFORMAT2 Pf;
+    Pf.dwMask = Mask;
+    Pf.*Field = ClampTwips(Int64(Points) * 20);
+    Write(Pf);
 }
 
 void TXParaAttributes::Write(PARAFORMAT2& Pf) const
@@ -263,10 +282,7 @@ Integer TXParaAttributes::FirstIndent() const
 
 void TXParaAttributes::SetFirstIndent(Integer Value)
 {
-    PARAFORMAT2 Pf;
-    Pf.dwMask = PFM_STARTINDENT;
-    Pf.dxStartIndent = ClampTwips(Int64(Value) * 20);
-    Write(Pf);
+    WriteLength(PFM_STARTINDENT, &PARAFORMAT2::dxStartIndent, Value);
 }
 
 Integer TXParaAttributes::LeftIndent() const
@@ -276,10 +292,7 @@ Integer TXParaAttributes::LeftIndent() const
 
 void TXParaAttributes::SetLeftIndent(Integer Value)
 {
-    PARAFORMAT2 Pf;
-    Pf.dwMask = PFM_OFFSET;
-    Pf.dxOffset = ClampTwips(Int64(Value) * 20);
-    Write(Pf);
+    WriteLength(PFM_OFFSET, &PARAFORMAT2::dxOffset, Value);
 }
 
 Integer TXParaAttributes::RightIndent() const
@@ -289,10 +302,7 @@ Integer TXParaAttributes::RightIndent() const
 
 void TXParaAttributes::SetRightIndent(Integer Value)
 {
-    PARAFORMAT2 Pf;
-    Pf.dwMask = PFM_RIGHTINDENT;
-    Pf.dxRightIndent = ClampTwips(Int64(Value) * 20);
-    Write(Pf);
+    WriteLength(PFM_RIGHTINDENT, &PARAFORMAT2::dxRightIndent, Value);
 }
 
 Word TXParaAttributes::Numbering() const
@@ -374,7 +384,14 @@ void TXRichEditStrings::Replace(Integer Start, Integer End, const String& S) con
 {
     CHARRANGE R { LONG(Start), LONG(End) };
     FOwner->Perform(EM_EXSETSEL, 0, LPARAM(&R));
-    FOwner->Perform(EM_REPLACESEL, 0, LPARAM(S.c_str()));
+    FOwner->FLineReplacing = true;
+    try {
+        FOwner->Perform(EM_REPLACESEL, 0, LPARAM(S.c_str()));
+    } catch (...) {
+        FOwner->FLineReplacing = false;
+        throw;
+    }
+    FOwner->FLineReplacing = false;
 }
 
 void TXRichEditStrings::Put(Integer Index, const String& S)
@@ -424,6 +441,16 @@ void TXRichEditStrings::Clear()
     FOwner->Clear();
 }
 
+WPARAM TXRichEditStrings::StreamFormat(bool Plain, Word Encoding) const
+{
+    WPARAM Format = Plain ? SF_TEXT | SF_USECODEPAGE | (WPARAM(Encoding ? Encoding : 1252) << 16)
+                          : (FStreamMode.Contains(smNoObjects) ? SF_RTFNOOBJS : SF_RTF)
+            | (FStreamMode.Contains(smPlainRtf) ? SFF_PLAINRTF : 0);
+    if (FStreamMode.Contains(smSelection))
+        Format |= SFF_SELECTION;
+    return Format;
+}
+
 void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
 {
     FOwner->HandleNeeded();
@@ -432,22 +459,16 @@ void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
         char Head[3] = {};
         LONG Got = 0;
         TStreamCookie Peek { Stream };
-        if (StreamReader(UINT_PTR(&Peek), reinterpret_cast<Byte*>(Head), 3, &Got))
+        if (StreamCallback<true>(UINT_PTR(&Peek), reinterpret_cast<Byte*>(Head), 3, &Got))
             throw EOutOfResources(u"Failed to Load Stream");
         Stream->SetPosition(Start);
         Encoding = DetectTextEncoding(std::string_view(Head, size_t(std::max<LONG>(Got, 0))));
     }
-    const WPARAM PlainFormat = SF_TEXT | SF_USECODEPAGE | (WPARAM(Encoding ? Encoding : 1252) << 16);
-    WPARAM Format = PlainFormat;
-    if (!FPlainText)
-        Format = (FStreamMode.Contains(smNoObjects) ? SF_RTFNOOBJS : SF_RTF)
-            | (FStreamMode.Contains(smPlainRtf) ? SFF_PLAINRTF : 0);
-    if (FStreamMode.Contains(smSelection))
-        Format |= SFF_SELECTION;
+    const WPARAM Format = StreamFormat(FPlainText, Encoding);
     TStreamCookie Cookie { Stream };
     EDITSTREAM Es;
     Es.dwCookie = UINT_PTR(&Cookie);
-    Es.pfnCallback = &StreamReader;
+    Es.pfnCallback = &StreamCallback<true>;
     // The load is told once, below, not as a change of the text too.
     const LRESULT Mask = FOwner->Perform(EM_GETEVENTMASK, 0, 0);
     FOwner->Perform(EM_SETEVENTMASK, 0, Mask & ~LRESULT(ENM_CHANGE));
@@ -457,7 +478,7 @@ void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
     if (Es.dwError && Es.dwError != 1 && !FPlainText) {
         Stream->SetPosition(Start);
         Es.dwError = 0;
-        FOwner->Perform(EM_STREAMIN, PlainFormat | (Format & SFF_SELECTION), LPARAM(&Es));
+        FOwner->Perform(EM_STREAMIN, StreamFormat(true, Encoding), LPARAM(&Es));
     }
     FOwner->Perform(EM_SETEVENTMASK, 0, Mask);
     if (Es.dwError)
@@ -478,24 +499,18 @@ void TXRichEditStrings::LoadFromFile(const String& FileName, Word Encoding)
 void TXRichEditStrings::SaveToStream(TStream* Stream, Word Encoding) const
 {
     FOwner->HandleNeeded();
-    WPARAM Format;
+    const WPARAM Format = StreamFormat(FPlainText, Encoding);
     if (FPlainText) {
         static constexpr std::pair<Word, std::string_view> Marks[] = { { 1200, "\xFF\xFE" }, { 1201, "\xFE\xFF" },
             { 65001, "\xEF\xBB\xBF" } };
         for (const auto& [Page, Mark] : Marks)
             if (Page == Encoding)
                 Stream->WriteBuffer(Mark.data(), Int64(Mark.size()));
-        Format = SF_TEXT | SF_USECODEPAGE | (WPARAM(Encoding ? Encoding : 1252) << 16);
-    } else {
-        Format = (FStreamMode.Contains(smNoObjects) ? SF_RTFNOOBJS : SF_RTF)
-            | (FStreamMode.Contains(smPlainRtf) ? SFF_PLAINRTF : 0);
     }
-    if (FStreamMode.Contains(smSelection))
-        Format |= SFF_SELECTION;
     TStreamCookie Cookie { Stream };
     EDITSTREAM Es;
     Es.dwCookie = UINT_PTR(&Cookie);
-    Es.pfnCallback = &StreamWriter;
+    Es.pfnCallback = &StreamCallback<false>;
     FOwner->Perform(EM_STREAMOUT, Format, LPARAM(&Es));
     if (Es.dwError)
         throw EOutOfResources(u"Failed to Save Stream");
@@ -563,6 +578,8 @@ void TXCustomRichEdit::CreateParams(TCreateParams& Params)
         Params.Style |= ES_DISABLENOSCROLL;
     if (FSelectionBar)
         Params.Style |= ES_SELECTIONBAR;
+    if (!FHideSelection)
+        Params.Style |= ES_NOHIDESEL;
 }
 
 void TXCustomRichEdit::CreateWnd()
@@ -572,6 +589,9 @@ void TXCustomRichEdit::CreateWnd()
     Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
     Perform(EM_EXLIMITTEXT, 0, MaxLength() > 0 ? MaxLength() : 0xFFFFFF);
     Perform(EM_AUTOURLDETECT, FAutoURLDetect, 0);
+    Perform(EM_SETOPTIONS, FWordSelection ? ECOOP_OR : ECOOP_AND,
+        FWordSelection ? ECO_AUTOWORDSELECTION : ~DWORD(ECO_AUTOWORDSELECTION));
+    Perform(EM_SETLANGOPTIONS, 0, LPARAM(FLangOptions.Bits()));
     FUndoLimit = Integer(Perform(EM_SETUNDOLIMIT, WPARAM(std::max(FUndoLimit, 0)), 0));
     Perform(EM_SETTEXTMODE, (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT)
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
@@ -640,6 +660,44 @@ void TXCustomRichEdit::SetSelectionBar(bool Value)
     RecreateWnd();
 }
 
+bool TXCustomRichEdit::WordSelection()
+{
+    if (HandleAllocated() && !ComponentState().Contains(csDesigning))
+        FWordSelection = Perform(EM_GETOPTIONS, 0, 0) & ECO_AUTOWORDSELECTION;
+    return FWordSelection;
+}
+
+void TXCustomRichEdit::SetWordSelection(bool Value)
+{
+    FWordSelection = Value;
+    if (!HandleAllocated())
+        return;
+    DWORD Options = DWORD(Perform(EM_GETOPTIONS, 0, 0));
+    Options = Value ? Options | ECO_AUTOWORDSELECTION : Options & ~DWORD(ECO_AUTOWORDSELECTION);
+    Perform(EM_SETOPTIONS, ECOOP_SET, LPARAM(Options));
+}
+
+TXRichLangOptions TXCustomRichEdit::LangOptions()
+{
+    if (HandleAllocated() && !ComponentState().Contains(csDesigning))
+        FLangOptions = TXRichLangOptions::FromBits(UInt64(Perform(EM_GETLANGOPTIONS, 0, 0) & 0xF));
+    return FLangOptions;
+}
+
+void TXCustomRichEdit::SetLangOptions(TXRichLangOptions Value)
+{
+    FLangOptions = Value;
+    if (HandleAllocated())
+        Perform(EM_SETLANGOPTIONS, 0, LPARAM(Value.Bits()));
+}
+
+void TXCustomRichEdit::SetHideSelection(bool Value)
+{
+    FHideSelection = Value;
+    if (HandleAllocated())
+        Perform(EM_HIDESELECTION, Value, 0);
+}
+
 void TXCustomRichEdit::SetMaxLength(Integer Value)
 {
     inherited::SetMaxLength(Value);
@@ -686,10 +744,44 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         break;
     }
     case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case EM_REPLACESEL:
+        if (!FLineReplacing) {
+            ReplaceSel(Message);
+            return;
+        }
+        break;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED: {
+        TLifeWatch Watch(FLife);
+        inherited::WndProc(Message);
+        if (Watch.Freed() || !HandleAllocated())
+            return;
+        if (Message.Msg == CM_COLORCHANGED)
+            Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
+        else
+            FDefAttributes->Assign(Font());
+        return;
+    }
     case WM_PAINT: WMPaint(Message); return;
     default: break;
     }
     inherited::WndProc(Message);
+}
+
+void TXCustomRichEdit::ReplaceSel(TMessage& Message)
+{
+    CHARRANGE Sel;
+    Perform(EM_EXGETSEL, 0, LPARAM(&Sel));
+    const Integer Rest = GetTextLength() - (Sel.cpMax - Sel.cpMin);
+    Message.WParam = FUndoLimit > 1;
+    TLifeWatch Watch(FLife);
+    inherited::WndProc(Message);
+    if (Watch.Freed() || !HandleAllocated())
+        return;
+    // What went in, as the text keeps it (a CR LF is one mark there).
+    const CHARRANGE Inserted { Sel.cpMin, LONG(Sel.cpMin + std::max(GetTextLength() - Rest, 0)) };
+    Perform(EM_EXSETSEL, 0, LPARAM(&Inserted));
+    Perform(EM_SCROLLCARET, 0, 0);
 }
 
 template<class TBefore, class TAfter>

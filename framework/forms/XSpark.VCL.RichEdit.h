@@ -82,6 +82,11 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TXRichStreamMode { smSelection, smPlainRtf, smNoObjects, smUnicode };
 using TXRichStreamModes = TSet<TXRichStreamMode>;
 
+// Language options, in the order of the window's bits (1, 2, 4, 8).
+enum TXRichLangOption { rlAutoKeyboard, rlAutoFont, rlImeCancelComplete, rlImeAlwaysSendNotify };
+using TXRichLangOptions = TSet<TXRichLangOption>;
+using TXRichStreamModes = TSet<TXRichStreamMode>;
+
 // Character formatting of the default text (0), the selection (1) or the
 // word at the caret (2). Reads without a window see an empty record;
 // writes without one are dropped.
@@ -136,6 +141,8 @@ public:
 
 private:
     void Write(PARAFORMAT2& Pf) const;
+    // One length of the record, given in points.
+    void WriteLength(DWORD Mask, LONG PARAFORMAT2::*Field, Integer Points) const;
     TXCustomRichEdit* FOwner = nullptr;
 };
 
@@ -172,6 +179,9 @@ protected:
 
 private:
     void Replace(Integer Start, Integer End, const String& S) const;
+    // The stream format of a plain-text (in the code page Encoding) or
+    // rich-text stream in the stream modes.
+    WPARAM StreamFormat(bool Plain, Word Encoding) const;
     TXCustomRichEdit* FOwner = nullptr;
     bool FPlainText = false;
     TXRichStreamModes FStreamMode;
@@ -217,6 +227,13 @@ public:
     void SetHideScrollBars(bool Value);
     bool SelectionBar() const { return FSelectionBar; }
     void SetSelectionBar(bool Value);
+    // These three ask the window while there is one.
+    bool WordSelection();
+    void SetWordSelection(bool Value);
+    TXRichLangOptions LangOptions();
+    void SetLangOptions(TXRichLangOptions Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
     void SetMaxLength(Integer Value) override;
     TRect PageRect() const { return FPageRect; }
     void SetPageRect(const TRect& Value) { FPageRect = Value; }
@@ -282,7 +299,11 @@ protected:
     virtual void URLClick(const String& URLText, TMouseButton Button);
 
 private:
+    friend class TXRichEditStrings;
     LRESULT Notify(NMHDR& Header);
+    // EM_REPLACESEL from outside the lines: undoable while the limit
+    // allows more than one step; the inserted text is selected after.
+    void ReplaceSel(TMessage& Message);
     // Runs the platform's handling of Message between the two aspects.
     template<class TBefore, class TAfter>
     void AroundClipboard(TMessage& Message);
@@ -302,8 +323,13 @@ private:
     bool FAutoURLDetect = true;
     bool FHideScrollBars = true;
     bool FSelectionBar = true;
+    bool FWordSelection = true;
+    bool FHideSelection = true;
+    TXRichLangOptions FLangOptions { rlAutoFont };
     TRect FPageRect;
     CHARRANGE FLinkAnchor { -1, -1 };
+    // The lines are replacing a line: no selection of what went in.
+    bool FLineReplacing = false;
 };
 
 class TXRichEdit : public TXCustomRichEdit {

@@ -337,3 +337,47 @@ TEST_F(RichEditEvents, PasteTakesRichTextThenAPictureThenText)
     Edit->PasteFromClipboard();
     EXPECT_EQ(Edit->Text(), u"abc");
 }
+
+TEST_F(RichEditEvents, LiveWindowPropertiesReachTheWindow)
+{
+    TRichEditWindow* W = RichEditWindowOf(Edit->Handle());
+    EXPECT_TRUE(Edit->WordSelection());
+    Edit->SetWordSelection(false);
+    EXPECT_EQ(Edit->Perform(EM_GETOPTIONS, 0, 0) & ECO_AUTOWORDSELECTION, 0);
+    EXPECT_FALSE(Edit->WordSelection());
+    EXPECT_EQ(Edit->LangOptions(), TXRichLangOptions { rlAutoFont });
+    Edit->SetLangOptions({ rlAutoKeyboard, rlImeAlwaysSendNotify });
+    EXPECT_EQ(Edit->Perform(EM_GETLANGOPTIONS, 0, 0), IMF_AUTOKEYBOARD | IMF_IMEALWAYSSENDNOTIFY);
+    Edit->SetColor(0x102030);
+    EXPECT_EQ(W->BackColor(), TColor(0x102030));
+    TOwnedPtr<TFont> Font(MakeOwned<TFont>());
+    Font->Assign(Edit->Font());
+    Font->SetSize(14);
+    Edit->SetFont(Font.get());
+    EXPECT_EQ(Edit->DefAttributes()->Size(), 14);
+    Edit->SetMaxLength(0);
+    EXPECT_EQ(W->TextLimit(), 0xFFFFFF);
+    // Made again, the window takes what the control kept.
+    Edit->SetSelectionBar(false);
+    EXPECT_FALSE(Edit->WordSelection());
+    EXPECT_EQ(Edit->LangOptions(), (TXRichLangOptions { rlAutoKeyboard, rlImeAlwaysSendNotify }));
+}
+
+TEST_F(RichEditEvents, ReplacingTheSelectionSelectsWhatWentInButNotForTheLines)
+{
+    Edit->SetText(u"one two");
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    Edit->SetSelText(u"2\r\nthree");
+    EXPECT_EQ(Edit->Text(), u"one 2\rthree");
+    EXPECT_EQ(Edit->SelStart(), 4);
+    EXPECT_EQ(Edit->SelLength(), 7) << "CR LF is one mark";
+    EXPECT_TRUE(Edit->CanUndo());
+    Edit->Undo();
+    EXPECT_EQ(Edit->Text(), u"one two");
+
+    Edit->SetText(u"a\rb");
+    Edit->Lines()->SetStrings(1, u"bee");
+    EXPECT_EQ(Edit->Text(), u"a\rbee");
+    EXPECT_EQ(Edit->SelLength(), 0) << "a line put by the lines is not selected";
+}

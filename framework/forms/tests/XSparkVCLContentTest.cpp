@@ -38,7 +38,8 @@ public:
     }
 };
 
-// Shows every kind (of this test's content: the factory is the process's).
+// Shows every kind of this test's content (the registry is the
+// process's: other tests' content is not its own).
 class TSecondFrame : public TXContentFrame {
     X_CLASS_TEMPLATE(TSecondFrame, TXContentFrame, u"TSecondFrame")
 public:

@@ -11,20 +11,10 @@ using Testing::U8;
 
 namespace {
 
-// One LibreOffice run converting Files in Folder to Format into Out; its
-// profile is the test's own, so runs beside it do not meet.
 void Soffice(const Testing::TTempFolder& Folder, const std::string& Format, const std::filesystem::path& Out,
     const std::vector<std::string>& Files, const std::string& Filter = {})
 {
-    std::vector<std::string> Argv { "soffice", "-env:UserInstallation=file://" + (Folder / "profile").string(),
-        "--headless" };
-    if (!Filter.empty())
-        Argv.push_back("--infilter=" + Filter);
-    for (const std::string& A : { std::string("--convert-to"), Format, std::string("--outdir"), Out.string() })
-        Argv.push_back(A);
-    for (const std::string& F : Files)
-        Argv.push_back((Folder / F).string());
-    ASSERT_EQ(Testing::RunTool(Argv, Folder.Path()).ExitCode, 0);
+    ASSERT_TRUE(Testing::ConvertWithLibreOffice(Folder, Format, Out, Files, Filter));
 }
 
 TRichDocument ReadFile(const std::filesystem::path& Path)

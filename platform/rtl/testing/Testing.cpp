@@ -685,3 +685,21 @@ size_t TMemoryBudget::PeakGrowth() const
 }
 
 }
+
+namespace Testing {
+
+bool ConvertWithLibreOffice(const TTempFolder& Folder, const std::string& Format, const std::filesystem::path& Out,
+    const std::vector<std::string>& Files, const std::string& Filter)
+{
+    std::vector<std::string> Argv { "soffice", "-env:UserInstallation=file://" + (Folder / "profile").string(),
+        "--headless" };
+    if (!Filter.empty())
+        Argv.push_back("--infilter=" + Filter);
+    for (const std::string& A : { std::string("--convert-to"), Format, std::string("--outdir"), Out.string() })
+        Argv.push_back(A);
+    for (const std::string& F : Files)
+        Argv.push_back((Folder / F).string());
+    return RunTool(Argv, Folder.Path()).ExitCode == 0;
+}
+
+}

@@ -74,6 +74,12 @@ struct TToolResult {
 // Folder (the current folder when empty), Input on its standard input.
 TToolResult RunTool(const std::vector<std::string>& Argv, const std::filesystem::path& Folder = {},
     const std::string& Input = {});
+// One LibreOffice run converting Files (names in Folder) to Format into
+// Out, through the import filter Filter when one is named. The profile is
+// Folder's own, so runs beside each other never share one. True when
+// soffice ended well.
+bool ConvertWithLibreOffice(const TTempFolder& Folder, const std::string& Format, const std::filesystem::path& Out,
+    const std::vector<std::string>& Files, const std::string& Filter = {});
 // The executable Name: on PATH, else in /usr/sbin or /sbin (where mkfs.fat
 // and losetup live, which a user's PATH may lack); empty when there is none.
 // A Name with a "/" is taken as it is.
