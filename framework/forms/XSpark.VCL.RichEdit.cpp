@@ -1,4 +1,5 @@
 #include "XSpark.VCL.RichEdit.h"
+#include "forms/XSpark.VCL.RichEdit.Ole.h"
 #include "gdi/Bitmap.h"
 #include "richedit/RichEditWindow.h"
 #include "richedit/RichLayout.h"
@@ -482,9 +483,13 @@ void TXCustomRichEdit::Create(TComponent* AOwner)
     FParagraph = MakeOwned<TXParaAttributes>(this);
     FLines = MakeOwned<TXRichEditStrings>(this);
     SetScrollBars(ssBoth);
+    FOleCallback = MakeOwned<TXRichEditOleCallback>(this);
 }
 
-TXCustomRichEdit::~TXCustomRichEdit() = default;
+TXCustomRichEdit::~TXCustomRichEdit()
+{
+    FreeVerbMenu();
+}
 
 String TXCustomRichEdit::LibraryClassName()
 {
@@ -517,6 +522,14 @@ void TXCustomRichEdit::CreateWnd()
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle))
         W->OnNotify = [this](NMHDR& H) { return Notify(H); };
+    OpenObjects();
+}
+
+void TXCustomRichEdit::DestroyWnd()
+{
+    CloseObjects();
+    FRichEditOle = nullptr;
+    inherited::DestroyWnd();
 }
 
 void TXCustomRichEdit::SetMaxLength(Integer Value)
@@ -613,6 +626,7 @@ String TXCustomRichEdit::GetTextRange(Integer Start, Integer End)
 
 void TXCustomRichEdit::Clear()
 {
+    CloseObjects();
     inherited::Clear();
     SetModified(false);
 }
