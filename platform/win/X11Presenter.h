@@ -58,6 +58,7 @@ public:
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
+    bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
     int FileDescriptor() override;
     void Dispatch() override;
