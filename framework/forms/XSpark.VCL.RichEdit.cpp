@@ -1,4 +1,5 @@
 #include "XSpark.VCL.RichEdit.h"
+#include "forms/XSpark.VCL.RichEdit.Ole.h"
 #include "gdi/Bitmap.h"
 #include "print/Printers.h"
 #include "richedit/RichEditWindow.h"
@@ -540,9 +541,13 @@ void TXCustomRichEdit::Create(TComponent* AOwner)
     FCanvas = MakeOwned<TControlCanvas>();
     FCanvas->SetControl(this);
     SetScrollBars(ssBoth);
+    FOleCallback = MakeOwned<TXRichEditOleCallback>(this);
 }
 
-TXCustomRichEdit::~TXCustomRichEdit() = default;
+TXCustomRichEdit::~TXCustomRichEdit()
+{
+    FreeVerbMenu();
+}
 
 void TXCustomRichEdit::ScaleToScreen()
 {
@@ -597,6 +602,7 @@ void TXCustomRichEdit::CreateWnd()
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle))
         W->OnNotify = [this](NMHDR& H) { return Notify(H); };
+    OpenObjects();
     if (!FSaved)
         return;
     // The content the old window held.
@@ -641,6 +647,8 @@ void TXCustomRichEdit::DestroyWnd()
         }
         SetPlainText(Keep);
     }
+    CloseObjects();
+    FRichEditOle = nullptr;
     inherited::DestroyWnd();
 }
 
@@ -696,6 +704,12 @@ void TXCustomRichEdit::SetHideSelection(bool Value)
     FHideSelection = Value;
     if (HandleAllocated())
         Perform(EM_HIDESELECTION, Value, 0);
+void TXCustomRichEdit::SetAllowObjects(bool Value)
+{
+    if (FAllowObjects == Value)
+        return;
+    FAllowObjects = Value;
+    RecreateWnd();
 }
 
 void TXCustomRichEdit::SetMaxLength(Integer Value)
@@ -1013,6 +1027,7 @@ String TXCustomRichEdit::GetTextRange(Integer Start, Integer End)
 
 void TXCustomRichEdit::Clear()
 {
+    CloseObjects();
     inherited::Clear();
     SetModified(false);
 }

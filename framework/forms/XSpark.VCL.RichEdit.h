@@ -28,6 +28,10 @@
 #include "vcl/StdCtrls.Edit.h"
 
 class TXCustomRichEdit;
+class TXRichEditOleCallback;
+class TXRichEditVerbMenu;
+class TMenuItem;
+struct IRichEditOle;
 
 // What a rich-edit control tells its observers; Edit is the control.
 class TXRichEditAspect : public TXCustomAspect {
@@ -262,6 +266,32 @@ public:
     virtual void SetRichText(const String& Text);
     virtual String GetRichText();
 
+    // Objects in the text (XSpark.VCL.RichEdit.Ole.h). Changing
+    // AllowObjects makes the window again.
+    bool AllowObjects() const { return FAllowObjects; }
+    void SetAllowObjects(bool Value);
+    bool AllowInPlace() const { return FAllowInPlace; }
+    void SetAllowInPlace(bool Value) { FAllowInPlace = Value; }
+    bool AutoVerbMenu() const { return FAutoVerbMenu; }
+    void SetAutoVerbMenu(bool Value) { FAutoVerbMenu = Value; }
+    const String& Title() const { return FTitle; }
+    void SetTitle(const String& Value) { FTitle = Value; }
+    // Present while the window exists and objects are allowed.
+    IRichEditOle* RichEditOle() const;
+    TXRichEditOleCallback* OleCallback() const { return FOleCallback.get(); }
+    // The dialogs: true when the user confirmed.
+    bool PasteSpecialDialog();
+    bool ObjectPropertiesDialog();
+    // Every object closed, from the last to the first; failures swallowed.
+    void CloseObjects();
+    // The menu a context-menu request shows: the verbs of the one object
+    // selected (added to Own when it has items), else Own.
+    TMenuItem* ContextMenuItems(TMenuItem* Own);
+    TXRichEditVerbMenu* VerbMenu() const { return FVerbMenu.get(); }
+    // Frees the verb menu of the last request, and what it added to the
+    // control's own menu.
+    void FreeVerbMenu();
+
     TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
     TRichEditProtectChange OnProtectChange;
@@ -330,6 +360,12 @@ private:
     CHARRANGE FLinkAnchor { -1, -1 };
     // The lines are replacing a line: no selection of what went in.
     bool FLineReplacing = false;
+    bool FAllowObjects = true, FAllowInPlace = true, FAutoVerbMenu = true;
+    String FTitle;
+    TOwnedPtr<TXRichEditOleCallback> FOleCallback;
+    IPtr<IRichEditOle> FRichEditOle;
+    TOwnedPtr<TXRichEditVerbMenu> FVerbMenu;
+    void OpenObjects();
 };
 
 class TXRichEdit : public TXCustomRichEdit {

@@ -49,7 +49,7 @@ struct TRichObject {
     RawBytes Source;
     // What a container made of it while it is shown (its live object):
     // not content, so copies share it and equality does not see it.
-    IPtr<IInterface> Live;
+    mutable IPtr<IInterface> Live;
 
     bool operator==(const TRichObject& O) const
     {
