@@ -1,6 +1,7 @@
 #include "core/XCore.Locale.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Units.h"
+#include "win/LocaleInfo.h"
 #include <cstdlib>
 
 X_REGISTER_CLASS(TXLocalizedPersistent)
@@ -70,13 +71,25 @@ X_PUBLISHED(TXFormatSettingsObject)
 namespace {
 TXQVLocale* Instance = nullptr;
 
+// The user's first day of the week as the table has it; -1 (the C
+// library decides) outside it.
+Integer TableFirstDayOfWeek()
+{
+    const auto* Data = Instance ? XDetail::FindLocaleData(Instance->UserLangID()) : nullptr;
+    return Data ? Data->FirstDayOfWeek : -1;
+}
+
 void InitLocale()
 {
     Instance = New<TXQVLocale>();
+    // Calendars take the week's first day from the table, which knows the
+    // locales the C library may not have installed.
+    SetUserFirstDayOfWeekSource(&TableFirstDayOfWeek);
 }
 
 void DoneLocale()
 {
+    SetUserFirstDayOfWeekSource(nullptr);
     FreeAndNil(Instance);
 }
 

@@ -20,6 +20,7 @@
 // (OnChange).
 #pragma once
 #include "rtl/Collection.h"
+#include "rtl/DateTime.h"
 #include "rtl/StringList.h"
 #include "vcl/ComCtrls.ProgressBar.h"
 #include "vcl/Controls.h"
@@ -673,4 +674,179 @@ private:
 
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
+};
+
+// The month calendar's notifications (CN_NOTIFY): the selected day moved
+// (MCN_SELCHANGE), a day was picked with the mouse (MCN_SELECT).
+constexpr UINT MCN_SELECT = UINT(-746);
+constexpr UINT MCN_SELCHANGE = UINT(-749);
+struct NMSELCHANGE {
+    NMHDR nmhdr;
+    TDateTime stSelStart = 0;
+    TDateTime stSelEnd = 0;
+};
+
+enum TCalDayOfWeek { dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday, dowLocaleDefault };
+
+// One month of days in rows of weeks under the month's name, with arrows
+// to the months before and after. The arrow keys move the selected day by
+// a day or a week, Page Up and Page Down by a month (the day kept, or the
+// month's last when shorter); a click on a day picks it. Weeks start on
+// FirstDayOfWeek, by default the locale's first day.
+class TMonthCalendar : public TCustomControl {
+    X_CLASS(TMonthCalendar, TCustomControl)
+public:
+    void Create(TComponent* AOwner) override;
+
+    // The selected day (no time of day).
+    TDateTime Date() const { return FDate; }
+    // Shows the day's month; tells nobody.
+    void SetDate(TDateTime Value);
+    TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
+    void SetFirstDayOfWeek(TCalDayOfWeek Value);
+    // The day the weeks start on: 0 Monday .. 6 Sunday.
+    Integer WeekStart() const;
+    // The month on show.
+    Word Year() const { return FYear; }
+    Word Month() const { return FMonth; }
+
+    // The size that shows a whole month in the control's font.
+    TSize MinimumSize();
+    // The first day in the grid (the week of the month's first day).
+    TDateTime FirstShownDay() const;
+    TRect DayRect(TDateTime Day);
+    // The day under a client point; 0 when none.
+    TDateTime DayAt(TPoint P);
+    TRect PrevRect();
+    TRect NextRect();
+
+protected:
+    void Paint() override;
+    bool PaintsFocus() override { return true; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool WantsKey(Word Key) override;
+    // A change by the user: the day selected, then the notification (and
+    // MCN_SELECT after it for a pick); false when that freed the control.
+    bool UserSelect(TDateTime Day, bool Picked);
+    // Sends a notification through CN_NOTIFY.
+    void Notify(UINT Code);
+
+private:
+    struct TCells {
+        Integer Width, Height, Header, Top;
+    };
+    TCells Cells();
+
+    TDateTime FDate = 0;
+    Word FYear = 1;
+    Word FMonth = 1;
+    TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
+};
+
+// The date and time picker's notifications (CN_NOTIFY).
+constexpr UINT DTN_WMKEYDOWN = UINT(-744);
+constexpr UINT DTN_CLOSEUP = UINT(-753);
+constexpr UINT DTN_DROPDOWN = UINT(-754);
+constexpr UINT DTN_DATETIMECHANGE = UINT(-759);
+constexpr DWORD GDT_VALID = 0;
+struct NMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags = GDT_VALID;
+    TDateTime st = 0;
+};
+// A key on a field: the field's format and the value, which the handler
+// may change (the picker takes it afterwards).
+struct NMDATETIMEWMKEYDOWN {
+    NMHDR nmhdr;
+    Integer nVirtKey = 0;
+    String pszFormat;
+    TDateTime st = 0;
+};
+
+enum TDateTimeKind { dtkDate, dtkTime };
+enum TDTDateFormat { dfShort, dfLong };
+
+class TPickerMonthWindow;
+
+// A date or a time shown as fields of the locale's format (the short or
+// long date, the long time), one of them active. The arrow keys up and
+// down step the active field (wrapping round its range; a day past the
+// month's end becomes its last day), left and right choose the field,
+// digits type its value. A date picker drops a month calendar down (the
+// button, F4 or Alt+Down): a day clicked there, or Return, takes the day;
+// Escape or a press elsewhere closes it unchanged.
+//
+// Every change tells DTN_DATETIMECHANGE, then runs Change (OnChange); the
+// drop-down tells DTN_DROPDOWN and DTN_CLOSEUP, and each key on a field
+// DTN_WMKEYDOWN before the field takes it.
+class TDateTimePicker : public TCustomControl {
+    X_CLASS(TDateTimePicker, TCustomControl)
+    X_DECLARE_MESSAGES(TDateTimePicker)
+public:
+    void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
+
+    TDateTime DateTime() const { return FDateTime; }
+    // Tells nobody.
+    void SetDateTime(TDateTime Value);
+    TDateTime Date() const { return DateOf(FDateTime); }
+    void SetDate(TDateTime Value) { SetDateTime(DateOf(Value) + TimeOf(FDateTime)); }
+    TDateTime Time() const { return TimeOf(FDateTime); }
+    void SetTime(TDateTime Value) { SetDateTime(DateOf(FDateTime) + TimeOf(Value)); }
+    TDateTimeKind Kind() const { return FKind; }
+    void SetKind(TDateTimeKind Value);
+    TDTDateFormat DateFormat() const { return FDateFormat; }
+    void SetDateFormat(TDTDateFormat Value);
+
+    // The fields as shown, and which one is active.
+    String DisplayText();
+    Integer FieldCount();
+    Integer ActiveField() const { return FActiveField; }
+    void SetActiveField(Integer Value);
+    bool DroppedDown() const;
+    void SetDroppedDown(bool Value);
+    // The drop-down's calendar while it shows; null else.
+    TMonthCalendar* DropDownCalendar() const;
+    TRect ButtonRect();
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    void Paint() override;
+    bool PaintsFocus() override { return true; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(Char& Key) override;
+    bool WantsKey(Word Key) override;
+    void DoExit() override;
+    // The notifications the picker sends itself: DTN_DATETIMECHANGE runs
+    // Change.
+    void CNNotify(TMessage& Message);
+
+private:
+    friend class TPickerMonthWindow;
+    struct TField;
+    std::vector<TField> Fields();
+    String FieldText(const TField& Field) const;
+    // A change of the value by the user: told, then Change; false when
+    // that freed the picker.
+    bool UserChange(TDateTime Value);
+    void StepField(Integer Delta);
+    void TypeDigit(Integer Digit);
+    // Digits of a year typed so far take effect.
+    bool CommitTyped();
+    // Closes the drop-down, taking Picked unless it is 0.
+    void CloseUp(TDateTime Picked);
+    void NotifyCode(UINT Code);
+
+    TDateTime FDateTime = 0;
+    TDateTimeKind FKind = dtkDate;
+    TDTDateFormat FDateFormat = dfShort;
+    Integer FActiveField = 0;
+    // The digits typed into the active field so far.
+    Integer FTyped = 0;
+    Integer FTypedDigits = 0;
+    TPickerMonthWindow* FCalendar = nullptr;
 };

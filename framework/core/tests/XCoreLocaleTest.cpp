@@ -1,4 +1,5 @@
 #include "core/XCore.Locale.h"
+#include "win/LocaleInfo.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <optional>
@@ -332,4 +333,22 @@ TEST(XLocalized, ItemsAndPersistentsCarryTheirLanguage)
     EXPECT_EQ(Q->LgID(), 2055u);
     EXPECT_EQ(Q->Name(), u"p");
     EXPECT_TRUE(Supports<IXLocalizable>(Q.get()));
+}
+
+TEST_F(TLocaleEnv, CalendarsStartTheWeekOnTheTablesFirstDay)
+{
+    // The C library has neither locale installed here: the answer is the
+    // table's.
+    ASSERT_NE(QVLocale(), nullptr);
+    struct {
+        const char* Lang;
+        Integer FirstDay; // 0 Monday .. 6 Sunday
+    } const Cases[] = { { "de_DE.UTF-8", 0 }, { "en_US.UTF-8", 6 }, { "en_GB.UTF-8", 0 }, { "ja_JP.UTF-8", 6 } };
+    for (const auto& C : Cases) {
+        setenv("LANG", C.Lang, 1);
+        QVLocale()->Initialize();
+        EXPECT_EQ(UserFirstDayOfWeek(), C.FirstDay) << C.Lang;
+    }
+    unsetenv("LANG");
+    QVLocale()->Initialize();
 }
