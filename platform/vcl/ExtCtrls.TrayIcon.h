@@ -24,6 +24,7 @@
 class TCustomTrayIcon;
 
 enum TBalloonFlags { bfNone, bfInfo, bfWarning, bfError };
+X_ENUM_INFO(TBalloonFlags, bfNone, bfInfo, bfWarning, bfError)
 
 // The icon's window: a top-level window the tray holds.
 class TTrayIconWindow : public TCustomControl {
