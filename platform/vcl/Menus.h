@@ -1,7 +1,6 @@
-// Menu items as a model: a tree of items with captions, check marks
-// (radio items uncheck the others of their group), enabling, visibility
-// and a click event. Showing menus on the screen waits for the work that
-// shows one.
+// Menus: a tree of items with captions, check marks (radio items uncheck
+// the others of their group), enabling, visibility and a click event; a
+// pop-up menu shows such a tree on the screen.
 //
 //     auto* Languages = New<TMenuItem>(Form);
 //     auto* English = New<TMenuItem>(Form);
@@ -11,6 +10,7 @@
 //     English->Click();                       // runs OnClick
 #pragma once
 #include "rtl/Component.h"
+#include "rtl/LifeWatch.h"
 #include "vcl/Controls.h"
 #include <vector>
 
@@ -73,3 +73,83 @@ private:
 };
 
 X_EXCEPTION(EMenuError, Exception)
+
+// A caption of a single "-" makes an item a separator line.
+bool IsMenuSeparator(const TMenuItem* Item);
+
+class TMenuWindow;
+
+// A menu shown at a point of the screen, above every window:
+//
+//     auto* Menu = New<TPopupMenu>(Form);
+//     Menu->Items()->Add(Item);
+//     Menu->Popup(X, Y);                     // returns when it closed
+//
+// Popup runs the menu's own message loop (other messages go on being
+// served) until the menu closes: an item chosen with the pointer or Enter,
+// Esc on the menu itself, a press outside every level of it, WM_QUIT (which
+// goes on to the loop outside) or CloseMenu. The pointer and the keys
+// belong to the menu meanwhile (a grab on the screen). An item with
+// sub-items opens them beside itself when the pointer rests on it or
+// with Right or Enter; Left and Esc close the innermost sub-menu. The
+// chosen item's OnClick runs after every window of the menu is gone.
+// Handlers (OnPopup, the item's OnClick, anything the loop serves) may
+// free the menu or its items: an open menu then closes without a choice.
+// Keys reach the menu through the program's focused or active window, as
+// the screen routes them.
+class TPopupMenu : public TComponent {
+    X_CLASS(TPopupMenu, TComponent)
+public:
+    void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
+    ~TPopupMenu() override;
+
+    // The root item; its sub-items are the menu.
+    TMenuItem* Items() const { return FItems; }
+    // The component the menu was shown for (kept until it is freed).
+    TComponent* PopupComponent() const { return FPopupComponent; }
+    void SetPopupComponent(TComponent* Value);
+
+    // X, Y: the menu's top-left corner on the screen; a menu that would
+    // leave the monitor's work area opens to the left or upwards there.
+    virtual void Popup(Integer X, Integer Y);
+    // Closes every level without a choice; Popup then returns.
+    void CloseMenu();
+
+    // While Popup runs: the levels shown (the menu, then each open
+    // sub-menu), their windows and the highlighted row of each (-1 none).
+    bool IsOpen() const { return FOpen; }
+    Integer LevelCount() const { return Integer(FLevels.size()); }
+    HWND LevelHandle(Integer Level) const;
+    Integer HotIndex(Integer Level) const;
+    // The screen rectangle of row Index of a level (items hidden are no
+    // rows); empty when there is no such row.
+    TRect ItemRect(Integer Level, Integer Index) const;
+
+    TNotifyEvent OnPopup;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TMenuWindow;
+    TMenuItem* FItems = nullptr; // a sub-component
+    TComponent* FPopupComponent = nullptr;
+    std::vector<TMenuWindow*> FLevels; // owned while open
+    TMenuItem* FChosen = nullptr;
+    bool FOpen = false;
+    TLifeMark FLife;
+
+    // The menu loop's share of a message: true when it took it.
+    bool MenuMessage(const MSG& Msg);
+    void PointerMessage(const MSG& Msg);
+    void KeyDown(UINT Key);
+    // Shows Parent's sub-items as the next level, beside Anchor (screen).
+    void OpenLevel(TMenuItem* Parent, TRect Anchor, bool Beside);
+    // Closes the levels after Level (-1: every one).
+    void CloseLevelsAfter(Integer Level);
+    void Choose(TMenuItem* Item);
+    // Where the screen point is: a level and its row, or -1.
+    bool LevelAt(TPoint P, Integer& Level, Integer& Row) const;
+    void SetHot(Integer Level, Integer Row);
+};

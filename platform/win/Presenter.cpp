@@ -246,6 +246,9 @@ void THeadlessPresenter::DestroySurface(HWND Wnd)
     std::erase(FTrayIcons, Wnd);
     if (FForeground == Wnd)
         FForeground = nullptr;
+    // As on a screen: a grab ends with its window.
+    if (FInputGrab == Wnd)
+        FInputGrab = nullptr;
 }
 
 void THeadlessPresenter::ShowWindow(HWND Wnd, Integer Cmd)
@@ -367,6 +370,19 @@ void THeadlessPresenter::BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point)
 {
     std::lock_guard Guard(FLock);
     FMoveSize.push_back({ Wnd, HitCode, Point });
+}
+
+bool THeadlessPresenter::GrabInput(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    FInputGrab = Wnd;
+    return true;
+}
+
+HWND THeadlessPresenter::InputGrab()
+{
+    std::lock_guard Guard(FLock);
+    return FInputGrab;
 }
 
 bool THeadlessPresenter::SetDesktopPicture(const TPixelBuffer& Picture)

@@ -122,6 +122,11 @@ public:
     // top-level window with the pointer, starting at Point (screen).
     virtual void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) = 0;
 
+    // While a menu is open, the pointer and the keys go to Wnd's surface
+    // wherever they happen (a press on another program's window closes
+    // the menu); false when the screen refuses. Null lets them go.
+    virtual bool GrabInput(HWND Wnd) { return true; }
+
     // The desktop's background picture; false when it cannot be set.
     virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
 
@@ -213,6 +218,8 @@ public:
     void SetTray(bool Present, RECT Slot = { 1880, 1050, 1902, 1072 });
     // Asked to dock (DockInTray), whether a tray holds it or not.
     bool IsTrayIcon(HWND Wnd);
+    // The window that holds the pointer and the keys; null for none.
+    HWND InputGrab();
 
     std::vector<TMonitorDesc> Monitors() override;
     void CreateSurface(HWND Wnd, const TSurfaceDesc& Desc) override;
@@ -231,6 +238,7 @@ public:
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
+    bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;
@@ -262,6 +270,7 @@ private:
     std::vector<std::pair<UINT, UINT>> FTaken;
     std::vector<std::pair<UINT, UINT>> FGrabbed;
     std::vector<TMoveSize> FMoveSize;
+    HWND FInputGrab = nullptr;
     TPixelBuffer FDesktop;
     bool FTray = false;
     RECT FTraySlot {};

@@ -1309,6 +1309,28 @@ void TX11Presenter::BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point)
     XFlush(F->Dpy);
 }
 
+bool TX11Presenter::GrabInput(HWND Wnd)
+{
+    std::lock_guard Guard(F->Lock);
+    if (!F->Dpy)
+        return false;
+    auto* S = Wnd ? F->Find(Wnd) : nullptr;
+    if (!S) {
+        XUngrabPointer(F->Dpy, CurrentTime);
+        XUngrabKeyboard(F->Dpy, CurrentTime);
+        XFlush(F->Dpy);
+        return Wnd == nullptr;
+    }
+    // Events on the program's own windows still come as theirs; the rest
+    // come to the grabbing window, with the screen position the router
+    // needs.
+    const int Pointer = XGrabPointer(F->Dpy, S->Win, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    const int Keys = XGrabKeyboard(F->Dpy, S->Win, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XFlush(F->Dpy);
+    return Pointer == GrabSuccess && Keys == GrabSuccess;
+}
+
 bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);

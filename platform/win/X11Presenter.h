@@ -58,6 +58,7 @@ public:
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
+    bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
     // The system tray (win/X11Tray.h).
     void DockInTray(HWND Wnd) override;

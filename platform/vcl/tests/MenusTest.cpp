@@ -1,4 +1,7 @@
+#include "ControlTestSupport.h"
+#include "rtl/testing/ModalScript.h"
 #include "vcl/Menus.h"
+#include "win/Metrics.h"
 #include <gtest/gtest.h>
 
 TEST(MenuItems, RadioGroupsCheckOneAndSubItemsGoWithTheirParent)
@@ -42,4 +45,258 @@ TEST(MenuItems, RadioGroupsCheckOneAndSubItemsGoWithTheirParent)
     Root->Clear();
     EXPECT_EQ(Root->Count(), 0);
     EXPECT_EQ(Owner->ComponentCount(), Before - 3);
+}
+
+// ---- pop-up menus ----
+
+namespace {
+
+using namespace ControlTests;
+
+// Alpha, Beta (disabled), a separator, Colours (Red, Green), Delta (radio,
+// checked). Every click is logged with whether the menu was still open.
+class PopupMenus : public TFormFixture {
+protected:
+    void SetUp() override
+    {
+        TFormFixture::SetUp();
+        Form->Show();
+        Form->SetFocus();
+        Pump();
+        Menu = New<TPopupMenu>(Form);
+        Alpha = Add(Menu->Items(), u"Alpha");
+        Add(Menu->Items(), u"Beta")->SetEnabled(false);
+        Add(Menu->Items(), u"-");
+        Colours = Add(Menu->Items(), u"Colours");
+        Add(Colours, u"Red");
+        Add(Colours, u"Green");
+        TMenuItem* Delta = Add(Menu->Items(), u"Delta");
+        Delta->SetRadioItem(true);
+        Delta->SetChecked(true);
+    }
+    TMenuItem* Add(TMenuItem* Parent, const String& Caption)
+    {
+        auto* Item = New<TMenuItem>(Form);
+        Item->SetCaption(Caption);
+        Item->OnClick = [this](TObject* Sender) {
+            Clicked.push_back(static_cast<TMenuItem*>(Sender)->Caption());
+            OpenAtClick = Menu->IsOpen() || Menu->LevelCount() > 0 || Presenter.InputGrab();
+        };
+        Parent->Add(Item);
+        return Item;
+    }
+    static void Keys(std::initializer_list<UINT> Vks)
+    {
+        for (UINT Vk : Vks) {
+            PostInput(TInputEvent::KeyEvent(Vk, true));
+            PostInput(TInputEvent::KeyEvent(Vk, false));
+        }
+    }
+    // Inside the menu's loop: false, and the menu closed (no test waits
+    // on a menu left open), when not N levels are open.
+    bool HasLevels(Integer N)
+    {
+        if (Menu->LevelCount() == N)
+            return true;
+        ADD_FAILURE() << Menu->LevelCount() << " levels open, not " << N;
+        Menu->CloseMenu();
+        return false;
+    }
+    static TPoint Middle(const TRect& R) { return { (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2 }; }
+    static void PointerAt(TPoint P, std::initializer_list<bool> Presses = {})
+    {
+        PostInput(TInputEvent::Move({ P.X, P.Y }));
+        for (bool Down : Presses)
+            PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, Down));
+    }
+
+    TPopupMenu* Menu = nullptr;
+    TMenuItem* Alpha = nullptr;
+    TMenuItem* Colours = nullptr;
+    std::vector<String> Clicked;
+    bool OpenAtClick = false;
+    Testing::TModalScript Script;
+};
+
+}
+
+TEST_F(PopupMenus, KeysMoveOpenCloseAndChoose)
+{
+    const struct {
+        std::vector<UINT> Keys;
+        const char16_t* Chosen; // null: none
+    } Cases[] = {
+        { { VK_DOWN, VK_RETURN }, u"Alpha" },
+        { { VK_DOWN, VK_DOWN, VK_RETURN }, nullptr }, // Beta is disabled
+        { { VK_UP, VK_RETURN }, u"Delta" }, // from nothing upwards: the last
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN }, nullptr }, // the separator is passed: Colours opens
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN }, u"Green" },
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN, VK_RETURN }, u"Red" },
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN }, u"Delta" },
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_ESCAPE, VK_RETURN }, nullptr }, // Esc: back to Colours
+        { { VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN }, u"Alpha" }, // round again
+        { { VK_RIGHT, VK_LEFT, VK_RETURN }, nullptr }, // nothing highlighted
+    };
+    for (const auto& C : Cases) {
+        Clicked.clear();
+        for (UINT Vk : C.Keys)
+            Keys({ Vk });
+        // Whatever stays open goes with Esc (one level at a time).
+        Keys({ VK_ESCAPE, VK_ESCAPE, VK_ESCAPE });
+        Menu->Popup(150, 150);
+        Pump();
+        EXPECT_FALSE(Menu->IsOpen());
+        EXPECT_EQ(Menu->LevelCount(), 0);
+        EXPECT_EQ(Presenter.InputGrab(), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr);
+        ASSERT_EQ(Clicked.size(), C.Chosen ? 1u : 0u) << C.Keys.size() << " keys";
+        if (C.Chosen) {
+            EXPECT_EQ(Clicked[0], String(C.Chosen));
+            EXPECT_FALSE(OpenAtClick) << "the click comes after the menu closed";
+        }
+    }
+}
+
+TEST_F(PopupMenus, ThePointerOpensSubMenusAndChoosesAPressOutsideCloses)
+{
+    // Open: it grabs the pointer and the keys, and its levels are shown
+    // where asked (a sub-menu beside its row).
+    std::vector<TRect> Rows;
+    Script.Start({ [&] {
+                      EXPECT_TRUE(Menu->IsOpen());
+                      EXPECT_EQ(Presenter.InputGrab(), Menu->LevelHandle(0));
+                      EXPECT_TRUE(Presenter.IsShown(Menu->LevelHandle(0)));
+                      RECT B;
+                      GetWindowRect(Menu->LevelHandle(0), &B);
+                      EXPECT_EQ(B.left, 150);
+                      EXPECT_EQ(B.top, 160);
+                      Rows = { Menu->ItemRect(0, 0), Menu->ItemRect(0, 2), Menu->ItemRect(0, 3) };
+                      PointerAt(Middle(Rows[2]));
+                      Script.PostAfterInput(&Clock);
+                  },
+        [&] {
+            if (!HasLevels(2))
+                return;
+            EXPECT_EQ(Menu->HotIndex(0), 3);
+            RECT B;
+            GetWindowRect(Menu->LevelHandle(1), &B);
+            EXPECT_LT(B.left, Rows[2].Right);
+            EXPECT_GT(B.left, Rows[2].Left);
+            EXPECT_EQ(B.top, Rows[2].Top - MulDiv(3, GetScreenDeviceCaps(LOGPIXELSY), 96));
+            // A release on the separator chooses nothing; moving back to
+            // Alpha closes the sub-menu.
+            PointerAt(Middle(Rows[1]), { true, false });
+            PointerAt(Middle(Rows[0]));
+            Script.PostAfterInput(&Clock);
+        },
+        [&] {
+            EXPECT_TRUE(Menu->IsOpen());
+            EXPECT_EQ(Menu->LevelCount(), 1);
+            EXPECT_EQ(Menu->HotIndex(0), 0);
+            PointerAt(Middle(Rows[2]));
+            Script.PostAfterInput(&Clock);
+        },
+        [&] {
+            if (HasLevels(2))
+                PointerAt(Middle(Menu->ItemRect(1, 1)), { true, false });
+        } });
+    Menu->Popup(150, 160);
+    EXPECT_EQ(Clicked, std::vector<String> { u"Green" });
+    EXPECT_FALSE(OpenAtClick);
+
+    // A press outside every level closes it without a choice and goes no
+    // further.
+    Clicked.clear();
+    Integer FormPresses = 0;
+    Form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++FormPresses; };
+    const TPoint Outside = Form->ClientToScreen({ 20, 20 });
+    PointerAt(Outside, { true, false });
+    Menu->Popup(250, 200);
+    EXPECT_FALSE(Menu->IsOpen());
+    EXPECT_TRUE(Clicked.empty());
+    EXPECT_EQ(FormPresses, 0);
+}
+
+TEST_F(PopupMenus, HandlersMayFreeTheMenuOrItsItems)
+{
+    // The chosen item's handler frees the menu.
+    Alpha->OnClick = [&](TObject*) { FreeAndNil(Menu); };
+    Keys({ VK_DOWN, VK_RETURN });
+    Menu->Popup(100, 100);
+    EXPECT_EQ(Menu, nullptr);
+
+    // Something the loop serves frees the menu while it is open, or an
+    // item of an open level: the menu closes, nothing is chosen, the grab
+    // goes.
+    for (bool WholeMenu : { true, false }) {
+        Menu = New<TPopupMenu>(Form);
+        TMenuItem* Sub = Add(Menu->Items(), u"Sub");
+        TMenuItem* Leaf = Add(Sub, u"Leaf");
+        Keys({ VK_DOWN, VK_RIGHT });
+        Script.StartAfterInput(
+            { [&] {
+                if (!HasLevels(2))
+                    return;
+                if (WholeMenu)
+                    FreeAndNil(Menu);
+                else
+                    Leaf->Free();
+            } },
+            &Clock);
+        if (Menu)
+            Menu->Popup(100, 100);
+        else
+            FAIL();
+        Pump();
+        EXPECT_TRUE(Script.Done());
+        EXPECT_EQ(Presenter.InputGrab(), nullptr);
+        EXPECT_TRUE(Clicked.empty());
+        if (Menu) {
+            EXPECT_FALSE(Menu->IsOpen());
+            EXPECT_EQ(Menu->Items()->Items(0)->Count(), 0);
+        }
+        FreeAndNil(Menu);
+    }
+}
+
+TEST_F(PopupMenus, GalleryOfAMenuWithItsSubMenuOpenAt96And144Dpi)
+{
+    Add(Colours, u"Blue")->SetChecked(true);
+    for (Integer Dpi : { 96, 144 }) {
+        SetScreenDPI(Dpi, Dpi);
+        Keys({ VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN });
+        Script.StartAfterInput({ [&] {
+            if (!HasLevels(2))
+                return;
+            // The levels as the screen shows them, on a plain desktop.
+            TRect All { 1 << 20, 1 << 20, 0, 0 };
+            for (Integer L = 0; L < 2; ++L) {
+                RECT B;
+                GetWindowRect(Menu->LevelHandle(L), &B);
+                All = { std::min<Integer>(All.Left, B.left), std::min<Integer>(All.Top, B.top),
+                    std::max<Integer>(All.Right, B.right), std::max<Integer>(All.Bottom, B.bottom) };
+            }
+            const Integer Margin = MulDiv(12, Dpi, 96);
+            TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+            Shot->SetPixelFormat(pf24bit);
+            Shot->SetSize(All.Width() + 2 * Margin, All.Height() + 2 * Margin);
+            Shot->Canvas()->Brush()->SetColor(0xA08060);
+            Shot->Canvas()->FillRect({ 0, 0, Shot->Width(), Shot->Height() });
+            for (Integer L = 0; L < 2; ++L) {
+                RECT B;
+                GetWindowRect(Menu->LevelHandle(L), &B);
+                TOwnedPtr<TBitmap> Level(MakeOwned<TBitmap>());
+                ASSERT_TRUE(GetWindowBitmap(Menu->LevelHandle(L), Level.get()));
+                Shot->Canvas()->Draw(B.left - All.Left + Margin, B.top - All.Top + Margin, Level.get());
+            }
+            TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+            Png->Assign(Shot.get());
+            Png->SaveToFile(S(Testing::TestPicturePath("vcl-popup-menu-" + std::to_string(Dpi) + ".png").string()));
+            Menu->CloseMenu();
+        } },
+            &Clock);
+        Menu->Popup(100, 100);
+        EXPECT_TRUE(Script.Done());
+    }
+    SetScreenDPI(96, 96);
 }
