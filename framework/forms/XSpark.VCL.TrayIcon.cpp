@@ -18,6 +18,7 @@ X_PUBLISHED(TXTrayIcon)
     X_PROP(Icon, Icon, SetIcon);
     X_PROP(Icons, Icons, SetIcons);
     X_PROP(IconIndex, IconIndex, SetIconIndex).Default(0);
+    X_PROP(PopupMenu, PopupMenu, SetPopupMenu);
     X_PROP(Visible, Visible, SetVisible).Default(false);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include "core/XCore.Engine.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
+#include "vcl/Menus.h"
 
 class TXCustomTrayIcon : public TCustomTrayIcon {
     X_CLASS(TXCustomTrayIcon, TCustomTrayIcon)
