@@ -1,5 +1,6 @@
 #include "vcl/ExtCtrls.TrayIcon.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "win/Input.h"
 #include "win/Monitors.h"
 #include "win/Presenter.h"
@@ -240,6 +241,7 @@ void TCustomTrayIcon::BeforeDestruction()
 {
     if (FWindow)
         FWindow->SetTrayIcon(nullptr);
+    SetPopupMenu(nullptr);
     SetIcons(nullptr);
     inherited::BeforeDestruction();
 }
@@ -286,6 +288,17 @@ void TCustomTrayIcon::SetIconIndex(Integer Value)
     Refresh();
 }
 
+void TCustomTrayIcon::SetPopupMenu(TPopupMenu* Value)
+{
+    if (FPopupMenu == Value)
+        return;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (FPopupMenu)
+        FPopupMenu->FreeNotification(this);
+}
+
 void TCustomTrayIcon::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
@@ -295,6 +308,8 @@ void TCustomTrayIcon::Notification(TComponent* AComponent, TOperation Operation)
         FIcons = nullptr;
         Refresh();
     }
+    if (AComponent == FPopupMenu)
+        FPopupMenu = nullptr;
 }
 
 void TCustomTrayIcon::SetVisible(bool Value)
@@ -396,7 +411,19 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
         break;
     case WM_MBUTTONUP: Run(&TCustomTrayIcon::OnMouseUp, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
     case WM_LBUTTONDBLCLK: Run(&TCustomTrayIcon::OnDblClick); break;
-    case WM_RBUTTONUP: Run(&TCustomTrayIcon::OnMouseUp, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y); break;
+    case WM_RBUTTONUP:
+        Run(&TCustomTrayIcon::OnMouseUp, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y);
+        if (!Watch.Freed() && FPopupMenu) {
+            // The menu's loop runs here; a choice may free the tray icon.
+            TPopupMenu* Menu = FPopupMenu;
+            Menu->SetPopupComponent(Owner() ? Owner() : this);
+            try {
+                Menu->Popup(At.X, At.Y);
+            } catch (const Exception&) {
+                ReportException(Watch.Freed() ? nullptr : this);
+            }
+        }
+        break;
     }
 }
 

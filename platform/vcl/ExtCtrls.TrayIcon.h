@@ -10,7 +10,7 @@
 //     Tray->ShowBalloonHint();                // a balloon by the icon
 //
 // The icon shows Icons' picture IconIndex when an image list is set, else
-// Icon. The right button's menu comes with the pop-up menus on the screen. Animate steps IconIndex through Icons every AnimateInterval
+// Icon. Animate steps IconIndex through Icons every AnimateInterval
 // milliseconds (OnAnimate after each step). Mouse events get the pointer's
 // screen position. The balloon never takes the keyboard, goes after
 // BalloonTimeout milliseconds and runs OnBalloonClick when clicked.
@@ -22,8 +22,10 @@
 #include "rtl/LifeWatch.h"
 
 class TCustomTrayIcon;
+class TPopupMenu;
 
 enum TBalloonFlags { bfNone, bfInfo, bfWarning, bfError };
+X_ENUM_INFO(TBalloonFlags, bfNone, bfInfo, bfWarning, bfError)
 
 // The icon's window: a top-level window the tray holds.
 class TTrayIconWindow : public TCustomControl {
@@ -93,6 +95,9 @@ public:
     void SetIcons(TCustomImageList* Value);
     Integer IconIndex() const { return FIconIndex; }
     void SetIconIndex(Integer Value);
+    // Shown at the pointer when the right button is let go.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
 
@@ -134,6 +139,7 @@ private:
     TOwnedPtr<TTimer> FBalloonTimer;
     TOwnedPtr<TIcon> FIcon;
     TCustomImageList* FIcons = nullptr;
+    TPopupMenu* FPopupMenu = nullptr;
     TLifeMark FLife;
     bool FAnimate = false;
     Cardinal FAnimateInterval = 1000;

@@ -417,10 +417,25 @@ bool TX11Tray::TState::IconEvent(XEvent& E, HWND Wnd, TIcon& I)
         // A tray that ended hands its icons back to the root (its save
         // set maps them there): out of sight until the next tray.
         I.Docked = E.xreparent.parent != Root;
-        if (!I.Docked)
+        if (!I.Docked) {
             XUnmapWindow(Dpy, I.Win);
-        else
+            I.Tray = 0; // the next tray may come with the same number
+        } else {
             Follow(Wnd, I);
+        }
+        break;
+    case DestroyNotify:
+        // A tray that ended took the window with it (no save set): a new
+        // one is made for the next tray.
+        if (E.xdestroywindow.window == I.Win) {
+            Handles.erase(I.Win);
+            if (I.Map)
+                XFreeColormap(Dpy, I.Map);
+            I.Win = 0;
+            I.Map = 0;
+            I.Tray = 0;
+            I.Docked = false;
+        }
         break;
     case ConfigureNotify:
     case MapNotify:

@@ -1,5 +1,7 @@
 #include "ControlTestSupport.h"
+#include "rtl/testing/ModalScript.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
+#include "vcl/Menus.h"
 #include "win/WinApi.h"
 
 using namespace ControlTests;
@@ -103,6 +105,44 @@ TEST_F(TrayIcons, ButtonsRunTheirEventsWithThePointersPlace)
     Clock.Advance(2000);
     ClickIcon(mbiRight);
     EXPECT_EQ(Log, (std::vector<std::string> { "down 1 1011,751", "up 1" }));
+}
+
+TEST_F(TrayIcons, TheRightButtonShowsThePopupMenuAtThePointer)
+{
+    Presenter.SetTray(true, { 1000, 740, 1022, 762 });
+    Tray->SetVisible(true);
+    auto* Menu = New<TPopupMenu>(Form);
+    auto* Item = New<TMenuItem>(Menu);
+    Item->SetCaption(u"Show the calendar");
+    Menu->Items()->Add(Item);
+    Tray->SetPopupMenu(Menu);
+    Pump();
+    bool Opened = false;
+    TRect Shown;
+    Testing::TModalScript Script;
+    PressIcon(true, mbiRight);
+    const TPoint P = IconCentre();
+    PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiRight, false));
+    // Played inside the menu's loop, once the release opened it.
+    Script.StartAfterInput({ [&] {
+        Opened = Menu->IsOpen();
+        Shown = Menu->ItemRect(0, 0);
+        Menu->CloseMenu();
+    } }, &Clock);
+    Pump();
+    EXPECT_TRUE(Opened);
+    EXPECT_EQ(Menu->PopupComponent(), Form);
+    // Its first row just inside the menu's corner at the pointer.
+    EXPECT_GE(Shown.Left, 1011);
+    EXPECT_LE(Shown.Left, 1011 + 8);
+    EXPECT_GE(Shown.Top, 751);
+    EXPECT_LE(Shown.Top, 751 + 8);
+    EXPECT_FALSE(Menu->IsOpen());
+    // A menu freed is forgotten: the next right click shows none.
+    FreeAndNil(Menu);
+    Opened = false;
+    ClickIcon(mbiRight);
+    EXPECT_EQ(Tray->PopupMenu(), nullptr);
 }
 
 TEST_F(TrayIcons, AHandlerMayFreeTheTrayIcon)

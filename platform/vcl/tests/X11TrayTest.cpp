@@ -2,7 +2,10 @@
 #include "X11FakeTray.h"
 #include "X11Session.h"
 #include "X11TestClient.h"
+#include "rtl/testing/ModalScript.h"
+#include "vcl/Menus.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
+#include <cstring>
 #include <sstream>
 
 using namespace ControlTests;
@@ -157,14 +160,44 @@ TEST_F(X11Tray, InTrayerTheIconTakesClicksAndComesBackAfterARestart)
         "xwd -silent -id " + Panel + " | convert xwd:- " + Testing::TestPicturePath("tray-in-trayer.png").string() });
 
     std::vector<std::string> Log;
+    // The menu tells it opened, from inside its own loop, and closes.
+    auto* Menu = New<TPopupMenu>(Tray.get());
+    auto* Item = New<TMenuItem>(Menu);
+    Item->SetCaption(u"Exit");
+    Menu->Items()->Add(Item);
+    Tray->SetPopupMenu(Menu);
+    Testing::TModalScript Script;
+    Menu->OnPopup = [&](TObject*) {
+        Script.Start({ [&] {
+            Log.push_back(Menu->IsOpen() ? "menu" : "no menu");
+            Menu->CloseMenu();
+        } });
+    };
     Tray->OnClick = [&](TObject*) { Log.push_back("click"); };
     Tray->OnDblClick = [&](TObject*) { Log.push_back("dblclick"); };
     Tray->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, Integer, Integer) {
         if (B == mbRight)
             Log.push_back("right");
     };
-    const TRect R = Tray->IconWindow()->BoundsRect();
-    const std::string X = std::to_string((R.Left + R.Right) / 2), Y = std::to_string((R.Top + R.Bottom) / 2);
+    // Where the server has the icon now: the panel may still have moved
+    // itself after it took the icon (the press tells the window tree).
+    std::string X, Y;
+    {
+        std::istringstream Info(Run({ "xwininfo", "-id", Hex(IconWindow()) }));
+        Integer Left = 0, Top = 0, Width = 0, Height = 0;
+        for (std::string Line; std::getline(Info, Line);) {
+            auto Value = [&](const char* Key, Integer& To) {
+                if (const size_t At = Line.find(Key); At != std::string::npos)
+                    To = std::stoi(Line.substr(At + std::strlen(Key)));
+            };
+            Value("Absolute upper-left X:", Left);
+            Value("Absolute upper-left Y:", Top);
+            Value("Width:", Width);
+            Value("Height:", Height);
+        }
+        X = std::to_string(Left + Width / 2);
+        Y = std::to_string(Top + Height / 2);
+    }
     Run({ "xdotool", "mousemove", "--sync", X, Y });
     auto Clicks = [&](std::vector<std::string> Args, size_t Expected) {
         Args.insert(Args.begin(), "xdotool");
@@ -180,8 +213,8 @@ TEST_F(X11Tray, InTrayerTheIconTakesClicksAndComesBackAfterARestart)
     Clicks({ "click", "--repeat", "2", "--delay", "80", "1" }, 3);
     EXPECT_EQ(Log, (std::vector<std::string> { "click", "dblclick", "click" }));
     Log.clear();
-    Clicks({ "click", "3" }, 1);
-    EXPECT_EQ(Log, std::vector<std::string> { "right" });
+    Clicks({ "click", "3" }, 2);
+    EXPECT_EQ(Log, (std::vector<std::string> { "right", "menu" }));
 
     // trayer restarted: docked again.
     Trayer.reset();
