@@ -1,3 +1,4 @@
+#include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 #include "vcl/Forms.h"
@@ -979,6 +980,9 @@ void TWinControl::WMKeyDown(TMessage& Message)
     Word Key = Word(Message.WParam);
     const TShiftState Shift = KeyboardStateToShiftState();
     TLifeWatch Watch(FLife);
+    // An action's shortcut comes before the control and its form.
+    if (IsActionShortCut(this, Key, Shift) || Watch.Freed())
+        return;
     TWinControl* Top = ControlsDetail::TopParent(this);
     if (Top && Top != this && Top->PreviewKeyDown(Key, Shift))
         return;

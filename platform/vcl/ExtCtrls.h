@@ -133,3 +133,41 @@ private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = TBevelStyle::bsLowered;
 };
+
+class TPicture;
+
+// A graphic control that shows a picture: at its top-left corner, centred
+// or stretched over it; with AutoSize it takes the picture's size.
+//
+//     auto* Image = New<TImage>(Form);
+//     Image->SetParent(Form);
+//     Image->SetAutoSize(true);
+//     Image->Picture()->Assign(Bitmap);       // a copy
+//     Image->PictureChanged();
+class TImage : public TGraphicControl {
+    X_CLASS(TImage, TGraphicControl)
+public:
+    void Create(TComponent* AOwner) override;
+    ~TImage() override;
+
+    TPicture* Picture() const { return FPicture.get(); }
+    // Takes a copy of Value (a picture or a picture holder; null empties).
+    void SetPicture(TPersistent* Value);
+    // The picture was changed in place: size and look follow.
+    void PictureChanged();
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TOwnedPtr<TPicture> FPicture;
+    bool FAutoSize = false;
+    bool FStretch = false;
+    bool FCenter = false;
+};

@@ -1,3 +1,4 @@
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include <cwctype>
 #include "rtl/StringList.h"
@@ -150,6 +151,8 @@ void TApplication::Idle()
     bool Done = true;
     if (const TIdleEvent Handler = OnIdle)
         Handler(this, Done);
+    if (Done)
+        UpdateActionLists();
 }
 
 void TApplication::SetHint(const String& Value)

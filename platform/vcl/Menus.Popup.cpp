@@ -35,6 +35,16 @@ bool IsKeyMessage(UINT Msg)
     return Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST;
 }
 
+void CollectActions(const TMenuItem* Parent, std::vector<TBasicAction*>& Actions)
+{
+    for (Integer I = 0; I < Parent->Count(); ++I) {
+        const TMenuItem* Item = Parent->Items(I);
+        if (Item->Action() && std::find(Actions.begin(), Actions.end(), Item->Action()) == Actions.end())
+            Actions.push_back(Item->Action());
+        CollectActions(Item, Actions);
+    }
+}
+
 bool CanOpen(const TMenuItem* Item)
 {
     return Item->Enabled() && Item->Count() > 0;
@@ -90,6 +100,8 @@ public:
             TRect R { 0, 0, 0, 0 };
             Canvas()->DrawText(Item->Caption(), R, DT_SINGLELINE | DT_CALCRECT);
             TextWidth = std::max(TextWidth, R.Width());
+            if (const String Keys = ShortCutToText(Item->ShortCut()); !Keys.empty())
+                KeysWidth = std::max(KeysWidth, Canvas()->TextWidth(Keys) + Px(24));
         }
         RowTops.push_back(Y);
         return { 2 * M.Border + M.Check + TextWidth + KeysWidth + M.Arrow + Px(8), Y + M.Border };
@@ -162,6 +174,8 @@ protected:
             C->Brush()->SetStyle(bsClear);
             TRect Text { Row.Left + M.Check, Row.Top, Row.Right - M.Arrow, Row.Bottom };
             C->DrawText(Item->Caption(), Text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            if (const String Keys = ShortCutToText(Item->ShortCut()); !Keys.empty())
+                C->DrawText(Keys, Text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
             C->Brush()->SetStyle(bsSolid);
             C->Brush()->SetColor(Ink);
             C->Pen()->SetColor(Ink);
@@ -259,6 +273,14 @@ void TPopupMenu::Popup(Integer X, Integer Y)
     TLifeWatch Watch(FLife);
     if (const TNotifyEvent Handler = OnPopup) {
         Handler(this);
+        if (Watch.Freed())
+            return;
+    }
+    // Items of actions show their actions' states as they are now.
+    std::vector<TBasicAction*> Actions;
+    CollectActions(FItems, Actions);
+    for (TBasicAction* A : Actions) {
+        A->Update();
         if (Watch.Freed())
             return;
     }

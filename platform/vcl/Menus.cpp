@@ -5,6 +5,7 @@ X_REGISTER_CLASS(TMenuItem)
 
 void TMenuItem::BeforeDestruction()
 {
+    SetAction(nullptr);
     while (!FItems.empty())
         FItems.back()->Free();
     if (FParent)
@@ -97,7 +98,46 @@ void TMenuItem::Click()
 {
     if (!FEnabled)
         return;
-    const TNotifyEvent Handler = OnClick;
-    if (Handler)
+    if (const TNotifyEvent Handler = OnClick)
         Handler(this);
+    else if (FAction)
+        FAction->Execute();
+}
+
+void TMenuItem::SetAction(TBasicAction* Value)
+{
+    if (FAction == Value)
+        return;
+    if (FAction) {
+        if (auto* Old = DynamicCast<TCustomAction>(FAction))
+            Old->RemoveClient(this);
+        FAction->RemoveFreeNotification(this);
+    }
+    FAction = Value;
+    if (!Value)
+        return;
+    Value->FreeNotification(this);
+    if (auto* A = DynamicCast<TCustomAction>(Value))
+        A->AddClient(this, [this] { ActionChanged(); });
+    ActionChanged();
+}
+
+void TMenuItem::ActionChanged()
+{
+    auto* A = DynamicCast<TCustomAction>(FAction);
+    if (!A)
+        return;
+    FCaption = A->Caption();
+    FHint = A->Hint();
+    FEnabled = A->Enabled();
+    FVisible = A->Visible();
+    FShortCut = A->ShortCut();
+    SetChecked(A->Checked());
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAction)
+        FAction = nullptr;
 }

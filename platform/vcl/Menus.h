@@ -11,6 +11,7 @@
 #pragma once
 #include "rtl/Component.h"
 #include "rtl/LifeWatch.h"
+#include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 #include <vector>
 
@@ -35,6 +36,14 @@ public:
     void SetVisible(bool Value) { FVisible = Value; }
     const String& Hint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
+    // Shown beside the caption.
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut Value) { FShortCut = Value; }
+    // An item of an action shows the action's caption, hint, shortcut and
+    // states, and follows their changes; clicked without an OnClick of its
+    // own, it executes the action.
+    TBasicAction* Action() const { return FAction; }
+    void SetAction(TBasicAction* Value);
 
     // Sub-items, which this item frees with itself.
     Integer Count() const { return Integer(FItems.size()); }
@@ -54,11 +63,19 @@ public:
     // Frees every sub-item.
     void Clear();
 
-    // Runs OnClick when enabled; the handler may free the item.
+    // Runs OnClick (else the action) when enabled; the handler may free
+    // the item.
     virtual void Click();
     TNotifyEvent OnClick;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TBasicAction* FAction = nullptr;
+    TShortCut FShortCut = 0;
+    void ActionChanged();
+
     String FCaption;
     String FHint;
     bool FChecked = false;
