@@ -704,6 +704,8 @@ void TXCustomRichEdit::SetHideSelection(bool Value)
     FHideSelection = Value;
     if (HandleAllocated())
         Perform(EM_HIDESELECTION, Value, 0);
+}
+
 void TXCustomRichEdit::SetAllowObjects(bool Value)
 {
     if (FAllowObjects == Value)
