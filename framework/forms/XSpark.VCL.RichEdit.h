@@ -208,6 +208,8 @@ public:
     using TXControlOf<TCustomMemo>::Broadcast;
     using TWinControl::Broadcast;
 
+    // Out of line: the object layer's members are complete only there.
+    TXCustomRichEdit();
     void Create(TComponent* AOwner) override;
     ~TXCustomRichEdit() override;
     void ScaleToScreen() override;

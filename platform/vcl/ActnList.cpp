@@ -163,7 +163,7 @@ void TCustomAction::Changed()
     for (const auto& [Client, Call] : Clients) {
         if (Watch.Freed())
             return;
-        const bool Still = std::any_of(FClients.begin(), FClients.end(), [&](const auto& C) { return C.first == Client; });
+        const bool Still = std::any_of(FClients.begin(), FClients.end(), [&, Which = Client](const auto& C) { return C.first == Which; });
         if (Still)
             Call();
     }
@@ -177,7 +177,7 @@ void TCustomAction::AddClient(void* Client, std::function<void()> Changed)
 
 void TCustomAction::RemoveClient(void* Client)
 {
-    std::erase_if(FClients, [&](const auto& C) { return C.first == Client; });
+    std::erase_if(FClients, [&, Which = Client](const auto& C) { return C.first == Which; });
 }
 
 void TCustomAction::SetCaption(const String& Value)
