@@ -40,6 +40,10 @@ constexpr TXEnglishWord Words[] = {
     { 0x81007E5Au, "Help" },
     { 0x8100A5F2u, "Save As" },
     { 0x890005DCu, "Rich Text Format" },
+    // The about dialog.
+    { 0x8100A80Du, "About" },
+    { 0x81005C1Eu, "Check for Updates" },
+    { 0x8100F17Au, "Version" },
 };
 
 }

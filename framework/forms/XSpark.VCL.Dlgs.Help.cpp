@@ -13,7 +13,7 @@ X_REGISTER_CLASS(TXHelpDialog)
 namespace {
 
 constexpr Cardinal HelpCaptionWord = 0x81007E5A;
-constexpr Cardinal CloseWord = 0x8100CAD2;
+constexpr Cardinal HelpCloseWord = 0x8100CAD2;
 constexpr Cardinal SaveAsWord = 0x8100A5F2;
 constexpr Cardinal RichTextWord = 0x890005DC;
 
@@ -66,7 +66,7 @@ void TXHelpFrm::Create(TComponent* AOwner)
 void TXHelpFrm::LanguageChanged()
 {
     inherited::LanguageChanged();
-    FCloseBtn->SetCaption(Lg()->GetWord(CloseWord));
+    FCloseBtn->SetCaption(Lg()->GetWord(HelpCloseWord));
     FSaveBtn->SetCaption(Lg()->GetWord(SaveAsWord) + u"...");
     FSaveBtn->Hide();
     FSaveFilter = Lg()->GetWord(RichTextWord) + u" (*.rtf)|*.rtf";
