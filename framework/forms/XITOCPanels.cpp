@@ -6,11 +6,17 @@
 #include "graphics/XExtCtrls.GroupPanels.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Labels.h"
-#include "richedit/RichLayout.h"
-#include "richedit/RtfReader.h"
+#include "forms/XSpark.VCL.RichEdit.h"
+#include "gdi/Picture.h"
 
 X_REGISTER_CLASS(TXITocPanel)
 X_REGISTER_CLASS(TXITocPanels)
+X_REGISTER_CLASS(TXITocPanelsBox)
+
+X_PUBLISHED(TXITocPanelsBox)
+{
+    X_PROP_READONLY(Groups, Groups);
+}
 
 X_PUBLISHED(TXITocPanels)
 {
@@ -20,25 +26,10 @@ X_PUBLISHED(TXITocPanels)
 
 TXTocTextRenderer TocTextRenderer = &RenderTocText;
 
-bool RenderTocText(const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
+bool RenderTocText(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
 {
-    TRichDocument Doc;
-    // Rich text kept in a string is in the ANSI code page.
-    const AnsiString Bytes = StringToAnsi(Text);
-    if (ReadRtf(std::string_view(Bytes.Bytes.data(), Bytes.Bytes.size()), Doc) == rrNotRtf)
-        Doc.Append(Text, TRichCharFormat {});
-    const Integer Dpi = ScaleToDPI(96);
-    const TRichPage Page =
-        FormatRange(Doc, 0, Rect(0, 0, PixelsToTwips(Width, Dpi), PixelsToTwips(PageHeight, Dpi)));
     Bitmap->SetPixelFormat(pf24bit);
-    Bitmap->SetSize(0, 0);
-    if (Page.Lines.empty())
-        return Doc.Text().empty();
-    Bitmap->SetSize(Width, TwipsToPixels(Page.Bottom, Dpi));
-    Bitmap->Canvas()->Brush()->SetColor(clWhite);
-    Bitmap->Canvas()->FillRect(Rect(0, 0, Bitmap->Width(), Bitmap->Height()));
-    DrawRange(Bitmap->Canvas(), Doc, Page, Dpi, Dpi);
-    return Page.Next >= Integer(Doc.Text().size());
+    return RenderRichTextToBitmap(Owner, Text, Bitmap, Width, PageHeight, 0, 0, 0, 0);
 }
 
 namespace {
@@ -67,6 +58,11 @@ void TXITocPanel::Create(TComponent* AOwner)
     FPicture->SetBounds(ScaleToDPI(10), ScaleToDPI(10), ScaleToDPI(100), ScaleToDPI(75));
     FPicture->SetAutoSize(true);
     FPicture->SetParent(this);
+    FTextImage = New<TImage>(this);
+    FTextImage->SetBounds(ScaleToDPI(120), ScaleToDPI(10), 0, 0);
+    FTextImage->SetAutoSize(true);
+    FTextImage->SetVisible(false);
+    FTextImage->SetParent(this);
 }
 
 TXTocItem* TXITocPanel::Item() const
@@ -161,12 +157,15 @@ void TXITocPanel::Arrange()
             FRenderedText = FDescription;
             FTextBitmap->SetSize(0, 0);
             if (TextWidth > 0)
-                TocTextRenderer(FDescription, FTextBitmap.get(), TextWidth, 600);
+                TocTextRenderer(this, FDescription, FTextBitmap.get(), TextWidth, 600);
+            FTextImage->SetPicture(FTextBitmap->Height() > 0 ? FTextBitmap.get() : nullptr);
         }
         const Integer Top = ScaleToDPI(10);
         FTextRect = Rect(X, Top, X + FTextBitmap->Width(), Top + FTextBitmap->Height());
+        FTextImage->SetBounds(X, Top, FTextRect.Width(), FTextRect.Height());
         Anchor = FTextRect;
     }
+    FTextImage->SetVisible(HasText && !FTextRect.IsEmpty());
     Integer Column = X, Y = 0;
     auto* Gear = DynamicCast<TXITocPanels>(Panels());
     if (Gear && Gear->LinkAlign() == talText)
@@ -185,12 +184,6 @@ void TXITocPanel::Arrange()
     FArranging = false;
 }
 
-void TXITocPanel::Paint()
-{
-    inherited::Paint();
-    if (!FTextRect.IsEmpty())
-        Canvas()->Draw(FTextRect.Left, FTextRect.Top, FTextBitmap.get());
-}
 
 void TXITocPanel::RunAction(Integer ActionIndex, TControl* Control)
 {
@@ -240,6 +233,48 @@ void TXITocPanels::DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handle
     if (Handled && !Watch.Freed())
         if (TXTocCollection* Toc = Item->Toc())
             Toc->LogAction(Item, Action);
+}
+
+// ---- box ----
+
+void TXITocPanelsBox::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FGroups = New<TXITocPanels>(this);
+    FGroups->SetHost(this);
+    TakeStyleColors();
+}
+
+void TXITocPanelsBox::Loaded()
+{
+    inherited::Loaded();
+    TakeStyleColors();
+}
+
+void TXITocPanelsBox::TakeStyleColors()
+{
+    if (!FGroups)
+        return;
+    TCustomStyleServices* Style = ControlSkin() ? ControlSkin()->StyleServices() : StyleServices();
+    FGroups->SetColors(picItem, Style->GetStyleColor(scPanel));
+    FGroups->SetColors(picSelectedItem, Style->GetStyleColor(scButtonHot));
+    FGroups->SetColors(picCaption, Style->GetStyleFontColor(sfButtonTextNormal));
+    FGroups->SetColors(picSelectedCaption, Style->GetStyleFontColor(sfButtonTextHot));
+}
+
+void TXITocPanelsBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FGroups)
+        FGroups = nullptr;
+}
+
+void TXITocPanelsBox::UpdateLayout()
+{
+    if (!FGroups)
+        return;
+    FGroups->UpdateFullWidth();
+    FGroups->Relayout();
 }
 
 // ---- filling ----

@@ -11,6 +11,7 @@
 #include "graphics/XImagePanels.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "forms/XSpark.Toc.h"
+#include "vcl/ExtCtrls.h"
 #include <functional>
 
 enum TXTocLinkAlign { talImage, talText };
@@ -19,11 +20,13 @@ X_ENUM_INFO(TXTocLinkAlign, talImage, talText)
 using TXTocActionEvent = std::function<void(TObject* Sender, TXTocItem* TocItem, TXTocActionItem* ActionItem)>;
 
 // Renders Text (rich text, or plain) Width pixels wide and at most
-// PageHeight high into Bitmap (24-bit, white, as high as the text); false
-// when not all of it fit. Replaceable, so another renderer can stand in.
-using TXTocTextRenderer = bool (*)(const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight);
+// PageHeight high into Bitmap (24-bit, white, as high as the text),
+// through a hidden rich edit on Owner; false when not all of it fit.
+// Replaceable, so tests can count the renders.
+using TXTocTextRenderer = bool (*)(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width,
+    Integer PageHeight);
 extern TXTocTextRenderer TocTextRenderer;
-bool RenderTocText(const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight);
+bool RenderTocText(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight);
 
 class TXITocPanels;
 
@@ -42,19 +45,21 @@ public:
     // Where the description shows; empty when it does not.
     const TRect& TextRect() const { return FTextRect; }
     TBitmap* TextBitmap() const { return FTextBitmap.get(); }
+    // The description as shown: a copy of the rendered bitmap.
+    TImage* TextImage() const { return FTextImage; }
     const std::vector<TControl*>& ActionControls() const { return FActionControls; }
     TXTocItem* Item() const;
     // A click on the picture (Control null) or on an action control.
     void RunAction(Integer ActionIndex, TControl* Control);
 
 protected:
-    void Paint() override;
     void Resize() override;
 
 private:
     TXImage* FPicture = nullptr; // a child
     String FDescription;
     TOwnedPtr<TBitmap> FTextBitmap;
+    TImage* FTextImage = nullptr; // a child
     TRect FTextRect {};
     // What the bitmap was rendered from.
     String FRenderedText;
@@ -81,6 +86,25 @@ public:
 private:
     TXTocLinkAlign FLinkAlign = talImage;
     TXGlyphGroup* FGlyphGroup = nullptr; // a sub-component
+};
+
+// The scroll box the panels show in: its gear Groups (owned, Host the
+// box), coloured from its skin's style.
+class TXITocPanelsBox : public TXICustomPanelsBox {
+    X_CLASS(TXITocPanelsBox, TXICustomPanelsBox)
+public:
+    void Create(TComponent* AOwner) override;
+    void Loaded() override;
+    TXITocPanels* Groups() const { return FGroups; }
+    // Full width, then the panels placed again.
+    void UpdateLayout() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TXITocPanels* FGroups = nullptr; // a sub-component
+    void TakeStyleColors();
 };
 
 // Rebuilds every group and panel from the table (see the unit's notes).

@@ -78,6 +78,8 @@ TColor TSystemStyleServices::GetStyleFontColor(TStyleFont Font) const
     case sfComboBoxItemSelected:
     case sfListItemTextSelected:
     case sfTreeItemTextSelected: return clHighlightText;
+    case sfButtonTextNormal:
+    case sfButtonTextHot: return clBtnText;
     default: return clWindowText;
     }
 }

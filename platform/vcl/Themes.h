@@ -70,7 +70,9 @@ enum TStyleFont {
     sfCheckBoxTextHot,
     sfCheckBoxTextNormal,
     sfTextLabelDisabled,
-    sfTextLabelNormal
+    sfTextLabelNormal,
+    sfButtonTextNormal,
+    sfButtonTextHot
 };
 
 enum TStyleElementItem { seFont, seClient, seBorder };

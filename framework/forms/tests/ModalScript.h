@@ -1,6 +1,6 @@
-// The steps a test plays inside a modal loop (rtl/testing/ModalScript.h).
+// The steps a test plays inside a modal loop (win/tests/ModalScript.h).
 #pragma once
-#include "rtl/testing/ModalScript.h"
+#include "win/tests/ModalScript.h"
 
 namespace FormsTests {
 using Testing::TModalScript;

@@ -2,6 +2,7 @@
 #include "graphics/tests/ScopedDpi.h"
 #include "core/XSpark.App.h"
 #include "forms/XITOCPanels.h"
+#include "gdi/Picture.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Labels.h"
 #include "vcl/Forms.h"
@@ -13,7 +14,7 @@ namespace {
 // three lines high.
 struct TCountingRenderer {
     static inline int Renders = 0;
-    static bool Render(const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
+    static bool Render(TWinControl*, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
     {
         ++Renders;
         Bitmap->SetPixelFormat(pf24bit);
@@ -286,5 +287,39 @@ TEST_F(TocPanels, GalleryTocBox)
         EXPECT_EQ(P->TextRect().Left, std::max(ScaleToDPI(120), P->Picture()->Width() + ScaleToDPI(20)));
         EXPECT_GT(P->TextRect().Height(), 0);
         SavePicture(Form->Handle(), "toc-box-" + std::to_string(Dpi) + ".png");
+    }
+}
+
+TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        Toc->Clear();
+        Groups->Clear();
+        FillTable();
+        auto* Box = New<TXITocPanelsBox>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(0, 0, ScaleToDPI(340), ScaleToDPI(300));
+        TXITocPanels* Panels = Box->Groups();
+        ASSERT_NE(Panels, nullptr);
+        EXPECT_EQ(Panels->Host(), Box);
+        EXPECT_EQ(Panels->Colors(picItem), StyleServices()->GetStyleColor(scPanel));
+        EXPECT_EQ(Panels->Colors(picSelectedCaption), StyleServices()->GetStyleFontColor(sfButtonTextHot));
+        Panels->SetColumns(1);
+        Panels->SetFullWidth(true);
+        FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, true);
+        Box->UpdateLayout();
+        Pump();
+        TXITocPanel* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(1)->Items(0));
+        ASSERT_NE(P, nullptr);
+        EXPECT_TRUE(P->TextImage()->Visible());
+        EXPECT_EQ(P->TextImage()->Picture()->Height(), P->TextRect().Height());
+        const Integer Before = P->TextRect().Width();
+        Box->SetWidth(ScaleToDPI(260));
+        Box->UpdateLayout();
+        Pump();
+        EXPECT_LT(P->TextRect().Width(), Before) << "the description is laid out again, narrower";
+        SavePicture(Form->Handle(), "toc-panels-box-" + std::to_string(Dpi) + ".png");
+        Box->Free();
     }
 }

@@ -1,7 +1,7 @@
 // A pop-up menu on a real X server: an unmanaged window at the pointer,
 // driven by xdotool, judged by xwininfo.
 #include "ControlTestSupport.h"
-#include "rtl/testing/ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "vcl/Menus.h"
 #include "win/Timers.h"
 #include "X11Session.h"

@@ -1,6 +1,6 @@
 // Steps a test plays inside a modal loop: each runs from a posted message,
 // so the loop of the form, box or menu it waits for is the one that runs
-// it. For test programs that link the window layer.
+// it.
 #pragma once
 #include "win/Time.h"
 #include "win/Timers.h"
