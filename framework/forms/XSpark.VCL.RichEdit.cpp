@@ -529,6 +529,8 @@ void TXCustomRichEdit::Create(TComponent* AOwner)
     FOleCallback = MakeOwned<TXRichEditOleCallback>(this);
 }
 
+TXCustomRichEdit::TXCustomRichEdit() = default;
+
 TXCustomRichEdit::~TXCustomRichEdit()
 {
     FreeVerbMenu();

@@ -197,6 +197,8 @@ public:
     using TXControlOf<TCustomMemo>::Broadcast;
     using TWinControl::Broadcast;
 
+    // Out of line: the object members' types are complete only in the source.
+    TXCustomRichEdit();
     void Create(TComponent* AOwner) override;
     ~TXCustomRichEdit() override;
     void ScaleToScreen() override;

@@ -255,12 +255,6 @@ struct FORMATRANGE {
     Integer DpiX = 0, DpiY = 0;
 };
 
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-
 struct ENLINK {
     NMHDR nmhdr;
     UINT msg = 0;
