@@ -58,7 +58,7 @@ class TXMemoryStorage : public TInterfacedObject, public IStorage {
     X_INTERFACES(TXMemoryStorage, IStorage)
     X_FORWARD_IINTERFACE(TInterfacedObject)
 public:
-    void Create() { FStream = MakeOwned<TBytesStream>(); }
+    void Create() override { FStream = MakeOwned<TBytesStream>(); }
     TStream* Stream() override { return FStream.get(); }
 
 private:
