@@ -12,6 +12,7 @@
 #include "vcl/Forms.h"
 #include "win/Clipboard.h"
 #include "win/ShellExecute.h"
+#include "vcl/Menus.h"
 #include <filesystem>
 #include <fstream>
 
@@ -546,7 +547,6 @@ X_REGISTER_CLASS(TXOleUILinkInfo)
 X_REGISTER_CLASS(TXOleUIObjInfo)
 X_REGISTER_CLASS(TXRichEditOleUILinkInfo)
 X_REGISTER_CLASS(TXRichEditOleUIObjInfo)
-X_REGISTER_CLASS(TXRichEditVerbMenu)
 
 // Routines
 
@@ -935,14 +935,6 @@ void TXRichEditOleUIObjInfo::SetAspect(DWORD Aspect)
         Ole->SetDvaspect(REO_IOB_SELECTION, Aspect);
 }
 
-// The verb menu
-
-void TXRichEditVerbMenu::Create(TComponent* AOwner)
-{
-    inherited::Create(AOwner);
-    FItems = New<TMenuItem>(this);
-}
-
 // The control's part
 
 IRichEditOle* TXCustomRichEdit::RichEditOle() const
@@ -981,18 +973,54 @@ void TXCustomRichEdit::FreeVerbMenu()
     FVerbMenu.reset();
 }
 
-TMenuItem* TXCustomRichEdit::ContextMenuItems(TMenuItem* Own)
+void TXCustomRichEdit::SetPopupMenu(TPopupMenu* Value)
+{
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TXCustomRichEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+void TXCustomRichEdit::PopupObjectMenu(TPoint ScreenPos)
+{
+    TPopupMenu* Menu = ObjectPopupMenu(FPopupMenu);
+    if (!Menu || Menu->Items()->Count() == 0) {
+        FreeVerbMenu();
+        return;
+    }
+    if (ScreenPos.X == -1 && ScreenPos.Y == -1)
+        ScreenPos = ClientToScreen(Point(Width() / 2, Height() / 2));
+    Menu->SetPopupComponent(this);
+    TLifeWatch Watch(FLife);
+    Menu->Popup(ScreenPos.X, ScreenPos.Y);
+    if (!Watch.Freed())
+        FreeVerbMenu();
+}
+
+TPopupMenu* TXCustomRichEdit::ObjectPopupMenu(TPopupMenu* Own)
 {
     FreeVerbMenu();
     REOBJECT Object;
     if (!FAutoVerbMenu || !FRichEditOle || FRichEditOle->GetObject(REO_IOB_SELECTION, Object, REO_GETOBJ_ALL_INTERFACES) != S_OK
         || (Object.dwFlags & REO_INPLACEACTIVE))
         return Own;
-    FVerbMenu = MakeOwned<TXRichEditVerbMenu>(nullptr);
-    TXRichEditVerbMenu* Menu = FVerbMenu.get();
-    std::vector<OLEVERB> Verbs;
-    Object.poleobj->EnumVerbs(Verbs);
-    for (const OLEVERB& Verb : Verbs) {
+    // Every item made here is the verb menu's component: freeing it takes
+    // them out of whichever menu holds them; a menu freed first takes
+    // them out of its list.
+    FVerbMenu = MakeOwned<TPopupMenu>(nullptr);
+    TPopupMenu* Menu = FVerbMenu.get();
+    auto* Verbs = New<TMenuItem>(Menu);
+    std::vector<OLEVERB> List;
+    Object.poleobj->EnumVerbs(List);
+    for (const OLEVERB& Verb : List) {
         if (Verb.lVerb < 0 || !(Verb.grfAttribs & OLEVERBATTRIB_ONCONTAINERMENU))
             break;
         auto* Item = New<TMenuItem>(Menu);
@@ -1006,29 +1034,34 @@ TMenuItem* TXCustomRichEdit::ContextMenuItems(TMenuItem* Own)
                 OleCheck(Selected.poleobj->DoVerb(Integer(static_cast<TMenuItem*>(Sender)->Tag()),
                     Selected.polesite.Get(), Handle(), ClientRect()));
         };
-        Menu->Items()->Add(Item);
+        Verbs->Add(Item);
     }
     const String ShortType = GetShortTypeName(Object.poleobj.Get());
     auto* Properties = New<TMenuItem>(Menu);
     Properties->SetCaption(Format(u"%s Properties", { ShortType }));
     Properties->OnClick = [this](TObject*) { ObjectPropertiesDialog(); };
-    if (Own && Own->Count() > 0) {
+    if (Own && Own->Items()->Count() > 0) {
         auto* Separator = New<TMenuItem>(Menu);
         Separator->SetCaption(u"-");
-        Own->Add(Separator);
-        Own->Add(Properties);
-        if (Menu->Items()->Count() > 0) {
-            Menu->Items()->SetCaption(ShortType);
-            Own->Add(Menu->Items());
+        Own->Items()->Add(Separator);
+        Own->Items()->Add(Properties);
+        if (Verbs->Count() > 0) {
+            Verbs->SetCaption(ShortType);
+            Own->Items()->Add(Verbs);
         }
         return Own;
     }
-    if (Menu->Items()->Count() == 0) {
-        Properties->Free();
+    if (Verbs->Count() == 0) {
+        FreeVerbMenu();
         return Own;
     }
-    Menu->Items()->Insert(0, Properties);
-    return Menu->Items();
+    Menu->Items()->Add(Properties);
+    while (Verbs->Count() > 0) {
+        TMenuItem* Item = Verbs->Items(0);
+        Verbs->Remove(Item);
+        Menu->Items()->Add(Item);
+    }
+    return Menu;
 }
 
 namespace {

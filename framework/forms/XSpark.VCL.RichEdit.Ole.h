@@ -366,17 +366,3 @@ public:
 private:
     REOBJECT FObject;
 };
-
-// The verbs of the selected object as a pop-up menu, rebuilt for every
-// context-menu request. What it adds to the control's own menu belongs to
-// it: freeing it (at the next request, when the menu closed, or with the
-// control) takes those items out again.
-class TXRichEditVerbMenu : public TComponent {
-    X_CLASS(TXRichEditVerbMenu, TComponent)
-public:
-    void Create(TComponent* AOwner) override;
-    TMenuItem* Items() const { return FItems; }
-
-private:
-    TMenuItem* FItems = nullptr;
-};

@@ -28,8 +28,11 @@ T* Place(TWinControl* Parent, Integer X, Integer Y, Integer W, Integer H)
 
 TLabel* PlaceLabel(TWinControl* Parent, Integer X, Integer Y, Integer W, const String& Caption)
 {
-    auto* Label = Place<TLabel>(Parent, X, Y, W, 18);
+    // Sized by the dialog, not by its first caption.
+    auto* Label = New<TLabel>(Parent);
     Label->SetAutoSize(false);
+    Label->SetBounds(Scaled(X), Scaled(Y), Scaled(W), Scaled(18));
+    Label->SetParent(Parent);
     Label->SetCaption(Caption);
     return Label;
 }

@@ -819,6 +819,9 @@ void TXCustomRichEdit::WMContextMenu(TMessage& Message)
     inherited::WndProc(Message);
     if (Watch.Freed())
         return;
+    PopupObjectMenu(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+    if (Watch.Freed())
+        return;
     auto* Aspect = New<TXContextPopUpAspect>();
     Aspect->MousePos = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
     Tell(Aspect);

@@ -29,8 +29,7 @@
 
 class TXCustomRichEdit;
 class TXRichEditOleCallback;
-class TXRichEditVerbMenu;
-class TMenuItem;
+class TPopupMenu;
 struct IRichEditOle;
 
 // What a rich-edit control tells its observers; Edit is the control.
@@ -286,13 +285,21 @@ public:
     bool ObjectPropertiesDialog();
     // Every object closed, from the last to the first; failures swallowed.
     void CloseObjects();
-    // The menu a context-menu request shows: the verbs of the one object
-    // selected (added to Own when it has items), else Own.
-    TMenuItem* ContextMenuItems(TMenuItem* Own);
-    TXRichEditVerbMenu* VerbMenu() const { return FVerbMenu.get(); }
+    // The control's own pop-up menu (borrowed; cleared when it is freed).
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    // The menu a context-menu request shows: with the one object selected
+    // and AutoVerbMenu, its verbs (added to Own when Own has items, else
+    // in a menu of their own, which the control keeps), else Own. Rebuilt
+    // on every request.
+    TPopupMenu* ObjectPopupMenu(TPopupMenu* Own);
+    TPopupMenu* VerbMenu() const { return FVerbMenu.get(); }
     // Frees the verb menu of the last request, and what it added to the
-    // control's own menu.
+    // control's own menu (when the menu closed, and with the control).
     void FreeVerbMenu();
+    // Shows ObjectPopupMenu(PopupMenu()) at a screen point ((-1, -1): at
+    // the control's middle) and frees the verb menu when it closed.
+    void PopupObjectMenu(TPoint ScreenPos);
 
     TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
@@ -324,6 +331,7 @@ protected:
     void WndProc(TMessage& Message) override;
     void PaintWindow(HDC Dc) override;
     void Change() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void RequestSize(const TRect& Rect);
     virtual void SelectionChange();
     virtual bool ProtectChange(const TMessage& Msg, Integer StartPos, Integer EndPos);
@@ -366,7 +374,8 @@ private:
     String FTitle;
     TOwnedPtr<TXRichEditOleCallback> FOleCallback;
     IPtr<IRichEditOle> FRichEditOle;
-    TOwnedPtr<TXRichEditVerbMenu> FVerbMenu;
+    TOwnedPtr<TPopupMenu> FVerbMenu;
+    TPopupMenu* FPopupMenu = nullptr;
     void OpenObjects();
 };
 

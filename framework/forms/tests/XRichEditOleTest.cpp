@@ -6,6 +6,9 @@
 #include "forms/XSpark.VCL.RichEdit.Ole.h"
 #include "forms/XSpark.VCL.RichEdit.OleDlg.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "graphics/XSpark.VCL.h"
+#include "rtl/testing/ModalScript.h"
+#include "vcl/Menus.h"
 #include "richedit/RichEditWindow.h"
 #include "richedit/tests/RichTestSupport.h"
 #include "richedit/RichObjects.h"
@@ -119,6 +122,7 @@ protected:
             Out.push_back(U8(Menu->Items(I)->Caption()));
         return Out;
     }
+    static std::vector<std::string> Captions(TPopupMenu* Menu) { return Captions(Menu ? Menu->Items() : nullptr); }
     static void PutClipboard(const TClipboardItems& Items)
     {
         ASSERT_TRUE(OpenClipboard(nullptr));
@@ -176,22 +180,23 @@ TEST_F(RichEditObjects, EdgeCases)
     // the first; without a menu of its own "%s Properties" comes first.
     Editor().SetSel(0, 0);
     TFakeObject* Fake = InsertFake({ { 0, u"&Edit", 0, OnMenu }, { 1, u"&Hidden", 0, 0 }, { 2, u"&Play", 0, OnMenu } });
-    TMenuItem* Shown = Edit->ContextMenuItems(nullptr);
+    TPopupMenu* Shown = Edit->ObjectPopupMenu(nullptr);
+    EXPECT_EQ(Shown, Edit->VerbMenu());
     EXPECT_EQ(Captions(Shown), (std::vector<std::string> { "Sketch Properties", "&Edit" }));
-    Shown->Items(1)->Click();
+    Shown->Items()->Items(1)->Click();
     EXPECT_EQ(Fake->Calls, (std::vector<std::string> { "verb 0" }));
 
     // A verb with a negative id ends the list as well.
     Editor().SetSel(0, 0);
     InsertFake({ { 0, u"&Open", 0, OnMenu }, { -3, u"&Back", 0, OnMenu }, { 1, u"&Late", 0, OnMenu } });
-    EXPECT_EQ(Captions(Edit->ContextMenuItems(nullptr)), (std::vector<std::string> { "Sketch Properties", "&Open" }));
+    EXPECT_EQ(Captions(Edit->ObjectPopupMenu(nullptr)), (std::vector<std::string> { "Sketch Properties", "&Open" }));
 
     // Text selected, or no verbs and no menu: nothing of the object's.
     Editor().SetSel(0, 3);
-    EXPECT_EQ(Edit->ContextMenuItems(nullptr), nullptr);
+    EXPECT_EQ(Edit->ObjectPopupMenu(nullptr), nullptr);
     Editor().SetSel(0, 0);
     InsertFake({});
-    EXPECT_EQ(Edit->ContextMenuItems(nullptr), nullptr);
+    EXPECT_EQ(Edit->ObjectPopupMenu(nullptr), nullptr);
 
     // A cancel-link request is refused with its box.
     Editor().SetSel(0, 0);
@@ -215,10 +220,10 @@ TEST_F(RichEditObjects, AnObjectActiveInPlaceIsLeftAloneAndDeactivatedBeforeClos
     Editor().SetSel(1, 1);
     TFakeObject* Active = InsertFake({ { 0, u"&Edit", 0, OnMenu } }, REO_INPLACEACTIVE);
     Active->_AddRef();
-    auto* Own = New<TMenuItem>(Edit);
-    Own->Add(New<TMenuItem>(Own));
-    EXPECT_EQ(Edit->ContextMenuItems(Own), Own);
-    EXPECT_EQ(Own->Count(), 1);
+    auto* Own = New<TPopupMenu>(Edit);
+    Own->Items()->Add(New<TMenuItem>(Own));
+    EXPECT_EQ(Edit->ObjectPopupMenu(Own), Own);
+    EXPECT_EQ(Own->Items()->Count(), 1);
     EXPECT_FALSE(Edit->ObjectPropertiesDialog());
     // The container has no in-place frame to give.
     IPtr<IOleInPlaceFrame> Frame;
@@ -235,20 +240,20 @@ TEST_F(RichEditObjects, WhatTheVerbMenuAddsToTheOwnMenuGoesWithIt)
 {
     Editor().SetSel(0, 0);
     InsertFake({ { 0, u"&Edit", 0, OnMenu }, { 1, u"&Print", 0, OnMenu } });
-    auto* Own = New<TMenuItem>(Edit);
+    auto* Own = New<TPopupMenu>(Edit);
     for (const Char* Caption : { u"Cut", u"Copy" }) {
         auto* Item = New<TMenuItem>(Own);
         Item->SetCaption(Caption);
-        Own->Add(Item);
+        Own->Items()->Add(Item);
     }
     for (Integer Round = 0; Round < 2; ++Round) {
-        EXPECT_EQ(Edit->ContextMenuItems(Own), Own);
+        EXPECT_EQ(Edit->ObjectPopupMenu(Own), Own);
         EXPECT_EQ(Captions(Own), (std::vector<std::string> { "Cut", "Copy", "-", "Sketch Properties", "Sketch" }));
-        EXPECT_EQ(Captions(Own->Items(4)), (std::vector<std::string> { "&Edit", "&Print" }));
+        EXPECT_EQ(Captions(Own->Items()->Items(4)), (std::vector<std::string> { "&Edit", "&Print" }));
     }
     Edit->FreeVerbMenu(); // the menu closed
     EXPECT_EQ(Captions(Own), (std::vector<std::string> { "Cut", "Copy" }));
-    Edit->ContextMenuItems(Own);
+    Edit->ObjectPopupMenu(Own);
     // The own menu freed first, then the control: nothing is freed twice.
     Own->Free();
     Edit->Free();
@@ -268,9 +273,9 @@ TEST_F(RichEditObjects, ALinksPrimaryVerbGivesItsSourceToTheOpenerAsOneArgument)
     for (const String& Source : Sources) {
         Editor().SetSel(0, 0);
         InsertLink(Source);
-        TMenuItem* Menu = Edit->ContextMenuItems(nullptr);
+        TPopupMenu* Menu = Edit->ObjectPopupMenu(nullptr);
         ASSERT_EQ(Captions(Menu), (std::vector<std::string> { "Link Properties", "&Open" }));
-        Menu->Items(1)->Click();
+        Menu->Items()->Items(1)->Click();
     }
     // Through the link page too: "Open Source" shows the object (verb -1).
     REOBJECT Link;
@@ -339,4 +344,65 @@ TEST_F(RichEditObjects, PropertiesShowALinkAsItsIconOrItsPicture)
     };
     EXPECT_TRUE(Edit->ObjectPropertiesDialog());
     EXPECT_EQ(Editor().Document().Objects()[0].Picture, Content);
+}
+
+TEST_F(RichEditObjects, GalleryAnEditorWithAPictureItsVerbMenuAndPasteSpecial)
+{
+    const RawBytes Photo = RichTesting::SolidPng(64, 40, "#3070b0");
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const auto Px = [Dpi](Integer V) { return MulDiv(V, Dpi, 96); };
+        Form->SetBounds(100, 100, Px(420), Px(240));
+        Edit->SetBounds(Px(10), Px(10), Px(400), Px(220));
+        Edit->Font()->SetHeight(-Px(14));
+        Edit->SetRichText(UTF8ToString("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs24 "
+                                       "{\\b Trip notes}\\par The lake at dawn: {\\pict\\pngblip\\picwgoal1440\\pichgoal900 "
+            + RichTesting::Hex(Photo) + "}\\par The plan, linked: }"));
+        Editor().SetSel(Editor().Document().Length(), Editor().Document().Length());
+        InsertLink(u"/home/ann/plan.ods");
+        Form->Show();
+        Pump();
+        SavePicture(Form->Handle(), "richedit-object-editor-" + std::to_string(Dpi) + ".png");
+
+        // A right click on the selected link opens its verb menu.
+        Testing::TModalScript Script;
+        Script.Start({ [&] {
+            TPopupMenu* Menu = Edit->VerbMenu();
+            ASSERT_TRUE(Menu && Menu->IsOpen());
+            RECT F, M;
+            GetWindowRect(Form->Handle(), &F);
+            GetWindowRect(Menu->LevelHandle(0), &M);
+            TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>()), Level(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Shot.get()));
+            ASSERT_TRUE(GetWindowBitmap(Menu->LevelHandle(0), Level.get()));
+            Shot->Canvas()->Draw(M.left - F.left, M.top - F.top, Level.get());
+            RichTesting::SaveRendering(Shot.get(), "richedit-object-verb-menu-" + std::to_string(Dpi) + ".png");
+            Menu->CloseMenu();
+        } });
+        POINT At { Px(250), Px(150) };
+        ClientToScreen(Form->Handle(), &At);
+        SendMessage(Edit->Handle(), WM_CONTEXTMENU, WPARAM(Edit->Handle()), MAKELPARAM(At.x, At.y));
+        EXPECT_TRUE(Script.Done());
+        EXPECT_EQ(Edit->VerbMenu(), nullptr); // gone with the closed menu
+
+        // Paste Special over what a link, rich text and text put there.
+        PutClipboard({ { CF_LINKSOURCE(), "/home/ann/budget.ods" }, { RegisterClipboardFormat(u"Rich Text Format"), "{\\rtf1 x}" },
+            { CF_TEXT, "x" } });
+        Script.Start({ [&] {
+            TCustomForm* Dialog = ::Screen->ActiveForm();
+            ASSERT_TRUE(Dialog && Dialog != Form);
+            EXPECT_EQ(U8(Dialog->Caption()), "Paste Special");
+            Pump();
+            SavePicture(Dialog->Handle(), "richedit-paste-special-" + std::to_string(Dpi) + ".png");
+            PostMessage(Dialog->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        } });
+        EXPECT_FALSE(Edit->PasteSpecialDialog());
+        EXPECT_TRUE(Script.Done());
+        Form->Hide();
+        Edit->Clear();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
