@@ -387,9 +387,12 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
     // Every handler may free the tray icon: nothing of it is touched after
     // one that did.
     TLifeWatch Watch(FLife);
-    auto Run = [&](const auto& Handler, auto&&... Args) {
-        const auto Copy = Handler;
-        if (!Copy || Watch.Freed())
+    // The handler is named by its member, read only while the icon lives.
+    auto Run = [&](auto Member, auto&&... Args) {
+        if (Watch.Freed())
+            return;
+        const auto Copy = this->*Member;
+        if (!Copy)
             return;
         try {
             Copy(this, Args...);
@@ -398,18 +401,18 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
         }
     };
     switch (Message.Msg) {
-    case WM_MOUSEMOVE: Run(OnMouseMove, Shift, At.X, At.Y); break;
-    case WM_LBUTTONDOWN: Run(OnMouseDown, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y); break;
-    case WM_RBUTTONDOWN: Run(OnMouseDown, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y); break;
-    case WM_MBUTTONDOWN: Run(OnMouseDown, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
+    case WM_MOUSEMOVE: Run(&TCustomTrayIcon::OnMouseMove, Shift, At.X, At.Y); break;
+    case WM_LBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y); break;
+    case WM_RBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y); break;
+    case WM_MBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
     case WM_LBUTTONUP:
-        Run(OnMouseUp, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y);
-        Run(OnClick);
+        Run(&TCustomTrayIcon::OnMouseUp, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y);
+        Run(&TCustomTrayIcon::OnClick);
         break;
-    case WM_MBUTTONUP: Run(OnMouseUp, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
-    case WM_LBUTTONDBLCLK: Run(OnDblClick); break;
+    case WM_MBUTTONUP: Run(&TCustomTrayIcon::OnMouseUp, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
+    case WM_LBUTTONDBLCLK: Run(&TCustomTrayIcon::OnDblClick); break;
     case WM_RBUTTONUP:
-        Run(OnMouseUp, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y);
+        Run(&TCustomTrayIcon::OnMouseUp, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y);
         if (!Watch.Freed() && FPopupMenu) {
             // The menu's loop runs here; a choice may free the tray icon.
             TPopupMenu* Menu = FPopupMenu;

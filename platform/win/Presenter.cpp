@@ -221,6 +221,24 @@ bool THeadlessPresenter::IsSkippingTaskBar(HWND Wnd)
     return S && SkipsTaskBar(S->ExStyle, S->Owner != nullptr);
 }
 
+bool THeadlessPresenter::IsBelow(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    const TSurface* S = Find(Wnd);
+    return S && IsBackgroundWindow(S->ExStyle);
+}
+
+bool THeadlessPresenter::IsSkippingPager(HWND Wnd)
+{
+    return IsBelow(Wnd);
+}
+
+std::vector<THeadlessPresenter::TRestack> THeadlessPresenter::Restacks()
+{
+    std::lock_guard Guard(FLock);
+    return FRestacks;
+}
+
 std::vector<TMonitorDesc> THeadlessPresenter::Monitors()
 {
     std::lock_guard Guard(FLock);
@@ -331,6 +349,13 @@ HWND THeadlessPresenter::Foreground()
 {
     std::lock_guard Guard(FLock);
     return FForeground;
+}
+
+void THeadlessPresenter::Restack(HWND Wnd, bool Top)
+{
+    std::lock_guard Guard(FLock);
+    if (Find(Wnd))
+        FRestacks.push_back({ Wnd, Top });
 }
 
 void THeadlessPresenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)

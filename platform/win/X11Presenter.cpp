@@ -333,6 +333,7 @@ struct TX11Presenter::TState {
          TypeDesktop = 0, NetClientList = 0;
     Atom TypeTooltip = 0;
     Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
+    Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
     bool HasShape = false;
 
     // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
@@ -346,6 +347,10 @@ struct TX11Presenter::TState {
             States.push_back(StateAbove);
         if (SkipsTaskBar(S.ExStyle, S.Owned))
             States.push_back(StateSkipTaskbar);
+        if (IsBackgroundWindow(S.ExStyle)) {
+            States.push_back(StateBelow);
+            States.push_back(StateSkipPager);
+        }
         if (S.Zoomed) {
             States.push_back(MaxVert);
             States.push_back(MaxHorz);
@@ -524,6 +529,26 @@ struct TX11Presenter::TState {
         XLowerWindow(Dpy, Win);
     }
 
+    // A window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a
+    // window that names itself (a manager that ended leaves the root's
+    // property behind, naming a window that is gone).
+    bool WindowManagerRunning()
+    {
+        const std::vector<long> Check = ReadLongs(Root, SupportingWmCheck, XA_WINDOW, 1);
+        if (Check.empty())
+            return false;
+        TErrorTrap Trap(Dpy);
+        const std::vector<long> Self = ReadLongs(Window(Check[0]), SupportingWmCheck, XA_WINDOW, 1);
+        return !Trap.Failed() && !Self.empty() && Self[0] == Check[0];
+    }
+    // A background window without a window manager to keep it below: the
+    // presenter puts it under the others itself.
+    void KeepBelow(const TSurface& S)
+    {
+        if (IsBackgroundWindow(S.ExStyle) && S.Mapped && !S.HeldBack && !WindowManagerRunning())
+            XLowerWindow(Dpy, S.Win);
+    }
+
     Atom Intern(const char* Name) { return XInternAtom(Dpy, Name, False); }
 
     TSurface* Find(HWND Wnd)
@@ -691,6 +716,9 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->StateAbove = F->Intern("_NET_WM_STATE_ABOVE");
     F->WmState = F->Intern("WM_STATE");
     F->StateSkipTaskbar = F->Intern("_NET_WM_STATE_SKIP_TASKBAR");
+    F->StateBelow = F->Intern("_NET_WM_STATE_BELOW");
+    F->StateSkipPager = F->Intern("_NET_WM_STATE_SKIP_PAGER");
+    F->SupportingWmCheck = F->Intern("_NET_SUPPORTING_WM_CHECK");
     F->CompositorSelection = F->Intern(("_NET_WM_CM_S" + std::to_string(F->ScreenNo)).c_str());
     int ShapeEvent = 0, ShapeError = 0;
     F->HasShape = XShapeQueryExtension(F->Dpy, &ShapeEvent, &ShapeError) != 0;
@@ -871,8 +899,8 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     }
     // Drop-down lists and the like: shown where the program says, never
     // framed or focused by the window manager.
-    const bool Unmanaged =
-        (Desc.Style & WS_POPUP) && !(Desc.Style & WS_CAPTION) && (Desc.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+    const bool Unmanaged = (Desc.Style & WS_POPUP) && !(Desc.Style & WS_CAPTION) &&
+        (Desc.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) && !IsBackgroundWindow(Desc.ExStyle);
     XSetWindowAttributes A {};
     A.background_pixel = WhitePixel(F->Dpy, F->ScreenNo);
     A.bit_gravity = NorthWestGravity;
@@ -909,7 +937,7 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
                                                             : F->TypeNormal;
     XChangeProperty(F->Dpy, Win, F->NetWmWindowType, XA_ATOM, 32, PropModeReplace,
         reinterpret_cast<unsigned char*>(&Type), 1);
-    if (!(Desc.Style & WS_CAPTION)) {
+    if (!(Desc.Style & WS_CAPTION) || IsBackgroundWindow(Desc.ExStyle)) {
         // No frame from the window manager (flags: decorations; none).
         long Motif[5] = { 2, 0, 0, 0, 0 };
         XChangeProperty(F->Dpy, Win, F->MotifHints, F->MotifHints, 32, PropModeReplace,
@@ -1056,6 +1084,7 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
             F->MapShown(*S, Raise);
         else if (Raise)
             XRaiseWindow(F->Dpy, S->Win);
+        F->KeepBelow(*S);
         break;
     }
     }
@@ -1206,6 +1235,22 @@ bool TX11Presenter::SetForeground(HWND Wnd)
     }
     XFlush(F->Dpy);
     return true;
+}
+
+void TX11Presenter::Restack(HWND Wnd, bool Top)
+{
+    std::lock_guard Guard(F->Lock);
+    auto* S = F->Find(Wnd);
+    if (!S || S->Spot)
+        return; // spots keep their place above the desktop
+    // A window manager keeps each window in its layer (a background one
+    // below the ordinary ones) and takes the request as a configure one.
+    if (Top)
+        XRaiseWindow(F->Dpy, S->Win);
+    else
+        XLowerWindow(F->Dpy, S->Win);
+    F->KeepBelow(*S);
+    XFlush(F->Dpy);
 }
 
 HWND TX11Presenter::Foreground()

@@ -69,7 +69,7 @@ TEST_F(TrayIcons, DocksWhenATrayIsThereOrComesLater)
         Pump();
         EXPECT_TRUE(Presenter.IsInTray(IconHandle()));
         // Placed and sized by the tray: the icon's picture fills the slot.
-        EXPECT_EQ(Tray->IconWindow()->BoundsRect(), TRect(1000, 740, 1022, 762));
+        EXPECT_EQ(Tray->IconWindow()->BoundsRect(), Rect(1000, 740, 1022, 762));
         EXPECT_EQ(Presenter.Icon(IconHandle()).Width(), 16);
         Tray->SetVisible(false);
         Pump();

@@ -103,7 +103,7 @@ TEST_F(X11Tray, TheIconDocksInTheTraysVisualWhetherTheTrayCameFirstOrLater)
         EXPECT_EQ(Host->XEmbedInfo(IconWindow()), (std::vector<long> { 0, 1 }));
         // Placed and sized by the tray: the window tree knows where it is.
         ASSERT_TRUE(Session->PumpUntil([&] { return Tray->IconWindow()->Width() == 24; }));
-        EXPECT_EQ(Tray->IconWindow()->BoundsRect(), TRect(600, 560, 624, 584));
+        EXPECT_EQ(Tray->IconWindow()->BoundsRect(), Rect(600, 560, 624, 584));
         // The icon's picture, scaled to the slot.
         Session->Settle();
         EXPECT_NE(PixelOf(IconWindow(), 12, 12).find("#E04020"), std::string::npos) << PixelOf(IconWindow(), 12, 12);
