@@ -10,6 +10,7 @@
 //     Memo->OnChange = [](TObject*) { ... };
 #pragma once
 #include "vcl/Controls.h"
+#include "vcl/ControlsDetail.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -84,8 +85,20 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     bool WantsKey(Word Key) override;
+    // The vertical bar, drawn at the client area's right edge while the
+    // window shows one; presses on it and the wheel scroll the text.
+    void PaintWindow(HDC Dc) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 private:
+    // The bar's strip, or an empty rectangle while none shows; the bar
+    // takes the window's range.
+    TRect ScrollStrip();
+    void ScrollTo(Integer Position);
+    TStripScrollBar FVScroll;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
     bool FWantReturns = true;
