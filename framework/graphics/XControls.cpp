@@ -1,6 +1,10 @@
 #include "graphics/XControls.h"
 #include "core/XSpark.App.h"
+#include "rtl/StrUtils.h"
+#include "vcl/StdCtrls.Edit.h"
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 X_REGISTER_CLASS(TXHitImageAreaItem)
 X_REGISTER_CLASS(TXHitImageAreasItem)
@@ -164,4 +168,31 @@ void OffsetControl(TControl* Control, Integer DX, Integer DY)
 void GrowControl(TControl* Control, Integer DW, Integer DH)
 {
     Control->SetBounds(Control->Left(), Control->Top(), Control->Width() + DW, Control->Height() + DH);
+}
+
+Integer ReadEditInt(TCustomEdit* Edit, Integer Default, Integer Min, Integer Max)
+{
+    const String Text = Edit->Text();
+    const Integer Value = std::clamp(StrToIntDef(Text, Default), Min, std::max(Min, Max));
+    const String Shown = IntToStr(Value);
+    if (Text != Shown)
+        Edit->SetText(Shown);
+    return Value;
+}
+
+void SetEditNumber(TCustomEdit* Edit, Integer Default, float Value)
+{
+    if (!std::isfinite(Value))
+        return;
+    // Rounded as the edit shows it: an edit showing the number keeps its
+    // text (and its caret) even when Value has a fraction.
+    const double Rounded = std::nearbyint(std::clamp<double>(Value, INT32_MIN, INT32_MAX));
+    const auto Number = Integer(Rounded);
+    if (StrToIntDef(Edit->Text(), Default) != Number)
+        Edit->SetText(IntToStr(Number));
+}
+
+void SetEditScaled(TCustomEdit* Edit, Integer Default, float Value, float Factor)
+{
+    SetEditNumber(Edit, Default, Value * Factor);
 }

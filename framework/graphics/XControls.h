@@ -136,3 +136,14 @@ public:
 void OffsetControl(TControl* Control, Integer DX, Integer DY);
 // Widens and heightens the control by DW and DH; its place stays.
 void GrowControl(TControl* Control, Integer DW, Integer DH);
+
+class TCustomEdit;
+// The edit's integer (Default when its text is none, or out of range),
+// limited to Min..Max; the edit shows that number when its text differs.
+Integer ReadEditInt(TCustomEdit* Edit, Integer Default, Integer Min, Integer Max);
+// Shows Value rounded (halves to even) unless the edit's integer (Default
+// when unreadable) is that number already; a value that is no finite
+// number leaves the edit alone.
+void SetEditNumber(TCustomEdit* Edit, Integer Default, float Value);
+// SetEditNumber with Value × Factor.
+void SetEditScaled(TCustomEdit* Edit, Integer Default, float Value, float Factor);

@@ -126,6 +126,13 @@ bool TSystemStyleServices::DrawElement(TCanvas* Canvas, const TThemedElementDeta
         Fill({ R.Left, R.Top, R.Right, R.Top + 1 }, clBtnShadow);
         Fill({ R.Left, R.Top + 1, R.Right, R.Top + 2 }, clBtnHighlight);
         break;
+    case teTrackBarTrack:
+    case teTrackBarTrackVert:
+        // A sunken groove.
+        Fill(R, clBtnShadow);
+        Fill({ R.Left + 1, R.Top + 1, R.Right, R.Bottom }, clBtnHighlight);
+        Fill({ R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1 }, clBtnFace);
+        break;
     case teHeaderItem:
         Fill(R, clBtnFace);
         Fill({ R.Right - 1, R.Top, R.Right, R.Bottom }, clBtnShadow);

@@ -90,7 +90,9 @@ enum TThemedElement {
     teCheckBoxChecked,
     teCheckBoxUnchecked,
     teProgressChunk,
-    teProgressChunkVert
+    teProgressChunkVert,
+    teTrackBarTrack,
+    teTrackBarTrackVert
 };
 struct TThemedElementDetails {
     TThemedElement Element = teNone;
