@@ -4,6 +4,7 @@
 // are measured against.
 #pragma once
 #include "rtl/AlignedBytes.h"
+#include "gdi/Bitmap.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -27,6 +30,27 @@ double Timed(F&& Work)
     const auto Start = std::chrono::steady_clock::now();
     Work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// A photo-like picture: smooth waves with some grain.
+inline TOwnedPtr<TBitmap> Photo(TPixelFormat Format, Integer W, Integer H)
+{
+    auto Bmp = MakeOwned<TBitmap>();
+    Bmp->SetPixelFormat(Format);
+    Bmp->SetSize(W, H);
+    std::mt19937 Rng(5);
+    const Integer Bpp = Bmp->BytesPerPixel();
+    for (Integer Y = 0; Y < H; ++Y) {
+        Byte* P = Bmp->ScanLine(Y);
+        for (Integer X = 0; X < W; ++X, P += Bpp) {
+            P[0] = Byte(128 + 100 * std::sin(X * 0.01 + Y * 0.003) + Rng() % 16);
+            P[1] = Byte(128 + 100 * std::sin(Y * 0.013) + Rng() % 16);
+            P[2] = Byte((X ^ Y) & 0xFF);
+            if (Bpp == 4)
+                P[3] = 0;
+        }
+    }
+    return Bmp;
 }
 
 inline double Median(std::vector<double> V)

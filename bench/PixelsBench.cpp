@@ -23,6 +23,7 @@
 #include "graphics/XMedia.Pixels.h"
 #include "graphics/XMedia.Resample.h"
 #include "graphics/XMedia.Simd.h"
+#include "BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <algorithm>
@@ -54,26 +55,7 @@ void Timed(const std::string& Name, F&& Work)
         Best[Name] = S;
 }
 
-// A photo-like picture: smooth waves with some grain.
-TOwnedPtr<TBitmap> Photo(TPixelFormat Format, Integer W, Integer H)
-{
-    auto Bmp = MakeOwned<TBitmap>();
-    Bmp->SetPixelFormat(Format);
-    Bmp->SetSize(W, H);
-    std::mt19937 Rng(5);
-    const Integer Bpp = Bmp->BytesPerPixel();
-    for (Integer Y = 0; Y < H; ++Y) {
-        Byte* P = Bmp->ScanLine(Y);
-        for (Integer X = 0; X < W; ++X, P += Bpp) {
-            P[0] = Byte(128 + 100 * std::sin(X * 0.01 + Y * 0.003) + Rng() % 16);
-            P[1] = Byte(128 + 100 * std::sin(Y * 0.013) + Rng() % 16);
-            P[2] = Byte((X ^ Y) & 0xFF);
-            if (Bpp == 4)
-                P[3] = 0;
-        }
-    }
-    return Bmp;
-}
+using XBench::Photo;
 
 struct TFixture {
     TOwnedPtr<TBitmap> Big = Photo(pf32bit, 6000, 4000);

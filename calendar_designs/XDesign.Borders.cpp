@@ -233,6 +233,24 @@ void TXDBorderItem::SetImagePosition(TXImagePosition Value)
     LookChanged();
 }
 
+void TXDBorderItem::SetBgGradient(TXGradientObject* Value)
+{
+    FBgGradient->Assign(Value);
+    LookChanged();
+}
+
+void TXDBorderItem::SetBorderGradient(TXGradientObject* Value)
+{
+    FBorderGradient->Assign(Value);
+    LookChanged();
+}
+
+void TXDBorderItem::SetImage(TXImageObject* Value)
+{
+    FImage->Assign(Value);
+    GeometryChanged(true);
+}
+
 void TXDBorderItem::SetIntProp(Integer Index, Integer Value)
 {
     if (Index != 100)

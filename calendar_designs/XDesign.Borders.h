@@ -116,6 +116,10 @@ public:
     TColor BorderColor() const { return FBorderColor; }
     TXGradientObject* BorderGradient() const { return FBorderGradient.get(); }
     Integer BorderWidth() const { return FBorderWidth; }
+    // Copies of the given objects (the defaults write them).
+    void SetBgGradient(TXGradientObject* Value);
+    void SetBorderGradient(TXGradientObject* Value);
+    void SetImage(TXImageObject* Value);
 
     Integer PixBorderWidth = 0, PixImageWidth = 0, PixImageHeight = 0;
 

@@ -64,6 +64,12 @@ void TXDWeekMonthItem::Init()
     QVLocale()->GetUserFormatSettings(FormatSettings);
 }
 
+void TXDWeekMonthItem::SetCalendarColors(TXCalendarColors* Value)
+{
+    FCalendarColors->Assign(Value);
+    LookChanged();
+}
+
 void TXDWeekMonthItem::SetFont(TFont* Value)
 {
     if (Value)

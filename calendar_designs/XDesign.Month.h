@@ -33,6 +33,7 @@ public:
     void TakeFormatSettings(const TXFormatSettings& Settings) override;
 
     TXCalendarColors* CalendarColors() const { return FCalendarColors.get(); }
+    void SetCalendarColors(TXCalendarColors* Value);
     TFont* Font() const { return FFont.get(); }
     void SetFont(TFont* Value);
     TXDMonthLength MonthLength() const { return FMonthLength; }

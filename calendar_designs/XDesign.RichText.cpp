@@ -1,80 +1,55 @@
 #include "calendar_designs/XDesign.RichText.h"
 #include "calendar_designs/XDesign.Items.h"
-#include "richedit/RichLayout.h"
-#include "richedit/RichStreams.h"
+#include "forms/XSpark.VCL.RichEdit.h"
+#include "win/WinApi.h"
+#include <algorithm>
 
 namespace {
 
-constexpr Integer ScreenDpi = 96;
-// Whatever a height allows, no page is laid out taller than this (about
+// Whatever a height allows, no text is laid out taller than this (about
 // 2.7 m of text at screen resolution): the layout's work stays bounded.
 constexpr Integer MaxLayoutPixels = 100000;
 
-// Lays Doc out Width pixels wide and at most MaxHeight tall; Height is the
-// laid-out height with margins.
-TRichPage LayOut(const TRichDocument& Doc, Integer Width, Integer MaxHeight, const TXRichMargins& M, Integer& Height,
-    bool& Fitted)
+// The hidden parent of a render's control: pages render where no main
+// form exists, so the control hangs below the desktop, never shown.
+TOwnedPtr<TWinControl> OffScreenHost()
 {
-    // No picture is wider than the bitmap cap; twips of more would overflow.
-    const Integer InnerW = std::clamp(Width - M.Left - M.Right, 1, 65535);
-    const Integer InnerH = std::clamp(MaxHeight - M.Top - M.Bottom, 0, MaxLayoutPixels);
-    TRichPage Page
-        = FormatRange(Doc, 0, Rect(0, 0, PixelsToTwips(InnerW, ScreenDpi), PixelsToTwips(InnerH, ScreenDpi)));
-    Fitted = Page.Next >= Doc.Length();
-    Height = TwipsToPixels(Page.Bottom, ScreenDpi) + M.Top + M.Bottom;
-    return Page;
-}
-
-// The page moved by the margins, in twips.
-void Shift(TRichPage& Page, const TXRichMargins& M)
-{
-    const Integer DX = PixelsToTwips(M.Left, ScreenDpi), DY = PixelsToTwips(M.Top, ScreenDpi);
-    for (TRichLine& Line : Page.Lines) {
-        Line.Top += DY;
-        Line.BulletX += DX;
-        for (auto& Piece : Line.Pieces)
-            Piece.X += DX;
-    }
+    TOwnedPtr<TWinControl> Host(New<TWinControl>(static_cast<TComponent*>(nullptr)));
+    Host->SetVisible(false);
+    Host->SetParentWindow(GetDesktopWindow());
+    return Host;
 }
 
 }
 
-bool RenderRichStreamToBitmap(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
+bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
     Integer Width)
 {
     Bitmap->SetSize(0, 0);
-    TRichDocument Doc;
-    Stream->SetPosition(0);
-    LoadRichStream(Stream, Doc, false);
-    if (Doc.Length() == 0 || Width <= 0 || MaxHeight <= 0 || !DesignBitmapFits(Width, MaxHeight))
+    const Integer Height = std::min(MaxHeight, MaxLayoutPixels);
+    if (Width <= 0 || Height <= 0 || !DesignBitmapFits(Width, Height))
         return true;
-    Integer Height = 0;
-    bool Fitted = true;
-    TRichPage Page = LayOut(Doc, Width, MaxHeight, Margins, Height, Fitted);
-    Height = std::min(Height, MaxHeight);
-    if (Height <= 0)
-        return Fitted;
-    Shift(Page, Margins);
-    Bitmap->SetPixelFormat(pf24bit);
-    Bitmap->SetSize(Width, Height);
-    Bitmap->Fill(0xFFFFFF);
-    DrawRange(Bitmap->Canvas(), Doc, Page, ScreenDpi, ScreenDpi, Rect(0, 0, Width, Height));
+    TOwnedPtr<TWinControl> Host = OffScreenHost();
+    const bool Fitted = RenderRichStreamToBitmap(Host.get(), Stream, Bitmap, Width, Height, Margins.Left, Margins.Top,
+        Margins.Right, Margins.Bottom);
+    if (Bitmap->Height() <= 0)
+        Bitmap->SetSize(0, 0);
     return Fitted;
 }
 
 Integer RenderRichTextToMetafile(const String& Text, TMetafile* Metafile, Integer Width, const TXRichMargins& Margins)
 {
-    TRichDocument Doc;
-    TOwnedPtr<TStringStream> Stream(MakeOwned<TStringStream>(Text));
-    LoadRichStream(Stream.get(), Doc, false);
-    Integer Height = 0;
-    bool Fitted = true;
-    TRichPage Page = LayOut(Doc, Width, MaxLayoutPixels, Margins, Height, Fitted);
-    Shift(Page, Margins);
-    // The metafile's frame stays within the picture cap; a wider item is
-    // never painted anyway.
-    Metafile->SetSize(std::clamp(Width, 1, 65535), std::clamp(Height, 1, 65535));
-    TOwnedPtr<TMetafileCanvas> C(MakeOwned<TMetafileCanvas>(Metafile));
-    DrawRange(C.get(), Doc, Page, ScreenDpi, ScreenDpi);
+    Metafile->Clear();
+    if (Text.empty() || Width <= 0 || !DesignBitmapFits(Width, 1))
+        return 0;
+    TOwnedPtr<TWinControl> Host = OffScreenHost();
+    TOwnedPtr<TXRichEdit> Edit(New<TXRichEdit>(Host.get()));
+    Edit->SetVisible(false);
+    Edit->SetParent(Host.get());
+    Edit->SetBounds(0, 0, Width, 600);
+    Edit->SetRichText(Text);
+    // A metafile frame is at most the picture cap tall.
+    Integer Height = 65535;
+    Edit->RenderToMetafile(Metafile, Width, Height, Margins.Left, Margins.Top, Margins.Right, Margins.Bottom);
     return Height;
 }

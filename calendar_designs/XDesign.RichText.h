@@ -1,6 +1,7 @@
-// Rich text rendered off screen for the design items: a note's stream into
-// a bitmap of bounded height, a fixed text into a metafile. Both lay the
-// text out with the rich-edit engine at screen resolution.
+// Rich text rendered off screen for the design items, through a hidden
+// rich-edit control: a note's stream into a bitmap of bounded height, a
+// fixed text into a metafile. Sizes from stored data are bounded here
+// before any control or picture is made.
 #pragma once
 #include "gdi/Bitmap.h"
 #include "gdi/Metafile.h"
@@ -15,9 +16,9 @@ struct TXRichMargins {
 // the window colour into Bitmap, at most MaxHeight pixels tall. Answers
 // whether all of it fitted. Nothing to show, or a size beyond the picture
 // cap, leaves Bitmap empty (0 x 0).
-bool RenderRichStreamToBitmap(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
+bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
     Integer Width);
 
 // Text (rich or plain) laid out Width pixels wide into Metafile; answers
-// the rendered height in pixels, margins included.
+// the rendered height in pixels (0 for no text or a failed render).
 Integer RenderRichTextToMetafile(const String& Text, TMetafile* Metafile, Integer Width, const TXRichMargins& Margins);

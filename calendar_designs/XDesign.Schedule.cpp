@@ -192,7 +192,7 @@ void TXDCustomVScheduleItem::RenderNote(TXCustomVNoteObject* NoteObject, TBitmap
         return;
     TOwnedPtr<TBitmap> Text(MakeOwned<TBitmap>());
     const bool Fitted
-        = RenderRichStreamToBitmap(NoteObject->Description()->DataStream(), Text.get(), NoteMargins, MaxHeight, BaseWidth);
+        = RenderDesignNote(NoteObject->Description()->DataStream(), Text.get(), NoteMargins, MaxHeight, BaseWidth);
     if (Text->Width() == 0 || Text->Height() == 0)
         return;
     Note->SetPixelFormat(pf32bit);

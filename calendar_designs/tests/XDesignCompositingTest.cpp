@@ -147,6 +147,26 @@ TEST(DesignCompositing, MatchesImageMagick)
             "blur-shadow");
     }
     {
+        SCOPED_TRACE("rectangle shape with its shadow copy at 60 %");
+        auto Page = Scene.Page();
+        AddItem<TXDShapeItem>(Page.get(), [&](TXDShapeItem* I) {
+            I->SetIntProp(dipLeft, 20);
+            I->SetIntProp(dipTop, 15);
+            I->SetIntProp(dipWidth, 40);
+            I->SetIntProp(dipHeight, 30);
+            I->SetColorProp(100, Body);
+            I->SetColorProp(50, Shadow);
+            I->SetIntProp(50, 4);
+            I->SetIntProp(51, 4);
+            I->SetByteProp(0, 153);
+        });
+        Scene.Check(Page.get(),
+            { "(", "-size", "44x34", "xc:none", "-fill", Hex(Shadow), "-draw", "rectangle 4,4 43,33", "-fill",
+                Hex(Body), "-draw", "rectangle 0,0 39,29", "-channel", "A", "-evaluate", "multiply",
+                std::to_string(153 / 255.0), "+channel", ")", "-geometry", "+20+15", "-compose", "over", "-composite" },
+            "shape");
+    }
+    {
         SCOPED_TRACE("background fade towards its colour and white");
         auto Page = Scene.Page();
         TXDBgItem* Bg = Page->GetBgItem();

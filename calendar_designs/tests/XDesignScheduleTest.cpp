@@ -212,8 +212,8 @@ TEST(DesignRichTextItems, RenderedHeightFollowsTheText)
     auto B = Render(Page.get());
     SaveDesignPicture(B.get(), "rich-text-items.png");
     EXPECT_GT(Short->RenderedHeight, 12);
-    // Four lines against one, beside the margins of 6 above and below.
-    EXPECT_GT(Long->RenderedHeight - 12, 3 * (Short->RenderedHeight - 12));
+    // Four lines against one, below the margin of 6 above.
+    EXPECT_GT(Long->RenderedHeight - 6, 3 * (Short->RenderedHeight - 6));
 }
 
 TEST(DesignRichTextItems, HugeStoredSizesStayBounded)

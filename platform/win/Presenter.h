@@ -142,6 +142,16 @@ public:
     // The desktop's background picture; false when it cannot be set.
     virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
 
+    // The notification area (the desktop's system tray): Wnd, a top-level
+    // window, shows as an icon docked there instead of on its own, its
+    // icon picture (SetIcon) scaled to the tray's slot when it has one.
+    // The tray places and sizes it (Placed input records); a tray that
+    // comes later, or comes back, docks it then. Asked before the window
+    // is first shown.
+    virtual void DockInTray(HWND Wnd) { }
+    // A tray holds Wnd now.
+    virtual bool IsInTray(HWND Wnd) { return false; }
+
     // A descriptor the message loop's wait watches (-1: none), and the
     // turning of whatever arrived on it into input records. Never blocks.
     virtual int FileDescriptor() { return -1; }
@@ -222,6 +232,13 @@ public:
     TPixelBuffer DesktopPicture();
     // The window was made as a spot on the desktop.
     bool IsSpot(HWND Wnd);
+    // The notification area: none until a test puts one up. A tray that
+    // comes docks the icons asked for, each in a slot of Slot's size left
+    // of the one before (Placed input records, as a tray sizes what it
+    // docks); one that goes leaves them undocked.
+    void SetTray(bool Present, RECT Slot = { 1880, 1050, 1902, 1072 });
+    // Asked to dock (DockInTray), whether a tray holds it or not.
+    bool IsTrayIcon(HWND Wnd);
 
     std::vector<TMonitorDesc> Monitors() override;
     void CreateSurface(HWND Wnd, const TSurfaceDesc& Desc) override;
@@ -242,6 +259,8 @@ public:
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    void DockInTray(HWND Wnd) override;
+    bool IsInTray(HWND Wnd) override;
 
 private:
     struct TSurface {
@@ -272,6 +291,10 @@ private:
     std::vector<TMoveSize> FMoveSize;
     std::vector<TRestack> FRestacks;
     TPixelBuffer FDesktop;
+    bool FTray = false;
+    RECT FTraySlot {};
+    std::vector<HWND> FTrayIcons;
+    void PlaceTrayIcons();
     bool FInstalled = false;
     TPresenter* FPrevious = nullptr;
 };

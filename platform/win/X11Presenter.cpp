@@ -1,6 +1,7 @@
 #include "win/X11Presenter.h"
 #include "win/Input.h"
 #include "win/X11Clipboard.h"
+#include "win/X11Tray.h"
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -315,6 +316,9 @@ struct TX11Presenter::TState {
     std::map<Integer, Cursor> Cursors;
     Pixmap Desktop = 0;
     std::unique_ptr<TX11Clipboard> Clip;
+    std::unique_ptr<TX11Tray> Tray;
+    // A window docked in the system tray has no surface of its own.
+    bool InTray(HWND Wnd) const { return Tray && Tray->Holds(Wnd); }
 
     struct TMoveSize {
         HWND Wnd = nullptr;
@@ -720,6 +724,7 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->HasShape = XShapeQueryExtension(F->Dpy, &ShapeEvent, &ShapeError) != 0;
     // Hot keys arrive as key presses on the root window.
     XSelectInput(F->Dpy, F->Root, KeyPressMask | KeyReleaseMask);
+    F->Tray = std::make_unique<TX11Tray>(F->Dpy, F->ScreenNo);
     XFlush(F->Dpy);
 }
 
@@ -728,6 +733,7 @@ TX11Presenter::~TX11Presenter()
     if (!F->Dpy)
         return;
     F->Clip.reset();
+    F->Tray.reset();
     for (auto& [Wnd, S] : F->Surfaces) {
         if (S.Ic)
             XDestroyIC(S.Ic);
@@ -751,6 +757,8 @@ unsigned long TX11Presenter::XWindowOf(HWND Wnd) const
 {
     std::lock_guard Guard(F->Lock);
     auto* S = F->Find(Wnd);
+    if (F->InTray(Wnd))
+        return F->Tray->XWindowOf(Wnd);
     return S ? S->Win : 0;
 }
 
@@ -881,6 +889,10 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     std::lock_guard Guard(F->Lock);
     if (!F->Dpy || F->Find(Wnd))
         return;
+    if (F->InTray(Wnd)) {
+        F->Tray->Create(Wnd, Desc.Bounds);
+        return;
+    }
     if (IsDesktopSpot(Desc.ExStyle)) {
         CreateSpot(Wnd, Desc);
         return;
@@ -968,6 +980,10 @@ void TX11Presenter::RefuseFocus(unsigned long Win)
 void TX11Presenter::DestroySurface(HWND Wnd)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Destroy(Wnd);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1009,6 +1025,10 @@ void TX11Presenter::CreateSpot(HWND Wnd, const TSurfaceDesc& Desc)
 void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Show(Wnd, Cmd != SW_HIDE);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1074,6 +1094,10 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Resize(Wnd, Bounds);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1166,6 +1190,10 @@ void TX11Presenter::SetExStyle(HWND Wnd, DWORD ExStyle)
 void TX11Presenter::SetIcon(HWND Wnd, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->SetIcon(Wnd, Picture);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1237,6 +1265,10 @@ HWND TX11Presenter::Foreground()
 void TX11Presenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Update(Wnd, Changed, Picture);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S || S->Spot)
         return; // an input-only window has no pixels
@@ -1363,6 +1395,8 @@ void TX11Presenter::Dispatch()
         if (XFilterEvent(&E, 0))
             continue;
         if (F->Clip && F->Clip->Handle(E))
+            continue;
+        if (F->Tray && F->Tray->Handle(E))
             continue;
         F->Translate(E);
     }
@@ -1615,4 +1649,17 @@ void TX11Presenter::SetClipboardLimits(size_t MaxBytes, std::chrono::millisecond
     std::lock_guard Guard(F->Lock);
     if (F->Clip)
         F->Clip->SetLimits(MaxBytes, Timeout);
+}
+
+void TX11Presenter::DockInTray(HWND Wnd)
+{
+    std::lock_guard Guard(F->Lock);
+    if (F->Tray && !F->Find(Wnd))
+        F->Tray->Adopt(Wnd);
+}
+
+bool TX11Presenter::IsInTray(HWND Wnd)
+{
+    std::lock_guard Guard(F->Lock);
+    return F->Tray && F->Tray->IsDocked(Wnd);
 }

@@ -62,6 +62,9 @@ public:
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    // The system tray (win/X11Tray.h).
+    void DockInTray(HWND Wnd) override;
+    bool IsInTray(HWND Wnd) override;
     int FileDescriptor() override;
     void Dispatch() override;
 
