@@ -40,6 +40,17 @@ inline std::filesystem::path DesignPicturePath(const std::string& Name)
     return P;
 }
 
+// A landscape made by ImageMagick: sky, two hills and a sun.
+inline std::filesystem::path GalleryPhoto()
+{
+    const std::filesystem::path P = DesignPicturePath("input-photo.jpg");
+    if (!std::filesystem::exists(P))
+        Testing::RunTool({ "convert", "-size", "1600x1000", "gradient:#6fa8dc-#f6e6c8", "-fill", "#3d6b35", "-draw",
+            "ellipse 400,1000 700,300 0,360", "-fill", "#5a8f3c", "-draw", "ellipse 1300,1050 800,350 0,360", "-fill",
+            "#ffd966", "-draw", "circle 1250,250 1250,330", P.string() });
+    return P;
+}
+
 inline void SaveDesignPicture(TBitmap* Bitmap, const std::string& Name)
 {
     TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());

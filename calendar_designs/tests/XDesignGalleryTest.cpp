@@ -13,17 +13,6 @@ using CalendarTesting::D;
 
 namespace {
 
-// A landscape made by ImageMagick: sky, two hills and a sun.
-std::filesystem::path GalleryPhoto()
-{
-    const std::filesystem::path P = DesignPicturePath("input-photo.jpg");
-    if (!std::filesystem::exists(P))
-        Testing::RunTool({ "convert", "-size", "1600x1000", "gradient:#6fa8dc-#f6e6c8", "-fill", "#3d6b35", "-draw",
-            "ellipse 400,1000 700,300 0,360", "-fill", "#5a8f3c", "-draw", "ellipse 1300,1050 800,350 0,360", "-fill",
-            "#ffd966", "-draw", "circle 1250,250 1250,330", P.string() });
-    return P;
-}
-
 // Every area of every item outlined on a copy of the picture.
 void SaveAreas(TXPageObject* Page, TBitmap* Picture, const std::string& Name)
 {

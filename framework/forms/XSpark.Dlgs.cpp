@@ -45,16 +45,8 @@ void TXDialog<>::CreateForm()
 {
     if (FForm || !FFormClass || !FFormClass->InheritsFrom(TComponent::StaticClass()))
         return;
-    auto* Made = Construct(static_cast<TComponent*>(FFormClass->NewInstance()), static_cast<TComponent*>(nullptr));
-    IPtr<IXForm> Form = Supports<IXForm>(Made);
-    if (!Form) {
-        // Only an IXForm can be driven; another class gives no form.
-        Made->Free();
+    if (!AdoptForm(Construct(static_cast<TComponent*>(FFormClass->NewInstance()), static_cast<TComponent*>(nullptr))))
         return;
-    }
-    FFormObject = Made;
-    FForm = Form.Get();
-    Made->FreeNotification(this);
     IXFormOptions* To = FForm->GetOptions();
     const TXFormOptions* From = FOptions.get();
     To->SetCaption(From->Caption());
@@ -71,6 +63,21 @@ void TXDialog<>::CreateForm()
     if (!From->BoundsRect().IsEmpty())
         To->SetBoundsRect(From->BoundsRect());
     To->SetWindowState(From->WindowState());
+}
+
+bool TXDialog<>::AdoptForm(TComponent* Made)
+{
+    IPtr<IXForm> Form = Made ? Supports<IXForm>(Made) : IPtr<IXForm>();
+    if (!Form) {
+        // Only an IXForm can be driven; another class gives no form.
+        if (Made)
+            Made->Free();
+        return false;
+    }
+    FFormObject = Made;
+    FForm = Form.Get();
+    Made->FreeNotification(this);
+    return true;
 }
 
 void TXDialog<>::CreateAndObserveForm()
@@ -215,6 +222,8 @@ bool TXDialog<>::CloseDialog(Integer ModalResult)
     if (!FForm)
         return false;
     FResult = ModalResult;
+    if (FFormObject->ComponentState().Contains(csDestroying))
+        return true;
     if (FForm->IsModal())
         FForm->SetModalResult(ModalResult);
     else
@@ -224,9 +233,13 @@ bool TXDialog<>::CloseDialog(Integer ModalResult)
 
 void TXDialog<>::FormRequest(IXNotification* Notification)
 {
-    auto* Request = DynamicCast<TXRequestActionAspect>(Notification->GetAspect());
-    if (Request && Request->Action >= 1 && Request->Action <= 10)
-        CloseDialog(Request->Action);
+    Integer Action = 0;
+    if (auto* Request = DynamicCast<TXRequestActionAspect>(Notification->GetAspect()))
+        Action = Request->Action;
+    else if (auto* Done = DynamicCast<TXActionAspect>(Notification->GetAspect()))
+        Action = Done->ActionID;
+    if (Action >= 1 && Action <= 10)
+        CloseDialog(Action);
 }
 
 void TXDialog<>::FormHidden(IXNotification* Notification)

@@ -1,5 +1,6 @@
 #include "XSpark.VCL.RichEdit.h"
 #include "gdi/Bitmap.h"
+#include "print/Printers.h"
 #include "richedit/RichEditWindow.h"
 #include "richedit/RichLayout.h"
 #include "richedit/RichStreams.h"
@@ -7,9 +8,23 @@
 #include "rtl/StrUtils.h"
 #include "rtl/CodePages.h"
 #include "rtl/Streams.h"
+#include "win/Clipboard.h"
+#include "win/Input.h"
 #include "win/Metrics.h"
+#include "win/Painting.h"
+#include "win/Rects.h"
 #include <algorithm>
 
+X_REGISTER_CLASS(TXRichEditAspect)
+X_REGISTER_CLASS(TXRichEditChangedAspect)
+X_REGISTER_CLASS(TXBeforeClipboardCutAspect)
+X_REGISTER_CLASS(TXAfterClipboardCutAspect)
+X_REGISTER_CLASS(TXBeforeClipboardCopyAspect)
+X_REGISTER_CLASS(TXAfterClipboardCopyAspect)
+X_REGISTER_CLASS(TXBeforeClipboardPasteAspect)
+X_REGISTER_CLASS(TXAfterClipboardPasteAspect)
+X_REGISTER_CLASS(TXContextPopUpAspect)
+X_REGISTER_CLASS(TXPaintAspect)
 X_REGISTER_CLASS(TXTextAttributes)
 X_REGISTER_CLASS(TXParaAttributes)
 X_REGISTER_CLASS(TXRichEditStrings)
@@ -433,6 +448,9 @@ void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
     EDITSTREAM Es;
     Es.dwCookie = UINT_PTR(&Cookie);
     Es.pfnCallback = &StreamReader;
+    // The load is told once, below, not as a change of the text too.
+    const LRESULT Mask = FOwner->Perform(EM_GETEVENTMASK, 0, 0);
+    FOwner->Perform(EM_SETEVENTMASK, 0, Mask & ~LRESULT(ENM_CHANGE));
     FOwner->Perform(EM_STREAMIN, Format, LPARAM(&Es));
     // Rich text that is none reads again as plain text; a failing stream
     // fails in every mode.
@@ -441,8 +459,20 @@ void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
         Es.dwError = 0;
         FOwner->Perform(EM_STREAMIN, PlainFormat | (Format & SFF_SELECTION), LPARAM(&Es));
     }
+    FOwner->Perform(EM_SETEVENTMASK, 0, Mask);
     if (Es.dwError)
         throw EOutOfResources(u"Failed to Load Stream");
+    FOwner->Tell<TXRichEditChangedAspect>();
+}
+
+void TXRichEditStrings::LoadFromFile(const String& FileName, Word Encoding)
+{
+    TLifeWatch Watch(FOwner->LifeMark());
+    TStrings::LoadFromFile(FileName, Encoding);
+    if (Watch.Freed())
+        return;
+    FOwner->Perform(EM_EXLIMITTEXT, 0, MaxRichTextLimit);
+    FOwner->Tell<TXRichEditChangedAspect>();
 }
 
 void TXRichEditStrings::SaveToStream(TStream* Stream, Word Encoding) const
@@ -473,6 +503,17 @@ void TXRichEditStrings::SaveToStream(TStream* Stream, Word Encoding) const
 
 // ---- the control
 
+namespace {
+
+// Registered once, at the unit's start.
+const UINT CF_RTF = RegisterClipboardFormat(u"Rich Text Format");
+[[maybe_unused]] const UINT CF_RTFNOOBJS = RegisterClipboardFormat(u"Rich Text Format Without Objects");
+
+// A paint of any rich edit is running: one that comes meanwhile waits.
+bool Painting = false;
+
+}
+
 void TXCustomRichEdit::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
@@ -481,10 +522,17 @@ void TXCustomRichEdit::Create(TComponent* AOwner)
     FWordAttributes = MakeOwned<TXTextAttributes>(this, 2);
     FParagraph = MakeOwned<TXParaAttributes>(this);
     FLines = MakeOwned<TXRichEditStrings>(this);
+    FCanvas = MakeOwned<TControlCanvas>();
+    FCanvas->SetControl(this);
     SetScrollBars(ssBoth);
 }
 
 TXCustomRichEdit::~TXCustomRichEdit() = default;
+
+void TXCustomRichEdit::ScaleToScreen()
+{
+    ScaleBy(Screen->PixelsPerInch(), 96);
+}
 
 String TXCustomRichEdit::LibraryClassName()
 {
@@ -507,23 +555,96 @@ String TXCustomRichEdit::EditClassName() const
     return ClassName();
 }
 
+void TXCustomRichEdit::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.Style |= ES_SAVESEL | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (!FHideScrollBars)
+        Params.Style |= ES_DISABLENOSCROLL;
+    if (FSelectionBar)
+        Params.Style |= ES_SELECTIONBAR;
+}
+
 void TXCustomRichEdit::CreateWnd()
 {
     inherited::CreateWnd();
     Perform(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_REQUESTRESIZE | ENM_PROTECTED | ENM_LINK);
+    Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
+    Perform(EM_EXLIMITTEXT, 0, MaxLength() > 0 ? MaxLength() : 0xFFFFFF);
     Perform(EM_AUTOURLDETECT, FAutoURLDetect, 0);
     FUndoLimit = Integer(Perform(EM_SETUNDOLIMIT, WPARAM(std::max(FUndoLimit, 0)), 0));
     Perform(EM_SETTEXTMODE, (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT)
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle))
         W->OnNotify = [this](NMHDR& H) { return Notify(H); };
+    if (!FSaved)
+        return;
+    // The content the old window held.
+    TOwnedPtr<TBytesStream> Saved = std::move(FSaved);
+    Saved->SetPosition(0);
+    Byte Plain = 0;
+    Saved->Read(&Plain, 1);
+    const bool Keep = PlainText();
+    SetPlainText(Plain || Keep);
+    TLifeWatch Watch(FLife);
+    try {
+        FLines->LoadFromStream(Saved.get(), 1200);
+    } catch (...) {
+        if (!Watch.Freed())
+            SetPlainText(Keep);
+        throw;
+    }
+    if (Watch.Freed())
+        return;
+    SetPlainText(Keep);
+    Perform(EM_EXSETSEL, 0, LPARAM(&FSavedSel));
+    SetModified(FSavedModified);
+}
+
+void TXCustomRichEdit::DestroyWnd()
+{
+    if (HandleAllocated() && ControlState().Contains(csRecreating)) {
+        FSavedModified = Modified();
+        Perform(EM_EXGETSEL, 0, LPARAM(&FSavedSel));
+        FSaved = MakeOwned<TBytesStream>();
+        const bool Design = ComponentState().Contains(csDesigning);
+        const Byte Flag = Design ? 1 : 0;
+        FSaved->WriteBuffer(&Flag, 1);
+        const bool Keep = PlainText();
+        SetPlainText(Design || Keep);
+        try {
+            FLines->SaveToStream(FSaved.get(), 1200);
+        } catch (...) {
+            SetPlainText(Keep);
+            FSaved.reset();
+            throw;
+        }
+        SetPlainText(Keep);
+    }
+    inherited::DestroyWnd();
+}
+
+void TXCustomRichEdit::SetHideScrollBars(bool Value)
+{
+    if (FHideScrollBars == Value)
+        return;
+    FHideScrollBars = Value;
+    RecreateWnd();
+}
+
+void TXCustomRichEdit::SetSelectionBar(bool Value)
+{
+    if (FSelectionBar == Value)
+        return;
+    FSelectionBar = Value;
+    RecreateWnd();
 }
 
 void TXCustomRichEdit::SetMaxLength(Integer Value)
 {
     inherited::SetMaxLength(Value);
     if (HandleAllocated())
-        Perform(EM_EXLIMITTEXT, 0, Value > 0 ? Value : 0xFFFFFF);
+        Perform(EM_EXLIMITTEXT, 0, MaxLength() > 0 ? MaxLength() : 0xFFFFFF);
 }
 
 void TXCustomRichEdit::SetUndoLimit(Integer Value)
@@ -540,6 +661,108 @@ void TXCustomRichEdit::SetAutoURLDetect(bool Value)
         Perform(EM_AUTOURLDETECT, Value, 0);
 }
 
+void TXCustomRichEdit::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CUT: AroundClipboard<TXBeforeClipboardCutAspect, TXAfterClipboardCutAspect>(Message); return;
+    case WM_COPY: AroundClipboard<TXBeforeClipboardCopyAspect, TXAfterClipboardCopyAspect>(Message); return;
+    case WM_PASTE: AroundClipboard<TXBeforeClipboardPasteAspect, TXAfterClipboardPasteAspect>(Message); return;
+    case WM_KEYDOWN:
+        // Only Ctrl is asked: Ctrl+Shift+C copies all the same.
+        if (GetKeyState(VK_CONTROL) < 0)
+            switch (Message.WParam) {
+            case 'X': AroundClipboard<TXBeforeClipboardCutAspect, TXAfterClipboardCutAspect>(Message); return;
+            case 'C': AroundClipboard<TXBeforeClipboardCopyAspect, TXAfterClipboardCopyAspect>(Message); return;
+            case 'V': AroundClipboard<TXBeforeClipboardPasteAspect, TXAfterClipboardPasteAspect>(Message); return;
+            default: break;
+            }
+        break;
+    case WM_RBUTTONUP: {
+        TLifeWatch Watch(FLife);
+        const TPoint At = ClientToScreen(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+        Perform(WM_CONTEXTMENU, WPARAM(FHandle), MAKELPARAM(Word(At.X), Word(At.Y)));
+        if (Watch.Freed())
+            return;
+        break;
+    }
+    case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case WM_PAINT: WMPaint(Message); return;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+template<class TBefore, class TAfter>
+void TXCustomRichEdit::AroundClipboard(TMessage& Message)
+{
+    if (!Tell<TBefore>())
+        return;
+    TLifeWatch Watch(FLife);
+    inherited::WndProc(Message);
+    if (!Watch.Freed())
+        Tell<TAfter>();
+}
+
+void TXCustomRichEdit::WMContextMenu(TMessage& Message)
+{
+    TLifeWatch Watch(FLife);
+    inherited::WndProc(Message);
+    if (Watch.Freed())
+        return;
+    auto* Aspect = New<TXContextPopUpAspect>();
+    Aspect->MousePos = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    Tell(Aspect);
+}
+
+void TXCustomRichEdit::WMPaint(TMessage& Message)
+{
+    if (!Message.WParam && HandleAllocated()) {
+        // The right edge is drawn again with every paint that reaches it.
+        RECT Update;
+        const TRect Client = ClientRect();
+        const RECT Strip { Client.Right - 3, Client.Top, Client.Right, Client.Bottom };
+        RECT Both;
+        if (GetUpdateRect(FHandle, &Update, false) && IntersectRect(&Both, &Update, &Strip))
+            InvalidateRect(FHandle, &Strip, false);
+    }
+    if (Painting) {
+        Invalidate();
+        return;
+    }
+    Painting = true;
+    try {
+        inherited::WndProc(Message);
+    } catch (...) {
+        Painting = false;
+        throw;
+    }
+    Painting = false;
+}
+
+void TXCustomRichEdit::PaintWindow(HDC Dc)
+{
+    TLifeWatch Watch(FLife);
+    inherited::PaintWindow(Dc);
+    if (Watch.Freed())
+        return;
+    FCanvas->Lock();
+    FCanvas->SetHandle(Dc);
+    FCanvas->SetFont(Font());
+    const bool Alive = Tell<TXPaintAspect>();
+    if (!Alive)
+        return;
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+void TXCustomRichEdit::Change()
+{
+    TLifeWatch Watch(FLife);
+    inherited::Change();
+    if (!Watch.Freed())
+        Tell<TXRichEditChangedAspect>();
+}
+
 LRESULT TXCustomRichEdit::Notify(NMHDR& Header)
 {
     switch (Header.code) {
@@ -551,7 +774,15 @@ LRESULT TXCustomRichEdit::Notify(NMHDR& Header)
     }
     case EN_PROTECTED: {
         const auto& P = reinterpret_cast<ENPROTECTED&>(Header);
-        return ProtectChange(P.chrg.cpMin, P.chrg.cpMax) ? 0 : 1;
+        TMessage Msg;
+        Msg.Msg = P.msg;
+        Msg.WParam = P.wParam;
+        Msg.LParam = P.lParam;
+        return ProtectChange(Msg, P.chrg.cpMin, P.chrg.cpMax) ? 0 : 1;
+    }
+    case EN_SAVECLIPBOARD: {
+        const auto& C = reinterpret_cast<ENSAVECLIPBOARD&>(Header);
+        return SaveClipboard(C.cObjectCount, C.cch) ? 0 : 1;
     }
     case EN_LINK: {
         const auto& L = reinterpret_cast<ENLINK&>(Header);
@@ -569,30 +800,107 @@ LRESULT TXCustomRichEdit::Notify(NMHDR& Header)
     }
 }
 
+// Handlers are copied before they run: one may free the control, and its
+// events with it.
 void TXCustomRichEdit::RequestSize(const TRect& Rect)
 {
-    if (OnResizeRequest)
-        OnResizeRequest(this, Rect);
+    if (const TRichEditResizeEvent Handler = OnResizeRequest)
+        Handler(this, Rect);
 }
 
 void TXCustomRichEdit::SelectionChange()
 {
-    if (OnSelectionChange)
-        OnSelectionChange(this);
+    Fire(OnSelectionChange);
 }
 
-bool TXCustomRichEdit::ProtectChange(Integer StartPos, Integer EndPos)
+bool TXCustomRichEdit::ProtectChange(const TMessage& Msg, Integer StartPos, Integer EndPos)
 {
     bool Allow = false;
-    if (OnProtectChange)
-        OnProtectChange(this, StartPos, EndPos, Allow);
+    if (const TXRichEditProtectChangeEx Ex = OnProtectChangeEx)
+        Ex(this, Msg, StartPos, EndPos, Allow);
+    else if (const TRichEditProtectChange Handler = OnProtectChange)
+        Handler(this, StartPos, EndPos, Allow);
     return Allow;
+}
+
+bool TXCustomRichEdit::SaveClipboard(Integer NumObjects, Integer NumChars)
+{
+    bool Save = true;
+    if (const TRichEditSaveClipboard Handler = OnSaveClipboard)
+        Handler(this, NumObjects, NumChars, Save);
+    return Save;
 }
 
 void TXCustomRichEdit::URLClick(const String& URLText, TMouseButton Button)
 {
-    if (OnURLClick)
-        OnURLClick(this, URLText, Button);
+    if (const TXRichEditURLClickEvent Handler = OnURLClick)
+        Handler(this, URLText, Button);
+}
+
+void TXCustomRichEdit::TextNotFound(TFindDialog* Dialog)
+{
+    if (const TXRichEditFindErrorEvent Handler = OnTextNotFound)
+        Handler(this, Dialog ? Dialog->FindText() : String());
+}
+
+void TXCustomRichEdit::CloseFindDialog(TFindDialog* Dialog)
+{
+    if (const TXRichEditFindCloseEvent Handler = OnCloseFindDialog)
+        Handler(this, Dialog);
+}
+
+bool TXCustomRichEdit::CanPaste()
+{
+    return Perform(EM_CANPASTE, 0, 0) != 0;
+}
+
+void TXCustomRichEdit::PasteFromClipboard()
+{
+    if (Perform(EM_CANPASTE, CF_RTF, 0)) {
+        Perform(EM_PASTESPECIAL, CF_RTF, 0);
+        Perform(EM_SCROLLCARET, 0, 0);
+    } else if (Perform(EM_CANPASTE, CF_TEXT, 0)) {
+        Perform(WM_PASTE, 0, 0);
+    } else if (Perform(EM_CANPASTE, 0, 0)) {
+        Perform(EM_PASTESPECIAL, CF_RTF, 0);
+    }
+}
+
+void TXCustomRichEdit::Print(const String& Caption)
+{
+    HandleNeeded();
+    TPrinter* P = Printer();
+    P->SetTitle(Caption);
+    P->BeginDoc();
+    const Integer DpiX = P->GetDeviceCaps(LOGPIXELSX), DpiY = P->GetDeviceCaps(LOGPIXELSY);
+    const TRect Page = FPageRect.IsEmpty() ? Rect(0, 0, P->PageWidth(), P->PageHeight()) : FPageRect;
+    FORMATRANGE F;
+    F.rcPage = { LONG(Int64(Page.Left) * 1440 / DpiX), LONG(Int64(Page.Top) * 1440 / DpiY),
+        LONG(Int64(Page.Right) * 1440 / DpiX), LONG(Int64(Page.Bottom) * 1440 / DpiY) };
+    F.DpiX = DpiX;
+    F.DpiY = DpiY;
+    F.chrg = { 0, -1 };
+    const Integer Length = GetTextLength();
+    Perform(EM_FORMATRANGE, 0, 0);
+    try {
+        for (;;) {
+            F.hdc = F.hdcTarget = P->Canvas();
+            F.rc = F.rcPage;
+            const LRESULT Next = Perform(EM_FORMATRANGE, 1, LPARAM(&F));
+            // A pass that took nothing ends the job too: the engine takes
+            // a line taller than the page cut, so this is only the end.
+            if (Next >= Length || Next <= F.chrg.cpMin)
+                break;
+            F.chrg.cpMin = LONG(Next);
+            P->NewPage();
+        }
+    } catch (...) {
+        Perform(EM_FORMATRANGE, 0, 0);
+        P->Abort();
+        throw;
+    }
+    Perform(EM_FORMATRANGE, 0, 0);
+    P->EndDoc();
 }
 
 Integer TXCustomRichEdit::GetTextLength()

@@ -8,16 +8,74 @@
 //     Edit->SelAttributes()->SetStyle(Edit->SelAttributes()->Style() | (1u << fsItalic));
 //     Edit->OnURLClick = [](TObject*, const String& Url, TMouseButton) { ... };
 //
+// The control is observable: its changes, clipboard operations, context
+// pop-ups and paints reach subscribers as notifications of the aspects
+// below, each carrying the control:
+//
+//     Edit->Subscribe(TXRichEditChangedAspect::StaticClass(), Handler);
+//
 // Encodings are code pages: 0 (none: detected on load, ANSI on save),
 // 1200/1201 (UTF-16), 65001 (UTF-8), 1252.
 #pragma once
+#include "core/XCore.Engine.Aspects.h"
 #include "gdi/Font.h"
 #include "gdi/Metafile.h"
+#include "graphics/XSpark.VCL.h"
 #include "richedit/RichEditMessages.h"
 #include "rtl/StringList.h"
+#include "rtl/Streams.h"
+#include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
 
 class TXCustomRichEdit;
+
+// What a rich-edit control tells its observers; Edit is the control.
+class TXRichEditAspect : public TXCustomAspect {
+    X_CLASS(TXRichEditAspect, TXCustomAspect)
+public:
+    TXCustomRichEdit* Edit = nullptr;
+};
+
+// The text changed, or the lines were loaded.
+class TXRichEditChangedAspect : public TXRichEditAspect {
+    X_CLASS(TXRichEditChangedAspect, TXRichEditAspect)
+};
+
+class TXBeforeClipboardCutAspect : public TXRichEditAspect {
+    X_CLASS(TXBeforeClipboardCutAspect, TXRichEditAspect)
+};
+
+class TXAfterClipboardCutAspect : public TXRichEditAspect {
+    X_CLASS(TXAfterClipboardCutAspect, TXRichEditAspect)
+};
+
+class TXBeforeClipboardCopyAspect : public TXRichEditAspect {
+    X_CLASS(TXBeforeClipboardCopyAspect, TXRichEditAspect)
+};
+
+class TXAfterClipboardCopyAspect : public TXRichEditAspect {
+    X_CLASS(TXAfterClipboardCopyAspect, TXRichEditAspect)
+};
+
+class TXBeforeClipboardPasteAspect : public TXRichEditAspect {
+    X_CLASS(TXBeforeClipboardPasteAspect, TXRichEditAspect)
+};
+
+class TXAfterClipboardPasteAspect : public TXRichEditAspect {
+    X_CLASS(TXAfterClipboardPasteAspect, TXRichEditAspect)
+};
+
+// After the context pop-up was handled; MousePos as the message gave it.
+class TXContextPopUpAspect : public TXRichEditAspect {
+    X_CLASS(TXContextPopUpAspect, TXRichEditAspect)
+public:
+    TPoint MousePos;
+};
+
+// After a paint, while the control's Canvas draws on that paint's context.
+class TXPaintAspect : public TXRichEditAspect {
+    X_CLASS(TXPaintAspect, TXRichEditAspect)
+};
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
 
@@ -102,7 +160,9 @@ public:
     void LoadFromStream(TStream* Stream, Word Encoding = 0) override;
     // A failing write raises EOutOfResources "Failed to Save Stream".
     void SaveToStream(TStream* Stream, Word Encoding = 0) const override;
-    void LoadFromFile(const String& FileName, Word Encoding = 0) { TStrings::LoadFromFile(FileName, Encoding); }
+    // Raises the text limit to the most there is, and tells the change
+    // once more.
+    void LoadFromFile(const String& FileName, Word Encoding = 0);
     // Through a temporary file: a failed save leaves the old file as it was.
     void SaveToFile(const String& FileName, Word Encoding = 0) const { TStrings::SaveToFile(FileName, Encoding); }
 
@@ -119,13 +179,24 @@ private:
 
 using TRichEditResizeEvent = std::function<void(TObject* Sender, const TRect& Rect)>;
 using TRichEditProtectChange = std::function<void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+using TXRichEditProtectChangeEx
+    = std::function<void(TObject* Sender, const TMessage& Msg, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+using TRichEditSaveClipboard
+    = std::function<void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard)>;
 using TXRichEditURLClickEvent = std::function<void(TObject* Sender, const String& URLText, TMouseButton Button)>;
+using TXRichEditFindErrorEvent = std::function<void(TObject* Sender, const String& FindText)>;
+using TXRichEditFindCloseEvent = std::function<void(TObject* Sender, TFindDialog* Dialog)>;
 
-class TXCustomRichEdit : public TCustomMemo {
-    X_CLASS(TXCustomRichEdit, TCustomMemo)
+class TXCustomRichEdit : public TXControlOf<TCustomMemo> {
+    X_CLASS(TXCustomRichEdit, TXControlOf<TCustomMemo>)
 public:
+    // Both: notifications to the observers, messages to the children.
+    using TXControlOf<TCustomMemo>::Broadcast;
+    using TWinControl::Broadcast;
+
     void Create(TComponent* AOwner) override;
     ~TXCustomRichEdit() override;
+    void ScaleToScreen() override;
 
     TXTextAttributes* SelAttributes() const { return FSelAttributes.get(); }
     TXTextAttributes* DefAttributes() const { return FDefAttributes.get(); }
@@ -134,11 +205,18 @@ public:
     TXRichEditStrings* Lines() const { return FLines.get(); }
     bool PlainText() const { return FLines->PlainText(); }
     void SetPlainText(bool Value) { FLines->SetPlainText(Value); }
+    // The canvas of the paint being told (TXPaintAspect); unbound otherwise.
+    TControlCanvas* Canvas() const { return FCanvas.get(); }
 
     Integer UndoLimit() const { return FUndoLimit; }
     void SetUndoLimit(Integer Value);
     bool AutoURLDetect() const { return FAutoURLDetect; }
     void SetAutoURLDetect(bool Value);
+    // Changing either makes the window again; text, selection and Modified stay.
+    bool HideScrollBars() const { return FHideScrollBars; }
+    void SetHideScrollBars(bool Value);
+    bool SelectionBar() const { return FSelectionBar; }
+    void SetSelectionBar(bool Value);
     void SetMaxLength(Integer Value) override;
     TRect PageRect() const { return FPageRect; }
     void SetPageRect(const TRect& Value) { FPageRect = Value; }
@@ -150,34 +228,80 @@ public:
     // removes it; every run keeps its other styles.
     void ToggleSelStyle(TFontStyle Style);
 
+    // Rich text when the clipboard holds it, else plain text, else
+    // whatever the control can take (a picture).
+    void PasteFromClipboard();
+    bool CanPaste();
+
     // The class of the rich-edit library the process chose (its first use
     // chooses).
     static String LibraryClassName();
 
+    virtual void TextNotFound(TFindDialog* Dialog);
+    virtual void CloseFindDialog(TFindDialog* Dialog);
+    // The text on the printer (Printer()), page by page: PageRect in
+    // printer pixels, or the whole page when it is empty.
+    virtual void Print(const String& Caption);
     virtual void SetRichText(const String& Text);
     virtual String GetRichText();
 
     TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
     TRichEditProtectChange OnProtectChange;
+    TXRichEditProtectChangeEx OnProtectChangeEx;
+    TRichEditSaveClipboard OnSaveClipboard;
     TXRichEditURLClickEvent OnURLClick;
+    TXRichEditFindErrorEvent OnTextNotFound;
+    TXRichEditFindCloseEvent OnCloseFindDialog;
+
+    // Tells the observers a notification of a new TAspect; false when a
+    // subscriber freed the control (the caller then touches nothing of it).
+    template<class TAspect>
+    bool Tell(TAspect* Aspect = nullptr)
+    {
+        if (!Aspect)
+            Aspect = New<TAspect>();
+        Aspect->Edit = this;
+        TLifeWatch Watch(FLife);
+        Broadcast(NewNotification(Aspect).Get());
+        return !Watch.Freed();
+    }
 
 protected:
     String EditClassName() const override;
+    void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    void WndProc(TMessage& Message) override;
+    void PaintWindow(HDC Dc) override;
+    void Change() override;
     virtual void RequestSize(const TRect& Rect);
     virtual void SelectionChange();
-    virtual bool ProtectChange(Integer StartPos, Integer EndPos);
+    virtual bool ProtectChange(const TMessage& Msg, Integer StartPos, Integer EndPos);
+    virtual bool SaveClipboard(Integer NumObjects, Integer NumChars);
     virtual void URLClick(const String& URLText, TMouseButton Button);
 
 private:
     LRESULT Notify(NMHDR& Header);
+    // Runs the platform's handling of Message between the two aspects.
+    template<class TBefore, class TAfter>
+    void AroundClipboard(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void WMContextMenu(TMessage& Message);
 
     TOwnedPtr<TXTextAttributes> FSelAttributes, FDefAttributes, FWordAttributes;
     TOwnedPtr<TXParaAttributes> FParagraph;
     TOwnedPtr<TXRichEditStrings> FLines;
+    TOwnedPtr<TControlCanvas> FCanvas;
+    // The content while the window is made again: a plain-text flag byte,
+    // then the lines.
+    TOwnedPtr<TBytesStream> FSaved;
+    bool FSavedModified = false;
+    CHARRANGE FSavedSel;
     Integer FUndoLimit = 100;
     bool FAutoURLDetect = true;
+    bool FHideScrollBars = true;
+    bool FSelectionBar = true;
     TRect FPageRect;
     CHARRANGE FLinkAnchor { -1, -1 };
 };

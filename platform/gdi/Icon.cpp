@@ -445,3 +445,21 @@ void TIcon::Assign(TPersistent* Source)
     }
     inherited::Assign(Source);
 }
+
+TPixelBuffer IconPicture(std::span<const Byte> Data, Integer Size)
+{
+    TIconFile File;
+    TIconImage Image;
+    if (!ReadIconFile(Data, File) || !ReadIconImage(File, SelectIconEntry(File, Size, Size, 32), Image))
+        return {};
+    TPixelBuffer Picture(Image.Width, Image.Height);
+    for (Integer Y = 0; Y < Image.Height; ++Y) {
+        Byte* Row = Picture.ScanLine(Y);
+        for (Integer X = 0; X < Image.Width; ++X) {
+            const size_t I = size_t(Y) * size_t(Image.Width) + size_t(X);
+            std::copy_n(&Image.Pixels[I * 4], 3, Row + X * 4);
+            Row[X * 4 + 3] = Image.HasAlpha ? Image.Pixels[I * 4 + 3] : Image.Mask[I] ? 0 : 255;
+        }
+    }
+    return Picture;
+}

@@ -15,6 +15,7 @@
 #pragma once
 #include "gdi/Bitmap.h"
 #include "win/Metrics.h"
+#include "win/PixelBuffer.h"
 #include <span>
 #include <vector>
 
@@ -54,6 +55,10 @@ bool ReadIconImage(const TIconFile& File, size_t Entry, TIconImage& Image);
 
 // The icon size of the system, used when a request gives none.
 constexpr Integer SystemIconSize = 32;
+
+// The entry of an icon file that suits a Size x Size picture, as 32-bit
+// pixels with their opacity; empty when the data holds no usable picture.
+TPixelBuffer IconPicture(std::span<const Byte> Data, Integer Size);
 
 // Icon handles: numbers never reused; a bad handle fails.
 struct HICON__;

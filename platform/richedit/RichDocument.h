@@ -14,6 +14,7 @@
 // own paragraph format (the CR carries it).
 #pragma once
 #include "richedit/RichFormat.h"
+#include "rtl/Interfaces.h"
 #include <vector>
 
 constexpr Char ParagraphMark = u'\r';
@@ -46,8 +47,14 @@ struct TRichObject {
     TRichObjectKind Kind = rokPicture;
     TRichPicture Picture;
     RawBytes Source;
+    // What a container made of it while it is shown (its live object):
+    // not content, so copies share it and equality does not see it.
+    IPtr<IInterface> Live;
 
-    bool operator==(const TRichObject&) const = default;
+    bool operator==(const TRichObject& O) const
+    {
+        return Kind == O.Kind && Picture == O.Picture && Source == O.Source;
+    }
 };
 
 class TRichDocument {

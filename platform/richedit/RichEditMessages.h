@@ -69,6 +69,8 @@ constexpr UINT EM_AUTOURLDETECT = WM_USER + 91;
 constexpr UINT EM_GETAUTOURLDETECT = WM_USER + 92;
 constexpr UINT EM_GETTEXTEX = WM_USER + 94;
 constexpr UINT EM_GETTEXTLENGTHEX = WM_USER + 95;
+constexpr UINT EM_GETSCROLLPOS = WM_USER + 221;
+constexpr UINT EM_SETSCROLLPOS = WM_USER + 222;
 constexpr UINT EM_SETLANGOPTIONS = WM_USER + 120;
 constexpr UINT EM_GETLANGOPTIONS = WM_USER + 121;
 
@@ -251,12 +253,6 @@ struct FORMATRANGE {
     RECT rcPage;
     CHARRANGE chrg;
     Integer DpiX = 0, DpiY = 0;
-};
-
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
 };
 
 struct ENLINK {

@@ -406,11 +406,96 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     return Page.Next;
 }
 
-Integer TRichEditWindow::CharFromPos(TPoint Pos, Integer ClientWidth)
+TRichPage TRichEditWindow::LaidOut(Integer* Width)
 {
-    const TRichPage Page = LayOut(FEditor.Document(), ClientWidth);
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    Integer W = RectWidth(Client);
+    TRichPage Page = LayOut(FEditor.Document(), W);
+    const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
+    if ((Style & WS_VSCROLL)
+        && ((Style & ES_DISABLENOSCROLL)
+            || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
+        W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
+        Page = LayOut(FEditor.Document(), W);
+    }
+    if (Width)
+        *Width = W;
+    return Page;
+}
+
+TRichEditWindow::TScrollState TRichEditWindow::VertScroll()
+{
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    Integer Width = 0;
+    const TRichPage Page = LaidOut(&Width);
+    TScrollState S;
+    S.Total = TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY));
+    S.Page = RectHeight(Client);
+    S.Bar = Width < RectWidth(Client);
+    FScrollY = std::clamp(FScrollY, 0, std::max(S.Total - S.Page, 0));
+    S.Position = FScrollY;
+    return S;
+}
+
+bool TRichEditWindow::ScrollTo(Integer Position)
+{
+    const TScrollState S = VertScroll();
+    const Integer To = std::clamp(Position, 0, std::max(S.Total - S.Page, 0));
+    if (To == FScrollY)
+        return false;
+    FScrollY = To;
+    InvalidateRect(FHandle, nullptr, false);
+    return true;
+}
+
+void TRichEditWindow::ScrollCaret()
+{
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    const TRichPage Page = LaidOut();
+    const Integer Caret = FEditor.Caret(), DpiY = ScreenDpi(LOGPIXELSY);
+    for (const TRichLine& Line : Page.Lines)
+        if ((Caret >= Line.Start && Caret < Line.End) || &Line == &Page.Lines.back()) {
+            const Integer Top = TwipsToPixels(Line.Top, DpiY), Bottom = TwipsToPixels(Line.Top + Line.Height, DpiY);
+            if (Top < FScrollY)
+                ScrollTo(Top);
+            else if (Bottom > FScrollY + RectHeight(Client))
+                ScrollTo(Bottom - RectHeight(Client));
+            return;
+        }
+}
+
+void TRichEditWindow::LineKey(Word Key, bool Shift)
+{
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    const TRichPage Page = LaidOut();
+    const Integer Caret = FEditor.Caret(), DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
+    for (size_t I = 0; I < Page.Lines.size(); ++I) {
+        const TRichLine& Line = Page.Lines[I];
+        if (!((Caret >= Line.Start && Caret < Line.End) || I + 1 == Page.Lines.size()))
+            continue;
+        const Integer Rows = (Key == VK_PRIOR || Key == VK_NEXT)
+            ? std::max(RectHeight(Client) * 1440 / DpiY / std::max(Line.Height, 1), 1)
+            : 1;
+        const bool Up = Key == VK_UP || Key == VK_PRIOR;
+        const size_t To = Up ? I - std::min<size_t>(I, size_t(Rows))
+                             : std::min(I + size_t(Rows), Page.Lines.size() - 1);
+        const TRichLine& Target = Page.Lines[To];
+        const Integer Y = TwipsToPixels(Target.Top, DpiY) - FScrollY;
+        const Integer Pos = CharFromPos(Point(TwipsToPixels(XOfChar(Line, Caret), DpiX), Y));
+        FEditor.SetSel(Shift ? (FEditor.SelStart() == Caret ? FEditor.SelStart() + FEditor.SelLength() : FEditor.SelStart()) : Pos, Pos);
+        return;
+    }
+}
+
+Integer TRichEditWindow::CharFromPos(TPoint Pos)
+{
+    const TRichPage Page = LaidOut();
     const Integer X = PixelsToTwips(Pos.X, ScreenDpi(LOGPIXELSX));
-    const Integer Y = PixelsToTwips(Pos.Y, ScreenDpi(LOGPIXELSY));
+    const Integer Y = PixelsToTwips(Pos.Y + FScrollY, ScreenDpi(LOGPIXELSY));
     for (const TRichLine& Line : Page.Lines) {
         if (Y >= Line.Top + Line.Height && &Line != &Page.Lines.back())
             continue;
@@ -437,8 +522,19 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->FillRect(Client);
     const TRichDocument& Doc = FEditor.Document();
-    const TRichPage Page = LayOut(Doc, Client.Width());
+    Integer Width = 0;
+    const TRichPage Whole = LaidOut(&Width);
     const Integer DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
+    FScrollY = std::clamp(FScrollY, 0, std::max(TwipsToPixels(Whole.Bottom, DpiY) - Client.Height(), 0));
+    // The lines in view, moved up by the scroll.
+    const Integer Offset = PixelsToTwips(FScrollY, DpiY), Room = PixelsToTwips(Client.Height(), DpiY);
+    TRichPage Page;
+    for (const TRichLine& L : Whole.Lines)
+        if (L.Top + L.Height > Offset && L.Top < Offset + Room) {
+            Page.Lines.push_back(L);
+            Page.Lines.back().Top -= Offset;
+        }
+    const TRect Text = Rect(Client.Left, Client.Top, Client.Left + Width, Client.Bottom);
     const Integer SelStart = FEditor.SelStart(), SelEnd = SelStart + FEditor.SelLength();
     const bool ShowSel = SelEnd > SelStart && (Focused || !FHideSelection);
     if (ShowSel) {
@@ -452,11 +548,12 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
                 Client.Top + TwipsToPixels(Line.Top + Line.Height, DpiY)));
         }
     }
-    DrawRange(Canvas, Doc, Page, DpiX, DpiY, Client);
+    DrawRange(Canvas, Doc, Page, DpiX, DpiY, Text);
     if (Focused && !ShowSel) {
         const Integer Caret = FEditor.Caret();
         for (const TRichLine& Line : Page.Lines)
-            if ((Caret >= Line.Start && Caret < Line.End) || &Line == &Page.Lines.back()) {
+            if ((Caret >= Line.Start && Caret < Line.End)
+                || (&Line == &Page.Lines.back() && Line.End >= Doc.Length() && Caret >= Line.End)) {
                 const Integer X = Client.Left + TwipsToPixels(XOfChar(Line, Caret), DpiX);
                 Canvas->Pen()->SetColor(clBlack);
                 Canvas->MoveTo(X, Client.Top + TwipsToPixels(Line.Top, DpiY));
@@ -469,8 +566,26 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
 void TRichEditWindow::KeyDown(Word Key)
 {
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0, Shift = GetKeyState(VK_SHIFT) < 0;
+    const HWND Wnd = FHandle;
+    // The clipboard keys go the way of their messages.
+    UINT Clip = 0;
+    if (Ctrl)
+        Clip = Key == 'C' || Key == VK_INSERT ? WM_COPY : Key == 'X' ? WM_CUT : Key == 'V' ? WM_PASTE : 0;
+    else if (Shift)
+        Clip = Key == VK_DELETE ? WM_CUT : Key == VK_INSERT ? WM_PASTE : 0;
+    if (Clip) {
+        Message(Clip, 0, 0);
+        return;
+    }
+    if (Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT) {
+        LineKey(Key, Shift);
+        SelectionChanged();
+        if (RichEditWindowOf(Wnd) == this)
+            ScrollCaret();
+        return;
+    }
     const bool Moves = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_HOME || Key == VK_END;
-    const bool Edits = !Moves && !(Ctrl && (Key == 'A' || Key == 'C'));
+    const bool Edits = !Moves && !(Ctrl && Key == 'A');
     if (Edits && ReadOnly())
         return;
     if (Key == VK_RETURN && !Fits(1))
@@ -487,15 +602,14 @@ void TRichEditWindow::KeyDown(Word Key)
         Changed();
     else
         SelectionChanged();
+    if (RichEditWindowOf(Wnd) == this)
+        ScrollCaret();
 }
 
 void TRichEditWindow::Click(UINT Msg, LPARAM LParam)
 {
     const HWND Wnd = FHandle;
-    RECT Client;
-    GetClientRect(Wnd, &Client);
-    const Integer Pos = CharFromPos(Point(std::int16_t(LOWORD(UINT_PTR(LParam))), std::int16_t(HIWORD(UINT_PTR(LParam)))),
-        RectWidth(Client));
+    const Integer Pos = CharFromPos(Point(std::int16_t(LOWORD(UINT_PTR(LParam))), std::int16_t(HIWORD(UINT_PTR(LParam)))));
     if (const auto Link = FEditor.LinkAt(Pos); Link && (FEventMask & ENM_LINK)) {
         ENLINK N;
         N.msg = Msg;
@@ -643,7 +757,25 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         return 1;
     case EM_GETLIMITTEXT: return FLimit;
     case EM_EXLIMITTEXT: FLimit = LParam > 0 ? Integer(std::min<LPARAM>(LParam, MaxRichTextLimit)) : 65536; return 0;
-    case EM_CANPASTE: return 0; // no clipboard reaches the engine yet
+    case EM_CANPASTE: return CanPaste(UINT(WParam)) ? 1 : 0;
+    case WM_COPY: Copy(false); return 0;
+    case WM_CUT:
+        if (!ReadOnly())
+            Copy(true);
+        return 0;
+    case WM_PASTE:
+    case EM_PASTESPECIAL:
+        if (!ReadOnly())
+            Paste(Msg == WM_PASTE ? 0 : UINT(WParam));
+        return 0;
+    case WM_CLEAR:
+        if (!ReadOnly() && FEditor.SelLength()) {
+            FPendingMsg = WM_CLEAR;
+            if (FEditor.ReplaceSel(StringView()))
+                Changed();
+        }
+        return 0;
+    case WM_DESTROY: OfferClipboard(); return 0;
     case EM_GETCHARFORMAT: {
         auto* R = reinterpret_cast<CHARFORMAT2W*>(LParam);
         if (!R || R->cbSize != sizeof(CHARFORMAT2W))
@@ -824,7 +956,31 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
     case EM_GETTEXTLENGTHEX: return LRESULT(Doc.Length());
     case EM_GETLANGOPTIONS: return LRESULT(FLangOptions);
     case EM_SETLANGOPTIONS: FLangOptions = DWORD(LParam); return 1;
-    case EM_SCROLLCARET: return 0;
+    case EM_SCROLLCARET: ScrollCaret(); return 0;
+    case EM_GETSCROLLPOS:
+        if (auto* P = reinterpret_cast<POINT*>(LParam))
+            *P = { 0, LONG(VertScroll().Position) };
+        return 1;
+    case EM_SETSCROLLPOS:
+        if (const auto* P = reinterpret_cast<const POINT*>(LParam))
+            ScrollTo(Integer(P->y));
+        return 1;
+    case WM_VSCROLL: {
+        const TScrollState S = VertScroll();
+        constexpr Integer Line = 16; // pixels: a line of the default font
+        switch (Integer(LOWORD(WParam))) {
+        case SB_LINEUP: ScrollTo(S.Position - Line); break;
+        case SB_LINEDOWN: ScrollTo(S.Position + Line); break;
+        case SB_PAGEUP: ScrollTo(S.Position - S.Page); break;
+        case SB_PAGEDOWN: ScrollTo(S.Position + S.Page); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: ScrollTo(Integer(HIWORD(WParam))); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(S.Total); break;
+        default: break;
+        }
+        return 0;
+    }
     case WM_KEYDOWN: KeyDown(Word(WParam)); return 0;
     case WM_CHAR: {
         const Char C = Char(WParam);
@@ -833,9 +989,12 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         FPendingMsg = WM_CHAR;
         FPendingWParam = WParam;
         const String Before = Doc.Text();
+        const HWND Wnd = FHandle;
         FEditor.KeyPress(C);
         if (FEditor.Document().Text() != Before)
             Changed();
+        if (RichEditWindowOf(Wnd) == this)
+            ScrollCaret();
         return 0;
     }
     case WM_LBUTTONDOWN:

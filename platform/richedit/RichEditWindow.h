@@ -14,6 +14,7 @@
 #pragma once
 #include "richedit/RichEditMessages.h"
 #include "richedit/RichEditor.h"
+#include "richedit/RichLayout.h"
 #include <functional>
 #include <span>
 
@@ -47,10 +48,24 @@ public:
 
     LRESULT Message(UINT Msg, WPARAM WParam, LPARAM LParam);
     // The visible text, selection and caret on Canvas, whose (0, 0) is the
-    // client area's corner; Focused draws the caret.
+    // client area's corner; Focused draws the caret. A vertical scroll
+    // bar's strip, when one shows, is left to the caller.
     void Paint(TCanvas* Canvas, const TRect& Client, bool Focused);
     // The character nearest a client point.
-    Integer CharFromPos(TPoint Pos, Integer ClientWidth);
+    Integer CharFromPos(TPoint Pos);
+
+    // Vertical scrolling in pixels: the text's height, the client area's
+    // and the first row shown. A window with WS_VSCROLL shows its bar at
+    // the client area's right edge while the text is taller than the
+    // client area (always with ES_DISABLENOSCROLL); the text then wraps
+    // at the room left of it.
+    struct TScrollState {
+        Integer Total = 0, Page = 0, Position = 0;
+        bool Bar = false;
+    };
+    TScrollState VertScroll();
+    // Clamped; true when the position changed (the window is repainted).
+    bool ScrollTo(Integer Position);
 
     // Notifications go here when set (answer as WM_NOTIFY would), else to
     // the parent window. EN_CHANGE comes as OnChange, else WM_COMMAND.
@@ -71,7 +86,22 @@ private:
     bool StreamIn(WPARAM Format, EDITSTREAM& Stream);
     bool StreamOut(WPARAM Format, EDITSTREAM& Stream);
     LRESULT FormatRange(bool Render, FORMATRANGE* Range);
+    // The text laid out at the width it wraps at, and that width in pixels.
+    TRichPage LaidOut(Integer* Width = nullptr);
+    // Scrolls as little as shows the caret's line.
+    void ScrollCaret();
+    // Up and down a line, at the caret's x.
+    void LineKey(Word Key, bool Shift);
     void KeyDown(Word Key);
+    // The clipboard: the selection as text, rich text and (a lone picture)
+    // PNG; pasting rich text, a picture or text in that order unless
+    // Format names one (0: the best there is).
+    void Copy(bool Cut);
+    bool Paste(UINT Format);
+    bool CanPaste(UINT Format) const;
+    // A window going away while its copy is on the clipboard asks whether
+    // the copy stays (EN_SAVECLIPBOARD); refused, the clipboard is emptied.
+    void OfferClipboard();
     void Click(UINT Msg, LPARAM LParam);
     // Whether typing N more characters over the selection keeps the text
     // within the limit.
@@ -89,6 +119,10 @@ private:
     bool FHideSelection = false;
     // The selection last told with EN_SELCHANGE.
     CHARRANGE FToldSel;
+    Integer FScrollY = 0;
+    // What this window last put on the clipboard as rich text.
+    std::string FCopied;
+    Integer FCopiedObjects = 0, FCopiedChars = 0;
     // The protected change being asked about: its message.
     UINT FPendingMsg = 0;
     WPARAM FPendingWParam = 0;

@@ -153,6 +153,15 @@ bool TRichEditor::ReplaceSel(StringView Text)
     return true;
 }
 
+bool TRichEditor::ReplaceObject(Integer Pos, TRichObject Object)
+{
+    if (FDoc.ObjectIndexAt(Pos) < 0 || !AllowChange(Pos, Pos + 1))
+        return false;
+    Remember(Pos, Pos + 1, 1);
+    *FDoc.ObjectAt(Pos) = std::move(Object);
+    return true;
+}
+
 bool TRichEditor::ReplaceSelDocument(const TRichDocument& Doc)
 {
     const Integer Start = SelStart(), End = Start + SelLength();

@@ -23,6 +23,9 @@ public:
     using TLinkClick = std::function<void(const String& Text)>;
 
     const TRichDocument& Document() const { return FDoc; }
+    // The object at Pos (a U+FFFC) replaced by Object, as one undo step;
+    // false when there is none or protected text refused the change.
+    bool ReplaceObject(Integer Pos, TRichObject Object);
     // The whole document replaced; undo forgets what came before.
     void SetDocument(TRichDocument Doc);
 

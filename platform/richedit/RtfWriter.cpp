@@ -247,28 +247,7 @@ void TRtfWriter::CloseLink()
 
 void TRtfWriter::Picture(const TRichPicture& P)
 {
-    static constexpr std::string_view Kinds[] = { "", "pngblip", "jpegblip", "dibitmap0" };
-    FOut += "{\\pict";
-    Word(Kinds[P.Format]);
-    Word("picw", P.Width);
-    Word("pich", P.Height);
-    if (P.GoalWidth)
-        Word("picwgoal", P.GoalWidth);
-    if (P.GoalHeight)
-        Word("pichgoal", P.GoalHeight);
-    if (P.ScaleX != 100)
-        Word("picscalex", P.ScaleX);
-    if (P.ScaleY != 100)
-        Word("picscaley", P.ScaleY);
-    FOut += "\r\n";
-    static constexpr char Hex[] = "0123456789abcdef";
-    for (size_t I = 0; I < P.Data.size(); ++I) {
-        FOut += Hex[Byte(P.Data[I]) >> 4];
-        FOut += Hex[Byte(P.Data[I]) & 15];
-        if (I % 64 == 63)
-            FOut += "\r\n";
-    }
-    FOut += '}';
+    AppendRtfPicture(FOut, P);
 }
 
 void TRtfWriter::Object(const TRichObject& O)
@@ -323,4 +302,36 @@ RawBytes TRtfWriter::Write()
 RawBytes WriteRtf(const TRichDocument& Doc, const TRtfWriteOptions& Options)
 {
     return TRtfWriter(Doc, Options).Write();
+}
+
+void AppendRtfPicture(RawBytes& Out, const TRichPicture& P)
+{
+    static constexpr std::string_view Kinds[] = { "", "pngblip", "jpegblip", "dibitmap0" };
+    const auto Word = [&Out](std::string_view Name, Integer Value = 0, bool WithValue = true) {
+        Out += '\\';
+        Out += Name;
+        if (WithValue)
+            Out += std::to_string(Value);
+    };
+    Out += "{\\pict";
+    Word(Kinds[P.Format], 0, false);
+    Word("picw", P.Width);
+    Word("pich", P.Height);
+    if (P.GoalWidth)
+        Word("picwgoal", P.GoalWidth);
+    if (P.GoalHeight)
+        Word("pichgoal", P.GoalHeight);
+    if (P.ScaleX != 100)
+        Word("picscalex", P.ScaleX);
+    if (P.ScaleY != 100)
+        Word("picscaley", P.ScaleY);
+    Out += "\r\n";
+    static constexpr char Hex[] = "0123456789abcdef";
+    for (size_t I = 0; I < P.Data.size(); ++I) {
+        Out += Hex[Byte(P.Data[I]) >> 4];
+        Out += Hex[Byte(P.Data[I]) & 15];
+        if (I % 64 == 63)
+            Out += "\r\n";
+    }
+    Out += '}';
 }

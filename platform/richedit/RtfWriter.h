@@ -14,3 +14,6 @@ struct TRtfWriteOptions {
 };
 
 RawBytes WriteRtf(const TRichDocument& Doc, const TRtfWriteOptions& Options = {});
+
+// A picture as its RTF group ({\pict ...}), added to Out.
+void AppendRtfPicture(RawBytes& Out, const TRichPicture& Picture);

@@ -25,6 +25,7 @@
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 #include "vcl/ImgList.h"
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -457,4 +458,219 @@ private:
 
 class TTreeView : public TCustomTreeView {
     X_CLASS(TTreeView, TCustomTreeView)
+};
+
+// Custom drawing: a control that draws in stages tells itself of each
+// (CN_NOTIFY with an NMCUSTOMDRAW) and skips what the answer says.
+constexpr UINT NM_CUSTOMDRAW = UINT(-12);
+constexpr DWORD CDDS_PREPAINT = 0x1;
+constexpr DWORD CDDS_POSTPAINT = 0x2;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x0;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x4;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr UINT CDIS_FOCUS = 0x10;
+// The track bar's items, in the order they are drawn.
+constexpr UINT_PTR TBCD_TICS = 1;
+constexpr UINT_PTR TBCD_CHANNEL = 3;
+constexpr UINT_PTR TBCD_THUMB = 2;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = nullptr;
+    RECT rc {};
+    UINT_PTR dwItemSpec = 0;
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0;
+};
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+
+// A track bar: a thumb that slides along a channel from Min to Max, moved
+// by the arrow and page keys, Home and End, a drag, or a press beside the
+// thumb (one page toward the press). Ticks mark every Frequency-th value
+// (tsAuto) or the values given by SetTick (tsManual). Every change of the
+// position runs Changed (OnChange).
+//
+//     auto* Zoom = New<TTrackBar>(Form);
+//     Zoom->SetParent(Form);
+//     Zoom->SetRange(0, 25);
+//     Zoom->OnChange = [Zoom](TObject*) { Apply(Zoom->Position()); };
+class TTrackBar : public TCustomControl {
+    X_CLASS(TTrackBar, TCustomControl)
+public:
+    void Create(TComponent* AOwner) override;
+
+    Integer Min() const { return FMin; }
+    void SetMin(Integer Value) { SetRange(Value, std::max(FMax, Value)); }
+    Integer Max() const { return FMax; }
+    void SetMax(Integer Value) { SetRange(std::min(FMin, Value), Value); }
+    void SetRange(Integer AMin, Integer AMax);
+    // Kept between Min and Max.
+    Integer Position() const { return FPosition; }
+    void SetPosition(Integer Value);
+    Integer LineSize() const { return FLineSize; }
+    void SetLineSize(Integer Value) { FLineSize = std::max(Value, 1); }
+    Integer PageSize() const { return FPageSize; }
+    void SetPageSize(Integer Value) { FPageSize = std::max(Value, 1); }
+    Integer Frequency() const { return FFrequency; }
+    void SetFrequency(Integer Value);
+    TTrackBarOrientation Orientation() const { return FOrientation; }
+    // Turns the bar: width and height trade places.
+    void SetOrientation(TTrackBarOrientation Value);
+    TTickMark TickMarks() const { return FTickMarks; }
+    void SetTickMarks(TTickMark Value);
+    TTickStyle TickStyle() const { return FTickStyle; }
+    void SetTickStyle(TTickStyle Value);
+    // A tick of tsManual at Value (Min and Max always have one).
+    void SetTick(Integer Value);
+    // The values that get a tick, ascending.
+    std::vector<Integer> Ticks() const;
+    Integer ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(Integer Value);
+
+    // Client rectangles of the parts (for a vertical bar, its own ones).
+    TRect ChannelRect();
+    TRect ThumbRect();
+    // Along the bar: where Value sits, and the value nearest a point.
+    Integer ValueToPixel(Integer Value);
+    Integer PixelToValue(Integer Pixel);
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Changed();
+    void Paint() override;
+    bool PaintsFocus() override { return true; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool WantsKey(Word Key) override;
+    // One drawing stage told through CN_NOTIFY: the answer's CDRF_ flags.
+    LRESULT CustomDraw(DWORD Stage, UINT_PTR Item, const TRect& R);
+    // The default drawing of each item.
+    virtual void DrawTics(TCanvas* Canvas);
+    virtual void DrawChannel(TCanvas* Canvas, const TRect& R);
+    virtual void DrawThumb(TCanvas* Canvas, const TRect& R);
+
+private:
+    bool Vertical() const { return FOrientation == trVertical; }
+    // Along and across the bar, whatever its orientation.
+    Integer Along(TPoint P) const { return Vertical() ? P.Y : P.X; }
+    Integer Length() { return Vertical() ? ClientHeight() : ClientWidth(); }
+    // A rectangle given along (X) and across (Y) the bar, in client terms.
+    TRect Oriented(const TRect& R) const;
+    Integer Margin() const;
+    void StepBy(Int64 Delta);
+
+    Integer FMin = 0;
+    Integer FMax = 10;
+    Integer FPosition = 0;
+    Integer FLineSize = 1;
+    Integer FPageSize = 2;
+    Integer FFrequency = 1;
+    Integer FThumbLength = 20;
+    TTrackBarOrientation FOrientation = trHorizontal;
+    TTickMark FTickMarks = tmBottomRight;
+    TTickStyle FTickStyle = tsAuto;
+    std::vector<Integer> FManualTicks;
+    bool FDragging = false;
+    Integer FDragOffset = 0;
+};
+
+class TPageControl;
+using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+// One page of a page control: a container the control shows while its tab
+// is the active one. A sheet moves to another page control (or to none)
+// with SetPageControl, and leaves its control when it is freed.
+class TTabSheet : public TCustomControl {
+    X_CLASS(TTabSheet, TCustomControl)
+public:
+    void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
+
+    TPageControl* PageControl() const { return FPageControl; }
+    void SetPageControl(TPageControl* Value);
+    void SetParent(TWinControl* AParent) override;
+    // The place among its control's pages; -1 without a control.
+    Integer PageIndex() const;
+    void SetPageIndex(Integer Value);
+    // Without its tab the sheet is never shown.
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    // The place of its tab among the visible ones; -1 when it has none.
+    Integer TabIndex() const;
+    void SetText(const String& Value) override;
+
+protected:
+    void Paint() override;
+
+private:
+    friend class TPageControl;
+    TPageControl* FPageControl = nullptr;
+    bool FTabVisible = true;
+};
+
+// Pages with a row of tabs above them; one page shows at a time. Setting
+// ActivePage tells nobody; a change the user makes (a click on a tab, the
+// arrow keys on the focused tabs) asks OnChanging first and tells OnChange
+// after.
+class TPageControl : public TCustomControl {
+    X_CLASS(TPageControl, TCustomControl)
+public:
+    void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
+
+    Integer PageCount() const { return Integer(FPages.size()); }
+    TTabSheet* Pages(Integer Index) const { return FPages.at(size_t(Index)); }
+    TTabSheet* ActivePage() const { return FActivePage; }
+    // A page of another control is not taken.
+    void SetActivePage(TTabSheet* Page);
+    Integer ActivePageIndex() const;
+    void SetActivePageIndex(Integer Value);
+    // The pages with a visible tab, in order.
+    std::vector<TTabSheet*> VisiblePages() const;
+    // The next (or previous) page with a visible tab, round the end.
+    TTabSheet* FindNextPage(TTabSheet* CurPage, bool GoForward) const;
+    void SelectNextPage(bool GoForward);
+
+    // Where the pages lie; the tabs are above it.
+    TRect DisplayRect();
+    TRect TabRect(Integer TabIndex);
+    // The visible tab under a client point; -1 for none.
+    Integer IndexOfTabAt(Integer X, Integer Y);
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+
+protected:
+    // False when OnChanging refused.
+    virtual bool CanChange();
+    virtual void Change();
+    void Paint() override;
+    bool PaintsFocus() override { return true; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    bool WantsKey(Word Key) override;
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* Page);
+    void RemovePage(TTabSheet* Page);
+    void MovePage(TTabSheet* Page, Integer Index);
+    void PageTabChanged(TTabSheet* Page);
+    // A change by the user: asked, made, told.
+    void ChangeActivePageByUser(TTabSheet* Page);
+    Integer TabHeight();
+
+    std::vector<TTabSheet*> FPages;
+    TTabSheet* FActivePage = nullptr;
 };

@@ -395,8 +395,12 @@ void TControl::Repaint()
 
 void TControl::BringToFront()
 {
-    if (!FParent)
+    if (!FParent) {
+        // A top-level window goes to the top of its layer on the screen.
+        if (auto* Win = dynamic_cast<TWinControl*>(this); Win && Win->HandleAllocated())
+            SetWindowPos(Win->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return;
+    }
     auto& List = FParent->FControls;
     if (std::erase(List, this))
         List.push_back(this);

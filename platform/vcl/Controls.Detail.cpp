@@ -150,3 +150,19 @@ bool TStripScrollBar::MouseMove(TPoint P, const TRect& Strip)
 {
     return FDragging && SetPosition(DragPosition(P, Strip));
 }
+
+// A dotted rectangle just inside R, as focus is shown.
+void DrawFocusFrame(TCanvas* Canvas, const TRect& R)
+{
+    TBrush* Brush = Canvas->Brush();
+    Brush->SetStyle(bsSolid);
+    Brush->SetColor(clBtnText);
+    for (Integer X = R.Left; X < R.Right; X += 2) {
+        Canvas->FillRect({ X, R.Top, X + 1, R.Top + 1 });
+        Canvas->FillRect({ X, R.Bottom - 1, X + 1, R.Bottom });
+    }
+    for (Integer Y = R.Top; Y < R.Bottom; Y += 2) {
+        Canvas->FillRect({ R.Left, Y, R.Left + 1, Y + 1 });
+        Canvas->FillRect({ R.Right - 1, Y, R.Right, Y + 1 });
+    }
+}

@@ -67,6 +67,9 @@ constexpr UINT CM_INVALIDATE = CM_BASE + 52;
 constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 44;
 constexpr UINT CM_CONTROLCHANGE = CM_BASE + 54;
 constexpr UINT CM_STYLECHANGED = CM_BASE + 89;
+// Notifications a control sends itself (a window's WM_NOTIFY reflected).
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TScrollBarKind { sbHorizontal, sbVertical };

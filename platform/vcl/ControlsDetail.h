@@ -31,6 +31,8 @@ inline TPoint MessagePoint(const TMessage& M)
 // Text on controls, in Color, inside R, vertically centred, cut with an
 // ellipsis; in the canvas's font.
 void DrawControlText(TCanvas* Canvas, const String& Text, const TRect& R, TColor Color);
+// A dotted rectangle just inside R, as focus is shown.
+void DrawFocusFrame(TCanvas* Canvas, const TRect& R);
 // What Text needs in Font: its advance and the font's cell height.
 TSize MeasureText(const TFont* Font, const String& Text);
 

@@ -183,34 +183,10 @@ void TCustomForm::SetIcon(TIcon* Value)
     ApplyIcon();
 }
 
-namespace {
-
-// The entry of an icon file that suits a window's icon, as 32-bit pixels
-// with their opacity; empty when the data holds no usable picture.
-TPixelBuffer WindowIconPicture(std::span<const Byte> Data)
-{
-    TIconFile File;
-    TIconImage Image;
-    if (!ReadIconFile(Data, File) || !ReadIconImage(File, SelectIconEntry(File, SystemIconSize, SystemIconSize, 32), Image))
-        return {};
-    TPixelBuffer Picture(Image.Width, Image.Height);
-    for (Integer Y = 0; Y < Image.Height; ++Y) {
-        Byte* Row = Picture.ScanLine(Y);
-        for (Integer X = 0; X < Image.Width; ++X) {
-            const size_t I = size_t(Y) * size_t(Image.Width) + size_t(X);
-            std::copy_n(&Image.Pixels[I * 4], 3, Row + X * 4);
-            Row[X * 4 + 3] = Image.HasAlpha ? Image.Pixels[I * 4 + 3] : Image.Mask[I] ? 0 : 255;
-        }
-    }
-    return Picture;
-}
-
-}
-
 void TCustomForm::ApplyIcon()
 {
     if (FHandle)
-        SetWindowIconPicture(FHandle, WindowIconPicture(FIcon->Data()));
+        SetWindowIconPicture(FHandle, IconPicture(FIcon->Data(), SystemIconSize));
 }
 
 TMonitor* TCustomForm::Monitor()

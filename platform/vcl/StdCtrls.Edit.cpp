@@ -1,5 +1,7 @@
 #include "vcl/StdCtrls.Edit.h"
 #include "richedit/RichEditWindow.h"
+#include "win/Input.h"
+#include "win/Metrics.h"
 #include "win/Painting.h"
 #include <algorithm>
 
@@ -93,8 +95,7 @@ void TCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
 
 void TCustomEdit::Change()
 {
-    if (OnChange)
-        OnChange(this);
+    Fire(OnChange);
 }
 
 String TCustomEdit::Text()
@@ -239,7 +240,82 @@ void TCustomMemo::SetWordWrap(bool Value)
 bool TCustomMemo::WantsKey(Word Key)
 {
     return (Key == VK_RETURN && FWantReturns) || (Key == VK_TAB && FWantTabs) || Key == VK_LEFT || Key == VK_RIGHT
-        || Key == VK_UP || Key == VK_DOWN || inherited::WantsKey(Key);
+        || Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT || inherited::WantsKey(Key);
+}
+
+TRect TCustomMemo::ScrollStrip()
+{
+    TRichEditWindow* W = FHandle ? RichEditWindowOf(FHandle) : nullptr;
+    if (!W)
+        return TRect();
+    const TRichEditWindow::TScrollState S = W->VertScroll();
+    if (!S.Bar)
+        return TRect();
+    FVScroll.SetRange(S.Total, S.Page);
+    FVScroll.SetPosition(S.Position);
+    const TRect C = ClientRect();
+    return { C.Right - GetSystemMetrics(SM_CXVSCROLL), C.Top, C.Right, C.Bottom };
+}
+
+void TCustomMemo::ScrollTo(Integer Position)
+{
+    POINT P { 0, LONG(Position) };
+    Perform(EM_SETSCROLLPOS, 0, LPARAM(&P));
+}
+
+void TCustomMemo::PaintWindow(HDC Dc)
+{
+    TLifeWatch Watch(FLife);
+    inherited::PaintWindow(Dc);
+    if (Watch.Freed())
+        return;
+    if (const TRect Strip = ScrollStrip(); !Strip.IsEmpty()) {
+        EditCanvas()->SetHandle(Dc);
+        FVScroll.Paint(EditCanvas(), Strip);
+        EditCanvas()->SetHandle(nullptr);
+    }
+}
+
+void TCustomMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    const TRect Strip = Button == mbLeft ? ScrollStrip() : TRect();
+    if (Strip.IsEmpty() || X < Strip.Left || X >= Strip.Right || Y < Strip.Top || Y >= Strip.Bottom) {
+        inherited::MouseDown(Button, Shift, X, Y);
+        return;
+    }
+    if (FVScroll.MouseDown(Point(X, Y), Strip))
+        ScrollTo(FVScroll.Position());
+}
+
+void TCustomMemo::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TLifeWatch Watch(FLife);
+    inherited::MouseMove(Shift, X, Y);
+    if (Watch.Freed() || !FVScroll.Dragging())
+        return;
+    if (const TRect Strip = ScrollStrip(); !Strip.IsEmpty() && FVScroll.MouseMove(Point(X, Y), Strip))
+        ScrollTo(FVScroll.Position());
+}
+
+void TCustomMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (FVScroll.Dragging()) {
+        FVScroll.MouseUp();
+        return;
+    }
+    inherited::MouseUp(Button, Shift, X, Y);
+}
+
+bool TCustomMemo::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos)
+{
+    TLifeWatch Watch(FLife);
+    if (inherited::DoMouseWheel(Shift, WheelDelta, MousePos) || Watch.Freed())
+        return true;
+    POINT P;
+    Perform(EM_GETSCROLLPOS, 0, LPARAM(&P));
+    // Three lines a notch.
+    ScrollTo(Integer(P.y) - WheelDelta * 3 * 16 / WHEEL_DELTA);
+    return true;
 }
 
 TPoint TCustomMemo::CaretPos()

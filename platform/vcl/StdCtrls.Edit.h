@@ -10,6 +10,7 @@
 //     Memo->OnChange = [](TObject*) { ... };
 #pragma once
 #include "vcl/Controls.h"
+#include "vcl/ControlsDetail.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
@@ -84,8 +85,20 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     bool WantsKey(Word Key) override;
+    // The vertical bar, drawn at the client area's right edge while the
+    // window shows one; presses on it and the wheel scroll the text.
+    void PaintWindow(HDC Dc) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
 
 private:
+    // The bar's strip, or an empty rectangle while none shows; the bar
+    // takes the window's range.
+    TRect ScrollStrip();
+    void ScrollTo(Integer Position);
+    TStripScrollBar FVScroll;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
     bool FWantReturns = true;
@@ -95,4 +108,59 @@ private:
 
 class TMemo : public TCustomMemo {
     X_CLASS(TMemo, TCustomMemo)
+};
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// A single-line edit with the edit control's own options: a case forced on
+// what is typed or set, digits only, a masked text that is never copied
+// out, a grey hint while it is empty and unfocused, and the whole text
+// selected when the focus comes by key.
+//
+//     auto* Pin = New<TEdit>(Form);
+//     Pin->SetParent(Form);
+//     Pin->SetNumbersOnly(true);
+//     Pin->SetPasswordChar(u'*');
+//     Pin->SetTextHint(u"PIN");
+class TCustomButtonedEdit : public TCustomEdit {
+    X_CLASS(TCustomButtonedEdit, TCustomEdit)
+public:
+    TEditCharCase CharCase() const { return FCharCase; }
+    // Converts the text there is too.
+    void SetCharCase(TEditCharCase Value);
+    bool NumbersOnly() const { return FNumbersOnly; }
+    void SetNumbersOnly(bool Value) { FNumbersOnly = Value; }
+    // 0: the text shows as it is.
+    Char PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(Char Value);
+    const String& TextHint() const { return FTextHint; }
+    void SetTextHint(const String& Value);
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
+
+protected:
+    void DefaultHandler(TMessage& Message) override;
+    void PaintWindow(HDC Dc) override;
+    void DoEnter() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    // The text as the case option has it.
+    String Cased(String S) const;
+    // Whether the message would put the masked text on the clipboard.
+    bool CopiesOut(const TMessage& Message) const;
+    // The masked text, or the hint, in place of the engine's picture.
+    void PaintMasked(TCanvas* Canvas, const TRect& R);
+    void PaintHint(TCanvas* Canvas, const TRect& R);
+
+    TEditCharCase FCharCase = ecNormal;
+    bool FNumbersOnly = false;
+    Char FPasswordChar = 0;
+    String FTextHint;
+    bool FAutoSelect = true;
+    bool FClicking = false;
+};
+
+class TEdit : public TCustomButtonedEdit {
+    X_CLASS(TEdit, TCustomButtonedEdit)
 };

@@ -18,7 +18,6 @@
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 
-constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
 
 // lParam of CN_DRAWITEM: one item (itemID; -1 none) to paint in rcItem of

@@ -15,6 +15,8 @@ struct TClipboardState {
     std::vector<String> Names; // index + FirstRegistered
     bool Open = false;
     bool Changed = false;
+    HWND Opener = nullptr;
+    HWND Owner = nullptr;
     TClipboardItems Items; // what this process put there last
 };
 
@@ -41,6 +43,7 @@ bool OpenClipboard(HWND Wnd)
         return false;
     S.Open = true;
     S.Changed = false;
+    S.Opener = Wnd;
     return true;
 }
 
@@ -51,8 +54,10 @@ bool CloseClipboard()
     if (!S.Open)
         return false;
     S.Open = false;
-    if (S.Changed)
+    if (S.Changed) {
+        S.Owner = S.Opener;
         Presenter().OfferClipboard(S.Items);
+    }
     S.Changed = false;
     return true;
 }
@@ -82,6 +87,13 @@ bool SetClipboardData(UINT Format, std::string Data)
         S.Items.emplace_back(Format, std::move(Data));
     S.Changed = true;
     return true;
+}
+
+HWND GetClipboardOwner()
+{
+    TClipboardState& S = State();
+    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
+    return Presenter().ClipboardIsForeign() ? nullptr : S.Owner;
 }
 
 std::optional<std::string> GetClipboardData(UINT Format)

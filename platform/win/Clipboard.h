@@ -35,6 +35,9 @@ using TClipboardItems = std::vector<std::pair<UINT, std::string>>;
 // False when the clipboard is open already (by any window).
 bool OpenClipboard(HWND Wnd);
 bool CloseClipboard();
+// The window that opened the clipboard when this process last set it;
+// null when another program owns it, or nothing was set.
+HWND GetClipboardOwner();
 // Drops what the clipboard holds; false unless it is open.
 bool EmptyClipboard();
 // Puts Data in Format (replacing what it held); false unless the clipboard

@@ -1,4 +1,5 @@
 #include "win/Presenter.h"
+#include "win/Input.h"
 #include <algorithm>
 #include <atomic>
 
@@ -220,6 +221,24 @@ bool THeadlessPresenter::IsSkippingTaskBar(HWND Wnd)
     return S && SkipsTaskBar(S->ExStyle, S->Owner != nullptr);
 }
 
+bool THeadlessPresenter::IsBelow(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    const TSurface* S = Find(Wnd);
+    return S && IsBackgroundWindow(S->ExStyle);
+}
+
+bool THeadlessPresenter::IsSkippingPager(HWND Wnd)
+{
+    return IsBelow(Wnd);
+}
+
+std::vector<THeadlessPresenter::TRestack> THeadlessPresenter::Restacks()
+{
+    std::lock_guard Guard(FLock);
+    return FRestacks;
+}
+
 std::vector<TMonitorDesc> THeadlessPresenter::Monitors()
 {
     std::lock_guard Guard(FLock);
@@ -242,6 +261,7 @@ void THeadlessPresenter::DestroySurface(HWND Wnd)
 {
     std::lock_guard Guard(FLock);
     FSurfaces.erase(Wnd);
+    std::erase(FTrayIcons, Wnd);
     if (FForeground == Wnd)
         FForeground = nullptr;
 }
@@ -328,6 +348,13 @@ HWND THeadlessPresenter::Foreground()
     return FForeground;
 }
 
+void THeadlessPresenter::Restack(HWND Wnd, bool Top)
+{
+    std::lock_guard Guard(FLock);
+    if (Find(Wnd))
+        FRestacks.push_back({ Wnd, Top });
+}
+
 void THeadlessPresenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(FLock);
@@ -372,4 +399,47 @@ bool THeadlessPresenter::SetDesktopPicture(const TPixelBuffer& Picture)
     std::lock_guard Guard(FLock);
     FDesktop = Picture;
     return true;
+}
+
+void THeadlessPresenter::SetTray(bool Present, RECT Slot)
+{
+    std::lock_guard Guard(FLock);
+    FTray = Present;
+    FTraySlot = Slot;
+    if (FTray)
+        PlaceTrayIcons();
+}
+
+bool THeadlessPresenter::IsTrayIcon(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    return std::find(FTrayIcons.begin(), FTrayIcons.end(), Wnd) != FTrayIcons.end();
+}
+
+void THeadlessPresenter::DockInTray(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    if (std::find(FTrayIcons.begin(), FTrayIcons.end(), Wnd) == FTrayIcons.end())
+        FTrayIcons.push_back(Wnd);
+    if (FTray)
+        PlaceTrayIcons();
+}
+
+bool THeadlessPresenter::IsInTray(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    const TSurface* S = Find(Wnd);
+    return FTray && S && S->Shown && std::find(FTrayIcons.begin(), FTrayIcons.end(), Wnd) != FTrayIcons.end();
+}
+
+void THeadlessPresenter::PlaceTrayIcons()
+{
+    // Slots fill from the right, the first icon rightmost.
+    const LONG Width = FTraySlot.right - FTraySlot.left;
+    for (size_t I = 0; I < FTrayIcons.size(); ++I) {
+        TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, FTrayIcons[I]);
+        const LONG Shift = LONG(I) * Width;
+        Placed.Bounds = { FTraySlot.left - Shift, FTraySlot.top, FTraySlot.right - Shift, FTraySlot.bottom };
+        PostInput(Placed);
+    }
 }

@@ -54,10 +54,24 @@ inline bool IsDesktopSpot(DWORD ExStyle)
     return (ExStyle & (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE)) == (WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
 }
 
+// A background window (a slide show, a design shown over the desktop):
+// it never takes activation and asks neither for the task bar nor to be
+// a spot, a tool (drop-down lists, hints, companions) or on top. It lies
+// above the desktop and below every ordinary window, off the task bar and
+// the pager, undecorated. Not the desktop's own window type: that belongs
+// to the file manager's desktop, window managers treat such windows as
+// the desktop itself, and two of them have no order between them.
+inline bool IsBackgroundWindow(DWORD ExStyle)
+{
+    return (ExStyle & WS_EX_NOACTIVATE) &&
+        !(ExStyle & (WS_EX_APPWINDOW | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+}
+
 // What the screen makes of a top-level window's extended styles:
 // - WS_EX_TOPMOST stays above the ordinary windows;
 // - it is listed on the task bar when it asks for it (WS_EX_APPWINDOW), or
-//   when it is neither a tool window nor owned by a window on the screen;
+//   when it is neither a tool window, nor owned by a window on the screen,
+//   nor a background window;
 // - a translucent layered window that never takes activation is a shade
 //   (a form's companion): without a compositing manager it would show as
 //   an opaque block, so it stays out of sight there.
@@ -69,7 +83,7 @@ inline bool SkipsTaskBar(DWORD ExStyle, bool OwnerShown)
 {
     if (ExStyle & WS_EX_APPWINDOW)
         return false;
-    return (ExStyle & WS_EX_TOOLWINDOW) || OwnerShown;
+    return (ExStyle & WS_EX_TOOLWINDOW) || OwnerShown || IsBackgroundWindow(ExStyle);
 }
 inline bool IsShade(DWORD ExStyle, Byte Alpha)
 {
@@ -105,6 +119,9 @@ public:
     virtual void SetIcon(HWND Wnd, const TPixelBuffer& Picture) = 0;
     // Raises the window and gives it the keyboard; false when refused.
     virtual bool SetForeground(HWND Wnd) = 0;
+    // Raises (Top) or lowers the window within its layer (ordinary,
+    // background or desktop spot), leaving the keyboard where it is.
+    virtual void Restack(HWND Wnd, bool Top) = 0;
     virtual HWND Foreground() = 0;
     // Changed is a rectangle of Picture (the window's composed picture,
     // the size of its window rectangle) to bring to the screen.
@@ -124,6 +141,16 @@ public:
 
     // The desktop's background picture; false when it cannot be set.
     virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
+
+    // The notification area (the desktop's system tray): Wnd, a top-level
+    // window, shows as an icon docked there instead of on its own, its
+    // icon picture (SetIcon) scaled to the tray's slot when it has one.
+    // The tray places and sizes it (Placed input records); a tray that
+    // comes later, or comes back, docks it then. Asked before the window
+    // is first shown.
+    virtual void DockInTray(HWND Wnd) { }
+    // A tray holds Wnd now.
+    virtual bool IsInTray(HWND Wnd) { return false; }
 
     // A descriptor the message loop's wait watches (-1: none), and the
     // turning of whatever arrived on it into input records. Never blocks.
@@ -178,6 +205,15 @@ public:
     HWND Owner(HWND Wnd);
     bool IsAbove(HWND Wnd);
     bool IsSkippingTaskBar(HWND Wnd);
+    // Kept below the ordinary windows and off the pager (IsBackgroundWindow).
+    bool IsBelow(HWND Wnd);
+    bool IsSkippingPager(HWND Wnd);
+    struct TRestack {
+        HWND Wnd = nullptr;
+        bool Top = true;
+    };
+    // Every restack asked, in order.
+    std::vector<TRestack> Restacks();
     RECT Bounds(HWND Wnd);
     String Title(HWND Wnd);
     Byte Opacity(HWND Wnd);
@@ -196,6 +232,13 @@ public:
     TPixelBuffer DesktopPicture();
     // The window was made as a spot on the desktop.
     bool IsSpot(HWND Wnd);
+    // The notification area: none until a test puts one up. A tray that
+    // comes docks the icons asked for, each in a slot of Slot's size left
+    // of the one before (Placed input records, as a tray sizes what it
+    // docks); one that goes leaves them undocked.
+    void SetTray(bool Present, RECT Slot = { 1880, 1050, 1902, 1072 });
+    // Asked to dock (DockInTray), whether a tray holds it or not.
+    bool IsTrayIcon(HWND Wnd);
 
     std::vector<TMonitorDesc> Monitors() override;
     void CreateSurface(HWND Wnd, const TSurfaceDesc& Desc) override;
@@ -209,12 +252,15 @@ public:
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
+    void Restack(HWND Wnd, bool Top) override;
     void Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture) override;
     void SetCursorShape(Integer Shape) override;
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    void DockInTray(HWND Wnd) override;
+    bool IsInTray(HWND Wnd) override;
 
 private:
     struct TSurface {
@@ -243,7 +289,12 @@ private:
     std::vector<std::pair<UINT, UINT>> FTaken;
     std::vector<std::pair<UINT, UINT>> FGrabbed;
     std::vector<TMoveSize> FMoveSize;
+    std::vector<TRestack> FRestacks;
     TPixelBuffer FDesktop;
+    bool FTray = false;
+    RECT FTraySlot {};
+    std::vector<HWND> FTrayIcons;
+    void PlaceTrayIcons();
     bool FInstalled = false;
     TPresenter* FPrevious = nullptr;
 };

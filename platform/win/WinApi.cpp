@@ -12,11 +12,15 @@ using namespace WinDetail;
 
 namespace {
 
-// Spots on the desktop stay below every other top-level window, in their
-// own order.
-void KeepSpotsAtBottom(std::vector<TWindowRef>& Z)
+// Spots on the desktop stay below every other top-level window, and
+// background windows below the ordinary ones, each in their own order.
+void KeepLayers(std::vector<TWindowRef>& Z)
 {
-    std::stable_partition(Z.begin(), Z.end(), [](const TWindowRef& W) { return !IsDesktopSpot(DWORD(W->ExStyle.load())); });
+    auto Layer = [](const TWindowRef& W) {
+        const DWORD ExStyle = DWORD(W->ExStyle.load());
+        return IsDesktopSpot(ExStyle) ? 2 : IsBackgroundWindow(ExStyle) ? 1 : 0;
+    };
+    std::stable_sort(Z.begin(), Z.end(), [&](const TWindowRef& A, const TWindowRef& B) { return Layer(A) < Layer(B); });
 }
 
 Char Fold(Char C)
@@ -169,7 +173,7 @@ HWND MakeWindow(TCreateArgs Args)
         Registry().Windows[HandleValue(Window->Handle)] = Window;
         if (!Window->Parent) {
             Registry().ZOrder.insert(Registry().ZOrder.begin(), Window);
-            KeepSpotsAtBottom(Registry().ZOrder);
+            KeepLayers(Registry().ZOrder);
         }
     }
     if (Window->Parent)
@@ -417,7 +421,7 @@ void BringTopLevelToFront(const TWindowRef& Window)
     std::erase_if(Z, [&](const TWindowRef& W) { return std::find(Moved.begin(), Moved.end(), W) != Moved.end(); });
     // Moved holds bottom first.
     Z.insert(Z.begin(), Moved.rbegin(), Moved.rend());
-    KeepSpotsAtBottom(Z);
+    KeepLayers(Z);
 }
 
 void SendTopLevelToBack(const TWindowRef& Window)
@@ -426,6 +430,7 @@ void SendTopLevelToBack(const TWindowRef& Window)
     auto& Z = Registry().ZOrder;
     std::erase(Z, Window);
     Z.push_back(Window);
+    KeepLayers(Z);
 }
 
 void DropFromZOrder(HWND Wnd)

@@ -179,6 +179,8 @@ bool PlaceWindow(const TWindowRef& Window, HWND InsertAfter, Integer X, Integer 
     }
     if (Restacked)
         Restack(Window, Pos.hwndInsertAfter);
+    if (Restacked && !Window->Parent && Window->HasSurface && !FromScreen)
+        Presenter().Restack(Window->Handle, Pos.hwndInsertAfter != HWND_BOTTOM);
     if (WasVisible && Window->Parent && (Moved || Sized || Restacked))
         Uncover(Window, Old, New, Restacked);
     if (!Window->Parent && Window->HasSurface && !FromScreen && (Moved || Sized))

@@ -1,6 +1,7 @@
 #include "win/X11Presenter.h"
 #include "win/Input.h"
 #include "win/X11Clipboard.h"
+#include "win/X11Tray.h"
 #include <algorithm>
 #include <atomic>
 #include <clocale>
@@ -315,6 +316,9 @@ struct TX11Presenter::TState {
     std::map<Integer, Cursor> Cursors;
     Pixmap Desktop = 0;
     std::unique_ptr<TX11Clipboard> Clip;
+    std::unique_ptr<TX11Tray> Tray;
+    // A window docked in the system tray has no surface of its own.
+    bool InTray(HWND Wnd) const { return Tray && Tray->Holds(Wnd); }
 
     struct TMoveSize {
         HWND Wnd = nullptr;
@@ -329,6 +333,7 @@ struct TX11Presenter::TState {
          TypeDesktop = 0, NetClientList = 0;
     Atom TypeTooltip = 0;
     Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
+    Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
     bool HasShape = false;
 
     // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
@@ -342,6 +347,10 @@ struct TX11Presenter::TState {
             States.push_back(StateAbove);
         if (SkipsTaskBar(S.ExStyle, S.Owned))
             States.push_back(StateSkipTaskbar);
+        if (IsBackgroundWindow(S.ExStyle)) {
+            States.push_back(StateBelow);
+            States.push_back(StateSkipPager);
+        }
         if (S.Zoomed) {
             States.push_back(MaxVert);
             States.push_back(MaxHorz);
@@ -520,6 +529,26 @@ struct TX11Presenter::TState {
         XLowerWindow(Dpy, Win);
     }
 
+    // A window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a
+    // window that names itself (a manager that ended leaves the root's
+    // property behind, naming a window that is gone).
+    bool WindowManagerRunning()
+    {
+        const std::vector<long> Check = ReadLongs(Root, SupportingWmCheck, XA_WINDOW, 1);
+        if (Check.empty())
+            return false;
+        TErrorTrap Trap(Dpy);
+        const std::vector<long> Self = ReadLongs(Window(Check[0]), SupportingWmCheck, XA_WINDOW, 1);
+        return !Trap.Failed() && !Self.empty() && Self[0] == Check[0];
+    }
+    // A background window without a window manager to keep it below: the
+    // presenter puts it under the others itself.
+    void KeepBelow(const TSurface& S)
+    {
+        if (IsBackgroundWindow(S.ExStyle) && S.Mapped && !S.HeldBack && !WindowManagerRunning())
+            XLowerWindow(Dpy, S.Win);
+    }
+
     Atom Intern(const char* Name) { return XInternAtom(Dpy, Name, False); }
 
     TSurface* Find(HWND Wnd)
@@ -687,11 +716,15 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->StateAbove = F->Intern("_NET_WM_STATE_ABOVE");
     F->WmState = F->Intern("WM_STATE");
     F->StateSkipTaskbar = F->Intern("_NET_WM_STATE_SKIP_TASKBAR");
+    F->StateBelow = F->Intern("_NET_WM_STATE_BELOW");
+    F->StateSkipPager = F->Intern("_NET_WM_STATE_SKIP_PAGER");
+    F->SupportingWmCheck = F->Intern("_NET_SUPPORTING_WM_CHECK");
     F->CompositorSelection = F->Intern(("_NET_WM_CM_S" + std::to_string(F->ScreenNo)).c_str());
     int ShapeEvent = 0, ShapeError = 0;
     F->HasShape = XShapeQueryExtension(F->Dpy, &ShapeEvent, &ShapeError) != 0;
     // Hot keys arrive as key presses on the root window.
     XSelectInput(F->Dpy, F->Root, KeyPressMask | KeyReleaseMask);
+    F->Tray = std::make_unique<TX11Tray>(F->Dpy, F->ScreenNo);
     XFlush(F->Dpy);
 }
 
@@ -700,6 +733,7 @@ TX11Presenter::~TX11Presenter()
     if (!F->Dpy)
         return;
     F->Clip.reset();
+    F->Tray.reset();
     for (auto& [Wnd, S] : F->Surfaces) {
         if (S.Ic)
             XDestroyIC(S.Ic);
@@ -723,6 +757,8 @@ unsigned long TX11Presenter::XWindowOf(HWND Wnd) const
 {
     std::lock_guard Guard(F->Lock);
     auto* S = F->Find(Wnd);
+    if (F->InTray(Wnd))
+        return F->Tray->XWindowOf(Wnd);
     return S ? S->Win : 0;
 }
 
@@ -853,14 +889,18 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     std::lock_guard Guard(F->Lock);
     if (!F->Dpy || F->Find(Wnd))
         return;
+    if (F->InTray(Wnd)) {
+        F->Tray->Create(Wnd, Desc.Bounds);
+        return;
+    }
     if (IsDesktopSpot(Desc.ExStyle)) {
         CreateSpot(Wnd, Desc);
         return;
     }
     // Drop-down lists and the like: shown where the program says, never
     // framed or focused by the window manager.
-    const bool Unmanaged =
-        (Desc.Style & WS_POPUP) && !(Desc.Style & WS_CAPTION) && (Desc.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+    const bool Unmanaged = (Desc.Style & WS_POPUP) && !(Desc.Style & WS_CAPTION) &&
+        (Desc.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) && !IsBackgroundWindow(Desc.ExStyle);
     XSetWindowAttributes A {};
     A.background_pixel = WhitePixel(F->Dpy, F->ScreenNo);
     A.bit_gravity = NorthWestGravity;
@@ -897,7 +937,7 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
                                                             : F->TypeNormal;
     XChangeProperty(F->Dpy, Win, F->NetWmWindowType, XA_ATOM, 32, PropModeReplace,
         reinterpret_cast<unsigned char*>(&Type), 1);
-    if (!(Desc.Style & WS_CAPTION)) {
+    if (!(Desc.Style & WS_CAPTION) || IsBackgroundWindow(Desc.ExStyle)) {
         // No frame from the window manager (flags: decorations; none).
         long Motif[5] = { 2, 0, 0, 0, 0 };
         XChangeProperty(F->Dpy, Win, F->MotifHints, F->MotifHints, 32, PropModeReplace,
@@ -940,6 +980,10 @@ void TX11Presenter::RefuseFocus(unsigned long Win)
 void TX11Presenter::DestroySurface(HWND Wnd)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Destroy(Wnd);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -981,6 +1025,10 @@ void TX11Presenter::CreateSpot(HWND Wnd, const TSurfaceDesc& Desc)
 void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Show(Wnd, Cmd != SW_HIDE);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1036,6 +1084,7 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
             F->MapShown(*S, Raise);
         else if (Raise)
             XRaiseWindow(F->Dpy, S->Win);
+        F->KeepBelow(*S);
         break;
     }
     }
@@ -1045,6 +1094,10 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Resize(Wnd, Bounds);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1137,6 +1190,10 @@ void TX11Presenter::SetExStyle(HWND Wnd, DWORD ExStyle)
 void TX11Presenter::SetIcon(HWND Wnd, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->SetIcon(Wnd, Picture);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S)
         return;
@@ -1180,6 +1237,22 @@ bool TX11Presenter::SetForeground(HWND Wnd)
     return true;
 }
 
+void TX11Presenter::Restack(HWND Wnd, bool Top)
+{
+    std::lock_guard Guard(F->Lock);
+    auto* S = F->Find(Wnd);
+    if (!S || S->Spot)
+        return; // spots keep their place above the desktop
+    // A window manager keeps each window in its layer (a background one
+    // below the ordinary ones) and takes the request as a configure one.
+    if (Top)
+        XRaiseWindow(F->Dpy, S->Win);
+    else
+        XLowerWindow(F->Dpy, S->Win);
+    F->KeepBelow(*S);
+    XFlush(F->Dpy);
+}
+
 HWND TX11Presenter::Foreground()
 {
     std::lock_guard Guard(F->Lock);
@@ -1192,6 +1265,10 @@ HWND TX11Presenter::Foreground()
 void TX11Presenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);
+    if (F->InTray(Wnd)) {
+        F->Tray->Update(Wnd, Changed, Picture);
+        return;
+    }
     auto* S = F->Find(Wnd);
     if (!S || S->Spot)
         return; // an input-only window has no pixels
@@ -1318,6 +1395,8 @@ void TX11Presenter::Dispatch()
         if (XFilterEvent(&E, 0))
             continue;
         if (F->Clip && F->Clip->Handle(E))
+            continue;
+        if (F->Tray && F->Tray->Handle(E))
             continue;
         F->Translate(E);
     }
@@ -1570,4 +1649,17 @@ void TX11Presenter::SetClipboardLimits(size_t MaxBytes, std::chrono::millisecond
     std::lock_guard Guard(F->Lock);
     if (F->Clip)
         F->Clip->SetLimits(MaxBytes, Timeout);
+}
+
+void TX11Presenter::DockInTray(HWND Wnd)
+{
+    std::lock_guard Guard(F->Lock);
+    if (F->Tray && !F->Find(Wnd))
+        F->Tray->Adopt(Wnd);
+}
+
+bool TX11Presenter::IsInTray(HWND Wnd)
+{
+    std::lock_guard Guard(F->Lock);
+    return F->Tray && F->Tray->IsDocked(Wnd);
 }

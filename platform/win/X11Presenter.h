@@ -9,7 +9,9 @@
 //
 // A window region is the window's bounding and input shape (the Shape
 // extension); the extended styles become window manager states
-// (_NET_WM_STATE_ABOVE, _NET_WM_STATE_SKIP_TASKBAR), an owner the
+// (_NET_WM_STATE_ABOVE, _NET_WM_STATE_SKIP_TASKBAR; a background window
+// _NET_WM_STATE_BELOW and _NET_WM_STATE_SKIP_PAGER, undecorated, lowered
+// by the presenter itself where no window manager runs), an owner the
 // transient-for hint, WS_EX_NOACTIVATE an input hint of False. A shade
 // (IsShade) is mapped only while a compositing manager runs.
 //
@@ -53,12 +55,16 @@ public:
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
+    void Restack(HWND Wnd, bool Top) override;
     void Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture) override;
     void SetCursorShape(Integer Shape) override;
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    // The system tray (win/X11Tray.h).
+    void DockInTray(HWND Wnd) override;
+    bool IsInTray(HWND Wnd) override;
     int FileDescriptor() override;
     void Dispatch() override;
 

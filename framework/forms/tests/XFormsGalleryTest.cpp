@@ -1,5 +1,7 @@
 #include "FormsTestSupport.h"
 #include "forms/XDlg.h"
+#include "forms/XSpark.VCL.Content.h"
+#include "forms/XSpark.VCL.Indicators.h"
 #include "vcl/StdCtrls.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "graphics/XSpark.VCL.h"
@@ -29,6 +31,34 @@ public:
         XStyle()->SetSkinStyle(u"FormsTest");
         SetDlgWidth(320);
         SetDlgHeight(120);
+    }
+};
+
+// Content of the gallery's float: a card with a headline.
+class TGalleryCard : public TInterfacedObject { };
+
+class TGalleryCardFrame : public TXContentFrame {
+    X_CLASS_TEMPLATE(TGalleryCardFrame, TXContentFrame, u"TGalleryCardFrame")
+public:
+    static bool CanShow(IInterface* Content) { return dynamic_cast<TGalleryCard*>(Content) != nullptr; }
+    static TControl* CreateFrame(IInterface* Content, IXContentHost* Host, TSize& Size)
+    {
+        const Integer Dpi = ::Screen->PixelsPerInch();
+        auto* Frame = New<TGalleryCardFrame>(Host->GetContentForm());
+        Size = { MulDiv(240, Dpi, 96), MulDiv(90, Dpi, 96) };
+        Frame->SetBounds(0, 0, Size.cx, Size.cy);
+        auto* Back = New<ControlTests::TProbePanel>(Frame);
+        Back->SetColor(0x00D8F0FF);
+        Back->SetAlign(alClient);
+        Back->SetParent(Frame);
+        auto* Headline = New<TLabel>(Frame);
+        Headline->SetCaption(u"Spring calendars are here");
+        Headline->SetLeft(MulDiv(12, Dpi, 96));
+        Headline->SetTop(MulDiv(34, Dpi, 96));
+        Headline->Font()->SetHeight(-MulDiv(13, Dpi, 96));
+        Headline->SetColor(0x00D8F0FF);
+        Headline->SetParent(Back);
+        return Frame;
     }
 };
 
@@ -208,6 +238,79 @@ TEST_F(FormsGallery, AlphaStyleFormOverItsCompanionOnAWallpaper)
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->Assign(Shot.get());
         Png->SaveToFile(S(Testing::TestPicturePath(Name("alpha-form", Dpi)).string()));
+        End();
+    }
+}
+
+TEST_F(FormsGallery, AContentFloat)
+{
+    RegisterContentFrameClass<TGalleryCardFrame>();
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        Begin(Dpi);
+        TOwnedPtr<TXContentFloat> Float(New<TXContentFloat>(nullptr));
+        Float->SetBorderWidth(MulDiv(3, Dpi, 96));
+        Float->SetBorderColor(0x00804020);
+        // The area the card is centred in: the whole form, ring included.
+        Float->SetContentArea({ MulDiv(240, Dpi, 96) + 2 * MulDiv(3, Dpi, 96), MulDiv(90, Dpi, 96) + 2 * MulDiv(3, Dpi, 96) });
+        // Built as New builds it: the last reference frees it.
+        auto* NewCard = new TGalleryCard;
+        NewCard->AfterConstruction();
+        IPtr<IInterface> Card(NewCard);
+        Float->ShowContent(Card.Get());
+        Pump();
+        TXContentForm* Form = Float->GetContentForm();
+        ASSERT_NE(Form, nullptr);
+        EXPECT_EQ(Form->Width(), MulDiv(240, Dpi, 96) + 2 * MulDiv(3, Dpi, 96));
+        // The ring in the border colour, the card inside it.
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Shot.get()));
+        EXPECT_EQ(Shot->Pixel(1, 1), TColor(0x00804020));
+        EXPECT_EQ(Shot->Pixel(Form->Width() - MulDiv(6, Dpi, 96), MulDiv(6, Dpi, 96)), TColor(0x00D8F0FF));
+        SavePicture(Form->Handle(), Name("content-float", Dpi));
+        Float->HideContent(true);
+        Float.reset();
+        Pump();
+        End();
+    }
+}
+
+TEST_F(FormsGallery, ProgressBarsNormalAndMarquee)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        Begin(Dpi);
+        TXForm* F = NewForm();
+        F->SetClientSize(MulDiv(260, Dpi, 96), MulDiv(150, Dpi, 96));
+        F->SetColor(clBtnFace);
+        auto Bar = [&](Integer Top, TProgressBarStyle Style, Integer Position) {
+            auto* B = New<TXProgressBar>(F);
+            B->SetBounds(MulDiv(12, Dpi, 96), MulDiv(Top, Dpi, 96), MulDiv(200, Dpi, 96), MulDiv(18, Dpi, 96));
+            B->SetPosition(Position);
+            B->SetStyle(Style);
+            B->SetParent(F);
+            return B;
+        };
+        Bar(12, pbstNormal, 0);
+        Bar(40, pbstNormal, 40);
+        Bar(68, pbstNormal, 100);
+        TXProgressBar* Marquee = Bar(96, pbstMarquee, 0);
+        auto* Upright = New<TXProgressBar>(F);
+        Upright->SetOrientation(pbVertical);
+        Upright->SetBounds(MulDiv(228, Dpi, 96), MulDiv(12, Dpi, 96), MulDiv(18, Dpi, 96), MulDiv(102, Dpi, 96));
+        Upright->SetPosition(60);
+        Upright->SetParent(F);
+        F->Show();
+        Pump();
+        // The marquee block walks a pixel a tick; sixty ticks on the clock.
+        for (int Tick = 0; Tick < 60; ++Tick) {
+            Clock.Advance(Marquee->MarqueeInterval());
+            Pump();
+        }
+        EXPECT_EQ(Marquee->MarqueeOffset(), 60);
+        SavePicture(F->Handle(), Name("progress-bars", Dpi));
+        F->Free();
+        Made.clear();
         End();
     }
 }

@@ -1,9 +1,11 @@
 // Skinned forms on a real X server (an Xvfb of the tests' own), with and
 // without a window manager (openbox): the caption frame moves its form,
-// and the window manager's close ends a dialog's run with 2.
+// the window manager's close ends a dialog's run with 2, and a click on a
+// pop-up frame leaves the focus where it was.
 #include "FormsTestSupport.h"
 #include "ModalScript.h"
 #include "forms/XDlg.h"
+#include "forms/XSpark.VCL.Frames.h"
 #include "vcl/tests/X11Session.h"
 
 using namespace FormsTests;
@@ -17,6 +19,20 @@ public:
     {
         SetFormClass(TXForm::StaticClass());
         SetDefaultCaption(u"Closed by the window manager");
+    }
+};
+
+// A pop-up frame that counts the presses it gets.
+class TCountingPopup : public TXPopupFrame {
+    X_CLASS_TEMPLATE(TCountingPopup, TXPopupFrame, u"TX11CountingPopup")
+public:
+    Integer Presses = 0;
+
+protected:
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override
+    {
+        ++Presses;
+        inherited::MouseDown(Button, Shift, X, Y);
     }
 };
 
@@ -142,4 +158,37 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
     } });
     EXPECT_EQ(Dialog->Execute(), 2);
     EXPECT_TRUE(Closed);
+}
+
+TEST_F(SkinnedFormsX11, AClickOnAPopupFrameKeepsTheFocusOnTheFormThatHadIt)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    TXForm* F = NewForm();
+    F->Show();
+    ASSERT_TRUE(SettleUntil([&] { return IsWindowVisible(F->Handle()); }));
+    const std::string Id = std::to_string(X->XWindowOf(F->Handle()));
+    ASSERT_TRUE(SettleUntil([&] {
+        return Has(Testing::RunTool({ "xprop", "-id", Id, "WM_STATE" }).Output, "window state: Normal");
+    }));
+    Run({ "xdotool", "windowactivate", "--sync", Id });
+    ASSERT_TRUE(SettleUntil([&] { return GetActiveWindow() == F->Handle(); }));
+    const std::string Focus = Testing::RunTool({ "xdotool", "getwindowfocus" }).Output;
+
+    auto* Popup = New<TCountingPopup>(F);
+    Popup->SetBounds(F->Left() + F->Width() + 40, F->Top() + 20, 120, 80);
+    Popup->SetColor(0x0080C0FF);
+    Popup->Show();
+    ASSERT_TRUE(SettleUntil([&] { return IsWindowVisible(Popup->Handle()); }));
+    Settle();
+    const TPoint At { Popup->Left() + 60, Popup->Top() + 40 };
+    Run({ "xdotool", "mousemove", "--sync", std::to_string(At.X), std::to_string(At.Y), "click", "1" });
+    EXPECT_TRUE(SettleUntil([&] { return Popup->Presses == 1; }));
+    Settle();
+    // The pop-up had the click; the form keeps the activation and the
+    // server's input focus.
+    EXPECT_EQ(GetActiveWindow(), F->Handle());
+    EXPECT_EQ(Testing::RunTool({ "xdotool", "getwindowfocus" }).Output, Focus);
+    EXPECT_NE(Testing::RunTool({ "xdotool", "getwindowfocus" }).Output.find(Id), std::string::npos);
+    Popup->Free();
 }

@@ -1,5 +1,6 @@
 #include "ControlTestSupport.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "richedit/RichEditWindow.h"
 
 using namespace ControlTests;
 
@@ -66,4 +67,37 @@ TEST_F(Memos, AChangeHandlerMayFreeTheMemo)
     Memo->OnChange = [this](TObject*) { FreeAndNil(Memo); };
     Type(u"x");
     EXPECT_EQ(Memo, nullptr);
+}
+
+TEST_F(Memos, TheTextScrollsToKeepTheCaretInViewAndTheBarAndWheelScrollIt)
+{
+    Memo->SetScrollBars(ssVertical);
+    Pump();
+    Click(Point(20, 20));
+    for (int I = 0; I < 12; ++I)
+        Type(u"line\r");
+    Type(u"last");
+    auto ScrollPos = [&] {
+        POINT P;
+        Memo->Perform(EM_GETSCROLLPOS, 0, LPARAM(&P));
+        return Integer(P.y);
+    };
+    const TRichEditWindow::TScrollState S = RichEditWindowOf(Memo->Handle())->VertScroll();
+    ASSERT_TRUE(S.Bar);
+    EXPECT_EQ(ScrollPos(), S.Total - S.Page) << "the caret's line, the last, shows";
+    SavePicture(Form->Handle(), "memo-scrolled.png");
+
+    // A notch of the wheel, then the caret going up, then a press beside
+    // the bar's thumb.
+    const Integer Bottom = ScrollPos();
+    PostInput(TInputEvent::WheelEvent({ Screen(Point(50, 50)).X, Screen(Point(50, 50)).Y }, WHEEL_DELTA));
+    Pump();
+    EXPECT_EQ(ScrollPos(), Bottom - 48);
+    for (int I = 0; I < 12; ++I)
+        Key(VK_UP);
+    EXPECT_EQ(Memo->CaretPos().Y, 0);
+    EXPECT_EQ(ScrollPos(), 0);
+    Click(Point(245, 100));
+    EXPECT_GT(ScrollPos(), 0) << "a press below the thumb pages down";
+    EXPECT_EQ(Memo->CaretPos().Y, 0) << "the bar does not move the caret";
 }

@@ -329,3 +329,64 @@ TEST_F(X11WindowManager, AShadeShowsOnlyWhereACompositingManagerBlendsIt)
     const auto [OutR, OutB] = PixelAt(250, 300);
     EXPECT_EQ(OutR, 255);
 }
+
+TEST_F(X11WindowManager, ABackgroundWindowLiesBelowTheOthersWithoutTakingTheFocus)
+{
+    for (const bool Managed : { false, true }) {
+        SCOPED_TRACE(Managed ? "openbox" : "bare server");
+        if (Managed && !StartWindowManager())
+            GTEST_SKIP() << "openbox is missing";
+        TCommandForm* Main = MakeForm({ 40, 40, 340, 240 }, bsSingle);
+        Main->Show();
+        Settle();
+        Main->SetFocus();
+        Settle();
+        const std::string Focus = Run({ "xdotool", "getwindowfocus" });
+        // Shown after the main form, over the whole screen.
+        TCommandForm* Bg = MakeForm({ 0, 0, 800, 600 }, bsNone, WS_EX_NOACTIVATE);
+        Bg->Show();
+        Settle();
+        ASSERT_TRUE(PumpUntil([&] { return Has(Info(Bg), "Map State: IsViewable"); }));
+        EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), Focus);
+
+        const std::string State = Prop(Bg, "_NET_WM_STATE");
+        EXPECT_TRUE(Has(State, "_NET_WM_STATE_BELOW")) << State;
+        EXPECT_TRUE(Has(State, "_NET_WM_STATE_SKIP_TASKBAR")) << State;
+        EXPECT_TRUE(Has(State, "_NET_WM_STATE_SKIP_PAGER")) << State;
+        EXPECT_FALSE(Has(Prop(Bg, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DESKTOP"));
+        const std::string Hints = Prop(Bg, "WM_HINTS");
+        EXPECT_TRUE(Has(Hints, "Client accepts input or input focus: False")) << Hints;
+        EXPECT_TRUE(Has(Prop(Bg, "_NET_WM_USER_TIME"), "= 0")) << Prop(Bg, "_NET_WM_USER_TIME");
+        EXPECT_TRUE(Has(Info(Bg), "Override Redirect State: no"));
+
+        TCommandForm* Later = MakeForm({ 400, 300, 600, 500 }, bsSingle);
+        Later->Show();
+        Settle();
+
+        // The tree lists the top first; a framed client sits in its frame.
+        auto Below = [&](TForm* Lower, TForm* Upper) {
+            const std::string Tree = Run({ "xwininfo", "-root", "-tree" });
+            const size_t L = Tree.find(Id(Lower) + " "), U = Tree.find(Id(Upper) + " ");
+            return L != std::string::npos && U != std::string::npos && L > U;
+        };
+        EXPECT_TRUE(PumpUntil([&] { return Below(Bg, Main) && Below(Bg, Later); }))
+            << Run({ "xwininfo", "-root", "-tree" });
+        // Raising it keeps it in its layer; raising another goes above it.
+        Bg->BringToFront();
+        Main->BringToFront();
+        Settle();
+        EXPECT_TRUE(PumpUntil([&] { return Below(Bg, Main) && Below(Bg, Later); }))
+            << Run({ "xwininfo", "-root", "-tree" });
+        // A click on it leaves the focus where it was.
+        const std::string LaterFocus = Run({ "xdotool", "getwindowfocus" });
+        // (--sync waits for a move: each round goes elsewhere.)
+        Run({ "xdotool", "mousemove", "--sync", Managed ? "720" : "700", "100", "click", "1" });
+        Settle();
+        EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), LaterFocus);
+
+        for (auto It = Forms.rbegin(); It != Forms.rend(); ++It)
+            FreeAndNil(*It);
+        Forms.clear();
+        Settle();
+    }
+}

@@ -282,3 +282,64 @@ TEST_F(ScreenRequests, RegionsAndExtendedStylesReachTheScreen)
     SetForegroundWindow(S);
     EXPECT_NE(Screen.Foreground(), S);
 }
+
+TEST_F(ScreenRequests, BackgroundWindowsLieBelowTheOrdinaryOnesOffTheTaskBarAndThePager)
+{
+    // Which top-level windows are background windows.
+    const struct {
+        const char* Name;
+        DWORD ExStyle;
+        bool Background;
+    } Cases[] = {
+        { "never activates", WS_EX_NOACTIVATE, true },
+        { "ordinary", 0, false },
+        { "asks for the task bar", WS_EX_NOACTIVATE | WS_EX_APPWINDOW, false },
+        { "a spot on the desktop", WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, false },
+        { "a drop-down list", WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, false },
+        { "a hint", WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, false },
+        { "on top", WS_EX_NOACTIVATE | WS_EX_TOPMOST, false },
+    };
+    std::vector<TProbe> Probes(std::size(Cases));
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(Cases[I].Name);
+        HWND W = Make(Probes[I], WS_POPUP, { 1500, 900, 1600, 1000 }, nullptr, Cases[I].ExStyle);
+        ShowWindow(W, SW_SHOWNA);
+        EXPECT_EQ(Screen.IsBelow(W), Cases[I].Background);
+        EXPECT_EQ(Screen.IsSkippingPager(W), Cases[I].Background);
+        if (Cases[I].Background)
+            EXPECT_TRUE(Screen.IsSkippingTaskBar(W));
+    }
+
+    // Shown after an ordinary window, shown as activating: it stays below
+    // it (the window tree lists the top first) and the focus stays.
+    TProbe Main, Bg, Later, Front;
+    HWND M = Make(Main, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 0, 0, 400, 300 });
+    ASSERT_EQ(GetActiveWindow(), M);
+    HWND B = Make(Bg, WS_VISIBLE | WS_POPUP, { 0, 0, 1920, 1080 }, nullptr, WS_EX_NOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), M);
+    EXPECT_EQ(Screen.Foreground(), M);
+    // Places in the screen's order, the top first.
+    auto Order = [](HWND W) {
+        Integer Place = 0;
+        for (HWND Up = GetWindow(W, GW_HWNDPREV); Up; Up = GetWindow(Up, GW_HWNDPREV))
+            ++Place;
+        return Place;
+    };
+    EXPECT_LT(Order(M), Order(B));
+    HWND L = Make(Later, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 100, 100, 300, 300 });
+    EXPECT_LT(Order(L), Order(B));
+    // Raising a window (a background form's front control) goes to the
+    // screen; raising the background window keeps it in its layer.
+    HWND F = Make(Front, WS_VISIBLE | WS_POPUP, { 10, 10, 60, 60 });
+    SetWindowPos(M, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(F, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(B, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const auto Restacks = Screen.Restacks();
+    ASSERT_GE(Restacks.size(), 3u);
+    EXPECT_EQ(Restacks[Restacks.size() - 3].Wnd, M);
+    EXPECT_EQ(Restacks[Restacks.size() - 2].Wnd, F);
+    EXPECT_EQ(Restacks.back().Wnd, B);
+    EXPECT_TRUE(Restacks.back().Top);
+    EXPECT_LT(Order(F), Order(B));
+    EXPECT_LT(Order(L), Order(B));
+}
