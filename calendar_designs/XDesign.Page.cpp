@@ -249,7 +249,7 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
     return true;
 }
 
-bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI)
+bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags)
 {
     const Word D = Word(std::clamp(ADPI, 0, 65535));
     const Integer W = HiMetricToPixels(D, FWidth), H = HiMetricToPixels(D, FHeight);
@@ -270,9 +270,9 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     LayoutPage(ADPI, ImageDPI);
     MarkItemsDirty();
     const TRect R = Rect(0, 0, W, H);
-    GetBgItem()->Paint(Bitmap, R, dpf24Bit);
+    GetBgItem()->Paint(Bitmap, R, Flags | dpf24Bit);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
-        FAllItems->Items(I)->Paint(Bitmap, R, dpf24Bit);
+        FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit);
     return true;
 }
 

@@ -52,8 +52,9 @@ public:
     // the layout pass when asked, then every item in order. A page beyond
     // the picture cap is not rendered (false).
     bool RenderPage(TBitmap* Bitmap, bool ForceLayout);
-    // The print render into a 24-bit bitmap at DPI, without cached layers.
-    bool RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI);
+    // The print render into a 24-bit bitmap at DPI, without cached layers;
+    // Flags may add dpfPlaceholders (a quick print).
+    bool RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags = dpf24Bit);
     TXDesignItem* FindItem(const String& Name) const;
 
     // The anchor lists (kept by the items as their ids change).

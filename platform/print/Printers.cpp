@@ -2,18 +2,13 @@
 #include "rtl/SafeSave.h"
 #include "win/Metrics.h"
 #include <cairo-pdf.h>
+#include <algorithm>
 #include <cmath>
 #include <cups/cups.h>
 
 X_REGISTER_CLASS(TPrinter)
 
 namespace {
-
-cairo_status_t AppendPdf(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    static_cast<std::string*>(Closure)->append(reinterpret_cast<const char*>(Data), Length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 // Points to printer pixels at Dpi.
 Integer PointsToPixels(double Points, Integer Dpi)
@@ -33,12 +28,28 @@ TPrinter::~TPrinter()
 
 void TPrinter::SetPaperSize(double WidthPoints, double HeightPoints)
 {
+    TPrinterMedia M;
+    M.Width = WidthPoints;
+    M.Height = HeightPoints;
+    SetMedia(M);
+}
+
+void TPrinter::SetMedia(const TPrinterMedia& Media)
+{
     if (Printing())
         throw EPrinter(u"Cannot change the paper while printing");
-    if (!(WidthPoints >= 1 && WidthPoints <= 14400 && HeightPoints >= 1 && HeightPoints <= 14400))
+    const TPrinterMedia& M = Media;
+    if (!(M.Width >= 1 && M.Width <= 14400 && M.Height >= 1 && M.Height <= 14400))
         throw EPrinter(u"Paper size out of range");
-    FPaperWidth = WidthPoints;
-    FPaperHeight = HeightPoints;
+    if (!(M.Left >= 0 && M.Top >= 0 && M.Right >= 0 && M.Bottom >= 0 && M.Left + M.Right < M.Width
+            && M.Top + M.Bottom < M.Height))
+        throw EPrinter(u"Paper margins out of range");
+    FMedia = Media;
+}
+
+void TPrinter::SetCopies(Integer Value)
+{
+    FCopies = std::max(Value, 1);
 }
 
 void TPrinter::SetResolution(Integer Dpi)
@@ -52,27 +63,81 @@ void TPrinter::SetResolution(Integer Dpi)
 
 Integer TPrinter::GetDeviceCaps(Integer Index) const
 {
-    // A PDF page has no margin the device cannot reach: the printable
-    // area is the sheet.
     switch (Index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
         return FResolution;
     case HORZRES:
-    case PHYSICALWIDTH:
-        return PointsToPixels(FPaperWidth, FResolution);
+        return PointsToPixels(FMedia.Width - FMedia.Left - FMedia.Right, FResolution);
     case VERTRES:
+        return PointsToPixels(FMedia.Height - FMedia.Top - FMedia.Bottom, FResolution);
+    case PHYSICALWIDTH:
+        return PointsToPixels(FMedia.Width, FResolution);
     case PHYSICALHEIGHT:
-        return PointsToPixels(FPaperHeight, FResolution);
+        return PointsToPixels(FMedia.Height, FResolution);
     case HORZSIZE:
-        return Integer(std::lround(FPaperWidth * 25.4 / 72.0));
+        return Integer(std::lround((FMedia.Width - FMedia.Left - FMedia.Right) * 25.4 / 72.0));
     case VERTSIZE:
-        return Integer(std::lround(FPaperHeight * 25.4 / 72.0));
+        return Integer(std::lround((FMedia.Height - FMedia.Top - FMedia.Bottom) * 25.4 / 72.0));
     case PHYSICALOFFSETX:
+        return PointsToPixels(FMedia.Left, FResolution);
     case PHYSICALOFFSETY:
-        return 0;
+        return PointsToPixels(FMedia.Top, FResolution);
     default:
         return 0;
+    }
+}
+
+void TPrinter::TakeDestinationMedia()
+{
+    const std::string Name = StringToUTF8(FPrinterName);
+    cups_dest_t* Dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, Name.empty() ? nullptr : Name.c_str(), nullptr);
+    if (!Dest)
+        throw EPrinter(Name.empty() ? String(u"There is no default printer currently selected")
+                                    : u"Printer \"" + FPrinterName + u"\" not found");
+    // Hundredths of a millimetre to points.
+    auto Points = [](int V) { return V * 72.0 / 2540.0; };
+    cups_dinfo_t* Info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, Dest);
+    cups_size_t Size {};
+    if (Info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size) && Size.width > 0 && Size.length > 0) {
+        TPrinterMedia M;
+        M.Width = Points(Size.width);
+        M.Height = Points(Size.length);
+        M.Left = Points(Size.left);
+        M.Top = Points(Size.top);
+        M.Right = Points(Size.right);
+        M.Bottom = Points(Size.bottom);
+        try {
+            SetMedia(M);
+        } catch (const EPrinter&) { // a destination's nonsense media: A4
+            FMedia = TPrinterMedia();
+        }
+    } else
+        FMedia = TPrinterMedia();
+    if (Info)
+        cupsFreeDestInfo(Info);
+    cupsFreeDests(1, Dest);
+}
+
+struct TPrinterPdfWriter {
+    static cairo_status_t Write(void* Closure, const unsigned char* Data, unsigned int Length);
+};
+
+cairo_status_t TPrinterPdfWriter::Write(void* Closure, const unsigned char* Data, unsigned int Length)
+{
+    auto* Self = static_cast<TPrinter*>(Closure);
+    if (!Self->FFile) {
+        Self->FPdf.append(reinterpret_cast<const char*>(Data), Length);
+        return CAIRO_STATUS_SUCCESS;
+    }
+    if (!Self->FWriteError.empty())
+        return CAIRO_STATUS_WRITE_ERROR;
+    try {
+        Self->FFile->WriteBuffer(Data, Int64(Length));
+        return CAIRO_STATUS_SUCCESS;
+    } catch (const Exception& E) { // kept for EndDoc, which reports it
+        Self->FWriteError = E.Message();
+        return CAIRO_STATUS_WRITE_ERROR;
     }
 }
 
@@ -81,13 +146,25 @@ void TPrinter::BeginDoc()
     if (Printing())
         throw EPrinter(u"Printing in progress");
     FPdf.clear();
-    FSurface = cairo_pdf_surface_create_for_stream(AppendPdf, &FPdf, FPaperWidth, FPaperHeight);
+    FWriteError.clear();
+    if (FFileName.empty())
+        TakeDestinationMedia();
+    else
+        try {
+            FFile.reset(New<TReplacementFileStream>(FFileName));
+        } catch (const EFCreateError& E) {
+            throw EPrinter(u"Cannot write the print file: " + E.Message());
+        }
+    FSurface = cairo_pdf_surface_create_for_stream(TPrinterPdfWriter::Write, this, FMedia.Width, FMedia.Height);
     cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, StringToUTF8(FTitle).c_str());
     FCr = cairo_create(FSurface);
     if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
         Finish();
+        FFile.reset();
         throw EPrinter(u"Cannot start the print job");
     }
+    // Printer pixels from the printable area's corner.
+    cairo_translate(FCr, FMedia.Left, FMedia.Top);
     cairo_scale(FCr, 72.0 / FResolution, 72.0 / FResolution);
     FCanvas = MakeOwned<TCairoCanvas>(FCr, Rect(0, 0, PageWidth(), PageHeight()));
     FAborted = false;
@@ -122,11 +199,23 @@ void TPrinter::EndDoc()
         throw EPrinter(u"Printer is not currently printing");
     const bool Failed = cairo_status(FCr) != CAIRO_STATUS_SUCCESS;
     Finish();
+    // Freed without Commit, the file stream leaves the old file alone.
+    TOwnedPtr<TReplacementFileStream> File = std::move(FFile);
     std::string Pdf = std::move(FPdf);
     FPdf.clear();
-    if (Failed || Pdf.empty())
+    if (!FWriteError.empty())
+        throw EPrinter(u"Cannot write the print file: " + FWriteError);
+    if (Failed || (File ? File->Size() == 0 : Pdf.empty()))
         throw EPrinter(u"The print job could not be made");
-    Deliver(Pdf);
+    if (File) {
+        try {
+            File->Commit();
+        } catch (const EFCreateError& E) {
+            throw EPrinter(u"Cannot write the print file: " + E.Message());
+        }
+        return;
+    }
+    Send(Pdf);
 }
 
 void TPrinter::Abort()
@@ -134,20 +223,13 @@ void TPrinter::Abort()
     if (!Printing())
         return;
     Finish();
+    FFile.reset();
     FPdf.clear();
     FAborted = true;
 }
 
-void TPrinter::Deliver(const std::string& Pdf)
+void TPrinter::Send(const std::string& Pdf)
 {
-    if (!FFileName.empty()) {
-        try {
-            SaveBytesToFileSafely(FFileName, Pdf);
-        } catch (const EFCreateError& E) {
-            throw EPrinter(u"Cannot write the print file: " + E.Message());
-        }
-        return;
-    }
     const std::string Name = StringToUTF8(FPrinterName), Title = StringToUTF8(FTitle);
     cups_dest_t* Dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, Name.empty() ? nullptr : Name.c_str(), nullptr);
     if (!Dest)
@@ -155,7 +237,10 @@ void TPrinter::Deliver(const std::string& Pdf)
                                     : u"Printer \"" + FPrinterName + u"\" not found");
     const std::string Queue = Dest->name;
     cupsFreeDests(1, Dest);
-    const int Job = cupsCreateJob(CUPS_HTTP_DEFAULT, Queue.c_str(), Title.c_str(), 0, nullptr);
+    cups_option_t* Options = nullptr;
+    const int Count = cupsAddOption("copies", std::to_string(FCopies).c_str(), 0, &Options);
+    const int Job = cupsCreateJob(CUPS_HTTP_DEFAULT, Queue.c_str(), Title.c_str(), Count, Options);
+    cupsFreeOptions(Count, Options);
     bool Sent = Job > 0 &&
         cupsStartDocument(CUPS_HTTP_DEFAULT, Queue.c_str(), Job, Title.c_str(), CUPS_FORMAT_PDF, 1) ==
             HTTP_STATUS_CONTINUE;

@@ -13,11 +13,16 @@
 // window bitmap or a metafile is painted with prints the same way, and text
 // stays text (its fonts embedded). Canvas coordinates are printer pixels
 // at Resolution() dots per inch over the whole sheet. The job is kept in
-// memory until EndDoc: a file destination is then replaced whole, a CUPS
-// destination gets one PDF document.
+// memory until EndDoc for a CUPS destination, which then gets one PDF
+// document; a file destination is written as the pages are made into a
+// temporary file that takes the file's place at EndDoc (an aborted or
+// failed job leaves the old file as it was). The sheet and its printable
+// area come from the destination's default media, else A4 without margins.
 #pragma once
 #include "gdi/CairoCanvas.h"
 #include "rtl/Exceptions.h"
+#include "rtl/SafeSave.h"
+#include <optional>
 #include <string>
 
 X_EXCEPTION(EPrinter, Exception)
@@ -33,6 +38,12 @@ constexpr Integer PHYSICALWIDTH = 110;
 constexpr Integer PHYSICALHEIGHT = 111;
 constexpr Integer PHYSICALOFFSETX = 112;
 constexpr Integer PHYSICALOFFSETY = 113;
+
+// A sheet and the margins a printer cannot reach, in points.
+struct TPrinterMedia {
+    double Width = 595.2756, Height = 841.8898; // A4: 210 x 297 mm
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
 
 class TPrinter : public TObject {
     X_CLASS(TPrinter, TObject)
@@ -52,25 +63,36 @@ public:
     // The sheet in points (1/72 inch); A4 unless set. Raises EPrinter while
     // printing or for a side outside 1..14400.
     void SetPaperSize(double WidthPoints, double HeightPoints);
-    // Dots per inch, 600 unless set; raises EPrinter while printing or
+    // The sheet with its unprintable margins; the same checks as
+    // SetPaperSize, and the margins must leave room on the sheet. A CUPS
+    // job takes its destination's default media instead.
+    void SetMedia(const TPrinterMedia& Media);
+    const TPrinterMedia& Media() const { return FMedia; }
+    // Copies of the job, 1 unless set (at least 1).
+    Integer Copies() const { return FCopies; }
+    void SetCopies(Integer Value);
+    // Dots per inch, 300 unless set; raises EPrinter while printing or
     // outside 72..2400.
     Integer Resolution() const { return FResolution; }
     void SetResolution(Integer Dpi);
 
-    // Raises EPrinter when a job is already running.
+    // Raises EPrinter when a job is already running, when there is neither
+    // a file nor a printer to print to, or when the file cannot be made.
     void BeginDoc();
     // Raises EPrinter when no job is running.
     void NewPage();
     // Ends the job and delivers it; raises EPrinter when no job is running
     // or the destination refuses it (the job is gone either way).
     void EndDoc();
-    // Drops the running job; nothing is delivered.
+    // Drops the running job; nothing is delivered and a file destination
+    // keeps what it had.
     void Abort();
     bool Printing() const { return FCanvas != nullptr; }
     bool Aborted() const { return FAborted; }
     // 1 on the first page; 0 outside a job.
     Integer PageNumber() const { return FPageNumber; }
-    // The page's canvas while printing; null otherwise.
+    // The page's canvas while printing; null otherwise. Its origin is the
+    // printable area's corner (PHYSICALOFFSETX/Y on the sheet).
     TCairoCanvas* Canvas() const { return FCanvas.get(); }
     Integer PageWidth() const { return GetDeviceCaps(HORZRES); }
     Integer PageHeight() const { return GetDeviceCaps(VERTRES); }
@@ -79,15 +101,22 @@ public:
     Integer GetDeviceCaps(Integer Index) const;
 
 private:
+    // Takes the PDF's bytes as cairo makes them.
+    friend struct TPrinterPdfWriter;
     void Finish();
-    void Deliver(const std::string& Pdf);
+    void Send(const std::string& Pdf);
+    // The destination's default media; raises EPrinter when there is no
+    // such destination.
+    void TakeDestinationMedia();
 
     String FTitle;
     String FFileName;
     String FPrinterName;
-    double FPaperWidth = 595.2756; // A4: 210 mm
-    double FPaperHeight = 841.8898; // 297 mm
-    Integer FResolution = 600;
+    TPrinterMedia FMedia;
+    Integer FCopies = 1;
+    Integer FResolution = 300;
+    TOwnedPtr<TReplacementFileStream> FFile;
+    String FWriteError;
     bool FAborted = false;
     Integer FPageNumber = 0;
     std::string FPdf;

@@ -6,6 +6,9 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 #include <regex>
 #include <sstream>
 
@@ -215,25 +218,98 @@ TEST_F(Printing, AJobEndsOnceAndAnAbortedOneDeliversNothing)
 
 TEST_F(Printing, ADestinationThatCannotTakeTheJobIsAnError)
 {
-    // A file in a folder that does not exist.
+    // A file in a folder that does not exist: the job does not start.
     P->SetFileName(Folder.File("no/such/folder/job.pdf"));
-    P->BeginDoc();
-    EXPECT_THROW(P->EndDoc(), EPrinter);
+    EXPECT_THROW(P->BeginDoc(), EPrinter);
     EXPECT_FALSE(P->Printing());
-    // CUPS with no scheduler listening: refused, never reported as printed.
+    // No file and CUPS with no scheduler listening: there is no printer to
+    // start a job on, and the error says so.
     P->SetFileName(u"");
     cupsSetServer("127.0.0.1:9");
     for (const String& Name : { String(), String(u"nowhere") }) {
         P->SetPrinterName(Name);
-        P->BeginDoc();
         try {
-            P->EndDoc();
-            ADD_FAILURE() << "a job went nowhere and was called printed";
+            P->BeginDoc();
+            ADD_FAILURE() << "a job started with nowhere to go";
         } catch (const EPrinter& E) {
-            EXPECT_FALSE(E.Message().empty());
+            EXPECT_NE(E.Message().find(Name.empty() ? u"no default printer" : u"not found"), String::npos)
+                << StringToUTF8(E.Message());
         }
+        EXPECT_FALSE(P->Printing());
     }
     cupsSetServer(nullptr);
+}
+
+// A write that fails part-way (the file size limit, in a process of its
+// own) is an error of EndDoc; no half PDF is left and the old file stays.
+TEST_F(Printing, AWriteFailureKeepsTheOldFile)
+{
+    if (const char* Target = std::getenv("X_TEST_CUT_PRINT")) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit { 2000, 2000 };
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Limit), 0);
+        P->SetFileName(UTF8ToString(Target));
+        P->BeginDoc();
+        for (int I = 0; I < 200; ++I)
+            P->Canvas()->TextOut(100, 100 + 20 * I, u"A line of text that fills the page " + UTF8ToString(std::to_string(I)));
+        EXPECT_THROW(P->EndDoc(), EPrinter);
+        EXPECT_FALSE(P->Printing());
+        return;
+    }
+    Testing::WriteFileBytes(Folder / "job.pdf", { 'o', 'l', 'd' });
+    const Testing::TToolResult Child = Testing::RunThisTestWith({ "X_TEST_CUT_PRINT=" + Pdf() });
+    EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+    EXPECT_EQ(Testing::ReadFileBytes(Folder / "job.pdf"), (Testing::Bytes { 'o', 'l', 'd' }));
+    size_t Files = 0;
+    for ([[maybe_unused]] const auto& E : std::filesystem::directory_iterator(Folder.Path()))
+        ++Files;
+    EXPECT_EQ(Files, 1u);
+}
+
+// Media with unprintable margins: the canvas starts at the printable
+// corner, so what is drawn at (0, 0) lands a quarter inch in.
+TEST_F(Printing, MediaMarginsMoveTheCanvasOrigin)
+{
+    EXPECT_EQ(P->Resolution(), 300);
+    TPrinterMedia Media;
+    Media.Left = Media.Top = Media.Right = Media.Bottom = 18; // 0.25 in
+    P->SetMedia(Media);
+    EXPECT_EQ(P->GetDeviceCaps(PHYSICALOFFSETX), 75);
+    EXPECT_EQ(P->GetDeviceCaps(PHYSICALOFFSETY), 75);
+    EXPECT_EQ(P->GetDeviceCaps(PHYSICALWIDTH), 2480);
+    EXPECT_EQ(P->GetDeviceCaps(HORZRES), 2480 - 150);
+    P->BeginDoc();
+    P->Canvas()->Brush()->SetColor(0x000000);
+    P->Canvas()->FillRect(Rect(0, 0, 75, 75));
+    P->EndDoc();
+    auto B = Rendered(1, 72);
+    // 75 px at 300 dpi from a corner 18 pt in: 18 .. 36 pt.
+    EXPECT_TRUE(Near(PixelAt(B.get(), 10, 10), 255, 255, 255, 2));
+    EXPECT_TRUE(Near(PixelAt(B.get(), 27, 27), 0, 0, 0, 2));
+    EXPECT_TRUE(Near(PixelAt(B.get(), 40, 40), 255, 255, 255, 2));
+    Media.Left = 580; // no room left between the margins
+    EXPECT_THROW(P->SetMedia(Media), EPrinter);
+}
+
+// Where a CUPS scheduler runs with a PDF queue, a job reaches it.
+TEST_F(Printing, AJobReachesACupsPdfQueue)
+{
+    if (!Testing::HaveTool("lpstat") || Testing::RunTool({ "lpstat", "-r" }).Output.find("is running") == std::string::npos)
+        GTEST_SKIP() << "no CUPS scheduler runs here (lpstat -r)";
+    const std::string Queues = Testing::RunTool({ "lpstat", "-v" }).Output;
+    const std::smatch M = [&] {
+        std::smatch R;
+        std::regex_search(Queues, R, std::regex("device for ([^:]+): cups-pdf"));
+        return R;
+    }();
+    if (M.empty())
+        GTEST_SKIP() << "the scheduler has no cups-pdf queue";
+    P->SetFileName(u"");
+    P->SetPrinterName(UTF8ToString(M[1].str()));
+    P->SetCopies(1);
+    P->BeginDoc();
+    P->Canvas()->TextOut(300, 300, u"To the queue");
+    EXPECT_NO_THROW(P->EndDoc());
 }
 
 TEST(PrinterGlobal, IsMadeOnceAndCanBeReplaced)
