@@ -2,7 +2,7 @@
 // and place of their form, a host control, and the click events of their
 // content.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "forms/XDlg.h"
 
 using namespace FormsTests;

@@ -1,7 +1,7 @@
 // Component dialogs: their form's life, data in and out, the close command
 // and what a failed or freed run answers.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "forms/XDlg.h"
 #include "forms/XForms.MessageBox.h"
 

@@ -1,7 +1,7 @@
 // The message box: its layout, its answers, the windows it disables and
 // gives back, and pictures of it to look at.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "core/XCore.ScreenMetrics.h"
 #include "forms/XForms.MessageBox.h"
 #include "graphics/XSpark.VCL.Images.h"

@@ -3,7 +3,7 @@
 // the window manager's close ends a dialog's run with 2, and a click on a
 // pop-up frame leaves the focus where it was.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "forms/XDlg.h"
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/tests/X11Session.h"

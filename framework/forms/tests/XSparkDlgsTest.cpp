@@ -1,7 +1,7 @@
 // Generic dialogs: the form they make and drive through IXForm, the
 // requests that close them, and the options and data that travel.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "forms/XDlg.h"
 #include "forms/XSpark.Dlgs.h"
 #include "forms/XSpark.VCL.Frames.h"

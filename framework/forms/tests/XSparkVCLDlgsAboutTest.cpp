@@ -1,7 +1,7 @@
 // The about dialog: its size and icon at the screen's DPI, the button row,
 // the updates action, and its gallery.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "core/XCore.App.h"
 #include "forms/XSpark.VCL.Dlgs.About.h"
 #include "graphics/XMedia.Images.h"

@@ -1,7 +1,7 @@
 // The help dialog: its caption, its text loaded afresh at every show, its
 // links opened as one argument (never started), and its gallery.
 #include "FormsTestSupport.h"
-#include "ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "forms/XSpark.VCL.Dlgs.Help.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "win/ShellExecute.h"

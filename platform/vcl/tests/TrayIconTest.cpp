@@ -1,5 +1,5 @@
 #include "ControlTestSupport.h"
-#include "rtl/testing/ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
 #include "vcl/Menus.h"
 #include "win/WinApi.h"

@@ -2,7 +2,7 @@
 #include "X11FakeTray.h"
 #include "X11Session.h"
 #include "X11TestClient.h"
-#include "rtl/testing/ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "vcl/Menus.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
 #include <cstring>
