@@ -87,7 +87,7 @@ protected:
         Clock.Advance(20);
     }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
     TFrameDialog* Dialog = nullptr;
 };
 

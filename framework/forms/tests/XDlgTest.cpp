@@ -66,7 +66,7 @@ protected:
         Clock.Advance(20);
     }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
     TCountingDialog* Dialog = nullptr;
     TXMessageBoxProc Saved = nullptr;
     static inline Integer Boxes = 0;

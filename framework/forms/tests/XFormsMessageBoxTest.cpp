@@ -34,7 +34,7 @@ protected:
     // Runs Box (which shows a message box) with Steps played inside it.
     Integer Run(const std::function<Integer()>& Box, std::vector<std::function<void(TXWinForm*)>> Steps)
     {
-        std::vector<TModalScript::TStep> Script;
+        std::vector<Testing::TModalScript::TStep> Script;
         for (auto& Step : Steps)
             Script.push_back([Step] { Step(FindBox()); });
         Player.Start(std::move(Script));
@@ -94,7 +94,7 @@ protected:
         };
     }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
 };
 
 }

@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<ControlTests::TX11Session> Session;
     TX11Presenter* X = nullptr;
     std::unique_ptr<Testing::TBesideProgram> WindowManager;
-    TModalScript Player;
+    Testing::TModalScript Player;
     TClosingDialog* Dialog = nullptr;
 };
 

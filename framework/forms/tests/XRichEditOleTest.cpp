@@ -7,7 +7,7 @@
 #include "forms/XSpark.VCL.RichEdit.OleDlg.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "graphics/XSpark.VCL.h"
-#include "rtl/testing/ModalScript.h"
+#include "win/tests/ModalScript.h"
 #include "vcl/Menus.h"
 #include "richedit/RichEditWindow.h"
 #include "richedit/tests/RichTestSupport.h"

@@ -92,7 +92,7 @@ protected:
     // What the content of the running form asks for.
     void Request(Integer Action) { Form()->RequestAction(Form(), Action, 0); }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
     TProbeDlg* Dialog = nullptr;
 };
 
@@ -263,7 +263,7 @@ protected:
     TDialogContent* Content() { return static_cast<TDialogContent*>(Dialog->ContentFrame()); }
     TDialogActions* Actions() { return static_cast<TDialogActions*>(Dialog->ActionFrame()); }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
     TProbeFrameDlg* Dialog = nullptr;
 };
 
@@ -391,7 +391,7 @@ protected:
         Dialog = New<TPairDlg>(nullptr);
         return Dialog;
     }
-    TModalScript Player;
+    Testing::TModalScript Player;
     TPairDlg* Dialog = nullptr;
 };
 

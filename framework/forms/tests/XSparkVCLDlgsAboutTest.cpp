@@ -40,7 +40,7 @@ protected:
         FreeAndNil(Dialog);
         return Result;
     }
-    TModalScript Player;
+    Testing::TModalScript Player;
     TXAboutDialog* Dialog = nullptr;
 };
 

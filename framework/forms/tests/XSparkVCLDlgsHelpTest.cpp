@@ -45,7 +45,7 @@ protected:
         return View->GetTextRange(0, View->GetTextLength());
     }
 
-    TModalScript Player;
+    Testing::TModalScript Player;
     TXHelpDialog* Dialog = nullptr;
 };
 
