@@ -22,6 +22,8 @@ protected:
         auto* P = New<TPrinter>();
         P->SetFileName(Folder.File("doc.pdf"));
         P->SetPaperSize(4 * 72, 3 * 72);
+        // The page rectangles below are in pixels of 600 dpi.
+        P->SetResolution(600);
         Old = SetPrinter(P);
     }
     void TearDown() override
