@@ -42,7 +42,7 @@ function(x_test_shards program)
     add_test(NAME ${program}/${shard} COMMAND ${program} --gtest_brief=1
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${program}/${shard} PROPERTIES ENVIRONMENT
-      "X_SOURCE_DIR=${CMAKE_SOURCE_DIR};X_BINARY_DIR=${CMAKE_BINARY_DIR};GTEST_TOTAL_SHARDS=${X_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      "X_SOURCE_DIR=${CMAKE_SOURCE_DIR};X_BINARY_DIR=${CMAKE_BINARY_DIR};GTEST_TOTAL_SHARDS=${X_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt")
   endforeach()
 endfunction()
 
