@@ -146,6 +146,65 @@ TEST(DesignCompositing, MatchesImageMagick)
                 "rectangle 37,50 76,56", "-draw", "rectangle 70,17 76,56" },
             "blur-shadow");
     }
+    // Blended borders: four gradient strips from the outer edge inwards,
+    // mitred along the corner diagonals and laid over the body at 127.
+    // Each strip's gradient runs over B + 1 stops so that its last row is
+    // one step short of the far colour, as the fill steps by 1/B.
+    struct TBlendCase {
+        TXDBorderStyle Style;
+        const char* TopLeft;
+        const char* BottomRight;
+        Integer Shift;
+        const char* Name;
+    };
+    for (const TBlendCase& Case : { TBlendCase { bsBlendLowered, "black", "white", 0, "blend-lowered" },
+             TBlendCase { bsBlendRaised, "white", "black", 3, "blend-raised-shadow" } }) {
+        SCOPED_TRACE(Case.Name);
+        const TColor Edge = 0x2080E0;
+        const Integer X = 20, Y = 15, B = 4, S = Case.Shift, W = 40 + 2 * B, H = 30 + 2 * B;
+        auto Page = Scene.Page();
+        AddItem<TXDBorderItem>(Page.get(), [&](TXDBorderItem* I) {
+            I->SetIntProp(dipLeft, X);
+            I->SetIntProp(dipTop, Y);
+            I->SetIntProp(dipWidth, 40);
+            I->SetIntProp(dipHeight, 30);
+            I->SetColorProp(100, Body);
+            I->SetColorProp(101, Edge);
+            I->SetIntProp(100, B);
+            I->SetColorProp(50, Shadow);
+            I->SetIntProp(50, S);
+            I->SetIntProp(51, S);
+            I->SetBorderStyle(Case.Style);
+        });
+        auto N = [](Integer V) { return std::to_string(V); };
+        auto Pos = [&](Integer DX, Integer DY) { return "+" + N(X + DX) + "+" + N(Y + DY); };
+        std::vector<std::string> Args { "-fill", Hex(Body), "-draw",
+            "rectangle " + N(X) + "," + N(Y) + " " + N(X + W - 1) + "," + N(Y + H - 1) };
+        if (S > 0)
+            Args.insert(Args.end(),
+                { "-fill", Hex(Shadow), "-draw",
+                    "rectangle " + N(X + S) + "," + N(Y + H) + " " + N(X + W + S - 1) + "," + N(Y + H + S - 1), "-draw",
+                    "rectangle " + N(X + W) + "," + N(Y + S) + " " + N(X + W + S - 1) + "," + N(Y + H + S - 1) });
+        // One strip: its gradient, its mitred coverage (i, j within the
+        // strip), laid over at the strip's place.
+        auto Strip = [&](bool Across, Integer SW, Integer SH, const std::string& From, const std::string& To,
+                         const std::string& Covered, const std::string& At) {
+            // This convert's "south" setting does not run downwards: across
+            // strips are made running east and turned.
+            const std::string Grow = Across ? N(SH + 1) + "x" + N(SW) : N(SW + 1) + "x" + N(SH);
+            Args.insert(Args.end(),
+                { "(", "-size", Grow, "-define", "gradient:direction=east", "gradient:" + From + "-" + To, "-rotate",
+                    Across ? "90" : "0", "-crop", N(SW) + "x" + N(SH) + "+0+0", "+repage", "(", "-size",
+                    N(SW) + "x" + N(SH), "xc:black", "-fx", Covered + " ? 127/255 : 0", ")", "-alpha", "off",
+                    "-compose", "copyopacity", "-composite", ")", "-geometry", At, "-compose", "over", "-composite" });
+        };
+        const std::string C = Hex(Edge);
+        Strip(true, W, B, Case.TopLeft, C, "i > j && i + j < w - 1", Pos(0, 0));
+        Strip(false, B, H, Case.TopLeft, C, "i <= j && i + j <= h - 1", Pos(0, 0));
+        Strip(true, W, B, C, Case.BottomRight, "i + j >= " + N(B) + " && i - j < w - " + N(B), Pos(0, H - B));
+        Strip(false, B, H, C, Case.BottomRight, "i + j >= " + N(B - 1) + " && j - i <= h - " + N(B), Pos(W - B, 0));
+        Scene.Check(Page.get(), Args, Case.Name);
+    }
     {
         SCOPED_TRACE("rectangle shape with its shadow copy at 60 %");
         auto Page = Scene.Page();
