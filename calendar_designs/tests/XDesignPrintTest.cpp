@@ -101,7 +101,7 @@ class DesignPrinting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftoppm"))
+        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftocairo"))
             GTEST_SKIP() << "poppler-utils missing";
         Saved.reset(SetPrinter(New<TPrinter>()));
         Printer()->SetFileName(Folder.File("page.pdf"));
@@ -112,10 +112,12 @@ protected:
             TOwnedPtr<TPrinter>(SetPrinter(Saved.release()));
     }
     std::string Pdf() const { return (Folder / "page.pdf").string(); }
-    // The PDF's page at Dpi, as pdftoppm renders it.
+    // The PDF's page at Dpi, as poppler's cairo renderer draws it: its
+    // other renderer (pdftoppm) smooths page pictures placed a hair off
+    // whole pixels, as 75 dpi pixels are in points.
     TOwnedPtr<TBitmap> Rendered(int Dpi)
     {
-        Testing::RunTool({ "pdftoppm", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
+        Testing::RunTool({ "pdftocairo", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->LoadFromFile(Folder.File("page.png"));
         TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
@@ -164,6 +166,9 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
     using CalendarTesting::D;
     TClockAt Clock(D(2024, 3, 20));
     TDesignCalendar Cal;
+    // Printed at the comparison's own resolution, the picture maps one to
+    // one onto poppler's pixels and no resampling lightens thin lines.
+    Printer()->SetResolution(75);
     Integer Printed = 0;
     for (const TXDesignTemplate& T : DesignTemplates()) {
         TOwnedPtr<TXPageObject> Page = LoadTemplate(T.Name);
@@ -187,10 +192,7 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
         SaveDesignPicture(Ours.get(), std::string("print-") + T.Name + "-ours.png");
         SaveDesignPicture(Theirs.get(), std::string("print-") + T.Name + "-pdf.png");
         std::printf("%s: %.1f %% of the pixels differ\n", T.Name, Share * 100);
-        // Thin grid lines still come out of poppler's render of the page
-        // picture lighter than ours (up to a tenth of a ruled page); a
-        // misplaced or rescaled page differs in far more.
-        EXPECT_LE(Share, 0.12);
+        EXPECT_LE(Share, 0.02);
     }
     EXPECT_GT(Printed, 0);
 }
