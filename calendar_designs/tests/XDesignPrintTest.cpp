@@ -1,6 +1,7 @@
 // Print page settings and design pages printed to PDF, checked with
 // poppler's tools.
 #include "DesignCalendarFixture.h"
+#include "calendar_designs/XDesign.Preview.h"
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "calendar_designs/XDesign.Printing.h"
 #include "calendar_designs/XDesign.Stored.h"
@@ -195,6 +196,37 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
         EXPECT_LE(Share, 0.02);
     }
     EXPECT_GT(Printed, 0);
+}
+
+TEST_F(DesignPrinting, APagePreviewPrintsItsPage)
+{
+    using CalendarTesting::D;
+    TClockAt Clock(D(2024, 3, 20));
+    TDesignCalendar Cal;
+    TOwnedPtr<TXPageObject> Page = LoadTemplate("Image top - 1 month - portrait");
+    ShowMarch2024(Page.get(), Cal);
+    TOwnedPtr<TXCustomPagePreview> Preview(New<TXCustomPagePreview>(static_cast<TComponent*>(nullptr)));
+    TOwnedPtr<TXProgress> Progress(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
+
+    // Without a page there is nothing to print: no job, no file.
+    Preview->Print(u"Nothing", 75, Progress.get(), false);
+    EXPECT_FALSE(std::filesystem::exists(Pdf()));
+
+    Preview->SetPage(Page.get());
+    Printer()->SetResolution(75);
+    const Integer Items = Page->AllItems()->Count();
+    Preview->Print(u"From the preview", 75, Progress.get(), false);
+    const std::string Info = Testing::RunTool({ "pdfinfo", Pdf() }).Output;
+    EXPECT_NE(Info.find("Title:           From the preview"), std::string::npos) << Info;
+    EXPECT_EQ(Progress->Max(), Cardinal(Items + 4));
+    EXPECT_EQ(Progress->Position(), Progress->Max());
+    auto Ours = MakeOwned<TBitmap>();
+    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75));
+    EXPECT_LE(Differing(Ours.get(), Rendered(75).get()), 0.02);
+
+    // A page too large for a print bitmap fails the print, as the page's
+    // own print does.
+    EXPECT_THROW(Preview->Print(u"Huge", 60000, nullptr, false), EPrinter);
 }
 
 TEST_F(DesignPrinting, QuickPrintsPlainBackgroundsAndOffsets)
