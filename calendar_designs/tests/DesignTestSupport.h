@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace DesignTesting {
 
@@ -44,10 +45,15 @@ inline std::filesystem::path DesignPicturePath(const std::string& Name)
 inline std::filesystem::path GalleryPhoto()
 {
     const std::filesystem::path P = DesignPicturePath("input-photo.jpg");
-    if (!std::filesystem::exists(P))
+    if (!std::filesystem::exists(P)) {
+        // Made aside and renamed: test programs running side by side must
+        // never read it half written.
+        const std::filesystem::path Part = P.string() + "." + std::to_string(::getpid()) + ".jpg";
         Testing::RunTool({ "convert", "-size", "1600x1000", "gradient:#6fa8dc-#f6e6c8", "-fill", "#3d6b35", "-draw",
             "ellipse 400,1000 700,300 0,360", "-fill", "#5a8f3c", "-draw", "ellipse 1300,1050 800,350 0,360", "-fill",
-            "#ffd966", "-draw", "circle 1250,250 1250,330", P.string() });
+            "#ffd966", "-draw", "circle 1250,250 1250,330", Part.string() });
+        std::filesystem::rename(Part, P);
+    }
     return P;
 }
 
