@@ -1,5 +1,6 @@
 #include "calendar_designs/XBgFrm.h"
 #include "core/XCore.Errors.h"
+#include "win/Input.h"
 #include "win/Messages.h"
 
 X_REGISTER_CLASS(TXBgFrm)
@@ -44,6 +45,17 @@ void TXBgFrm::Activate()
             D->RaiseFrontControls();
 }
 
+void TXBgFrm::KeyUp(Word& Key, TShiftState Shift)
+{
+    TLifeWatch Watch(LifeMark());
+    inherited::KeyUp(Key, Shift);
+    if (Watch.Freed() || Key != VK_ESCAPE)
+        return;
+    if (TXCustomBgForm* D = Dialog())
+        if (TBasicAction* Action = D->EscAction())
+            Action->Execute(); // last: it may free the form and its dialog
+}
+
 void TXBgFrm::WMEraseBkgnd(TMessage& Message)
 {
     Message.Result = 1;
@@ -83,6 +95,44 @@ void TXCustomBgForm::SetSecondRect(const TRect& Value)
 {
     FSecondRect = Value;
     RectChanged();
+}
+
+void TXCustomBgForm::SetPopupMenu(TPopupMenu* Value)
+{
+    if (Value == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+    PopupMenuChanged();
+}
+
+void TXCustomBgForm::PopupMenuChanged() { }
+
+void TXCustomBgForm::SetEscAction(TBasicAction* Value)
+{
+    if (Value == FEscAction)
+        return;
+    if (FEscAction)
+        FEscAction->RemoveFreeNotification(this);
+    FEscAction = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TXCustomBgForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FPopupMenu) {
+        FPopupMenu = nullptr;
+        PopupMenuChanged();
+    }
+    if (AComponent == FEscAction)
+        FEscAction = nullptr;
 }
 
 void TXCustomBgForm::RectChanged()

@@ -11,6 +11,8 @@
 #include "core/XCore.Collections.h"
 #include "forms/XDlg.h"
 #include "forms/XForms.h"
+#include "vcl/ActnList.h"
+#include "vcl/Menus.h"
 
 class TXCustomBgForm;
 
@@ -28,6 +30,8 @@ protected:
     void InitForm() override;
     void CreateParams(TCreateParams& Params) override;
     void Activate() override;
+    // Esc runs the dialog's EscAction, when it has one.
+    void KeyUp(Word& Key, TShiftState Shift) override;
 
     void WMEraseBkgnd(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
@@ -49,10 +53,21 @@ public:
     // the front; one that fails is passed over.
     void RaiseFrontControls();
 
+    // Not owned; a freed menu or action is forgotten.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    TBasicAction* EscAction() const { return FEscAction; }
+    void SetEscAction(TBasicAction* Value);
+    // A new pop-up menu is in place; forms that show it take it here.
+    virtual void PopupMenuChanged();
+
     // Links the form, gives it WindowRect and lets it lay itself out.
     void LoadFormData() override;
     // Shows the form, then the front controls above it.
     bool ShowForm() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void RectChanged();
@@ -60,4 +75,6 @@ private:
     TOwnedPtr<TXComponentList<TControl>> FFrontControls;
     TRect FWindowRect {};
     TRect FSecondRect {};
+    TPopupMenu* FPopupMenu = nullptr;
+    TBasicAction* FEscAction = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "calendar_designs/XDesign.Preview.h"
+#include "calendar_designs/XDesign.Printing.h"
 #include "core/XPlatform.Utils.h"
 #include "graphics/XMedia.Types.h"
 #include "win/Messages.h"
@@ -353,6 +354,12 @@ bool TXCustomPagePreview::RenderPage(TBitmap* Bitmap, bool SetLayoutNeeded, bool
 bool TXCustomPagePreview::RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI)
 {
     return FPage && FPage->RenderToBitmap(Bitmap, DPI, ImageDPI);
+}
+
+void TXCustomPagePreview::Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick)
+{
+    if (FPage)
+        PrintDesignPage(FPage, Title, DPI, Progress, Quick);
 }
 
 // ---- owned page ----

@@ -9,6 +9,7 @@
 //     Preview->SetZoom(zoWidth);              // sizes, lays out and renders
 #pragma once
 #include "calendar_designs/XDesign.Page.h"
+#include "core/XCore.Engine.Progress.h"
 #include "core/XEngine.MsgWindows.h"
 #include "graphics/XMedia.Types.h"
 #include "graphics/XSkin.h"
@@ -47,6 +48,9 @@ public:
     virtual void UpdateViewSize() { }
     virtual void Relayout() { }
     virtual void Refresh() { }
+    // Prints what the control shows as a job titled Title at DPI; nothing
+    // here.
+    virtual void Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick) { }
 
 protected:
     void Paint() override;
@@ -101,6 +105,9 @@ public:
     virtual bool RenderPage(TBitmap* Bitmap, bool SetLayoutNeeded, bool DoRelayout);
     // The print render into Bitmap (24-bit) at DPI.
     virtual bool RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI);
+    // Prints the page (PrintDesignPage); nothing without a page. A failed
+    // job raises EPrinter.
+    void Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick) override;
     // Nothing shows: the control is narrower than its border.
     bool ShowsNothing() const { return FShowsNothing; }
 

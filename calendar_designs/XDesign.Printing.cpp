@@ -40,8 +40,10 @@ void PrintDesignPage(TXPageObject* Page, const String& Title, Integer DPI, TXPro
     const Integer W = HiMetricToPixels(D, Page->Width()), H = HiMetricToPixels(D, Page->Height());
     if (W <= 0 || H <= 0 || !DesignBitmapFits(W, H))
         throw EPrinter(u"The page is too large to print at " + IntToStr(DPI) + u" dpi");
+    // Counted once: the layout pass may add items.
+    const Integer Items = Page->AllItems()->Count();
     if (Progress)
-        Progress->SetMax(Cardinal(Page->AllItems()->Count() + 4));
+        Progress->SetMax(Cardinal(Items + 4));
     TPrinter* P = Printer();
     P->SetTitle(Title);
     P->BeginDoc();
@@ -60,7 +62,8 @@ void PrintDesignPage(TXPageObject* Page, const String& Title, Integer DPI, TXPro
     Step(Progress);
     if (!Page->RenderToBitmap(Work.get(), DPI, DPI, Quick ? dpfPlaceholders : 0))
         throw EPrinter(u"The page could not be rendered for printing");
-    for (Integer I = 0; I < Page->AllItems()->Count() + 1; ++I)
+    // The render's steps: the layout pass, the background, every item.
+    for (Integer I = 0; I < Items + 2; ++I)
         Step(Progress);
     const TRect Source = Rect(0, 0, Work->Width(), Work->Height());
     TCanvas* C = P->Canvas();

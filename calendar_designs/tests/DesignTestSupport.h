@@ -1,7 +1,6 @@
 // Shared helpers of the design page tests: items made and attached in one
 // call, pictures saved for a person to look at.
 #pragma once
-#include <unistd.h>
 #include "calendar_designs/XDesign.Page.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "gdi/PngImage.h"
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace DesignTesting {
 
@@ -45,16 +45,15 @@ inline std::filesystem::path DesignPicturePath(const std::string& Name)
 inline std::filesystem::path GalleryPhoto()
 {
     const std::filesystem::path P = DesignPicturePath("input-photo.jpg");
-    if (std::filesystem::exists(P))
-        return P;
-    // The test programs' shards run side by side: each writes its own copy
-    // and renames it in place, so none reads a half-written photo.
-    const std::filesystem::path Part = P.string() + "." + std::to_string(getpid()) + ".jpg";
-    Testing::RunTool({ "convert", "-size", "1600x1000", "gradient:#6fa8dc-#f6e6c8", "-fill", "#3d6b35", "-draw",
-        "ellipse 400,1000 700,300 0,360", "-fill", "#5a8f3c", "-draw", "ellipse 1300,1050 800,350 0,360", "-fill",
-        "#ffd966", "-draw", "circle 1250,250 1250,330", Part.string() });
-    std::error_code Ignored;
-    std::filesystem::rename(Part, P, Ignored);
+    if (!std::filesystem::exists(P)) {
+        // Made aside and renamed: test programs running side by side must
+        // never read it half written.
+        const std::filesystem::path Part = P.string() + "." + std::to_string(::getpid()) + ".jpg";
+        Testing::RunTool({ "convert", "-size", "1600x1000", "gradient:#6fa8dc-#f6e6c8", "-fill", "#3d6b35", "-draw",
+            "ellipse 400,1000 700,300 0,360", "-fill", "#5a8f3c", "-draw", "ellipse 1300,1050 800,350 0,360", "-fill",
+            "#ffd966", "-draw", "circle 1250,250 1250,330", Part.string() });
+        std::filesystem::rename(Part, P);
+    }
     return P;
 }
 

@@ -5,7 +5,10 @@
 #include "calendar_designs/XDesign.Stored.h"
 #include "calendar_designs/XDesign.Templates.h"
 #include "calendar_designs/XDesignBgFrm.h"
+#include "vcl/ActnList.h"
+#include "vcl/Menus.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "win/Input.h"
 
 using namespace DesignTesting;
 
@@ -143,6 +146,49 @@ TEST_F(BgForms, ABareEscDoesNothing)
     EXPECT_TRUE(F->Visible());
     EXPECT_EQ(Dialog->LastResult(), 0);
     EXPECT_EQ(GetActiveWindow(), Form->Handle());
+}
+
+TEST_F(BgForms, EscRunsTheEscActionAndForgetsAFreedActionOrMenu)
+{
+    NewDialog({ 0, 0, 640, 480 });
+    ASSERT_TRUE(Dialog->ShowForm());
+    TAction* Action = New<TAction>(Form);
+    Integer Runs = 0;
+    Action->OnExecute = [&](TObject*) { ++Runs; };
+    Dialog->SetEscAction(Action);
+    const auto Release = [&](Word Key) {
+        SendMessage(Dialog->Form()->Handle(), WM_KEYUP, Key, 0);
+        Pump();
+    };
+    struct TCase {
+        Word Key;
+        Integer Runs;
+    };
+    for (const TCase& C : { TCase { VK_RETURN, 0 }, TCase { VK_ESCAPE, 1 }, TCase { VK_SPACE, 1 }, TCase { VK_ESCAPE, 2 } }) {
+        Release(C.Key);
+        EXPECT_EQ(Runs, C.Runs) << C.Key;
+    }
+    EXPECT_TRUE(Dialog->Form()->Visible());
+
+    // A freed action or menu is forgotten; a new menu is taken.
+    TPopupMenu* Menu = New<TPopupMenu>(Form);
+    Dialog->SetPopupMenu(Menu);
+    EXPECT_EQ(Dialog->PopupMenu(), Menu);
+    delete Menu;
+    EXPECT_EQ(Dialog->PopupMenu(), nullptr);
+    delete Action;
+    EXPECT_EQ(Dialog->EscAction(), nullptr);
+    Release(VK_ESCAPE);
+    EXPECT_EQ(Runs, 2);
+
+    // An action that frees the dialog and its form from Esc, as a slide
+    // show stopped by Esc does, is safe.
+    Action = New<TAction>(Form);
+    Action->OnExecute = [&](TObject*) { ++Runs; FreeAndNil(Dialog); };
+    Dialog->SetEscAction(Action);
+    Release(VK_ESCAPE);
+    EXPECT_EQ(Runs, 3);
+    EXPECT_EQ(Dialog, nullptr);
 }
 
 TEST_F(BgForms, GalleryOfADesignBackgroundForm)

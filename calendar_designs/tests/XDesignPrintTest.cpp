@@ -1,6 +1,7 @@
 // Print page settings and design pages printed to PDF, checked with
 // poppler's tools.
 #include "DesignCalendarFixture.h"
+#include "calendar_designs/XDesign.Preview.h"
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "calendar_designs/XDesign.Printing.h"
 #include "calendar_designs/XDesign.Stored.h"
@@ -101,7 +102,7 @@ class DesignPrinting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftoppm"))
+        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftocairo"))
             GTEST_SKIP() << "poppler-utils missing";
         Saved.reset(SetPrinter(New<TPrinter>()));
         Printer()->SetFileName(Folder.File("page.pdf"));
@@ -112,10 +113,12 @@ protected:
             TOwnedPtr<TPrinter>(SetPrinter(Saved.release()));
     }
     std::string Pdf() const { return (Folder / "page.pdf").string(); }
-    // The PDF's page at Dpi, as pdftoppm renders it.
+    // The PDF's page at Dpi, as poppler's cairo renderer draws it: its
+    // other renderer (pdftoppm) smooths page pictures placed a hair off
+    // whole pixels, as 75 dpi pixels are in points.
     TOwnedPtr<TBitmap> Rendered(int Dpi)
     {
-        Testing::RunTool({ "pdftoppm", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
+        Testing::RunTool({ "pdftocairo", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->LoadFromFile(Folder.File("page.png"));
         TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
@@ -164,6 +167,9 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
     using CalendarTesting::D;
     TClockAt Clock(D(2024, 3, 20));
     TDesignCalendar Cal;
+    // Printed at the comparison's own resolution, the picture maps one to
+    // one onto poppler's pixels and no resampling lightens thin lines.
+    Printer()->SetResolution(75);
     Integer Printed = 0;
     for (const TXDesignTemplate& T : DesignTemplates()) {
         TOwnedPtr<TXPageObject> Page = LoadTemplate(T.Name);
@@ -187,12 +193,40 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
         SaveDesignPicture(Ours.get(), std::string("print-") + T.Name + "-ours.png");
         SaveDesignPicture(Theirs.get(), std::string("print-") + T.Name + "-pdf.png");
         std::printf("%s: %.1f %% of the pixels differ\n", T.Name, Share * 100);
-        // Thin grid lines still come out of poppler's render of the page
-        // picture lighter than ours (up to a tenth of a ruled page); a
-        // misplaced or rescaled page differs in far more.
-        EXPECT_LE(Share, 0.12);
+        EXPECT_LE(Share, 0.02);
     }
     EXPECT_GT(Printed, 0);
+}
+
+TEST_F(DesignPrinting, APagePreviewPrintsItsPage)
+{
+    using CalendarTesting::D;
+    TClockAt Clock(D(2024, 3, 20));
+    TDesignCalendar Cal;
+    TOwnedPtr<TXPageObject> Page = LoadTemplate("Image top - 1 month - portrait");
+    ShowMarch2024(Page.get(), Cal);
+    TOwnedPtr<TXCustomPagePreview> Preview(New<TXCustomPagePreview>(static_cast<TComponent*>(nullptr)));
+    TOwnedPtr<TXProgress> Progress(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
+
+    // Without a page there is nothing to print: no job, no file.
+    Preview->Print(u"Nothing", 75, Progress.get(), false);
+    EXPECT_FALSE(std::filesystem::exists(Pdf()));
+
+    Preview->SetPage(Page.get());
+    Printer()->SetResolution(75);
+    const Integer Items = Page->AllItems()->Count();
+    Preview->Print(u"From the preview", 75, Progress.get(), false);
+    const std::string Info = Testing::RunTool({ "pdfinfo", Pdf() }).Output;
+    EXPECT_NE(Info.find("Title:           From the preview"), std::string::npos) << Info;
+    EXPECT_EQ(Progress->Max(), Cardinal(Items + 4));
+    EXPECT_EQ(Progress->Position(), Progress->Max());
+    auto Ours = MakeOwned<TBitmap>();
+    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75));
+    EXPECT_LE(Differing(Ours.get(), Rendered(75).get()), 0.02);
+
+    // A page too large for a print bitmap fails the print, as the page's
+    // own print does.
+    EXPECT_THROW(Preview->Print(u"Huge", 60000, nullptr, false), EPrinter);
 }
 
 TEST_F(DesignPrinting, QuickPrintsPlainBackgroundsAndOffsets)
