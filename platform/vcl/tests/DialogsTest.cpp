@@ -2,6 +2,9 @@
 #include "rtl/testing/Testing.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "win/Input.h"
+#include "win/WinApi.h"
+#include "win/WindowTree.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -201,4 +204,37 @@ TEST_F(Choosers, TheFallbackFormAsksAgainUntilItsTextIsAnAnswer)
     EXPECT_EQ(Open->FileName(), u"/data/photo one.jpg");
     Color->Free();
     Open->Free();
+}
+
+namespace {
+
+// Notes whether the form was enabled when the loop delivered a message.
+struct TEnabledProbe {
+    HWND Wnd = nullptr;
+    std::vector<bool> Enabled;
+    void AppMessage(MSG& Msg, bool& Handled)
+    {
+        if (Msg.message == WM_APP + 7)
+            Enabled.push_back(IsWindowEnabled(Wnd));
+    }
+};
+
+} // namespace
+
+TEST_F(Choosers, TheLoopPumpsWhileTheActiveFormIsDisabled)
+{
+    auto* Form = New<TForm>(nullptr);
+    Form->SetBounds(10, 10, 200, 100);
+    Form->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    TEnabledProbe Probe { Form->Handle(), {} };
+    Application->SetOnMessage(TMessageEvent::Of<&TEnabledProbe::AppMessage>(&Probe));
+    PostMessage(Form->Handle(), WM_APP + 7, 0, 0);
+    auto* Open = New<TOpenDialog>(Form);
+    EXPECT_TRUE(Run(Open, "/tmp/picked", 0));
+    Application->SetOnMessage({});
+    EXPECT_EQ(Probe.Enabled, std::vector<bool> { false });
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    Form->Free();
 }
