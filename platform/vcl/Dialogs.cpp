@@ -116,27 +116,33 @@ TChooserResult TCommonChooser::RunChooser(const std::vector<std::string>& Args, 
         ::close(Pipe[0]);
         return TChooserResult::Unavailable;
     }
+    // The chooser's end, not the pipe's, ends the wait: helpers it starts
+    // may keep a copy of its output open.
+    ::fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
+    int Status = 0;
+    pid_t Reaped = 0;
     {
         TDisabledOwner Disabled;
         char Buffer[4096];
-        for (;;) {
-            pollfd P { Pipe[0], POLLIN, 0 };
-            const int Ready = ::poll(&P, 1, 20);
-            if (Ready < 0 && errno != EINTR)
-                break;
-            if (Ready > 0) {
-                const ssize_t N = ::read(Pipe[0], Buffer, sizeof Buffer);
-                if (N == 0 || (N < 0 && errno != EINTR && errno != EAGAIN))
-                    break;
-                if (N > 0 && Output.size() < MaxChooserOutput)
-                    Output.append(Buffer, std::min<size_t>(N, MaxChooserOutput - Output.size()));
-            }
-            PumpMessages();
+        bool AtEnd = false;
+        while (Reaped == 0) {
+            pollfd P { AtEnd ? -1 : Pipe[0], POLLIN, 0 };
+            ::poll(&P, 1, 20);
+            // Its end first, then the pipe: what it wrote before is there.
+            Reaped = ::waitpid(Child, &Status, WNOHANG);
+            if (Reaped < 0 && errno == EINTR)
+                Reaped = 0;
+            ssize_t N;
+            while ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+                Output.append(Buffer, std::min<size_t>(N, MaxChooserOutput - Output.size()));
+            AtEnd = AtEnd || N == 0;
+            if (Reaped == 0)
+                PumpMessages();
         }
     }
     ::close(Pipe[0]);
-    int Status = 0;
-    while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) { }
+    if (Reaped != Child)
+        return TChooserResult::Unavailable;
     while (!Output.empty() && (Output.back() == '\n' || Output.back() == '\r'))
         Output.pop_back();
     if (!WIFEXITED(Status))
