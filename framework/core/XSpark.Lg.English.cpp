@@ -44,6 +44,8 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100A80Du, "About" },
     { 0x81005C1Eu, "Check for Updates" },
     { 0x8100F17Au, "Version" },
+    // The timed update check.
+    { 0x8600C5A1u, "Would you like to check for updates now?" },
 };
 
 }

@@ -1,0 +1,44 @@
+#include "forms/XSpark.VCL.Timers.h"
+#include "core/XCore.App.h"
+#include "core/XCore.Engine.Aspects.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
+#include "vcl/Forms.h"
+
+X_REGISTER_CLASS(TXTimedCheckUpdatesGear)
+
+namespace {
+// The application icon of the box.
+constexpr Integer ApplicationIconId = 32512;
+}
+
+TDateTime TXTimedCheckUpdatesGear::GetLastDate()
+{
+    return LastDateRef ? *LastDateRef : TDateTime(0);
+}
+
+void TXTimedCheckUpdatesGear::SetLastDate(TDateTime Value)
+{
+    if (!LastDateRef)
+        return;
+    *LastDateRef = Value;
+    if (TXAppWizard* Wizard = AppWizard())
+        Wizard->SaveIni();
+}
+
+bool TXTimedCheckUpdatesGear::Ask()
+{
+    const String Caption = Application ? Application->Title() : String();
+    return MessageBoxProc(Lg()->GetWord(UpdateQuestionWord), Caption, TXMessageIcon(ApplicationIconId), 1,
+               TXCmdCheckNowNoThanks::StaticClass())
+        == 1;
+}
+
+void TXTimedCheckUpdatesGear::Run()
+{
+    if (TXAppEngine* Engine = GetAppEngine())
+        Engine->PostNotification(NewNotification(New<TXActionAspect>(xaCheckForUpdates), this).Get());
+}
