@@ -1,8 +1,21 @@
 #include "graphics/XSpark.VCL.DateTime.h"
 #include "core/XCore.Types.h"
 #include "core/XSpark.Lg.h"
+#include "vcl/ControlsDetail.h"
 
+X_REGISTER_CLASS(TXDateTimePicker)
+X_REGISTER_CLASS(TXMonthCalendar)
 X_REGISTER_CLASS(TXMonthComboBox)
+
+X_MESSAGES(TXDateTimePicker)
+{
+    X_MESSAGE(CN_NOTIFY, CNNotify);
+}
+
+X_MESSAGES(TXMonthCalendar)
+{
+    X_MESSAGE(CN_NOTIFY, CNNotify);
+}
 
 X_PUBLISHED(TXMonthComboBox)
 {
@@ -49,4 +62,114 @@ void TXMonthComboBox::LanguageChanged()
         Items()->Add(Lg()->GetWord(Id));
     Items()->EndUpdate();
     SetItemIndex(Index);
+}
+
+// ---- TXDateTimePicker ----
+
+void TXDateTimePicker::BeforeDestruction()
+{
+    FKeepers.clear();
+    inherited::BeforeDestruction();
+}
+
+void TXDateTimePicker::WndProc(TMessage& Message)
+{
+    if (!ComponentState().Contains(csDesigning) && !ControlStyle().Contains(csOverrideStylePaint)
+        && OfferStyleMessage(this, ControlSkin(), Message))
+        return;
+    inherited::WndProc(Message);
+}
+
+void TXDateTimePicker::Follow(IXObservable* Observable, const String* Topic)
+{
+    IPtr<IXObserverKeeper> Keeper;
+    const auto Handler = TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this);
+    // The observable may go first: its keeper then ends nothing.
+    const TXKeeperCallback Gone = [](TObject*) { };
+    if (Topic)
+        Observable->SubscribeTopicKeeper(*Topic, TXDateTimeChangedAspect::StaticClass(), Keeper, Gone, Handler);
+    else
+        Observable->SubscribeKeeper(TXDateTimeChangedAspect::StaticClass(), Keeper, Gone, Handler);
+    if (Keeper)
+        FKeepers.push_back(Keeper);
+}
+
+void TXDateTimePicker::ObserveTopic(IXObservable* Observable, const String& Topic, TClass AspectClass)
+{
+    if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
+        Follow(Observable, &Topic);
+}
+
+void TXDateTimePicker::Observe(IXObservable* Observable, TClass AspectClass)
+{
+    if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
+        Follow(Observable, nullptr);
+}
+
+void TXDateTimePicker::DateTimeChanged(IXNotification* Notification)
+{
+    // The picker's own broadcast coming back round: the value is its own.
+    if (ControlSkin()->Observers()->IsNotifying())
+        return;
+    if (auto* Aspect = DynamicCast<TXDateTimeChangedAspect>(Notification->GetAspect()))
+        SetDateTime(Aspect->Value);
+}
+
+void TXDateTimePicker::ReadData(TDateTime* Data)
+{
+    if (Data)
+        SetDateTime(*Data);
+}
+
+void TXDateTimePicker::WriteData(TDateTime* Data)
+{
+    if (Data)
+        *Data = DateTime();
+}
+
+void TXDateTimePicker::Change()
+{
+    TLifeWatch Watch(LifeMark());
+    inherited::Change();
+    if (Watch.Freed() || !ControlSkin()
+        || !ControlSkin()->Observers()->HasAspectClass(TXDateTimeChangedAspect::StaticClass()))
+        return;
+    TOwnedPtr<TXDateTimeChangedAspect> Aspect(MakeOwned<TXDateTimeChangedAspect>());
+    Aspect->Value = DateTime();
+    TXNotificationRec Rec;
+    Broadcast(Rec.Init(String(), this, Aspect.get()));
+}
+
+void TXDateTimePicker::KeyPress(Char& Key)
+{
+    TLifeWatch Watch(LifeMark());
+    inherited::KeyPress(Key);
+    if (!Watch.Freed())
+        Change();
+}
+
+void TXDateTimePicker::CNNotify(TMessage& Message)
+{
+    const UINT Code = reinterpret_cast<const NMHDR*>(Message.LParam)->code;
+    TLifeWatch Watch(LifeMark());
+    inherited::CNNotify(Message);
+    if (!Watch.Freed() && (Code == DTN_CLOSEUP || Code == DTN_WMKEYDOWN))
+        Change();
+}
+
+// ---- TXMonthCalendar ----
+
+void TXMonthCalendar::KeyPress(Char& Key)
+{
+    TLifeWatch Watch(LifeMark());
+    inherited::KeyPress(Key);
+    if (!Watch.Freed())
+        Fire(OnChange);
+}
+
+void TXMonthCalendar::CNNotify(TMessage& Message)
+{
+    const UINT Code = reinterpret_cast<const NMHDR*>(Message.LParam)->code;
+    if (Code == MCN_SELCHANGE || Code == MCN_SELECT)
+        Fire(OnChange);
 }
