@@ -1,6 +1,7 @@
 #include "graphics/XSpark.VCL.DateTime.h"
 #include "core/XCore.Types.h"
 #include "core/XSpark.Lg.h"
+#include "graphics/XSpark.VCL.Follow.h"
 #include "vcl/ControlsDetail.h"
 
 X_REGISTER_CLASS(TXDateTimePicker)
@@ -80,30 +81,16 @@ void TXDateTimePicker::WndProc(TMessage& Message)
     inherited::WndProc(Message);
 }
 
-void TXDateTimePicker::Follow(IXObservable* Observable, const String* Topic)
-{
-    IPtr<IXObserverKeeper> Keeper;
-    const auto Handler = TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this);
-    // The observable may go first: its keeper then ends nothing.
-    const TXKeeperCallback Gone = [](TObject*) { };
-    if (Topic)
-        Observable->SubscribeTopicKeeper(*Topic, TXDateTimeChangedAspect::StaticClass(), Keeper, Gone, Handler);
-    else
-        Observable->SubscribeKeeper(TXDateTimeChangedAspect::StaticClass(), Keeper, Gone, Handler);
-    if (Keeper)
-        FKeepers.push_back(Keeper);
-}
-
 void TXDateTimePicker::ObserveTopic(IXObservable* Observable, const String& Topic, TClass AspectClass)
 {
     if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
-        Follow(Observable, &Topic);
+        FollowAspect(Observable, &Topic, AspectClass, TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
 }
 
 void TXDateTimePicker::Observe(IXObservable* Observable, TClass AspectClass)
 {
     if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
-        Follow(Observable, nullptr);
+        FollowAspect(Observable, nullptr, AspectClass, TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
 }
 
 void TXDateTimePicker::DateTimeChanged(IXNotification* Notification)
@@ -131,13 +118,8 @@ void TXDateTimePicker::Change()
 {
     TLifeWatch Watch(LifeMark());
     inherited::Change();
-    if (Watch.Freed() || !ControlSkin()
-        || !ControlSkin()->Observers()->HasAspectClass(TXDateTimeChangedAspect::StaticClass()))
-        return;
-    TOwnedPtr<TXDateTimeChangedAspect> Aspect(MakeOwned<TXDateTimeChangedAspect>());
-    Aspect->Value = DateTime();
-    TXNotificationRec Rec;
-    Broadcast(Rec.Init(String(), this, Aspect.get()));
+    if (!Watch.Freed())
+        TellValue<TXDateTimeChangedAspect>(this, DateTime());
 }
 
 void TXDateTimePicker::KeyPress(Char& Key)

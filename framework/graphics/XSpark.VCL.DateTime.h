@@ -49,7 +49,6 @@ protected:
     void CNNotify(TMessage& Message);
 
 private:
-    void Follow(IXObservable* Observable, const String* Topic);
     void DateTimeChanged(IXNotification* Notification);
 
     std::vector<IPtr<IXObserverKeeper>> FKeepers;
