@@ -1,4 +1,5 @@
 #include "forms/XSpark.VCL.Edits.h"
+#include "graphics/XSpark.VCL.Follow.h"
 #include "vcl/ControlsDetail.h"
 #include "vcl/Themes.h"
 #include "win/Metrics.h"
@@ -24,30 +25,16 @@ void TXCustomEdit::WndProc(TMessage& Message)
     inherited::WndProc(Message);
 }
 
-void TXCustomEdit::Follow(IXObservable* Observable, const String* Topic)
-{
-    IPtr<IXObserverKeeper> Keeper;
-    const auto Handler = TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this);
-    // The observable may go first: its keeper then ends nothing.
-    const TXKeeperCallback Gone = [](TObject*) { };
-    if (Topic)
-        Observable->SubscribeTopicKeeper(*Topic, TXStringChangedAspect::StaticClass(), Keeper, Gone, Handler);
-    else
-        Observable->SubscribeKeeper(TXStringChangedAspect::StaticClass(), Keeper, Gone, Handler);
-    if (Keeper)
-        FKeepers.push_back(Keeper);
-}
-
 void TXCustomEdit::ObserveTopic(IXObservable* Observable, const String& Topic, TClass AspectClass)
 {
     if (Observable && AspectClass == TXStringChangedAspect::StaticClass())
-        Follow(Observable, &Topic);
+        FollowAspect(Observable, &Topic, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this), FKeepers);
 }
 
 void TXCustomEdit::Observe(IXObservable* Observable, TClass AspectClass)
 {
     if (Observable && AspectClass == TXStringChangedAspect::StaticClass())
-        Follow(Observable, nullptr);
+        FollowAspect(Observable, nullptr, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this), FKeepers);
 }
 
 void TXCustomEdit::TextChanged(IXNotification* Notification)
@@ -63,12 +50,8 @@ void TXCustomEdit::Change()
 {
     TLifeWatch Watch(LifeMark());
     inherited::Change();
-    if (Watch.Freed() || !ControlSkin() || !ControlSkin()->Observers()->HasAspectClass(TXStringChangedAspect::StaticClass()))
-        return;
-    TOwnedPtr<TXStringChangedAspect> Aspect(MakeOwned<TXStringChangedAspect>());
-    Aspect->Value = Text();
-    TXNotificationRec Rec;
-    Broadcast(Rec.Init(String(), this, Aspect.get()));
+    if (!Watch.Freed())
+        TellValue<TXStringChangedAspect>(this, Text());
 }
 
 void TXCustomEdit::ReadData(String* Data)

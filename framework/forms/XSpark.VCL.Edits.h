@@ -48,7 +48,6 @@ protected:
     void Change() override;
 
 private:
-    void Follow(IXObservable* Observable, const String* Topic);
     void TextChanged(IXNotification* Notification);
 
     // One token per subscription made: dropping it ends the subscription.
