@@ -20,7 +20,7 @@ public:
     TBevelCut BevelStyle() const { return FBevelStyle; }
     void SetBevelStyle(TBevelCut Value);
     const String& Text() const { return FText; }
-    void SetText(const String& Value);
+    void SetText(const String& Value) override;
 
 protected:
     void Paint() override;
