@@ -120,4 +120,16 @@ protected:
     TForm* Form = nullptr;
 };
 
+
+// A form for a gallery picture at Dpi: button face, a 12-pixel font and
+// Width x Height given in pixels of 96 dpi.
+inline TOwnedPtr<TForm> GalleryHost(Integer Dpi, Integer Width, Integer Height)
+{
+    TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
+    Host->SetColor(clBtnFace);
+    Host->Font()->SetHeight(-MulDiv(12, Dpi, 96));
+    Host->SetBounds(50, 50, MulDiv(Width, Dpi, 96), MulDiv(Height, Dpi, 96));
+    return Host;
+}
+
 }

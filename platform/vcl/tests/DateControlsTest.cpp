@@ -306,10 +306,7 @@ TEST_F(DateControls, GalleryOfThePickerDroppedDownAndACalendarAt96And144Dpi)
     for (Integer Dpi : { 96, 144 }) {
         SetScreenDPI(Dpi, Dpi);
         auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
-        TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
-        Host->SetColor(clBtnFace);
-        Host->Font()->SetHeight(-Px(12));
-        Host->SetBounds(50, 50, Px(540), Px(240));
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 540, 240);
         auto* P = New<TDateTimePicker>(Host.get());
         P->SetParent(Host.get());
         P->SetBounds(Px(10), Px(10), Px(190), Px(24));

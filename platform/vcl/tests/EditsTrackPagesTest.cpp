@@ -114,10 +114,7 @@ TEST_F(Edits, GalleryOfHintPasswordAndSelectionAt96And144Dpi)
     for (Integer Dpi : { 96, 144 }) {
         SetScreenDPI(Dpi, Dpi);
         auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
-        TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
-        Host->SetColor(clBtnFace);
-        Host->Font()->SetHeight(-Px(12));
-        Host->SetBounds(50, 50, Px(200), Px(120));
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 200, 120);
         TEdit* E[3];
         for (Integer I = 0; I < 3; ++I) {
             E[I] = New<TEdit>(Host.get());
@@ -409,10 +406,7 @@ TEST_F(PageControls, GalleryOfPagesAt96And144Dpi)
     for (Integer Dpi : { 96, 144 }) {
         SetScreenDPI(Dpi, Dpi);
         auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
-        TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
-        Host->SetColor(clBtnFace);
-        Host->Font()->SetHeight(-Px(12));
-        Host->SetBounds(50, 50, Px(300), Px(200));
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 300, 200);
         auto* P = New<TPageControl>(Host.get());
         P->SetParent(Host.get());
         P->SetBounds(Px(8), Px(8), Px(280), Px(180));

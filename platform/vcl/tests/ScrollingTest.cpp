@@ -398,10 +398,7 @@ TEST_F(SpeedButtons, GalleryOfScrollBoxesScrollBarsSpeedButtonsIconViewsAndHints
     for (Integer Dpi : { 96, 144 }) {
         SetScreenDPI(Dpi, Dpi);
         auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
-        TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
-        Host->SetColor(clBtnFace);
-        Host->Font()->SetHeight(-Px(12));
-        Host->SetBounds(50, 50, Px(420), Px(250));
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 420, 250);
         auto* Box = New<TScrollBox>(Host.get());
         Box->SetParent(Host.get());
         Box->SetBounds(Px(10), Px(10), Px(180), Px(140));
