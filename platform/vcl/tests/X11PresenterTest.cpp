@@ -71,21 +71,13 @@ public:
     }
 };
 
-class X11Screen : public testing::Test {
+class X11Screen : public TX11Suite {
 protected:
-    static void SetUpTestSuite() { Server = new Testing::TXvfb(800, 600); }
-    static void TearDownTestSuite()
-    {
-        delete Server;
-        Server = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!Server->Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xwd"))
-            GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
-        Session = std::make_unique<TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
+        StartSession({ "xdotool", "xwd" });
+        if (!Session)
+            return;
         X = &Session->X();
     }
     void TearDown() override
@@ -125,8 +117,6 @@ protected:
     }
     std::string Window() { return Hex(X->XWindowOf(Form->Handle())); }
 
-    static inline Testing::TXvfb* Server = nullptr;
-    std::unique_ptr<TX11Session> Session;
     TX11Presenter* X = nullptr;
     TForm* Form = nullptr;
     TProbePanel* A = nullptr;

@@ -6,8 +6,11 @@
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include "win/X11Presenter.h"
+#include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 namespace ControlTests {
 
@@ -73,6 +76,33 @@ private:
     Testing::TScopedEnv FDisplay;
     TX11Presenter FX;
     TPresenter* FPrevious = nullptr;
+};
+
+
+// A suite whose tests share one X server of 800 x 600, each test in a
+// session of its own. StartSession skips the test when the server or one
+// of the X tools it names is missing.
+class TX11Suite : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new Testing::TXvfb(800, 600); }
+    static void TearDownTestSuite()
+    {
+        delete Server;
+        Server = nullptr;
+    }
+    void StartSession(std::initializer_list<const char*> Tools)
+    {
+        bool Missing = !Server->Started();
+        for (const char* Tool : Tools)
+            Missing = Missing || !Testing::HaveTool(Tool);
+        if (Missing)
+            GTEST_SKIP() << "Xvfb or one of the X tools is missing";
+        Session = std::make_unique<TX11Session>(Server->Display());
+        ASSERT_TRUE(Session->Ok());
+    }
+
+    static inline Testing::TXvfb* Server = nullptr;
+    std::unique_ptr<TX11Session> Session;
 };
 
 }

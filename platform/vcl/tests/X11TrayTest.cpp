@@ -12,20 +12,11 @@ using namespace ControlTests;
 
 namespace {
 
-class X11Tray : public testing::Test {
+class X11Tray : public TX11Suite {
 protected:
-    static void SetUpTestSuite() { Server = new Testing::TXvfb(800, 600); }
-    static void TearDownTestSuite()
-    {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override
     {
-        if (!Server->Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xwininfo"))
-            GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
-        Session = std::make_unique<TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
+        StartSession({ "xdotool", "xwininfo" });
     }
     void TearDown() override
     {
@@ -65,8 +56,6 @@ protected:
         return Dump.Output;
     }
 
-    static inline Testing::TXvfb* Server = nullptr;
-    std::unique_ptr<TX11Session> Session;
     TOwnedPtr<TCustomTrayIcon> Tray;
     TImageList* Icons = nullptr;
 };

@@ -53,22 +53,13 @@ protected:
     }
 };
 
-class X11WindowManager : public testing::Test {
+class X11WindowManager : public TX11Suite {
 protected:
-    static void SetUpTestSuite() { Server = new Testing::TXvfb(800, 600); }
-    static void TearDownTestSuite()
-    {
-        delete Server;
-        Server = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!Server->Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xprop") ||
-            !Testing::HaveTool("xwininfo"))
-            GTEST_SKIP() << "Xvfb, xdotool, xprop or xwininfo is missing";
-        Session = std::make_unique<TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
+        StartSession({ "xdotool", "xprop", "xwininfo" });
+        if (!Session)
+            return;
         X = &Session->X();
     }
     void TearDown() override
@@ -117,8 +108,6 @@ protected:
     std::string Prop(TForm* F, const std::string& Name) { return Run({ "xprop", "-id", Id(F), Name }); }
     std::string Info(TForm* F) { return Run({ "xwininfo", "-id", Id(F) }); }
 
-    static inline Testing::TXvfb* Server = nullptr;
-    std::unique_ptr<TX11Session> Session;
     TX11Presenter* X = nullptr;
     std::unique_ptr<Testing::TBesideProgram> WindowManager, Compositor;
     std::vector<TForm*> Forms;
