@@ -126,6 +126,10 @@ TChooserResult TCommonChooser::RunChooser(const std::vector<std::string>& Args, 
         char Buffer[4096];
         bool AtEnd = false;
         while (Reaped == 0) {
+            // Every round pumps, the first too: a chooser that ends at once
+            // still leaves the owner's posted messages to a loop that holds
+            // it disabled, as a modal loop does.
+            PumpMessages();
             pollfd P { AtEnd ? -1 : Pipe[0], POLLIN, 0 };
             ::poll(&P, 1, 20);
             // Its end first, then the pipe: what it wrote before is there.
@@ -136,8 +140,6 @@ TChooserResult TCommonChooser::RunChooser(const std::vector<std::string>& Args, 
             while ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
                 Output.append(Buffer, std::min<size_t>(N, MaxChooserOutput - Output.size()));
             AtEnd = AtEnd || N == 0;
-            if (Reaped == 0)
-                PumpMessages();
         }
     }
     ::close(Pipe[0]);
