@@ -330,6 +330,10 @@ TEST_F(X11WindowManager, ABackgroundWindowLiesBelowTheOthersWithoutTakingTheFocu
         Settle();
         Main->SetFocus();
         Settle();
+        // A window manager hands the focus on in its own time: the main
+        // form holds it before the background window comes.
+        const std::string MainWindow = std::to_string(X->XWindowOf(Main->Handle())) + "\n";
+        EXPECT_TRUE(PumpUntil([&] { return Run({ "xdotool", "getwindowfocus" }) == MainWindow; }));
         const std::string Focus = Run({ "xdotool", "getwindowfocus" });
         // Shown after the main form, over the whole screen.
         TCommandForm* Bg = MakeForm({ 0, 0, 800, 600 }, bsNone, WS_EX_NOACTIVATE);
