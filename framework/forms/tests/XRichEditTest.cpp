@@ -213,3 +213,64 @@ TEST_F(RichEdits, RendersFitTheFormattedPart)
     EXPECT_EQ(Meta->Height(), Height);
     EXPECT_FALSE(Meta->Records().empty());
 }
+
+TEST_F(RichEdits, ReadingFromTheRightMirrorsTheAlignmentsAndReappliesTheControls)
+{
+    Form->Show();
+    Pump();
+    Edit->SetText(u"words");
+    Edit->SelectAll();
+    Edit->SetAlignment(taLeftJustify);
+    // The leftmost and rightmost inked columns of the shown text.
+    auto Ink = [&] {
+        Edit->Invalidate();
+        Pump();
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        EXPECT_TRUE(GetWindowBitmap(Edit->Handle(), Shot.get()));
+        Integer Left = Shot->Width(), Right = -1;
+        // Inside the border.
+        for (Integer Y = 3; Y < 20; ++Y)
+            for (Integer X = 3; X < Shot->Width() - 3; ++X)
+                if ((Shot->Pixel(X, Y) & 0xFF) < 0x80) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X);
+                }
+        return std::pair { Left, Right };
+    };
+    const Integer Middle = Edit->ClientWidth() / 2;
+    EXPECT_LT(Ink().second, Middle);
+    Edit->Paragraph()->SetAlignment(taCenter);
+    // A new reading order takes the control's alignment again: "left" is
+    // where the text starts, on the right.
+    Edit->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taLeftJustify);
+    EXPECT_GT(Ink().first, Middle);
+    Edit->Paragraph()->SetAlignment(taRightJustify);
+    EXPECT_LT(Ink().second, Middle);
+    Edit->SetAlignment(taCenter);
+    Edit->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
+    const auto Centred = Ink();
+    EXPECT_LT(Centred.first, Middle);
+    EXPECT_GT(Centred.second, Middle);
+}
+
+TEST_F(RichEdits, AChineseOrKoreanSystemGivesTheFontItsCharset)
+{
+    const struct {
+        const char* Locale;
+        Byte Charset;
+    } Cases[] = {
+        { "zh_CN.UTF-8", 134 }, { "zh_TW.UTF-8", 136 }, { "zh_HK", 136 }, { "ko_KR.UTF-8", 129 },
+        { "ja_JP.UTF-8", 1 }, { "en_US.UTF-8", 1 }, { "C", 1 },
+    };
+    Testing::TScopedEnv All("LC_ALL", std::nullopt), Type("LC_CTYPE", std::nullopt);
+    for (const auto& C : Cases) {
+        Testing::TScopedEnv Lang("LANG", C.Locale);
+        auto* Other = Add<TXRichEdit>(Form, Rect(10, 10, 110, 60), 0xFFFFFF);
+        Other->HandleNeeded();
+        EXPECT_EQ(Other->Font()->Charset(), C.Charset) << C.Locale;
+        EXPECT_EQ(Other->DefAttributes()->Charset(), C.Charset) << C.Locale;
+        Other->Free();
+    }
+}
