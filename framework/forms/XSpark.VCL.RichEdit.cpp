@@ -561,16 +561,17 @@ void TXCustomRichEdit::ScaleToScreen()
     ScaleBy(Screen->PixelsPerInch(), 96);
 }
 
+String TXCustomRichEdit::ChooseLibraryClass()
+{
+    for (const Char* Name : { u"MSFTEDIT.DLL", u"RICHED20.DLL", u"RICHED32.DLL" })
+        if (const TRichEditLibrary* Lib = LoadRichEditLibrary(Name))
+            return String(Lib->ClassName);
+    return String(u"RichEdit20W");
+}
+
 String TXCustomRichEdit::LibraryClassName()
 {
-    // The newest library there is, chosen once; without any, the class of
-    // the middle one.
-    static const String Chosen = [] {
-        for (const Char* Name : { u"MSFTEDIT.DLL", u"RICHED20.DLL", u"RICHED32.DLL" })
-            if (const TRichEditLibrary* Lib = LoadRichEditLibrary(Name))
-                return String(Lib->ClassName);
-        return String(u"RichEdit20W");
-    }();
+    static const String Chosen = ChooseLibraryClass();
     return Chosen;
 }
 

@@ -258,6 +258,9 @@ public:
     // The class of the rich-edit library the process chose (its first use
     // chooses).
     static String LibraryClassName();
+    // The choice itself: the newest library there is; without any, the
+    // class of the middle one.
+    static String ChooseLibraryClass();
 
     virtual void TextNotFound(TFindDialog* Dialog);
     virtual void CloseFindDialog(TFindDialog* Dialog);

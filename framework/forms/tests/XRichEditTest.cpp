@@ -4,6 +4,7 @@
 #include "richedit/RichEditWindow.h"
 #include "rtl/Streams.h"
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace ControlTests;
@@ -123,47 +124,73 @@ TEST_F(RichEdits, RichTextGoesInAndOutWhole)
     EXPECT_EQ(Edit->Text(), u"\u0416x");
 }
 
-TEST_F(RichEdits, ToggleKeepsEachRunsOtherStyles)
-{
-    Edit->SetText(u"ab");
-    Edit->SetSelStart(0);
-    Edit->SetSelLength(1);
-    Edit->SelAttributes()->SetStyle(1u << fsItalic);
-    Edit->SetSelLength(2);
-    Edit->ToggleSelStyle(fsBold);
-    const TRichDocument& Doc = RichEditWindowOf(Edit->Handle())->Document();
-    EXPECT_EQ(Doc.CharFormatAt(0).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD | CFE_ITALIC);
-    EXPECT_EQ(Doc.CharFormatAt(1).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD);
-}
-
-TEST_F(RichEdits, LinkClicksNeedPressAndReleaseOnOneLink)
+// The control's edge cases. The Ctrl+C aspects (Ctrl+Shift+C too) and the
+// window made again by HideScrollBars are rows of the events tests' tables.
+TEST_F(RichEdits, EdgeCasesOfTheControl)
 {
     Form->Show();
     Pump();
-    Edit->SetText(u"https://a.test https://b.test");
-    std::vector<String> Clicked;
-    Edit->OnURLClick = [&](TObject*, const String& Url, TMouseButton) { Clicked.push_back(Url); };
-    Press(Point(15, 15), true);
-    Press(Point(15, 15), false);
-    EXPECT_EQ(Clicked, std::vector<String> { u"https://a.test" });
-    Press(Point(15, 15), true);
-    Press(Point(200, 15), false);
-    EXPECT_EQ(Clicked.size(), 1u) << "pressed on one link, released on the other";
-}
-
-TEST_F(RichEdits, ProtectedTextIsRefusedWithoutAHandler)
-{
-    Edit->SetText(u"locked");
-    Edit->SelectAll();
-    CHARFORMAT2W Cf;
-    Cf.dwMask = CFM_PROTECTED;
-    Cf.dwEffects = CFE_PROTECTED;
-    Edit->Perform(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
-    Edit->SetSelText(u"x");
-    EXPECT_EQ(Edit->Text(), u"locked");
-    Edit->OnProtectChange = [](TObject*, Integer, Integer, bool& Allow) { Allow = true; };
-    Edit->SetSelText(u"x");
-    EXPECT_EQ(Edit->Text(), u"x");
+    const TRichDocument& Doc = RichEditWindowOf(Edit->Handle())->Document();
+    const struct {
+        const char* Case;
+        std::function<void()> Check;
+    } Cases[] = {
+        { "without any library the class asked for is RichEdit20W",
+            [&] {
+                SetRichEditLibrariesAvailable(false);
+                EXPECT_EQ(TXCustomRichEdit::ChooseLibraryClass(), u"RichEdit20W");
+                SetRichEditLibrariesAvailable(true);
+                EXPECT_EQ(TXCustomRichEdit::ChooseLibraryClass(), u"RICHEDIT50W");
+            } },
+        { "MaxLength 0 allows 16,777,215 characters",
+            [&] {
+                Edit->SetMaxLength(0);
+                EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), 0xFFFFFF);
+            } },
+        { "a press on one link and a release on another is no click",
+            [&] {
+                Edit->SetText(u"https://a.test https://b.test");
+                std::vector<String> Clicked;
+                Edit->OnURLClick = [&](TObject*, const String& Url, TMouseButton) { Clicked.push_back(Url); };
+                Press(Point(15, 15), true);
+                Press(Point(15, 15), false);
+                EXPECT_EQ(Clicked, std::vector<String> { u"https://a.test" });
+                Press(Point(15, 15), true);
+                Press(Point(200, 15), false);
+                EXPECT_EQ(Clicked.size(), 1u);
+                Edit->OnURLClick = nullptr;
+            } },
+        { "a change of protected text is refused without a handler",
+            [&] {
+                Edit->SetText(u"locked");
+                Edit->SelectAll();
+                CHARFORMAT2W Cf;
+                Cf.dwMask = CFM_PROTECTED;
+                Cf.dwEffects = CFE_PROTECTED;
+                Edit->Perform(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
+                Edit->SetSelText(u"x");
+                EXPECT_EQ(Edit->Text(), u"locked");
+                Edit->OnProtectChange = [](TObject*, Integer, Integer, bool& Allow) { Allow = true; };
+                Edit->SetSelText(u"x");
+                EXPECT_EQ(Edit->Text(), u"x");
+                Edit->OnProtectChange = nullptr;
+            } },
+        { "bold over \"ab\" where only \"a\" is italic keeps each one's italic",
+            [&] {
+                Edit->SetText(u"ab");
+                Edit->SetSelStart(0);
+                Edit->SetSelLength(1);
+                Edit->SelAttributes()->SetStyle(1u << fsItalic);
+                Edit->SetSelLength(2);
+                Edit->ToggleSelStyle(fsBold);
+                EXPECT_EQ(Doc.CharFormatAt(0).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD | CFE_ITALIC);
+                EXPECT_EQ(Doc.CharFormatAt(1).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD);
+            } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        C.Check();
+    }
 }
 
 TEST_F(RichEdits, FilesRoundTrip)
