@@ -410,8 +410,6 @@ protected:
     TColor FColor = clBtnFace;
     bool FParentColor = false;
     TCursor FCursor = crDefault;
-    TPopupMenu* FPopupMenu = nullptr;
-    TBiDiMode FBiDiMode = bdLeftToRight;
     TOwnedPtr<TFont> FFont;
     bool FParentFont = true;
     String FText;
@@ -421,6 +419,8 @@ protected:
 
 private:
     friend class TWinControl;
+    TPopupMenu* FPopupMenu = nullptr;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     // The bounds and the parent's client size the anchors measure from,
     // taken whenever the control is placed other than by its anchors.
     void UpdateAnchorRules();

@@ -204,12 +204,50 @@ TEST_F(RichEdits, FilesRoundTrip)
     EXPECT_EQ(Edit->Text(), u"new");
 }
 
+// The renders' edge cases (GetRichText is RichTextGoesInAndOutWhole's, the
+// printed pages the print tests').
 TEST_F(RichEdits, RendersFitTheFormattedPart)
 {
     TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-    EXPECT_TRUE(RenderRichTextToBitmap(Form, u"", Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_EQ(Bmp->Width(), 200);
-    EXPECT_EQ(Bmp->Height(), 0);
+    const struct {
+        const char* Case;
+        std::function<void()> Check;
+    } Cases[] = {
+        { "an empty text renders the width by 0 and answers true",
+            [&] {
+                EXPECT_TRUE(RenderRichTextToBitmap(Form, u"", Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Width(), 200);
+                EXPECT_EQ(Bmp->Height(), 0);
+            } },
+        { "a text longer than the page renders its first page and answers false",
+            [&] {
+                String Long;
+                for (int I = 0; I < 100; ++I)
+                    Long += u"a line of text\r";
+                EXPECT_FALSE(RenderRichTextToBitmap(Form, Long, Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_GT(Bmp->Height(), 50);
+                EXPECT_LE(Bmp->Height(), 100);
+            } },
+        { "width 0 takes the control's client width",
+            [&] {
+                Edit->SetRichText(u"{\\rtf1 abc}");
+                EXPECT_TRUE(Edit->RenderToBitmap(Bmp.get(), 0, 100, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Width(), Edit->ClientWidth());
+                EXPECT_GT(Bmp->Height(), 0);
+            } },
+        { "a stream that is no RTF renders as plain text, read from its start",
+            [&] {
+                TBytesStream S;
+                S.Create();
+                S.WriteBuffer("not {\\rtf", 9);
+                EXPECT_TRUE(RenderRichStreamToBitmap(Form, &S, Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_GT(Bmp->Height(), 0);
+            } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        C.Check();
+    }
 
     const String Doc = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
                        u"\\f0\\fs28 {\\b Bold} {\\i italic} {\\cf1 red}\\par\\qc centred\\par}";
@@ -217,19 +255,6 @@ TEST_F(RichEdits, RendersFitTheFormattedPart)
     EXPECT_GT(Bmp->Height(), 20);
     EXPECT_LT(Bmp->Height(), 200);
     SavePng(Bmp.get(), "richedit-render.png");
-
-    String Long;
-    for (int I = 0; I < 100; ++I)
-        Long += u"a line of text\r";
-    EXPECT_FALSE(RenderRichTextToBitmap(Form, Long, Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_LE(Bmp->Height(), 100);
-
-    // The stream render reads from the start, and plain text as plain text.
-    TBytesStream S;
-    S.Create();
-    S.WriteBuffer("not {\\rtf", 9);
-    EXPECT_TRUE(RenderRichStreamToBitmap(Form, &S, Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_GT(Bmp->Height(), 0);
 
     // The metafile render records the same text on a clear background.
     TOwnedPtr<TMetafile> Meta(MakeOwned<TMetafile>());
