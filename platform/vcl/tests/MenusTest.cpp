@@ -286,7 +286,7 @@ TEST_F(PopupMenus, ARightClickShowsTheMenuOfTheControlOrOfItsParents)
     auto Look = [&] {
         Seen = "nothing";
         for (TPopupMenu* M : { Menu, Own })
-            if (M->IsOpen()) {
+            if (M && M->IsOpen()) {
                 Seen = Name(M) + " for " + Name(M->PopupComponent());
                 RECT B;
                 GetWindowRect(M->LevelHandle(0), &B);
@@ -322,7 +322,7 @@ TEST_F(PopupMenus, ARightClickShowsTheMenuOfTheControlOrOfItsParents)
     EXPECT_EQ(Level.Top, Panel->ClientToScreen(Point(0, 0)).Y);
 
     // A menu freed is forgotten; without menus a right click opens nothing.
-    Own->Free();
+    FreeAndNil(Own);
     EXPECT_EQ(Shape->PopupMenu(), nullptr);
     EXPECT_EQ(Edit->PopupMenu(), nullptr);
     EXPECT_EQ(RightClick(OnShape), "menu for panel");
