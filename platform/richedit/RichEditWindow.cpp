@@ -427,6 +427,16 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
 {
     RECT Client;
     GetClientRect(FHandle, &Client);
+    // The pointer asks on every move (WM_SETCURSOR): what was laid out for
+    // the same text, window and screen serves again.
+    TLayoutKey Key { RectWidth(Client), RectHeight(Client), GetWindowLongPtr(FHandle, GWL_STYLE),
+        GetWindowLongPtr(FHandle, GWL_EXSTYLE), ScreenDpi(LOGPIXELSX), ScreenDpi(LOGPIXELSY),
+        GetSystemMetrics(SM_CXVSCROLL) };
+    if (FLayout && FLayout->Key == Key && FLayout->Doc == FEditor.Document()) {
+        if (Width)
+            *Width = FLayout->Width;
+        return FLayout->Page;
+    }
     Integer W = RectWidth(Client);
     TRichPage Page = LayOut(FEditor.Document(), W, RightToLeft());
     const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
@@ -438,6 +448,10 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
     }
     if (Width)
         *Width = W;
+    FLayout = std::make_unique<TLayout>(TLayout { Key, FEditor.Document(), W, Page });
+    // The copy only compares: it holds no container's records alive.
+    for (const TRichObject& Object : FLayout->Doc.Objects())
+        Object.Live = nullptr;
     return Page;
 }
 

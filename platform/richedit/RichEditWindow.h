@@ -16,6 +16,7 @@
 #include "richedit/RichEditor.h"
 #include "richedit/RichLayout.h"
 #include <functional>
+#include <memory>
 #include <span>
 
 class TCanvas;
@@ -103,6 +104,21 @@ private:
     LRESULT FormatRange(bool Render, FORMATRANGE* Range);
     // The text laid out at the width it wraps at, and that width in pixels.
     TRichPage LaidOut(Integer* Width = nullptr);
+    // The last layout and what it was made for (the window's size and
+    // styles, the screen's resolution and bar width, the text itself).
+    struct TLayoutKey {
+        Integer ClientWidth = 0, ClientHeight = 0;
+        LONG_PTR Style = 0, ExStyle = 0;
+        Integer DpiX = 0, DpiY = 0, BarWidth = 0;
+        bool operator==(const TLayoutKey&) const = default;
+    };
+    struct TLayout {
+        TLayoutKey Key;
+        TRichDocument Doc;
+        Integer Width = 0;
+        TRichPage Page;
+    };
+    std::unique_ptr<TLayout> FLayout;
     // The window's text reads from the right (WS_EX_RTLREADING).
     bool RightToLeft() const;
     // The character drawn under a client point, or -1 (a margin, the
