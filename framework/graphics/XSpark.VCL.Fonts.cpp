@@ -4,7 +4,9 @@
 #include "rtl/LifeWatch.h"
 #include "rtl/StrUtils.h"
 #include "vcl/Forms.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 X_REGISTER_CLASS(TXFontComboBox)
 X_REGISTER_CLASS(TXFontSizeComboBox)
@@ -144,7 +146,7 @@ Integer TXFontSizeComboBox::Size() const
 void TXFontSizeComboBox::Refill()
 {
     const String Shown = Text();
-    const Integer Dpi = Screen->PixelsPerInch();
+    const Integer Dpi = std::max(Screen->PixelsPerInch(), 1);
     TStrings* Lines = Items();
     Lines->BeginUpdate();
     Lines->Clear();
@@ -157,7 +159,11 @@ void TXFontSizeComboBox::Refill()
                 return false;
             }
             for (double Pixels : Face.PixelSizes()) {
-                const Integer Points = Integer(std::lrint(Pixels * 72 / Dpi));
+                // A size no character format can hold is no choice.
+                const double Rounded = std::nearbyint(Pixels * 72 / Dpi);
+                if (!(Rounded >= 1 && Rounded <= MaxFontPoints))
+                    continue;
+                const Integer Points = Integer(Rounded);
                 Integer At = 0;
                 while (At < Lines->Count() && StrToInt(Lines->Strings(At)) < Points)
                     ++At;

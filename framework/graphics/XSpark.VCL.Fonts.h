@@ -47,6 +47,10 @@ private:
     TXFontCharsetComboBox* FFontCharset = nullptr;
 };
 
+// Sizes beyond this many points overflow the twentieths of a point a
+// character format counts in.
+constexpr Integer MaxFontPoints = 1638;
+
 // The sizes in points of a face: the sixteen usual ones for an outline
 // face, a bitmap face's own sizes (at the screen's pixels per inch) in
 // ascending order.
@@ -65,10 +69,6 @@ private:
     void Refill();
     String FFontName;
 };
-
-// Sizes beyond this many points overflow the twentieths of a point a
-// character format counts in.
-constexpr Integer MaxFontPoints = 1638;
 
 // The scripts a face can show, ordered by name, each line's object its
 // charset; with AddDefaultCharset a last line for the default charset.

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+// One face, as an enumeration hands it to its procedure: valid only
+// during that call.
 class TFontFace {
 public:
     // Outlines (TrueType, OpenType, Type 1): drawn at any size.
@@ -31,7 +33,7 @@ private:
     bool FScalable = false;
     bool FSymbol = false;
     std::vector<double> FPixelSizes;
-    const void* FCoverage = nullptr; // the face's FcCharSet, valid during the call
+    const void* FCoverage = nullptr; // the face's FcCharSet
 };
 
 using TFontFaceProc = std::function<bool(const TFontFace& Face)>;
