@@ -39,8 +39,9 @@ void BM_CharsetBoxRefill(benchmark::State& State)
         for (const String& Family : Families)
             Box->SetFontName(Family);
     };
-    // The first pass also gathers each code page's letters, once per process.
-    const double FirstPass = XBench::Timed(RefillAll);
+    // The process's first pass also gathers each code page's letters;
+    // later repetitions start warm from the one before.
+    static const double FirstPass = XBench::Timed(RefillAll);
     XBench::TInterleaved Order;
     for (auto _ : State) {
         const auto [FcList, Ours] = Order.Measure(
