@@ -10,7 +10,7 @@
 //     Names->SetFontCharset(Charsets);
 //     Names->Loaded();                    // the screen's font names
 //     Names->SetFontName(u"Liberation Sans");
-//     Byte Charset = Charsets->Charsets(Charsets->ItemIndex());
+//     Byte Charset = Charsets->Charset();  // the chosen script
 #pragma once
 #include "graphics/XSpark.VCL.Lists.h"
 
