@@ -81,6 +81,9 @@ TEST_F(StdColorDialog, TheChoosersAnswerIsTakenAndCancelKeepsTheColour)
     TOwnedPtr<TXStdColorDialog> Dialog(New<TXStdColorDialog>(nullptr));
     EXPECT_EQ(Dialog->GetColor(), 0x000000);
     EXPECT_EQ(Dialog->Caption(), u"Color");
+    Dialog->SetCaption(u"Pick");
+    NotifyLanguageListeners(); // the caption is the word again
+    EXPECT_EQ(Dialog->Caption(), u"Color");
     EXPECT_TRUE(Dialog->HasForm());
     Dialog->SetColor(0x00123456);
     EXPECT_EQ(Run(Dialog.get(), "rgb(1,2,3)", 0), 1);

@@ -3,6 +3,7 @@
 // colour field's edges and the round trip of colours through HSL.
 #include "vcl/tests/ControlTestSupport.h"
 #include "ScopedDpi.h"
+#include "core/XPlatform.Utils.h"
 #include "gdi/Bitmap.h"
 #include "gdi/Colors.h"
 #include "gdi/Picture.h"
@@ -298,6 +299,7 @@ TEST_F(ColorPicker, TheColourFieldPicksTheNearestPixelEvenBeyondItsEdges)
     ASSERT_EQ(Ramp->Width(), Field->Width());
     ASSERT_EQ(Ramp->Height(), Field->Height());
     const Integer W = Field->Width(), H = Field->Height();
+    EXPECT_EQ(Field->Cursor(), crXPick);
     struct TCase {
         TPoint At; // in the field
         TPoint Pixel;
