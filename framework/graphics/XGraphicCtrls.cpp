@@ -79,9 +79,9 @@ float& TXColorSlider::ChannelOf(TXFotoPixel& Pixel) const
     }
 }
 
-float TXColorSlider::ChannelOf(const TXFotoPixel& Pixel) const
+float TXColorSlider::ChannelValue(TXFotoPixel Pixel) const
 {
-    return ChannelOf(const_cast<TXFotoPixel&>(Pixel));
+    return ChannelOf(Pixel);
 }
 
 void TXColorSlider::SetChannel(TXColorChannel Value)
@@ -98,12 +98,12 @@ void TXColorSlider::SetChannel(TXColorChannel Value)
 
 TXFotoPixel TXColorSlider::RGB() const
 {
-    return Converted(FModelColor.FotoPixel, Model(), cmRGB);
+    return Converted(Pixel(), Model(), cmRGB);
 }
 
 TXFotoPixel TXColorSlider::HSL() const
 {
-    return Converted(FModelColor.FotoPixel, Model(), cmHSL);
+    return Converted(Pixel(), Model(), cmHSL);
 }
 
 void TXColorSlider::SetRGB(const TXFotoPixel& Value)
@@ -120,8 +120,8 @@ void TXColorSlider::Store(const TXFotoPixel& Value, Byte ValueModel)
 {
     const bool Conversion = ValueModel != Model();
     const TXFotoPixel New = Converted(Value, ValueModel, Model());
-    const TXFotoPixel Old = FModelColor.FotoPixel;
-    const bool Own = Conversion || ChannelOf(New) != ChannelOf(Old);
+    const TXFotoPixel Old = Pixel();
+    const bool Own = Conversion || ChannelValue(New) != ChannelValue(Old);
     TXFotoPixel OldOthers = Old, NewOthers = New;
     ChannelOf(OldOthers) = ChannelOf(NewOthers) = 0;
     const bool Others = Conversion || !(OldOthers == NewOthers);
@@ -150,7 +150,7 @@ Integer TXColorSlider::KnobX() const
 {
     const Integer M = SliderMargin();
     const double T = Width() - 2 * M;
-    const double V = ChannelOf(FModelColor.FotoPixel);
+    const double V = ChannelValue(Pixel());
     switch (FChannel) {
     case ccHue: return RoundHalfEven(T * V / 361) + M;
     case ccSaturation:
@@ -182,7 +182,7 @@ void TXColorSlider::PaintGradient()
     TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
     Bmp->SetPixelFormat(pf24bit);
     Bmp->SetSize(W, H);
-    const TXFotoPixel& P = FModelColor.FotoPixel;
+    const TXFotoPixel P = Pixel();
     switch (FChannel) {
     case ccHue: FillHueGradient(Bmp.get(), P, 0); break;
     case ccSaturation: FillSaturationGradient(Bmp.get(), P, 0); break;
@@ -254,7 +254,9 @@ void TXColorSlider::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
 
 bool TXColorSlider::Drag(Integer X)
 {
-    ChannelOf(FModelColor.FotoPixel) = ValueAtX(X);
+    TXFotoPixel P = Pixel();
+    ChannelOf(P) = ValueAtX(X);
+    FModelColor.FotoPixel = P;
     if (!Fire(OnChange))
         return false;
     InvalidateKnob();
@@ -374,7 +376,7 @@ void TXColorPicker::SetColor(TColor Value)
 
 void TXColorPicker::SetPickerColor(const TXFotoPixel& Pixel)
 {
-    if (FPickerColor.FotoPixel == Pixel)
+    if (CurrentPixel() == Pixel)
         return;
     FPickerColor.FotoPixel = Pixel;
     ShowColor();
@@ -397,11 +399,12 @@ void TXColorPicker::ShowColor()
 {
     FSwatch->SetBgColor(FPickerColor.ToColor());
     WriteEdits();
+    const TXFotoPixel P = CurrentPixel();
     for (Integer I = 0; I < 3; ++I)
         if (FShowHSL)
-            FSliders[3 + I]->SetHSL(FPickerColor.FotoPixel);
+            FSliders[3 + I]->SetHSL(P);
         else
-            FSliders[I]->SetRGB(FPickerColor.FotoPixel);
+            FSliders[I]->SetRGB(P);
 }
 
 void TXColorPicker::WriteEdits()
@@ -409,7 +412,7 @@ void TXColorPicker::WriteEdits()
     // An edit holds its text in its window.
     if (!HandleAllocated())
         return;
-    const TXFotoPixel& P = FPickerColor.FotoPixel;
+    const TXFotoPixel P = CurrentPixel();
     const bool Was = FUpdating;
     FUpdating = true;
     if (FShowHSL) {
@@ -432,7 +435,7 @@ void TXColorPicker::EditOrSliderChanged(TObject* Sender)
     if (auto* Slider = DynamicCast<TXColorSlider>(Sender)) {
         SetPickerColor(FShowHSL ? Slider->HSL() : Slider->RGB());
     } else if (auto* Changed = DynamicCast<TEdit>(Sender)) {
-        TXFotoPixel P = FPickerColor.FotoPixel;
+        TXFotoPixel P = CurrentPixel();
         const Integer Index = Integer(std::find(std::begin(FEdits), std::end(FEdits), Changed) - std::begin(FEdits));
         switch (Index) {
         case 0: P.C3 = float(ReadEditInt(Changed, 0, 0, 255)); break;

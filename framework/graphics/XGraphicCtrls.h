@@ -60,7 +60,10 @@ private:
     Byte Model() const { return FChannel >= ccHue ? cmHSL : cmRGB; }
     static bool IsSliderChannel(TXColorChannel Value);
     float& ChannelOf(TXFotoPixel& Pixel) const;
-    float ChannelOf(const TXFotoPixel& Pixel) const;
+    float ChannelValue(TXFotoPixel Pixel) const;
+    // A copy: the model colour is packed, so its floats are not aligned
+    // for references.
+    TXFotoPixel Pixel() const { return FModelColor.FotoPixel; }
     void Store(const TXFotoPixel& Value, Byte ValueModel);
     // The value from x, OnChange, the knob band again; false when the
     // handler freed the slider.
@@ -125,6 +128,8 @@ private:
     void UpdateVisibility();
     void ShowColor();
     void WriteEdits();
+    // A copy of the packed colour's channels.
+    TXFotoPixel CurrentPixel() const { return FPickerColor.FotoPixel; }
     void EditOrSliderChanged(TObject* Sender);
     void ModelButtonClick(TObject* Sender);
     void FieldMouse(TShiftState Shift, Integer X, Integer Y);

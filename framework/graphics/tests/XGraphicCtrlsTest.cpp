@@ -161,9 +161,9 @@ TEST_F(ColorPicker, DraggingAKnobPastEitherEndKeepsTheChannelsLimit)
         EXPECT_EQ(Changes, 4);
         // The other channels stay.
         if (Channel == ccRed)
-            EXPECT_EQ(Slider->ModelColor().FotoPixel.C2, 40);
+            EXPECT_EQ(float(Slider->ModelColor().FotoPixel.C2), 40);
         else
-            EXPECT_EQ(Slider->ModelColor().FotoPixel.C2, 0.5f);
+            EXPECT_EQ(float(Slider->ModelColor().FotoPixel.C2), 0.5f);
         Form->Hide();
         Slider->Free();
     }
@@ -216,7 +216,8 @@ TEST_F(ColorPicker, EditsAreLimitedAndTheirSliderAndSwatchFollow)
         const Integer Before = Changes;
         Edit->SetText(Case.Typed);
         EXPECT_EQ(Edit->Text(), Case.Shown);
-        EXPECT_FLOAT_EQ(Picker->PickerColor().FotoPixel.*Case.Channel, Case.Value);
+        const TXFotoPixel Now = Picker->PickerColor().FotoPixel; // a copy: the colour is packed
+        EXPECT_FLOAT_EQ(Now.*Case.Channel, Case.Value);
         const TXFotoPixel Slider = Case.HSL ? Picker->Slider(Case.Edit)->HSL() : Picker->Slider(Case.Edit)->RGB();
         EXPECT_NEAR(Slider.*Case.Channel, Case.Value, 1e-3);
         EXPECT_EQ(Picker->Swatch()->BgColor(), Picker->Color());
