@@ -119,6 +119,33 @@ TEST_F(ColorPicker, SliderKeepsItsModelAndRefusesAChannelThatIsNone)
     }
 }
 
+// The track shows the channel from its start at the left to its end at
+// the right, where the knob of each value stands, at the other channels'
+// values; a change of another channel paints the track again.
+TEST_F(ColorPicker, TheTrackRunsUnderTheKnobAndFollowsTheOtherChannels)
+{
+    auto* Red = NewSlider(ccRed);
+    Red->SetRGB({ 64, 32, 100 }); // blue, green, red
+    auto* Hue = NewSlider(ccHue);
+    Hue->SetTop(40);
+    Hue->SetHSL({ 90, 1, 0.5f });
+    Form->Show();
+    Pump();
+    auto Track = [&](TXColorSlider* S, Integer X) { return PixelAt(At(S, { X, 3 })); };
+    EXPECT_LE(ChannelDistance(Track(Red, 5), RGB(0, 32, 64)), 2);
+    EXPECT_LE(ChannelDistance(Track(Red, 260), RGB(255, 32, 64)), 2);
+    EXPECT_LE(ChannelDistance(Track(Hue, 5), 0x0000FF), 2); // hue 0: red
+    EXPECT_LE(ChannelDistance(Track(Hue, 133), 0xFFFF00), 8); // hue 180: cyan
+    // The knob's point and its frame are black.
+    EXPECT_EQ(PixelAt(At(Red, { Red->KnobX(), 12 })), 0u);
+    EXPECT_EQ(PixelAt(At(Red, { 4, 1 })), 0u);
+    Red->SetRGB({ 64, 200, 100 });
+    Hue->SetHSL({ 90, 0, 0.5f });
+    Pump();
+    EXPECT_LE(ChannelDistance(Track(Red, 5), RGB(0, 200, 64)), 2);
+    EXPECT_LE(ChannelDistance(Track(Hue, 133), 0x808080), 2); // no saturation: grey
+}
+
 // A drag starts on the knob and follows the mouse past both ends; every
 // move raises OnChange and the value stays at the channel's limit.
 TEST_F(ColorPicker, DraggingAKnobPastEitherEndKeepsTheChannelsLimit)
