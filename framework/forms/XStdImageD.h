@@ -1,9 +1,20 @@
 // Colour dialog bases: a colour (and a second, background colour) kept in
-// a colour model, read and set as TColor. The value clNone clears it.
+// a colour model, read and set as TColor. The value clNone clears it. The
+// standard colour dialog asks the desktop's colour chooser, or our colour
+// picker where that cannot run:
+//
+//     auto* Dialog = New<TXStdColorDialog>(Owner);
+//     Dialog->SetColor(clTeal);
+//     if (Dialog->Execute() == 1)
+//         Use(Dialog->GetColor());
 #pragma once
 #include "forms/XDlg.h"
 #include "gdi/Colors.h"
 #include "graphics/XMedia.Types.h"
+#include "vcl/Dialogs.h"
+#include <functional>
+
+class TXColorPicker;
 
 class TXCustomColorDialog : public TXCustomDialog {
     X_CLASS(TXCustomColorDialog, TXCustomDialog)
@@ -31,4 +42,29 @@ public:
 
 private:
     TXModelColor FBgColor;
+};
+
+// The desktop's colour chooser; where it cannot run, a form of ours with
+// the colour picker and OK / Cancel.
+class TXPickerColorDialog : public TColorDialog {
+    X_CLASS(TXPickerColorDialog, TColorDialog)
+public:
+    // Seen by tests whenever the picker's form shows: they set the picker
+    // and close the form through its ModalResult.
+    static std::function<void(TForm& Form, TXColorPicker& Picker)>& OnPickerShow();
+
+protected:
+    bool ExecuteFallback() override;
+};
+
+class TXStdColorDialog : public TXCustomColorDialog {
+    X_CLASS(TXStdColorDialog, TXCustomColorDialog)
+public:
+    // No frame and no form of ours: the chooser is the form.
+    void InitDialog() override;
+    bool HasForm() override { return true; }
+    // The chooser with the colour (black for none): OK takes its colour
+    // and answers 1, Cancel keeps the colour and answers 2.
+    Integer ShowModalForm() override;
+    void LanguageChanged() override;
 };
