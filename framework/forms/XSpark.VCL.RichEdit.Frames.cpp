@@ -87,24 +87,6 @@ String BoxText(const TCustomComboBox* Box)
     return Index >= 0 && Index < Box->Items()->Count() ? Box->Items()->Strings(Index) : Box->Text();
 }
 
-// Runs Load on Edit's lines. The text as it was goes aside first: a load
-// that fails half-way gives it back, Modified with it, and raises on.
-template<class TLoad>
-void LoadKeepingText(TXCustomRichEdit* Edit, const TLoad& Load)
-{
-    TOwnedPtr<TMemoryStream> Kept(New<TMemoryStream>());
-    Edit->Lines()->SaveToStream(Kept.get());
-    const bool WasModified = Edit->Modified();
-    try {
-        Load();
-    } catch (const Exception&) {
-        Kept->SetPosition(0);
-        Edit->Lines()->LoadFromStream(Kept.get());
-        Edit->SetModified(WasModified);
-        throw;
-    }
-}
-
 TXButtonState StateOf(const CHARFORMAT2W& Format, DWORD Mask, DWORD Effect)
 {
     if (!(Format.dwMask & Mask))
@@ -146,10 +128,10 @@ void TXEditorFre::SetText(const String& Text)
 
 void TXEditorFre::LoadFromStream(TStream* Stream)
 {
-    LoadKeepingText(FEditor, [&] {
-        Stream->SetPosition(0);
-        FEditor->Lines()->LoadFromStream(Stream);
-    });
+    // The control reads a stream aside and takes it only once the read
+    // succeeded: a failing stream leaves the text and Modified alone.
+    Stream->SetPosition(0);
+    FEditor->Lines()->LoadFromStream(Stream);
     FEditor->SetModified(false);
 }
 
@@ -633,8 +615,9 @@ void TXEditorFormatFre::LoadExecute(TObject* Sender)
     TXCustomRichEdit* E = Edit();
     if (!E)
         return;
+    // A failure leaves the text and Modified as they were.
     try {
-        LoadKeepingText(E, [&] { E->Lines()->LoadFromFile(FileName); });
+        E->Lines()->LoadFromFile(FileName);
     } catch (const Exception&) {
         if (!Watch.Freed())
             ReportFailure(EditorWords::LoadFailed, FileName);

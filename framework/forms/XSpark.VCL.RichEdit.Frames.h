@@ -46,8 +46,9 @@ public:
     TXRichEdit* Editor() const { return FEditor; }
     TXRichEditEventNotifier* EditorNotifier() const { return FEditorNotifier; }
 
-    // Rich text (or plain text) in; Modified off.
-    void SetText(const String& Text);
+    // Rich text (or plain text) in; Modified off. A frame shows no
+    // caption, so its text is the editor's.
+    void SetText(const String& Text) override;
     // From position 0; Modified off. A stream the editor cannot read
     // raises, and the editor keeps its text and Modified.
     void LoadFromStream(TStream* Stream);

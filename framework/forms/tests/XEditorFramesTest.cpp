@@ -58,6 +58,18 @@ String ReadFile(const fs::path& Path)
     return UTF8ToString(Bytes);
 }
 
+// A stream that gives its first bytes, then fails.
+class TBrokenStream : public TMemoryStream {
+    X_CLASS_TEMPLATE(TBrokenStream, TMemoryStream, u"TBrokenStream")
+public:
+    Int64 Read(void* Buffer, Int64 Count) override
+    {
+        if (Position() >= 6)
+            throw EReadError(u"broken");
+        return inherited::Read(Buffer, std::min<Int64>(Count, 6 - Position()));
+    }
+};
+
 class EditorFrames : public TSkinnedFixture {
 protected:
     void SetUp() override
@@ -385,6 +397,15 @@ TEST_F(EditorFrames, TheEditorFrameLoadsSavesAndAnswersItsCommandFrame)
     Editor->LoadFromStream(Stream.get());
     EXPECT_EQ(Edit()->Text(), u"hello");
     EXPECT_FALSE(Editor->IsModified());
+    // A stream that fails half-way: the text and Modified stay.
+    for (const char* Bytes : { "{\\rtf1 new text}", "plain new text" }) {
+        Edit()->SetModified(true);
+        TOwnedPtr<TBrokenStream> Broken(New<TBrokenStream>());
+        Broken->WriteBuffer(Bytes, Int64(strlen(Bytes)));
+        EXPECT_THROW(Editor->LoadFromStream(Broken.get()), Exception) << Bytes;
+        EXPECT_EQ(Edit()->Text(), u"hello") << Bytes;
+        EXPECT_TRUE(Editor->IsModified()) << Bytes;
+    }
 
     // The command frame's question: negative ids go to OnCmdClick (-1
     // answered), any other id comes back unchanged, and without a handler
@@ -434,6 +455,28 @@ TEST_F(EditorFrames, TheFontBoxReachesTheSizeBoxOnResize)
         EXPECT_EQ(Bar->FontBox()->Left() + Bar->FontBox()->Width() + MulDiv(6, Dpi, 96), Bar->FontSizeBox()->Left());
     }
     ::Screen->SetPixelsPerInch(96);
+}
+
+TEST_F(EditorFrames, TheGlyphGroupsShareSkinDataAndFindTheFormsOnASkinChange)
+{
+    TXForm* Skinned = NewForm();
+    this->Skinned(Skinned);
+    auto* Data = New<TXGlyphGroupSkinData>(Holder);
+    Data->SetName(u"GlyphGroup");
+    Skin->AddSkinData(Data);
+    auto* Other = New<TXGlyphGroupSkinData>(Holder);
+    auto* B = New<TXEditorFormatFre>(Skinned);
+    B->SetParent(Skinned);
+    B->SetSkinData(Other);
+    for (TXGlyphGroup* G : { B->ActionGroup(), B->FontGroup(), B->AlignGroup() })
+        EXPECT_EQ(G->GlyphSkinData(), Other);
+    // The skin changed: every group takes the form's "GlyphGroup" again.
+    B->Perform(XM_SKINCHANGED, 0, 0);
+    for (TXGlyphGroup* G : { B->ActionGroup(), B->FontGroup(), B->AlignGroup() })
+        EXPECT_EQ(G->GlyphSkinData(), Data);
+    EXPECT_FALSE(B->ActionGroup()->Toggle());
+    EXPECT_TRUE(B->FontGroup()->Toggle() && !B->FontGroup()->Exclusive());
+    EXPECT_TRUE(B->AlignGroup()->Toggle() && B->AlignGroup()->Exclusive());
 }
 
 namespace {
