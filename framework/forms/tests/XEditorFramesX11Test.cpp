@@ -6,6 +6,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/tests/X11Session.h"
+#include "win/WindowPlacement.h"
 #include <filesystem>
 #include <fstream>
 
