@@ -291,4 +291,16 @@ TEST_F(LocaleDialog, Gallery)
     }
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
+    // Only the short names: they stand where the long ones would.
+    Dialog = New<TXLocaleDialog>(nullptr);
+    Dialog->Options()->SetShowLongMonth(false);
+    Dialog->Options()->SetShowLongDay(false);
+    Dialog->Options()->SetShowLetterDay(false);
+    Player.Start({ [&] {
+        Content()->PageControl1()->SetActivePage(Content()->DayTab());
+        Application->ProcessMessages();
+        SavePicture(static_cast<TWinControl*>(Dialog->FormObject())->Handle(), "locale-short-days-96.png");
+        Cancel();
+    } });
+    EXPECT_EQ(Dialog->Execute(), 2);
 }
