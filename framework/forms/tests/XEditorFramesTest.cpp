@@ -305,6 +305,18 @@ TEST_F(EditorFrames, TheBarJoinsItsNotifierAndForgetsItWhenItGoes)
     EXPECT_EQ(Bar->SaveDlg()->DefaultExt(), u"rtf");
     EXPECT_TRUE(Bar->SaveDlg()->Options().Contains(ofOverwritePrompt));
 
+    // A bar freed first leaves the notifier and the editor's menu.
+    const Integer Handlers = Editor->EditorNotifier()->Count();
+    auto* Second = New<TXEditorFormatFre>(Form);
+    Second->SetNotifier(Editor->EditorNotifier());
+    EXPECT_EQ(Editor->EditorNotifier()->Count(), Handlers + 1);
+    EXPECT_EQ(Edit()->PopupMenu(), Second->EditorMenu());
+    FreeAndNil(Second);
+    EXPECT_EQ(Editor->EditorNotifier()->Count(), Handlers);
+    EXPECT_EQ(Edit()->PopupMenu(), nullptr);
+    Mixed();
+    EXPECT_EQ(Bar->BBtn()->CheckState(), cstMix);
+
     // Another notifier: the old one's selection changes are not heard.
     auto* Other = New<TXEditorFre>(Form);
     Other->SetParent(Form);
