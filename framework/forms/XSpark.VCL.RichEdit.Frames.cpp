@@ -81,13 +81,13 @@ constexpr TCharsetEntry BoxCharsets[] = { { u"()", DEFAULT_CHARSET }, { u"Wester
 constexpr Integer MaxPointSize = 1638;
 
 // The text a box shows: its chosen item, else its own text.
-String BoxText(const TCustomComboBox* Box)
+String ComboText(const TCustomComboBox* Box)
 {
     const Integer Index = Box->ItemIndex();
     return Index >= 0 && Index < Box->Items()->Count() ? Box->Items()->Strings(Index) : Box->Text();
 }
 
-TXButtonState StateOf(const CHARFORMAT2W& Format, DWORD Mask, DWORD Effect)
+TXButtonState GlyphStateOf(const CHARFORMAT2W& Format, DWORD Mask, DWORD Effect)
 {
     if (!(Format.dwMask & Mask))
         return cstMix;
@@ -458,12 +458,12 @@ void TXEditorFormatFre::ShowCharset(Integer Charset)
 
 String TXEditorFormatFre::ChosenFace() const
 {
-    return BoxText(FFontBox);
+    return ComboText(FFontBox);
 }
 
 String TXEditorFormatFre::ChosenSizeText() const
 {
-    return BoxText(FFontSizeBox);
+    return ComboText(FFontSizeBox);
 }
 
 Integer TXEditorFormatFre::ChosenCharset() const
@@ -491,10 +491,10 @@ void TXEditorFormatFre::UpdateControls(TObject* Sender)
     const CHARFORMAT2W Format = E->SelAttributes()->Record();
     ShowFace(Format.dwMask & CFM_FACE ? String(Format.szFaceName) : String());
     ShowSizeAndCharset(Format);
-    FBBtn->SetCheckState(StateOf(Format, CFM_BOLD, CFE_BOLD));
-    FIBtn->SetCheckState(StateOf(Format, CFM_ITALIC, CFE_ITALIC));
-    FUBtn->SetCheckState(StateOf(Format, CFM_UNDERLINE, CFE_UNDERLINE));
-    FSBtn->SetCheckState(StateOf(Format, CFM_STRIKEOUT, CFE_STRIKEOUT));
+    FBBtn->SetCheckState(GlyphStateOf(Format, CFM_BOLD, CFE_BOLD));
+    FIBtn->SetCheckState(GlyphStateOf(Format, CFM_ITALIC, CFE_ITALIC));
+    FUBtn->SetCheckState(GlyphStateOf(Format, CFM_UNDERLINE, CFE_UNDERLINE));
+    FSBtn->SetCheckState(GlyphStateOf(Format, CFM_STRIKEOUT, CFE_STRIKEOUT));
 
     const PARAFORMAT2 Para = E->Paragraph()->Record();
     if (!(Para.dwMask & PFM_ALIGNMENT)) {

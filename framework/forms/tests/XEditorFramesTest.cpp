@@ -28,8 +28,8 @@ namespace {
 
 // Receives the notifier gear's integer commands: a published method, as
 // the embedding editor has one.
-class TCommandLog : public TComponent {
-    X_CLASS(TCommandLog, TComponent)
+class TEditorCommandLog : public TComponent {
+    X_CLASS(TEditorCommandLog, TComponent)
 public:
     std::vector<std::pair<Integer, TXHitType>> Log;
     void Cmd(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
@@ -51,7 +51,7 @@ struct TBoxLog {
     }
 };
 
-String ReadFile(const fs::path& Path)
+String ReadWholeFile(const fs::path& Path)
 {
     std::ifstream In(Path, std::ios::binary);
     std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
@@ -147,12 +147,12 @@ protected:
 
 }
 
-X_PUBLISHED(TCommandLog)
+X_PUBLISHED(TEditorCommandLog)
 {
     X_METHOD(Cmd);
     X_METHOD(CmdClick);
 }
-X_REGISTER_CLASS(TCommandLog)
+X_REGISTER_CLASS(TEditorCommandLog)
 
 TEST_F(EditorFrames, TheBarShowsTheSelectionAndCtrlBMakesAMixedOneBold)
 {
@@ -263,8 +263,8 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
 
 TEST_F(EditorFrames, ColourIconAndPrintRunTheirCommandsOnTheNotifier)
 {
-    TCommandLog Log;
-    Editor->EditorNotifier()->OnIntCommand.SetMethod({ MethodAddress(TCommandLog::StaticClass(), u"Cmd"), &Log });
+    TEditorCommandLog Log;
+    Editor->EditorNotifier()->OnIntCommand.SetMethod({ MethodAddress(TEditorCommandLog::StaticClass(), u"Cmd"), &Log });
     Bar->ColorBtn()->Click();
     Bar->IcoBtn()->Click();
     Bar->PrintBtn()->Click();
@@ -371,7 +371,7 @@ TEST_F(EditorFrames, LoadAndSaveStartInTheLastFoldersAndFailuresKeepTheTextAndTh
     AnswerChoosersWith(Target);
     Bar->actSave()->Execute();
     ASSERT_TRUE(fs::exists(Target));
-    const String Saved = ReadFile(Target);
+    const String Saved = ReadWholeFile(Target);
     EXPECT_NE(Saved.find(u"first"), String::npos);
     Edit()->SetText(String(5000, u'x'));
     {
@@ -385,7 +385,7 @@ TEST_F(EditorFrames, LoadAndSaveStartInTheLastFoldersAndFailuresKeepTheTextAndTh
         setrlimit(RLIMIT_FSIZE, &Old);
         std::signal(SIGXFSZ, OldHandler);
     }
-    EXPECT_EQ(ReadFile(Target), Saved);
+    EXPECT_EQ(ReadWholeFile(Target), Saved);
     ASSERT_EQ(TBoxLog::Shown.size(), 3u);
     EXPECT_EQ(TBoxLog::Shown[2].first, u"The file \"" + UTF8ToString(Target.string()) + u"\" could not be saved.");
     Starts = StartPaths();
@@ -429,9 +429,9 @@ TEST_F(EditorFrames, TheEditorFrameLoadsSavesAndAnswersItsCommandFrame)
         Integer Asked;
     } Cases[] = { { true, -7, -1, -7 }, { true, 1, 1, 0 }, { true, 0, 0, 0 }, { false, -7, -7, 0 } };
     for (const auto& Case : Cases) {
-        TCommandLog Log;
+        TEditorCommandLog Log;
         Editor->OnCmdClick.SetMethod(
-            Case.Handler ? TMethod { MethodAddress(TCommandLog::StaticClass(), u"CmdClick"), &Log } : TMethod {});
+            Case.Handler ? TMethod { MethodAddress(TEditorCommandLog::StaticClass(), u"CmdClick"), &Log } : TMethod {});
         EXPECT_EQ(Editor->Perform(XM_CMDBUTTONRESULT, WPARAM(NativeInt(Case.Command)), 0), Case.Result);
         EXPECT_EQ(Log.Asked, Case.Asked);
     }
