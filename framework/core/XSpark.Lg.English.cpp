@@ -46,6 +46,8 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100F17Au, "Version" },
     // The timed update check.
     { 0x8600C5A1u, "Would you like to check for updates now?" },
+    // The picture dialogs.
+    { 0x8100E324u, "Picture" },
 };
 
 }
