@@ -42,6 +42,8 @@ void ShowMoveCursor(TXCaptionFrame* Frame)
 void TXCapDialogA::CreateButtons()
 {
     inherited::CreateButtons();
+    // A strip that never scrolls: the system glyph stands out below it.
+    SetAutoScroll(false);
     SetHeight(CapBarHeight);
     FSysBtnGroup = AddGroup(u"SysBtnGroup", u"CapSysGroup", CapGlyphSize, CapGlyphSize);
     FSysBtn = AddGlyph(u"SysBtn", u"app", 21, 24, false);

@@ -119,11 +119,16 @@ void TXTabPageDialog::LoadFormData()
         Page->ShowForm();
         if (Watch.Freed())
             return;
+        if (Page->ContentFrame() && Page->HostControl() == Sheet)
+            Page->ContentFrame()->SetAlign(alClient);
     }
     if (FPageControl && FPageControl->PageCount() > 0) {
         // A remembered page outside the pages, below 0 too, opens the first.
         const Integer Index = FPageIndex >= 0 && FPageIndex < FPageControl->PageCount() ? FPageIndex : 0;
         FPageControl->SetActivePageIndex(Index);
+        // Showing a page dialog shows its sheet: only the active one stays.
+        for (Integer I = 0; I < FPageControl->PageCount(); ++I)
+            FPageControl->Pages(I)->SetVisible(FPageControl->Pages(I) == FPageControl->ActivePage());
     }
     inherited::LoadFormData();
 }

@@ -27,9 +27,7 @@ public:
     {
         inherited::Create(AOwner);
         SetBounds(0, 0, 200, 100);
-        SetColor(NextColour);
     }
-    static inline TColor NextColour = clWhite;
 };
 X_REGISTER_CLASS(TColourFrame)
 
@@ -37,9 +35,13 @@ class TPageDialog : public TXCustomDialog {
     X_CLASS_TEMPLATE(TPageDialog, TXCustomDialog, u"TPageDialog")
 public:
     void InitDialog() override { SetFrameClass(TColourFrame::StaticClass()); }
+    void LoadFormData() override
+    {
+        if (ContentFrame())
+            ContentFrame()->SetColor(Colour);
+    }
     void LanguageChanged() override
     {
-        ++LanguageChanges;
         SetDefaultCaption(Title);
         inherited::LanguageChanged();
     }
@@ -50,7 +52,7 @@ public:
         return inherited::CloseDialog(ModalResult);
     }
     String Title;
-    Integer LanguageChanges = 0;
+    TColor Colour = clWhite;
     std::vector<Integer> Closes;
 };
 
@@ -131,9 +133,9 @@ protected:
             { u"Sounds", 0x00E0FFE0 } };
         Pages.clear();
         for (const auto& [Title, Colour] : Made) {
-            TColourFrame::NextColour = Colour;
             auto* Page = New<TPageDialog>(nullptr);
             Page->Title = Title;
+            Page->Colour = Colour;
             Page->LanguageChanged();
             Pages.push_back(Page);
             Tabs->PageDialogs()->Add(Page);
@@ -242,9 +244,13 @@ TEST_F(StdDialogs, TheTabPageDialogShowsEachPageDialogOnItsTabAndOpensTheRemembe
         EXPECT_EQ(Tabs->ActivePageDialog(), Pages[size_t(Case.Opened)]);
         for (Integer I = 0; I < 3; ++I) {
             TPageDialog* Page = Pages[size_t(I)];
-            EXPECT_EQ(Page->HostControl(), Tabs->PageControl()->Pages(I));
+            TTabSheet* Sheet = Tabs->PageControl()->Pages(I);
+            EXPECT_EQ(Page->HostControl(), Sheet);
             ASSERT_TRUE(Page->ContentFrame());
-            EXPECT_EQ(Page->ContentFrame()->Parent(), Tabs->PageControl()->Pages(I));
+            EXPECT_EQ(Page->ContentFrame()->Parent(), Sheet);
+            // Only the open page shows; each frame fills its sheet.
+            EXPECT_EQ(Sheet->Visible(), I == Case.Opened) << I;
+            EXPECT_EQ(Page->ContentFrame()->BoundsRect(), Sheet->ClientRect()) << I;
         }
         // Closing closes every page with 1 and takes their sheets away.
         Tabs->CloseDialog(2);
@@ -600,14 +606,16 @@ protected:
         L->SetLeft(MulDiv(X, Dpi, 96));
         L->SetTop(MulDiv(Y, Dpi, 96));
         L->Font()->SetHeight(-MulDiv(12, Dpi, 96));
+        L->SetTransparent(true);
         L->SetParent(Parent);
     }
 };
 
-// A lake at dawn: a sky fading to orange, a sun, dark hills and water.
+// A lake at dawn, 640 x 400: a sky fading to orange, a sun, dark hills
+// and water (larger than the dialog at 144 dpi, so it is shown scaled).
 TOwnedPtr<TPngImage> LakePicture()
 {
-    constexpr Integer W = 320, H = 200;
+    constexpr Integer W = 640, H = 400;
     TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
     Bmp->SetSize(W, H);
     for (Integer Y = 0; Y < H; ++Y) {
@@ -616,14 +624,14 @@ TOwnedPtr<TPngImage> LakePicture()
     }
     for (Integer Y = 0; Y < H; ++Y)
         for (Integer X = 0; X < W; ++X) {
-            const Integer Dx = X - 220, Dy = Y - 90;
-            if (Dx * Dx + Dy * Dy < 22 * 22)
+            const Integer Dx = X - 440, Dy = Y - 180;
+            if (Dx * Dx + Dy * Dy < 44 * 44)
                 Bmp->FillRect(Rect(X, Y, X + 1, Y + 1), 0x0060D0FF);
-            const Integer Hill = 120 - Integer(25 * std::sin(X / 40.0)) - X / 12;
-            if (Y > Hill && Y < 140)
+            const Integer Hill = 240 - Integer(50 * std::sin(X / 80.0)) - X / 12;
+            if (Y > Hill && Y < 280)
                 Bmp->FillRect(Rect(X, Y, X + 1, Y + 1), 0x00304020);
-            if (Y >= 140)
-                Bmp->FillRect(Rect(X, Y, X + 1, Y + 1), TColor(0x00805030 + ((X + Y) % 7 == 0 ? 0x00202020 : 0)));
+            if (Y >= 280)
+                Bmp->FillRect(Rect(X, Y, X + 1, Y + 1), TColor(0x00805030 + ((X + Y) % 9 == 0 ? 0x00202020 : 0)));
         }
     TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
     Png->Assign(Bmp.get());
@@ -673,14 +681,14 @@ TEST_F(StdDialogsGallery, CaptionBars)
             TXCapDialogA* B = Bar(P.Class, u"Wallpaper settings");
             ASSERT_TRUE(B);
             auto* F = static_cast<TXForm*>(B->Parent());
+            TXCommandFrame* Cmd = TXCommandFrame::CreateScaled(TXCmdOKCancel::StaticClass(), F, true);
+            Cmd->SetParent(F);
+            SetDefaultCommandButton(Cmd, 1);
             F->SetClientSize(MulDiv(360, Dpi, 96), MulDiv(90, Dpi, 96));
             if (P.All)
                 for (TXGlyph* G : { B->SysBtn(), B->HelpBtn(), B->MiniBtn(), B->MaxiBtn() })
                     G->SetVisible(true);
             B->ArrangeButtons();
-            TXCommandFrame* Cmd = TXCommandFrame::CreateScaled(TXCmdOKCancel::StaticClass(), F, true);
-            Cmd->SetParent(F);
-            SetDefaultCommandButton(Cmd, 1);
             F->Perform(WM_NCACTIVATE, 1, 0);
             F->Invalidate();
             Pump();
