@@ -357,7 +357,7 @@ protected:
         });
         AddGlyph(Box, u"help", 40, 40, clWhite, [](TCanvas* C) {
             C->Font()->SetHeight(-30);
-            C->Font()->SetStyle({ fsBold });
+            C->Font()->SetStyle(StyleBit(fsBold));
             C->Brush()->SetStyle(bsClear);
             C->TextOut(12, 3, u"?");
         });
@@ -530,8 +530,9 @@ TEST_F(CaptionBars, TheVisibleGlyphsPackToTheRightAndTheCaptionFollowsTheSystemG
             for (const auto& [Glyph, FromRight] : Places) {
                 // The push-button pass leaves the glyphs their size.
                 EXPECT_EQ(Glyph->Width(), MulDiv(20, Dpi, 96));
-                if (FromRight)
+                if (FromRight) {
                     EXPECT_EQ(Glyph->Left(), At(FromRight)) << StringToUTF8(Glyph->Name());
+                }
             }
             // At 144 dpi the system glyph is 21 scaled, whichever way it rounds.
             const Integer LabelAt = Dpi == 96 ? Case.LabelAt : (Case.Sys ? B->SysBtn()->Width() : 0) + 6;
@@ -540,8 +541,9 @@ TEST_F(CaptionBars, TheVisibleGlyphsPackToTheRightAndTheCaptionFollowsTheSystemG
             auto* F = static_cast<TXForm*>(B->Parent());
             F->SetClientSize(F->ClientWidth() + 100, F->ClientHeight());
             Pump();
-            if (Case.Close)
+            if (Case.Close) {
                 EXPECT_EQ(B->CloseBtn()->Left() + B->CloseBtn()->Width(), B->ClientWidth());
+            }
         }
         ::Screen->SetPixelsPerInch(96);
     }
