@@ -101,6 +101,8 @@ constexpr TXEnglishWord Words[] = {
     { 0x87003133u, "Text files" },
     { 0x8600236Eu, "The file \"%s\" could not be loaded." },
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
+    // The picture dialogs.
+    { 0x8100E324u, "Picture" },
 };
 
 }
