@@ -29,7 +29,7 @@ inline TOwnedPtr<TXFotoPack> NewPack()
     return TOwnedPtr<TXFotoPack>(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
 }
 
-struct TPackSpec {
+struct TPackPlan {
     std::string Title = "Pack";
     std::vector<std::string> Fotos;
     TXFotoPackType Type = fpFoto;
@@ -37,40 +37,40 @@ struct TPackSpec {
     std::string ID;
     Word LType = 0;
 
-    TPackSpec& WithType(TXFotoPackType Value) { Type = Value; return *this; }
-    TPackSpec& Dated(TDateTime Value) { PackDate = Value; return *this; }
-    TPackSpec& WithID(std::string Value) { ID = std::move(Value); return *this; }
-    TPackSpec& Refused() { LType = 1; return *this; }
+    TPackPlan& WithType(TXFotoPackType Value) { Type = Value; return *this; }
+    TPackPlan& Dated(TDateTime Value) { PackDate = Value; return *this; }
+    TPackPlan& WithID(std::string Value) { ID = std::move(Value); return *this; }
+    TPackPlan& Refused() { LType = 1; return *this; }
 };
 
-inline TPackSpec Spec(std::string Title, std::vector<std::string> Fotos = {})
+inline TPackPlan Plan(std::string Title, std::vector<std::string> Fotos = {})
 {
-    TPackSpec Result;
+    TPackPlan Result;
     Result.Title = std::move(Title);
     Result.Fotos = std::move(Fotos);
     return Result;
 }
 
-// A pack of the spec: picture I has data "data:<name>", thumbnail
+// A pack of the plan: picture I has data "data:<name>", thumbnail
 // "thn:<name>", display colour I in slot 0, and an information object
 // with license texts "license-<n>" for languages 9, 7 and 12.
-inline TOwnedPtr<TXFotoPack> MakePack(const TPackSpec& Spec)
+inline TOwnedPtr<TXFotoPack> MakePack(const TPackPlan& Plan)
 {
     TOwnedPtr<TXFotoPack> Pack = NewPack();
-    Pack->L()->SetLType(Spec.LType);
+    Pack->L()->SetLType(Plan.LType);
     TXFotoPackHeader* H = Pack->Header();
-    H->SetFotoPackType(Spec.Type);
-    H->SetPackDate(Spec.PackDate);
-    H->SetID(S(Spec.ID));
-    H->Title()->SetText(9, S(Spec.Title));
+    H->SetFotoPackType(Plan.Type);
+    H->SetPackDate(Plan.PackDate);
+    H->SetID(S(Plan.ID));
+    H->Title()->SetText(9, S(Plan.Title));
     H->Thn()->SetDataClass(u"TPngImage");
     PutText(H->Thn()->DataStream(), "pack-thumbnail");
-    H->SetFotoCount(Integer(Spec.Fotos.size()));
+    H->SetFotoCount(Integer(Plan.Fotos.size()));
     Pack->Display()->SetSponsor(fpsFotoPack);
     Pack->Display()->Colors()->SetColorByIndex(0, 0x123456);
     Pack->Info()->SetCodeData(u"code");
-    for (size_t I = 0; I < Spec.Fotos.size(); ++I) {
-        const std::string& Name = Spec.Fotos[I];
+    for (size_t I = 0; I < Plan.Fotos.size(); ++I) {
+        const std::string& Name = Plan.Fotos[I];
         H->FotoNames()->Add(S(Name));
         TXFotoItem* Foto = Pack->Fotos()->Add();
         Foto->SetName(S(Name));
@@ -93,10 +93,10 @@ inline TOwnedPtr<TXFotoPack> MakePack(const TPackSpec& Spec)
     return Pack;
 }
 
-inline void WritePack(const std::filesystem::path& File, const TPackSpec& Spec)
+inline void WritePack(const std::filesystem::path& File, const TPackPlan& Plan)
 {
     std::filesystem::create_directories(File.parent_path());
-    TOwnedPtr<TXFotoPack> Pack = MakePack(Spec);
+    TOwnedPtr<TXFotoPack> Pack = MakePack(Plan);
     ASSERT_TRUE(SaveFotoPackFile(S(File.string()), Pack.get())) << GetXErrorCode();
 }
 

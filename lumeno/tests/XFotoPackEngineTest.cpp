@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         const std::string P = (Temp / "data" / "Pictures").string();
-        WritePack(P + "/Sea.wfp", Spec("Sea", { "Dawn", "Dusk" }).Dated(3));
+        WritePack(P + "/Sea.wfp", Plan("Sea", { "Dawn", "Dusk" }).Dated(3));
         std::filesystem::create_directories(Temp / "files");
         Jpeg = (Temp / "files" / "real.jpg").string();
         TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
@@ -31,10 +31,10 @@ protected:
         std::filesystem::create_symlink(Temp / "files" / "loop.jpg", Temp / "files" / "loop.jpg");
         const std::string F = (Temp / "files").string();
         WritePack(P + "/List.wfl",
-            Spec("List", { Jpeg, F + "/missing.jpg", "/dev/zero", F + "/fifo.jpg", F + "/loop.jpg", F })
+            Plan("List", { Jpeg, F + "/missing.jpg", "/dev/zero", F + "/fifo.jpg", F + "/loop.jpg", F })
                 .WithType(fpList)
                 .Dated(2));
-        WritePack(P + "/Empty.wfp", Spec("Empty").Dated(1));
+        WritePack(P + "/Empty.wfp", Plan("Empty").Dated(1));
         Headers.reset(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
         Headers->ScanAll(nullptr);
         ASSERT_EQ(Headers->Count(), 3);
@@ -84,7 +84,7 @@ TEST_F(FotoPackEngine, LoadFoto)
     TXFotoItem* Current = Engine->LoadedPack()->CurrentFoto();
     EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), "data:Dusk");
     EXPECT_EQ(Current->Info(), nullptr);
-    // Part 0 is not loaded: the pack is made again.
+    // The whole pack was not loaded: it is made again.
     ASSERT_TRUE(Engine->LoadFoto(u"<data>Pictures/Sea.wfp!Dawn", 0));
     Current = Engine->LoadedPack()->CurrentFoto();
     EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), "data:Dawn");

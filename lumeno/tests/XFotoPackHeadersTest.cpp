@@ -39,15 +39,15 @@ protected:
 TEST_F(FotoPackHeaders, ScanSortsNewestFirstThenByTitle)
 {
     const std::string P = Pictures();
-    WritePack(P + "/b.wfp", Spec("beta", { "1" }).Dated(EncodeDate(2024, 5, 1)));
-    WritePack(P + "/a.wfp", Spec("Alpha", { "1" }).Dated(EncodeDate(2024, 5, 1) + 0.75));
-    WritePack(P + "/c.wfp", Spec("Gamma", { "1" }).Dated(EncodeDate(2024, 6, 1)));
-    WritePack(P + "/Sub/d.wfl", Spec("Delta", { "/x.jpg" }).WithType(fpList));
+    WritePack(P + "/b.wfp", Plan("beta", { "1" }).Dated(EncodeDate(2024, 5, 1)));
+    WritePack(P + "/a.wfp", Plan("Alpha", { "1" }).Dated(EncodeDate(2024, 5, 1) + 0.75));
+    WritePack(P + "/c.wfp", Plan("Gamma", { "1" }).Dated(EncodeDate(2024, 6, 1)));
+    WritePack(P + "/Sub/d.wfl", Plan("Delta", { "/x.jpg" }).WithType(fpList));
     // Left out: a refused header, a type outside Types, no pack at all.
-    WritePack(P + "/e.wfp", Spec("Refused", { "1" }).Refused());
-    WritePack(P + "/f.wfp", Spec("None").WithType(fpNone));
+    WritePack(P + "/e.wfp", Plan("Refused", { "1" }).Refused());
+    WritePack(P + "/f.wfp", Plan("None").WithType(fpNone));
     WriteFileBytes(P + "/g.wfp", Bytes(100, 'x'));
-    WritePack(P + "/h.wft", Spec("Dated"));
+    WritePack(P + "/h.wft", Plan("Dated"));
     Headers->SetTypes(DefaultFotoPackTypes);
     Headers->ScanAll(nullptr);
     EXPECT_EQ(Names(), u"Gamma;Alpha;beta;Delta;");
@@ -63,7 +63,7 @@ TEST_F(FotoPackHeaders, ScanSortsNewestFirstThenByTitle)
 TEST_F(FotoPackHeaders, PortableModeListsEachPackOnce)
 {
     TScopedAppFolders Portable(Temp.File("data") + u"/", Temp.File("data") + u"/");
-    WritePack(Pictures() + "/Sea.wfp", Spec("Sea", { "1" }));
+    WritePack(Pictures() + "/Sea.wfp", Plan("Sea", { "1" }));
     Headers->ScanAll(nullptr);
     ASSERT_EQ(Headers->Count(), 1);
     EXPECT_EQ(Headers->Items(0)->FileName, u"<exe>Pictures/Sea.wfp");
@@ -72,9 +72,9 @@ TEST_F(FotoPackHeaders, PortableModeListsEachPackOnce)
 TEST_F(FotoPackHeaders, NextAndPreviousSkipEmptyPacksAndWrap)
 {
     const std::string P = Pictures();
-    WritePack(P + "/A.wfp", Spec("A", { "a0", "a1", "a2" }).Dated(3));
-    WritePack(P + "/B.wfp", Spec("B").Dated(2));
-    WritePack(P + "/C.wfp", Spec("C", { "c0", "c1" }).Dated(1));
+    WritePack(P + "/A.wfp", Plan("A", { "a0", "a1", "a2" }).Dated(3));
+    WritePack(P + "/B.wfp", Plan("B").Dated(2));
+    WritePack(P + "/C.wfp", Plan("C", { "c0", "c1" }).Dated(1));
     Headers->ScanAll(nullptr);
     ASSERT_EQ(Names(), u"A;B;C;");
     const struct {
@@ -115,7 +115,7 @@ TEST_F(FotoPackHeaders, NextAndPreviousSkipEmptyPacksAndWrap)
 
 TEST_F(FotoPackHeaders, OnlyPackWithPictures)
 {
-    WritePack(Pictures() + "/A.wfp", Spec("A", { "a0", "a1" }));
+    WritePack(Pictures() + "/A.wfp", Plan("A", { "a0", "a1" }));
     Headers->ScanAll(nullptr);
     TXFotoPosition P { 0, 1 };
     EXPECT_FALSE(Headers->NextPosition(P));
@@ -133,17 +133,17 @@ TEST_F(FotoPackHeaders, OnlyPackWithPictures)
 TEST_F(FotoPackHeaders, InstalledPackIds)
 {
     const std::string P = Pictures();
-    WritePack(P + "/Sea.wfp", Spec("1", { "1" }).WithType(fpFoto).Dated(5));
-    WritePack(P + "/Id.wfp", Spec("2", { "1" }).WithType(fpLumeno).Dated(4).WithID("pack-7"));
-    WritePack(P + "/D.wfp", Spec("3").WithType(fpDFoto).Dated(3));
-    WritePack(P + "/F.wfl", Spec("4").WithType(fpList).Dated(2));
+    WritePack(P + "/Sea.wfp", Plan("1", { "1" }).WithType(fpFoto).Dated(5));
+    WritePack(P + "/Id.wfp", Plan("2", { "1" }).WithType(fpLumeno).Dated(4).WithID("pack-7"));
+    WritePack(P + "/D.wfp", Plan("3").WithType(fpDFoto).Dated(3));
+    WritePack(P + "/F.wfl", Plan("4").WithType(fpList).Dated(2));
     Headers->ScanAll(nullptr);
     EXPECT_EQ(Headers->InstalledPackIds(), u"Pictures/Sea;pack-7;;");
 }
 
 TEST_F(FotoPackHeaders, ListsThePackThumbnails)
 {
-    WritePack(Pictures() + "/Sea.wfp", Spec("Sea", { "Dawn", "Dusk" }));
+    WritePack(Pictures() + "/Sea.wfp", Plan("Sea", { "Dawn", "Dusk" }));
     Headers->ScanAll(nullptr);
     TOwnedPtr<TXImageCollection> Images(New<TXImageCollection>(static_cast<TPersistent*>(nullptr)));
     Headers->ListPackThumbnails(S(Pictures() + "/Sea.wfp"), Images.get());
@@ -158,11 +158,11 @@ TEST_F(FotoPackHeaders, DatedPacksBecomePacksOnTheirDay)
 {
     const std::string P = Pictures();
     const TDateTime Today = EncodeDate(2025, 3, 10);
-    WritePack(P + "/Today.wft", Spec("today").Dated(Today + 0.9));
-    WritePack(P + "/Tomorrow.wft", Spec("tomorrow").Dated(Today + 1));
+    WritePack(P + "/Today.wft", Plan("today").Dated(Today + 0.9));
+    WritePack(P + "/Tomorrow.wft", Plan("tomorrow").Dated(Today + 1));
     WriteFileBytes(P + "/Broken.wft", Bytes(10, 'x'));
     // An installed pack of the same name is replaced in one step.
-    WritePack(P + "/Today.wfp", Spec("old"));
+    WritePack(P + "/Today.wfp", Plan("old"));
     struct stat Before { };
     ASSERT_EQ(::stat((P + "/Today.wft").c_str(), &Before), 0);
     TOwnedPtr<TStringList> Activated = MakeOwned<TStringList>();

@@ -83,18 +83,18 @@ TEST(HostilePacks, EachEndsWithItsCode)
         Integer Code;
     } Cases[] = {
         { "wrong identity",
-            [&] { SaveWith(Pack, TOtherIdentityFiler::StaticClass(), MakePack(Spec("x", { "a" })).get()); }, Pack,
+            [&] { SaveWith(Pack, TOtherIdentityFiler::StaticClass(), MakePack(Plan("x", { "a" })).get()); }, Pack,
             xecContainerHeader },
         { "wrong version",
-            [&] { SaveWith(Pack, TOtherVersionFiler::StaticClass(), MakePack(Spec("x", { "a" })).get()); }, Pack,
+            [&] { SaveWith(Pack, TOtherVersionFiler::StaticClass(), MakePack(Plan("x", { "a" })).get()); }, Pack,
             xecContainerHeader },
-        { "type field set", [&] { WritePack(Temp / "pack.wfp", Spec("x", { "a" }).Refused()); }, Pack,
+        { "type field set", [&] { WritePack(Temp / "pack.wfp", Plan("x", { "a" }).Refused()); }, Pack,
             xecObjectHeader },
         { "not a container", [&] { WriteFileBytes(Temp / "pack.wfp", RandomBytes(5000, 7)); }, Pack,
             xecContainerHeader },
         { "cut short",
             [&] {
-                WritePack(Temp / "pack.wfp", Spec("x", { "a", "b" }));
+                WritePack(Temp / "pack.wfp", Plan("x", { "a", "b" }));
                 std::filesystem::resize_file(Temp / "pack.wfp", std::filesystem::file_size(Temp / "pack.wfp") / 2);
             },
             Pack, xecContainerScan },
@@ -136,7 +136,7 @@ TEST(HostilePacks, EachEndsWithItsCode)
 TEST(HostilePacks, LicensesBeyondTheItemsAreSkipped)
 {
     TTempFolder Temp("lumeno-hostile");
-    TOwnedPtr<TXFotoPack> Written = MakePack(Spec("x", { "a" }));
+    TOwnedPtr<TXFotoPack> Written = MakePack(Plan("x", { "a" }));
     SaveWith(Temp.File("pack.wfp"), TManyLicensesFiler::StaticClass(), Written.get());
     TOwnedPtr<TXFotoPack> Pack = NewPack();
     ASSERT_TRUE(LoadFotoPackFile(Temp.File("pack.wfp"), TXFotoPackFiler::StaticClass(), Pack.get(), 0))
@@ -152,7 +152,7 @@ TEST(HostilePacks, LicensesBeyondTheItemsAreSkipped)
 TEST(HostilePacks, AMillionNames)
 {
     TTempFolder Temp("lumeno-hostile");
-    TOwnedPtr<TXFotoPack> Written = MakePack(Spec("x"));
+    TOwnedPtr<TXFotoPack> Written = MakePack(Plan("x"));
     TStringList* Names = Written->Header()->FotoNames();
     Names->BeginUpdate();
     for (int I = 0; I < 1000000; ++I)

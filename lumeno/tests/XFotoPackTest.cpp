@@ -98,7 +98,7 @@ TEST(FotoPackModel, EffectiveAdvertisingMode)
 
 TEST(FotoPackModel, AssigningAPictureWithoutObjectsFreesThem)
 {
-    TOwnedPtr<TXFotoPack> Pack = MakePack(Spec("Pack", { "a", "b" }));
+    TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Pack", { "a", "b" }));
     TXFotoItem* Target = Pack->Fotos()->Items(0);
     TXFotoItem* Bare = Pack->Fotos()->Add();
     ASSERT_NE(Target->Info(), nullptr);
@@ -123,7 +123,7 @@ protected:
     void SetUp() override
     {
         File = Temp.File("Sea.wfp");
-        WritePack(Temp / "Sea.wfp", Spec("Sea", { "Dawn", "Noon", "Dusk" }));
+        WritePack(Temp / "Sea.wfp", Plan("Sea", { "Dawn", "Noon", "Dusk" }));
     }
 
     TOwnedPtr<TXFotoPack> Load(Integer Part, bool Expect = true)
@@ -252,7 +252,7 @@ X_REGISTER_CLASS(TExtraGroupsFiler)
 
 TEST_F(FotoPackFile, GroupsOfOtherPackClassesAreLeftUnread)
 {
-    TOwnedPtr<TXFotoPack> Written = MakePack(Spec("Other", { "x", "y" }));
+    TOwnedPtr<TXFotoPack> Written = MakePack(Plan("Other", { "x", "y" }));
     ASSERT_TRUE(FilerSaveToFile(File, TExtraGroupsFiler::StaticClass(), Written.get(), false, nullptr, {}, 0));
     TOwnedPtr<TXFotoPack> Pack = Load(fpPartAll);
     EXPECT_EQ(Pack->Header()->Title()->GetText(9, false), u"Other");
