@@ -35,7 +35,7 @@ void TXWizTopPanel::Create(TComponent* AOwner)
     FSubLabel->SetBounds(12, 16, 10, 10);
     FSubLabel->SetParentFont(false);
     FSubLabel->Font()->SetName(u"Verdana");
-    FSubLabel->Font()->SetStyle({ fsBold });
+    FSubLabel->Font()->SetStyle(StyleBit(fsBold));
     FSubLabel->Font()->SetColor(clWhite);
     FSubLabel->Font()->SetHeight(-21);
     FSubLabel->SetShadowColor(clBlack);
