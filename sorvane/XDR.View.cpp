@@ -3,6 +3,7 @@
 #include "core/XCore.Strings.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.Folder.h"
 #include "rtl/Exceptions.h"
 #include "sorvane/XDR.Classes.h"
 #include "vcl/Dialogs.h"
@@ -18,7 +19,7 @@ X_REGISTER_CLASS(TXDRCheckRestoreFolderCommand)
 X_REGISTER_CLASS(TXDRCheckDiskAndRestoreFolderCommand)
 X_REGISTER_CLASS(TXDRDiskDisconnectedCommand)
 
-TXSelectFolderProc SelectFolderProc = nullptr;
+TXSelectFolderProc SelectFolderProc = ShowFolderDialog;
 
 namespace {
 

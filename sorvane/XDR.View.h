@@ -49,8 +49,8 @@ public:
     void Execute() override;
 };
 
-// Shows the program's folder dialog: True with the chosen Folder (ending
-// in "/") when the user confirms.
+// Shows the program's folder dialog (ShowFolderDialog; tests put a stand-in
+// here): True with the chosen Folder (ending in "/") when the user confirms.
 using TXSelectFolderProc = bool (*)(const String& Caption, const String& Instruction, String& Folder);
 extern TXSelectFolderProc SelectFolderProc;
 

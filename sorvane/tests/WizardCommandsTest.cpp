@@ -1,6 +1,7 @@
 #include "core/XSpark.Lg.English.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.Folder.h"
 #include "rtl/Streams.h"
 #include "rtl/testing/Testing.h"
 #include "sorvane/XDR.Classes.h"
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         Saved = MessageBoxProc;
+        SavedFolderProc = SelectFolderProc;
         MessageBoxProc = RecordMessage;
         Messages.clear();
         TCommonChooser::ForceFallback() = true;
@@ -51,7 +53,7 @@ protected:
         MessageBoxProc = Saved;
         TCommonChooser::ForceFallback() = false;
         TCommonChooser::OnFallbackShow() = nullptr;
-        SelectFolderProc = nullptr;
+        SelectFolderProc = SavedFolderProc;
     }
     // The fallback chooser answers each of Answers in turn (empty:
     // cancel) and records the text it started with.
@@ -68,6 +70,7 @@ protected:
     String File(const std::string& Name) const { return UTF8ToString((Temp / Name).string()); }
 
     TXMessageBoxProc Saved = nullptr;
+    TXSelectFolderProc SavedFolderProc = nullptr;
     Testing::TTempFolder Temp;
     std::vector<std::string> Started;
 };
@@ -126,6 +129,8 @@ TEST_F(WizardCommands, TheRestoreFolderComesFromTheFolderDialogWithATrailingSlas
 {
     auto* Select = New<TXDRSelectRestoreFolderCommand>();
     IPtr<IXCommand> Hold(Select);
+    EXPECT_EQ(SelectFolderProc, &ShowFolderDialog);
+    SelectFolderProc = nullptr;
     Select->Execute();
     EXPECT_TRUE(Select->Folder.empty()); // no dialog: nothing chosen
 
