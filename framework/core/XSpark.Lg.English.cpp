@@ -103,6 +103,21 @@ constexpr TXEnglishWord Words[] = {
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
+    // The recovery wizard: page buttons, command frames, folder and image-file choices.
+    { 0x8100257Fu, "Back" },
+    { 0x81005034u, "Continue" },
+    { 0x8100AF97u, "Yes" },
+    { 0x8100B6D6u, "No" },
+    { 0x81002A49u, "Stop" },
+    { 0x81008C1Fu, "Exit" },
+    { 0x8900D263u, "Card image files" },
+    { 0x8100EDA9u, "Choose the folder for the recovered files" },
+    { 0x810064BFu, "Create New Folder" },
+    { 0x810083FEu, "New Folder" },
+    { 0x8600DE2Au, "The folder %s could not be created." },
+    { 0x86003120u, "There is not enough free space for the recovered files on %s." },
+    { 0x8600CFB0u, "Please choose a folder on another drive." },
+    { 0x860092E4u, "The recovered files cannot be written onto the card they are read from." },
 };
 
 }

@@ -183,6 +183,32 @@ public:
     void LanguageChanged() override;
 };
 
+// The recovery program's sets: Continue; Yes (6) / No (7); Stop (6) /
+// Continue (7); Back (1) / Exit (2). The second button is the cancel one.
+class TXCmdContinue : public TXCmdOK {
+    X_CLASS(TXCmdContinue, TXCmdOK)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdYesNo : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdYesNo, TXCmd2ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdStopContinue : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdStopContinue, TXCmd2ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdBackExit : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdBackExit, TXCmd2ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
 // A form for a command frame: bsDialog, centred, titled Caption (the
 // application's title when empty); with FrameClass the frame goes in, its
 // DefaultTag button the default, the client widened to fit the buttons.
