@@ -1,13 +1,13 @@
 #include "forms/XStdImageD.h"
+#include "core/XCore.Errors.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
-#include "graphics/XGraphicCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
-#include "core/XCore.Errors.h"
 #include "gdi/PngImage.h"
+#include "graphics/XGraphicCtrls.h"
 #include "graphics/XMedia.Converters.h"
 #include "graphics/XMedia.Drawing.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "win/Clipboard.h"
 
 X_REGISTER_CLASS(TXCustomImageDialog)
