@@ -47,15 +47,14 @@ void TXTabPageDialog::LanguageChanged()
     if (!FPageControl)
         return;
     TLifeWatch Watch(FLife);
-    for (Integer I = 0; I < FPages->Count() && !Watch.Freed(); ++I) {
-        TXCustomDialog* Page = FPages->Items(I);
-        if (!Page)
+    for (TXCustomDialog* Page : ListedPages()) {
+        if (FPages->IndexOf(Page) < 0)
             continue;
         Page->LanguageChanged();
         if (Watch.Freed() || !FPageControl)
             return;
-        // The list may have lost a page meanwhile: find it again.
-        if (I < FPages->Count() && FPages->Items(I) == Page)
+        // A page its language change freed has left the list.
+        if (FPages->IndexOf(Page) >= 0)
             if (TWinControl* Sheet = Page->HostControl())
                 Sheet->SetText(Page->ShownCaption());
     }
@@ -104,12 +103,7 @@ void TXTabPageDialog::LoadFormData()
     FPageControl->OnChanging = [this](TObject* Sender, bool& AllowChange) { PageChanging(Sender, AllowChange); };
     FPageControl->OnChange = [this](TObject* Sender) { PageChanged(Sender); };
     TLifeWatch Watch(FLife);
-    // The pages are listed first: showing one may change the list.
-    std::vector<TXCustomDialog*> Pages;
-    for (Integer I = 0; I < FPages->Count(); ++I)
-        if (FPages->Items(I))
-            Pages.push_back(FPages->Items(I));
-    for (TXCustomDialog* Page : Pages) {
+    for (TXCustomDialog* Page : ListedPages()) {
         if (FPages->IndexOf(Page) < 0 || !FPageControl)
             continue;
         auto* Sheet = New<TTabSheet>(F);
@@ -119,7 +113,8 @@ void TXTabPageDialog::LoadFormData()
         Page->ShowForm();
         if (Watch.Freed())
             return;
-        if (Page->ContentFrame() && Page->HostControl() == Sheet)
+        // A page its showing freed is touched no more.
+        if (FPages->IndexOf(Page) >= 0 && Page->ContentFrame() && Page->HostControl() == Sheet)
             Page->ContentFrame()->SetAlign(alClient);
     }
     if (FPageControl && FPageControl->PageCount() > 0) {
@@ -133,14 +128,19 @@ void TXTabPageDialog::LoadFormData()
     inherited::LoadFormData();
 }
 
-void TXTabPageDialog::ReleasePages()
+std::vector<TXCustomDialog*> TXTabPageDialog::ListedPages() const
 {
-    TLifeWatch Watch(FLife);
     std::vector<TXCustomDialog*> Pages;
     for (Integer I = 0; I < FPages->Count(); ++I)
         if (FPages->Items(I))
             Pages.push_back(FPages->Items(I));
-    for (TXCustomDialog* Page : Pages) {
+    return Pages;
+}
+
+void TXTabPageDialog::ReleasePages()
+{
+    TLifeWatch Watch(FLife);
+    for (TXCustomDialog* Page : ListedPages()) {
         if (FPages->IndexOf(Page) < 0)
             continue;
         // Only the pages this dialog hosts: a page may be shown elsewhere.

@@ -14,6 +14,7 @@
 #pragma once
 #include "forms/XDlg.h"
 #include "vcl/ComCtrls.h"
+#include <vector>
 
 // A page is about to change (AllowChange may refuse) or has changed;
 // Dialog is the page dialog of the page shown (null when none is).
@@ -57,6 +58,8 @@ private:
     Integer FPageIndex = 0;
 
     void TitleCaption();
+    // A copy of the list: closing or showing a page may change it.
+    std::vector<TXCustomDialog*> ListedPages() const;
     void ReleasePages();
     void PageChanging(TObject* Sender, bool& AllowChange);
     void PageChanged(TObject* Sender);

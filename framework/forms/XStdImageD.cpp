@@ -68,9 +68,9 @@ void TXCustomImageDialog::InitDialog()
 
 void TXCustomImageDialog::LanguageChanged()
 {
-    inherited::LanguageChanged();
+    // The new word first: the inherited handling captions the form.
     SetDefaultCaption(PictureCaption());
-    UpdateCaption();
+    inherited::LanguageChanged();
 }
 
 bool TXCustomImageDialog::CopyImageToClipboard(Integer Width, Integer Height, TColor BgColor)

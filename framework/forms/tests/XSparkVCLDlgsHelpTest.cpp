@@ -95,6 +95,31 @@ TEST_F(HelpDialog, CaptionTextAndButtonsAtEveryShow)
     Bare->Free();
 }
 
+TEST_F(HelpDialog, ALanguageChangeRecaptionsTheButtonsAndKeepsTheHiddenSaveFilterCurrent)
+{
+    Make();
+    ASSERT_TRUE(Dialog->ShowForm());
+    TXHelpFrm* Form = Dialog->Form();
+    // Another language: the words the form uses, in German.
+    const std::vector<std::pair<Cardinal, String>> German { { 0x8100CAD2, u"Schlie\u00dfen" },
+        { 0x8100A5F2, u"Speichern unter" }, { 0x890005DC, u"RTF-Dokument" } };
+    const UTF8String Text = MakeWordTableText(German);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    Stream->WriteBuffer(Text.data(), Int64(Text.size()));
+    Stream->SetPosition(0);
+    Lg()->Words()->Clear();
+    ASSERT_TRUE(LoadWords(Lg()->Words(), Stream.get()));
+    NotifyLanguageListeners();
+    EXPECT_EQ(Form->CloseBtn()->Caption(), u"Schlie\u00dfen");
+    EXPECT_EQ(Form->SaveBtn()->Caption(), u"Speichern unter...");
+    EXPECT_FALSE(Form->SaveBtn()->Visible());
+    EXPECT_EQ(Form->SaveFilter(), u"RTF-Dokument (*.rtf)|*.rtf");
+    Dialog->CloseDialog(1);
+    Lg()->Words()->Clear();
+    LoadEnglishWords();
+    NotifyLanguageListeners();
+}
+
 TEST_F(HelpDialog, LinksAreOpenedAsOneArgumentAndNeverStarted)
 {
     Testing::TTempFolder Bin, Work;

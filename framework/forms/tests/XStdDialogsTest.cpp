@@ -331,6 +331,18 @@ TEST_F(StdDialogs, TheTabPageDialogRunsModallyAndAHandlerMayFreeIt)
         EXPECT_EQ(Page->HostControl(), nullptr);
         EXPECT_EQ(Page->Closes.size(), 2u);
     }
+
+    // A page dialog that frees itself as it is shown leaves the tabs.
+    for (TPageDialog*& Page : Pages)
+        FreeAndNil(Page);
+    MakeTabs();
+    Pages[1]->OnShow = [&](TObject*) { FreeAndNil(Pages[1]); };
+    ASSERT_TRUE(Tabs->ShowForm());
+    EXPECT_EQ(Pages[1], nullptr);
+    EXPECT_EQ(Tabs->PageDialogs()->Count(), 2);
+    EXPECT_EQ(Tabs->ActivePageDialog(), Pages[0]);
+    Tabs->CloseDialog(1);
+    EXPECT_EQ(Pages[2]->Closes, std::vector<Integer> { 1 });
 }
 
 // ---- caption bars ----
