@@ -6,6 +6,7 @@
 #include "forms/XSpark.VCL.RichEdit.Actions.h"
 #include "graphics/XExtCtrls.FlowPanel.h"
 #include "graphics/XSkin.h"
+#include "graphics/XSpark.VCL.Fonts.h"
 #include "graphics/XSpark.VCL.Controls.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "graphics/XSpark.VCL.Panels.h"
@@ -62,29 +63,6 @@ constexpr Cardinal SaveFailed = 0x86001B4B;
 String EditorText(Cardinal Id)
 {
     return Lg() ? Lg()->GetWord(Id) : String();
-}
-
-// The sizes the size box offers.
-constexpr Integer BoxSizes[] = { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
-
-// The charsets the charset box offers: the default entry first.
-struct TCharsetEntry {
-    const char16_t* Name;
-    Byte Charset;
-};
-constexpr TCharsetEntry BoxCharsets[] = { { u"()", DEFAULT_CHARSET }, { u"Western", ANSI_CHARSET },
-    { u"Central European", 238 }, { u"Cyrillic", 204 }, { u"Greek", 161 }, { u"Turkish", 162 },
-    { u"Baltic", 186 } };
-
-// A point size the bar accepts: points are stored as twips in 32 bits
-// elsewhere, so beyond 1638 points they would overflow.
-constexpr Integer MaxPointSize = 1638;
-
-// The text a box shows: its chosen item, else its own text.
-String ComboText(const TCustomComboBox* Box)
-{
-    const Integer Index = Box->ItemIndex();
-    return Index >= 0 && Index < Box->Items()->Count() ? Box->Items()->Strings(Index) : Box->Text();
 }
 
 TXButtonState GlyphStateOf(const CHARFORMAT2W& Format, DWORD Mask, DWORD Effect)
@@ -264,21 +242,25 @@ void TXEditorFormatFre::Create(TComponent* AOwner)
     FFontPanel->SetHeight(32);
     FFontPanel->SetAlign(alTop);
     FFontPanel->SetParent(this);
-    FFontBox = New<TXComboBox>(this);
-    FFontBox->SetStyle(csDropDownList);
+    FFontBox = New<TXFontComboBox>(this);
     FFontBox->SetBounds(6, 6, 161, 21);
     FFontBox->SetParent(FFontPanel);
-    FFontSizeBox = New<TXComboBox>(this);
+    FFontSizeBox = New<TXFontSizeComboBox>(this);
     FFontSizeBox->SetBounds(173, 6, 50, 21);
     FFontSizeBox->SetParent(FFontPanel);
-    for (Integer Size : BoxSizes)
-        FFontSizeBox->Items()->Add(IntToStr(Size));
-    FFontCharsetBox = New<TXComboBox>(this);
+    FFontCharsetBox = New<TXFontCharsetComboBox>(this);
     FFontCharsetBox->SetStyle(csDropDownList);
     FFontCharsetBox->SetBounds(229, 6, 124, 21);
     FFontCharsetBox->SetParent(FFontPanel);
-    for (const TCharsetEntry& Entry : BoxCharsets)
-        FFontCharsetBox->Items()->AddObject(Entry.Name, reinterpret_cast<TObject*>(uintptr_t(Entry.Charset)));
+    FFontCharsetBox->SetDefaultCharsetCaption(u"()");
+    FFontCharsetBox->SetAddDefaultCharset(true);
+    FFontBox->SetFontSize(FFontSizeBox);
+    FFontBox->SetFontCharset(FFontCharsetBox);
+    // Built in code, so the boxes are finished here as a loaded form's
+    // would be: the face box takes the screen's faces (and its drop-down
+    // list style); the other two stay empty until a face is shown.
+    for (TComponent* Box : std::initializer_list<TComponent*> { FFontBox, FFontSizeBox, FFontCharsetBox })
+        Box->Loaded();
     FFontBox->OnChange = [this](TObject* Sender) { FontBoxChange(Sender); };
     FFontSizeBox->OnChange = [this](TObject* Sender) { FontSizeBoxChange(Sender); };
     FFontCharsetBox->OnChange = [this](TObject* Sender) { FontCharsetBoxChange(Sender); };
@@ -427,51 +409,40 @@ void TXEditorFormatFre::FocusEditor()
 
 void TXEditorFormatFre::ShowFace(const String& Face)
 {
-    if (Face.empty()) {
-        FFontBox->SetItemIndex(-1);
-        return;
-    }
-    // The box lists the faces the text uses; the font list proper is the
-    // font box's own.
-    Integer Index = FFontBox->Items()->IndexOf(Face);
-    if (Index < 0)
-        Index = FFontBox->Items()->Add(Face);
-    FFontBox->SetItemIndex(Index);
+    // The linked boxes follow with the face's sizes and charsets. A face
+    // the machine lacks (or none, for a mixed selection) shows no line and
+    // leaves them only what any face has: typed sizes and the default entry.
+    FFontBox->SetFontName(Face);
 }
 
 void TXEditorFormatFre::ShowSize(const String& Size)
 {
-    const Integer Index = Size.empty() ? -1 : FFontSizeBox->Items()->IndexOf(Size);
-    FFontSizeBox->SetItemIndex(Index);
-    FFontSizeBox->SetText(Index >= 0 ? String() : Size);
+    // The text too: the box's Size and its refill for the next face read
+    // it, and a listed line may stand selected under a text typed since.
+    FFontSizeBox->SetItemIndex(Size.empty() ? -1 : FFontSizeBox->Items()->IndexOf(Size));
+    FFontSizeBox->SetText(Size);
 }
 
 void TXEditorFormatFre::ShowCharset(Integer Charset)
 {
-    Integer Index = 0; // the default entry
-    if (Charset != 0)
-        for (Integer I = 0; I < FFontCharsetBox->Items()->Count(); ++I)
-            if (Integer(reinterpret_cast<uintptr_t>(FFontCharsetBox->Items()->Objects(I))) == Charset)
-                Index = I;
-    FFontCharsetBox->SetItemIndex(Index);
+    // Charset 0 (and a mixed selection) shows the default entry; a charset
+    // the face cannot show, no line.
+    FFontCharsetBox->SetCharset(Charset == 0 ? Byte(DEFAULT_CHARSET) : Byte(Charset));
 }
 
 String TXEditorFormatFre::ChosenFace() const
 {
-    return ComboText(FFontBox);
+    return FFontBox->Text();
 }
 
 String TXEditorFormatFre::ChosenSizeText() const
 {
-    return ComboText(FFontSizeBox);
+    return FFontSizeBox->Text();
 }
 
 Integer TXEditorFormatFre::ChosenCharset() const
 {
-    const Integer Index = FFontCharsetBox->ItemIndex();
-    if (Index < 0)
-        return -1;
-    return Integer(reinterpret_cast<uintptr_t>(FFontCharsetBox->Items()->Objects(Index)));
+    return FFontCharsetBox->ItemIndex() < 0 ? -1 : FFontCharsetBox->Charset();
 }
 
 void TXEditorFormatFre::ShowSizeAndCharset(const CHARFORMAT2W& Format)
@@ -538,7 +509,7 @@ void TXEditorFormatFre::FontSizeBoxChange(TObject* Sender)
         return;
     Integer Size = 0;
     TLifeWatch Watch(LifeMark());
-    if (!TryStrToInt(Trim(ChosenSizeText()), Size) || Size < 1 || Size > MaxPointSize) {
+    if (!TryStrToInt(Trim(ChosenSizeText()), Size) || Size < 1 || Size > MaxFontPoints) {
         FUpdating = true;
         const CHARFORMAT2W Format = E->SelAttributes()->Record();
         ShowSize(Format.dwMask & CFM_SIZE ? IntToStr(Format.yHeight / 20) : String());

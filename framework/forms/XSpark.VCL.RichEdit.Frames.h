@@ -22,7 +22,9 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
-class TXComboBox;
+class TXFontComboBox;
+class TXFontSizeComboBox;
+class TXFontCharsetComboBox;
 class TXFlowPanel;
 class TXPanel;
 class TXRichEditAction;
@@ -102,9 +104,9 @@ public:
 
     TXPanel* FontPanel() const { return FFontPanel; }
     TXFlowPanel* ToolPanel() const { return FToolPanel; }
-    TXComboBox* FontBox() const { return FFontBox; }
-    TXComboBox* FontSizeBox() const { return FFontSizeBox; }
-    TXComboBox* FontCharsetBox() const { return FFontCharsetBox; }
+    TXFontComboBox* FontBox() const { return FFontBox; }
+    TXFontSizeComboBox* FontSizeBox() const { return FFontSizeBox; }
+    TXFontCharsetComboBox* FontCharsetBox() const { return FFontCharsetBox; }
     TXGlyphGroup* ActionGroup() const { return FActionGroup; }
     TXGlyphGroup* FontGroup() const { return FFontGroup; }
     TXGlyphGroup* AlignGroup() const { return FAlignGroup; }
@@ -180,9 +182,9 @@ private:
     TXEventObject* FSubscription = nullptr; // owned by the notifier
     TXPanel* FFontPanel = nullptr;
     TXFlowPanel* FToolPanel = nullptr;
-    TXComboBox* FFontBox = nullptr;
-    TXComboBox* FFontSizeBox = nullptr;
-    TXComboBox* FFontCharsetBox = nullptr;
+    TXFontComboBox* FFontBox = nullptr;
+    TXFontSizeComboBox* FFontSizeBox = nullptr;
+    TXFontCharsetComboBox* FFontCharsetBox = nullptr;
     TXGlyphGroup* FActionGroup = nullptr;
     TXGlyphGroup* FFontGroup = nullptr;
     TXGlyphGroup* FAlignGroup = nullptr;

@@ -1,5 +1,5 @@
 // The rich-text editor frames: the format bar following the selection and
-// acting on it, the boxes' edge cases, the commands for the embedding
+// acting on it, the font trio's boxes and their edge cases, the commands for the embedding
 // editor, load and save through the choosers (failures keep the text and
 // the old file), links, the command-frame question, and the gallery.
 #include "FormsTestSupport.h"
@@ -7,6 +7,7 @@
 #include "forms/XSpark.VCL.RichEdit.Actions.h"
 #include "forms/XSpark.VCL.RichEdit.Frames.h"
 #include "graphics/XExtCtrls.FlowPanel.h"
+#include "graphics/XSpark.VCL.Fonts.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "graphics/XSpark.VCL.Panels.h"
 #include "graphics/tests/ScopedDpi.h"
@@ -106,11 +107,12 @@ protected:
         PostInput(TInputEvent::KeyEvent(Modifier, false));
         Pump();
     }
-    // "plain bold" with the bold word in a second paragraph, centred.
+    // "plain bold" with the bold word in a second paragraph, centred, each
+    // in a face of the machine.
     void Mixed()
     {
-        Editor->SetText(u"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f0\\fs24 plain \\par\\qc\\f1\\fs32\\b "
-                        u"bold\\par}");
+        Editor->SetText(u"{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Mono;}}"
+                        u"\\f0\\fs24 plain \\par\\qc\\f1\\fs32\\b bold\\par}");
         Edit()->SelectAll();
         Pump();
     }
@@ -165,8 +167,8 @@ TEST_F(EditorFrames, TheBarShowsTheSelectionAndCtrlBMakesAMixedOneBold)
     };
     Mixed();
     const TCase Cases[] = {
-        { "plain", 0, 5, u"Arial", u"12", cstOff, cstOn, cstOff },
-        { "bold", 7, 4, u"Courier New", u"16", cstOn, cstOff, cstOn },
+        { "plain", 0, 5, u"Liberation Sans", u"12", cstOff, cstOn, cstOff },
+        { "bold", 7, 4, u"Liberation Mono", u"16", cstOn, cstOff, cstOn },
         { "both", 0, 11, u"", u"", cstMix, cstMix, cstMix },
     };
     for (const TCase& C : Cases) {
@@ -186,7 +188,8 @@ TEST_F(EditorFrames, TheBarShowsTheSelectionAndCtrlBMakesAMixedOneBold)
         EXPECT_EQ(Bar->AlignRightBtn()->CheckState(), C.Length == 11 ? cstMix : cstOff);
         EXPECT_EQ(Bar->BulletBtn()->CheckState(), cstOff);
         // A charset of 0 shows the default entry.
-        EXPECT_EQ(Bar->FontCharsetBox()->ItemIndex(), 0);
+        EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"()");
+        EXPECT_EQ(Bar->FontCharsetBox()->Charset(), DEFAULT_CHARSET);
     }
     // The mixed selection starts plain: Ctrl+B makes all of it bold.
     Held(VK_CONTROL, 'B');
@@ -243,11 +246,26 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
         EXPECT_TRUE(Edit()->Focused());
     }
 
-    // The face box sets the face; the size and charset boxes follow.
-    Bar->FontBox()->Items()->Add(u"DejaVu Sans");
-    Bar->FontBox()->SetItemIndex(Bar->FontBox()->Items()->IndexOf(u"DejaVu Sans"));
-    Bar->FontBoxChange(Bar->FontBox());
+    // A face chosen in its box (by the keyboard) goes to the selection. The
+    // size box lists the face's sizes and still shows the selection's, one
+    // it does not list among them; the charset box lists the face's scripts
+    // and the default entry last.
+    TXFontComboBox* Faces = Bar->FontBox();
+    TXFontSizeComboBox* Sizes = Bar->FontSizeBox();
+    const Integer DejaVu = Faces->Items()->IndexOf(u"DejaVu Sans");
+    ASSERT_GT(DejaVu, 0);
+    Faces->SetItemIndex(DejaVu - 1);
+    Faces->SetFocus();
+    Key(VK_DOWN);
     EXPECT_EQ(Edit()->SelAttributes()->Name(), u"DejaVu Sans");
+    EXPECT_TRUE(Edit()->Focused());
+    EXPECT_EQ(Sizes->FontName(), u"DejaVu Sans");
+    EXPECT_EQ(Sizes->Items()->Count(), 16);
+    EXPECT_EQ(Sizes->ItemIndex(), -1);
+    EXPECT_EQ(Sizes->Size(), 1);
+    const Integer Charsets = Bar->FontCharsetBox()->Items()->Count();
+    ASSERT_GT(Charsets, 2);
+    EXPECT_EQ(Bar->FontCharsetBox()->Items()->Strings(Charsets - 1), u"()");
     // The charset box sets the charset; 0 comes back as the default entry.
     const Integer Cyrillic = Bar->FontCharsetBox()->Items()->IndexOf(u"Cyrillic");
     ASSERT_GT(Cyrillic, 0);
@@ -258,7 +276,40 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
     EXPECT_EQ(Bar->FontCharsetBox()->ItemIndex(), Cyrillic);
     Edit()->SelAttributes()->SetCharset(0);
     Bar->UpdateControls();
-    EXPECT_EQ(Bar->FontCharsetBox()->Items()->Strings(Bar->FontCharsetBox()->ItemIndex()), u"()");
+    EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"()");
+    // A listed size is its line, and stays through a change of face.
+    Edit()->SelAttributes()->SetSize(14);
+    Bar->UpdateControls();
+    EXPECT_EQ(Sizes->Items()->Strings(Sizes->ItemIndex()), u"14");
+    Faces->SetItemIndex(Faces->Items()->IndexOf(u"Liberation Serif") - 1);
+    Faces->SetFocus();
+    Key(VK_DOWN);
+    EXPECT_EQ(Edit()->SelAttributes()->Name(), u"Liberation Serif");
+    EXPECT_EQ(Sizes->Size(), 14);
+    EXPECT_EQ(Edit()->SelAttributes()->Size(), 14);
+
+    // A face the machine lacks: no line, no sizes listed (the size shown as
+    // text), only the default entry, and no line for a charset it cannot
+    // show. With nothing chosen the face and charset boxes change nothing.
+    Edit()->SelAttributes()->SetName(u"No Such Face");
+    Edit()->SelAttributes()->SetSize(13);
+    Edit()->SelAttributes()->SetCharset(204);
+    Bar->UpdateControls();
+    EXPECT_EQ(Faces->ItemIndex(), -1);
+    EXPECT_EQ(Sizes->Items()->Count(), 0);
+    EXPECT_EQ(Sizes->Size(), 13);
+    EXPECT_EQ(Bar->FontCharsetBox()->Items()->Count(), 1);
+    EXPECT_EQ(Bar->FontCharsetBox()->ItemIndex(), -1);
+    Bar->FontBoxChange(Faces);
+    Bar->FontCharsetBoxChange(Bar->FontCharsetBox());
+    EXPECT_EQ(Edit()->SelAttributes()->Name(), u"No Such Face");
+    EXPECT_EQ(Edit()->SelAttributes()->Charset(), 204);
+    // A face of the machine again: listed, with its sizes and scripts.
+    Edit()->SelAttributes()->SetName(u"DejaVu Sans");
+    Bar->UpdateControls();
+    EXPECT_EQ(Faces->Text(), u"DejaVu Sans");
+    EXPECT_EQ(Sizes->Items()->Count(), 16);
+    EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"Cyrillic");
 }
 
 TEST_F(EditorFrames, ColourIconAndPrintRunTheirCommandsOnTheNotifier)
@@ -557,6 +608,43 @@ void AddGlyphBoxes(TComponent* Owner, Integer Size)
     }
 }
 
+// The bar above an editor on a gallery host at Dpi, with the glyph
+// pictures and some formatted notes.
+struct TGalleryScene {
+    TOwnedPtr<TForm> Host;
+    TOwnedPtr<TComponent> Keep;
+    TXEditorFormatFre* Bar = nullptr;
+    TXEditorFre* Editor = nullptr;
+};
+
+TGalleryScene MakeGalleryScene(Integer Dpi, Integer Height)
+{
+    TGalleryScene Scene { ControlTests::GalleryHost(Dpi, 380, Height),
+        TOwnedPtr<TComponent>(New<TComponent>(nullptr)) };
+    AddGlyphBoxes(Scene.Keep.get(), MulDiv(23, Dpi, 96));
+    auto* Data = New<TXGlyphGroupSkinData>(Scene.Keep.get());
+    Data->ImageData()->SetImagesName(u"EditorTools");
+    Scene.Bar = New<TXEditorFormatFre>(Scene.Host.get());
+    Scene.Editor = New<TXEditorFre>(Scene.Host.get());
+    Scene.Bar->ScaleBy(Dpi, 96);
+    Scene.Editor->ScaleBy(Dpi, 96);
+    Scene.Bar->SetAlign(alTop);
+    Scene.Bar->SetParent(Scene.Host.get());
+    Scene.Editor->SetAlign(alClient);
+    Scene.Editor->SetParent(Scene.Host.get());
+    Scene.Bar->SetSkinData(Data);
+    Scene.Bar->SetNotifier(Scene.Editor->EditorNotifier());
+    Scene.Host->Show();
+    Application->ProcessMessages();
+    Scene.Editor->Editor()->Font()->SetHeight(-MulDiv(12, Dpi, 96));
+    Scene.Editor->SetText(u"{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}\\f0\\fs24 "
+                          u"Meeting notes: plain text, \\b bold words\\b0  and \\i italic\\i0  ones.\\par"
+                          u"\\qc\\f1\\fs32 A centred heading\\par\\ql\\f0\\fs20 Call "
+                          u"{\\field{\\*\\fldinst HYPERLINK \"https://example.com\"}{\\fldrslt example.com}} "
+                          u"tomorrow.\\par}");
+    Scene.Editor->Editor()->SetFocus();
+    return Scene;
+}
 }
 
 TEST_F(EditorFrames, Gallery)
@@ -565,38 +653,53 @@ TEST_F(EditorFrames, Gallery)
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
         InitSharedFonts();
-        TOwnedPtr<TForm> Host = ControlTests::GalleryHost(Dpi, 380, 300);
-        TOwnedPtr<TComponent> Keep(New<TComponent>(nullptr));
-        AddGlyphBoxes(Keep.get(), MulDiv(23, Dpi, 96));
-        auto* Data = New<TXGlyphGroupSkinData>(Keep.get());
-        Data->ImageData()->SetImagesName(u"EditorTools");
-        auto* GalleryBar = New<TXEditorFormatFre>(Host.get());
-        auto* GalleryEditor = New<TXEditorFre>(Host.get());
-        GalleryBar->ScaleBy(Dpi, 96);
-        GalleryEditor->ScaleBy(Dpi, 96);
-        GalleryBar->SetAlign(alTop);
-        GalleryBar->SetParent(Host.get());
-        GalleryEditor->SetAlign(alClient);
-        GalleryEditor->SetParent(Host.get());
-        GalleryBar->SetSkinData(Data);
-        GalleryBar->SetNotifier(GalleryEditor->EditorNotifier());
-        Host->Show();
-        Pump();
-        GalleryEditor->Editor()->Font()->SetHeight(-MulDiv(12, Dpi, 96));
-        GalleryEditor->SetText(u"{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}\\f0\\fs24 "
-                               u"Meeting notes: plain text, \\b bold words\\b0  and \\i italic\\i0  ones.\\par"
-                               u"\\qc\\f1\\fs32 A centred heading\\par\\ql\\f0\\fs20 Call "
-                               u"{\\field{\\*\\fldinst HYPERLINK \"https://example.com\"}{\\fldrslt example.com}} "
-                               u"tomorrow.\\par}");
-        GalleryEditor->Editor()->SetFocus();
+        TGalleryScene Scene = MakeGalleryScene(Dpi, 300);
         // From the bold words into the heading: styles, faces, sizes and
         // alignments all mixed.
-        GalleryEditor->Editor()->SetSelStart(27);
-        GalleryEditor->Editor()->SetSelLength(37);
+        Scene.Editor->Editor()->SetSelStart(27);
+        Scene.Editor->Editor()->SetSelLength(37);
         Pump();
-        EXPECT_EQ(GalleryBar->BBtn()->CheckState(), cstMix);
-        SavePicture(Host->Handle(), "editor-frames-" + std::to_string(Dpi) + ".png");
-        Host.reset();
+        EXPECT_EQ(Scene.Bar->BBtn()->CheckState(), cstMix);
+        SavePicture(Scene.Host->Handle(), "editor-frames-" + std::to_string(Dpi) + ".png");
+        Scene.Host.reset();
+        Pump();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}
+
+TEST_F(EditorFrames, GalleryOfTheBarWithTheFontBoxDropped)
+{
+    for (const Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TGalleryScene Scene = MakeGalleryScene(Dpi, 340);
+        // In the bold words: one face, one size, the charset of 0.
+        Scene.Editor->Editor()->SetSelStart(27);
+        Scene.Editor->Editor()->SetSelLength(10);
+        Pump();
+        TXFontComboBox* Faces = Scene.Bar->FontBox();
+        EXPECT_EQ(Faces->Text(), u"Liberation Sans");
+        EXPECT_EQ(Scene.Bar->FontSizeBox()->Text(), u"12");
+        Faces->SetFocus();
+        Key(VK_F4);
+        ASSERT_TRUE(Faces->DroppedDown());
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Scene.Host->Handle(), Shot.get()));
+        TOwnedPtr<TBitmap> Drop(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Faces->ListHandle(), Drop.get()));
+        RECT R;
+        GetWindowRect(Faces->ListHandle(), &R);
+        const TPoint At = Scene.Host->ScreenToClient({ R.left, R.top });
+        Shot->Canvas()->Draw(At.X, At.Y, Drop.get());
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        Png->Assign(Shot.get());
+        Png->SaveToFile(
+            S(Testing::TestPicturePath("editor-format-bar-font-dropped-" + std::to_string(Dpi) + ".png").string()));
+        Key(VK_ESCAPE);
+        EXPECT_FALSE(Faces->DroppedDown());
+        Scene.Host.reset();
         Pump();
     }
     ::Screen->SetPixelsPerInch(96);
