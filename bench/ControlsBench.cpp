@@ -1,5 +1,5 @@
-// The framework controls' hot paths, each beside what a program would do
-// with plain tools, ratios printed:
+// The framework's controls beside what a user would pick instead; the
+// ratios (ours / theirs) are printed:
 // - one drag step of a colour picker's red slider: the value from the
 //   mouse, the picker's swatch and edits, the knob and the other sliders'
 //   gradients painted again; beside cairo filling the same three gradients
@@ -16,25 +16,18 @@ namespace {
 
 XBench::TRatios Ratios;
 
-// A picker on a form of the headless screen.
-struct TPickerScene {
-    TForm* Form = nullptr;
-    TXColorPicker* Picker = nullptr;
-
-    TPickerScene()
+// A shown form the benchmarks put their controls on.
+struct TControlsScene {
+    TControlsScene()
+        : Form(MakeOwned<TForm>(nullptr))
     {
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(0, 0, 300, 160);
-        Picker = New<TXColorPicker>(Form);
-        Picker->SetParent(Form);
-        Picker->SetColor(0x00406080);
+        Form->SetBounds(0, 0, 480, 320);
         Form->Show();
-        Application->ProcessMessages();
     }
-    ~TPickerScene() { Form->Free(); }
+    TOwnedPtr<TForm> Form;
 };
 
-TPickerScene* Scene = nullptr;
+TControlsScene* Scene = nullptr;
 
 // The three gradients a drag step shows, as a program would fill them:
 // one two-stop linear gradient per slider's track.
@@ -64,19 +57,29 @@ double GradientsCairo(cairo_surface_t* Surface, Integer W, Integer H, Integer Re
 
 void BM_PickerSliderDragStep(benchmark::State& State)
 {
-    TXColorSlider* Red = Scene->Picker->Slider(0);
+    auto* Picker = New<TXColorPicker>(Scene->Form.get());
+    Picker->SetParent(Scene->Form.get());
+    Picker->SetColor(0x00406080);
+    Application->ProcessMessages();
+    TXColorSlider* Red = Picker->Slider(0);
     const Integer M = ScaleToDPI(5);
     const Integer W = Red->Width() - 2 * M, H = Red->Height() - M - 5;
     const Integer Y = Red->Height() - 3;
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, 3 * H);
     constexpr Integer Steps = 2000;
+    XBench::TInterleaved Order;
     for (auto _ : State) {
         Red->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(Red->KnobX()), Word(Y)));
         double Ours = 0, Cairo = 0;
         for (Integer I = 0; I < Steps; ++I) {
             const Integer X = M + (I * 7) % W;
-            Ours += XBench::Timed([&] { Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(X), Word(Y))); });
-            Cairo += GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(X)));
+            const auto [Reference,
+                Mine] = Order.Measure([&] { return GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(X))); },
+                [&] {
+                    return XBench::Timed([&] { Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(X), Word(Y))); });
+                });
+            Cairo += Reference;
+            Ours += Mine;
         }
         Red->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Word(M), Word(Y)));
         State.SetIterationTime(Ours);
@@ -85,6 +88,7 @@ void BM_PickerSliderDragStep(benchmark::State& State)
     }
     State.SetItemsProcessed(State.iterations() * Steps);
     cairo_surface_destroy(Surface);
+    FreeAndNil(Picker);
 }
 
 } // namespace
