@@ -33,6 +33,7 @@ enum TXImagePosition {
 X_ENUM_INFO(TXImagePosition, ipDefault, ipCustom, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipCenter, ipTile,
     ipColorOnly, ipDownScaledBestFit, ipDownScaledCenter)
 enum TXThnSize { thnSmall, thnMedium, thnLarge };
+X_ENUM_INFO(TXThnSize, thnSmall, thnMedium, thnLarge)
 enum TXColorChannel {
     ccMaster,
     ccBlue,

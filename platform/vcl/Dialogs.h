@@ -103,7 +103,7 @@ private:
     String FTitle;
 };
 
-enum TOpenOption { ofOverwritePrompt, ofHideReadOnly, ofEnableSizing };
+enum TOpenOption { ofOverwritePrompt, ofHideReadOnly, ofEnableSizing, ofFileMustExist };
 using TOpenOptions = TSet<TOpenOption>;
 
 class TOpenDialog : public TCommonChooser {
