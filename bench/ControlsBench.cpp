@@ -104,13 +104,19 @@ void BM_PickerSliderDragStep(benchmark::State& State)
     const Integer Y = Red->Height() - 3;
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, 3 * H);
     constexpr Integer Steps = 2000;
+    XBench::TInterleaved Order;
     for (auto _ : State) {
         Red->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(Red->KnobX()), Word(Y)));
         double Ours = 0, Cairo = 0;
         for (Integer I = 0; I < Steps; ++I) {
             const Integer X = M + (I * 7) % W;
-            Ours += XBench::Timed([&] { Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(X), Word(Y))); });
-            Cairo += GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(X)));
+            auto Fill = [&] { return GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(X))); };
+            auto Step = [&] {
+                return XBench::Timed([&] { Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(X), Word(Y))); });
+            };
+            const auto [Reference, Mine] = Order.Measure(Fill, Step);
+            Cairo += Reference;
+            Ours += Mine;
         }
         Red->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Word(M), Word(Y)));
         State.SetIterationTime(Ours);

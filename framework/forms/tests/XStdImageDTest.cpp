@@ -138,6 +138,20 @@ TEST_F(StdColorDialog, WithoutTheDesktopsChooserThePickerAsks)
     }
 }
 
+// The dialog freed while its chooser asks (its owner went): nothing of it
+// is touched, the run answers 2.
+TEST_F(StdColorDialog, ADialogFreedWhileThePickerAsksIsTouchedNoMore)
+{
+    TCommonChooser::ForceFallback() = true;
+    auto* Dialog = New<TXStdColorDialog>(nullptr);
+    TXPickerColorDialog::OnPickerShow() = [&](TForm& Form, TXColorPicker& Picker) {
+        Dialog->Free();
+        Picker.SetColor(0x00FF00);
+        Form.SetModalResult(mrOk);
+    };
+    EXPECT_EQ(Dialog->Execute(), 2);
+}
+
 TEST_F(StdColorDialog, GalleryOfTheStandardColourDialogAt96And144Dpi)
 {
     TCommonChooser::ForceFallback() = true;
