@@ -61,6 +61,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x86003120u, "There is not enough free space for the recovered files on %s." },
     { 0x8600CFB0u, "Please choose a folder on another drive." },
     { 0x860092E4u, "The recovered files cannot be written onto the card they are read from." },
+    { 0x81008CFEu, "About" },
 };
 
 }
