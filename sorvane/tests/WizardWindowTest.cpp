@@ -54,7 +54,9 @@ protected:
         FreeAndNil(Window);
         Gear.reset();
         Engine.reset();
+        ::Screen->SetPixelsPerInch(96);
         TSkinnedFixture::TearDown();
+        InitSharedFonts(); // the metrics are back at 96 dpi here
     }
     TOwnedPtr<TXKXRIni> Settings;
     TOwnedPtr<TInterfacedPersistent> Skin;
