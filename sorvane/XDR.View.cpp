@@ -57,7 +57,7 @@ void TXDRImageFileCommand::Create(const String& AFileName)
 
 String TXDRImageFileCommand::Filter()
 {
-    return DRWord(wCardImageFiles) + u" (*.bin)|*.bin";
+    return MakeDialogFilter(DRWord(wCardImageFiles), u"*.bin");
 }
 
 void TXDRSaveImageFileCommand::Execute()
