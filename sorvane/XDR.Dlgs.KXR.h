@@ -44,6 +44,7 @@ public:
 
     // IXWizardHost: the pages fill the main panel.
     TWinControl* GetHostControl() override { return FMainPanel; }
+    IXObservable* GetHostObservable() override { return GetObservable(); }
 
     TXPanel* CommandPanel() const { return FCommandPanel; }
     TXButton* BackBtn() const { return FBackBtn; }

@@ -124,6 +124,13 @@ TEST_F(WizardWindow, CancelIsAskedForBeforeItIsSent)
     EXPECT_EQ(Heard.Names, (std::vector<std::string> { "TXActionNextAspect", "TXActionPreviousAspect" }));
 }
 
+TEST_F(WizardWindow, AWindowFreedFirstIsLetGoOfByThePageGear)
+{
+    FreeAndNil(Window);
+    EXPECT_EQ(Gear->Host(), nullptr);
+    Gear->GoToPage(ppNone); // nothing to reach into
+}
+
 TEST_F(WizardWindow, TheModeChoiceSetsAdvancedMode)
 {
     Window->ModeComboBox()->SetItemIndex(1);

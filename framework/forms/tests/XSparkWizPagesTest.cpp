@@ -65,6 +65,7 @@ class THostPanel : public TInterfacedObject, public IXWizardHost<TWinControl> {
 public:
     TWinControl* Control = nullptr;
     TWinControl* GetHostControl() override { return Control; }
+    IXObservable* GetHostObservable() override { return nullptr; }
 };
 
 // Hears the gear: aspect class names, with the page id, control name and
