@@ -57,7 +57,7 @@ public:
 
     // Every child button as wide as the widest caption needs, packed to
     // the right edge.
-    void ArrangeButtons();
+    virtual void ArrangeButtons();
     // The click handler of every button.
     void ButtonClick(TObject* Sender);
     // The result a button stands for: the attached control's answer, else
