@@ -9,6 +9,9 @@
 #include "vcl/Dialogs.h"
 #include "win/RawVolume.h"
 #include <filesystem>
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 X_REGISTER_CLASS(TXDRImageFileCommand)
@@ -54,7 +57,7 @@ void TXDRImageFileCommand::Create(const String& AFileName)
 
 String TXDRImageFileCommand::Filter()
 {
-    return DRWord(wCardImageFiles) + u" (*.bin)|*.bin";
+    return MakeDialogFilter(DRWord(wCardImageFiles), u"*.bin");
 }
 
 void TXDRSaveImageFileCommand::Execute()
@@ -141,9 +144,35 @@ void TXDRCheckDiskAndRestoreFolderCommand::Execute()
     CheckFolder();
 }
 
+void TXDRDiskDisconnectedCommand::Create(Integer ACode, Integer ASubCode, const String& ANode)
+{
+    inherited::Create();
+    Code = ACode;
+    SubCode = ASubCode;
+    Node = ANode;
+}
+
 void TXDRDiskDisconnectedCommand::Execute()
 {
-    MessageBoxProc(DRWord(wCardDisconnected), u"", IDI_HAND, 1, TXCmdOK::StaticClass());
+    MessageBoxProc(OperationFailureText(Code, SubCode, Node), u"", IDI_HAND, 1, TXCmdOK::StaticClass());
+}
+
+String OperationFailureText(Integer Code, Integer SubCode, const String& Node)
+{
+    if (Code == RawError::AccessDenied || (Code == RawError::Failed && SubCode == EACCES)) {
+        String Group = u"?";
+        struct stat St {};
+        if (!Node.empty() && ::stat(StringToUTF8(Node).c_str(), &St) == 0) {
+            if (const struct group* G = ::getgrgid(St.st_gid))
+                Group = UTF8ToString(G->gr_name);
+            else
+                Group = IntToStr(Integer(St.st_gid));
+        }
+        return xStr::FormatSafe(DRWord(wCardNotReadable), { Node, Group });
+    }
+    if (Code == 45)
+        return DRWord(wTargetNotWritten);
+    return DRWord(wCardDisconnected);
 }
 
 Int64 FolderFreeSpace(const String& Path)

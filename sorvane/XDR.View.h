@@ -21,6 +21,8 @@ inline constexpr Cardinal wNotEnoughSpace = 0x86003120u;
 inline constexpr Cardinal wChooseAnotherFolder = 0x8600CFB0u;
 inline constexpr Cardinal wRestoreOntoSource = 0x860092E4u;
 inline constexpr Cardinal wCardDisconnected = 0x8600EAFDu;
+inline constexpr Cardinal wCardNotReadable = 0x8600F101u;
+inline constexpr Cardinal wTargetNotWritten = 0x8600F102u;
 
 class TXDRImageFileCommand : public TXCommand {
     X_CLASS(TXDRImageFileCommand, TXCommand)
@@ -89,11 +91,23 @@ public:
     String SourceDrive;
 };
 
+// Tells why an operation ended by its code: 10 (or a refused open, errno
+// EACCES) the card is not readable by this user, naming the node and its
+// group; 45 the restored files could not be written; anything else the
+// card is gone.
 class TXDRDiskDisconnectedCommand : public TXCommand {
     X_CLASS(TXDRDiskDisconnectedCommand, TXCommand)
 public:
+    using inherited::Create;
+    virtual void Create(Integer ACode, Integer ASubCode, const String& ANode);
     void Execute() override;
+    Integer Code = 11;
+    Integer SubCode = 0;
+    String Node;
 };
+
+// The message of an operation that ended with Code on the device Node.
+String OperationFailureText(Integer Code, Integer SubCode, const String& Node);
 
 // Bytes free for an unprivileged user on the file system of Path (or of
 // its nearest existing parent); -1 when it cannot be asked.

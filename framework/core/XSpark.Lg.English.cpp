@@ -118,6 +118,9 @@ constexpr TXEnglishWord Words[] = {
     { 0x86003120u, "There is not enough free space for the recovered files on %s." },
     { 0x8600CFB0u, "Please choose a folder on another drive." },
     { 0x860092E4u, "The recovered files cannot be written onto the card they are read from." },
+    { 0x81008CFEu, "About" },
+    { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
+    { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
 };
 
 }

@@ -117,12 +117,14 @@ public:
 };
 
 // The wizard window as the page gear sees it: the control the page frames
-// fill.
+// fill, and the observable that tells of its destruction (a window is not
+// counted: the gear lets go of it then); null when it tells nothing.
 template<class TControl>
 struct IXWizardHost : IInterface {
     static inline const TGUID IID =
         XDetail::InstanceGuid(TGUID::Parse("{3D9A61E4-52C7-4B0E-8F1A-96C2E07B4D25}"), typeid(TControl).name());
     virtual TControl* GetHostControl() = 0;
+    virtual IXObservable* GetHostObservable() = 0;
 };
 
 // A language text, empty without a language.
@@ -264,13 +266,22 @@ public:
         for (const TOwnedPtr<TState>& State : FPages)
             UnsubscribeComponent(State.get());
         FCurrent = nullptr;
+        FHostKeeper = nullptr;
         inherited::BeforeDestruction();
     }
 
     const std::vector<TOwnedPtr<TState>>& Pages() const { return FPages; }
     TState* Current() const { return FCurrent; }
     THost* Host() const { return FHost.Get(); }
-    void SetHost(IPtr<THost> Value) { FHost = std::move(Value); }
+    // A host that tells of its destruction is let go of then.
+    void SetHost(IPtr<THost> Value)
+    {
+        FHostKeeper = nullptr;
+        FHost = std::move(Value);
+        if (IXObservable* Events = FHost ? FHost->GetHostObservable() : nullptr)
+            Events->SubscribeKeeper(TXDestroyingAspect::StaticClass(), FHostKeeper,
+                [this](TObject*) { FHost.Detach(); }, TXNotificationHandler::Of<&TXWizardPageGear::HostDestroying>(this));
+    }
 
     Integer IndexOf(TPageID PageID) const
     {
@@ -371,7 +382,10 @@ private:
     std::vector<TOwnedPtr<TState>> FPages;
     TState* FCurrent = nullptr;
     IPtr<THost> FHost;
+    IPtr<IXObserverKeeper> FHostKeeper;
     TLifeMark FLife;
+
+    void HostDestroying(IXNotification*) { FHost.Detach(); }
 
     void NextAction(IXNotification*) { Next(); }
     void PreviousAction(IXNotification*) { Previous(); }

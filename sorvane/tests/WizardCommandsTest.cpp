@@ -12,6 +12,9 @@
 #include "win/Drives.h"
 #include <gtest/gtest.h>
 #include <fstream>
+#include <grp.h>
+#include <sys/stat.h>
+#include "core/XCore.Strings.h"
 
 namespace fs = std::filesystem;
 using Testing::U8;
@@ -196,14 +199,41 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRo
         EXPECT_FALSE(fs::exists(Temp / "out4"));
 }
 
-TEST_F(WizardCommands, ALostCardIsAnError)
+TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)
 {
-    auto* Lost = New<TXDRDiskDisconnectedCommand>();
-    IPtr<IXCommand> Hold(Lost);
-    Lost->Execute();
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].Text, "The card is no longer there.");
-    EXPECT_EQ(Messages[0].Icon, IDI_HAND);
+    std::ofstream(Temp / "node") << "";
+    struct stat St {};
+    ASSERT_EQ(::stat((Temp / "node").c_str(), &St), 0);
+    const struct group* G = ::getgrgid(St.st_gid);
+    const std::string Group = G ? G->gr_name : std::to_string(St.st_gid);
+    const std::string Node = (Temp / "node").string();
+    struct TCase {
+        Integer Code, SubCode;
+        std::string Text;
+    };
+    const TCase Cases[] = {
+        { 11, 0, "The card is no longer there." },
+        { 10, 13, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
+        { 4, EACCES, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
+        { 45, 28, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+        { 44, 5, "The card is no longer there." },
+    };
+    for (const TCase& C : Cases) {
+        Messages.clear();
+        auto* Failed = New<TXDRDiskDisconnectedCommand>(C.Code, C.SubCode, UTF8ToString(Node));
+        IPtr<IXCommand> Hold(Failed);
+        Failed->Execute();
+        ASSERT_EQ(Messages.size(), 1u) << C.Code;
+        EXPECT_EQ(Messages[0].Text, C.Text) << C.Code;
+        EXPECT_EQ(Messages[0].Icon, IDI_HAND);
+    }
+    // Without arguments: the lost card; a language text that takes other
+    // arguments shows as it stands instead of failing.
+    Messages.clear();
+    IPtr<IXCommand> Plain(New<TXDRDiskDisconnectedCommand>());
+    Plain->Execute();
+    EXPECT_EQ(Messages.at(0).Text, "The card is no longer there.");
+    EXPECT_EQ(U8(xStr::FormatSafe(u"%d of %d", { UTF8ToString(Node) })), "%d of %d");
 }
 
 TEST_F(WizardCommands, FoundFilesSortByPictureSizeAndDate)

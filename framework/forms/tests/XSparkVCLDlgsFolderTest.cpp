@@ -25,10 +25,12 @@ protected:
         fs::create_directory_symlink(Home / "Music", Home / "Link to music");
         std::ofstream(Home / "notes.txt") << "x";
     }
+    // The shared fonts again once the metrics are back at 96 dpi.
     void TearDown() override
     {
         ::Screen->SetPixelsPerInch(96);
         TSkinnedFixture::TearDown();
+        InitSharedFonts();
     }
     String Path(const fs::path& P) const { return UTF8ToString(P.string()); }
     std::vector<String> ChildNames(TTreeNode* Node)

@@ -6,13 +6,13 @@ using namespace FormsTests;
 
 namespace {
 
-enum TTestPage { tpNone, tpOne, tpTwo, tpThree };
+enum TTestPage { tpNone, tpOne, tpTwo, tpThree, tpUnused };
 
 using TLog = std::vector<std::string>;
 
 std::string PageName(TTestPage Page)
 {
-    static const char* const Names[] = { "none", "one", "two", "three" };
+    static const char* const Names[] = { "none", "one", "two", "three", "unused" };
     return Names[Page];
 }
 
@@ -65,6 +65,7 @@ class THostPanel : public TInterfacedObject, public IXWizardHost<TWinControl> {
 public:
     TWinControl* Control = nullptr;
     TWinControl* GetHostControl() override { return Control; }
+    IXObservable* GetHostObservable() override { return nullptr; }
 };
 
 // Hears the gear: aspect class names, with the page id, control name and
@@ -169,7 +170,7 @@ TEST_F(WizardPages, MovesThatAnswerNoPageTheSamePageOrAnUnknownOneStay)
     const TCase Cases[] = {
         { "the current page", [](TTestGear& G) { G.GoToPage(tpThree); } },
         { "next answers no page", [](TTestGear& G) { G.Next(); } },
-        { "an unknown page", [](TTestGear& G) { G.GoToPage(TTestPage(7)); } },
+        { "an unknown page", [](TTestGear& G) { G.GoToPage(tpUnused); } },
         { "no page", [](TTestGear& G) { G.GoToPage(tpNone); } },
     };
     Gear->GoToPage(tpThree);

@@ -1,0 +1,237 @@
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "core/XCore.App.h"
+#include "core/XCore.Engine.Aspects.h"
+#include "core/XSpark.Lg.h"
+#include "graphics/XMedia.Images.h"
+#include "graphics/XSpark.Skin.h"
+#include "sorvane/XDR.Engine.h"
+
+X_REGISTER_CLASS(TXKXRFrm)
+
+namespace {
+
+String WindowWord(Cardinal Id)
+{
+    return Lg() ? Lg()->GetWord(Id) : String();
+}
+
+// A copy of the skin's picture Name of "ImagesBox"; null when it has none
+// or it does not decode.
+TOwnedPtr<TGraphic> SkinPicture(const String& Name)
+{
+    TXImagesBox* Box = SkinImagesBox(u"ImagesBox");
+    auto* Item = Box ? static_cast<TXImageItem*>(Box->Images()->FindByName(Name)) : nullptr;
+    if (!Item || !Item->ImageData())
+        return nullptr;
+    try {
+        return TOwnedPtr<TGraphic>(Item->ImageData()->ToGraphic());
+    } catch (const Exception&) { // a picture that does not decode is left out
+        return nullptr;
+    }
+}
+
+}
+
+TXButton* TXKXRFrm::AddButton(const String& Caption, Integer Left, bool Right)
+{
+    auto* B = New<TXButton>(this);
+    B->SetCaption(Caption);
+    B->SetBounds(Left, 5, 75, 23);
+    if (Right)
+        B->SetAnchors({ akTop, akRight });
+    B->SetParent(FCommandPanel);
+    return B;
+}
+
+void TXKXRFrm::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetPosition(poScreenCenter);
+    TForm::SetClientSize(624, 448);
+    FCommandPanel = New<TXPanel>(this);
+    FCommandPanel->SetName(u"CommandPanel");
+    FCommandPanel->SetBevelOuter(bvNone);
+    FCommandPanel->SetHeight(32);
+    FCommandPanel->SetAlign(alBottom);
+    FCommandPanel->SetParent(this);
+    FBevel1 = New<TBevel>(this);
+    FBevel1->SetShape(bsTopLine);
+    FBevel1->SetHeight(4);
+    FBevel1->SetAlign(alTop);
+    FBevel1->SetParent(FCommandPanel);
+    FBackBtn = AddButton(u"< Back", 294, true);
+    FNextBtn = AddButton(u"Next >", 375, true);
+    FNextBtn->SetDefault(true);
+    FCancelBtn = AddButton(u"Cancel", 458, true);
+    FCancelBtn->SetCancel(true);
+    FHelpBtn = AddButton(u"Help", 541, true);
+    FAboutBtn = AddButton(u"About", 8, false);
+    for (TXButton* B : { FBackBtn, FNextBtn, FCancelBtn })
+        B->SetVisible(false);
+    FBackBtn->OnClick = [this](TObject* Sender) { BackBtnClick(Sender); };
+    FNextBtn->OnClick = [this](TObject* Sender) { NextBtnClick(Sender); };
+    FCancelBtn->OnClick = [this](TObject* Sender) { CancelBtnClick(Sender); };
+    FHelpBtn->OnClick = [this](TObject* Sender) { HelpBtnClick(Sender); };
+    FAboutBtn->OnClick = [this](TObject* Sender) { AboutBtnClick(Sender); };
+
+    FTopPanel = New<TXWizTopPanel>(this);
+    FTopPanel->SetParent(this);
+    FTopPanel->SetPageCaption(u"SubLabel");
+    FMainPanel = New<TXPanel>(this);
+    FMainPanel->SetName(u"MainPanel");
+    FMainPanel->SetBevelOuter(bvNone);
+    FMainPanel->SetAlign(alClient);
+    FMainPanel->SetParent(this);
+
+    FComposerPanel = New<TXPanel>(this);
+    FComposerPanel->SetName(u"ComposerPanel");
+    FComposerPanel->SetBevelOuter(bvNone);
+    FComposerPanel->SetBounds(89, 1, 200, 30);
+    FComposerPanel->SetParent(FCommandPanel);
+    FComposer = New<TXComposer>(this);
+    FModeComboBox = New<TComboBox>(this);
+    FModeComboBox->SetStyle(csDropDownList);
+    FModeComboBox->SetBounds(219, 5, 150, 21);
+    FModeComboBox->Items()->Add(u"Typical (easy recovery)");
+    FModeComboBox->Items()->Add(u"Advanced mode");
+    FModeComboBox->SetItemIndex(0);
+    FModeComboBox->SetVisible(false);
+    FModeComboBox->OnChange = [this](TObject* Sender) { ModeComboBoxChange(Sender); };
+    FModeComboBox->SetParent(FCommandPanel);
+}
+
+void TXKXRFrm::InitForm()
+{
+    inherited::InitForm();
+    if (Screen && Screen->PixelsPerInch() != 96)
+        ScaleBy(Screen->PixelsPerInch(), 96);
+    SetFont(SharedFonts(0));
+}
+
+void TXKXRFrm::LanguageChanged()
+{
+    inherited::LanguageChanged();
+    if (Application)
+        TForm::SetCaption(Application->Title());
+    if (const String T = WindowWord(wAboutButton); !T.empty())
+        FAboutBtn->SetCaption(T);
+    if (const String T = WindowWord(wHelpButton); !T.empty())
+        FHelpBtn->SetCaption(T);
+}
+
+void TXKXRFrm::SetEngine(TXDREngine* Value)
+{
+    FProgressKeeper = nullptr;
+    FEngine = Value;
+    if (FEngine && FEngine->ViewGear)
+        FEngine->ViewGear->SubscribeKeeper(TXProgressChangedAspect::StaticClass(), FProgressKeeper, TXKeeperCallback(),
+            TXNotificationHandler::Of<&TXKXRFrm::ProgressChanged>(this));
+}
+
+void TXKXRFrm::SubscribeWizardAspects(IXObservable* PageGear)
+{
+    FWizardKeepers.clear();
+    if (!PageGear)
+        return;
+    auto Keep = [&](TClass Class, const TXNotificationHandler& Handler) {
+        FWizardKeepers.emplace_back();
+        PageGear->SubscribeKeeper(Class, FWizardKeepers.back(), TXKeeperCallback(), Handler);
+    };
+    Keep(TXWizardHeaderShowAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::HeaderShown>(this));
+    Keep(TXWizardHeaderHideAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::HeaderHidden>(this));
+    Keep(TXWizardHeaderChangedAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::HeaderChanged>(this));
+    Keep(TXWizardControlChangedAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::ControlChanged>(this));
+}
+
+void TXKXRFrm::LoadBandImages()
+{
+    TOwnedPtr<TGraphic> Tile = SkinPicture(u"tile");
+    TOwnedPtr<TGraphic> Top = SkinPicture(u"top");
+    FTopPanel->SetBandPictures(Tile.get(), Top.get());
+}
+
+void TXKXRFrm::Tell(TXCustomAspect* Aspect)
+{
+    GetObservable()->Broadcast(NewNotification(Aspect).Get());
+}
+
+void TXKXRFrm::ModeComboBoxChange(TObject* Sender)
+{
+    if (FEngine && FEngine->DataGear)
+        FEngine->DataGear->Advanced = FModeComboBox->ItemIndex() != 0;
+}
+
+void TXKXRFrm::BackBtnClick(TObject* Sender)
+{
+    Tell(New<TXActionPreviousAspect>());
+}
+
+void TXKXRFrm::NextBtnClick(TObject* Sender)
+{
+    Tell(New<TXActionNextAspect>());
+}
+
+void TXKXRFrm::CancelBtnClick(TObject* Sender)
+{
+    RequestCancel(GetObservable(), 0);
+}
+
+void TXKXRFrm::HelpBtnClick(TObject* Sender)
+{
+    if (TXAppEngine* App = GetAppEngine())
+        App->Broadcast(NewNotification(New<TXActionHelpAspect>()).Get());
+}
+
+void TXKXRFrm::AboutBtnClick(TObject* Sender)
+{
+    if (TXAppEngine* App = GetAppEngine())
+        App->Broadcast(NewNotification(New<TXActionAboutAspect>()).Get());
+}
+
+void TXKXRFrm::HeaderShown(IXNotification* Notification)
+{
+    FTopPanel->SetVisible(true);
+}
+
+void TXKXRFrm::HeaderHidden(IXNotification* Notification)
+{
+    FTopPanel->SetVisible(false);
+}
+
+void TXKXRFrm::HeaderChanged(IXNotification* Notification)
+{
+    auto* Header = DynamicCast<TXWizardHeaderChangedAspect>(Notification ? Notification->GetAspect() : nullptr);
+    if (!Header)
+        return;
+    if (FTopPanel->ShowProgress())
+        FTopPanel->SetProgress(0);
+    FTopPanel->SetPageCaption(Header->Caption);
+    FTopPanel->SetShowProgress(Header->ShowProgress != 0);
+}
+
+void TXKXRFrm::ControlChanged(IXNotification* Notification)
+{
+    auto* Change = DynamicCast<TXWizardControlChangedAspect>(Notification ? Notification->GetAspect() : nullptr);
+    if (!Change)
+        return;
+    TXButton* Button = nullptr;
+    if (DynamicCast<TXWizardPreviousButtonChangedAspect>(Change))
+        Button = FBackBtn;
+    else if (DynamicCast<TXWizardNextButtonChangedAspect>(Change))
+        Button = FNextBtn;
+    else if (DynamicCast<TXWizardCancelButtonChangedAspect>(Change))
+        Button = FCancelBtn;
+    if (Button) {
+        Button->SetCaption(Change->Text);
+        Button->SetVisible(Change->Visible);
+        Button->SetEnabled(Change->Enabled);
+    } else if (Change->ControlName == u"Mode") {
+        FModeComboBox->SetVisible(Change->Visible);
+    }
+}
+
+void TXKXRFrm::ProgressChanged(IXNotification* Notification)
+{
+    if (auto* Progress = DynamicCast<TXProgressChangedAspect>(Notification ? Notification->GetAspect() : nullptr))
+        FTopPanel->SetProgress(Progress->Position);
+}

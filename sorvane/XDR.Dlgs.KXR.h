@@ -1,0 +1,96 @@
+// The recovery program's one window: the header band on top, the page the
+// wizard shows in the middle and the command bar below (About, the share
+// bar, the mode choice, Back, Next, Cancel, Help). The window knows nothing
+// of the wizard: its buttons broadcast actions, and it shows what the page
+// gear's header, button and control aspects tell it:
+//
+//     auto* Window = New<TXKXRFrm>(Application);
+//     Window->SetEngine(Engine);
+//     Window->SubscribeWizardAspects(PageGear);
+//     PageGear->SetHost(IPtr<IXWizardHost<TWinControl>>(Window));
+#pragma once
+#include "forms/XSpark.Dlgs.h"
+#include "forms/XSpark.VCL.Forms.h"
+#include "forms/XSpark.VCL.Wiz.h"
+#include "forms/XSpark.Wiz.Pages.h"
+#include "graphics/XSpark.VCL.Buttons.h"
+#include "graphics/XSpark.VCL.Composer.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+class TXDREngine;
+
+// Language texts of the window.
+inline constexpr Cardinal wAboutButton = 0x81008CFEu;
+inline constexpr Cardinal wHelpButton = 0x81007E5Au;
+
+class TXKXRFrm : public TXCustomForm, public IXWizardHost<TWinControl> {
+    X_CLASS(TXKXRFrm, TXCustomForm)
+    X_INTERFACES(TXKXRFrm, IXWizardHost<TWinControl>)
+    X_FORWARD_IINTERFACE(TXCustomForm)
+public:
+    // Client 624 × 448 at the screen's centre; only Help and About show.
+    void Create(TComponent* AOwner) override;
+    void InitForm() override;
+    void LanguageChanged() override;
+
+    TXDREngine* Engine() const { return FEngine; }
+    void SetEngine(TXDREngine* Value);
+    // The header, button and control aspects of the page gear.
+    void SubscribeWizardAspects(IXObservable* PageGear);
+    // The band's pictures: "tile" and "top" of the skin's "ImagesBox".
+    void LoadBandImages();
+
+    // IXWizardHost: the pages fill the main panel.
+    TWinControl* GetHostControl() override { return FMainPanel; }
+    IXObservable* GetHostObservable() override { return GetObservable(); }
+
+    TXPanel* CommandPanel() const { return FCommandPanel; }
+    TXButton* BackBtn() const { return FBackBtn; }
+    TXButton* NextBtn() const { return FNextBtn; }
+    TXButton* CancelBtn() const { return FCancelBtn; }
+    TXButton* HelpBtn() const { return FHelpBtn; }
+    TXButton* AboutBtn() const { return FAboutBtn; }
+    TXWizTopPanel* TopPanel() const { return FTopPanel; }
+    TXPanel* MainPanel() const { return FMainPanel; }
+    TXPanel* ComposerPanel() const { return FComposerPanel; }
+    TXComposer* Composer() const { return FComposer; }
+    TComboBox* ModeComboBox() const { return FModeComboBox; }
+
+    void ModeComboBoxChange(TObject* Sender);
+    void BackBtnClick(TObject* Sender);
+    void NextBtnClick(TObject* Sender);
+    // Cancel with a veto: a request first, the action only when nobody
+    // refused it.
+    void CancelBtnClick(TObject* Sender);
+    void HelpBtnClick(TObject* Sender);
+    void AboutBtnClick(TObject* Sender);
+
+    void HeaderShown(IXNotification* Notification);
+    void HeaderHidden(IXNotification* Notification);
+    void HeaderChanged(IXNotification* Notification);
+    void ControlChanged(IXNotification* Notification);
+    void ProgressChanged(IXNotification* Notification);
+
+private:
+    TXDREngine* FEngine = nullptr; // borrowed
+    TXPanel* FCommandPanel = nullptr;
+    TBevel* FBevel1 = nullptr;
+    TXButton* FBackBtn = nullptr;
+    TXButton* FNextBtn = nullptr;
+    TXButton* FCancelBtn = nullptr;
+    TXButton* FHelpBtn = nullptr;
+    TXButton* FAboutBtn = nullptr;
+    TXWizTopPanel* FTopPanel = nullptr;
+    TXPanel* FMainPanel = nullptr;
+    TXComposer* FComposer = nullptr;
+    TXPanel* FComposerPanel = nullptr;
+    TComboBox* FModeComboBox = nullptr;
+    IPtr<IXObserverKeeper> FProgressKeeper;
+    std::vector<IPtr<IXObserverKeeper>> FWizardKeepers;
+
+    TXButton* AddButton(const String& Caption, Integer Left, bool Right);
+    // Broadcasts Aspect on the window's own observers.
+    void Tell(TXCustomAspect* Aspect);
+};

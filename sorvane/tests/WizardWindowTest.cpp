@@ -1,0 +1,174 @@
+// The wizard window: what the page gear's aspects show, what its buttons
+// send, the mode choice, and its gallery.
+#include "forms/tests/FormsTestSupport.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/XDR.Ini.h"
+
+using namespace FormsTests;
+
+namespace {
+
+enum TProbePage { ppNone, ppOne };
+using TProbeState = TXWizardPageState<TProbePage, TWinControl>;
+using TProbeGear = TXWizardPageGear<TProbePage, TWinControl>;
+
+// Refuses or grants a cancel as the test says.
+class TCancelState : public TProbeState {
+    X_CLASS_TEMPLATE(TCancelState, TProbeState, u"TWindowCancelState")
+public:
+    bool Cancels = false;
+    bool CanCancel(TProbePage&) override { return Cancels; }
+};
+
+struct THeard : TObject {
+    std::vector<std::string> Names;
+    void Seen(IXNotification* N) { Names.push_back(StringToUTF8(N->GetAspect()->ClassName())); }
+};
+
+class WizardWindow : public TSkinnedFixture {
+protected:
+    void SetUp() override
+    {
+        TSkinnedFixture::SetUp();
+        Settings.reset(New<TXKXRIni>(static_cast<TComponent*>(nullptr)));
+        Settings->SetDefaults();
+        Skin.reset(New<TInterfacedPersistent>());
+        Engine.reset(CreateKXREngine(Settings.get(), IPtr<IInterface>(static_cast<IInterface*>(Skin.get()))));
+        Window = New<TXKXRFrm>(nullptr);
+        Window->SetEngine(Engine.get());
+        Gear.reset(New<TProbeGear>(nullptr, u"Pages"));
+        Gear->SetHost(IPtr<IXWizardHost<TWinControl>>(Window));
+        Window->SubscribeWizardAspects(Gear.get());
+        State = New<TCancelState>(nullptr, IPtr<IXControl<TWinControl>>());
+        State->PageID = ppOne;
+        Gear->AddPage(State);
+        Window->GetObservable()->Subscribe(
+            TXRequestActionAspect::StaticClass(), TXNotificationHandler::Of<&TProbeGear::RequestAction>(Gear.get()));
+        Window->GetObservable()->SubscribeAll(TXNotificationHandler::Of<&THeard::Seen>(&Heard));
+        Gear->First();
+    }
+    void TearDown() override
+    {
+        FreeAndNil(Window);
+        Gear.reset();
+        Engine.reset();
+        ::Screen->SetPixelsPerInch(96);
+        TSkinnedFixture::TearDown();
+        InitSharedFonts(); // the metrics are back at 96 dpi here
+    }
+    TOwnedPtr<TXKXRIni> Settings;
+    TOwnedPtr<TInterfacedPersistent> Skin;
+    TOwnedPtr<TXKXREngine> Engine;
+    TOwnedPtr<TProbeGear> Gear;
+    TXKXRFrm* Window = nullptr;
+    TCancelState* State = nullptr;
+    THeard Heard;
+};
+
+}
+
+TEST_F(WizardWindow, AtFirstOnlyHelpAndAboutShow)
+{
+    EXPECT_FALSE(Window->BackBtn()->Visible());
+    EXPECT_FALSE(Window->NextBtn()->Visible());
+    EXPECT_FALSE(Window->CancelBtn()->Visible());
+    EXPECT_FALSE(Window->ModeComboBox()->Visible());
+    EXPECT_TRUE(Window->HelpBtn()->Visible());
+    EXPECT_TRUE(Window->AboutBtn()->Visible());
+    EXPECT_EQ(Window->ClientWidth(), 624);
+    EXPECT_EQ(Window->GetHostControl(), Window->MainPanel());
+}
+
+TEST_F(WizardWindow, ThePagesAspectsCaptionAndShowTheButtonsAndTheBand)
+{
+    State->ShowPrevious();
+    State->SetNext(u"Recover", false);
+    State->ShowCancel();
+    State->SetControl(u"Mode", u"", true, true);
+    EXPECT_TRUE(Window->BackBtn()->Visible());
+    EXPECT_EQ(Window->BackBtn()->Caption(), u"< Back");
+    EXPECT_TRUE(Window->NextBtn()->Visible());
+    EXPECT_FALSE(Window->NextBtn()->Enabled());
+    EXPECT_EQ(Window->NextBtn()->Caption(), u"Recover");
+    EXPECT_EQ(Window->CancelBtn()->Caption(), u"Cancel");
+    EXPECT_TRUE(Window->ModeComboBox()->Visible());
+    State->HideNext();
+    EXPECT_FALSE(Window->NextBtn()->Visible());
+
+    // A new header while the progress shows starts the progress again.
+    State->SetHeader(u"Scanning...", 1);
+    EXPECT_TRUE(Window->TopPanel()->ShowProgress());
+    Engine->ViewGear->Broadcast(NewNotification(New<TXProgressChangedAspect>(600)).Get());
+    EXPECT_EQ(Window->TopPanel()->Progress(), 600);
+    State->SetHeader(u"Restoring...", 1);
+    EXPECT_EQ(Window->TopPanel()->Progress(), 0);
+    EXPECT_EQ(Window->TopPanel()->PageCaption(), u"Restoring...");
+    State->SetHeader(u"Done", 0);
+    EXPECT_FALSE(Window->TopPanel()->ShowProgress());
+}
+
+TEST_F(WizardWindow, CancelIsAskedForBeforeItIsSent)
+{
+    for (bool Cancels : { false, true }) {
+        State->Cancels = Cancels;
+        Heard.Names.clear();
+        Window->CancelBtn()->Click();
+        const auto Sent = std::count(Heard.Names.begin(), Heard.Names.end(), "TXActionCancelAspect");
+        EXPECT_EQ(Sent, Cancels ? 1 : 0) << Cancels;
+    }
+    Heard.Names.clear();
+    Window->NextBtn()->Click();
+    Window->BackBtn()->Click();
+    EXPECT_EQ(Heard.Names, (std::vector<std::string> { "TXActionNextAspect", "TXActionPreviousAspect" }));
+}
+
+TEST_F(WizardWindow, AWindowFreedFirstIsLetGoOfByThePageGear)
+{
+    FreeAndNil(Window);
+    EXPECT_EQ(Gear->Host(), nullptr);
+    Gear->GoToPage(ppNone); // nothing to reach into
+}
+
+TEST_F(WizardWindow, TheModeChoiceSetsAdvancedMode)
+{
+    Window->ModeComboBox()->SetItemIndex(1);
+    Window->ModeComboBoxChange(nullptr);
+    EXPECT_TRUE(Engine->DataGear->Advanced);
+    Window->ModeComboBox()->SetItemIndex(0);
+    Window->ModeComboBoxChange(nullptr);
+    EXPECT_FALSE(Engine->DataGear->Advanced);
+}
+
+TEST_F(WizardWindow, Gallery)
+{
+    FreeAndNil(Window);
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        auto* W = New<TXKXRFrm>(nullptr);
+        W->SetEngine(Engine.get());
+        TOwnedPtr<TBitmap> Tile(New<TBitmap>()), Top(New<TBitmap>());
+        Tile->SetSize(12, 60);
+        Tile->Canvas()->Brush()->SetColor(0x804010);
+        Tile->Canvas()->FillRect(Rect(0, 0, 12, 60));
+        Top->SetSize(160, 60);
+        Top->Canvas()->Brush()->SetColor(0xC08030);
+        Top->Canvas()->FillRect(Rect(0, 0, 160, 60));
+        W->TopPanel()->SetBandPictures(Tile.get(), Top.get());
+        W->SubscribeWizardAspects(Gear.get());
+        State->SetHeader(u"Choose the card", 0);
+        State->ShowPrevious();
+        State->ShowNext();
+        State->ShowCancel();
+        W->Show();
+        Pump();
+        SavePicture(W->Handle(), "wizard-window-" + std::to_string(Dpi) + ".png");
+        W->Free();
+        Pump();
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+}
