@@ -1,6 +1,7 @@
 #include "sorvane/XCore.Search.h"
 #include "sorvane/XCore.Services.h"
 #include "sorvane/XCore.Streams.Blocks.h"
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>

@@ -8,10 +8,11 @@
 // slow to read (a card, a disk); while they come fast, the stream reads
 // into its own buffer as if there were no read-ahead (no lock, no wake, no
 // kept windows) and only times its reads. The thread is started when it
-// first has to read ahead: over a fast source it never runs. While it reads ahead, the
-// windows used last are kept, so that a look back (a found file copied
-// after its end was searched) finds them again. Windows that met a failure
-// are not kept: they are read again, and report again, when taken again.
+// first has to read ahead: over a fast source it never runs. While it
+// reads ahead, the windows used last are kept, so that a look back (a
+// found file copied after its end was searched) finds them again. Windows
+// that met a failure are not kept: they are read again, and report again,
+// when taken again.
 #pragma once
 #include "sorvane/XCore.Streams.Buffered.h"
 #include <array>

@@ -2,6 +2,7 @@
 #include "rtl/Threads.h"
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 X_REGISTER_CLASS(TXDRFileBytesStream)
 
@@ -84,8 +85,18 @@ void TXDRPicturePool::Submit(TJob* Job)
         // it gets a core, which takes long on a busy machine).
         Start = Integer(FQueue.size()) > FIdle && FThreads.size() < FMaxThreads;
     }
-    if (Start)
-        FThreads.emplace_back([this] { Run(); });
+    if (Start) {
+        try {
+            FThreads.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+            // Out of threads: those running take the job in turn; with
+            // none, the job goes back unrun before the failure goes on.
+            if (FThreads.empty()) {
+                Withdraw(Job);
+                throw;
+            }
+        }
+    }
     FWork.notify_one();
 }
 
