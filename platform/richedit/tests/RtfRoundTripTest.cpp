@@ -30,6 +30,9 @@ TEST(RtfReader, TextInTheCodePagesRichTextNames)
         { R"({\rtf1\ansi{\fonttbl{\f0\fcharset0 A;}{\f1\fcharset161 G;}}\f1 \'e1\f0 \'e1})", u"\u03B1\u00E1" },
         { R"({\rtf1\ansi{\fonttbl{\f1\fcharset128 MS;}}\f1 \'82\'a0\'93\'fa})", u"\u3042\u65E5" },
         { R"({\rtf1\ansi{\fonttbl{\f1\fcharset134 S;}}\f1 \'d6\'d0})", u"\u4E2D" },
+        // Vietnamese: the page holds a letter back for an accent that may
+        // follow; the run's last letter still comes out.
+        { R"({\rtf1\ansi{\fonttbl{\f1\fcharset163 V;}}\f1 Vi\'eat})", u"Vi\u00EAt" },
         // \u with its fallback of \uc characters, a pair of surrogates,
         // and a fallback cut short by the group's end.
         { R"({\rtf1\uc2\u1055\'3f\'3fa\uc1\u-10179?\u-8704?b{\uc3\u65?}c})", u"\u041Fa\U0001F600bAc" },
