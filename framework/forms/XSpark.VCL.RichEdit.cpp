@@ -1,17 +1,17 @@
 #include "XSpark.VCL.RichEdit.h"
 #include "forms/XSpark.VCL.RichEdit.Ole.h"
 #include "gdi/Bitmap.h"
+#include "gdi/Charsets.h"
 #include "print/Printers.h"
-#include "richedit/RichCodePages.h"
 #include "richedit/RichEditWindow.h"
-#include "win/Cursors.h"
 #include "richedit/RichLayout.h"
 #include "richedit/RichStreams.h"
 #include "richedit/RtfReader.h"
-#include "rtl/StrUtils.h"
 #include "rtl/CodePages.h"
+#include "rtl/StrUtils.h"
 #include "rtl/Streams.h"
 #include "win/Clipboard.h"
+#include "win/Cursors.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
 #include "win/Painting.h"
@@ -611,13 +611,13 @@ Byte FarEastCharset()
     const size_t LanguageEnd = Locale.find_first_of("_.@");
     const std::string Language = Locale.substr(0, LanguageEnd);
     if (Language == "ko")
-        return CodePageCharset(949);
+        return HANGEUL_CHARSET;
     if (Language != "zh")
         return 0;
     std::string Region;
     if (LanguageEnd != std::string::npos && Locale[LanguageEnd] == '_')
         Region = Locale.substr(LanguageEnd + 1, Locale.find_first_of(".@", LanguageEnd) - LanguageEnd - 1);
-    return CodePageCharset(Region == "TW" || Region == "HK" || Region == "MO" ? 950 : 936);
+    return Region == "TW" || Region == "HK" || Region == "MO" ? CHINESEBIG5_CHARSET : GB2312_CHARSET;
 }
 
 }
