@@ -81,3 +81,47 @@ TEST(X11Menus, AMenuOpensAtThePointerUnmanagedAndAClickPicksAnItem)
     EXPECT_FALSE(Menu->IsOpen());
     EXPECT_TRUE(Clicked.empty());
 }
+
+TEST(X11Menus, ARightClickOnAControlOpensItsMenuAtThePointer)
+{
+    Testing::TXvfb Server(800, 600);
+    if (!Server.Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xwininfo"))
+        GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
+    TX11Session X(Server.Display());
+    ASSERT_TRUE(X.Ok());
+    TOwnedPtr<TForm> Form(MakeOwned<TForm>(nullptr));
+    Form->SetBorderStyle(bsNone);
+    Form->SetBounds(50, 40, 400, 300);
+    Form->SetColor(0xFFFFFF);
+    auto* Panel = New<TProbePanel>(Form.get());
+    Panel->SetBounds(20, 20, 200, 150);
+    Panel->SetColor(0xC0E0C0);
+    Panel->SetParent(Form.get());
+    auto* Menu = New<TPopupMenu>(Form.get());
+    auto* Item = New<TMenuItem>(Form.get());
+    Item->SetCaption(u"Properties");
+    Menu->Items()->Add(Item);
+    Panel->SetPopupMenu(Menu);
+    Form->Show();
+    X.Settle();
+
+    // Once the menu is up, a timer of its loop looks at it and closes it.
+    bool Seen = false;
+    std::string Info;
+    TOwnedPtr<TTimerObject> Closer(MakeOwned<TTimerObject>());
+    Closer->SetEnabled(false);
+    Closer->SetInterval(100);
+    Closer->SetOnTimer([&](TObject*) {
+        Closer->SetEnabled(false);
+        Seen = Menu->IsOpen() && Menu->PopupComponent() == Panel;
+        if (Menu->LevelCount() == 1)
+            Info = Tool({ "xwininfo", "-id", Hex(X.X().XWindowOf(Menu->LevelHandle(0))) });
+        Menu->CloseMenu();
+    });
+    Menu->OnPopup = [&](TObject*) { Closer->SetEnabled(true); };
+    Tool({ "xdotool", "mousemove", "--sync", "150", "120", "click", "3" });
+    EXPECT_TRUE(X.SettleUntil([&] { return Seen; }));
+    EXPECT_NE(Info.find("Absolute upper-left X:  150"), std::string::npos) << Info;
+    EXPECT_NE(Info.find("Absolute upper-left Y:  120"), std::string::npos) << Info;
+    EXPECT_NE(Info.find("Override Redirect State: yes"), std::string::npos) << Info;
+}
