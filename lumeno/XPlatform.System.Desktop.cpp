@@ -232,6 +232,8 @@ int RunDesktopTool(const TXArgv& Argv, std::string* Output)
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // None of this program's descriptors reaches the tool.
+    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
     std::vector<char*> Args;
     for (const std::string& A : Argv)
         Args.push_back(const_cast<char*>(A.c_str()));
