@@ -248,3 +248,21 @@ TEST(FotoIni, StoringThePagesChecks)
     EXPECT_EQ(Desk->Fotos()->Items(2)->Hidden(), 0u);
     StorePackPanelStates(Desk, 12, {});
 }
+
+TEST(FotoIni, ControlSizesAndAlphasNormalised)
+{
+    const struct {
+        Integer Size, NormalSize;
+        Byte Alpha, NormalAlpha;
+    } Cases[] = { { 16, 32, 0, 50 }, { 24, 24, 49, 50 }, { 32, 32, 50, 50 }, { 40, 32, 128, 128 }, { 48, 48, 255, 255 },
+        { -1, 32, 10, 50 } };
+    TOwnedPtr<TXFotoDeskIconIniObject> Icons(New<TXFotoDeskIconIniObject>());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Size);
+        Icons->SetIconSize(C.Size);
+        Icons->SetIconAlpha(C.Alpha);
+        Icons->Normalize();
+        EXPECT_EQ(Icons->IconSize(), C.NormalSize);
+        EXPECT_EQ(Icons->IconAlpha(), C.NormalAlpha);
+    }
+}
