@@ -212,6 +212,25 @@ TXArgv DesktopIconsQuery(TXDesktopKind Kind)
     return {};
 }
 
+bool ParseDesktopIconsAnswer(TXDesktopKind Kind, const std::string& Answer, bool& Visible, int& Style)
+{
+    const std::string A = Trim(Answer);
+    if (Kind == dkMate && (A == "true" || A == "false")) {
+        Visible = A == "true";
+        return true;
+    }
+    if (Kind == dkXfce) {
+        const int Value = NumberOr(A, -1);
+        if (Value < 0)
+            return false;
+        Visible = Value != 0;
+        if (Visible)
+            Style = Value;
+        return true;
+    }
+    return false;
+}
+
 TXArgv DesktopSettingsMonitorCommand(TXDesktopKind Kind)
 {
     if (Kind == dkMate)
