@@ -54,6 +54,8 @@ enum TXColorChannel {
     cca,
     ccb
 };
+X_ENUM_INFO(TXColorChannel, ccMaster, ccBlue, ccGreen, ccRed, ccAlpha, ccHue, ccSaturation, ccLight, ccCyan, ccMagenta,
+    ccYellow, ccBlack, ccX, ccY, ccZ, ccL, cca, ccb)
 
 struct TXSize {
     Integer Width = 0;
