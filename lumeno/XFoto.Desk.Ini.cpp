@@ -3,6 +3,7 @@
 #include "vcl/Forms.h"
 #include "core/XCore.Locale.h"
 #include "graphics/XSpark.Actions.Hit.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXJournalScreenState)
 X_REGISTER_CLASS(TXFotoDeskIconItem)
@@ -463,6 +464,35 @@ void TXFotoDeskIniObject::ApplyDesignEditSets()
 {
     for (Integer I = 0; I < FMonitors->Count(); ++I)
         FMonitors->Items(I)->Design()->ApplyEditSet();
+}
+
+void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const std::vector<TXPackPanelState>& Groups)
+{
+    TXFotoDeskMonitorIniCollection* Monitors = Desktop->Monitors();
+    const Integer First = Monitor < 0 ? 0 : Monitor;
+    const Integer Last = Monitor < 0 ? Monitors->Count() - 1 : std::min(Monitor, Monitors->Count() - 1);
+    for (Integer M = First; M <= Last; ++M) {
+        TXFotoPackIniObject* Settings = Monitors->Items(M)->FotoPack();
+        Settings->UnCheckedGroups()->Clear();
+        Settings->ClosedGroups()->Clear();
+        for (const TXPackPanelState& Group : Groups) {
+            if (!Group.Checked)
+                Settings->UnCheckedGroups()->Add(Group.Key);
+            if (Group.Closed)
+                Settings->ClosedGroups()->Add(Group.Key);
+            for (const auto& [Address, Checked] : Group.Fotos) {
+                auto* Item = static_cast<TXFotoDeskIniItem*>(Desktop->Fotos()->FindByName(Address));
+                if (!Checked) {
+                    if (!Item) {
+                        Item = Desktop->Fotos()->Add();
+                        Item->SetName(Address);
+                    }
+                    Item->SetHiddenOn(M, true);
+                } else if (Item)
+                    Item->SetHiddenOn(M, false);
+            }
+        }
+    }
 }
 
 // ---- the settings component ----

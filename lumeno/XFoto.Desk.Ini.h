@@ -15,6 +15,8 @@
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
 #include <array>
+#include <utility>
+#include <vector>
 
 class TXHitItem;
 
@@ -225,6 +227,21 @@ private:
     TOwnedPtr<TXFotoDeskMonitorIniCollection> FMonitors;
     TOwnedPtr<TXFotoDeskIniCollection> FFotos;
 };
+
+// What the Images page shows of one pack group: its pack key, whether it
+// is checked and rolled up, and each picture's address with its check.
+struct TXPackPanelState {
+    String Key;
+    bool Checked = true;
+    bool Closed = false;
+    std::vector<std::pair<String, bool>> Fotos;
+};
+
+// Stores the page's checks for Monitor (-1: every monitor item): the
+// monitor's unchecked and closed pack keys are replaced; an unchecked
+// picture gets a Fotos item (made when missing) hiding it on the monitor,
+// a checked one is shown there again. Fotos items are never deleted.
+void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const std::vector<TXPackPanelState>& Groups);
 
 class TXCustomFotoDeskIni : public TXRIni {
     X_CLASS(TXCustomFotoDeskIni, TXRIni)

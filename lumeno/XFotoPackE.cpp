@@ -199,7 +199,9 @@ bool TXCustomFotoPackEngine::LoadPackFoto(Integer FotoIndex, Integer Part)
         if (Result)
             Current->Assign(Fotos->Items(0));
         if (IsFileListPack(Header->FotoPackType())) {
-            // The picture is a file of its own; the pack holds no record of it.
+            // The picture is a file of its own; a record of it in the pack
+            // is not needed, and its absence is no failure.
+            ClearXError();
             TStringList* Names = Header->FotoNames();
             Result = FotoIndex >= 0 && FotoIndex < Names->Count() &&
                 LoadFotoFile(Names->Strings(FotoIndex), Current->ImageData());

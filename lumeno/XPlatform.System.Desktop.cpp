@@ -212,6 +212,25 @@ TXArgv DesktopIconsQuery(TXDesktopKind Kind)
     return {};
 }
 
+bool ParseDesktopIconsAnswer(TXDesktopKind Kind, const std::string& Answer, bool& Visible, int& Style)
+{
+    const std::string A = Trim(Answer);
+    if (Kind == dkMate && (A == "true" || A == "false")) {
+        Visible = A == "true";
+        return true;
+    }
+    if (Kind == dkXfce) {
+        const int Value = NumberOr(A, -1);
+        if (Value < 0)
+            return false;
+        Visible = Value != 0;
+        if (Visible)
+            Style = Value;
+        return true;
+    }
+    return false;
+}
+
 TXArgv DesktopSettingsMonitorCommand(TXDesktopKind Kind)
 {
     if (Kind == dkMate)
@@ -232,6 +251,8 @@ int RunDesktopTool(const TXArgv& Argv, std::string* Output)
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // None of this program's descriptors reaches the tool.
+    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
     std::vector<char*> Args;
     for (const std::string& A : Argv)
         Args.push_back(const_cast<char*>(A.c_str()));

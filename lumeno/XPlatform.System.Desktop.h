@@ -61,6 +61,10 @@ bool CanSwitchDesktopIcons(TXDesktopKind Kind);
 TXArgv DesktopIconsCommand(TXDesktopKind Kind, bool Visible, int RestoreStyle);
 // The command whose output says whether the icons show now.
 TXArgv DesktopIconsQuery(TXDesktopKind Kind);
+// Reads the answer of DesktopIconsQuery: whether the icons show, and for
+// XFCE the style they show in (kept to restore it); False when the
+// answer says nothing.
+bool ParseDesktopIconsAnswer(TXDesktopKind Kind, const std::string& Answer, bool& Visible, int& Style);
 // The watcher that prints a line whenever the desktop's settings change
 // ("gsettings monitor", "xfconf-query -m"); empty where there is none.
 TXArgv DesktopSettingsMonitorCommand(TXDesktopKind Kind);

@@ -198,3 +198,30 @@ TEST(DesktopSetting, SidebarStrip)
         EXPECT_EQ(Left, C.Left) << C.Text;
     }
 }
+
+TEST(DesktopSetting, IconAnswers)
+{
+    const struct {
+        TXDesktopKind Kind;
+        const char* Answer;
+        bool Ok, Visible;
+        int Style;
+    } Cases[] = {
+        { dkMate, "true\n", true, true, 7 },
+        { dkMate, "false\n", true, false, 7 },
+        { dkMate, "maybe", false, false, 7 },
+        { dkXfce, "2\n", true, true, 2 },
+        { dkXfce, "1", true, true, 1 },
+        { dkXfce, "0\n", true, false, 7 },
+        { dkXfce, "Property does not exist", false, false, 7 },
+        { dkGnome, "true", false, false, 7 },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Answer);
+        bool Visible = false;
+        int Style = 7;
+        EXPECT_EQ(ParseDesktopIconsAnswer(C.Kind, C.Answer, Visible, Style), C.Ok);
+        EXPECT_EQ(Visible, C.Visible);
+        EXPECT_EQ(Style, C.Style);
+    }
+}

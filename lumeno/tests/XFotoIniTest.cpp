@@ -215,3 +215,54 @@ TEST(FotoIni, HotKeyAtomName)
     const String Name = Next->GetHotKeyAtomName();
     EXPECT_NE(Name.find(ShortCutToText(scCtrl | 'N') + u" Hot Key"), String::npos) << U8(Name);
 }
+
+// The Images page's checks: pack keys replaced, pictures switched off per
+// monitor, never deleted; monitor 9 cannot switch a picture off.
+TEST(FotoIni, StoringThePagesChecks)
+{
+    TOwnedPtr<TXFotoDeskIni> Ini = NewIni();
+    TXFotoDeskIniObject* Desk = Ini->Desktop();
+    for (int I = 0; I < 10; ++I)
+        Desk->Monitors()->Add();
+    Desk->Monitors()->Items(1)->FotoPack()->UnCheckedGroups()->Add(u"Old");
+    const std::vector<TXPackPanelState> Page = {
+        { u"Sea", false, true, { { u"Sea.wfp!a", false }, { u"Sea.wfp!b", true } } },
+        { u"Hills", true, false, { { u"Hills.wfp!c", false } } },
+    };
+    StorePackPanelStates(Desk, 1, Page);
+    TXFotoPackIniObject* One = Desk->Monitors()->Items(1)->FotoPack();
+    EXPECT_EQ(One->UnCheckedGroups()->Text(), u"Sea\r\n");
+    EXPECT_EQ(One->ClosedGroups()->Text(), u"Sea\r\n");
+    EXPECT_EQ(Desk->Monitors()->Items(0)->FotoPack()->UnCheckedGroups()->Count(), 0);
+    ASSERT_EQ(Desk->Fotos()->Count(), 2);
+    EXPECT_TRUE(Desk->Fotos()->Items(0)->IsHiddenOn(1));
+    EXPECT_EQ(Desk->Fotos()->Items(0)->Hidden(), 2u);
+
+    // Every monitor; picture b unchecked on monitor 9 only makes its item.
+    StorePackPanelStates(Desk, -1, { { u"Sea", true, false, { { u"Sea.wfp!a", true } } } });
+    EXPECT_EQ(Desk->Fotos()->Items(0)->Hidden(), 0u);
+    EXPECT_EQ(Desk->Fotos()->Count(), 2);
+    StorePackPanelStates(Desk, 9, { { u"Sea", true, false, { { u"Sea.wfp!b", false } } } });
+    ASSERT_EQ(Desk->Fotos()->Count(), 3);
+    EXPECT_EQ(Desk->Fotos()->Items(2)->GetName(), u"Sea.wfp!b");
+    EXPECT_EQ(Desk->Fotos()->Items(2)->Hidden(), 0u);
+    StorePackPanelStates(Desk, 12, {});
+}
+
+TEST(FotoIni, ControlSizesAndAlphasNormalised)
+{
+    const struct {
+        Integer Size, NormalSize;
+        Byte Alpha, NormalAlpha;
+    } Cases[] = { { 16, 32, 0, 50 }, { 24, 24, 49, 50 }, { 32, 32, 50, 50 }, { 40, 32, 128, 128 }, { 48, 48, 255, 255 },
+        { -1, 32, 10, 50 } };
+    TOwnedPtr<TXFotoDeskIconIniObject> Icons(New<TXFotoDeskIconIniObject>());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Size);
+        Icons->SetIconSize(C.Size);
+        Icons->SetIconAlpha(C.Alpha);
+        Icons->Normalize();
+        EXPECT_EQ(Icons->IconSize(), C.NormalSize);
+        EXPECT_EQ(Icons->IconAlpha(), C.NormalAlpha);
+    }
+}

@@ -113,6 +113,7 @@ TEST_F(FotoPackEngine, ListPackPictureFiles)
         TXFotoItem* Current = Engine->LoadedPack()->CurrentFoto();
         EXPECT_FALSE(Current->UseInfo());
         if (Ok) {
+            EXPECT_EQ(GetXErrorCode(), 0);
             EXPECT_EQ(Current->ImageData()->DataClass(), u"TJPEGImage");
             EXPECT_EQ(Current->ImageData()->Width(), 16);
         } else

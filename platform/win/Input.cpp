@@ -357,6 +357,18 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
             ScreenMinimized(Window, Event.Down);
         return false;
+    case TInputEvent::WorkAreaChanged:
+    case TInputEvent::DisplayChanged:
+        // Every top-level window hears of it, hidden ones too (the
+        // programs' engines keep hidden windows for such messages).
+        for (const TWindowRef& Window : TopLevelWindows(Queue->ThreadId)) {
+            if (Event.Kind == TInputEvent::WorkAreaChanged)
+                PostMessage(Window->Handle, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+            else
+                PostMessage(Window->Handle, WM_DISPLAYCHANGE, 32,
+                    MAKELPARAM(Word(Event.Bounds.right - Event.Bounds.left), Word(Event.Bounds.bottom - Event.Bounds.top)));
+        }
+        return false;
     case TInputEvent::Maximized:
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
             ScreenMaximized(Window, Event.Down);

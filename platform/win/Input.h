@@ -45,6 +45,8 @@ struct TInputEvent {
         Minimized, // Window was minimised (Down) or restored (not Down) by the screen
         Maximized, // Window was maximised (Down) or restored (not Down) by the screen
         Exposed, // Bounds of Window (window coordinates) must be shown again
+        WorkAreaChanged, // the desktop's work area changed: WM_SETTINGCHANGE(SPI_SETWORKAREA) to every top-level window
+        DisplayChanged, // the monitors changed, Bounds the new screen: WM_DISPLAYCHANGE to every top-level window
     };
     TKind Kind = MouseMove;
     POINT Point;

@@ -97,6 +97,8 @@ struct NONCLIENTMETRICS {
 };
 
 constexpr Cardinal SPI_GETNONCLIENTMETRICS = 0x0029;
+// The wParam of the WM_SETTINGCHANGE that tells of a new work area.
+constexpr Cardinal SPI_SETWORKAREA = 0x002F;
 
 // SPI_GETNONCLIENTMETRICS fills a NONCLIENTMETRICS whose cbSize is 504 or
 // 500 (the sizes the system knows): the metrics of the screen's DPI and

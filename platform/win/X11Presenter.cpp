@@ -356,6 +356,9 @@ struct TX11Presenter::TState {
     Atom TypeTooltip = 0;
     Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
     Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
+    Atom NetWorkArea = 0;
+    // The RandR event base; 0 without the extension.
+    int RandrEvent = 0;
     bool HasShape = false;
 
     // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
@@ -744,8 +747,15 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->CompositorSelection = F->Intern(("_NET_WM_CM_S" + std::to_string(F->ScreenNo)).c_str());
     int ShapeEvent = 0, ShapeError = 0;
     F->HasShape = XShapeQueryExtension(F->Dpy, &ShapeEvent, &ShapeError) != 0;
-    // Hot keys arrive as key presses on the root window.
-    XSelectInput(F->Dpy, F->Root, KeyPressMask | KeyReleaseMask);
+    // Hot keys arrive as key presses on the root window; its property
+    // changes tell of a new work area, RandR's of new monitors.
+    F->NetWorkArea = F->Intern("_NET_WORKAREA");
+    XSelectInput(F->Dpy, F->Root, KeyPressMask | KeyReleaseMask | PropertyChangeMask);
+    int RandrError = 0;
+    if (XRRQueryExtension(F->Dpy, &F->RandrEvent, &RandrError))
+        XRRSelectInput(F->Dpy, F->Root, RRScreenChangeNotifyMask);
+    else
+        F->RandrEvent = 0;
     F->Tray = std::make_unique<TX11Tray>(F->Dpy, F->ScreenNo);
     XFlush(F->Dpy);
 }
@@ -1479,6 +1489,15 @@ void TX11Presenter::Dispatch()
             continue;
         if (F->Tray && F->Tray->Handle(E))
             continue;
+        if (F->RandrEvent && E.type == F->RandrEvent + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&E);
+            const auto& Change = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(E);
+            TInputEvent Ev;
+            Ev.Kind = TInputEvent::DisplayChanged;
+            Ev.Bounds = { 0, 0, Change.width, Change.height };
+            PostInput(Ev);
+            continue;
+        }
         F->Translate(E);
     }
 }
@@ -1630,6 +1649,12 @@ void TX11Presenter::TState::Translate(XEvent& E)
         }
         break;
     case PropertyNotify:
+        if (E.xproperty.window == Root && E.xproperty.atom == NetWorkArea) {
+            TInputEvent Ev;
+            Ev.Kind = TInputEvent::WorkAreaChanged;
+            PostInput(Ev);
+            break;
+        }
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xproperty.atom == WmState) {
             NoteIconic(*S, Wnd);
             break;

@@ -1,0 +1,3 @@
+#include "lumeno/XFoto.Pack.Aspects.h"
+
+X_REGISTER_CLASS(TXFotoPackRefreshHeadersAspect)
