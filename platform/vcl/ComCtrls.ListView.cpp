@@ -225,8 +225,9 @@ void TListItem::MakeVisible()
         if (Line < 0)
             return;
         // Up to the line, or down until the line's bottom shows.
+        // Scrolled up to the first line of a group, its header shows too.
         if (Line < List->FScroll.Position())
-            List->FScroll.SetPosition(Line);
+            List->FScroll.SetPosition(Line > 0 && List->FLines[size_t(Line - 1)].Count == 0 ? Line - 1 : Line);
         const Integer Height = List->RowsArea().Height();
         const auto& Lines = List->FLines;
         while (List->FScroll.Position() < Line
