@@ -758,7 +758,8 @@ bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
     const std::vector<Integer> Order = MergeSortPositions(Integer(Before.size()), Compare);
     for (size_t I = 0; I < Order.size(); ++I)
         List[I] = Before[size_t(Order[I])];
-    Invalidate();
+    // The icon views arrange anew in the sorted order.
+    ItemsChanged();
     return true;
 }
 

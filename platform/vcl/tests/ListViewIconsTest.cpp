@@ -160,12 +160,24 @@ TEST_F(ListViewIcons, GroupsArrangeTheirItemsInGroupOrderAndFoldByAClickOnTheHea
         Key(VK_HOME);
         EXPECT_EQ(List->TopItem(), List->Items()->Item(C.Order[0]));
     }
-    // A header click unfolds; a group that may not fold stays open.
+    // Unfolded by a click, then sorted: the items stand anew in their groups.
     Click(At(40, 4));
-    EXPECT_FALSE(List->Groups()->Items(0)->Collapsed());
+    List->OnCompare = [](TObject*, TListItem* A, TListItem* B, Integer, Integer& Compare) {
+        Compare = B->Index() - A->Index();
+    };
+    List->AlphaSort();
+    Pump();
+    std::vector<Integer> Captions;
+    for (Integer I : WalkOrder())
+        Captions.push_back(StrToInt(List->Items()->Item(I)->Caption().substr(1)));
+    EXPECT_EQ(Captions, (std::vector<Integer> { 7, 4, 1, 8, 5, 3, 0, 6, 2 }));
+    EXPECT_FALSE(List->Groups()->Items(0)->Collapsed()) << "unfolded by the click above";
+    // A group that may not fold stays open, whatever it stored.
     List->Groups()->Items(0)->SetCollapsible(false);
+    List->Groups()->Items(0)->SetCollapsed(true);
     Click(At(40, 4));
     EXPECT_FALSE(List->Groups()->Items(0)->Collapsed());
+    EXPECT_EQ(WalkOrder().size(), 9u);
     // A header is no item.
     EXPECT_EQ(List->GetItemAt(40, 4), nullptr);
 }
