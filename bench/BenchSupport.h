@@ -19,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -195,9 +196,19 @@ inline double PreadLoop(const std::string& Path)
     return S;
 }
 
+// CPU seconds of the whole process so far, its ended threads included.
+inline double ProcessCpuSeconds()
+{
+    timespec T {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
 // Seconds of the reference and of ours, measured one after the other in
 // the same iteration; which goes first alternates from one iteration to
-// the next, so neither always meets the cache the other left.
+// the next, so neither always meets the cache the other left. The CPU
+// time each took (every thread of the process) is kept too: on a busy
+// machine waiting for a core stretches the seconds, not the CPU time.
 class TInterleaved {
 public:
     template<class R, class O>
@@ -206,17 +217,29 @@ public:
         double Ref = 0, Mine = 0;
         FOursFirst = !FOursFirst;
         if (FOursFirst) {
-            Mine = Ours();
-            Ref = Reference();
+            Mine = CpuOf(FOursCpu, Ours);
+            Ref = CpuOf(FRefCpu, Reference);
         } else {
-            Ref = Reference();
-            Mine = Ours();
+            Ref = CpuOf(FRefCpu, Reference);
+            Mine = CpuOf(FOursCpu, Ours);
         }
         return { Ref, Mine };
     }
+    // The reference's CPU time over ours, of the last Measure.
+    double CpuRatio() const { return FOursCpu > 0 ? FRefCpu / FOursCpu : 0; }
 
 private:
     bool FOursFirst = true;
+    double FRefCpu = 0, FOursCpu = 0;
+
+    template<class F>
+    static double CpuOf(double& Cpu, F&& Work)
+    {
+        const double Start = ProcessCpuSeconds();
+        const double Seconds = Work();
+        Cpu = ProcessCpuSeconds() - Start;
+        return Seconds;
+    }
 };
 
 // The load averages of the machine (1, 5 and 15 minutes).

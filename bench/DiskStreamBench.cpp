@@ -29,6 +29,7 @@ using XBench::Timed;
 constexpr Int64 ImageSize = Int64(1) << 30;
 const std::string ImagePath = "/tmp/quorvale-diskstream-bench.img";
 std::map<std::string, std::vector<double>> Ratios; // pread time / ours, by benchmark
+std::map<std::string, std::vector<double>> CpuRatios; // the same of CPU time
 
 // Filled with bytes that are not zeros, so no reader can skip holes; the
 // written pages stay in the page cache.
@@ -72,7 +73,9 @@ void AgainstPread(benchmark::State& State, const std::string& Name, F&& Ours, bo
             });
         State.SetIterationTime(Mine);
         Ratios[Name].push_back(Pread / Mine);
+        CpuRatios[Name].push_back(Turns.CpuRatio());
         State.counters["ratio"] = Pread / Mine;
+        State.counters["cpu ratio"] = Turns.CpuRatio();
         State.counters["MB/s"] = double(ImageSize) / Mine / 1e6;
         State.counters["pread MB/s"] = double(ImageSize) / Pread / 1e6;
     }
@@ -202,8 +205,10 @@ int main(int argc, char** argv)
         std::printf("%-46s median %.3f  [", Name.c_str(), Median(V));
         for (double R : V)
             std::printf(" %.2f", R);
-        std::printf(" ]\n");
+        std::printf(" ]  cpu %.3f\n", Median(CpuRatios[Name]));
     }
+    std::printf("(cpu: the median ratio of CPU time, every thread's, which waiting for a core on a busy machine does "
+                "not stretch)\n");
     benchmark::Shutdown();
     ::unlink(ImagePath.c_str());
     FinalizeUnits();

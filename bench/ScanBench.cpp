@@ -321,10 +321,12 @@ void BM_Warm(benchmark::State& State)
         Note(Name + " scan MB/s", MBps(Bytes, Scan));
         Note(Name + " pread MB/s", MBps(Bytes, Pread));
         Note(Name + " scan/pread", Pread / Scan);
+        Note(Name + " scan cpu/pread", Turns.CpuRatio());
         FoundCounts[Name + " scan"] = Found;
         State.counters["MB/s"] = MBps(Bytes, Scan);
         State.counters["pread MB/s"] = MBps(Bytes, Pread);
         State.counters["ratio"] = Pread / Scan;
+        State.counters["cpu ratio"] = Turns.CpuRatio();
         State.counters["found"] = Found;
     }
 }
@@ -444,8 +446,8 @@ void PrintTable()
                 "averages at the start %s, now %s)\n",
         std::thread::hardware_concurrency(), (long long)(ImageBytes() >> 20), XBench::ImageWrites().c_str(),
         XBench::PreadWindow >> 10, LoadAtStart.c_str(), XBench::LoadAverages().c_str());
-    std::printf("%-8s %10s %10s %8s %10s %8s %10s %10s %8s %10s %8s %s\n", "image", "scan MB/s", "pread", "/pread",
-        "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr", "found: scan fm-q fm pr");
+    std::printf("%-8s %10s %10s %8s %8s %10s %8s %10s %10s %8s %10s %8s %s\n", "image", "scan MB/s", "pread", "/pread",
+        "cpu", "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr", "found: scan fm-q fm pr");
     for (const TImage& I : Images) {
         const std::string N = I.Name;
         if (Figures.find(N + " scan MB/s") == Figures.end() && Figures.find(N + " cold scan MB/s") == Figures.end())
@@ -457,12 +459,15 @@ void PrintTable()
         auto Count = [&](const std::string& K) {
             return FoundCounts.count(N + " " + K) ? FoundCounts[N + " " + K] : -1;
         };
-        std::printf("%-8s %10.0f %10.0f %8.3f %10.0f %8.3f %10.0f %10.0f %8.2f %10.0f %8.2f %d %d %d %d\n", N.c_str(),
-            Scan, Median(N + " pread MB/s"), Median(N + " scan/pread"), Median(N + " cold scan MB/s"),
+        std::printf("%-8s %10.0f %10.0f %8.3f %8.3f %10.0f %8.3f %10.0f %10.0f %8.2f %10.0f %8.2f %d %d %d %d\n",
+            N.c_str(), Scan, Median(N + " pread MB/s"), Median(N + " scan/pread"), Median(N + " scan cpu/pread"),
+            Median(N + " cold scan MB/s"),
             Median(N + " cold scan/pread"), Fq, F, F > 0 ? Scan / F : (Fq > 0 ? Scan / Fq : 0.0), Pr,
             Pr > 0 ? Scan / Pr : 0.0, Count("scan"), Count("foremost -q"), Count("foremost"), Count("photorec"));
     }
-    std::printf("(scan/fm is against foremost without -q where it ran, else against -q; found: -1 not run)\n");
+    std::printf("(/pread: time of pread over the scan's; cpu: the same of the CPU time of every thread, which waiting for "
+                "a core on a busy machine does not stretch; scan/fm is against foremost without -q where it ran, else "
+                "against -q; found: -1 not run)\n");
     for (const auto& [Name, P] : ColdProbes) {
         std::printf("cold %s: %.1f %% of the pages left after the drop; cold pread %.0f MB/s, then again %.0f MB/s "
                     "(%.1fx)\n",

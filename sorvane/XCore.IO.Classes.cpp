@@ -120,25 +120,25 @@ void TXCustomDiskIO::DetectFileSystem()
 {
     const bool HadNoError = GetXErrorCode() == 0;
     const String& Name = Info.FileSystemName;
-    FileSystem = Name == u"NTFS" ? xfsNTFS
-        : Name == u"CDFS"        ? xfsCDFS
-        : Name == u"FAT32"       ? xfsFAT32
-        : Name == u"FAT"         ? xfsFAT
-        : Name == u"exFAT"       ? xfsExFAT
-        : Name == u"HFS"         ? xfsHFS
-                                 : xfsNone;
+    FileSystem = Name == u"NTFS" ? xfkNTFS
+        : Name == u"CDFS"        ? xfkCDFS
+        : Name == u"FAT32"       ? xfkFAT32
+        : Name == u"FAT"         ? xfkFAT
+        : Name == u"exFAT"       ? xfkExFAT
+        : Name == u"HFS"         ? xfkHFS
+                                 : xfkNone;
     if (FStream) {
-        if (FileSystem < xfsFAT12) {
+        if (FileSystem < xfkFAT12) {
             std::string T = TypeTextAt(FStream, 54);
             if (T == "FAT12")
-                FileSystem = xfsFAT12;
+                FileSystem = xfkFAT12;
             else if (T == "FAT16")
-                FileSystem = xfsFAT16;
+                FileSystem = xfkFAT16;
         }
-        if (FileSystem < xfsFAT12 && TypeTextAt(FStream, 82) == "FAT32")
-            FileSystem = xfsFAT32;
-        if (FileSystem == xfsNone && TypeTextAt(FStream, 3) == "EXFAT")
-            FileSystem = xfsExFAT;
+        if (FileSystem < xfkFAT12 && TypeTextAt(FStream, 82) == "FAT32")
+            FileSystem = xfkFAT32;
+        if (FileSystem == xfkNone && TypeTextAt(FStream, 3) == "EXFAT")
+            FileSystem = xfkExFAT;
     }
     if (HadNoError)
         ClearXError();

@@ -15,17 +15,18 @@
 #include "sorvane/XCore.Services.h"
 #include "sorvane/XCore.Streams.Buffered.h"
 
-// File-system kinds of TXCustomDiskIO::FileSystem.
+// File-system kinds of TXCustomDiskIO::FileSystem ("xfk": the graphics
+// layer's frame styles own the "xfs" names).
 enum TXFileSystemKind : Byte {
-    xfsNone = 0,
-    xfsFAT = 1,
-    xfsFAT12 = 2,
-    xfsFAT16 = 3,
-    xfsFAT32 = 4,
-    xfsExFAT = 5,
-    xfsNTFS = 6,
-    xfsCDFS = 7,
-    xfsHFS = 9,
+    xfkNone = 0,
+    xfkFAT = 1,
+    xfkFAT12 = 2,
+    xfkFAT16 = 3,
+    xfkFAT32 = 4,
+    xfkExFAT = 5,
+    xfkNTFS = 6,
+    xfkCDFS = 7,
+    xfkHFS = 9,
 };
 
 // Bytes of a card image's end searched for its trailer.
@@ -69,7 +70,7 @@ class TXCustomDiskIO : public TXStreamIO {
     X_CLASS(TXCustomDiskIO, TXStreamIO)
 public:
     TXDiskInfoRecord Info;
-    Byte FileSystem = xfsNone;
+    Byte FileSystem = xfkNone;
 
     // The kind from the file-system name, else from the boot sector's type
     // texts. Leaves no error behind when there was none before.

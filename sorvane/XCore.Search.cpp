@@ -182,30 +182,68 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
         return (B & M) == (Patterns[P][J] & M);
     };
     bool Starts[256] = {};
+    // By first byte, the second bytes that go on with some pattern (all of
+    // them after a pattern of one byte): with the first bytes, they rule
+    // out nearly every candidate without the pattern by pattern walk.
+    UInt64 Seconds[256][4] = {};
     size_t NonEmpty = 0;
-    for (size_t P = 0; P < N; ++P)
-        if (!Patterns[P].empty()) {
-            for (Integer B = 0; B < 256; ++B)
-                Starts[B] = Starts[B] || Fits(P, 0, Byte(B));
-            ++NonEmpty;
-        }
+    for (size_t P = 0; P < N; ++P) {
+        if (Patterns[P].empty())
+            continue;
+        ++NonEmpty;
+        UInt64 Next[4] = {};
+        for (Integer B = 0; B < 256; ++B)
+            if (Patterns[P].size() == 1 || Fits(P, 1, Byte(B)))
+                Next[B >> 6] |= UInt64(1) << (B & 63);
+        for (Integer B = 0; B < 256; ++B)
+            if (Fits(P, 0, Byte(B))) {
+                Starts[B] = true;
+                for (Integer W = 0; W < 4; ++W)
+                    Seconds[B][W] |= Next[W];
+            }
+    }
     if (NonEmpty == 0)
         return -1;
+    auto GoesOn = [&Seconds](Byte First, Byte Second) {
+        return (Seconds[First][Second >> 6] >> (Second & 63)) & 1;
+    };
     TViewReader R(this);
     std::vector<Byte> Alive(N);
+    const Int64 Quad = Step <= std::numeric_limits<Int64>::max() / 4 ? 4 * Step : 0;
     while (C <= To) {
         if (!R.Load(C))
             return -1;
-        // Candidates whose first byte starts no pattern, through what is held.
-        while (!Starts[R.Data[C - R.Start]]) {
-            if (C > std::numeric_limits<Int64>::max() - Step || C + Step > To)
-                return -1;
-            C += Step;
-            if (!R.Holds(C))
-                break;
+        // Candidates that no pattern can start at, through what is held:
+        // by their first byte four at a time while four fit (their loads
+        // overlap), then one by one; then by their second byte where the
+        // view holds it within To.
+        {
+            const Byte* D = R.Data;
+            Int64 Off = C - R.Start;
+            const Int64 LastOff = std::min(R.End - 1, To) - R.Start;
+            const Int64 PairOff = std::min(R.End - 1, To) - 1 - R.Start;
+            bool Open = false;
+            for (;;) {
+                while (Quad > 0 && LastOff - Off >= Quad &&
+                    !(Starts[D[Off]] | Starts[D[Off + Step]] | Starts[D[Off + 2 * Step]] |
+                        Starts[D[Off + 3 * Step]]))
+                    Off += Quad;
+                while (!Starts[D[Off]] && LastOff - Off >= Step)
+                    Off += Step;
+                Open = Starts[D[Off]] && (Off > PairOff || GoesOn(D[Off], D[Off + 1]));
+                if (Open || LastOff - Off < Step)
+                    break;
+                Off += Step;
+            }
+            C = R.Start + Off;
+            if (!Open) {
+                // None up to the view's end: on from the candidate after.
+                if (C > std::numeric_limits<Int64>::max() - Step || C + Step > To)
+                    return -1;
+                C += Step;
+                continue;
+            }
         }
-        if (!R.Holds(C))
-            continue;
         size_t AliveCount = 0;
         for (size_t P = 0; P < N; ++P) {
             Alive[P] = !Patterns[P].empty();

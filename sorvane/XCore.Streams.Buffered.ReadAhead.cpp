@@ -16,7 +16,8 @@ TXReadAhead::TXReadAhead(TXCustomBufStream* Stream, std::function<bool()> Cancel
     , FAhead(Always)
     , FTakerReads(!Always)
 {
-    FThread = std::thread([this] { Run(); });
+    if (FAhead)
+        StartThread();
 }
 
 TXReadAhead::~TXReadAhead()
@@ -26,7 +27,14 @@ TXReadAhead::~TXReadAhead()
         FStopping = true;
     }
     FWork.notify_all();
-    FThread.join();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TXReadAhead::StartThread()
+{
+    if (!FThread.joinable())
+        FThread = std::thread([this] { Run(); });
 }
 
 void TXReadAhead::Run()
@@ -115,6 +123,8 @@ TXFillResult TXReadAhead::ReadItself(Int64 Start, Byte* Dest, Int64 Room, Byte R
             FCursor = Start;
             FMode = RaiseMode;
             FTakerReads = !Ahead;
+            if (Ahead)
+                StartThread();
         }
         FWork.notify_all();
     }
@@ -236,6 +246,8 @@ TXFillResult TXReadAhead::Take(Int64 Start, TAlignedBytes& Buffer, Int64 OldStar
         // Still fast: the taker reads for itself from now on, without the
         // lock, until a slow window makes the thread read ahead again.
         FTakerReads = !FAhead;
+        if (FAhead)
+            StartThread();
         break;
     }
     if (FDemand == Start)

@@ -7,7 +7,8 @@
 // from the page cache, so the thread reads ahead only while windows are
 // slow to read (a card, a disk); while they come fast, the stream reads
 // into its own buffer as if there were no read-ahead (no lock, no wake, no
-// kept windows) and only times its reads. While it reads ahead, the
+// kept windows) and only times its reads. The thread is started when it
+// first has to read ahead: over a fast source it never runs. While it reads ahead, the
 // windows used last are kept, so that a look back (a found file copied
 // after its end was searched) finds them again. Windows that met a failure
 // are not kept: they are read again, and report again, when taken again.
@@ -82,8 +83,10 @@ private:
     std::array<double, 8> FRecent {}; // reading times of the last windows
     size_t FRecentNext = 0;
     size_t FRecentCount = 0;
-    std::thread FThread;
+    std::thread FThread; // started when it first reads ahead; the taker's own
 
+    // On the taker's thread: starts the thread unless it runs.
+    void StartThread();
     void Run();
     // Under the lock: the next window to read, -1 when none.
     Int64 NextTarget();

@@ -47,9 +47,9 @@ Int64 TXDRFileBytesStream::Seek(Int64 Offset, TSeekOrigin Origin)
 // ---- TXDRPicturePool ----
 
 TXDRPicturePool::TXDRPicturePool(Integer Threads)
+    : FMaxThreads(size_t(std::max<Integer>(Threads, 1)))
 {
-    for (Integer I = 0; I < std::max<Integer>(Threads, 1); ++I)
-        FThreads.emplace_back([this] { Run(); });
+    FThreads.reserve(FMaxThreads);
 }
 
 TXDRPicturePool::~TXDRPicturePool()
@@ -74,11 +74,18 @@ Integer TXDRPicturePool::DefaultThreads()
 
 void TXDRPicturePool::Submit(TJob* Job)
 {
+    bool Start;
     {
         std::lock_guard Guard(FLock);
         Job->State = TJob::TState::Queued;
         FQueue.push_back(Job);
+        // A thread is started only for a job no waiting thread takes: a
+        // scan that finds nothing starts none (ending a thread waits until
+        // it gets a core, which takes long on a busy machine).
+        Start = Integer(FQueue.size()) > FIdle && FThreads.size() < FMaxThreads;
     }
+    if (Start)
+        FThreads.emplace_back([this] { Run(); });
     FWork.notify_one();
 }
 
@@ -145,7 +152,9 @@ void TXDRPicturePool::Run()
     AddXErrorThread(GetCurrentThreadId());
     std::unique_lock Lock(FLock);
     for (;;) {
+        ++FIdle;
         FWork.wait(Lock, [this] { return FStopping || !FQueue.empty(); });
+        --FIdle;
         if (FStopping)
             break;
         TJob* Job = FQueue.front();

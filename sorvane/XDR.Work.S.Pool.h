@@ -53,7 +53,8 @@ public:
         enum class TState { Idle, Queued, Running, Done } State = TState::Idle;
     };
 
-    // Threads above 0.
+    // At most Threads (at least 1), each started when a job finds no
+    // thread free: a scan without hits starts none.
     explicit TXDRPicturePool(Integer Threads);
     // Waits for the jobs that run; queued ones do not run.
     ~TXDRPicturePool();
@@ -85,7 +86,9 @@ private:
     std::condition_variable FDone;
     std::deque<TJob*> FQueue;
     bool FStopping = false;
-    std::vector<std::thread> FThreads;
+    const size_t FMaxThreads;
+    Integer FIdle = 0; // threads waiting for a job
+    std::vector<std::thread> FThreads; // touched by the owner's thread only
 
     void Run();
 };

@@ -449,6 +449,16 @@ bool TXRStreamFilerGroup::ReadGroup(TXRStream* Stream, TXProgress* Progress)
     return AfterRead(0) && Ok;
 }
 
+bool TXRStreamFilerGroup::ReadOneItem(TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex)
+{
+    TXRGroupObject* Group = Stream->IsOpenForRead() ? Stream->Groups()->SelectGroup(GroupName()) : nullptr;
+    const bool Ok = Group && Collection && HeaderIndex >= 0 && HeaderIndex < Group->Headers->Count() &&
+        Group->Headers->Items(HeaderIndex)->Body.Kind == ItemHeaderKind && ReadItem(Stream, Progress, HeaderIndex);
+    if (!Ok)
+        Fail(xecReadFailed);
+    return Ok;
+}
+
 bool TXRStreamFilerGroup::WriteIndexedData(TXRStream* Stream, const std::function<bool(TXDataIndexItem*)>& Custom)
 {
     for (Integer I = 0; I < Entries()->Count(); ++I) {

@@ -94,6 +94,9 @@ public:
 
     // This group's part of the container: false when it failed (44 or 45).
     bool ReadGroup(TXRStream* Stream, TXProgress* Progress);
+    // The item of header HeaderIndex alone, without the group's object:
+    // false (44) when the group has no item header there.
+    bool ReadOneItem(TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex);
     bool WriteGroup(TXRStream* Stream, TXProgress* Progress);
 
     // The container group's name: Name, or the group class's own.

@@ -22,6 +22,10 @@ X_REGISTER_CLASS(TXCmdDownloadCancel)
 X_REGISTER_CLASS(TXCmdRunOpenFolderCancel)
 X_REGISTER_CLASS(TXCmdOpenOpenFolderCancel)
 X_REGISTER_CLASS(TXCmdOpenSaveOKCancel)
+X_REGISTER_CLASS(TXCmdContinue)
+X_REGISTER_CLASS(TXCmdYesNo)
+X_REGISTER_CLASS(TXCmdStopContinue)
+X_REGISTER_CLASS(TXCmdBackExit)
 
 X_PUBLISHED(TXCommandFrame)
 {
@@ -51,6 +55,12 @@ constexpr Cardinal wRun = 0x81003288;
 constexpr Cardinal wOpenFolder = 0x81000F42;
 constexpr Cardinal wOpen = 0x810016B8;
 constexpr Cardinal wSave = 0x81000980;
+constexpr Cardinal wContinue = 0x81005034;
+constexpr Cardinal wYes = 0x8100AF97;
+constexpr Cardinal wNo = 0x8100B6D6;
+constexpr Cardinal wStop = 0x81002A49;
+constexpr Cardinal wBack = 0x8100257F;
+constexpr Cardinal wExit = 0x81008C1F;
 
 // The frame's gap to the bevel under it, at 96 DPI.
 constexpr Integer BevelMargin = 6;
@@ -411,4 +421,32 @@ TXForm* CreateCommandForm(Integer ClientWidth, Integer ClientHeight, const Strin
     Form->SetClientSize(ClientWidth, ClientHeight);
     Frame->SetParent(Form);
     return Form;
+}
+
+void TXCmdContinue::LanguageChanged()
+{
+    if (TXButton* B = Button(0))
+        B->SetCaption(LgWord(wContinue));
+    ArrangeButtons();
+}
+
+void TXCmdYesNo::LanguageChanged()
+{
+    SetButton(0, wYes, 6, false);
+    SetButton(1, wNo, 7, true);
+    ArrangeButtons();
+}
+
+void TXCmdStopContinue::LanguageChanged()
+{
+    SetButton(0, wStop, 6, false);
+    SetButton(1, wContinue, 7, true);
+    ArrangeButtons();
+}
+
+void TXCmdBackExit::LanguageChanged()
+{
+    SetButton(0, wBack, 1, false);
+    SetButton(1, wExit, 2, true);
+    ArrangeButtons();
 }

@@ -57,7 +57,7 @@ public:
 
     // Every child button as wide as the widest caption needs, packed to
     // the right edge.
-    void ArrangeButtons();
+    virtual void ArrangeButtons();
     // The click handler of every button.
     void ButtonClick(TObject* Sender);
     // The result a button stands for: the attached control's answer, else
@@ -179,6 +179,32 @@ public:
 
 class TXCmdOpenSaveOKCancel : public TXCmd4ButtonFrame {
     X_CLASS(TXCmdOpenSaveOKCancel, TXCmd4ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
+// The recovery program's sets: Continue; Yes (6) / No (7); Stop (6) /
+// Continue (7); Back (1) / Exit (2). The second button is the cancel one.
+class TXCmdContinue : public TXCmdOK {
+    X_CLASS(TXCmdContinue, TXCmdOK)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdYesNo : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdYesNo, TXCmd2ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdStopContinue : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdStopContinue, TXCmd2ButtonFrame)
+public:
+    void LanguageChanged() override;
+};
+
+class TXCmdBackExit : public TXCmd2ButtonFrame {
+    X_CLASS(TXCmdBackExit, TXCmd2ButtonFrame)
 public:
     void LanguageChanged() override;
 };

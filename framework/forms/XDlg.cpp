@@ -66,7 +66,7 @@ void TXCustomWinDialog::SetCaption(const String& Value)
 void TXCustomWinDialog::UpdateCaption()
 {
     if (FForm && !ComponentState().Contains(csDesigning))
-        FForm->SetCaption(FCaption.empty() ? FDefaultCaption : FCaption);
+        FForm->SetCaption(ShownCaption());
 }
 
 void TXCustomWinDialog::SetDynamicDlg(bool Value)

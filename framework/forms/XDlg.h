@@ -34,6 +34,8 @@ public:
     TXFormStyle* XStyle() const { return FStyle.get(); }
     const String& Caption() const { return FCaption; }
     void SetCaption(const String& Value);
+    // What the form shows: Caption, else the dialog's default caption.
+    String ShownCaption() const { return FCaption.empty() ? FDefaultCaption : FCaption; }
     Integer CustomTag() const { return FCustomTag; }
     void SetCustomTag(Integer Value) { FCustomTag = Value; }
     TNotifyEvent OnExecute;

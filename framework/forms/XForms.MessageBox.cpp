@@ -2,6 +2,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "graphics/XSpark.Skin.h"
+#include "graphics/XSpark.VCL.Composer.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.h"
 #include "rtl/Units.h"
@@ -255,6 +256,98 @@ Integer XMessageBoxCheck(const String& Text, const String& Caption, const String
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked)
 {
     return ExecuteMessageBox(true, Text, Caption, CheckCaption, Icon, DefaultTag, EnableTag, FrameClass, Checked);
+}
+
+namespace {
+
+// Shows Form modally inside the box's scope and frees it, also when a
+// handler freed it first.
+Integer RunBoxForm(TXWinForm* Form)
+{
+    TLifeWatch Watch(Form->LifeMark());
+    struct TFree {
+        TXWinForm* Form;
+        TLifeWatch& Watch;
+        ~TFree()
+        {
+            if (!Watch.Freed())
+                Form->Free();
+        }
+    } Free { Form, Watch };
+    return Form->ShowModal();
+}
+
+}
+
+Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& Caption, const TXMessageIcon& Icon,
+    TClass Buttons, Integer DefaultTag)
+{
+    TMessageBoxScope Scope;
+    const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight), Icon32 = ScaleToDPI(IconSize);
+    auto* Form = New<TXWinForm>(Application);
+    Form->SetBorderStyle(bsDialog);
+    Form->SetFormStyle(fsStayOnTop);
+    Form->SetShowTaskBar(false);
+    const String Title = Caption.empty() && Application ? Application->Title() : Caption;
+    Form->SetCaption(Title);
+    Form->SetFont(SharedFonts(0));
+    const Integer CaptionWidth = MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width();
+
+    auto* Panel = New<TPanel>(Form);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetShowCaption(false);
+    Panel->SetHeight(2 * B + H + 2);
+    Panel->SetAlign(alBottom);
+    Panel->SetParent(Form);
+    auto* Line = New<TBevel>(Form);
+    Line->SetShape(bsTopLine);
+    Line->SetHeight(2);
+    Line->SetAlign(alTop);
+    Line->SetParent(Panel);
+    TXCommandFrame* Frame = TXCommandFrame::CreateScaled(Buttons, Form, true);
+    SetDefaultCommandButton(Frame, DefaultTag);
+    Frame->SetParent(Panel);
+    const Integer ButtonsWidth = Frame->ControlCount() > 0 ? Frame->Width() - Frame->Controls(0)->Left() + B : 0;
+
+    Integer Left = M, LeastHeight = 0;
+    if (!Icon.Empty()) {
+        auto* Image = New<TXImage>(Form);
+        Image->SetName(u"IconImage");
+        Image->SetBounds(M, M, Icon32, Icon32);
+        Image->SetAutoSize(true);
+        Image->SetImageSize(Icon32);
+        Image->SetParent(Form);
+        ShowIcon(Image, Icon);
+        Left += Image->Width() + M;
+        LeastHeight = Image->Height() + M;
+    }
+
+    // The content in a container of its own, sized by what it holds.
+    auto* Content = New<TPanel>(Form);
+    Content->SetName(u"ContentPanel");
+    Content->SetBevelOuter(bvNone);
+    Content->SetShowCaption(false);
+    Content->SetParentColor(true);
+    Content->SetBounds(Left, M, std::max(1, (Screen ? Screen->Width() : 1024) / 2), 1);
+    Content->SetParent(Form);
+    auto* Composer = New<TXComposer>(Form);
+    Composer->BeginCompose(Content, { 0, 0 }, 1);
+    if (Compose)
+        Compose(Composer);
+    Composer->EndCompose();
+    Integer ContentWidth = Composer->GetMaxX(), ContentHeight = Content->ClientHeight();
+    for (Integer I = 0; I < Content->ControlCount(); ++I) {
+        ContentWidth = std::max(ContentWidth, Content->Controls(I)->Left() + Content->Controls(I)->Width());
+        ContentHeight = std::max(ContentHeight, Content->Controls(I)->Top() + Content->Controls(I)->Height());
+    }
+    Content->SetBounds(Left, M, std::max(1, ContentWidth), std::max(1, ContentHeight));
+
+    const Integer ClientWidth = std::max({ Left - M + ContentWidth, ButtonsWidth, CaptionWidth }) + 2 * M;
+    const Integer ClientHeight = std::max(ContentHeight + M, LeastHeight) + Panel->Height() + M;
+    Form->SetClientSize(ClientWidth, ClientHeight);
+    Form->SetLeft((Screen ? Screen->Width() : 1024) / 2 - Form->Width() / 2);
+    Form->SetTop((Screen ? Screen->Height() : 768) / 2 - Form->Height() / 2);
+    return RunBoxForm(Form);
 }
 
 namespace {

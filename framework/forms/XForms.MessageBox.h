@@ -9,6 +9,9 @@
 // the Tag of the button pressed, 2 when the box was closed otherwise.
 #pragma once
 #include "forms/XCommandFr.h"
+#include <functional>
+
+struct IXComposer;
 
 // The standard icons of a message box.
 constexpr Integer IDI_APPLICATION = 32512;
@@ -46,3 +49,11 @@ Integer XMessageBoxCheck(const String& Text, const String& Caption, const String
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked);
 Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked);
+
+// A box whose content a compose method lays out (labels, links, pictures)
+// right of the icon; the box is as wide as the widest of the content, the
+// buttons and the caption. Answers the pressed button's Tag, 2 when the
+// box was closed otherwise.
+using TXComposeMessageProc = std::function<void(IXComposer* Composer)>;
+Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& Caption, const TXMessageIcon& Icon,
+    TClass Buttons, Integer DefaultTag);

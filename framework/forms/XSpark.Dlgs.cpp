@@ -255,3 +255,9 @@ void TXDialog<>::FormHidden(IXNotification* Notification)
 }
 
 }
+
+X_REGISTER_CLASS(TXDialogInitDataAspect)
+X_REGISTER_CLASS(TXDialogInitPageDataAspect)
+X_REGISTER_CLASS(TXDialogInitFolderAspect)
+X_REGISTER_CLASS(TXDialogUpdateDataAspect)
+X_REGISTER_CLASS(TXDialogUpdatePageDataAspect)

@@ -385,3 +385,34 @@ public:
 };
 
 }
+
+// The payloads with which a dialog or a wizard page state fills a page from
+// its data and asks it for the user's choice; the page takes them in its
+// init-data and update-data hooks.
+class TXDialogInitDataAspect : public TXCustomAspect {
+    X_CLASS(TXDialogInitDataAspect, TXCustomAspect)
+};
+
+class TXDialogInitPageDataAspect : public TXDialogInitDataAspect {
+    X_CLASS(TXDialogInitPageDataAspect, TXDialogInitDataAspect)
+};
+
+class TXDialogInitFolderAspect : public TXDialogInitDataAspect {
+    X_CLASS(TXDialogInitFolderAspect, TXDialogInitDataAspect)
+public:
+    using inherited::Create;
+    virtual void Create(const String& AFolder)
+    {
+        inherited::Create();
+        Folder = AFolder;
+    }
+    String Folder;
+};
+
+class TXDialogUpdateDataAspect : public TXCustomAspect {
+    X_CLASS(TXDialogUpdateDataAspect, TXCustomAspect)
+};
+
+class TXDialogUpdatePageDataAspect : public TXDialogUpdateDataAspect {
+    X_CLASS(TXDialogUpdatePageDataAspect, TXDialogUpdateDataAspect)
+};

@@ -7,6 +7,13 @@
 X_REGISTER_CLASS(TXCustomFrame)
 X_REGISTER_CLASS(TXPopupFrame)
 
+// Found by name by those that fill a frame with data (wizard page states).
+X_PUBLISHED(TXCustomFrame)
+{
+    X_METHOD(ProcessInitDataNotification);
+    X_METHOD(ProcessUpdateDataNotification);
+}
+
 X_MESSAGES(TXPopupFrame)
 {
     X_MESSAGE(WM_MOUSEACTIVATE, WMMouseActivate);

@@ -341,8 +341,9 @@ public:
     void Create(TXCustomRichEdit* AEdit) { FEdit = AEdit; }
     HRESULT SaveObject() override;
 
-    // The control is gone or lets its objects go.
+    // The control is gone or lets its objects go (closed them).
     void Detach() { FEdit = nullptr; }
+    bool Attached() const { return FEdit != nullptr; }
     REOBJECT Record;
 
 private:
@@ -438,6 +439,10 @@ public:
         One.Append(String(1, ObjectMark), Ed->InsertionFormat(), std::move(Objects));
         if (!Ed->ReplaceSelDocument(One))
             return E_FAIL;
+        // What it took the place of is closed; that may free the control.
+        TLifeWatch Watch(FEdit->LifeMark());
+        if (!RichEditWindowOf(FEdit->Handle())->TellDeletedObjects() || Watch.Freed())
+            return S_OK;
         Changed();
         return S_OK;
     }
@@ -945,6 +950,20 @@ IRichEditOle* TXCustomRichEdit::RichEditOle() const
 void TXCustomRichEdit::OpenObjects()
 {
     FRichEditOle = FAllowObjects ? NewIntf<IRichEditOle, TXRichEditOleContainer>(this) : nullptr;
+    TRichEditWindow* W = RichEditWindowOf(FHandle);
+    if (!W)
+        return;
+    W->OnDeleteObject = nullptr;
+    if (!FRichEditOle)
+        return;
+    W->OnDeleteObject = [this](const TRichObject& Object) {
+        TXRichOleSite* Site = SiteOf(Object);
+        // A site let go was closed with the others (Clear, the window going).
+        if (!Site || !Site->Attached() || !Site->Record.poleobj)
+            return;
+        const IPtr<IOleObject> Held = Site->Record.poleobj;
+        FOleCallback->DeleteObject(Held.Get());
+    };
 }
 
 void TXCustomRichEdit::CloseObjects()
@@ -973,36 +992,9 @@ void TXCustomRichEdit::FreeVerbMenu()
     FVerbMenu.reset();
 }
 
-void TXCustomRichEdit::SetPopupMenu(TPopupMenu* Value)
+TPopupMenu* TXCustomRichEdit::GetPopupMenu()
 {
-    if (FPopupMenu)
-        FPopupMenu->RemoveFreeNotification(this);
-    FPopupMenu = Value;
-    if (Value)
-        Value->FreeNotification(this);
-}
-
-void TXCustomRichEdit::Notification(TComponent* AComponent, TOperation Operation)
-{
-    inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FPopupMenu)
-        FPopupMenu = nullptr;
-}
-
-void TXCustomRichEdit::PopupObjectMenu(TPoint ScreenPos)
-{
-    TPopupMenu* Menu = ObjectPopupMenu(FPopupMenu);
-    if (!Menu || Menu->Items()->Count() == 0) {
-        FreeVerbMenu();
-        return;
-    }
-    if (ScreenPos.X == -1 && ScreenPos.Y == -1)
-        ScreenPos = ClientToScreen(Point(Width() / 2, Height() / 2));
-    Menu->SetPopupComponent(this);
-    TLifeWatch Watch(FLife);
-    Menu->Popup(ScreenPos.X, ScreenPos.Y);
-    if (!Watch.Freed())
-        FreeVerbMenu();
+    return ObjectPopupMenu(PopupMenu());
 }
 
 TPopupMenu* TXCustomRichEdit::ObjectPopupMenu(TPopupMenu* Own)
@@ -1026,6 +1018,7 @@ TPopupMenu* TXCustomRichEdit::ObjectPopupMenu(TPopupMenu* Own)
         auto* Item = New<TMenuItem>(Menu);
         Item->SetCaption(Verb.lpszVerbName);
         Item->SetTag(Verb.lVerb);
+        Item->SetDefault(Verb.lVerb == OLEIVERB_PRIMARY);
         Item->OnClick = [this](TObject* Sender) {
             // The object selected when the item is clicked performs it.
             REOBJECT Selected;

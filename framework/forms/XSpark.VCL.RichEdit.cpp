@@ -1,20 +1,24 @@
 #include "XSpark.VCL.RichEdit.h"
 #include "forms/XSpark.VCL.RichEdit.Ole.h"
 #include "gdi/Bitmap.h"
+#include "gdi/Charsets.h"
 #include "print/Printers.h"
 #include "richedit/RichEditWindow.h"
 #include "richedit/RichLayout.h"
 #include "richedit/RichStreams.h"
 #include "richedit/RtfReader.h"
-#include "rtl/StrUtils.h"
 #include "rtl/CodePages.h"
+#include "rtl/StrUtils.h"
 #include "rtl/Streams.h"
 #include "win/Clipboard.h"
+#include "win/Cursors.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
 #include "win/Painting.h"
 #include "win/Rects.h"
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 X_REGISTER_CLASS(TXRichEditAspect)
 X_REGISTER_CLASS(TXRichEditChangedAspect)
@@ -219,9 +223,10 @@ void TXTextAttributes::Assign(TPersistent* Source)
     }
     if (auto* F = DynamicCast<TFont>(Source)) {
         CHARFORMAT2W Cf;
-        Cf.dwMask = StyleEffects | CFM_SIZE;
+        Cf.dwMask = StyleEffects | CFM_SIZE | CFM_CHARSET;
         Cf.dwEffects = EffectsOf(F->Style());
         Cf.yHeight = F->Size() * 20;
+        Cf.bCharSet = F->Charset();
         PutColor(Cf, F->Color());
         PutFaceName(Cf, F->Name());
         Write(Cf);
@@ -556,16 +561,17 @@ void TXCustomRichEdit::ScaleToScreen()
     ScaleBy(Screen->PixelsPerInch(), 96);
 }
 
+String TXCustomRichEdit::ChooseLibraryClass()
+{
+    for (const Char* Name : { u"MSFTEDIT.DLL", u"RICHED20.DLL", u"RICHED32.DLL" })
+        if (const TRichEditLibrary* Lib = LoadRichEditLibrary(Name))
+            return String(Lib->ClassName);
+    return String(u"RichEdit20W");
+}
+
 String TXCustomRichEdit::LibraryClassName()
 {
-    // The newest library there is, chosen once; without any, the class of
-    // the middle one.
-    static const String Chosen = [] {
-        for (const Char* Name : { u"MSFTEDIT.DLL", u"RICHED20.DLL", u"RICHED32.DLL" })
-            if (const TRichEditLibrary* Lib = LoadRichEditLibrary(Name))
-                return String(Lib->ClassName);
-        return String(u"RichEdit20W");
-    }();
+    static const String Chosen = ChooseLibraryClass();
     return Chosen;
 }
 
@@ -589,9 +595,44 @@ void TXCustomRichEdit::CreateParams(TCreateParams& Params)
         Params.Style |= ES_NOHIDESEL;
 }
 
+namespace {
+
+// The charset of the system's double-byte page when its language is
+// Chinese or Korean (the locale as the C library reads it: LC_ALL, LC_CTYPE,
+// then LANG); 0 for any other, Japanese among them.
+Byte FarEastCharset()
+{
+    std::string Locale;
+    for (const char* Name : { "LC_ALL", "LC_CTYPE", "LANG" })
+        if (const char* Value = std::getenv(Name); Value && *Value) {
+            Locale = Value;
+            break;
+        }
+    const size_t LanguageEnd = Locale.find_first_of("_.@");
+    const std::string Language = Locale.substr(0, LanguageEnd);
+    if (Language == "ko")
+        return HANGEUL_CHARSET;
+    if (Language != "zh")
+        return 0;
+    std::string Region;
+    if (LanguageEnd != std::string::npos && Locale[LanguageEnd] == '_')
+        Region = Locale.substr(LanguageEnd + 1, Locale.find_first_of(".@", LanguageEnd) - LanguageEnd - 1);
+    return Region == "TW" || Region == "HK" || Region == "MO" ? CHINESEBIG5_CHARSET : GB2312_CHARSET;
+}
+
+}
+
 void TXCustomRichEdit::CreateWnd()
 {
     inherited::CreateWnd();
+    // A Chinese or Korean system writes in its own charset.
+    if (const Byte Charset = FarEastCharset(); Charset && Font()->Charset() != Charset) {
+        Font()->SetCharset(Charset);
+        TLifeWatch Watch(FLife);
+        Perform(CM_FONTCHANGED);
+        if (Watch.Freed() || !HandleAllocated())
+            return;
+    }
     Perform(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_REQUESTRESIZE | ENM_PROTECTED | ENM_LINK);
     Perform(EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
     Perform(EM_EXLIMITTEXT, 0, MaxLength() > 0 ? MaxLength() : 0xFFFFFF);
@@ -602,8 +643,11 @@ void TXCustomRichEdit::CreateWnd()
     FUndoLimit = Integer(Perform(EM_SETUNDOLIMIT, WPARAM(std::max(FUndoLimit, 0)), 0));
     Perform(EM_SETTEXTMODE, (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT)
         | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
-    if (TRichEditWindow* W = RichEditWindowOf(FHandle))
+    if (TRichEditWindow* W = RichEditWindowOf(FHandle)) {
         W->OnNotify = [this](NMHDR& H) { return Notify(H); };
+        // The control asks for its menu itself, before the window's handling.
+        W->ContextMenuOnRightUp = false;
+    }
     OpenObjects();
     if (!FSaved)
         return;
@@ -762,6 +806,7 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         break;
     }
     case WM_CONTEXTMENU: WMContextMenu(Message); return;
+    case WM_SETCURSOR: WMSetCursor(Message); return;
     case EM_REPLACESEL:
         if (!FLineReplacing) {
             ReplaceSel(Message);
@@ -781,6 +826,15 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         return;
     }
     case WM_PAINT: WMPaint(Message); return;
+    case CM_BIDIMODECHANGED: {
+        HandleNeeded();
+        TLifeWatch Watch(FLife);
+        inherited::WndProc(Message);
+        // The control's alignment again, as the paragraph's.
+        if (!Watch.Freed())
+            FParagraph->SetAlignment(Alignment());
+        return;
+    }
     default: break;
     }
     inherited::WndProc(Message);
@@ -816,15 +870,33 @@ void TXCustomRichEdit::AroundClipboard(TMessage& Message)
 void TXCustomRichEdit::WMContextMenu(TMessage& Message)
 {
     TLifeWatch Watch(FLife);
+    // The platform's handling shows GetPopupMenu: the object's verbs or
+    // the control's own menu.
     inherited::WndProc(Message);
     if (Watch.Freed())
         return;
-    PopupObjectMenu(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
-    if (Watch.Freed())
-        return;
+    // The menu closed: what the request added to the own menu goes.
+    FreeVerbMenu();
     auto* Aspect = New<TXContextPopUpAspect>();
     Aspect->MousePos = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
     Tell(Aspect);
+}
+
+void TXCustomRichEdit::WMSetCursor(TMessage& Message)
+{
+    TLifeWatch Watch(FLife);
+    inherited::WndProc(Message);
+    if (Watch.Freed() || Message.Result || !HandleAllocated() || reinterpret_cast<HWND>(Message.WParam) != FHandle)
+        return;
+    POINT P;
+    GetCursorPos(&P);
+    const LRESULT Hit = SendMessage(FHandle, WM_NCHITTEST, 0, MAKELPARAM(Word(P.x), Word(P.y)));
+    if (Watch.Freed())
+        return;
+    if (Hit == HTCLIENT || Hit == HTVSCROLL || Hit == HTHSCROLL) {
+        ::SetCursor(LoadCursor(nullptr, Hit == HTCLIENT ? IDC_IBEAM : IDC_ARROW));
+        Message.Result = 1;
+    }
 }
 
 void TXCustomRichEdit::WMPaint(TMessage& Message)

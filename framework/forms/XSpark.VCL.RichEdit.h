@@ -258,6 +258,9 @@ public:
     // The class of the rich-edit library the process chose (its first use
     // chooses).
     static String LibraryClassName();
+    // The choice itself: the newest library there is; without any, the
+    // class of the middle one.
+    static String ChooseLibraryClass();
 
     virtual void TextNotFound(TFindDialog* Dialog);
     virtual void CloseFindDialog(TFindDialog* Dialog);
@@ -285,9 +288,6 @@ public:
     bool ObjectPropertiesDialog();
     // Every object closed, from the last to the first; failures swallowed.
     void CloseObjects();
-    // The control's own pop-up menu (borrowed; cleared when it is freed).
-    TPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(TPopupMenu* Value);
     // The menu a context-menu request shows: with the one object selected
     // and AutoVerbMenu, its verbs (added to Own when Own has items, else
     // in a menu of their own, which the control keeps), else Own. Rebuilt
@@ -297,9 +297,6 @@ public:
     // Frees the verb menu of the last request, and what it added to the
     // control's own menu (when the menu closed, and with the control).
     void FreeVerbMenu();
-    // Shows ObjectPopupMenu(PopupMenu()) at a screen point ((-1, -1): at
-    // the control's middle) and frees the verb menu when it closed.
-    void PopupObjectMenu(TPoint ScreenPos);
 
     TNotifyEvent OnSelectionChange;
     TRichEditResizeEvent OnResizeRequest;
@@ -331,7 +328,8 @@ protected:
     void WndProc(TMessage& Message) override;
     void PaintWindow(HDC Dc) override;
     void Change() override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // ObjectPopupMenu(PopupMenu()): what a right click shows.
+    TPopupMenu* GetPopupMenu() override;
     virtual void RequestSize(const TRect& Rect);
     virtual void SelectionChange();
     virtual bool ProtectChange(const TMessage& Msg, Integer StartPos, Integer EndPos);
@@ -349,6 +347,9 @@ private:
     void AroundClipboard(TMessage& Message);
     void WMPaint(TMessage& Message);
     void WMContextMenu(TMessage& Message);
+    // After the platform's handling: when it set no cursor, the text
+    // cursor over the client area, the arrow over the scroll bars.
+    void WMSetCursor(TMessage& Message);
 
     TOwnedPtr<TXTextAttributes> FSelAttributes, FDefAttributes, FWordAttributes;
     TOwnedPtr<TXParaAttributes> FParagraph;
@@ -375,7 +376,6 @@ private:
     TOwnedPtr<TXRichEditOleCallback> FOleCallback;
     IPtr<IRichEditOle> FRichEditOle;
     TOwnedPtr<TPopupMenu> FVerbMenu;
-    TPopupMenu* FPopupMenu = nullptr;
     void OpenObjects();
 };
 

@@ -33,6 +33,7 @@ enum TXImagePosition {
 X_ENUM_INFO(TXImagePosition, ipDefault, ipCustom, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipCenter, ipTile,
     ipColorOnly, ipDownScaledBestFit, ipDownScaledCenter)
 enum TXThnSize { thnSmall, thnMedium, thnLarge };
+X_ENUM_INFO(TXThnSize, thnSmall, thnMedium, thnLarge)
 enum TXColorChannel {
     ccMaster,
     ccBlue,
@@ -53,6 +54,8 @@ enum TXColorChannel {
     cca,
     ccb
 };
+X_ENUM_INFO(TXColorChannel, ccMaster, ccBlue, ccGreen, ccRed, ccAlpha, ccHue, ccSaturation, ccLight, ccCyan, ccMagenta,
+    ccYellow, ccBlack, ccX, ccY, ccZ, ccL, cca, ccb)
 
 struct TXSize {
     Integer Width = 0;

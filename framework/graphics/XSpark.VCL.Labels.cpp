@@ -8,6 +8,7 @@ X_REGISTER_CLASS(TXCustomLabel)
 X_REGISTER_CLASS(TXLabel)
 X_REGISTER_CLASS(TXLinkLabel)
 X_REGISTER_CLASS(TXDividerLabel)
+X_REGISTER_CLASS(TXEffectLabel)
 X_REGISTER_CLASS(TXComposableLabel)
 X_REGISTER_CLASS(TXComposableLabels)
 X_REGISTER_CLASS(TXComposableLinkLabel)
@@ -114,6 +115,49 @@ void TXCustomLabel::CMMouseLeave(TMessage& Message)
 {
     FHot = false;
     X_INHERITED_MESSAGE(Message);
+}
+
+// ---- TXEffectLabel ----
+
+void TXEffectLabel::SetShadowColor(TColor Value)
+{
+    if (FShadowColor == Value)
+        return;
+    FShadowColor = Value;
+    Invalidate();
+}
+
+void TXEffectLabel::SetShadowDistance(Integer Value)
+{
+    if (FShadowDistance == Value)
+        return;
+    FShadowDistance = Value;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TXEffectLabel::DoDrawText(TRect& Rect, Cardinal Flags)
+{
+    if (FShadowDistance != 0 && FEnabled && !(Flags & DT_CALCRECT)) {
+        TRect Shadow { Rect.Left + FShadowDistance, Rect.Top + FShadowDistance, Rect.Right + FShadowDistance,
+            Rect.Bottom + FShadowDistance };
+        Canvas()->SetFont(FFont.get());
+        Canvas()->Font()->SetColor(FShadowColor);
+        Canvas()->DrawText(FText, Shadow, Flags);
+    }
+    inherited::DoDrawText(Rect, Flags);
+}
+
+void TXEffectLabel::AdjustBounds()
+{
+    if (FControlState.Contains(csReadingState) || (!FAutoSize && !VerticalAutoSize()))
+        return;
+    inherited::AdjustBounds();
+    if (FShadowDistance == 0)
+        return;
+    const Integer Grow = VerticalAutoSize() ? 0 : FShadowDistance;
+    const Integer Left = FAlignment == taRightJustify ? FLeft - Grow : FLeft;
+    SetBounds(Left, FTop, FWidth + Grow, FHeight + FShadowDistance);
 }
 
 // ---- TXLinkLabel ----

@@ -88,6 +88,26 @@ private:
     X_DECLARE_MESSAGES(TXLinkLabel)
 };
 
+// A label whose text casts a shadow: drawn first in ShadowColor moved
+// right and down by ShadowDistance, then in the font's colour; a label
+// that sizes itself grows by the distance.
+class TXEffectLabel : public TXCustomLabel {
+    X_CLASS(TXEffectLabel, TXCustomLabel)
+public:
+    TColor ShadowColor() const { return FShadowColor; }
+    void SetShadowColor(TColor Value);
+    Integer ShadowDistance() const { return FShadowDistance; }
+    void SetShadowDistance(Integer Value);
+
+protected:
+    void DoDrawText(TRect& Rect, Cardinal Flags) override;
+    void AdjustBounds() override;
+
+private:
+    TColor FShadowColor = clBlack;
+    Integer FShadowDistance = 0;
+};
+
 // A caption and, after it, a divider line to the right edge (across the
 // whole label without a caption).
 class TXDividerLabel : public TXCustomLabel {

@@ -89,10 +89,12 @@ void InitSharedFonts()
             Font->Assign(Default.get());
     }
     const TFontStyles Bold = StyleBit(fsBold);
+    // Ten points at the screen's DPI (sizes set in points measure at 96).
+    const Integer TenPoints = -MulDiv(10, GetScreenDeviceCaps(LOGPIXELSY), 72);
     Fonts[1]->SetSize(Fonts[0]->Size() - 1);
-    Fonts[2]->SetSize(10);
+    Fonts[2]->SetHeight(TenPoints);
     Fonts[3]->SetStyle(Fonts[3]->Style() | Bold);
-    Fonts[4]->SetSize(10);
+    Fonts[4]->SetHeight(TenPoints);
     Fonts[4]->SetStyle(Fonts[4]->Style() | Bold);
     Fonts[5]->SetSize(Fonts[0]->Size() + 3);
     Fonts[5]->SetColor(clHotLight);

@@ -6,6 +6,7 @@
 #include "richedit/RtfWriter.h"
 #include "rtl/CodePages.h"
 #include "rtl/StrUtils.h"
+#include "win/Cursors.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
 #include "win/Painting.h"
@@ -50,10 +51,10 @@ Integer ScreenDpi(Integer Index)
 }
 
 // The layout of the whole document in one column as wide as the client area.
-TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth)
+TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth, bool RightToLeft)
 {
     const Integer Width = std::max<Integer>(PixelsToTwips(ClientWidth, ScreenDpi(LOGPIXELSX)), 1);
-    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true);
+    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true, RightToLeft);
 }
 
 // X in twips of character Pos on Line (a piece spreads its width evenly:
@@ -260,11 +261,27 @@ LRESULT TRichEditWindow::Notify(NMHDR& Header, UINT Code)
 
 // Every notification may destroy the window, and this object with it:
 // after one, nothing of it is touched unless the handle still leads here.
+bool TRichEditWindow::TellDeletedObjects()
+{
+    const HWND Wnd = FHandle;
+    // Taken whole first: each one holds its object while it is told.
+    for (const TRichObject& Object : FEditor.TakeDeletedObjects()) {
+        if (RichEditWindowOf(Wnd) != this)
+            return false;
+        // A copy: the handler may destroy the window and this member with it.
+        if (const auto Handler = OnDeleteObject)
+            Handler(Object);
+    }
+    return RichEditWindowOf(Wnd) == this;
+}
+
 void TRichEditWindow::Changed()
 {
     const HWND Wnd = FHandle;
     FModified = true;
     InvalidateRect(Wnd, nullptr, false);
+    if (!TellDeletedObjects())
+        return;
     if (FEventMask & ENM_CHANGE) {
         if (OnChange)
             OnChange();
@@ -277,7 +294,7 @@ void TRichEditWindow::Changed()
     if (FEventMask & ENM_REQUESTRESIZE) {
         RECT Client;
         GetClientRect(Wnd, &Client);
-        const TRichPage Page = LayOut(FEditor.Document(), RectWidth(Client));
+        const TRichPage Page = LayOut(FEditor.Document(), RectWidth(Client), RightToLeft());
         REQRESIZE N;
         N.rc = { 0, 0, Client.right, TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) };
         Notify(N.nmhdr, EN_REQUESTRESIZE);
@@ -394,7 +411,7 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     const Integer Start = std::clamp<Integer>(Range->chrg.cpMin, 0, Doc.Length());
     const TRect Area = Rect(Range->rc.left, Range->rc.top, Range->rc.right, Range->rc.bottom);
     // Printing moves on: a line taller than the page is taken cut.
-    const TRichPage Page = ::FormatRange(Doc, Start, Area, true);
+    const TRichPage Page = ::FormatRange(Doc, Start, Area, true, RightToLeft());
     Range->rc.bottom = Page.Bottom;
     if (Render && Range->hdc) {
         const Integer DpiX = Range->DpiX > 0 ? Range->DpiX : ScreenDpi(LOGPIXELSX);
@@ -410,17 +427,31 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
 {
     RECT Client;
     GetClientRect(FHandle, &Client);
+    // The pointer asks on every move (WM_SETCURSOR): what was laid out for
+    // the same text, window and screen serves again.
+    TLayoutKey Key { RectWidth(Client), RectHeight(Client), GetWindowLongPtr(FHandle, GWL_STYLE),
+        GetWindowLongPtr(FHandle, GWL_EXSTYLE), ScreenDpi(LOGPIXELSX), ScreenDpi(LOGPIXELSY),
+        GetSystemMetrics(SM_CXVSCROLL) };
+    if (FLayout && FLayout->Key == Key && FLayout->Doc == FEditor.Document()) {
+        if (Width)
+            *Width = FLayout->Width;
+        return FLayout->Page;
+    }
     Integer W = RectWidth(Client);
-    TRichPage Page = LayOut(FEditor.Document(), W);
+    TRichPage Page = LayOut(FEditor.Document(), W, RightToLeft());
     const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
     if ((Style & WS_VSCROLL)
         && ((Style & ES_DISABLENOSCROLL)
             || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
         W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
-        Page = LayOut(FEditor.Document(), W);
+        Page = LayOut(FEditor.Document(), W, RightToLeft());
     }
     if (Width)
         *Width = W;
+    FLayout = std::make_unique<TLayout>(TLayout { Key, FEditor.Document(), W, Page });
+    // The copy only compares: it holds no container's records alive.
+    for (const TRichObject& Object : FLayout->Doc.Objects())
+        Object.Live = nullptr;
     return Page;
 }
 
@@ -514,6 +545,50 @@ Integer TRichEditWindow::CharFromPos(TPoint Pos)
         return End;
     }
     return FEditor.Document().Length();
+}
+
+bool TRichEditWindow::RightToLeft() const
+{
+    return GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_RTLREADING;
+}
+
+Integer TRichEditWindow::CharUnder(TPoint Pos)
+{
+    const TRichPage Page = LaidOut();
+    const Integer X = PixelsToTwips(Pos.X, ScreenDpi(LOGPIXELSX));
+    const Integer Y = PixelsToTwips(Pos.Y + FScrollY, ScreenDpi(LOGPIXELSY));
+    for (const TRichLine& Line : Page.Lines) {
+        if (Y < Line.Top || Y >= Line.Top + Line.Height)
+            continue;
+        for (const TRichLine::TPiece& P : Line.Pieces)
+            if (X >= P.X && X < P.X + P.Width) {
+                const Integer N = std::max(P.End - P.Start, 1);
+                return P.Start + std::min(N - 1, Integer(Int64(X - P.X) * N / std::max(P.Width, 1)));
+            }
+        return -1;
+    }
+    return -1;
+}
+
+Integer TRichEditWindow::CursorShapeAt(TPoint Pos)
+{
+    RECT Client;
+    GetClientRect(FHandle, &Client);
+    Integer Width = 0;
+    LaidOut(&Width);
+    if (Pos.X >= Width && Width < RectWidth(Client))
+        return XC_left_ptr; // the scroll bar's strip
+    const Integer At = CharUnder(Pos);
+    if (At < 0)
+        return XC_xterm;
+    const TRichDocument& Doc = FEditor.Document();
+    if (Doc.Text()[size_t(At)] == ObjectMark)
+        return XC_left_ptr;
+    if (At >= FEditor.SelStart() && At < FEditor.SelStart() + FEditor.SelLength())
+        return XC_left_ptr;
+    if (Doc.CharFormatAt(At).Effects & CFE_LINK)
+        return XC_hand2;
+    return XC_xterm;
 }
 
 void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
@@ -1001,6 +1076,17 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_LBUTTONUP:
         Click(Msg, LParam);
         return 0;
+    case WM_SETCURSOR: {
+        // The client area's cursor is the text's; elsewhere the window's.
+        if (reinterpret_cast<HWND>(WParam) != FHandle || std::int16_t(LOWORD(LParam)) != HTCLIENT)
+            return DefWindowProc(FHandle, Msg, WParam, LParam);
+        POINT P;
+        GetCursorPos(&P);
+        ScreenToClient(FHandle, &P);
+        SetCursor(CreateFontCursor(CursorShapeAt(Point(P.x, P.y))));
+        return 1;
+    }
+    case WM_RBUTTONUP: return ContextMenuOnRightUp ? DefWindowProc(FHandle, Msg, WParam, LParam) : 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(FHandle, nullptr, false); return 0;
     case WM_PAINT: {

@@ -16,6 +16,7 @@
 #include "richedit/RichEditor.h"
 #include "richedit/RichLayout.h"
 #include <functional>
+#include <memory>
 #include <span>
 
 class TCanvas;
@@ -53,6 +54,10 @@ public:
     void Paint(TCanvas* Canvas, const TRect& Client, bool Focused);
     // The character nearest a client point.
     Integer CharFromPos(TPoint Pos);
+    // The cursor shape (win/Cursors.h) over a client point: the arrow over
+    // the scroll bar's strip, an object or the selection (which a drag would
+    // take), the hand over a link, else the text cursor.
+    Integer CursorShapeAt(TPoint Pos);
 
     // Vertical scrolling in pixels: the text's height, the client area's
     // and the first row shown. A window with WS_VSCROLL shows its bar at
@@ -71,6 +76,17 @@ public:
     // the parent window. EN_CHANGE comes as OnChange, else WM_COMMAND.
     std::function<LRESULT(NMHDR& Header)> OnNotify;
     std::function<void()> OnChange;
+    // A right-button release asks the window for its context menu
+    // (WM_CONTEXTMENU), as an edit control does; a rich-edit window leaves
+    // that to its owner unless it is turned on.
+    bool ContextMenuOnRightUp = false;
+    // An object an edit took out of the text (the container's DeleteObject);
+    // told after the edit, before its EN_CHANGE. The handler may destroy
+    // the window.
+    std::function<void(const TRichObject& Object)> OnDeleteObject;
+    // Tells OnDeleteObject of what the edits took out so far; false when a
+    // handler destroyed the window (nothing of it may then be touched).
+    bool TellDeletedObjects();
 
     DWORD EventMask() const { return FEventMask; }
     bool Modified() const { return FModified; }
@@ -88,6 +104,26 @@ private:
     LRESULT FormatRange(bool Render, FORMATRANGE* Range);
     // The text laid out at the width it wraps at, and that width in pixels.
     TRichPage LaidOut(Integer* Width = nullptr);
+    // The last layout and what it was made for (the window's size and
+    // styles, the screen's resolution and bar width, the text itself).
+    struct TLayoutKey {
+        Integer ClientWidth = 0, ClientHeight = 0;
+        LONG_PTR Style = 0, ExStyle = 0;
+        Integer DpiX = 0, DpiY = 0, BarWidth = 0;
+        bool operator==(const TLayoutKey&) const = default;
+    };
+    struct TLayout {
+        TLayoutKey Key;
+        TRichDocument Doc;
+        Integer Width = 0;
+        TRichPage Page;
+    };
+    std::unique_ptr<TLayout> FLayout;
+    // The window's text reads from the right (WS_EX_RTLREADING).
+    bool RightToLeft() const;
+    // The character drawn under a client point, or -1 (a margin, the
+    // space past a line's end or below the text).
+    Integer CharUnder(TPoint Pos);
     // Scrolls as little as shows the caret's line.
     void ScrollCaret();
     // Up and down a line, at the caret's x.

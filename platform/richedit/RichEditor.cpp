@@ -1,5 +1,6 @@
 #include "richedit/RichEditor.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,7 @@ bool LooksLikeUrl(StringView Word)
 
 void TRichEditor::SetDocument(TRichDocument Doc)
 {
+    NoteDeleted(0, FDoc.Length(), Doc.Objects());
     FDoc = std::move(Doc);
     FUndo.clear();
     FAnchor = FCaret = 0;
@@ -135,6 +137,7 @@ void TRichEditor::Remember(Integer Start, Integer End, Integer NewLength)
 
 void TRichEditor::Replace(Integer Start, Integer End, StringView Text, const TRichCharFormat& Format)
 {
+    NoteDeleted(Start, End, {});
     FDoc.Delete(Start, End - Start);
     FDoc.Insert(Start, Text, Format);
     FAnchor = FCaret = Start + Integer(Text.size());
@@ -158,6 +161,7 @@ bool TRichEditor::ReplaceObject(Integer Pos, TRichObject Object)
     if (FDoc.ObjectIndexAt(Pos) < 0 || !AllowChange(Pos, Pos + 1))
         return false;
     Remember(Pos, Pos + 1, 1);
+    NoteDeleted(Pos, Pos + 1, { Object });
     *FDoc.ObjectAt(Pos) = std::move(Object);
     return true;
 }
@@ -168,6 +172,7 @@ bool TRichEditor::ReplaceSelDocument(const TRichDocument& Doc)
     if (!AllowChange(Start, End))
         return false;
     Remember(Start, End, Doc.Length());
+    NoteDeleted(Start, End, Doc.Objects());
     FDoc.Delete(Start, End - Start);
     FDoc.InsertDocument(Start, Doc);
     FAnchor = FCaret = Start + Doc.Length();
@@ -189,6 +194,7 @@ bool TRichEditor::Undo()
         return false;
     TStep Step = std::move(FUndo.back());
     FUndo.pop_back();
+    NoteDeleted(Step.Start, Step.Start + Step.NewLength, Step.Old.Objects());
     FDoc.Delete(Step.Start, Step.NewLength);
     FDoc.InsertDocument(Step.Start, Step.Old);
     for (const auto& [Index, Format] : Step.OldParas)
@@ -201,6 +207,30 @@ bool TRichEditor::Undo()
     FPending.reset();
     DetectUrls(Step.Start, Step.Start + Step.Old.Length());
     return true;
+}
+
+void TRichEditor::NoteDeleted(Integer Start, Integer End, const std::vector<TRichObject>& Incoming)
+{
+    const String& Text = FDoc.Text();
+    Start = std::clamp(Start, 0, FDoc.Length());
+    End = std::clamp(End, Start, FDoc.Length());
+    // The k-th mark is the k-th object: one count, then each in turn.
+    size_t K = size_t(std::count(Text.begin(), Text.begin() + Start, ObjectMark));
+    for (size_t At = Text.find(ObjectMark, size_t(Start)); At != String::npos && At < size_t(End) && K < FDoc.Objects().size();
+         At = Text.find(ObjectMark, At + 1), ++K) {
+        const TRichObject& Object = FDoc.Objects()[K];
+        if (!Object.Live)
+            continue;
+        const bool Stays = std::any_of(Incoming.begin(), Incoming.end(),
+            [&](const TRichObject& In) { return In.Live.Get() == Object.Live.Get(); });
+        if (!Stays)
+            FDeleted.push_back(Object);
+    }
+}
+
+std::vector<TRichObject> TRichEditor::TakeDeletedObjects()
+{
+    return std::exchange(FDeleted, {});
 }
 
 void TRichEditor::SetUndoLimit(Integer Value)

@@ -67,6 +67,12 @@ public:
     bool AutoURLDetect() const { return FAutoURLDetect; }
     void SetAutoURLDetect(bool Value);
 
+    // Objects the edits took out of the text since the last call (typed
+    // over, deleted, cut, undone, the whole text replaced), oldest first:
+    // only those a container made something of (Live set), which it closes.
+    // One put back in the same edit (a new look of itself) is not taken out.
+    std::vector<TRichObject> TakeDeletedObjects();
+
     // A press and a release of the left button at a character.
     void MouseDown(Integer Pos);
     void MouseUp(Integer Pos);
@@ -89,6 +95,9 @@ private:
     void RememberParas(Integer Start, Integer End);
     void Replace(Integer Start, Integer End, StringView Text, const TRichCharFormat& Format);
     void DetectUrls(Integer Start, Integer End);
+    // Notes the live objects of [Start, End) that an edit takes out, unless
+    // Incoming (what replaces them) holds them again.
+    void NoteDeleted(Integer Start, Integer End, const std::vector<TRichObject>& Incoming);
 
     TRichDocument FDoc;
     Integer FAnchor = 0, FCaret = 0;
@@ -97,4 +106,5 @@ private:
     Integer FUndoLimit = 100;
     bool FAutoURLDetect = true;
     std::optional<std::pair<Integer, Integer>> FLinkAnchor;
+    std::vector<TRichObject> FDeleted;
 };

@@ -6,6 +6,7 @@
 //     F.Effects |= CFE_BOLD;
 //     Doc.SetCharFormat(0, 5, F, CFM_BOLD);
 #pragma once
+#include "gdi/Charsets.h"
 #include "gdi/Colors.h"
 #include "rtl/Types.h"
 #include <array>
@@ -51,10 +52,6 @@ constexpr Cardinal CFE_AUTOCOLOR = 0x40000000;
 constexpr Byte DEFAULT_PITCH = 0;
 constexpr Byte FIXED_PITCH = 1;
 constexpr Byte VARIABLE_PITCH = 2;
-
-constexpr Byte DEFAULT_CHARSET = 1;
-constexpr Byte ANSI_CHARSET = 0;
-constexpr Byte SYMBOL_CHARSET = 2;
 
 // Longest face name a format holds, as the record's 32-character field
 // with its terminator.

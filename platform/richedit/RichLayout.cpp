@@ -150,7 +150,8 @@ Integer SpacedHeight(const TRichParaFormat& P, Integer Natural)
 }
 
 // The lines of paragraph Index laid out in Width twips; Top 0.
-std::vector<TRichLine> LayOutParagraph(PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Width)
+std::vector<TRichLine> LayOutParagraph(
+    PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Width, bool RightToLeft)
 {
     const TRichParaFormat& Para = Doc.Paras()[Index].Format;
     const Integer Start = Doc.Paras()[Index].Start;
@@ -171,8 +172,12 @@ std::vector<TRichLine> LayOutParagraph(PangoContext* Context, const TRichDocumen
     pango_layout_set_width(Layout.get(), std::max(Width - Base - Para.RightIndent, 1) * PANGO_SCALE);
     pango_layout_set_wrap(Layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_indent(Layout.get(), (First - Left) * PANGO_SCALE);
+    // Text read from the right starts there: "left" is its leading edge.
+    const bool Right = Para.Alignment == PFA_RIGHT;
     pango_layout_set_alignment(Layout.get(),
-        Para.Alignment == PFA_RIGHT ? PANGO_ALIGN_RIGHT : Para.Alignment == PFA_CENTER ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+        Para.Alignment == PFA_CENTER ? PANGO_ALIGN_CENTER
+            : (RightToLeft ? !Right : Right) ? PANGO_ALIGN_RIGHT
+                                            : PANGO_ALIGN_LEFT);
     pango_layout_set_justify(Layout.get(), Para.Alignment == PFA_JUSTIFY);
     pango_layout_set_auto_dir(Layout.get(), FALSE);
     {
@@ -255,7 +260,7 @@ std::vector<TRichLine> LayOutParagraph(PangoContext* Context, const TRichDocumen
 
 }
 
-TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine)
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, bool RightToLeft)
 {
     TRichPage Page;
     Start = std::clamp(Start, 0, Doc.Length());
@@ -268,7 +273,7 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
     Integer Y = Rect.Top;
     for (size_t Index = Doc.ParaIndexAt(Start); Index < Doc.Paras().size(); ++Index) {
         const TRichParaFormat& Para = Doc.Paras()[Index].Format;
-        std::vector<TRichLine> Lines = LayOutParagraph(Context.get(), Doc, Index, Rect.Width());
+        std::vector<TRichLine> Lines = LayOutParagraph(Context.get(), Doc, Index, Rect.Width(), RightToLeft);
         bool FirstOfPara = true;
         for (TRichLine& L : Lines) {
             if (L.End <= Start)

@@ -5,8 +5,8 @@
 //     TRichDocument Doc;
 //     LoadRichStream(Stream, Doc, false);    // RTF, or plain text when it is none
 #pragma once
-#include "richedit/RichCodePages.h"
 #include "richedit/RichDocument.h"
+#include "rtl/CodePageDecoder.h"
 #include "rtl/Exceptions.h"
 
 class TStream;

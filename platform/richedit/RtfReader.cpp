@@ -1,6 +1,7 @@
 #include "richedit/RtfReader.h"
-#include "richedit/RichCodePages.h"
+#include "gdi/Charsets.h"
 #include "richedit/RichPicture.h"
+#include "rtl/CodePageDecoder.h"
 #include <algorithm>
 #include <unordered_map>
 

@@ -1,6 +1,7 @@
 #include "gdi/Colors.h"
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
+#include "vcl/Menus.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
 #include "win/Painting.h"
@@ -28,6 +29,7 @@ X_MESSAGES(TControl)
     X_MESSAGE(CM_FONTCHANGED, CMFontChanged);
     X_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged);
     X_MESSAGE(CM_HITTEST, CMHitTest);
+    X_MESSAGE(WM_CONTEXTMENU, WMContextMenu);
 }
 
 namespace {
@@ -159,6 +161,58 @@ void TControl::BeforeDestruction()
 }
 
 TControl::~TControl() = default;
+
+void TControl::SetPopupMenu(TPopupMenu* Value)
+{
+    if (Value == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        FPopupMenu->RemoveFreeNotification(this);
+    FPopupMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value)
+{
+    if (Value == FBiDiMode)
+        return;
+    FBiDiMode = Value;
+    Perform(CM_BIDIMODECHANGED);
+}
+
+TPopupMenu* TControl::GetPopupMenu()
+{
+    return FPopupMenu;
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu)
+        FPopupMenu = nullptr;
+}
+
+void TControl::WMContextMenu(TMessage& Message)
+{
+    if (Message.Result)
+        return;
+    TPoint At = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    const bool FromKeys = At.X == -1 && At.Y == -1;
+    TPopupMenu* Menu = nullptr;
+    if (FromKeys || InRect(ClientRect(), ScreenToClient(At)))
+        Menu = GetPopupMenu();
+    if (!Menu || Menu->Items()->Count() == 0) {
+        DefaultHandler(Message);
+        return;
+    }
+    if (FromKeys)
+        At = ClientToScreen(Point(0, 0));
+    Menu->SetPopupComponent(this);
+    Message.Result = 1;
+    // The menu's loop may see this control freed: nothing of it is touched after.
+    Menu->Popup(At.X, At.Y);
+}
 
 void TControl::SetParent(TWinControl* AParent)
 {
@@ -579,7 +633,11 @@ void TControl::WMRButtonDown(TMessage& Message)
 
 void TControl::WMRButtonUp(TMessage& Message)
 {
+    TLifeWatch Watch(FLife);
     DoMouseUp(Message, mbRight);
+    // The window's own handling asks for the context menu.
+    if (!Watch.Freed())
+        X_INHERITED_MESSAGE(Message);
 }
 
 void TControl::WMMButtonDown(TMessage& Message)

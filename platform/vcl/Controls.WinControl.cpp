@@ -21,6 +21,7 @@ X_MESSAGES(TWinControl)
     X_MESSAGE(WM_ERASEBKGND, WMEraseBkgnd);
     X_MESSAGE(WM_NCHITTEST, WMNCHitTest);
     X_MESSAGE(WM_SETCURSOR, WMSetCursor);
+    X_MESSAGE(WM_CONTEXTMENU, WMContextMenu);
     X_MESSAGE(WM_SETFOCUS, WMSetFocus);
     X_MESSAGE(WM_KILLFOCUS, WMKillFocus);
     X_MESSAGE(WM_KEYDOWN, WMKeyDown);
@@ -45,6 +46,7 @@ X_MESSAGES(TWinControl)
     X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
     X_MESSAGE(CM_DIALOGCHAR, CMDialogChar);
     X_MESSAGE(WM_SYSCHAR, WMSysChar);
+    X_MESSAGE(CM_BIDIMODECHANGED, CMBiDiModeChanged);
 }
 
 X_MESSAGES(TGraphicControl)
@@ -190,6 +192,8 @@ void TWinControl::CreateParams(TCreateParams& Params)
         Params.Style |= WS_DISABLED;
     if (FTabStop)
         Params.Style |= WS_TABSTOP;
+    if (UseRightToLeftReading())
+        Params.ExStyle |= WS_EX_RTLREADING;
     Params.X = FLeft;
     Params.Y = FTop;
     Params.Width = FWidth;
@@ -739,9 +743,19 @@ void TWinControl::WndProc(TMessage& Message)
         if (IsControlMouseMsg(Message))
             return;
         break;
+    case WM_RBUTTONUP: {
+        TLifeWatch Watch(FLife);
+        if (IsControlMouseMsg(Message)) {
+            // The window still makes its context-menu request of the
+            // release, which finds the graphic child under the point.
+            if (!Watch.Freed() && !Message.Result && FHandle)
+                DefaultHandler(Message);
+            return;
+        }
+        break;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
@@ -894,6 +908,30 @@ void TWinControl::WMSetCursor(TMessage& Message)
             return;
         }
     }
+    X_INHERITED_MESSAGE(Message);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& Message)
+{
+    if (!FHandle)
+        return;
+    const LONG_PTR Ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+    SetWindowLongPtr(FHandle, GWL_EXSTYLE, UseRightToLeftReading() ? Ex | WS_EX_RTLREADING : Ex & ~LONG_PTR(WS_EX_RTLREADING));
+    Invalidate();
+}
+
+void TWinControl::WMContextMenu(TMessage& Message)
+{
+    if (Message.Result)
+        return;
+    const TPoint At = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    if (!(At.X == -1 && At.Y == -1))
+        if (TControl* Child = ControlAtPos(ScreenToClient(At), false)) {
+            TLifeWatch Watch(FLife);
+            Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+            if (Watch.Freed() || Message.Result)
+                return;
+        }
     X_INHERITED_MESSAGE(Message);
 }
 

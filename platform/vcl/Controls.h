@@ -33,6 +33,7 @@
 
 struct HDC__;
 using HDC = HDC__*;
+class TPopupMenu;
 
 // Messages of the class library's controls.
 constexpr UINT CM_BASE = 0xB000;
@@ -67,6 +68,7 @@ constexpr UINT CM_INVALIDATE = CM_BASE + 52;
 constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 44;
 constexpr UINT CM_CONTROLCHANGE = CM_BASE + 54;
 constexpr UINT CM_STYLECHANGED = CM_BASE + 89;
+constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 60;
 // Notifications a control sends itself (a window's WM_NOTIFY reflected).
 constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
@@ -212,6 +214,10 @@ struct TWindowMethod {
     friend bool operator==(const TWindowMethod&, const TWindowMethod&) = default;
 };
 
+// How a control reads and aligns: from the left, or from the right (its
+// text, and with bdRightToLeft its alignments mirrored too).
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
 class TControl : public TComponent {
     X_CLASS(TControl, TComponent)
     X_DECLARE_MESSAGES(TControl)
@@ -291,6 +297,18 @@ public:
     virtual void SetText(const String& Value);
     const String& Hint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
+    // A change tells the control (CM_BIDIMODECHANGED).
+    TBiDiMode BiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode Value);
+    // Left and right alignment change places.
+    bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+    // The text reads from the right.
+    bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+    // The menu a right click or the context-menu message (WM_CONTEXTMENU)
+    // shows over the control; borrowed, forgotten when it is freed. A
+    // control without one leaves the request to its parent.
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
     // Visible, and every parent showing.
@@ -352,6 +370,14 @@ protected:
     // Runs Handler with the control as Sender; answers false when the
     // handler freed the control (the caller then touches nothing of it).
     bool Fire(const TNotifyEvent& Handler);
+    // The menu a context-menu request shows (PopupMenu unless a control
+    // offers another).
+    virtual TPopupMenu* GetPopupMenu();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Shows GetPopupMenu at the message's screen point ((-1, -1), from the
+    // keys: at the client area's corner); a point outside the client area
+    // or no menu leaves the message to DefaultHandler (the parent's turn).
+    void WMContextMenu(TMessage& Message);
 
     void WMLButtonDown(TMessage& Message);
     void WMLButtonUp(TMessage& Message);
@@ -393,6 +419,8 @@ protected:
 
 private:
     friend class TWinControl;
+    TPopupMenu* FPopupMenu = nullptr;
+    TBiDiMode FBiDiMode = bdLeftToRight;
     // The bounds and the parent's client size the anchors measure from,
     // taken whenever the control is placed other than by its anchors.
     void UpdateAnchorRules();
@@ -545,6 +573,8 @@ protected:
     void WMEraseBkgnd(TMessage& Message);
     void WMNCHitTest(TMessage& Message);
     void WMSetCursor(TMessage& Message);
+    // A graphic child under the point has the first say.
+    void WMContextMenu(TMessage& Message);
     void WMSetFocus(TMessage& Message);
     void WMKillFocus(TMessage& Message);
     void WMKeyDown(TMessage& Message);
@@ -566,6 +596,8 @@ protected:
     void CMFontChanged(TMessage& Message);
     void CMDialogKey(TMessage& Message);
     void CMDialogChar(TMessage& Message);
+    // The window's reading order follows (WS_EX_RTLREADING).
+    void CMBiDiModeChanged(TMessage& Message);
     void WMSysChar(TMessage& Message);
 
     HWND FHandle = nullptr;

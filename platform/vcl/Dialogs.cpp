@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ X_REGISTER_CLASS(TSaveDialog)
 X_REGISTER_CLASS(TColorDialog)
 
 namespace {
+
+bool RegularFileExists(const String& Name)
+{
+    struct stat St {};
+    return ::stat(StringToUTF8(Name).c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
 
 // The chooser prints one line; anything longer is no path or colour.
 constexpr size_t MaxChooserOutput = 64 * 1024;
@@ -270,6 +277,9 @@ bool TOpenDialog::Accept(const String& Answer)
     const String Base = Slash == String::npos ? Name : Name.substr(Slash + 1);
     if (!FDefaultExt.empty() && Base.find(u'.') == String::npos)
         Name += u"." + FDefaultExt;
+    // An open chooser that must name an existing file asks again.
+    if (!Saving() && FOptions.Contains(ofFileMustExist) && !RegularFileExists(Name))
+        return false;
     FFileName = Name;
     return true;
 }

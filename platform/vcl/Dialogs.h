@@ -94,12 +94,16 @@ public:
     const String& Title() const { return FTitle; }
     void SetTitle(const String& Value) { FTitle = Value; }
 
+protected:
+    // Our own form when the desktop's chooser cannot run: an edit of the
+    // answer's text. A chooser with a better form of its own shows that.
+    virtual bool ExecuteFallback();
+
 private:
-    bool ExecuteFallback();
     String FTitle;
 };
 
-enum TOpenOption { ofOverwritePrompt, ofHideReadOnly, ofEnableSizing };
+enum TOpenOption { ofOverwritePrompt, ofHideReadOnly, ofEnableSizing, ofFileMustExist };
 using TOpenOptions = TSet<TOpenOption>;
 
 class TOpenDialog : public TCommonChooser {

@@ -2,6 +2,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "win/Input.h"
+#include "win/Metrics.h"
 #include "win/Monitors.h"
 #include "win/Presenter.h"
 #include "win/WindowDecor.h"
@@ -18,6 +19,12 @@ constexpr Integer TrayIconSize = 16;
 // Off every screen until a tray places it: no click meant for another
 // window of the program reaches it.
 constexpr Integer Nowhere = -32000;
+
+// The balloon's measures are given at 96 dpi, as the menus' are.
+Integer BalloonPx(Integer N)
+{
+    return MulDiv(N, GetScreenDeviceCaps(LOGPIXELSY), DefaultScreenDPI);
+}
 
 TShiftState KeyShift()
 {
@@ -126,7 +133,7 @@ void TBalloonWindow::Create(TComponent* AOwner)
 
 TRect TBalloonWindow::Measure(const String& Title, const String& Text)
 {
-    constexpr Integer MaxWidth = 300;
+    const Integer MaxWidth = BalloonPx(300);
     TCanvas* C = Canvas();
     C->SetFont(FFont.get());
     TRect Body { 0, 0, MaxWidth, 0 };
@@ -136,9 +143,9 @@ TRect TBalloonWindow::Measure(const String& Title, const String& Text)
     if (!Title.empty())
         C->DrawText(Title, Head, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     C->SetFont(FFont.get());
-    const Integer Mark = FFlags == bfNone ? 0 : 22;
-    const Integer Width = std::max(Head.Width() + Mark, Body.Width()) + 16;
-    const Integer Height = std::max(Head.Height(), Mark ? 16 : 0) + Body.Height() + 18;
+    const Integer Mark = FFlags == bfNone ? 0 : BalloonPx(22);
+    const Integer Width = std::max(Head.Width() + Mark, Body.Width()) + BalloonPx(16);
+    const Integer Height = std::max(Head.Height(), Mark ? BalloonPx(16) : 0) + Body.Height() + BalloonPx(18);
     return { 0, 0, Width, Height };
 }
 
@@ -146,6 +153,8 @@ void TBalloonWindow::Popup(const TRect& Anchor, const String& Title, const Strin
 {
     FTitle = Title;
     FFlags = Flags;
+    // 9 points at the screen's DPI: the font layer measures at 96.
+    FFont->SetHeight(-BalloonPx(12));
     SetCaption(Text);
     const TRect Size = Measure(Title, Text);
     MONITORINFOEX Info;
@@ -190,31 +199,33 @@ void TBalloonWindow::Paint()
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(FColor);
     C->FillRect(R);
-    Integer X = R.Left + 7, Y = R.Top + 6;
+    const Integer Margin = BalloonPx(7), Badge = BalloonPx(16);
+    Integer X = R.Left + Margin, Y = R.Top + BalloonPx(6);
     if (FFlags != bfNone) {
         // The kind's mark: a badge in the kind's colour.
         static constexpr TColor Marks[] = { clNone, TColor(0xD77800), TColor(0x00B4F0), TColor(0x2020D0) };
         static constexpr Char Letters[] = { u' ', u'i', u'!', u'x' };
         C->Brush()->SetColor(Marks[FFlags]);
-        C->FillRect({ X, Y, X + 16, Y + 16 });
+        C->FillRect({ X, Y, X + Badge, Y + Badge });
+        C->SetFont(FFont.get());
         C->Font()->SetColor(clWhite);
         C->Font()->SetStyle(StyleBit(fsBold));
         C->Brush()->SetStyle(bsClear);
-        TRect Mark { X, Y, X + 16, Y + 16 };
+        TRect Mark { X, Y, X + Badge, Y + Badge };
         C->DrawText(String(1, Letters[FFlags]), Mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        X += 22;
+        X += BalloonPx(22);
     }
     C->Brush()->SetStyle(bsClear);
     C->SetFont(FFont.get());
-    Integer HeadHeight = FFlags != bfNone ? 16 : 0;
+    Integer HeadHeight = FFlags != bfNone ? Badge : 0;
     if (!FTitle.empty()) {
         C->Font()->SetStyle(StyleBit(fsBold));
-        TRect Head { X, Y, R.Right - 7, Y + C->TextHeight(FTitle) };
+        TRect Head { X, Y, R.Right - Margin, Y + C->TextHeight(FTitle) };
         C->DrawText(FTitle, Head, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         HeadHeight = std::max(HeadHeight, Head.Height());
         C->SetFont(FFont.get());
     }
-    TRect Body { R.Left + 7, Y + HeadHeight + 4, R.Right - 7, R.Bottom - 4 };
+    TRect Body { R.Left + Margin, Y + HeadHeight + BalloonPx(4), R.Right - Margin, R.Bottom - BalloonPx(4) };
     C->DrawText(FText, Body, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     C->Brush()->SetStyle(bsSolid);
 }

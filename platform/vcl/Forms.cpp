@@ -1,6 +1,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include <cwctype>
+#include "gdi/FontFaces.h"
 #include "rtl/StringList.h"
 #include "win/Input.h"
 #include "win/Presenter.h"
@@ -8,7 +9,6 @@
 #include "win/Metrics.h"
 #include "win/WinApi.h"
 #include "win/WindowPlacement.h"
-#include <fontconfig/fontconfig.h>
 
 X_REGISTER_CLASS(TApplication)
 X_REGISTER_CLASS(TMonitor)
@@ -426,24 +426,8 @@ TStrings* TScreen::Fonts()
     FFonts.reset(New<TStringList>());
     FFonts->SetDuplicates(dupIgnore);
     FFonts->SetSorted(true);
-    // A configuration of our own, freed after use: the process-wide one
-    // would live until the end and belongs to whoever draws text.
-    FcConfig* Config = FcInitLoadConfigAndFonts();
-    if (!Config)
-        return FFonts.get();
-    FcPattern* Pattern = FcPatternCreate();
-    FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (FcFontSet* Set = FcFontList(Config, Pattern, Objects)) {
-        for (int I = 0; I < Set->nfont; ++I) {
-            FcChar8* Family = nullptr;
-            if (FcPatternGetString(Set->fonts[I], FC_FAMILY, 0, &Family) == FcResultMatch && Family)
-                FFonts->Add(UTF8ToString(reinterpret_cast<const char*>(Family)));
-        }
-        FcFontSetDestroy(Set);
-    }
-    FcObjectSetDestroy(Objects);
-    FcPatternDestroy(Pattern);
-    FcConfigDestroy(Config);
+    for (const String& Name : FontFamilyNames())
+        FFonts->Add(Name);
     return FFonts.get();
 }
 

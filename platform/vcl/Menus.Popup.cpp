@@ -98,6 +98,8 @@ public:
             }
             Y += M.Row;
             TRect R { 0, 0, 0, 0 };
+            FFont->SetStyle(Item->Default() ? StyleBit(fsBold) : 0);
+            Canvas()->SetFont(FFont.get());
             Canvas()->DrawText(Item->Caption(), R, DT_SINGLELINE | DT_CALCRECT);
             TextWidth = std::max(TextWidth, R.Width());
             if (const String Keys = ShortCutToText(Item->ShortCut()); !Keys.empty())
@@ -171,6 +173,7 @@ protected:
             C->FillRect(Row);
             const TColor Ink = !Item->Enabled() ? clGrayText : IsHot ? clHighlightText : clMenuText;
             C->Font()->SetColor(Ink);
+            C->Font()->SetStyle(Item->Default() ? StyleBit(fsBold) : 0);
             C->Brush()->SetStyle(bsClear);
             TRect Text { Row.Left + M.Check, Row.Top, Row.Right - M.Arrow, Row.Bottom };
             C->DrawText(Item->Caption(), Text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);

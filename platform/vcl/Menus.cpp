@@ -27,6 +27,14 @@ void TMenuItem::SetRadioItem(bool Value)
         TurnSiblingsOff();
 }
 
+void TMenuItem::SetDefault(bool Value)
+{
+    if (Value && FParent)
+        for (TMenuItem* Other : FParent->FItems)
+            Other->FDefault = false;
+    FDefault = Value;
+}
+
 void TMenuItem::TurnSiblingsOff()
 {
     if (!FParent)

@@ -34,6 +34,11 @@ public:
     void SetEnabled(bool Value) { FEnabled = Value; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value) { FVisible = Value; }
+    // The item the menu's owner would take without asking (an object's
+    // primary verb): shown bold. One per level: making an item the default
+    // makes its siblings not.
+    bool Default() const { return FDefault; }
+    void SetDefault(bool Value);
     const String& Hint() const { return FHint; }
     void SetHint(const String& Value) { FHint = Value; }
     // Shown beside the caption.
@@ -83,6 +88,7 @@ private:
     Byte FGroupIndex = 0;
     bool FEnabled = true;
     bool FVisible = true;
+    bool FDefault = false;
     TMenuItem* FParent = nullptr;
     std::vector<TMenuItem*> FItems;
 

@@ -38,8 +38,11 @@ void TCustomEdit::CreateWnd()
     // The engine's state is made by the first message it sees.
     Perform(EM_EXLIMITTEXT, 0, FMaxLength > 0 ? FMaxLength : MaxRichTextLimit);
     Perform(EM_SETEVENTMASK, 0, Perform(EM_GETEVENTMASK, 0, 0) | ENM_CHANGE);
-    if (TRichEditWindow* W = RichEditWindowOf(FHandle))
+    if (TRichEditWindow* W = RichEditWindowOf(FHandle)) {
         W->OnChange = [this] { Change(); };
+        // As the system's edit control: a right click asks for PopupMenu.
+        W->ContextMenuOnRightUp = true;
+    }
     Perform(EM_SETREADONLY, FReadOnly, 0);
 }
 

@@ -242,11 +242,6 @@ bool TCustomStyleEngine::HandleMessage(TWinControl* Control, TMessage& Message)
     return false;
 }
 
-TCustomStyleServices* TStyleManager::ActiveStyle()
-{
-    return SystemStyle;
-}
-
 namespace {
 
 // Styles besides the system style; nothing in the programs adds one.
@@ -256,6 +251,14 @@ std::vector<TCustomStyleServices*>& ExtraStyles()
     return Styles;
 }
 
+// The registered style made active; null: the system style.
+TCustomStyleServices* ActiveExtraStyle = nullptr;
+
+}
+
+TCustomStyleServices* TStyleManager::ActiveStyle()
+{
+    return ActiveExtraStyle ? ActiveExtraStyle : SystemStyle;
 }
 
 TCustomStyleServices* TStyleManager::Style(StringView Name)
@@ -285,11 +288,17 @@ void TStyleManager::RegisterStyle(TCustomStyleServices* Style)
 void TStyleManager::UnRegisterStyle(TCustomStyleServices* Style)
 {
     std::erase(ExtraStyles(), Style);
+    if (ActiveExtraStyle == Style)
+        ActiveExtraStyle = nullptr;
 }
 
 bool TStyleManager::TrySetStyle(StringView Name)
 {
-    return Style(Name) != nullptr;
+    TCustomStyleServices* Found = Style(Name);
+    if (!Found)
+        return false;
+    ActiveExtraStyle = Found == SystemStyle ? nullptr : Found;
+    return true;
 }
 
 TCustomStyleEngine* TStyleManager::Engine()
@@ -304,5 +313,5 @@ TCustomStyleServices* TStyleHook::Style() const
 
 TCustomStyleServices* StyleServices()
 {
-    return SystemStyle;
+    return TStyleManager::ActiveStyle();
 }

@@ -1,6 +1,12 @@
-// Visual styles: the style services of the one style there is, the
-// system style ("Windows"), and the registry of style hooks that a custom
-// style would use to paint controls of a class.
+// Visual styles: the style services of the active style (the system style
+// "Windows" unless a registered style was made active), and the registry
+// of style hooks that a custom style would use to paint controls of a
+// class. The programs register no style; tests make a stub active:
+//
+//     TStyleManager::RegisterStyle(Stub);
+//     TStyleManager::TrySetStyle(u"Stub");    // StyleServices() is the stub
+//     ...
+//     TStyleManager::UnRegisterStyle(Stub);   // the system style again
 //
 // The system style draws with the system colours (gdi/Colors.h); its
 // style engine hands no message to a hook, but hooks are registered,
@@ -213,12 +219,14 @@ public:
     static TCustomStyleServices* Style(StringView Name);
     static std::vector<String> StyleNames();
     static bool IsCustomStyleActive() { return !ActiveStyle()->IsSystemStyle(); }
-    // False: only the system style is there.
+    // The style of that name becomes the active one (StyleServices); false
+    // when there is none of that name.
     static bool TrySetStyle(StringView Name);
     static TCustomStyleEngine* Engine();
     // A style besides the system one, borrowed until unregistered (a
     // test's stand-in: the programs register none). A name already there
-    // is refused.
+    // is refused. An active style unregistered leaves the system style
+    // active.
     static void RegisterStyle(TCustomStyleServices* Style);
     static void UnRegisterStyle(TCustomStyleServices* Style);
 };

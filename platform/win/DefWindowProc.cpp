@@ -11,6 +11,8 @@
 // - WM_SETCURSOR, WM_MOUSEACTIVATE and WM_MOUSEWHEEL are asked of the
 //   parent first; a window under the pointer then shows its class cursor
 //   (the arrow without one), the size cursors on size codes.
+// - WM_RBUTTONUP asks the window for its context menu (WM_CONTEXTMENU with
+//   the screen point); a child window leaves WM_CONTEXTMENU to its parent.
 // - WM_ACTIVATE gives the activated window the focus.
 // - WM_NCLBUTTONDOWN on HTCAPTION or a size code of a top-level window
 //   asks the presenter to move or size it with the pointer; WM_SYSCOMMAND
@@ -26,6 +28,7 @@
 #include "win/Painting.h"
 #include "win/Presenter.h"
 #include "win/WindowPlacement.h"
+#include "win/WindowTree.h"
 
 using namespace WinDetail;
 
@@ -151,6 +154,16 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     case WM_MOUSEWHEEL: {
         TWindowRef Window = FindWindow(Wnd);
         return Window && Window->Parent ? SendMessage(Window->Parent, Msg, WParam, LParam) : 0;
+    }
+    case WM_RBUTTONUP: {
+        POINT P { GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam) };
+        ClientToScreen(Wnd, &P);
+        SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(Word(P.x), Word(P.y)));
+        return 0;
+    }
+    case WM_CONTEXTMENU: {
+        TWindowRef Window = FindWindow(Wnd);
+        return Window && Window->Child() && Window->Parent ? SendMessage(Window->Parent, Msg, WParam, LParam) : 0;
     }
     case WM_ACTIVATE:
         if (LOWORD(WParam) != WA_INACTIVE && !HIWORD(WParam))

@@ -337,7 +337,6 @@ struct TX11Presenter::TState {
     std::map<Window, HWND> Handles;
     Integer ShownCursor = 68;
     std::map<Integer, Cursor> Cursors;
-    Pixmap Desktop = 0;
     std::unique_ptr<TX11Clipboard> Clip;
     std::unique_ptr<TX11Tray> Tray;
     // A window docked in the system tray has no surface of its own.
@@ -1399,27 +1398,64 @@ bool TX11Presenter::GrabInput(HWND Wnd)
     return Pointer == GrabSuccess && Keys == GrabSuccess;
 }
 
+namespace {
+
+// The pixmap both root-picture properties name, when they name the same
+// one: the previous setter's, which it left to whoever sets the next.
+Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetRootPixmap)
+{
+    auto Read = [&](Atom Property) -> Pixmap {
+        Atom Type = 0;
+        int Format = 0;
+        unsigned long Count = 0, After = 0;
+        unsigned char* Data = nullptr;
+        Pixmap Result = 0;
+        if (XGetWindowProperty(Dpy, Root, Property, 0, 1, False, XA_PIXMAP, &Type, &Format, &Count, &After, &Data) ==
+                Success &&
+            Type == XA_PIXMAP && Format == 32 && Count == 1 && Data)
+            Result = *reinterpret_cast<Pixmap*>(Data);
+        if (Data)
+            XFree(Data);
+        return Result;
+    };
+    const Pixmap A = Read(RootPixmap);
+    return A && A == Read(SetRootPixmap) ? A : 0;
+}
+
+} // namespace
+
 bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(F->Lock);
     if (!F->Dpy || Picture.Width() <= 0 || Picture.Height() <= 0)
         return false;
+    // The picture is made on a connection of its own that is closed with
+    // RetainPermanent: it outlives this program, as every root-picture
+    // setter's does, and the next setter frees it with XKillClient.
+    Display* Own = XOpenDisplay(DisplayString(F->Dpy));
+    if (!Own)
+        return false;
     TErrorTrap Trap(F->Dpy);
-    Pixmap P =
-        XCreatePixmap(F->Dpy, F->Root, unsigned(Picture.Width()), unsigned(Picture.Height()), unsigned(F->Depth));
+    const Pixmap P =
+        XCreatePixmap(Own, F->Root, unsigned(Picture.Width()), unsigned(Picture.Height()), unsigned(F->Depth));
+    XSync(Own, False);
     F->PutPicture(P, Picture, { 0, 0, Picture.Width(), Picture.Height() });
+    const Pixmap Previous = PreviousRootPicture(F->Dpy, F->Root, F->RootPixmap, F->SetRootPixmap);
+    // X tiles the background from the root's origin.
     XSetWindowBackgroundPixmap(F->Dpy, F->Root, P);
     XClearWindow(F->Dpy, F->Root);
     // Published for the programs that show the desktop through their own
     // windows (terminals, compositors).
     XChangeProperty(F->Dpy, F->Root, F->RootPixmap, XA_PIXMAP, 32, PropModeReplace,
-        reinterpret_cast<unsigned char*>(&P), 1);
+        reinterpret_cast<const unsigned char*>(&P), 1);
     XChangeProperty(F->Dpy, F->Root, F->SetRootPixmap, XA_PIXMAP, 32, PropModeReplace,
-        reinterpret_cast<unsigned char*>(&P), 1);
-    if (F->Desktop)
-        XFreePixmap(F->Dpy, F->Desktop);
-    F->Desktop = P;
-    return !Trap.Failed();
+        reinterpret_cast<const unsigned char*>(&P), 1);
+    if (Previous && Previous != P)
+        XKillClient(F->Dpy, Previous);
+    const bool Ok = !Trap.Failed();
+    XSetCloseDownMode(Own, RetainPermanent);
+    XCloseDisplay(Own);
+    return Ok;
 }
 
 int TX11Presenter::FileDescriptor()

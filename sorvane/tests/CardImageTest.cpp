@@ -61,7 +61,7 @@ TEST(CardImage, FatImagesAreRecognisedAndCopiedWithTheirTrailer)
         int SizeKiB;
         const char16_t* Name;
         Byte Kind;
-    } Cases[] = { { "16", 20480, u"FAT", xfsFAT16 }, { "32", 40960, u"FAT32", xfsFAT32 } };
+    } Cases[] = { { "16", 20480, u"FAT", xfkFAT16 }, { "32", 40960, u"FAT32", xfkFAT32 } };
     for (const auto& C : Cases) {
         const std::string Image = (Dir / ("fat" + std::string(C.Fat) + ".img")).string();
         ASSERT_EQ(RunTool({ "mkfs.fat", "-C", "-F", C.Fat, "-n", "CARD A&B", "-i", "1234ABCD", "-s", "4", Image,
@@ -111,11 +111,11 @@ TEST(CardImage, ImagesWithoutTrailerAndKindsFromTheBootSector)
         const char* Text;
         Byte Kind;
     } Cases[] = {
-        { "tiny", 100, 54, "FAT16   ", xfsFAT16 },
-        { "fat12", 70000, 54, "FAT12   ", xfsFAT12 },
-        { "fat32", 70000, 82, "FAT32   ", xfsFAT32 },
-        { "exfat", 4096, 3, "EXFAT   ", xfsExFAT },
-        { "none", 40000, 0, "", xfsNone },
+        { "tiny", 100, 54, "FAT16   ", xfkFAT16 },
+        { "fat12", 70000, 54, "FAT12   ", xfkFAT12 },
+        { "fat32", 70000, 82, "FAT32   ", xfkFAT32 },
+        { "exfat", 4096, 3, "EXFAT   ", xfkExFAT },
+        { "none", 40000, 0, "", xfkNone },
     };
     for (const auto& C : Cases) {
         std::string Bytes(C.Size, '\0');

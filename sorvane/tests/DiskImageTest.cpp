@@ -165,7 +165,7 @@ TEST_F(DiskImage, FatCardsAreCopiedWithTheirTrailer)
         TOwnedPtr<TXFileDiskIO> Back(New<TXFileDiskIO>(nullptr));
         ASSERT_TRUE(Back->Open(Target, xofRead));
         EXPECT_EQ(Back->Info.ClusterSize, Cardinal(Image.Geometry().ClusterSize()));
-        EXPECT_EQ(Back->FileSystem, Bits == 16 ? xfsFAT16 : xfsFAT32);
+        EXPECT_EQ(Back->FileSystem, Bits == 16 ? xfkFAT16 : xfkFAT32);
         fs::remove(Folder / "fat.img");
     }
 }

@@ -14,6 +14,7 @@
 #include "sorvane/XCore.Streams.Buffered.h"
 #include "sorvane/XDR.Work.S.Pool.h"
 #include <cstdio>
+#include <filesystem>
 
 using namespace CarvingTest;
 
@@ -341,6 +342,33 @@ TEST(ScanPool, BadSectorsGiveTheSameFilesAndCodes)
             EXPECT_EQ(Run.Code, Reference.Code);
         }
     }
+}
+
+// The threads of this process.
+size_t ThreadCount()
+{
+    std::error_code E;
+    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task", E), {}));
+}
+
+TEST(ScanPool, AScanThatFindsNothingStartsNoPictureThread)
+{
+    // A thread is started only for a picture to make: one started for
+    // nothing still has to end, which waits for a core on a busy machine.
+    Testing::TTempFolder Dir("scan-pool");
+    TImage Image;
+    Image.Filler(256);
+    Testing::WriteFileBytes(Dir / "card.img", Image.Bytes);
+    TOwnedPtr<TXBufFileStream> Volume(
+        New<TXBufFileStream>(Dir.File("card.img"), Word(fmOpenRead | fmShareDenyNone), 0, 4096));
+    TOwnedPtr<TXBlocks> Blocks(New<TXBlocks>());
+    Blocks->Add(0, Volume->Size());
+    TOwnedPtr<TXSearch> Search(New<TXSearch>(nullptr));
+    const size_t Before = ThreadCount();
+    size_t Most = 0;
+    Volume->OnFill = [&](TObject*, Int64) { Most = std::max(Most, ThreadCount()); };
+    ScanBlocks(Search.get(), Volume.get(), Blocks.get(), nullptr, TXScanThreads { 7, TXScanReadAhead::Off });
+    EXPECT_EQ(Most, Before);
 }
 
 TEST(ScanPool, ATerminatedWorkerEndsThePooledScanAtOnce)

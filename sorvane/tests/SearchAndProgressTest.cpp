@@ -114,17 +114,24 @@ Int64 NaiveFind(const std::vector<Byte>& Bytes, const TXByteArray& Pattern, Int6
     return -1;
 }
 
-Int64 NaiveFindAny(const std::vector<Byte>& Bytes, const TXByteArrays& Patterns, Integer& Index, Int64 From, Int64 To,
-    Int64 Step)
+Int64 NaiveFindAny(const std::vector<Byte>& Bytes, const TXByteArrays& Patterns, const TXByteArrays& Masks,
+    Integer& Index, Int64 From, Int64 To, Int64 Step)
 {
+    auto Fits = [&](size_t P, size_t J, Byte B) {
+        const Byte M = P < Masks.size() && J < Masks[P].size() ? Masks[P][J] : Byte(0xFF);
+        return (B & M) == (Patterns[P][J] & M);
+    };
     const Int64 Last = std::min<Int64>(To, Int64(Bytes.size()) - 1);
     for (Int64 C = (std::max<Int64>(From, 0) + Step - 1) / Step * Step; C <= Last; C += Step)
-        for (size_t P = 0; P < Patterns.size(); ++P)
-            if (C + Int64(Patterns[P].size()) - 1 <= Last &&
-                std::equal(Patterns[P].begin(), Patterns[P].end(), Bytes.begin() + C)) {
+        for (size_t P = 0; P < Patterns.size(); ++P) {
+            bool Match = C + Int64(Patterns[P].size()) - 1 <= Last;
+            for (size_t J = 0; Match && J < Patterns[P].size(); ++J)
+                Match = Fits(P, J, Bytes[size_t(C) + J]);
+            if (Match) {
                 Index = Integer(P);
                 return C;
             }
+        }
     Index = -1;
     return -1;
 }
@@ -138,8 +145,11 @@ TEST(Search, LookingThroughWindowsAnswersAsReadingEachByte)
     std::vector<Byte> Bytes(20000);
     for (Byte& B : Bytes)
         B = Byte("\xFF\xD8\xD9\xE1IM*"[Random() % 7]);
+    // The last two compare some bits only: any second byte, and a first
+    // byte of D8 or D9.
     const TXByteArrays Patterns { { 0xFF, 0xD8 }, { 0xFF, 0xD8, 0xFF, 0xE1 }, { 'I', 'I', '*' },
-        { 'M', 'M', '*', 0xFF } };
+        { 'M', 'M', '*', 0xFF }, { 'I', 0, 'M' }, { 0xD8, 'M' } };
+    const TXByteArrays Masks { {}, {}, {}, {}, { 0xFF, 0, 0xFF }, { 0xFE } };
     TOwnedPtr<TBytesStream> Raw(New<TBytesStream>(Bytes));
     for (const Integer Window : { 7, 512, 1001, 4096 }) {
         TOwnedPtr<TXCustomBufStream> Buffered(New<TXCustomBufStream>(Raw.get(), Window, 0));
@@ -163,10 +173,10 @@ TEST(Search, LookingThroughWindowsAnswersAsReadingEachByte)
                 const TXByteArray& P = Patterns[Random() % Patterns.size()];
                 ASSERT_EQ(Search->Find(P, From, To), NaiveFind(*Expected, P, From, To))
                     << Window << " " << From << ".." << To;
-                const Int64 Step = K % 2 ? 512 : 3;
+                const Int64 Step = K % 3 == 0 ? 512 : K % 3 == 1 ? 3 : 1;
                 Integer Index = 99, NaiveIndex = 99;
-                const Int64 Found = Search->FindAny(Patterns, Index, From, To, 0, Step);
-                ASSERT_EQ(Found, NaiveFindAny(*Expected, Patterns, NaiveIndex, From, To, Step))
+                const Int64 Found = Search->FindAny(Patterns, Masks, Index, From, To, 0, Step);
+                ASSERT_EQ(Found, NaiveFindAny(*Expected, Patterns, Masks, NaiveIndex, From, To, Step))
                     << Window << " " << From << ".." << To;
                 ASSERT_EQ(Index, NaiveIndex);
             }

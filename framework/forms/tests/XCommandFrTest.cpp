@@ -184,6 +184,10 @@ TEST_F(CommandFrames, SetsAndTheirKeys)
         { TXCmdRunOpenFolderCancel::StaticClass(), { 1, 6, 2 }, 2 },
         { TXCmdOpenOpenFolderCancel::StaticClass(), { 1, 6, 2 }, 2 },
         { TXCmdOpenSaveOKCancel::StaticClass(), { -10, -13, 1, 2 }, 3 },
+        { TXCmdContinue::StaticClass(), { 1 }, -1 },
+        { TXCmdYesNo::StaticClass(), { 6, 7 }, 1 },
+        { TXCmdStopContinue::StaticClass(), { 6, 7 }, 1 },
+        { TXCmdBackExit::StaticClass(), { 1, 2 }, 1 },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(StringToUTF8(C.Class->Name));

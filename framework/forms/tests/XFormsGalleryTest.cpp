@@ -130,7 +130,8 @@ TEST_F(FormsGallery, EveryCommandFrameSet)
     const TClass Sets[] = { TXCmdOK::StaticClass(), TXCmdClose::StaticClass(), TXCmdOKCancel::StaticClass(),
         TXCmdNextCancel::StaticClass(), TXCmdCheckNowNoThanks::StaticClass(), TXCmdDeleteCancel::StaticClass(),
         TXCmdDownloadCancel::StaticClass(), TXCmdRunOpenFolderCancel::StaticClass(),
-        TXCmdOpenOpenFolderCancel::StaticClass(), TXCmdOpenSaveOKCancel::StaticClass() };
+        TXCmdOpenOpenFolderCancel::StaticClass(), TXCmdOpenSaveOKCancel::StaticClass(), TXCmdContinue::StaticClass(),
+        TXCmdYesNo::StaticClass(), TXCmdStopContinue::StaticClass(), TXCmdBackExit::StaticClass() };
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
         Begin(Dpi);

@@ -2,6 +2,8 @@
 #include "forms/XSpark.VCL.RichEdit.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include "richedit/RichEditWindow.h"
+#include "richedit/tests/RichTestSupport.h"
+#include "win/Cursors.h"
 #include "gdi/PngImage.h"
 #include "rtl/Streams.h"
 #include "win/Clipboard.h"
@@ -380,4 +382,50 @@ TEST_F(RichEditEvents, ReplacingTheSelectionSelectsWhatWentInButNotForTheLines)
     Edit->Lines()->SetStrings(1, u"bee");
     EXPECT_EQ(Edit->Text(), u"a\rbee");
     EXPECT_EQ(Edit->SelLength(), 0) << "a line put by the lines is not selected";
+}
+
+TEST_F(RichEditEvents, ThePointerShowsTheCursorOfThePartUnderIt)
+{
+    Edit->SetWidth(375);
+    Edit->SetScrollBars(ssVertical);
+    Edit->SetRichText(UTF8ToString("{\\rtf1 plain https://example.com/x {\\pict\\pngblip "
+        + RichTesting::Hex(RichTesting::SolidPng(24, 12, "red")) + "} chosen\\par 2\\par 3\\par 4\\par 5\\par 6\\par 7\\par "
+        "8\\par 9\\par 10\\par 11\\par 12\\par 13\\par 14\\par 15\\par 16}"));
+    const String& Text = RichEditWindowOf(Edit->Handle())->Document().Text();
+    const Integer Chosen = Integer(Text.find(u"chosen"));
+    Edit->SetSelStart(Chosen);
+    Edit->SetSelLength(6);
+    Pump();
+    // Form coordinates of a client point of the edit.
+    auto InForm = [&](Integer X, Integer Y) { return Form->ScreenToClient(Edit->ClientToScreen(Point(X, Y))); };
+    // A point of the first line over character At.
+    TRichEditWindow* W = RichEditWindowOf(Edit->Handle());
+    auto Over = [&](Integer At) {
+        for (Integer X = 0; X < Edit->ClientWidth(); ++X)
+            if (W->CharFromPos(Point(X, 6)) == At && W->CharFromPos(Point(X + 2, 6)) == At)
+                return InForm(X + 1, 6);
+        ADD_FAILURE() << "no point over " << At;
+        return Point(0, 0);
+    };
+    const struct {
+        const char* Part;
+        TPoint At;
+        Integer Shape;
+    } Parts[] = {
+        { "plain text", Over(2), XC_xterm },
+        { "a link", Over(Integer(Text.find(u"example"))), XC_hand2 },
+        { "an object", Over(Integer(Text.find(u'\uFFFC'))), XC_left_ptr },
+        { "the selection", Over(Chosen + 2), XC_left_ptr },
+        { "past the line's end", InForm(Edit->ClientWidth() - 30, 6), XC_xterm },
+        { "the scroll bar", InForm(Edit->ClientWidth() - 6, 40), XC_left_ptr },
+    };
+    for (const auto& P : Parts) {
+        Move(Point(5, 5)); // off the control, so every move is a new one
+        Move(P.At);
+        EXPECT_EQ(Presenter.CursorShape(), P.Shape) << P.Part;
+    }
+    // The control's own cursor comes first.
+    Edit->SetCursor(crCross);
+    Move(Parts[1].At);
+    EXPECT_EQ(Presenter.CursorShape(), XC_crosshair);
 }

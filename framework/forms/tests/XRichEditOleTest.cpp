@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 using namespace FormsTests;
 using Testing::U8;
@@ -35,6 +36,8 @@ class TFakeObject : public TInterfacedObject, public IOleObject, public IOleInPl
 public:
     std::vector<OLEVERB> Verbs;
     std::vector<std::string> Calls;
+    // Runs after a close is noted (a server that lets go of things).
+    std::function<void()> OnClose;
 
     HRESULT DoVerb(Integer Verb, IOleClientSite*, HWND, const TRect&) override
     {
@@ -44,6 +47,8 @@ public:
     HRESULT Close(DWORD Option) override
     {
         Calls.push_back("close " + std::to_string(Option));
+        if (OnClose)
+            OnClose();
         return S_OK;
     }
     HRESULT GetUserClassID(TGUID& Clsid) override
@@ -212,6 +217,76 @@ TEST_F(RichEditObjects, EdgeCases)
                          "Link Properties: Cannot link to an invalid source." }));
     EXPECT_NE(Info->GetNextLink(0), 0u);
     EXPECT_EQ(Info->GetNextLink(Info->GetNextLink(0)), 0u);
+}
+
+TEST_F(RichEditObjects, AnObjectTakenOutOfTheTextIsClosedWithoutSaving)
+{
+    const HWND Wnd = Edit->Handle();
+    const struct {
+        const char* Way;
+        std::function<void()> Take; // the object at 1 is selected
+    } Ways[] = {
+        { "typed over", [&] { SendMessage(Wnd, WM_CHAR, 'x', 0); } },
+        { "Delete", [&] { Editor().SetSel(1, 1); SendMessage(Wnd, WM_KEYDOWN, VK_DELETE, 0); } },
+        { "Backspace", [&] { Editor().SetSel(2, 2); SendMessage(Wnd, WM_KEYDOWN, VK_BACK, 0); } },
+        { "cut", [&] { SendMessage(Wnd, WM_CUT, 0, 0); } },
+        { "its insert undone", [&] { SendMessage(Wnd, WM_UNDO, 0, 0); } },
+        { "the text replaced", [&] { Edit->SetRichText(u"{\\rtf1 new}"); } },
+        { "another object put in its place", [&] { InsertFake({}); } },
+    };
+    for (const auto& W : Ways) {
+        Edit->SetText(u"ab");
+        Editor().SetSel(1, 1);
+        TFakeObject* Fake = InsertFake({});
+        const IPtr<IOleObject> Keep(Fake);
+        W.Take();
+        EXPECT_EQ(Fake->Calls, (std::vector<std::string> { "close 1" })) << W.Way;
+        EXPECT_EQ(Editor().Document().Text().find(u"\uFFFC") != String::npos, std::string(W.Way) == "another object put in its place") << W.Way;
+    }
+    // Undone, a deletion brings the object back and asks nothing more of it;
+    // letting the text go later closes what it holds once.
+    Edit->SetText(u"ab");
+    Editor().SetSel(1, 1);
+    TFakeObject* Fake = InsertFake({});
+    const IPtr<IOleObject> Keep(Fake);
+    // A new look of itself (its aspect set again) is no deletion.
+    ASSERT_EQ(Edit->RichEditOle()->SetDvaspect(0, DVASPECT_CONTENT), S_OK);
+    Editor().SetSel(0, 0);
+    SendMessage(Wnd, WM_CHAR, 'y', 0);
+    EXPECT_TRUE(Fake->Calls.empty());
+    Editor().SetSel(2, 2);
+    SendMessage(Wnd, WM_KEYDOWN, VK_DELETE, 0);
+    SendMessage(Wnd, WM_UNDO, 0, 0);
+    EXPECT_EQ(Editor().Document().Objects().size(), 1u);
+    EXPECT_EQ(Fake->Calls, (std::vector<std::string> { "close 1" }));
+    Edit->Clear();
+    EXPECT_EQ(Fake->Calls, (std::vector<std::string> { "close 1", "close 1" }));
+}
+
+TEST_F(RichEditObjects, AnObjectWhoseCloseFreesTheControlEndsTheEdit)
+{
+    Edit->SetText(u"ab");
+    Editor().SetSel(1, 1);
+    TFakeObject* First = InsertFake({});
+    Editor().SetSel(2, 2);
+    TFakeObject* Second = InsertFake({});
+    const IPtr<IOleObject> KeepFirst(First), KeepSecond(Second);
+    bool Told = false;
+    Edit->OnChange = [&](TObject*) { Told = true; };
+    First->OnClose = [&] {
+        Edit->Free();
+        Edit = nullptr;
+    };
+    const HWND Wnd = Edit->Handle();
+    Editor().SetSel(1, 3);
+    SendMessage(Wnd, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(Edit, nullptr);
+    EXPECT_FALSE(IsWindow(Wnd));
+    EXPECT_EQ(First->Calls, (std::vector<std::string> { "close 1" }));
+    // The window went before its turn came, and its change is told to nobody.
+    EXPECT_TRUE(Second->Calls.empty());
+    EXPECT_FALSE(Told);
+    Pump();
 }
 
 TEST_F(RichEditObjects, AnObjectActiveInPlaceIsLeftAloneAndDeactivatedBeforeClosing)

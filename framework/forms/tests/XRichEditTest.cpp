@@ -4,6 +4,7 @@
 #include "richedit/RichEditWindow.h"
 #include "rtl/Streams.h"
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace ControlTests;
@@ -123,47 +124,73 @@ TEST_F(RichEdits, RichTextGoesInAndOutWhole)
     EXPECT_EQ(Edit->Text(), u"\u0416x");
 }
 
-TEST_F(RichEdits, ToggleKeepsEachRunsOtherStyles)
-{
-    Edit->SetText(u"ab");
-    Edit->SetSelStart(0);
-    Edit->SetSelLength(1);
-    Edit->SelAttributes()->SetStyle(1u << fsItalic);
-    Edit->SetSelLength(2);
-    Edit->ToggleSelStyle(fsBold);
-    const TRichDocument& Doc = RichEditWindowOf(Edit->Handle())->Document();
-    EXPECT_EQ(Doc.CharFormatAt(0).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD | CFE_ITALIC);
-    EXPECT_EQ(Doc.CharFormatAt(1).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD);
-}
-
-TEST_F(RichEdits, LinkClicksNeedPressAndReleaseOnOneLink)
+// The control's edge cases. The Ctrl+C aspects (Ctrl+Shift+C too) and the
+// window made again by HideScrollBars are rows of the events tests' tables.
+TEST_F(RichEdits, EdgeCasesOfTheControl)
 {
     Form->Show();
     Pump();
-    Edit->SetText(u"https://a.test https://b.test");
-    std::vector<String> Clicked;
-    Edit->OnURLClick = [&](TObject*, const String& Url, TMouseButton) { Clicked.push_back(Url); };
-    Press(Point(15, 15), true);
-    Press(Point(15, 15), false);
-    EXPECT_EQ(Clicked, std::vector<String> { u"https://a.test" });
-    Press(Point(15, 15), true);
-    Press(Point(200, 15), false);
-    EXPECT_EQ(Clicked.size(), 1u) << "pressed on one link, released on the other";
-}
-
-TEST_F(RichEdits, ProtectedTextIsRefusedWithoutAHandler)
-{
-    Edit->SetText(u"locked");
-    Edit->SelectAll();
-    CHARFORMAT2W Cf;
-    Cf.dwMask = CFM_PROTECTED;
-    Cf.dwEffects = CFE_PROTECTED;
-    Edit->Perform(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
-    Edit->SetSelText(u"x");
-    EXPECT_EQ(Edit->Text(), u"locked");
-    Edit->OnProtectChange = [](TObject*, Integer, Integer, bool& Allow) { Allow = true; };
-    Edit->SetSelText(u"x");
-    EXPECT_EQ(Edit->Text(), u"x");
+    const TRichDocument& Doc = RichEditWindowOf(Edit->Handle())->Document();
+    const struct {
+        const char* Case;
+        std::function<void()> Check;
+    } Cases[] = {
+        { "without any library the class asked for is RichEdit20W",
+            [&] {
+                SetRichEditLibrariesAvailable(false);
+                EXPECT_EQ(TXCustomRichEdit::ChooseLibraryClass(), u"RichEdit20W");
+                SetRichEditLibrariesAvailable(true);
+                EXPECT_EQ(TXCustomRichEdit::ChooseLibraryClass(), u"RICHEDIT50W");
+            } },
+        { "MaxLength 0 allows 16,777,215 characters",
+            [&] {
+                Edit->SetMaxLength(0);
+                EXPECT_EQ(Edit->Perform(EM_GETLIMITTEXT), 0xFFFFFF);
+            } },
+        { "a press on one link and a release on another is no click",
+            [&] {
+                Edit->SetText(u"https://a.test https://b.test");
+                std::vector<String> Clicked;
+                Edit->OnURLClick = [&](TObject*, const String& Url, TMouseButton) { Clicked.push_back(Url); };
+                Press(Point(15, 15), true);
+                Press(Point(15, 15), false);
+                EXPECT_EQ(Clicked, std::vector<String> { u"https://a.test" });
+                Press(Point(15, 15), true);
+                Press(Point(200, 15), false);
+                EXPECT_EQ(Clicked.size(), 1u);
+                Edit->OnURLClick = nullptr;
+            } },
+        { "a change of protected text is refused without a handler",
+            [&] {
+                Edit->SetText(u"locked");
+                Edit->SelectAll();
+                CHARFORMAT2W Cf;
+                Cf.dwMask = CFM_PROTECTED;
+                Cf.dwEffects = CFE_PROTECTED;
+                Edit->Perform(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
+                Edit->SetSelText(u"x");
+                EXPECT_EQ(Edit->Text(), u"locked");
+                Edit->OnProtectChange = [](TObject*, Integer, Integer, bool& Allow) { Allow = true; };
+                Edit->SetSelText(u"x");
+                EXPECT_EQ(Edit->Text(), u"x");
+                Edit->OnProtectChange = nullptr;
+            } },
+        { "bold over \"ab\" where only \"a\" is italic keeps each one's italic",
+            [&] {
+                Edit->SetText(u"ab");
+                Edit->SetSelStart(0);
+                Edit->SetSelLength(1);
+                Edit->SelAttributes()->SetStyle(1u << fsItalic);
+                Edit->SetSelLength(2);
+                Edit->ToggleSelStyle(fsBold);
+                EXPECT_EQ(Doc.CharFormatAt(0).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD | CFE_ITALIC);
+                EXPECT_EQ(Doc.CharFormatAt(1).Effects & (CFE_BOLD | CFE_ITALIC), CFE_BOLD);
+            } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        C.Check();
+    }
 }
 
 TEST_F(RichEdits, FilesRoundTrip)
@@ -177,12 +204,50 @@ TEST_F(RichEdits, FilesRoundTrip)
     EXPECT_EQ(Edit->Text(), u"new");
 }
 
+// The renders' edge cases (GetRichText is RichTextGoesInAndOutWhole's, the
+// printed pages the print tests').
 TEST_F(RichEdits, RendersFitTheFormattedPart)
 {
     TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-    EXPECT_TRUE(RenderRichTextToBitmap(Form, u"", Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_EQ(Bmp->Width(), 200);
-    EXPECT_EQ(Bmp->Height(), 0);
+    const struct {
+        const char* Case;
+        std::function<void()> Check;
+    } Cases[] = {
+        { "an empty text renders the width by 0 and answers true",
+            [&] {
+                EXPECT_TRUE(RenderRichTextToBitmap(Form, u"", Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Width(), 200);
+                EXPECT_EQ(Bmp->Height(), 0);
+            } },
+        { "a text longer than the page renders its first page and answers false",
+            [&] {
+                String Long;
+                for (int I = 0; I < 100; ++I)
+                    Long += u"a line of text\r";
+                EXPECT_FALSE(RenderRichTextToBitmap(Form, Long, Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_GT(Bmp->Height(), 50);
+                EXPECT_LE(Bmp->Height(), 100);
+            } },
+        { "width 0 takes the control's client width",
+            [&] {
+                Edit->SetRichText(u"{\\rtf1 abc}");
+                EXPECT_TRUE(Edit->RenderToBitmap(Bmp.get(), 0, 100, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Width(), Edit->ClientWidth());
+                EXPECT_GT(Bmp->Height(), 0);
+            } },
+        { "a stream that is no RTF renders as plain text, read from its start",
+            [&] {
+                TBytesStream S;
+                S.Create();
+                S.WriteBuffer("not {\\rtf", 9);
+                EXPECT_TRUE(RenderRichStreamToBitmap(Form, &S, Bmp.get(), 200, 100, 0, 0, 0, 0));
+                EXPECT_GT(Bmp->Height(), 0);
+            } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Case);
+        C.Check();
+    }
 
     const String Doc = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
                        u"\\f0\\fs28 {\\b Bold} {\\i italic} {\\cf1 red}\\par\\qc centred\\par}";
@@ -190,19 +255,6 @@ TEST_F(RichEdits, RendersFitTheFormattedPart)
     EXPECT_GT(Bmp->Height(), 20);
     EXPECT_LT(Bmp->Height(), 200);
     SavePng(Bmp.get(), "richedit-render.png");
-
-    String Long;
-    for (int I = 0; I < 100; ++I)
-        Long += u"a line of text\r";
-    EXPECT_FALSE(RenderRichTextToBitmap(Form, Long, Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_LE(Bmp->Height(), 100);
-
-    // The stream render reads from the start, and plain text as plain text.
-    TBytesStream S;
-    S.Create();
-    S.WriteBuffer("not {\\rtf", 9);
-    EXPECT_TRUE(RenderRichStreamToBitmap(Form, &S, Bmp.get(), 200, 100, 0, 0, 0, 0));
-    EXPECT_GT(Bmp->Height(), 0);
 
     // The metafile render records the same text on a clear background.
     TOwnedPtr<TMetafile> Meta(MakeOwned<TMetafile>());
@@ -212,4 +264,65 @@ TEST_F(RichEdits, RendersFitTheFormattedPart)
     EXPECT_GT(Height, 20);
     EXPECT_EQ(Meta->Height(), Height);
     EXPECT_FALSE(Meta->Records().empty());
+}
+
+TEST_F(RichEdits, ReadingFromTheRightMirrorsTheAlignmentsAndReappliesTheControls)
+{
+    Form->Show();
+    Pump();
+    Edit->SetText(u"words");
+    Edit->SelectAll();
+    Edit->SetAlignment(taLeftJustify);
+    // The leftmost and rightmost inked columns of the shown text.
+    auto Ink = [&] {
+        Edit->Invalidate();
+        Pump();
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        EXPECT_TRUE(GetWindowBitmap(Edit->Handle(), Shot.get()));
+        Integer Left = Shot->Width(), Right = -1;
+        // Inside the border.
+        for (Integer Y = 3; Y < 20; ++Y)
+            for (Integer X = 3; X < Shot->Width() - 3; ++X)
+                if ((Shot->Pixel(X, Y) & 0xFF) < 0x80) {
+                    Left = std::min(Left, X);
+                    Right = std::max(Right, X);
+                }
+        return std::pair { Left, Right };
+    };
+    const Integer Middle = Edit->ClientWidth() / 2;
+    EXPECT_LT(Ink().second, Middle);
+    Edit->Paragraph()->SetAlignment(taCenter);
+    // A new reading order takes the control's alignment again: "left" is
+    // where the text starts, on the right.
+    Edit->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taLeftJustify);
+    EXPECT_GT(Ink().first, Middle);
+    Edit->Paragraph()->SetAlignment(taRightJustify);
+    EXPECT_LT(Ink().second, Middle);
+    Edit->SetAlignment(taCenter);
+    Edit->SetBiDiMode(bdLeftToRight);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
+    const auto Centred = Ink();
+    EXPECT_LT(Centred.first, Middle);
+    EXPECT_GT(Centred.second, Middle);
+}
+
+TEST_F(RichEdits, AChineseOrKoreanSystemGivesTheFontItsCharset)
+{
+    const struct {
+        const char* Locale;
+        Byte Charset;
+    } Cases[] = {
+        { "zh_CN.UTF-8", 134 }, { "zh_TW.UTF-8", 136 }, { "zh_HK", 136 }, { "ko_KR.UTF-8", 129 },
+        { "ja_JP.UTF-8", 1 }, { "en_US.UTF-8", 1 }, { "C", 1 },
+    };
+    Testing::TScopedEnv All("LC_ALL", std::nullopt), Type("LC_CTYPE", std::nullopt);
+    for (const auto& C : Cases) {
+        Testing::TScopedEnv Lang("LANG", C.Locale);
+        auto* Other = Add<TXRichEdit>(Form, Rect(10, 10, 110, 60), 0xFFFFFF);
+        Other->HandleNeeded();
+        EXPECT_EQ(Other->Font()->Charset(), C.Charset) << C.Locale;
+        EXPECT_EQ(Other->DefAttributes()->Charset(), C.Charset) << C.Locale;
+        Other->Free();
+    }
 }

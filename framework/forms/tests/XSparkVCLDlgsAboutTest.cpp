@@ -44,6 +44,13 @@ protected:
     TXAboutDialog* Dialog = nullptr;
 };
 
+// An about dialog whose form cannot be made.
+class TBrokenAboutDialog : public TXAboutDialog {
+    X_CLASS_TEMPLATE(TBrokenAboutDialog, TXAboutDialog, u"TBrokenAboutDialog")
+public:
+    void CreateForm() override { throw Exception(u"no about form"); }
+};
+
 TXImageObject* AppImage(Integer Index, const String& Name = {})
 {
     TXImageCollection* Images = SkinAppImages();
@@ -105,6 +112,15 @@ TEST_F(AboutDialog, TheUpdatesButtonShowsOnRequestAndPostsItsAction)
     }
     GetAppEngine()->UnsubscribeComponent(&Listener);
     EXPECT_EQ(Heard, 1);
+}
+
+TEST_F(AboutDialog, AFormThatCannotBeMadeAnswersTwoAndShowsNothing)
+{
+    const Integer FormsBefore = ::Screen->FormCount();
+    TOwnedPtr<TBrokenAboutDialog> Broken(New<TBrokenAboutDialog>(nullptr));
+    EXPECT_EQ(Broken->Execute(), 2);
+    EXPECT_FALSE(Broken->HasForm());
+    EXPECT_EQ(::Screen->FormCount(), FormsBefore);
 }
 
 TEST_F(AboutDialog, Gallery)

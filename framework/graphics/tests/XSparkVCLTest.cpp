@@ -283,6 +283,22 @@ TEST(SharedFonts, WithoutTheMetricsAllTenStartFromTheDefaultFont)
     EXPECT_EQ(Rows[3].Style, StyleBit(fsBold));
 }
 
+TEST(SharedFonts, TheTenPointFontsGrowWithTheScreensDpi)
+{
+    const struct {
+        Integer Dpi, Height;
+    } Cases[] = { { 96, -13 }, { 120, -17 }, { 144, -20 } };
+    for (const auto& Case : Cases) {
+        SetScreenDPI(Case.Dpi, Case.Dpi);
+        InitSharedFonts();
+        EXPECT_EQ(SharedFonts(2)->Height(), Case.Height) << Case.Dpi;
+        EXPECT_EQ(SharedFonts(4)->Height(), Case.Height) << Case.Dpi;
+        EXPECT_TRUE(SharedFonts(4)->Style() & StyleBit(fsBold));
+    }
+    SetScreenDPI(96, 96);
+    InitSharedFonts();
+}
+
 TEST(SharedObjects, AWhiteBrushAndAnEmpty32BitBitmap)
 {
     ASSERT_NE(SharedWhiteBrush(), nullptr);

@@ -166,3 +166,40 @@ TEST(RichEditor, ProtectedTextAndLinks)
     ASSERT_EQ(Clicks.size(), 1u);
     EXPECT_EQ(Clicks[0], "https://two.test");
 }
+
+TEST(RichEditor, ObjectsTakenOutAreToldOnceAndOnlyWhenGone)
+{
+    // Two objects, the first with a container's record of it.
+    TRichEditor Ed;
+    TRichDocument Doc;
+    std::vector<TRichObject> Objects(2);
+    Objects[0].Live = NewIntf<IInterface, TInterfacedObject>();
+    Doc.Append(u"a\uFFFCb\uFFFCc", TRichCharFormat(), Objects);
+    Ed.SetDocument(Doc);
+    EXPECT_TRUE(Ed.TakeDeletedObjects().empty());
+    const auto Taken = [&] {
+        const std::vector<TRichObject> Gone = Ed.TakeDeletedObjects();
+        return Gone.size() == 1 && Gone[0].Live.Get() == Objects[0].Live.Get() ? 1 : Integer(Gone.size()) * 10;
+    };
+    // One without a record is nobody's to close.
+    Ed.SetSel(3, 4);
+    Type(Ed, u"x");
+    EXPECT_EQ(Ed.TakeDeletedObjects().size(), 0u);
+    Ed.SetSel(1, 2);
+    Type(Ed, u"y");
+    EXPECT_EQ(Taken(), 1);
+    Ed.Undo();
+    EXPECT_EQ(Ed.TakeDeletedObjects().size(), 0u); // back in the text
+    Ed.SetSel(2, 2);
+    Ed.KeyDown(VK_BACK, false, false);
+    EXPECT_EQ(Taken(), 1);
+    Ed.Undo();
+    // A new look of itself in its place is no deletion; the whole text
+    // replaced takes it out.
+    TRichObject Again = Ed.Document().Objects()[0];
+    Again.Picture.Width = 7;
+    EXPECT_TRUE(Ed.ReplaceObject(1, Again));
+    EXPECT_EQ(Ed.TakeDeletedObjects().size(), 0u);
+    Ed.SetDocument(TRichDocument());
+    EXPECT_EQ(Taken(), 1);
+}

@@ -100,6 +100,14 @@ TEST(RichLayout, EdgesOfARange)
     EXPECT_NEAR(L[3].Pieces[0].X, 100 + 1440, 2);
     ASSERT_EQ(L[4].Pieces.size(), 3u); // "a", the tab, "b"
     EXPECT_NEAR(L[4].Pieces[2].X, 100 + 2000, 2);
+
+    // Read from the right, left and right alignment change places; the
+    // centre stays.
+    const TRichPage Mirrored = FormatRange(Doc, 0, TRect { 100, 0, 100 + 4 * 1440, 5000 }, false, true);
+    const auto& M = Mirrored.Lines;
+    EXPECT_NEAR(M[0].Pieces[0].X + M[0].Pieces[0].Width, 100 + 4 * 1440, 20);
+    EXPECT_NEAR(M[1].Pieces[0].X, 100, 2);
+    EXPECT_EQ(M[2].Pieces[0].X, L[2].Pieces[0].X);
 }
 
 // A window's bitmap and a metafile replayed share one drawing path: the

@@ -9,11 +9,11 @@
 
 namespace {
 
-using TList = TOwnedPtr<TStringList>;
+using TStringListPtr = TOwnedPtr<TStringList>;
 
-TList ListOf(std::initializer_list<const char16_t*> Lines)
+TStringListPtr StringsOf(std::initializer_list<const char16_t*> Lines)
 {
-    TList L(New<TStringList>());
+    TStringListPtr L(New<TStringList>());
     for (const char16_t* S : Lines)
         L->Add(S);
     return L;
@@ -69,7 +69,7 @@ TEST(StringList, SortedAddFollowsTheDuplicatesRule)
         { dupIgnore, true, { u"Apple", u"Cherry", u"apple", u"b", u"cherry" } },
     };
     for (const auto& C : Cases) {
-        TList L(New<TStringList>());
+        TStringListPtr L(New<TStringList>());
         L->SetDuplicates(C.Dup);
         L->SetCaseSensitive(C.CaseSensitive);
         L->SetSorted(true);
@@ -83,7 +83,7 @@ TEST(StringList, SortedAddFollowsTheDuplicatesRule)
             EXPECT_GE(L->IndexOf(L->Strings(I)), 0);
     }
     // Equal texts: the new one goes before, Find answers the first.
-    TList A = ListOf({});
+    TStringListPtr A = StringsOf({});
     A->SetDuplicates(dupAccept);
     A->SetSorted(true);
     A->AddObject(u"x", reinterpret_cast<TObject*>(1));
@@ -96,14 +96,14 @@ TEST(StringList, SortedAddFollowsTheDuplicatesRule)
     EXPECT_EQ(A->Find(u"y", Index), false);
     EXPECT_EQ(Index, 2);
 
-    TList E = ListOf({});
+    TStringListPtr E = StringsOf({});
     E->SetDuplicates(dupError);
     E->SetSorted(true);
     E->Add(u"one");
     EXPECT_EQ(ErrorOf([&] { E->Add(u"ONE"); }), u"String list does not allow duplicates");
     EXPECT_EQ(E->Count(), 1);
     // The duplicate rule is for sorted lists only.
-    TList U = ListOf({ u"a", u"a" });
+    TStringListPtr U = StringsOf({ u"a", u"a" });
     U->SetDuplicates(dupError);
     U->Add(u"a");
     EXPECT_EQ(U->Count(), 3);
@@ -111,7 +111,7 @@ TEST(StringList, SortedAddFollowsTheDuplicatesRule)
 
 TEST(StringList, ErrorsLeaveTheListAlone)
 {
-    TList L = ListOf({ u"a", u"b" });
+    TStringListPtr L = StringsOf({ u"a", u"b" });
     EXPECT_EQ(ErrorOf([&] { L->Strings(2); }), u"List index out of bounds (2)");
     EXPECT_EQ(ErrorOf([&] { L->Strings(-1); }), u"List index out of bounds (-1)");
     EXPECT_EQ(ErrorOf([&] { L->Delete(5); }), u"List index out of bounds (5)");
@@ -127,7 +127,7 @@ TEST(StringList, ErrorsLeaveTheListAlone)
 
 TEST(StringList, NameValueLines)
 {
-    TList L = ListOf({ u"Width=640", u"plain", u"Empty=", u"Path=a=b" });
+    TStringListPtr L = StringsOf({ u"Width=640", u"plain", u"Empty=", u"Path=a=b" });
     EXPECT_EQ(L->Names(0), u"Width");
     EXPECT_EQ(L->Names(1), u"");
     EXPECT_EQ(L->ValueFromIndex(1), u""); // not "lain"
@@ -148,7 +148,7 @@ TEST(StringList, NameValueLines)
     EXPECT_EQ(L->Strings(3), u"k:v");
 
     // A sorted list takes a new name without leaving an empty line behind.
-    TList S = ListOf({ u"b=2" });
+    TStringListPtr S = StringsOf({ u"b=2" });
     S->SetSorted(true);
     S->SetValues(u"a", u"1");
     EXPECT_EQ(Lines(S.get()), (std::vector<String> { u"a=1", u"b=2" }));
@@ -171,17 +171,17 @@ TEST(StringList, TextWithLineBreaks)
         { u"a\n\r", { u"a", u"" } },
     };
     for (const auto& C : Cases) {
-        TList L(New<TStringList>());
+        TStringListPtr L(New<TStringList>());
         L->SetText(C.Text);
         EXPECT_EQ(Lines(L.get()), C.Lines) << StringToUTF8(C.Text);
     }
-    TList L = ListOf({ u"a", u"", u"b" });
+    TStringListPtr L = StringsOf({ u"a", u"", u"b" });
     EXPECT_EQ(L->Text(), u"a\r\n\r\nb\r\n");
     L->SetLineBreak(u"|");
     EXPECT_EQ(L->Text(), u"a||b|");
     L->SetText(u"x|y\r\nz");
     EXPECT_EQ(Lines(L.get()), (std::vector<String> { u"x", u"y\r\nz" }));
-    EXPECT_EQ(ListOf({})->Text(), u"");
+    EXPECT_EQ(StringsOf({})->Text(), u"");
 }
 
 TEST(StringList, DelimitedText)
@@ -197,11 +197,11 @@ TEST(StringList, DelimitedText)
         { {}, u"" },
     };
     for (const auto& C : RoundTrips) {
-        TList L(New<TStringList>());
+        TStringListPtr L(New<TStringList>());
         for (const String& S : C.Lines)
             L->Add(S);
         EXPECT_EQ(L->CommaText(), C.Comma);
-        TList Back(New<TStringList>());
+        TStringListPtr Back(New<TStringList>());
         Back->SetCommaText(C.Comma);
         EXPECT_EQ(Lines(Back.get()), C.Lines) << StringToUTF8(C.Comma);
     }
@@ -223,13 +223,13 @@ TEST(StringList, DelimitedText)
         { u"\u0001\u0002", false, {} },
     };
     for (const auto& P : Parses) {
-        TList L(New<TStringList>());
+        TStringListPtr L(New<TStringList>());
         L->SetStrictDelimiter(P.Strict);
         L->SetDelimitedText(P.Text);
         EXPECT_EQ(Lines(L.get()), P.Lines) << StringToUTF8(P.Text);
     }
 
-    TList L = ListOf({ u"a b", u"c" });
+    TStringListPtr L = StringsOf({ u"a b", u"c" });
     L->SetDelimiter(u';');
     L->SetQuoteChar(u'\'');
     L->SetStrictDelimiter(true);
@@ -242,7 +242,7 @@ TEST(StringList, DelimitedText)
 
 TEST(StringList, ChangeEventsWaitForTheLastEndUpdate)
 {
-    TList L(New<TStringList>());
+    TStringListPtr L(New<TStringList>());
     std::vector<std::string> Log;
     L->OnChanging = [&](TObject* Sender) {
         EXPECT_EQ(Sender, L.get());
@@ -268,7 +268,7 @@ TEST(StringList, OwnedObjectsAreFreedOnce)
 {
     int Freed = 0;
     {
-        TList L(New<TStringList>(true));
+        TStringListPtr L(New<TStringList>(true));
         for (int I = 0; I < 4; ++I)
             L->AddObject(String(1, Char(u'a' + I)), new TTracked(&Freed));
         L->Delete(0);
@@ -283,7 +283,7 @@ TEST(StringList, OwnedObjectsAreFreedOnce)
     // Not owning: nothing freed.
     TTracked Kept;
     {
-        TList L(New<TStringList>());
+        TStringListPtr L(New<TStringList>());
         L->AddObject(u"k", &Kept);
         L->Delete(0);
     }
@@ -291,14 +291,14 @@ TEST(StringList, OwnedObjectsAreFreedOnce)
 
 TEST(StringList, SortAssignAndEquals)
 {
-    TList L = ListOf({ u"b", u"C", u"a", u"B" });
+    TStringListPtr L = StringsOf({ u"b", u"C", u"a", u"B" });
     L->Sort();
     EXPECT_EQ(Lines(L.get()), (std::vector<String> { u"a", u"b", u"B", u"C" })); // stable for equal texts
     L->CustomSort(
         [](TStringList* List, Integer A, Integer B) { return CompareStr(List->Strings(B), List->Strings(A)); });
     EXPECT_EQ(Lines(L.get()), (std::vector<String> { u"b", u"a", u"C", u"B" }));
 
-    TList Copy(New<TStringList>());
+    TStringListPtr Copy(New<TStringList>());
     Copy->SetDelimiter(u';');
     L->SetDelimiter(u'|');
     L->SetObjects(0, L.get());
@@ -314,7 +314,7 @@ TEST(StringList, SortAssignAndEquals)
     EXPECT_THROW(Copy->Assign(nullptr), EConvertError);
 
     // Switching case sensitivity re-sorts a sorted list.
-    TList S = ListOf({ u"b", u"A", u"a", u"B" });
+    TStringListPtr S = StringsOf({ u"b", u"A", u"a", u"B" });
     S->SetDuplicates(dupAccept);
     S->SetSorted(true);
     S->SetCaseSensitive(true);
@@ -322,7 +322,7 @@ TEST(StringList, SortAssignAndEquals)
     EXPECT_EQ(S->IndexOf(u"a"), 2);
 
     // A comparer that contradicts itself must not break the list.
-    TList R(New<TStringList>());
+    TStringListPtr R(New<TStringList>());
     for (int I = 0; I < 100; ++I)
         R->Add(IntToStr(I));
     unsigned Seed = 7;
@@ -335,7 +335,7 @@ TEST(StringList, SortAssignAndEquals)
 
 TEST(StringList, StreamsAndFiles)
 {
-    TList L = ListOf({ u"\u00E9t\u00E9", u"\u20AC" });
+    TStringListPtr L = StringsOf({ u"\u00E9t\u00E9", u"\u20AC" });
     TOwnedPtr<TBytesStream> Mem(New<TBytesStream>());
     L->SaveToStream(Mem.get());
     std::string Saved(Mem->Bytes().begin(), Mem->Bytes().begin() + Mem->Size());
@@ -357,7 +357,7 @@ TEST(StringList, StreamsAndFiles)
     };
     for (const auto& C : Cases) {
         TOwnedPtr<TBytesStream> In(New<TBytesStream>(std::vector<Byte>(C.Bytes.begin(), C.Bytes.end())));
-        TList R(New<TStringList>());
+        TStringListPtr R(New<TStringList>());
         R->LoadFromStream(In.get(), C.CodePage);
         EXPECT_EQ(Lines(R.get()), C.Lines);
     }
@@ -373,7 +373,7 @@ TEST(StringList, StreamsAndFiles)
         Old << "old content";
     }
     L->SaveToFile(Name);
-    TList R(New<TStringList>());
+    TStringListPtr R(New<TStringList>());
     R->LoadFromFile(Name);
     EXPECT_TRUE(R->Equals(L.get()));
     // Saving into a folder that is not there fails and touches nothing.

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 #include "win/tests/ModalScript.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.Edit.h"
 #include "win/Metrics.h"
 #include <gtest/gtest.h>
 
@@ -40,6 +41,14 @@ TEST(MenuItems, RadioGroupsCheckOneAndSubItemsGoWithTheirParent)
     Items[0]->Click();
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(Root->Count(), 3);
+
+    // One default item per level: a new one takes the mark from the others.
+    Items[1]->SetDefault(true);
+    Items[2]->SetDefault(true);
+    EXPECT_FALSE(Items[1]->Default());
+    EXPECT_TRUE(Items[2]->Default());
+    Items[2]->SetDefault(false);
+    EXPECT_FALSE(Items[2]->Default());
 
     const Integer Before = Owner->ComponentCount();
     Root->Clear();
@@ -259,9 +268,100 @@ TEST_F(PopupMenus, HandlersMayFreeTheMenuOrItsItems)
     }
 }
 
+TEST_F(PopupMenus, ARightClickShowsTheMenuOfTheControlOrOfItsParents)
+{
+    auto* Panel = TFormFixture::Add<TProbePanel>(Form, Rect(10, 10, 250, 200), 0xE0E0E0);
+    auto* Shape = TFormFixture::Add<TProbeShape>(Panel, Rect(10, 10, 60, 60), 0x00C000);
+    auto* Edit = TFormFixture::Add<TEdit>(Panel, Rect(80, 10, 200, 40), clWindow);
+    auto* Own = New<TPopupMenu>(Form);
+    Add(Own->Items(), u"Own");
+    Panel->SetPopupMenu(Menu);
+    Pump();
+    auto Name = [&](TComponent* C) -> std::string {
+        return C == Menu ? "menu" : C == Own ? "own" : C == Panel ? "panel" : C == Shape ? "shape" : C == Edit ? "edit" : "?";
+    };
+    // What opened (the menu and what it was shown for), closed at once.
+    std::string Seen;
+    TRect Level;
+    auto Look = [&] {
+        Seen = "nothing";
+        for (TPopupMenu* M : { Menu, Own })
+            if (M && M->IsOpen()) {
+                Seen = Name(M) + " for " + Name(M->PopupComponent());
+                RECT B;
+                GetWindowRect(M->LevelHandle(0), &B);
+                Level = Rect(B.left, B.top, B.right, B.bottom);
+                M->CloseMenu();
+            }
+    };
+    auto RightClick = [&](TPoint P) {
+        const TPoint At = Screen(P);
+        PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiRight, true));
+        PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiRight, false));
+        Script.StartAfterInput({ Look }, &Clock);
+        Pump();
+        EXPECT_TRUE(Script.Done());
+        return Seen;
+    };
+    const TPoint OnPanel { 150, 150 }, OnShape { 30, 30 }, OnEdit { 140, 30 };
+    EXPECT_EQ(RightClick(OnPanel), "menu for panel");
+    EXPECT_EQ(Level.Left, Screen(OnPanel).X);
+    // A graphic and a windowed child without a menu leave it to the parent.
+    EXPECT_EQ(RightClick(OnShape), "menu for panel");
+    EXPECT_EQ(RightClick(OnEdit), "menu for panel");
+    Shape->SetPopupMenu(Own);
+    Edit->SetPopupMenu(Own);
+    EXPECT_EQ(RightClick(OnShape), "own for shape");
+    EXPECT_EQ(RightClick(OnEdit), "own for edit");
+
+    // From the keys (no point): at the client area's corner.
+    Script.Start({ Look });
+    SendMessage(Panel->Handle(), WM_CONTEXTMENU, WPARAM(Panel->Handle()), MAKELPARAM(0xFFFF, 0xFFFF));
+    EXPECT_EQ(Seen, "menu for panel");
+    EXPECT_EQ(Level.Left, Panel->ClientToScreen(Point(0, 0)).X);
+    EXPECT_EQ(Level.Top, Panel->ClientToScreen(Point(0, 0)).Y);
+
+    // A menu freed is forgotten; without menus a right click opens nothing.
+    FreeAndNil(Own);
+    EXPECT_EQ(Shape->PopupMenu(), nullptr);
+    EXPECT_EQ(Edit->PopupMenu(), nullptr);
+    EXPECT_EQ(RightClick(OnShape), "menu for panel");
+    Panel->SetPopupMenu(nullptr);
+    EXPECT_EQ(RightClick(OnEdit), "nothing");
+}
+
+TEST_F(PopupMenus, TheDefaultItemIsDrawnBold)
+{
+    // The ink of Alpha's row, as the menu shows it.
+    auto Ink = [&] {
+        Integer Dark = -1;
+        Script.Start({ [&] {
+            RECT B;
+            GetWindowRect(Menu->LevelHandle(0), &B);
+            const TRect Row = Menu->ItemRect(0, 0);
+            TOwnedPtr<TBitmap> Level(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Menu->LevelHandle(0), Level.get()));
+            Dark = 0;
+            for (Integer Y = Row.Top - B.top; Y < Row.Bottom - B.top; ++Y)
+                for (Integer X = Row.Left - B.left; X < Row.Right - B.left; ++X)
+                    Dark += (Level->Pixel(X, Y) & 0xFF) < 0x80;
+            Menu->CloseMenu();
+        } });
+        Menu->Popup(100, 100);
+        EXPECT_TRUE(Script.Done());
+        return Dark;
+    };
+    const Integer Plain = Ink();
+    Alpha->SetDefault(true);
+    const Integer Bold = Ink();
+    EXPECT_GT(Plain, 0);
+    EXPECT_GT(Bold, Plain + Plain / 5);
+}
+
 TEST_F(PopupMenus, GalleryOfAMenuWithItsSubMenuOpenAt96And144Dpi)
 {
     Add(Colours, u"Blue")->SetChecked(true);
+    Alpha->SetDefault(true);
     for (Integer Dpi : { 96, 144 }) {
         SetScreenDPI(Dpi, Dpi);
         Keys({ VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN });

@@ -2,6 +2,7 @@
 #include "win/tests/ModalScript.h"
 #include "vcl/ExtCtrls.TrayIcon.h"
 #include "vcl/Menus.h"
+#include "win/Metrics.h"
 #include "win/WinApi.h"
 
 using namespace ControlTests;
@@ -229,4 +230,71 @@ TEST_F(TrayIcons, AnimationStepsThroughTheIconsOnTheClock)
     Clock.Advance(1000);
     Pump();
     EXPECT_EQ(Seen.size(), 4u);
+}
+
+TEST_F(TrayIcons, GalleryOfTheIconInItsTrayWithABalloonAt96And144Dpi)
+{
+    std::vector<TRect> Balloons;
+    for (Integer Dpi : { 96, 144 }) {
+        SetScreenDPI(Dpi, Dpi);
+        const auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
+        // Made at that DPI, as the program makes it at its start.
+        Tray->Free();
+        Tray = New<TCustomTrayIcon>(Form);
+        // A calendar page: a red band over a white leaf with two day rows.
+        TOwnedPtr<TImageList> Pages(MakeOwned<TImageList>(nullptr));
+        Pages->SetSize(32, 32);
+        TOwnedPtr<TBitmap> Page(MakeOwned<TBitmap>());
+        Page->SetSize(32, 32);
+        Page->FillRect(Rect(0, 0, 32, 32), 0x00403020);
+        Page->FillRect(Rect(3, 4, 29, 29), clWhite);
+        Page->FillRect(Rect(3, 4, 29, 11), 0x003030D0);
+        for (Integer Row : { 14, 20 })
+            for (Integer Col = 6; Col < 26; Col += 5)
+                Page->FillRect(Rect(Col, Row, Col + 3, Row + 3), 0x00606060);
+        Pages->Add(Page.get(), nullptr);
+        Tray->SetIcons(Pages.get());
+        // A tray slot as high as the panels of that DPI, at the screen's
+        // bottom right.
+        const TRect Screen { 0, 0, Px(1024), Px(768) };
+        const TRect Slot = Rect(Screen.Right - Px(30), Screen.Bottom - Px(24), Screen.Right - Px(6), Screen.Bottom);
+        Presenter.SetMonitors({ { { Screen.Left, Screen.Top, Screen.Right, Screen.Bottom },
+            { Screen.Left, Screen.Top, Screen.Right, Screen.Bottom - Px(28) }, UINT(Dpi), UINT(Dpi), true } });
+        Presenter.SetTray(true, { Slot.Left, Slot.Top, Slot.Right, Slot.Bottom });
+        Tray->SetVisible(true);
+        Tray->SetBalloonTitle(u"Wallpaper changed");
+        Tray->SetBalloonHint(u"Today's picture: Lake at dawn. Click to see this month's calendar.");
+        Tray->SetBalloonFlags(bfInfo);
+        Pump();
+        Tray->ShowBalloonHint();
+        Pump();
+        TBalloonWindow* Balloon = Tray->BalloonWindow();
+        ASSERT_TRUE(Balloon->HandleAllocated() && IsWindowVisible(Balloon->Handle()));
+        const TRect B = Balloon->BoundsRect();
+        EXPECT_EQ(B.Bottom, Screen.Bottom - Px(28));
+        EXPECT_EQ(B.Right, Slot.Right);
+        Balloons.push_back(B);
+        // The corner of the screen as seen: a panel, the icon, the balloon.
+        const TRect Corner = Rect(Screen.Right - Px(420), Screen.Bottom - Px(180), Screen.Right, Screen.Bottom);
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        Shot->SetSize(Corner.Width(), Corner.Height());
+        Shot->FillRect(Rect(0, 0, Corner.Width(), Corner.Height()), 0x00A08060);
+        Shot->FillRect(Rect(0, Corner.Height() - Px(28), Corner.Width(), Corner.Height()), 0x00302820);
+        for (TWinControl* Window : { static_cast<TWinControl*>(Tray->IconWindow()), static_cast<TWinControl*>(Balloon) }) {
+            TOwnedPtr<TBitmap> Part(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Part.get()));
+            Shot->Canvas()->Draw(Window->Left() - Corner.Left, Window->Top() - Corner.Top, Part.get());
+        }
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        Png->Assign(Shot.get());
+        Png->SaveToFile(S(Testing::TestPicturePath("tray-icon-balloon-" + std::to_string(Dpi) + ".png").string()));
+        Tray->SetVisible(false);
+        Tray->SetIcons(nullptr);
+        Pump();
+    }
+    SetScreenDPI(96, 96);
+    // Its text and measures grow with the screen's DPI, as the menus' do.
+    ASSERT_EQ(Balloons.size(), 2u);
+    EXPECT_GE(Balloons[1].Height() * 4, Balloons[0].Height() * 5);
+    EXPECT_GE(Balloons[1].Width() * 4, Balloons[0].Width() * 5);
 }

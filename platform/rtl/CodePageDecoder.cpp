@@ -1,22 +1,10 @@
-#include "richedit/RichCodePages.h"
+#include "rtl/CodePageDecoder.h"
 #include "rtl/CodePages.h"
 #include <cerrno>
 #include <iconv.h>
 #include <string>
 
 namespace {
-
-struct TCharsetPage {
-    Byte Charset;
-    Word CodePage;
-};
-
-// Font charsets and the pages that hold their characters.
-constexpr TCharsetPage CharsetPages[] = {
-    { 0, 1252 }, { 77, 10000 }, { 128, 932 }, { 129, 949 }, { 130, 1361 }, { 134, 936 }, { 136, 950 },
-    { 161, 1253 }, { 162, 1254 }, { 163, 1258 }, { 177, 1255 }, { 178, 1256 }, { 186, 1257 }, { 204, 1251 },
-    { 222, 874 }, { 238, 1250 }, { 255, 437 },
-};
 
 // iconv's name of a page; empty for the pages decoded without it.
 std::string IconvName(Word CodePage)
@@ -44,22 +32,6 @@ iconv_t OpenIconv(Word CodePage)
 
 constexpr Char Replacement = 0xFFFD;
 
-}
-
-Word CharsetCodePage(Integer Charset)
-{
-    for (const TCharsetPage& P : CharsetPages)
-        if (P.Charset == Charset)
-            return P.CodePage;
-    return 0;
-}
-
-Byte CodePageCharset(Word CodePage)
-{
-    for (const TCharsetPage& P : CharsetPages)
-        if (P.CodePage == CodePage)
-            return P.Charset;
-    return 0;
 }
 
 bool CodePageKnown(Word CodePage)
@@ -120,11 +92,18 @@ void TCodePageDecoder::Feed(std::string_view Bytes, String& Out)
 
 void TCodePageDecoder::Finish(String& Out)
 {
+    if (FIconv != iconv_t(-1)) {
+        // A page that joins accents (1258) holds its last character back
+        // for one that may follow: the flush writes it out.
+        Char Held[4];
+        char* Dest = reinterpret_cast<char*>(Held);
+        size_t DestLeft = sizeof(Held);
+        iconv(iconv_t(FIconv), nullptr, nullptr, &Dest, &DestLeft);
+        Out.append(Held, (sizeof(Held) - DestLeft) / sizeof(Char));
+    }
     if (!FCarry.empty())
         Out.push_back(Replacement);
     FCarry.clear();
-    if (FIconv != iconv_t(-1))
-        iconv(iconv_t(FIconv), nullptr, nullptr, nullptr, nullptr);
 }
 
 String DecodeCodePage(std::string_view Bytes, Word CodePage)

@@ -1,19 +1,13 @@
-// Byte text in the code pages rich text names: RTF's \ansicpg and the
-// code pages behind its font charsets (\fcharset), and plain-text streams
-// read in pieces. Windows-1252 and UTF-8 go through the run-time
+// Byte text in any code page: rich text's pages (\ansicpg, the pages of
+// its font charsets), plain-text streams read in pieces, the letters a
+// font's charset stands for. Windows-1252 and UTF-8 go through the run-time
 // library's own tables; every other page through iconv.
 #pragma once
 #include "rtl/Types.h"
-#include <memory>
 
 constexpr Word CP_UTF16LE = 1200;
 constexpr Word CP_UTF16BE = 1201;
 
-// The code page of a font charset; 0 for one that has none of its own
-// (the default and symbol charsets: the document's page applies).
-Word CharsetCodePage(Integer Charset);
-// The charset that holds a code page's characters (0 for 1252 and unknown pages).
-Byte CodePageCharset(Word CodePage);
 // True when the bytes of CodePage can be read here.
 bool CodePageKnown(Word CodePage);
 

@@ -1,11 +1,11 @@
-#include "richedit/RichCodePages.h"
+#include "rtl/CodePageDecoder.h"
 #include "rtl/CodePages.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 // Every split point of each text gives the same characters as one read: a
 // character cut between two reads is carried over, never doubled or lost.
-TEST(RichCodePages, CharactersSplitBetweenReadsAreCarriedOver)
+TEST(CodePageDecoder, CharactersSplitBetweenReadsAreCarriedOver)
 {
     struct TCase {
         Word CodePage;
@@ -20,6 +20,10 @@ TEST(RichCodePages, CharactersSplitBetweenReadsAreCarriedOver)
         { CP_UTF16BE, RawBytes("\0A\xD8=\xDE\0", 6), u"A\U0001F600" },
         { 1251, "\xCF\xF0", u"\u041F\u0440" },
         { CP_1252, "\x80\xE9", u"\u20AC\u00E9" },
+        // 1258 holds a letter back for an accent that may follow: the
+        // last one still comes out.
+        { 1258, "Vi\xEAt", u"Vi\u00EAt" },
+        { 1258, "A\xEC" "b", u"\u00C1b" },
     };
     for (const TCase& C : Cases)
         for (size_t Cut = 0; Cut <= C.Bytes.size(); ++Cut) {
@@ -34,6 +38,4 @@ TEST(RichCodePages, CharactersSplitBetweenReadsAreCarriedOver)
     EXPECT_EQ(Testing::U8(DecodeCodePage("a\xFF" "b\xE2\x82", CP_UTF8)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
     EXPECT_EQ(Testing::U8(DecodeCodePage("x\x82", 932)), "x\xEF\xBF\xBD");
     EXPECT_EQ(Testing::U8(DecodeCodePage("\xE9", 4321)), "\xC3\xA9"); // an unknown page reads as 1252
-    EXPECT_EQ(CharsetCodePage(204), 1251);
-    EXPECT_EQ(CharsetCodePage(1), 0);
 }

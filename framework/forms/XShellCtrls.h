@@ -1,0 +1,65 @@
+// The drive list of the recovery program: a drop-down list of the drives
+// (win/Drives.h) whose type is in DriveTypes, each shown by its caption
+// (model, size, node, FAT label) and, with Images, the picture
+// OnGetImageIndex picks. The program's own drive is selected first when
+// fixed drives are shown, else the first entry:
+//
+//     auto* Drives = New<TXDriveComboBox>(Page);
+//     Drives->SetDriveTypes({ dtRemovable, dtFixed });
+//     Drives->RebuildDrives();
+//     String Root = Drives->SelectedDrive();      // "/dev/sdb1"
+#pragma once
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
+#include "win/Drives.h"
+#include <functional>
+#include <vector>
+
+using TXDriveTypes = TSet<TXDriveType>;
+
+// Sender, the entry's index in the shown list and its image index.
+using TXGetDriveImageIndexEvent = std::function<void(TObject* Sender, Integer Index, Integer& ImageIndex)>;
+
+class TXDriveComboBox : public TCustomComboBox {
+    X_CLASS(TXDriveComboBox, TCustomComboBox)
+public:
+    // A drop-down list of every kind of drive, filled at once.
+    void Create(TComponent* AOwner) override;
+    void Loaded() override;
+
+    // The root of the selected entry; empty when nothing is selected.
+    String SelectedDrive() const;
+    // The root of the entry selected last (kept on every change).
+    const String& Drive() const { return FDrive; }
+    // Lists the drives again and selects as at the start.
+    void RebuildDrives();
+
+    TXDriveTypes DriveTypes() const { return FDriveTypes; }
+    void SetDriveTypes(TXDriveTypes Value);
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    TXGetDriveImageIndexEvent OnGetImageIndex;
+
+    const std::vector<TDriveEntry>& AllDrives() const { return FAllDrives; }
+    const std::vector<TDriveEntry>& ShownDrives() const { return FShownDrives; }
+    // The index in AllDrives of the program's drive; -1 when none.
+    Integer ProgramDriveIndex() const { return FProgramDriveIndex; }
+
+protected:
+    void Change() override;
+    void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    void LoadDrives();
+    void ApplyDriveTypes();
+    void SelectInitialDrive();
+
+    std::vector<TDriveEntry> FAllDrives;
+    std::vector<TDriveEntry> FShownDrives;
+    std::vector<Integer> FImageIndexes;
+    TXDriveTypes FDriveTypes { dtUnknown, dtNoRoot, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDISK };
+    TCustomImageList* FImages = nullptr;
+    Integer FProgramDriveIndex = -1;
+    String FDrive;
+};

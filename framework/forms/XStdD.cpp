@@ -1,0 +1,174 @@
+#include "forms/XStdD.h"
+#include "core/XCore.Errors.h"
+#include "core/XSpark.App.h"
+#include "vcl/Forms.h"
+
+X_REGISTER_CLASS(TXTabPageDialog)
+
+void TXTabPageDialog::Create(TComponent* AOwner)
+{
+    FPages.reset(New<TXDialogList>(false));
+    inherited::Create(AOwner);
+}
+
+void TXTabPageDialog::InitDialog()
+{
+    inherited::InitDialog();
+    TitleCaption();
+}
+
+void TXTabPageDialog::BeforeDestruction()
+{
+    // The form goes first, while the page list still names the pages.
+    inherited::BeforeDestruction();
+    FPages->Clear();
+}
+
+void TXTabPageDialog::TitleCaption()
+{
+    SetDefaultCaption(Application ? Application->Title() : String());
+}
+
+TXCustomDialog* TXTabPageDialog::ActivePageDialog() const
+{
+    TTabSheet* Sheet = FPageControl ? FPageControl->ActivePage() : nullptr;
+    if (!Sheet)
+        return nullptr;
+    for (Integer I = 0; I < FPages->Count(); ++I)
+        if (TXCustomDialog* Page = FPages->Items(I); Page && Page->HostControl() == Sheet)
+            return Page;
+    return nullptr;
+}
+
+void TXTabPageDialog::LanguageChanged()
+{
+    TitleCaption();
+    inherited::LanguageChanged();
+    if (!FPageControl)
+        return;
+    TLifeWatch Watch(FLife);
+    for (Integer I = 0; I < FPages->Count() && !Watch.Freed(); ++I) {
+        TXCustomDialog* Page = FPages->Items(I);
+        if (!Page)
+            continue;
+        Page->LanguageChanged();
+        if (Watch.Freed() || !FPageControl)
+            return;
+        // The list may have lost a page meanwhile: find it again.
+        if (I < FPages->Count() && FPages->Items(I) == Page)
+            if (TWinControl* Sheet = Page->HostControl())
+                Sheet->SetText(Page->ShownCaption());
+    }
+}
+
+void TXTabPageDialog::CreateForm()
+{
+    if (Form() || Designing(this))
+        return;
+    SetFrameClass(nullptr);
+    TitleCaption();
+    inherited::CreateForm();
+    if (TXWinForm* F = Form())
+        F->SetClientSize(ScaleToDPI(DlgWidth()), ScaleToDPI(DlgHeight()));
+}
+
+void TXTabPageDialog::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPageControl)
+        FPageControl = nullptr;
+}
+
+void TXTabPageDialog::PageChanging(TObject* Sender, bool& AllowChange)
+{
+    if (const TXDialogChangeEvent Handler = OnPageChange)
+        Handler(Sender, ActivePageDialog(), AllowChange);
+}
+
+void TXTabPageDialog::PageChanged(TObject* Sender)
+{
+    if (const TXDialogChangedEvent Handler = OnPageChanged)
+        Handler(Sender, ActivePageDialog());
+}
+
+void TXTabPageDialog::LoadFormData()
+{
+    ReleasePages();
+    TXWinForm* F = Form();
+    if (!F)
+        return;
+    FPageControl = New<TPageControl>(F);
+    FPageControl->FreeNotification(this);
+    FPageControl->SetAlign(alClient);
+    FPageControl->SetParent(F);
+    FPageControl->OnChanging = [this](TObject* Sender, bool& AllowChange) { PageChanging(Sender, AllowChange); };
+    FPageControl->OnChange = [this](TObject* Sender) { PageChanged(Sender); };
+    TLifeWatch Watch(FLife);
+    // The pages are listed first: showing one may change the list.
+    std::vector<TXCustomDialog*> Pages;
+    for (Integer I = 0; I < FPages->Count(); ++I)
+        if (FPages->Items(I))
+            Pages.push_back(FPages->Items(I));
+    for (TXCustomDialog* Page : Pages) {
+        if (FPages->IndexOf(Page) < 0 || !FPageControl)
+            continue;
+        auto* Sheet = New<TTabSheet>(F);
+        Sheet->SetPageControl(FPageControl);
+        Sheet->SetText(Page->ShownCaption());
+        Page->SetHostControl(Sheet);
+        Page->ShowForm();
+        if (Watch.Freed())
+            return;
+        if (Page->ContentFrame() && Page->HostControl() == Sheet)
+            Page->ContentFrame()->SetAlign(alClient);
+    }
+    if (FPageControl && FPageControl->PageCount() > 0) {
+        // A remembered page outside the pages, below 0 too, opens the first.
+        const Integer Index = FPageIndex >= 0 && FPageIndex < FPageControl->PageCount() ? FPageIndex : 0;
+        FPageControl->SetActivePageIndex(Index);
+        // Showing a page dialog shows its sheet: only the active one stays.
+        for (Integer I = 0; I < FPageControl->PageCount(); ++I)
+            FPageControl->Pages(I)->SetVisible(FPageControl->Pages(I) == FPageControl->ActivePage());
+    }
+    inherited::LoadFormData();
+}
+
+void TXTabPageDialog::ReleasePages()
+{
+    TLifeWatch Watch(FLife);
+    std::vector<TXCustomDialog*> Pages;
+    for (Integer I = 0; I < FPages->Count(); ++I)
+        if (FPages->Items(I))
+            Pages.push_back(FPages->Items(I));
+    for (TXCustomDialog* Page : Pages) {
+        if (FPages->IndexOf(Page) < 0)
+            continue;
+        // Only the pages this dialog hosts: a page may be shown elsewhere.
+        auto* Sheet = DynamicCast<TTabSheet>(Page->HostControl());
+        if (FPageControl && Sheet && Sheet->PageControl() == FPageControl) {
+            Page->CloseDialog(1);
+            if (Watch.Freed())
+                return;
+            if (FPages->IndexOf(Page) >= 0)
+                Page->SetHostControl(nullptr);
+        }
+    }
+    TPageControl* Control = FPageControl;
+    FPageControl = nullptr;
+    if (!Control)
+        return;
+    Control->RemoveFreeNotification(this);
+    XGuarded(xecUnspecified, false, [&] {
+        // The sheets are the form's components: they go with the control.
+        for (Integer I = Control->PageCount() - 1; I >= 0; --I)
+            Control->Pages(I)->Free();
+        Control->SetParent(nullptr);
+        Control->Free();
+    });
+}
+
+void TXTabPageDialog::FreeForm()
+{
+    ReleasePages();
+    inherited::FreeForm();
+}

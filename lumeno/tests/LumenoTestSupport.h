@@ -1,0 +1,127 @@
+// Packs made for the tests with our own writer: named pictures whose data
+// and thumbnail bytes say which picture they are, and the program and
+// data folders pointed at a folder of the test.
+#pragma once
+#include "core/XSpark.App.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "rtl/testing/Testing.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace LumenoTesting {
+
+inline void PutText(TStream* S, const std::string& Text)
+{
+    S->SetSize(0);
+    S->WriteBuffer(Text.data(), Int64(Text.size()));
+    S->SetPosition(0);
+}
+
+inline std::string TextOf(TStream* S)
+{
+    const Testing::Bytes B = Testing::StreamBytes(S);
+    return std::string(B.begin(), B.end());
+}
+
+inline TOwnedPtr<TXFotoPack> NewPack()
+{
+    return TOwnedPtr<TXFotoPack>(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+}
+
+struct TPackPlan {
+    std::string Title = "Pack";
+    std::vector<std::string> Fotos;
+    TXFotoPackType Type = fpFoto;
+    TDateTime PackDate = 0;
+    std::string ID;
+    Word LType = 0;
+
+    TPackPlan& WithType(TXFotoPackType Value) { Type = Value; return *this; }
+    TPackPlan& Dated(TDateTime Value) { PackDate = Value; return *this; }
+    TPackPlan& WithID(std::string Value) { ID = std::move(Value); return *this; }
+    TPackPlan& Refused() { LType = 1; return *this; }
+};
+
+inline TPackPlan Plan(std::string Title, std::vector<std::string> Fotos = {})
+{
+    TPackPlan Result;
+    Result.Title = std::move(Title);
+    Result.Fotos = std::move(Fotos);
+    return Result;
+}
+
+// A pack of the plan: picture I has data "data:<name>", thumbnail
+// "thn:<name>", display colour I in slot 0, and an information object
+// with license texts "license-<n>" for languages 9, 7 and 12.
+inline TOwnedPtr<TXFotoPack> MakePack(const TPackPlan& Plan)
+{
+    TOwnedPtr<TXFotoPack> Pack = NewPack();
+    Pack->L()->SetLType(Plan.LType);
+    TXFotoPackHeader* H = Pack->Header();
+    H->SetFotoPackType(Plan.Type);
+    H->SetPackDate(Plan.PackDate);
+    H->SetID(S(Plan.ID));
+    H->Title()->SetText(9, S(Plan.Title));
+    H->Thn()->SetDataClass(u"TPngImage");
+    PutText(H->Thn()->DataStream(), "pack-thumbnail");
+    H->SetFotoCount(Integer(Plan.Fotos.size()));
+    Pack->Display()->SetSponsor(fpsFotoPack);
+    Pack->Display()->Colors()->SetColorByIndex(0, 0x123456);
+    Pack->Info()->SetCodeData(u"code");
+    for (size_t I = 0; I < Plan.Fotos.size(); ++I) {
+        const std::string& Name = Plan.Fotos[I];
+        H->FotoNames()->Add(S(Name));
+        TXFotoItem* Foto = Pack->Fotos()->Add();
+        Foto->SetName(S(Name));
+        Foto->ImageData()->SetDataClass(u"TJPEGImage");
+        PutText(Foto->ImageData()->DataStream(), "data:" + Name);
+        Foto->Thn()->SetDataClass(u"TJPEGImage");
+        PutText(Foto->Thn()->DataStream(), "thn:" + Name);
+        Foto->CreateDisplay();
+        Foto->Display()->Colors()->SetColorByIndex(0, TColor(I));
+        Foto->Display()->Copyright()->SetText(9, S("(c) " + Name));
+        Foto->SetUseInfo(true);
+        Foto->CreateInfo();
+        Foto->Info()->Author()->SetText(9, u"Ann");
+        for (Cardinal Lg : { 9u, 7u, 12u })
+            Foto->Info()->License()->SetText(Lg, S("license-" + std::to_string(Lg)));
+        Foto->SetUseLumeno(true);
+        Foto->CreateLumeno();
+        Foto->Lumeno()->SetAdvEmpty(true);
+    }
+    return Pack;
+}
+
+inline void WritePack(const std::filesystem::path& File, const TPackPlan& Plan)
+{
+    std::filesystem::create_directories(File.parent_path());
+    TOwnedPtr<TXFotoPack> Pack = MakePack(Plan);
+    ASSERT_TRUE(SaveFotoPackFile(S(File.string()), Pack.get())) << GetXErrorCode();
+}
+
+// Points "<exe>" and "<data>" at folders of the test; puts the old ones
+// back when it goes.
+class TScopedAppFolders {
+public:
+    TScopedAppFolders(const String& Program, const String& Data)
+        : FProgram(QVApp()->ProgramFolder())
+        , FData(QVApp()->DataFolder())
+    {
+        QVApp()->SetProgramFolder(Program);
+        QVApp()->SetDataFolder(Data);
+    }
+    ~TScopedAppFolders()
+    {
+        QVApp()->SetProgramFolder(FProgram);
+        QVApp()->SetDataFolder(FData);
+    }
+    TScopedAppFolders(const TScopedAppFolders&) = delete;
+    TScopedAppFolders& operator=(const TScopedAppFolders&) = delete;
+
+private:
+    String FProgram;
+    String FData;
+};
+
+} // namespace LumenoTesting

@@ -1,0 +1,94 @@
+// The shipped wallpaper layouts filled from the demo pack through the pack
+// engine's page defaults, and the control pictures at the three sizes of
+// the control row, for a person to look at.
+#include "LumenoTestSupport.h"
+#include "calendar_designs/XDesign.Month.h"
+#include "calendar_designs/XDesign.Stored.h"
+#include "calendar_designs/XDesign.Templates.h"
+#include "calendar_designs/tests/DesignCalendarFixture.h"
+#include "gdi/PngImage.h"
+#include "lumeno/XFoto.ControlImages.h"
+#include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "lumeno/XFotoPackE.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+void SaveLumenoPicture(TBitmap* Bitmap, const std::string& Name)
+{
+    TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
+    Copy->Assign(Bitmap);
+    Copy->SetPixelFormat(pf24bit);
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->Assign(Copy.get());
+    const std::filesystem::path P = TestPicturePath("lumeno") / Name;
+    std::filesystem::create_directories(P.parent_path());
+    Png->SaveToFile(S(P.string()));
+}
+
+} // namespace
+
+TEST(LumenoGallery, LayoutsWithTheDemoPack)
+{
+    const std::filesystem::path Bin = std::filesystem::path(X_DEMO_PACK).parent_path().parent_path();
+    TScopedAppFolders Folders(S(Bin.string()) + u"/", S(Bin.string()) + u"/");
+    DesignTesting::TClockAt Clock(EncodeDate(2024, 3, 20));
+    DesignTesting::TDesignCalendar Cal;
+    TOwnedPtr<TXFotoPackHeaders> Headers(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
+    Headers->Folders()->Clear();
+    Headers->Folders()->Add(u"<exe>Pictures/");
+    Headers->ScanAll(nullptr);
+    ASSERT_EQ(Headers->Count(), 1);
+    TOwnedPtr<TXCustomFotoPacksEngine> Engine(New<TXCustomFotoPacksEngine>(static_cast<TComponent*>(nullptr)));
+    Engine->SetHeaders(Headers.get());
+    ASSERT_TRUE(Engine->LoadFoto(u"<exe>Pictures/Demo.wfp!March", fpPartDisplay)) << GetXErrorCode();
+    // Six layouts of different kinds: month only, with notes, with the
+    // journal, and the larger pages.
+    const std::vector<std::string> Chosen = { "1_s", "2", "3_q_j", "101_s", "183", "334_s" };
+    Integer Shown = 0;
+    for (const TXDesignTemplate& T : DesignTemplates()) {
+        if (std::find(Chosen.begin(), Chosen.end(), T.Name) == Chosen.end())
+            continue;
+        SCOPED_TRACE(T.Name);
+        TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
+        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
+        ASSERT_TRUE(Stored->LoadInto(DesignTemplateText(S(T.Name)), Page.get(), false));
+        ASSERT_TRUE(Page->FindItem(u"Month"));
+        DesignTesting::ShowMarch2024(Page.get(), Cal);
+        BuildPageDefaults(Engine->LoadedPack(), Engine->DefaultsA(), ipBestFit, TColor(0x202020));
+        BuildMonthColorDefault(Engine->LoadedPack(), true, Engine->DefaultsB(), nullptr);
+        Page->ApplyDefaults(Engine->DefaultsA());
+        Page->ApplyDefaults(Engine->DefaultsB());
+        Page->CalendarUnderlay = true;
+        Page->RescaleTo(1920, 1080, 0, 0, 0, 0);
+        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+        ASSERT_TRUE(Page->RenderPage(B.get(), true));
+        SaveLumenoPicture(B.get(), std::string("gallery-layout-") + T.Name + ".png");
+        ++Shown;
+    }
+    EXPECT_EQ(Shown, 6);
+}
+
+TEST(LumenoGallery, ControlRows)
+{
+    TOwnedPtr<TXImagesBox> Box(New<TXImagesBox>(static_cast<TComponent*>(nullptr)));
+    LoadControlImages(Box.get());
+    const Integer Count = Box->Images()->Count();
+    TOwnedPtr<TBitmap> Rows(MakeOwned<TBitmap>());
+    Rows->SetSize(8 + Count * (48 + 6), 8 + 3 * (48 + 8));
+    Rows->FillRect(Rect(0, 0, Rows->Width(), Rows->Height()), TColor(0x6A5040));
+    Integer Y = 8;
+    for (Integer Size : { 24, 32, 48 }) {
+        for (Integer I = 0; I < Count; ++I) {
+            TOwnedPtr<TGraphic> Control(Box->Images()->Items(I)->ImageData()->ToGraphic());
+            const Integer X = 8 + I * (Size + 6);
+            Control->Draw(Rows.get(), Rect(X, Y, X + Size, Y + Size));
+        }
+        Y += Size + 16;
+    }
+    SaveLumenoPicture(Rows.get(), "gallery-control-rows.png");
+}

@@ -1,0 +1,41 @@
+#include "RootPixmapProbe.h"
+#include "rtl/testing/Testing.h"
+#include "vcl/tests/X11Session.h"
+#include "win/X11Presenter.h"
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+// The root picture stays when the program that set it ends (its
+// connection closes); the next setter frees the one before.
+TEST(RootPicture, OutlivesItsSetter)
+{
+    TXvfb Server(320, 200);
+    if (!Server.Started())
+        GTEST_SKIP() << "Xvfb is missing";
+    unsigned long Before = 0;
+    for (TColor Colour : { TColor(0x336699), TColor(0x00AA00) }) {
+        SCOPED_TRACE(Colour);
+        {
+            ControlTests::TX11Session Session(Server.Display());
+            ASSERT_TRUE(Session.Ok());
+            TPixelBuffer Picture(320, 200);
+            for (Integer Y = 0; Y < 200; ++Y)
+                for (Integer X = 0; X < 320; ++X)
+                    Picture.SetPixel(X, Y, Colour);
+            ASSERT_TRUE(Session.X().SetDesktopPicture(Picture));
+            Session.Settle();
+        }
+        const TRootPixmaps Now = ReadRootPixmaps(Server.Display());
+        EXPECT_NE(Now.RootPixmap, 0ul);
+        EXPECT_EQ(Now.SetRootPixmap, Now.RootPixmap);
+        unsigned W = 0, H = 0;
+        EXPECT_TRUE(PixmapLive(Server.Display(), Now.RootPixmap, W, H));
+        EXPECT_EQ(W, 320u);
+        EXPECT_EQ(H, 200u);
+        if (Before)
+            EXPECT_FALSE(PixmapLive(Server.Display(), Before, W, H));
+        Before = Now.RootPixmap;
+    }
+}

@@ -1,0 +1,221 @@
+#include "win/Drives.h"
+#include "rtl/StrUtils.h"
+#include "rtl/StringList.h"
+#include "win/VolumeInfo.h"
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex RootLock;
+fs::path Root = "/sys";
+
+// A small sysfs attribute, trimmed, control characters dropped; sysfs
+// values are short, so anything past 256 bytes is not read.
+std::string ReadAttribute(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        return {};
+    char Buffer[256];
+    In.read(Buffer, sizeof Buffer);
+    std::string Text(Buffer, size_t(In.gcount()));
+    std::erase_if(Text, [](char C) { return static_cast<unsigned char>(C) < 0x20 && C != ' '; });
+    const size_t First = Text.find_first_not_of(' ');
+    if (First == std::string::npos)
+        return {};
+    return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+}
+
+// A size in 512-byte units, as sysfs counts them, in bytes; 0 when
+// unreadable or beyond what fits.
+Int64 ReadSize(const fs::path& Folder)
+{
+    const std::string Text = ReadAttribute(Folder / "size");
+    if (Text.empty() || Text.size() > 18 || !std::all_of(Text.begin(), Text.end(), ::isdigit))
+        return 0;
+    const Int64 Sectors = std::stoll(Text);
+    return Sectors > INT64_MAX / 512 ? 0 : Sectors * 512;
+}
+
+bool StartsWith(const std::string& S, const char* Prefix)
+{
+    return S.rfind(Prefix, 0) == 0;
+}
+
+// A disk on a USB or MMC bus: its device path in sysfs runs through one.
+bool OnRemovableBus(const fs::path& Disk)
+{
+    std::error_code Error;
+    const fs::path Device = fs::canonical(Disk, Error);
+    if (Error)
+        return false;
+    for (const fs::path& Part : Device) {
+        const std::string Name = Part.string();
+        if (StartsWith(Name, "usb") || StartsWith(Name, "mmc"))
+            return true;
+    }
+    return false;
+}
+
+TXDriveType DiskType(const std::string& Name, const fs::path& Disk)
+{
+    if (StartsWith(Name, "sr"))
+        return dtCDROM;
+    if (StartsWith(Name, "zram") || StartsWith(Name, "ram"))
+        return dtRAMDISK;
+    if (ReadAttribute(Disk / "removable") == "1" || OnRemovableBus(Disk))
+        return dtRemovable;
+    return dtFixed;
+}
+
+String DiskModel(const fs::path& Disk, const std::string& BackingFile)
+{
+    if (!BackingFile.empty())
+        return UTF8ToString(BackingFile);
+    const std::string Vendor = ReadAttribute(Disk / "device" / "vendor");
+    std::string Model = ReadAttribute(Disk / "device" / "model");
+    if (Model.empty())
+        Model = ReadAttribute(Disk / "device" / "name"); // MMC cards
+    // "ATA" names the interface, not the maker.
+    if (!Vendor.empty() && Vendor != "ATA" && Model.rfind(Vendor, 0) != 0)
+        Model = Vendor + " " + Model;
+    return UTF8ToString(Model);
+}
+
+String SizeText(Int64 Bytes)
+{
+    static const char16_t* const Units[] = { u"bytes", u"KB", u"MB", u"GB", u"TB", u"PB" };
+    if (Bytes < 1024)
+        return IntToStr(Bytes) + u" " + Units[0];
+    double Value = double(Bytes);
+    size_t Unit = 0;
+    while (Value >= 1024.0 && Unit + 1 < std::size(Units)) {
+        Value /= 1024.0;
+        ++Unit;
+    }
+    const Int64 Tenths = Int64(Value * 10.0 + 0.5);
+    return IntToStr(Tenths / 10) + u"." + IntToStr(Tenths % 10) + u" " + Units[Unit];
+}
+
+// The FAT label of the drive, read from its boot sector; empty when the
+// drive cannot be read or holds no label.
+String FatLabel(const String& Root)
+{
+    TOwnedPtr<TRawDevice> Device(NewRawDevice(Root));
+    if (!Device || !Device->Open(Root).Ok())
+        return {};
+    TVolumeInfo Info;
+    const bool Read = ReadVolumeInfo(*Device, Info).Ok();
+    Device->Close();
+    return Read ? Info.VolumeName : String();
+}
+
+}
+
+fs::path SysfsRoot()
+{
+    std::lock_guard Guard(RootLock);
+    return Root;
+}
+
+TSysfsRootScope::TSysfsRootScope(const fs::path& NewRoot)
+{
+    std::lock_guard Guard(RootLock);
+    FSaved = std::exchange(Root, NewRoot);
+}
+
+TSysfsRootScope::~TSysfsRootScope()
+{
+    std::lock_guard Guard(RootLock);
+    Root = FSaved;
+}
+
+std::vector<TDriveEntry> ListDrives()
+{
+    const fs::path Block = SysfsRoot() / "block";
+    std::vector<std::string> Disks;
+    std::error_code Error;
+    for (fs::directory_iterator It(Block, Error), End; !Error && It != End; It.increment(Error))
+        Disks.push_back(It->path().filename().string());
+    std::sort(Disks.begin(), Disks.end());
+
+    std::vector<TDriveEntry> Drives;
+    for (const std::string& Name : Disks) {
+        const fs::path Disk = Block / Name;
+        std::string Backing;
+        if (StartsWith(Name, "loop")) {
+            Backing = ReadAttribute(Disk / "loop" / "backing_file");
+            if (Backing.empty())
+                continue; // a loop device nothing is attached to
+        }
+        const TXDriveType Type = DiskType(Name, Disk);
+        const String Model = DiskModel(Disk, Backing);
+        Drives.push_back({ UTF8ToString("/dev/" + Name), Type, Model, ReadSize(Disk), UTF8ToString(ReadAttribute(Disk / "dev")) });
+
+        std::vector<std::string> Parts;
+        for (fs::directory_iterator It(Disk, Error), End; !Error && It != End; It.increment(Error))
+            if (fs::exists(It->path() / "partition"))
+                Parts.push_back(It->path().filename().string());
+        Error.clear();
+        std::sort(Parts.begin(), Parts.end());
+        for (const std::string& Part : Parts)
+            Drives.push_back({ UTF8ToString("/dev/" + Part), Type, Model, ReadSize(Disk / Part),
+                UTF8ToString(ReadAttribute(Disk / Part / "dev")) });
+    }
+    return Drives;
+}
+
+void ListLogicalDriveRoots(TStrings* List)
+{
+    List->Clear();
+    for (const TDriveEntry& Drive : ListDrives())
+        List->Add(Drive.Root);
+}
+
+TXDriveType GetDriveType(const String& Root)
+{
+    for (const TDriveEntry& Drive : ListDrives())
+        if (Drive.Root == Root)
+            return Drive.Type;
+    return dtNoRoot;
+}
+
+String DriveCaption(const TDriveEntry& Drive)
+{
+    String Caption = Drive.Model;
+    if (Drive.Size > 0)
+        Caption += (Caption.empty() ? u"(" : u" (") + SizeText(Drive.Size) + u")";
+    Caption += (Caption.empty() ? u"" : u" ") + Drive.Root;
+    if (Drive.Type != dtCDROM && Drive.Type != dtRAMDISK && Drive.Size > 0)
+        if (const String Label = FatLabel(Drive.Root); !Label.empty())
+            Caption += u" [" + Label + u"]";
+    return Caption;
+}
+
+String DriveOfPath(const String& Path)
+{
+    struct stat St {};
+    if (::stat(StringToUTF8(Path).c_str(), &St) != 0)
+        return {};
+    const String Number = IntToStr(Int64(major(St.st_dev))) + u":" + IntToStr(Int64(minor(St.st_dev)));
+    for (const TDriveEntry& Drive : ListDrives())
+        if (Drive.DevNumber == Number)
+            return Drive.Root;
+    return {};
+}
+
+String ProgramDriveRoot()
+{
+    std::error_code Error;
+    const fs::path Exe = fs::read_symlink("/proc/self/exe", Error);
+    if (Error)
+        return {};
+    return DriveOfPath(UTF8ToString(Exe.parent_path().string()));
+}

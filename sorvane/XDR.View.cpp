@@ -1,0 +1,212 @@
+#include "sorvane/XDR.View.h"
+#include "core/XCore.IO.h"
+#include "core/XCore.Strings.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.Folder.h"
+#include "rtl/Exceptions.h"
+#include "sorvane/XDR.Classes.h"
+#include "vcl/Dialogs.h"
+#include "win/RawVolume.h"
+#include <filesystem>
+#include <sys/statvfs.h>
+
+X_REGISTER_CLASS(TXDRImageFileCommand)
+X_REGISTER_CLASS(TXDRSaveImageFileCommand)
+X_REGISTER_CLASS(TXDROpenImageFileCommand)
+X_REGISTER_CLASS(TXDRSelectRestoreFolderCommand)
+X_REGISTER_CLASS(TXDRCheckRestoreFolderCommand)
+X_REGISTER_CLASS(TXDRCheckDiskAndRestoreFolderCommand)
+X_REGISTER_CLASS(TXDRDiskDisconnectedCommand)
+
+TXSelectFolderProc SelectFolderProc = ShowFolderDialog;
+
+namespace {
+
+String DRWord(Cardinal Id)
+{
+    return Lg() ? Lg()->GetWord(Id) : String();
+}
+
+void Warn(const String& Text)
+{
+    MessageBoxProc(Text, u"", IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
+}
+
+// Shows Dialog with the proposed name; True with the chosen one.
+bool RunFileChooser(TOpenDialog* Dialog, String& FileName)
+{
+    Dialog->SetFileName(FileName);
+    Dialog->SetDefaultExt(u"bin");
+    if (!Dialog->Execute())
+        return false;
+    FileName = Dialog->FileName();
+    return true;
+}
+
+}
+
+void TXDRImageFileCommand::Create(const String& AFileName)
+{
+    inherited::Create();
+    FileName = AFileName;
+}
+
+String TXDRImageFileCommand::Filter()
+{
+    return DRWord(wCardImageFiles) + u" (*.bin)|*.bin";
+}
+
+void TXDRSaveImageFileCommand::Execute()
+{
+    Done = false;
+    try {
+        TOwnedPtr<TSaveDialog> Dialog(New<TSaveDialog>(nullptr));
+        Dialog->SetOptions({ ofOverwritePrompt, ofEnableSizing });
+        Dialog->SetFilter(Filter());
+        Done = RunFileChooser(Dialog.get(), FileName);
+    } catch (const Exception&) { // the command's boundary: nothing chosen
+        FileName.clear();
+    }
+}
+
+void TXDROpenImageFileCommand::Execute()
+{
+    Done = false;
+    try {
+        if (!FileExistsCheck(FileName))
+            FileName.clear();
+        TOwnedPtr<TOpenDialog> Dialog(New<TOpenDialog>(nullptr));
+        Dialog->SetOptions({ ofFileMustExist, ofEnableSizing });
+        Dialog->SetFilter(Filter());
+        Done = RunFileChooser(Dialog.get(), FileName);
+    } catch (const Exception&) { // the command's boundary: nothing chosen
+        FileName.clear();
+    }
+}
+
+void TXDRSelectRestoreFolderCommand::Execute()
+{
+    Folder.clear();
+    try {
+        String Chosen;
+        const String Title = DRWord(wChooseRestoreFolder);
+        if (SelectFolderProc && SelectFolderProc(Title, Title, Chosen) && !Chosen.empty())
+            Folder = Chosen.ends_with(u'/') ? Chosen : Chosen + u"/";
+    } catch (const Exception&) { // a failed dialog counts as cancelled
+        Folder.clear();
+    }
+}
+
+void TXDRCheckRestoreFolderCommand::Create(const String& AFolder, Int64 ARequiredSize)
+{
+    inherited::Create();
+    Folder = AFolder;
+    RequiredSize = ARequiredSize;
+}
+
+void TXDRCheckRestoreFolderCommand::Execute()
+{
+    CheckFolder();
+}
+
+void TXDRCheckRestoreFolderCommand::CheckFolder()
+{
+    Done = false;
+    if (Folder.empty() || !SafeForceDirectories(Folder)) {
+        Warn(xStr::FormatSafe(DRWord(wFolderNotCreated), { Folder }));
+        return;
+    }
+    const Int64 Free = FolderFreeSpace(Folder);
+    if (Free < RequiredSize) {
+        Warn(xStr::FormatSafe(DRWord(wNotEnoughSpace) + u"\r\n" + DRWord(wChooseAnotherFolder), { Folder }));
+        return;
+    }
+    Done = true;
+}
+
+void TXDRCheckDiskAndRestoreFolderCommand::Create(const String& ASourceDrive, const String& AFolder, Int64 ARequiredSize)
+{
+    inherited::Create(AFolder, ARequiredSize);
+    SourceDrive = ASourceDrive;
+}
+
+void TXDRCheckDiskAndRestoreFolderCommand::Execute()
+{
+    Done = false;
+    if (!SourceDrive.empty() && FolderOnDevice(Folder, SourceDrive)) {
+        Warn(DRWord(wRestoreOntoSource) + u"\r\n" + DRWord(wChooseAnotherFolder));
+        return;
+    }
+    CheckFolder();
+}
+
+void TXDRDiskDisconnectedCommand::Execute()
+{
+    MessageBoxProc(DRWord(wCardDisconnected), u"", IDI_HAND, 1, TXCmdOK::StaticClass());
+}
+
+Int64 FolderFreeSpace(const String& Path)
+{
+    std::filesystem::path P(StringToUTF8(Path));
+    std::error_code Error;
+    while (!P.empty() && !std::filesystem::exists(P, Error) && P != P.root_path())
+        P = P.parent_path();
+    struct statvfs Vfs {};
+    if (P.empty() || ::statvfs(P.c_str(), &Vfs) != 0)
+        return -1;
+    const UInt64 Bytes = UInt64(Vfs.f_bavail) * UInt64(Vfs.f_frsize);
+    return Bytes > UInt64(INT64_MAX) ? INT64_MAX : Int64(Bytes);
+}
+
+namespace {
+
+TXDRFileItem* FileOf(LPARAM Item)
+{
+    auto* ListItem = reinterpret_cast<TListItem*>(Item);
+    return ListItem ? static_cast<TXDRFileItem*>(ListItem->Data()) : nullptr;
+}
+
+Integer Direction(LPARAM SortData)
+{
+    return static_cast<int16_t>((UInt64(SortData) >> 16) & 0xFFFF) < 0 ? -1 : 1;
+}
+
+template<class T>
+Integer Order(T A, T B)
+{
+    return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+// Both found files, or 0: a list item without one sorts as equal.
+template<class F>
+Integer CompareFiles(LPARAM Item1, LPARAM Item2, LPARAM SortData, F&& Compare)
+{
+    TXDRFileItem* A = FileOf(Item1);
+    TXDRFileItem* B = FileOf(Item2);
+    if (!A || !B)
+        return 0;
+    return Compare(*A, *B) * Direction(SortData);
+}
+
+}
+
+Integer CompareFilesByPicture(LPARAM Item1, LPARAM Item2, LPARAM SortData)
+{
+    return CompareFiles(Item1, Item2, SortData, [](const TXDRFileItem& A, const TXDRFileItem& B) {
+        const Integer Area = Order(Int64(A.ImageSize.Width) * A.ImageSize.Height, Int64(B.ImageSize.Width) * B.ImageSize.Height);
+        return Area != 0 ? Area : Order(A.ImageSize.Width, B.ImageSize.Width);
+    });
+}
+
+Integer CompareFilesBySize(LPARAM Item1, LPARAM Item2, LPARAM SortData)
+{
+    return CompareFiles(
+        Item1, Item2, SortData, [](const TXDRFileItem& A, const TXDRFileItem& B) { return Order(A.Size(), B.Size()); });
+}
+
+Integer CompareFilesByDate(LPARAM Item1, LPARAM Item2, LPARAM SortData)
+{
+    return CompareFiles(Item1, Item2, SortData,
+        [](const TXDRFileItem& A, const TXDRFileItem& B) { return Order(double(A.Created), double(B.Created)); });
+}
