@@ -180,6 +180,10 @@ TEST_F(ListViewIcons, GroupsArrangeTheirItemsInGroupOrderAndFoldByAClickOnTheHea
     EXPECT_EQ(WalkOrder().size(), 9u);
     // A header is no item.
     EXPECT_EQ(List->GetItemAt(40, 4), nullptr);
+    // A group taken away leaves its items after the rest.
+    List->Groups()->Delete(0);
+    Pump();
+    EXPECT_EQ(WalkOrder().size(), 9u);
 }
 
 TEST_F(ListViewIcons, ThousandsOfItemsScrollToTheLastAndBackInGroups)
