@@ -11,6 +11,8 @@ X_REGISTER_CLASS(TListColumn)
 X_REGISTER_CLASS(TListColumns)
 X_REGISTER_CLASS(TListItem)
 X_REGISTER_CLASS(TListItems)
+X_REGISTER_CLASS(TListGroup)
+X_REGISTER_CLASS(TListGroups)
 X_REGISTER_CLASS(TCustomListView)
 X_REGISTER_CLASS(TListView)
 
@@ -77,6 +79,57 @@ void TListColumns::Update(TCollectionItem* Item)
         FOwner->Invalidate();
 }
 
+// ---- Groups
+
+void TListGroup::SetHeader(const String& Value)
+{
+    FHeader = Value;
+    Changed(false);
+}
+
+void TListGroup::SetGroupID(Integer Value)
+{
+    FGroupID = Value;
+    Changed(false);
+}
+
+void TListGroup::SetCollapsible(bool Value)
+{
+    FCollapsible = Value;
+    Changed(false);
+}
+
+void TListGroup::SetCollapsed(bool Value)
+{
+    FCollapsed = Value;
+    Changed(false);
+}
+
+void TListGroups::Create(TCustomListView* AOwner)
+{
+    FOwner = AOwner;
+    inherited::Create(TListGroup::StaticClass());
+}
+
+TListGroup* TListGroups::FindGroupID(Integer GroupID) const
+{
+    for (Integer I = 0; I < Count(); ++I)
+        if (Items(I)->GroupID() == GroupID)
+            return Items(I);
+    return nullptr;
+}
+
+TPersistent* TListGroups::GetOwner()
+{
+    return FOwner;
+}
+
+void TListGroups::Update(TCollectionItem* Item)
+{
+    if (FOwner)
+        FOwner->ItemsChanged();
+}
+
 // ---- Items
 
 void TListItem::Create(TListItems* AOwner)
@@ -116,6 +169,25 @@ void TListItem::SetImageIndex(Integer Value)
     Changed();
 }
 
+void TListItem::SetChecked(bool Value)
+{
+    if (FChecked == Value)
+        return;
+    FChecked = Value;
+    TCustomListView* List = ListView();
+    if (!List)
+        return;
+    List->Invalidate();
+    if (const TLVCheckedItemEvent Handler = List->OnItemChecked)
+        Handler(List, this);
+}
+
+void TListItem::SetGroupID(Integer Value)
+{
+    FGroupID = Value;
+    Changed();
+}
+
 bool TListItem::Selected() const
 {
     return ListView() && ListView()->Selected() == this;
@@ -147,6 +219,23 @@ void TListItem::MakeVisible()
     TCustomListView* List = ListView();
     if (!List)
         return;
+    if (List->IconViews()) {
+        List->Arrange();
+        const Integer Line = List->LineOf(List->ArrangedIndexOf(this));
+        if (Line < 0)
+            return;
+        // Up to the line, or down until the line's bottom shows.
+        // Scrolled up to the first line of a group, its header shows too.
+        if (Line < List->FScroll.Position())
+            List->FScroll.SetPosition(Line > 0 && List->FLines[size_t(Line - 1)].Count == 0 ? Line - 1 : Line);
+        const Integer Height = List->RowsArea().Height();
+        const auto& Lines = List->FLines;
+        while (List->FScroll.Position() < Line
+            && Lines[size_t(Line)].Top + Lines[size_t(Line)].Height - Lines[size_t(List->FScroll.Position())].Top > Height)
+            List->FScroll.SetPosition(List->FScroll.Position() + 1);
+        List->Invalidate();
+        return;
+    }
     const Integer I = Index() / List->ItemsPerRow();
     const Integer Top = List->FScroll.Position(), Page = List->VisibleRowCount();
     if (I < Top)
@@ -223,6 +312,7 @@ void TCustomListView::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FColumns.reset(New<TListColumns>(this));
     FItems.reset(New<TListItems>(this));
+    FGroups.reset(New<TListGroups>(this));
     FColor = clWindow;
     FTabStop = true;
     FWidth = 250;
@@ -312,11 +402,162 @@ void TCustomListView::SetGridLines(bool Value)
     Invalidate();
 }
 
+void TCustomListView::SetCheckboxes(bool Value)
+{
+    FCheckboxes = Value;
+    ItemsChanged();
+}
+
+void TCustomListView::SetGroupView(bool Value)
+{
+    if (FGroupView == Value)
+        return;
+    FGroupView = Value;
+    FScroll.SetPosition(0);
+    ItemsChanged();
+}
+
+Integer TCustomListView::CheckSize() const
+{
+    return StyleServices()->GetElementSize(StyleServices()->GetElementDetails(teCheckBoxUnchecked)).X;
+}
+
+Integer TCustomListView::GroupHeaderHeight() const
+{
+    return MeasureText(FFont.get(), u"Wg").cy + 10;
+}
+
+TSize TCustomListView::IconCell() const
+{
+    if (FViewStyle == vsIcon)
+        return FIconSpacing;
+    // The small-icon view: the check box, the image and a caption of about
+    // sixteen average characters beside it.
+    const Integer Image = FSmallImages ? FSmallImages->Width() + 4 : 0;
+    const Integer Check = FCheckboxes ? CheckSize() + 4 : 0;
+    return { Check + Image + MeasureText(FFont.get(), u"abcdefghijklmnop").cx + 8, RowHeight() };
+}
+
+void TCustomListView::Arrange()
+{
+    // Arranged again only when the items, the groups or the room changed:
+    // scrolling and painting thousands of thumbnails must not redo it.
+    const TRect Client = ClientRect();
+    const TSize CellNow = IconCell();
+    const TArrangeKey Key { Client.Width(), Client.Height(), CellNow.cx, CellNow.cy, FViewStyle };
+    if (FArrangeValid && Key == FArrangeKey)
+        return;
+    FArrangeValid = true;
+    FArrangeKey = Key;
+    FArranged.clear();
+    FLines.clear();
+    FPerRow = 1;
+    if (!IconViews() || !FItems)
+        return;
+    // The strip takes its room only when the lines do not fit without it.
+    const TRect C = ClientRect();
+    const Integer CellWidth = std::max(IconCell().cx, 1);
+    ArrangeInto(std::max(C.Width() / CellWidth, 1));
+    if (FLines.empty() || FLines.back().Top + FLines.back().Height <= C.Height())
+        return;
+    ArrangeInto(std::max((C.Width() - ScrollStrip().Width()) / CellWidth, 1));
+}
+
+void TCustomListView::ArrangeInto(Integer PerRow)
+{
+    FPerRow = PerRow;
+    FArranged.clear();
+    FLines.clear();
+    const TSize Cell = IconCell();
+    Integer Top = 0;
+    auto AddLines = [&](Integer First, Integer Last) {
+        for (Integer I = First; I < Last; I += PerRow) {
+            FLines.push_back({ -1, I, std::min(PerRow, Last - I), Top, Cell.cy });
+            Top += Cell.cy;
+        }
+    };
+    const std::vector<TListItem*>& Items = FItems->FItems;
+    if (!FGroupView) {
+        FArranged = Items;
+        AddLines(0, Integer(Items.size()));
+        return;
+    }
+    std::vector<bool> Placed(Items.size(), false);
+    const Integer HeaderHeight = GroupHeaderHeight();
+    for (Integer G = 0; G < FGroups->Count(); ++G) {
+        TListGroup* Group = FGroups->Items(G);
+        // A second group of the same id stays empty: its items went to the first.
+        if (FGroups->FindGroupID(Group->GroupID()) != Group)
+            continue;
+        FLines.push_back({ G, 0, 0, Top, HeaderHeight });
+        Top += HeaderHeight;
+        const Integer First = Integer(FArranged.size());
+        for (size_t I = 0; I < Items.size(); ++I)
+            if (!Placed[I] && Items[I]->GroupID() == Group->GroupID()) {
+                Placed[I] = true;
+                FArranged.push_back(Items[I]);
+            }
+        // A folded group keeps its items arranged but shows no line of them.
+        if (!Group->Collapsed())
+            AddLines(First, Integer(FArranged.size()));
+    }
+    const Integer Rest = Integer(FArranged.size());
+    for (size_t I = 0; I < Items.size(); ++I)
+        if (!Placed[I])
+            FArranged.push_back(Items[I]);
+    AddLines(Rest, Integer(FArranged.size()));
+}
+
+Integer TCustomListView::ArrangedIndexOf(const TListItem* Item)
+{
+    auto It = std::find(FArranged.begin(), FArranged.end(), Item);
+    return It == FArranged.end() ? -1 : Integer(It - FArranged.begin());
+}
+
+Integer TCustomListView::LineOf(Integer Arranged) const
+{
+    if (Arranged < 0)
+        return -1;
+    for (size_t L = 0; L < FLines.size(); ++L)
+        if (FLines[L].Count > 0 && Arranged >= FLines[L].First && Arranged < FLines[L].First + FLines[L].Count)
+            return Integer(L);
+    return -1;
+}
+
+TRect TCustomListView::ItemCell(Integer Arranged)
+{
+    const Integer Line = LineOf(Arranged);
+    if (Line < FScroll.Position() || FScroll.Position() >= Integer(FLines.size()))
+        return {};
+    const TRect Rows = RowsArea();
+    const TIconLine& L = FLines[size_t(Line)];
+    const TSize Cell = IconCell();
+    const Integer Top = Rows.Top + L.Top - FLines[size_t(FScroll.Position())].Top;
+    const Integer Left = Rows.Left + (Arranged - L.First) * Cell.cx;
+    return { Left, Top, Left + Cell.cx, Top + Cell.cy };
+}
+
+TRect TCustomListView::CheckBoxRect(const TRect& Cell) const
+{
+    const Integer S = CheckSize();
+    if (FViewStyle == vsIcon) {
+        // Beside the picture's lower left corner, inside the cell.
+        const Integer ImageW = FLargeImages ? FLargeImages->Width() : 0;
+        const Integer ImageH = FLargeImages ? FLargeImages->Height() : S;
+        const Integer Left = std::max(Cell.Left + 2, Cell.Left + (Cell.Width() - ImageW) / 2 - S - 2);
+        const Integer Top = Cell.Top + 2 + std::max(ImageH - S, 0);
+        return { Left, Top, Left + S, Top + S };
+    }
+    const Integer Top = Cell.Top + (Cell.Height() - S) / 2;
+    return { Cell.Left + 2, Top, Cell.Left + 2 + S, Top + S };
+}
+
 Integer TCustomListView::RowHeight() const
 {
     if (FViewStyle == vsIcon)
         return FIconSpacing.cy;
-    return std::max(MeasureText(FFont.get(), u"Wg").cy + 2, FSmallImages ? FSmallImages->Height() : 0) + 2;
+    const Integer Check = FCheckboxes ? CheckSize() : 0;
+    return std::max({ MeasureText(FFont.get(), u"Wg").cy + 2, FSmallImages ? FSmallImages->Height() : 0, Check }) + 2;
 }
 
 TRect TCustomListView::RowsArea()
@@ -329,24 +570,33 @@ TRect TCustomListView::RowsArea()
 Integer TCustomListView::VisibleRowCount()
 {
     const TRect C = ClientRect();
+    if (IconViews()) {
+        // The lines that fit when the last one shows at the bottom: the
+        // scroll range then ends with the last line in view.
+        Arrange();
+        Integer Fit = 0;
+        for (size_t L = FLines.size(); L > 0; --L, ++Fit)
+            if (FLines.back().Top + FLines.back().Height - FLines[L - 1].Top > C.Height())
+                break;
+        return std::max(Fit, 1);
+    }
     return std::max((C.Height() - HeaderBand()) / RowHeight(), 1);
 }
 
 Integer TCustomListView::ItemsPerRow()
 {
-    if (FViewStyle != vsIcon)
+    if (!IconViews())
         return 1;
-    // The strip takes its room only when the rows do not fit without it.
-    const Integer Width = ClientRect().Width();
-    const Integer Count = FItems ? FItems->Count() : 0;
-    const Integer Wide = std::max(Width / FIconSpacing.cx, 1);
-    if ((Count + Wide - 1) / Wide <= VisibleRowCount())
-        return Wide;
-    return std::max((Width - ScrollStrip().Width()) / FIconSpacing.cx, 1);
+    Arrange();
+    return FPerRow;
 }
 
 Integer TCustomListView::RowCount()
 {
+    if (IconViews()) {
+        Arrange();
+        return Integer(FLines.size());
+    }
     const Integer Count = FItems ? FItems->Count() : 0;
     const Integer PerRow = ItemsPerRow();
     return (Count + PerRow - 1) / PerRow;
@@ -359,6 +609,7 @@ void TCustomListView::UpdateScrollRange()
 
 void TCustomListView::ItemsChanged()
 {
+    FArrangeValid = false;
     if (FItems && FItems->FUpdateCount > 0)
         return;
     UpdateScrollRange();
@@ -420,11 +671,32 @@ void TCustomListView::Change(TListItem* Item)
     Fire(OnChange);
 }
 
+Integer TCustomListView::LineAt(Integer Y)
+{
+    const TRect Rows = RowsArea();
+    Arrange();
+    const Integer Position = FScroll.Position();
+    if (Y < Rows.Top || Y >= Rows.Bottom || Position >= Integer(FLines.size()))
+        return -1;
+    const Integer At = Y - Rows.Top + FLines[size_t(Position)].Top;
+    for (size_t L = size_t(Position); L < FLines.size(); ++L)
+        if (At >= FLines[L].Top && At < FLines[L].Top + FLines[L].Height)
+            return Integer(L);
+    return -1;
+}
+
 TListItem* TCustomListView::GetItemAt(Integer X, Integer Y)
 {
     const TRect Rows = RowsArea();
     if (X < Rows.Left || X >= Rows.Right || Y < Rows.Top || Y >= Rows.Bottom)
         return nullptr;
+    if (IconViews()) {
+        const Integer Line = LineAt(Y);
+        if (Line < 0 || FLines[size_t(Line)].Count == 0)
+            return nullptr;
+        const Integer Column = (X - Rows.Left) / std::max(IconCell().cx, 1);
+        return Column < FLines[size_t(Line)].Count ? FArranged[size_t(FLines[size_t(Line)].First + Column)] : nullptr;
+    }
     const Integer Row = FScroll.Position() + (Y - Rows.Top) / RowHeight();
     Integer Column = 0;
     if (FViewStyle == vsIcon) {
@@ -438,6 +710,13 @@ TListItem* TCustomListView::GetItemAt(Integer X, Integer Y)
 
 TListItem* TCustomListView::TopItem()
 {
+    if (IconViews()) {
+        Arrange();
+        for (size_t L = size_t(FScroll.Position()); L < FLines.size(); ++L)
+            if (FLines[L].Count > 0)
+                return FArranged[size_t(FLines[L].First)];
+        return nullptr;
+    }
     const Int64 First = Int64(FScroll.Position()) * ItemsPerRow();
     return First < FItems->Count() ? FItems->Item(Integer(First)) : nullptr;
 }
@@ -479,7 +758,8 @@ bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
     const std::vector<Integer> Order = MergeSortPositions(Integer(Before.size()), Compare);
     for (size_t I = 0; I < Order.size(); ++I)
         List[I] = Before[size_t(Order[I])];
-    Invalidate();
+    // The icon views arrange anew in the sorted order.
+    ItemsChanged();
     return true;
 }
 
@@ -489,50 +769,129 @@ void TCustomListView::ColumnClick(TListColumn* Column)
         Handler(this, Column);
 }
 
-void TCustomListView::PaintIcons(TCanvas* C, const TRect& Rows)
+void TCustomListView::PaintCheckBox(TCanvas* C, TListItem* Item, const TRect& Box)
 {
-    const Integer PerRow = ItemsPerRow();
+    TCustomStyleServices* Style = StyleServices();
+    Style->DrawElement(C, Style->GetElementDetails(Item->Checked() ? teCheckBoxChecked : teCheckBoxUnchecked), Box);
+}
+
+void TCustomListView::PaintIconItem(TCanvas* C, TListItem* Item, const TRect& Box)
+{
     const TSize Cell = FIconSpacing;
     const Integer ImageW = FLargeImages ? FLargeImages->Width() : 0;
     const Integer ImageH = FLargeImages ? FLargeImages->Height() : 0;
-    const Int64 First = Int64(FScroll.Position()) * PerRow;
-    for (Int64 I = First; I < FItems->Count(); ++I) {
-        const Integer Row = Integer((I - First) / PerRow), Column = Integer((I - First) % PerRow);
-        const TRect Box { Rows.Left + Column * Cell.cx, Rows.Top + Row * Cell.cy, Rows.Left + (Column + 1) * Cell.cx,
-            Rows.Top + (Row + 1) * Cell.cy };
-        if (Box.Top >= Rows.Bottom)
-            break;
-        TListItem* Item = FItems->Item(Integer(I));
-        const bool Sel = Item == FSelected;
-        const TColor Mark = Focused() ? clHighlight : clBtnFace;
-        if (FLargeImages && Item->ImageIndex() >= 0) {
-            const TPoint At { Box.Left + (Cell.cx - ImageW) / 2, Box.Top + 2 };
-            // A selected picture stands on the selection colour: an item
-            // without a caption shows its selection there alone.
-            if (Sel) {
-                C->Brush()->SetColor(Mark);
-                C->FillRect({ At.X - 2, At.Y - 2, At.X + ImageW + 2, At.Y + ImageH + 2 });
-            }
-            FLargeImages->Draw(C, At.X, At.Y, Item->ImageIndex(), FEnabled);
-        }
-        if (Item->Caption().empty())
-            continue;
-        // The caption under the image, broken into lines within the cell.
-        TRect Text { Box.Left + 2, Box.Top + ImageH + 4, Box.Right - 2, Box.Bottom };
-        TRect Measured = Text;
-        C->SetFont(FFont.get());
-        C->DrawText(Item->Caption(), Measured, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-        const Integer W = std::min(Measured.Width(), Text.Width());
-        const TRect Label { Text.Left + (Text.Width() - W) / 2 - 1, Text.Top, Text.Left + (Text.Width() + W) / 2 + 1,
-            std::min(Text.Top + Measured.Height(), Text.Bottom) };
+    const bool Sel = Item == FSelected;
+    const TColor Mark = Focused() ? clHighlight : clBtnFace;
+    if (FLargeImages && Item->ImageIndex() >= 0) {
+        const TPoint At { Box.Left + (Cell.cx - ImageW) / 2, Box.Top + 2 };
+        // A selected picture stands on the selection colour: an item
+        // without a caption shows its selection there alone.
         if (Sel) {
             C->Brush()->SetColor(Mark);
-            C->FillRect(Label);
+            C->FillRect({ At.X - 2, At.Y - 2, At.X + ImageW + 2, At.Y + ImageH + 2 });
         }
-        C->Brush()->SetStyle(bsClear);
-        C->Font()->SetColor(Sel && Focused() ? clHighlightText : FEnabled ? clWindowText : clGrayText);
-        C->DrawText(Item->Caption(), Text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
-        C->Brush()->SetStyle(bsSolid);
+        FLargeImages->Draw(C, At.X, At.Y, Item->ImageIndex(), FEnabled);
+    }
+    if (FCheckboxes)
+        PaintCheckBox(C, Item, CheckBoxRect(Box));
+    if (Item->Caption().empty())
+        return;
+    // The caption under the image, broken into lines within the cell.
+    TRect Text { Box.Left + 2, Box.Top + ImageH + 4, Box.Right - 2, Box.Bottom };
+    TRect Measured = Text;
+    C->SetFont(FFont.get());
+    C->DrawText(Item->Caption(), Measured, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    const Integer W = std::min(Measured.Width(), Text.Width());
+    const TRect Label { Text.Left + (Text.Width() - W) / 2 - 1, Text.Top, Text.Left + (Text.Width() + W) / 2 + 1,
+        std::min(Text.Top + Measured.Height(), Text.Bottom) };
+    if (Sel) {
+        C->Brush()->SetColor(Mark);
+        C->FillRect(Label);
+    }
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(Sel && Focused() ? clHighlightText : FEnabled ? clWindowText : clGrayText);
+    C->DrawText(Item->Caption(), Text, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+    C->Brush()->SetStyle(bsSolid);
+}
+
+void TCustomListView::PaintSmallIconItem(TCanvas* C, TListItem* Item, const TRect& Box)
+{
+    Integer Left = Box.Left + 2;
+    if (FCheckboxes) {
+        const TRect Check = CheckBoxRect(Box);
+        PaintCheckBox(C, Item, Check);
+        Left = Check.Right + 4;
+    }
+    if (FSmallImages) {
+        if (Item->ImageIndex() >= 0)
+            FSmallImages->Draw(C, Left, Box.Top + (Box.Height() - FSmallImages->Height()) / 2, Item->ImageIndex(), FEnabled);
+        Left += FSmallImages->Width() + 4;
+    }
+    const bool Sel = Item == FSelected;
+    const TRect Text { Left, Box.Top + 1, Box.Right - 2, Box.Bottom - 1 };
+    if (Sel) {
+        const Integer W = std::min(MeasureText(FFont.get(), Item->Caption()).cx + 6, Text.Width());
+        C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+        C->FillRect({ Text.Left, Text.Top, Text.Left + W, Text.Bottom });
+    }
+    C->SetFont(FFont.get());
+    DrawControlText(C, Item->Caption(), { Text.Left + 2, Text.Top, Text.Right, Text.Bottom },
+        Sel && Focused() ? clHighlightText
+            : FEnabled   ? clWindowText
+                         : clGrayText);
+}
+
+void TCustomListView::PaintGroupHeader(TCanvas* C, TListGroup* Group, const TRect& Box)
+{
+    TCustomStyleServices* Style = StyleServices();
+    Integer Left = Box.Left + 4;
+    // A collapsible group shows whether it is folded.
+    if (Group->Collapsible()) {
+        const auto Glyph = Style->GetElementDetails(Group->Collapsed() ? teTreeViewGlyphClosed : teTreeViewGlyphOpened);
+        const TPoint Size = Style->GetElementSize(Glyph);
+        const Integer Top = Box.Top + (Box.Height() - Size.Y) / 2;
+        Style->DrawElement(C, Glyph, { Left, Top, Left + Size.X, Top + Size.Y });
+        Left += Size.X + 6;
+    }
+    C->SetFont(FFont.get());
+    C->Font()->SetStyle(StyleBit(fsBold));
+    const Integer TextWidth = MeasureText(C->Font(), Group->Header()).cx;
+    DrawControlText(C, Group->Header(), { Left, Box.Top, Box.Right - 4, Box.Bottom }, FEnabled ? clHotLight : clGrayText);
+    C->Font()->SetStyle({});
+    // The rule from the caption to the right edge.
+    const Integer RuleLeft = Left + TextWidth + 8;
+    if (RuleLeft < Box.Right - 4) {
+        const Integer Y = Box.Top + Box.Height() / 2;
+        C->Brush()->SetColor(clBtnFace);
+        C->FillRect({ RuleLeft, Y, Box.Right - 4, Y + 1 });
+    }
+}
+
+void TCustomListView::PaintIcons(TCanvas* C, const TRect& Rows)
+{
+    Arrange();
+    const Integer Position = FScroll.Position();
+    if (Position >= Integer(FLines.size()))
+        return;
+    const TSize Cell = IconCell();
+    const Integer Origin = FLines[size_t(Position)].Top;
+    for (size_t L = size_t(Position); L < FLines.size(); ++L) {
+        const TIconLine& Line = FLines[L];
+        const Integer Top = Rows.Top + Line.Top - Origin;
+        if (Top >= Rows.Bottom)
+            break;
+        if (Line.Count == 0) {
+            PaintGroupHeader(C, FGroups->Items(Line.Group), { Rows.Left, Top, Rows.Right, Top + Line.Height });
+            continue;
+        }
+        for (Integer I = 0; I < Line.Count; ++I) {
+            const TRect Box { Rows.Left + I * Cell.cx, Top, Rows.Left + (I + 1) * Cell.cx, Top + Cell.cy };
+            TListItem* Item = FArranged[size_t(Line.First + I)];
+            if (FViewStyle == vsIcon)
+                PaintIconItem(C, Item, Box);
+            else
+                PaintSmallIconItem(C, Item, Box);
+        }
     }
 }
 
@@ -540,7 +899,7 @@ void TCustomListView::Paint()
 {
     TCanvas* C = Canvas();
     const TRect Client = ClientRect();
-    if (FViewStyle == vsIcon) {
+    if (IconViews()) {
         const TRect Rows = RowsArea();
         C->Brush()->SetColor(FColor);
         C->FillRect(Client);
@@ -588,9 +947,16 @@ void TCustomListView::Paint()
         for (Integer Col = 0; Col < std::max(FColumns->Count(), 1); ++Col) {
             const Integer Width = FColumns->Count() ? FColumns->Items(Col)->Width() : Rows.Width();
             Integer TextLeft = Left + 4;
+            Integer ImageLeft = Left + 2;
+            if (Col == 0 && FCheckboxes) {
+                const TRect Check = CheckBoxRect({ Left, Y, Left + Width, Y + Row });
+                PaintCheckBox(C, Item, Check);
+                ImageLeft = Check.Right + 2;
+                TextLeft = ImageLeft + 2;
+            }
             if (Col == 0 && FSmallImages && Item->ImageIndex() >= 0) {
-                FSmallImages->Draw(C, Left + 2, Y + (Row - FSmallImages->Height()) / 2, Item->ImageIndex(), FEnabled);
-                TextLeft = Left + 4 + FSmallImages->Width();
+                FSmallImages->Draw(C, ImageLeft, Y + (Row - FSmallImages->Height()) / 2, Item->ImageIndex(), FEnabled);
+                TextLeft = ImageLeft + 2 + FSmallImages->Width();
             }
             const String Text = Col == 0              ? Item->Caption()
                 : Col - 1 < Item->SubItems()->Count() ? Item->SubItems()->Strings(Col - 1)
@@ -633,8 +999,39 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
             ColumnClick(Column);
         return;
     }
-    if (TListItem* Item = GetItemAt(X, Y))
-        SetSelected(Item);
+    if (IconViews()) {
+        const Integer Line = LineAt(Y);
+        if (Line >= 0 && FLines[size_t(Line)].Count == 0) {
+            // A press on a group's header folds or unfolds it.
+            TListGroup* Group = FGroups->Items(FLines[size_t(Line)].Group);
+            if (Button == mbLeft && Group->Collapsible())
+                Group->SetCollapsed(!Group->Collapsed());
+            return;
+        }
+    }
+    TListItem* Item = GetItemAt(X, Y);
+    if (!Item)
+        return;
+    if (FCheckboxes && Button == mbLeft && CheckBoxHit(Item, X, Y)) {
+        Item->SetChecked(!Item->Checked());
+        if (Watch.Freed() || FItems->IndexOf(Item) < 0)
+            return;
+    }
+    SetSelected(Item);
+}
+
+bool TCustomListView::CheckBoxHit(TListItem* Item, Integer X, Integer Y)
+{
+    TRect Cell;
+    if (IconViews())
+        Cell = ItemCell(ArrangedIndexOf(Item));
+    else {
+        const TRect Rows = RowsArea();
+        const Integer Top = Rows.Top + (Item->Index() - FScroll.Position()) * RowHeight();
+        Cell = { Rows.Left, Top, Rows.Right, Top + RowHeight() };
+    }
+    const TRect Box = CheckBoxRect(Cell);
+    return X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom;
 }
 
 void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
@@ -643,6 +1040,17 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
     inherited::KeyDown(Key, Shift);
     if (Watch.Freed() || Key == 0 || FItems->Count() == 0)
         return;
+    if (Key == VK_SPACE) {
+        if (FCheckboxes && FSelected) {
+            Key = 0;
+            FSelected->SetChecked(!FSelected->Checked());
+        }
+        return;
+    }
+    if (IconViews()) {
+        IconKeyDown(Key);
+        return;
+    }
     const Integer Current = FSelected ? FSelected->Index() : -1;
     // A row holds one item, or in the icon view a row of cells.
     const Integer PerRow = ItemsPerRow();
@@ -670,6 +1078,60 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
     Key = 0;
     Next = std::clamp(Next, 0, FItems->Count() - 1);
     TListItem* Item = FItems->Item(Next);
+    SetSelected(Item);
+    if (!Watch.Freed() && FItems->IndexOf(Item) >= 0)
+        Item->MakeVisible();
+}
+
+void TCustomListView::IconKeyDown(Word& Key)
+{
+    TLifeWatch Watch(FLife);
+    Arrange();
+    // The lines of items; a folded group has none.
+    std::vector<Integer> ItemLines;
+    for (size_t L = 0; L < FLines.size(); ++L)
+        if (FLines[L].Count > 0)
+            ItemLines.push_back(Integer(L));
+    if (ItemLines.empty())
+        return;
+    const Integer Last = Integer(ItemLines.size()) - 1;
+    Integer P = 0, Column = 0;
+    const Integer Current = FSelected ? LineOf(ArrangedIndexOf(FSelected)) : -1;
+    if (Current >= 0) {
+        P = Integer(std::find(ItemLines.begin(), ItemLines.end(), Current) - ItemLines.begin());
+        Column = ArrangedIndexOf(FSelected) - FLines[size_t(Current)].First;
+    }
+    auto CountOf = [&](Integer Line) { return FLines[size_t(ItemLines[size_t(Line)])].Count; };
+    const Integer Page = std::max(VisibleRowCount() - 1, 1);
+    switch (Key) {
+    case VK_UP: P = std::max(P - 1, 0); break;
+    case VK_DOWN: P = std::min(P + 1, Last); break;
+    case VK_PRIOR: P = std::max(P - Page, 0); break;
+    case VK_NEXT: P = std::min(P + Page, Last); break;
+    case VK_HOME: P = Column = 0; break;
+    case VK_END:
+        P = Last;
+        Column = CountOf(Last) - 1;
+        break;
+    case VK_LEFT:
+        if (Column > 0)
+            --Column;
+        else if (P > 0)
+            Column = CountOf(--P) - 1;
+        break;
+    case VK_RIGHT:
+        if (Column + 1 < CountOf(P))
+            ++Column;
+        else if (P < Last) {
+            ++P;
+            Column = 0;
+        }
+        break;
+    default: return;
+    }
+    Key = 0;
+    Column = std::clamp(Column, 0, CountOf(P) - 1);
+    TListItem* Item = FArranged[size_t(FLines[size_t(ItemLines[size_t(P)])].First + Column)];
     SetSelected(Item);
     if (!Watch.Freed() && FItems->IndexOf(Item) >= 0)
         Item->MakeVisible();

@@ -99,6 +99,13 @@ public:
     void SetImageIndex(Integer Value);
     void* Data() const { return FData; }
     void SetData(void* Value) { FData = Value; }
+    // The check box's state; a change runs the list's OnItemChecked.
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    // The group (by TListGroup::GroupID) the item stands in while the list
+    // shows groups.
+    Integer GroupID() const { return FGroupID; }
+    void SetGroupID(Integer Value);
     bool Selected() const;
     void SetSelected(bool Value);
     bool Focused() const;
@@ -115,6 +122,8 @@ private:
     TOwnedPtr<TStringList> FSubItems;
     Integer FImageIndex = -1;
     void* FData = nullptr;
+    bool FChecked = false;
+    Integer FGroupID = -1;
 };
 
 class TListItems : public TPersistent {
@@ -143,6 +152,47 @@ private:
 };
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+
+// A group of the icon views: a header line with its caption, and under it
+// its items; a collapsible group folds to its header by a click on it.
+class TListGroup : public TCollectionItem {
+    X_CLASS(TListGroup, TCollectionItem)
+public:
+    const String& Header() const { return FHeader; }
+    void SetHeader(const String& Value);
+    Integer GroupID() const { return FGroupID; }
+    void SetGroupID(Integer Value);
+    bool Collapsible() const { return FCollapsible; }
+    void SetCollapsible(bool Value);
+    // Only a collapsible group folds.
+    bool Collapsed() const { return FCollapsed && FCollapsible; }
+    void SetCollapsed(bool Value);
+    String GetDisplayName() override { return FHeader; }
+
+private:
+    String FHeader;
+    Integer FGroupID = 0;
+    bool FCollapsible = false;
+    bool FCollapsed = false;
+};
+
+class TListGroups : public TCollection {
+    X_CLASS(TListGroups, TCollection)
+public:
+    void Create(TCustomListView* AOwner);
+    TListGroup* Add() { return static_cast<TListGroup*>(TCollection::Add()); }
+    TListGroup* Items(Integer Index) const { return static_cast<TListGroup*>(TCollection::Items(Index)); }
+    // The first group of that id, null for none.
+    TListGroup* FindGroupID(Integer GroupID) const;
+    TCustomListView* Owner() const { return FOwner; }
+    TPersistent* GetOwner() override;
+
+protected:
+    void Update(TCollectionItem* Item) override;
+
+private:
+    TCustomListView* FOwner = nullptr;
+};
 // A comparison of two items (as lParam values) with the sort's lParam:
 // negative, zero or positive.
 using TLVCompare = Integer (*)(LPARAM Item1, LPARAM Item2, LPARAM SortData);
@@ -150,6 +200,7 @@ using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Col
 using TLVCompareEvent =
     std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare)>;
 using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVCheckedItemEvent = std::function<void(TObject* Sender, TListItem* Item)>;
 
 // A control of rows with a scroll strip at its right edge: the strip's
 // drag, the wheel and the arrow keys, shared by the list and tree views.
@@ -168,7 +219,15 @@ protected:
 
 // In the icon view (vsIcon) the items stand in a grid of cells as large as
 // the icon spacing (LVM_SETICONSPACING), each its large image over its
-// caption, row after row; the report view has the columns.
+// caption, row after row; in the small-icon view (vsSmallIcon) in cells of
+// a line, each its small image beside its caption; the report view has the
+// columns. Both icon views are always arranged: nothing places an item by
+// hand, so the order of the items is the order shown.
+//
+// With GroupView on, the icon views stand the items under the headers of
+// their groups, in the order of Groups; items of no listed group follow the
+// last group without a header. With Checkboxes on, every item shows a check
+// box that a click on it or the space key (on the selected item) toggles.
 class TCustomListView : public TStripScrolledControl {
     X_CLASS(TCustomListView, TStripScrolledControl)
     X_DECLARE_MESSAGES(TCustomListView)
@@ -195,6 +254,15 @@ public:
     void SetRowSelect(bool Value);
     bool GridLines() const { return FGridLines; }
     void SetGridLines(bool Value);
+    bool Checkboxes() const { return FCheckboxes; }
+    void SetCheckboxes(bool Value);
+    TListGroups* Groups() const { return FGroups.get(); }
+    bool GroupView() const { return FGroupView; }
+    void SetGroupView(bool Value);
+    // The icon views are arranged whatever this says; kept for the forms
+    // that set it.
+    bool AutoArrange() const { return FAutoArrange; }
+    void SetAutoArrange(bool Value) { FAutoArrange = Value; }
 
     TListItem* Selected() const { return FSelected; }
     void SetSelected(TListItem* Item);
@@ -224,6 +292,7 @@ public:
     TLVColumnClickEvent OnColumnClick;
     TLVCompareEvent OnCompare;
     TLVSelectItemEvent OnSelectItem;
+    TLVCheckedItemEvent OnItemChecked;
     TNotifyEvent OnChange;
 
 protected:
@@ -242,11 +311,39 @@ private:
     friend class TListItems;
     friend class TListItem;
     friend class TListColumns;
+    friend class TListGroups;
+    // A line of the icon views: a group's header (Group >= 0, Count 0) or
+    // Count items of FArranged from First.
+    struct TIconLine {
+        Integer Group = -1;
+        Integer First = 0;
+        Integer Count = 0;
+        Integer Top = 0;
+        Integer Height = 0;
+    };
+    bool IconViews() const { return FViewStyle == vsIcon || FViewStyle == vsSmallIcon; }
+    TSize IconCell() const;
+    Integer GroupHeaderHeight() const;
+    Integer CheckSize() const;
+    void Arrange();
+    void ArrangeInto(Integer PerRow);
+    TRect CheckBoxRect(const TRect& Cell) const;
+    TRect ItemCell(Integer Arranged);
+    Integer ArrangedIndexOf(const TListItem* Item);
+    Integer LineOf(Integer Arranged) const;
+    // The line under a client Y, -1 for none.
+    Integer LineAt(Integer Y);
+    void PaintGroupHeader(TCanvas* C, TListGroup* Group, const TRect& Box);
+    void IconKeyDown(Word& Key);
+    bool CheckBoxHit(TListItem* Item, Integer X, Integer Y);
     // The band the header takes: none outside the report view.
     Integer HeaderBand() const { return FViewStyle == vsReport ? FHeaderHeight : 0; }
     Integer RowCount();
     void UpdateScrollRange();
     void PaintIcons(TCanvas* C, const TRect& Rows);
+    void PaintIconItem(TCanvas* C, TListItem* Item, const TRect& Box);
+    void PaintSmallIconItem(TCanvas* C, TListItem* Item, const TRect& Box);
+    void PaintCheckBox(TCanvas* C, TListItem* Item, const TRect& Box);
     void ItemsChanged();
     void ItemGone(TListItem* Item);
     TRect RowsArea();
@@ -254,6 +351,20 @@ private:
 
     TOwnedPtr<TListColumns> FColumns;
     TOwnedPtr<TListItems> FItems;
+    TOwnedPtr<TListGroups> FGroups;
+    std::vector<TListItem*> FArranged;
+    std::vector<TIconLine> FLines;
+    Integer FPerRow = 1;
+    struct TArrangeKey {
+        Integer Width = 0, Height = 0, CellWidth = 0, CellHeight = 0;
+        TViewStyle Style = vsReport;
+        bool operator==(const TArrangeKey&) const = default;
+    };
+    TArrangeKey FArrangeKey;
+    bool FArrangeValid = false;
+    bool FCheckboxes = false;
+    bool FGroupView = false;
+    bool FAutoArrange = false;
     TViewStyle FViewStyle = vsReport;
     TCustomImageList* FSmallImages = nullptr;
     TCustomImageList* FLargeImages = nullptr;

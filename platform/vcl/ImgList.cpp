@@ -15,10 +15,87 @@ Byte Blend(Byte Src, Byte Dst, Integer Alpha)
 
 }
 
+namespace {
+
+bool Opaque(const TBitmap& Picture)
+{
+    for (Integer Y = 0; Y < Picture.Height(); ++Y) {
+        const Byte* Row = Picture.ScanLine(Y);
+        for (Integer X = 0; X < Picture.Width(); ++X)
+            if (Row[X * 4 + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+}
+
 void TCustomImageList::BeforeDestruction()
 {
+    FDecoded.clear();
     FImages.clear();
     inherited::BeforeDestruction();
+}
+
+TCustomImageList::~TCustomImageList() = default;
+
+void TCustomImageList::SetCacheLimit(Integer Value)
+{
+    FCacheLimit = std::max(Value, 0);
+    while (FCacheLimit > 0 && Integer(FDecoded.size()) > FCacheLimit)
+        Forget(*FDecoded.back());
+}
+
+Integer TCustomImageList::DecodedCount() const
+{
+    Integer N = Integer(FDecoded.size());
+    for (const auto& Entry : FImages)
+        if (!Entry->Packed)
+            ++N;
+    return N;
+}
+
+std::unique_ptr<TCustomImageList::TEntry> TCustomImageList::MakeEntry(TBitmap* Image, TBitmap* Mask)
+{
+    auto Entry = std::make_unique<TEntry>();
+    Entry->Pixels = Prepare(Image, Mask);
+    if (FCacheLimit > 0 && Opaque(*Entry->Pixels)) {
+        Entry->Packed = MakeOwned<TJPEGImage>();
+        Entry->Packed->SetCompressionQuality(90);
+        Entry->Packed->Assign(Entry->Pixels.get());
+        Entry->Pixels.reset();
+    }
+    return Entry;
+}
+
+void TCustomImageList::Forget(TEntry& Entry)
+{
+    if (!Entry.InCache)
+        return;
+    FDecoded.erase(Entry.Cached);
+    Entry.InCache = false;
+    Entry.Pixels.reset();
+}
+
+const TBitmap& TCustomImageList::Picture(Integer Index)
+{
+    TEntry& Entry = *FImages[size_t(Index)];
+    if (!Entry.Packed)
+        return *Entry.Pixels;
+    if (Entry.InCache) {
+        FDecoded.splice(FDecoded.begin(), FDecoded, Entry.Cached);
+        return *Entry.Pixels;
+    }
+    // Decoded from a copy, so the compressed picture keeps no pixels.
+    TOwnedPtr<TJPEGImage> Copy(MakeOwned<TJPEGImage>());
+    Copy->Assign(Entry.Packed.get());
+    Entry.Pixels = Prepare(const_cast<TBitmap*>(Copy->Bitmap()), nullptr);
+    FDecoded.push_front(&Entry);
+    Entry.Cached = FDecoded.begin();
+    Entry.InCache = true;
+    while (Integer(FDecoded.size()) > std::max(FCacheLimit, 1))
+        Forget(*FDecoded.back());
+    return *Entry.Pixels;
 }
 
 void TCustomImageList::SetSize(Integer AWidth, Integer AHeight)
@@ -76,7 +153,7 @@ void TCustomImageList::Changed()
 
 Integer TCustomImageList::Add(TBitmap* Image, TBitmap* Mask)
 {
-    FImages.push_back(Prepare(Image, Mask));
+    FImages.push_back(MakeEntry(Image, Mask));
     Changed();
     return Count() - 1;
 }
@@ -85,7 +162,8 @@ void TCustomImageList::Replace(Integer Index, TBitmap* Image, TBitmap* Mask)
 {
     if (Index < 0 || Index >= Count())
         throw EInvalidOperation(u"Invalid image list index");
-    FImages[size_t(Index)] = Prepare(Image, Mask);
+    Forget(*FImages[size_t(Index)]);
+    FImages[size_t(Index)] = MakeEntry(Image, Mask);
     Changed();
 }
 
@@ -93,6 +171,7 @@ void TCustomImageList::Delete(Integer Index)
 {
     if (Index < 0 || Index >= Count())
         throw EInvalidOperation(u"Invalid image list index");
+    Forget(*FImages[size_t(Index)]);
     FImages.erase(FImages.begin() + Index);
     Changed();
 }
@@ -101,6 +180,7 @@ void TCustomImageList::Clear()
 {
     if (FImages.empty())
         return;
+    FDecoded.clear();
     FImages.clear();
     Changed();
 }
@@ -109,7 +189,7 @@ bool TCustomImageList::GetBitmap(Integer Index, TBitmap* Image)
 {
     if (!Image || Index < 0 || Index >= Count())
         return false;
-    Image->Assign(FImages[size_t(Index)].get());
+    Image->Assign(const_cast<TBitmap*>(&Picture(Index)));
     return true;
 }
 
@@ -117,7 +197,7 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
 {
     if (!Canvas || !Canvas->Bitmap() || Index < 0 || Index >= Count())
         return;
-    const TBitmap& Picture = *FImages[size_t(Index)];
+    const TBitmap& Picture = this->Picture(Index);
     const TRect Clip = Canvas->Bounds();
     const Integer Bpp = Canvas->Bitmap()->BytesPerPixel();
     for (Integer Row = std::max(0, Clip.Top - Y); Row < FHeight && Y + Row < Clip.Bottom; ++Row) {

@@ -12,10 +12,19 @@
 //
 // The shared lists stand for the system's icon lists: their pictures
 // belong to the system, so freeing a shared list frees no picture.
+//
+// A list of many thumbnails sets a cache limit: its opaque pictures are then
+// kept JPEG-compressed, and only the most recently drawn ones (at most the
+// limit) are held decoded. Pictures with clear pixels stay as they are.
+//
+//     Thumbnails->SetCacheLimit(256);    // before adding 30,000 of them
 #pragma once
 #include "gdi/Bitmap.h"
+#include "gdi/JpegImage.h"
 #include "rtl/Component.h"
 #include <functional>
+#include <list>
+#include <memory>
 #include <vector>
 
 class TCanvas;
@@ -27,6 +36,7 @@ class TCustomImageList : public TComponent {
     X_CLASS(TCustomImageList, TComponent)
 public:
     void BeforeDestruction() override;
+    ~TCustomImageList() override;
 
     Integer Width() const { return FWidth; }
     // A new size empties the list.
@@ -40,6 +50,13 @@ public:
     void SetColorDepth(TColorDepth Value) { FColorDepth = Value; }
     TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
     void SetDrawingStyle(TDrawingStyle Value) { FDrawingStyle = Value; }
+
+    // 0 (the default) keeps every picture decoded; a limit applies to the
+    // pictures added or replaced after it is set.
+    Integer CacheLimit() const { return FCacheLimit; }
+    void SetCacheLimit(Integer Value);
+    // How many pictures are held decoded now.
+    Integer DecodedCount() const;
 
     Integer Count() const { return Integer(FImages.size()); }
     // Answers the new picture's index.
@@ -59,7 +76,18 @@ public:
     std::function<void(TObject* Sender)> OnChange;
 
 private:
+    // A picture: its pixels, or its compressed data and, while it is among
+    // the recently drawn, its decoded pixels too.
+    struct TEntry {
+        TOwnedPtr<TBitmap> Pixels;
+        TOwnedPtr<TJPEGImage> Packed;
+        std::list<TEntry*>::iterator Cached;
+        bool InCache = false;
+    };
     TOwnedPtr<TBitmap> Prepare(TBitmap* Image, TBitmap* Mask);
+    std::unique_ptr<TEntry> MakeEntry(TBitmap* Image, TBitmap* Mask);
+    const TBitmap& Picture(Integer Index);
+    void Forget(TEntry& Entry);
     void Changed();
 
     Integer FWidth = 16;
@@ -67,7 +95,10 @@ private:
     bool FShareImages = false;
     TColorDepth FColorDepth = cdDeviceDependent;
     TDrawingStyle FDrawingStyle = dsNormal;
-    std::vector<TOwnedPtr<TBitmap>> FImages;
+    Integer FCacheLimit = 0;
+    std::vector<std::unique_ptr<TEntry>> FImages;
+    // The decoded compressed pictures, the most recently drawn first.
+    std::list<TEntry*> FDecoded;
 };
 
 class TImageList : public TCustomImageList {

@@ -1,6 +1,7 @@
 #include "vcl/ControlsDetail.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Themes.h"
 #include "win/Input.h"
@@ -103,6 +104,57 @@ void TCustomButton::SetWordWrap(bool Value)
     Invalidate();
 }
 
+void TCustomButton::SetStyle(TButtonStyle Value)
+{
+    if (FStyle == Value)
+        return;
+    FStyle = Value;
+    Invalidate();
+}
+
+void TCustomButton::SetDropDownMenu(TPopupMenu* Value)
+{
+    if (FDropDownMenu == Value)
+        return;
+    if (FDropDownMenu)
+        FDropDownMenu->RemoveFreeNotification(this);
+    FDropDownMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TCustomButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDropDownMenu)
+        FDropDownMenu = nullptr;
+}
+
+TRect TCustomButton::DropDownRect() const
+{
+    if (FStyle != bsSplitButton)
+        return {};
+    // As wide as a scroll bar's arrow, so it grows with the screen.
+    const Integer W = std::min(GetSystemMetrics(SM_CXVSCROLL) + 2, FWidth / 2);
+    return { FWidth - W, 0, FWidth, FHeight };
+}
+
+void TCustomButton::DropDownClick()
+{
+    TLifeWatch Watch(FLife);
+    if (const TNotifyEvent Handler = OnDropDownClick) {
+        Handler(this);
+        if (Watch.Freed())
+            return;
+    }
+    if (FDropDownMenu && HandleAllocated()) {
+        // The menu opens under the button, its left edges in line.
+        const TPoint At = ClientToScreen({ 0, FHeight });
+        FDropDownMenu->SetPopupComponent(this);
+        FDropDownMenu->Popup(At.X, At.Y);
+    }
+}
+
 bool TCustomButton::Active()
 {
     if (!HandleAllocated())
@@ -152,6 +204,20 @@ void TCustomButton::Paint()
         Frame3D(C, R, FHot ? cl3DLight : clBtnFace, clBtnShadow, 1);
     }
     TRect Text = R;
+    const TRect Arrow = DropDownRect();
+    if (!Arrow.IsEmpty()) {
+        // The arrow part: a line apart from the caption, a small triangle.
+        Text.Right = Arrow.Left;
+        C->Brush()->SetColor(clBtnShadow);
+        C->FillRect({ Arrow.Left, R.Top + 4, Arrow.Left + 1, R.Bottom - 4 });
+        C->Brush()->SetColor(clBtnHighlight);
+        C->FillRect({ Arrow.Left + 1, R.Top + 4, Arrow.Left + 2, R.Bottom - 4 });
+        const Integer Half = std::max(Arrow.Width() / 5, 2);
+        const Integer Cx = (Arrow.Left + 2 + Arrow.Right) / 2, Cy = R.Top + R.Height() / 2 - Half / 2;
+        C->Brush()->SetColor(FEnabled ? clBtnText : clGrayText);
+        for (Integer Row = 0; Row < Half; ++Row)
+            C->FillRect({ Cx - Half + Row, Cy + Row, Cx + Half - Row, Cy + Row + 1 });
+    }
     if (FPressed)
         Text = { Text.Left + 1, Text.Top + 1, Text.Right + 1, Text.Bottom + 1 };
     C->Brush()->SetStyle(bsClear);
@@ -197,6 +263,17 @@ void TCustomButton::KeyUp(Word& Key, TShiftState Shift)
 
 void TCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
+    const TRect Arrow = DropDownRect();
+    if (Button == mbLeft && FEnabled && X >= Arrow.Left && X < Arrow.Right && Y >= Arrow.Top && Y < Arrow.Bottom) {
+        // The arrow opens the menu; its release is no click of the button.
+        FControlState.Exclude(csClicked);
+        SetMouseCapture(false);
+        TLifeWatch Watch(FLife);
+        inherited::MouseDown(Button, Shift, X, Y);
+        if (!Watch.Freed())
+            DropDownClick();
+        return;
+    }
     if (Button == mbLeft && FEnabled) {
         FPressed = true;
         Invalidate();

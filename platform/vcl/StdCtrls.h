@@ -18,6 +18,8 @@
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 
+class TPopupMenu;
+
 constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
 
 // lParam of CN_DRAWITEM: one item (itemID; -1 none) to paint in rcItem of
@@ -222,7 +224,11 @@ protected:
     bool FHot = false;
 };
 
-// A push button. Enter presses the default button (or the focused one),
+enum TButtonStyle { bsPushButton, bsCommandLink, bsSplitButton };
+
+// A push button. A split button (bsSplitButton) has an arrow part at its
+// right edge: a press there opens DropDownMenu under the button (or runs
+// OnDropDownClick without one) instead of clicking. Enter presses the default button (or the focused one),
 // Escape the cancel button, through CM_DIALOGKEY from the form; a click
 // sets the form's ModalResult when the button has one.
 //
@@ -235,6 +241,16 @@ class TCustomButton : public TButtonControl {
     X_DECLARE_MESSAGES(TCustomButton)
 public:
     void Create(TComponent* AOwner) override;
+
+    TButtonStyle Style() const { return FStyle; }
+    void SetStyle(TButtonStyle Value);
+    // Borrowed; forgotten when it is freed.
+    TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(TPopupMenu* Value);
+    // The arrow part of a split button in client coordinates; empty for
+    // the other styles.
+    TRect DropDownRect() const;
+    TNotifyEvent OnDropDownClick;
 
     bool Default() const { return FDefault; }
     void SetDefault(bool Value);
@@ -260,10 +276,14 @@ protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
     void CMDialogKey(TMessage& Message);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual void DropDownClick();
 
 private:
     // A click that lands from a press, or from Space let go.
     void Release(bool Clicked);
+    TButtonStyle FStyle = bsPushButton;
+    TPopupMenu* FDropDownMenu = nullptr;
 
     bool FDefault = false;
     bool FCancel = false;

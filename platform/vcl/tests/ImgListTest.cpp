@@ -59,3 +59,46 @@ TEST(ImageLists, PicturesBlendByTheirOpacityInsideTheClip)
     List->SetSize(8, 8); // a new size empties the list
     EXPECT_EQ(List->Count(), 0);
 }
+
+TEST(ImageListCache, OpaquePicturesStayCompressedAndOnlyTheLimitIsHeldDecoded)
+{
+    TOwnedPtr<TImageList> List(MakeOwned<TImageList>(nullptr));
+    List->SetSize(72, 72);
+    List->SetCacheLimit(3);
+    auto Solid = [](Integer I) { return TColor(((I * 40) & 0xFF) | (((200 - I * 15) & 0xFF) << 8) | 0x400000); };
+    for (Integer I = 0; I < 10; ++I) {
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        Bmp->SetSize(72, 72);
+        Bmp->Fill(Solid(I));
+        List->Add(Bmp.get(), nullptr);
+    }
+    // A picture with clear pixels is kept as it is, and counts as decoded.
+    TOwnedPtr<TBitmap> Clear(MakeOwned<TBitmap>());
+    Clear->SetPixelFormat(pf32bit);
+    Clear->SetSize(72, 72);
+    Clear->Fill(TColor(0x112233));
+    List->Add(Clear.get(), Clear.get());
+    EXPECT_EQ(List->DecodedCount(), 1);
+    // Drawn back and forth: every picture within JPEG's rounding, never more
+    // than three decoded besides the clear one.
+    TOwnedPtr<TBitmap> Canvas(MakeOwned<TBitmap>());
+    Canvas->SetSize(72, 72);
+    for (Integer I : { 0, 9, 4, 0, 7, 3, 3, 8, 1, 9 }) {
+        Canvas->Fill(clBlack);
+        List->Draw(Canvas->Canvas(), 0, 0, I);
+        const TColor Got = Canvas->Pixel(36, 36), Want = Solid(I);
+        for (Integer Shift : { 0, 8, 16 })
+            EXPECT_NEAR(Integer((Got >> Shift) & 0xFF), Integer((Want >> Shift) & 0xFF), 4) << I;
+        EXPECT_LE(List->DecodedCount(), 4);
+    }
+    TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
+    ASSERT_TRUE(List->GetBitmap(10, Copy.get()));
+    EXPECT_EQ(Copy->Pixel(5, 5) >> 24, 0u) << "the clear picture is exact";
+    // Deleting a decoded picture leaves the others drawable.
+    List->Delete(9);
+    List->Delete(0);
+    EXPECT_LE(List->DecodedCount(), 4);
+    Canvas->Fill(clBlack);
+    List->Draw(Canvas->Canvas(), 0, 0, 7);
+    EXPECT_NEAR(Integer(Canvas->Pixel(36, 36) & 0xFF), Integer(Solid(8) & 0xFF), 4);
+}
