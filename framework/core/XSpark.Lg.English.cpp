@@ -130,6 +130,20 @@ std::span<const TXEnglishWord> EnglishWords()
     return Words;
 }
 
+void LoadEnglishWords()
+{
+    if (!Lg())
+        return;
+    std::vector<std::pair<Cardinal, String>> Table;
+    for (const TXEnglishWord& W : Words)
+        Table.push_back({ W.Id, UTF8ToString(W.Text) });
+    const UTF8String Text = MakeWordTableText(Table);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    Stream->WriteBuffer(Text.data(), Int64(Text.size()));
+    Stream->SetPosition(0);
+    LoadWords(Lg()->Words(), Stream.get());
+}
+
 UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Table)
 {
     UTF8String Text;

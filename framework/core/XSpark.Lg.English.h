@@ -23,6 +23,10 @@ std::span<const TXEnglishWord> EnglishWords();
 // UTF-8 text>" lines.
 UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Words);
 
+// Puts the built-in English texts in the current language's word table
+// (nothing without a current language).
+void LoadEnglishWords();
+
 // A language file named "English" with language id 9 for AppID and AppVer,
 // its word 1 the language id. Null when it cannot be written.
 TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer);

@@ -122,6 +122,38 @@ private:
     std::vector<HWND> FDisabled;
 };
 
+// A message form: a dialog border, above the others, off the task bar,
+// captioned with Caption or the application's title, in the shared font.
+// Answers the caption it shows.
+String SetUpMessageForm(TXWinForm* Form, const String& Caption)
+{
+    Form->SetBorderStyle(bsDialog);
+    Form->SetFormStyle(fsStayOnTop);
+    Form->SetShowTaskBar(false);
+    const String Title = Caption.empty() && Application ? Application->Title() : Caption;
+    Form->SetCaption(Title);
+    Form->SetFont(SharedFonts(0));
+    return Title;
+}
+
+// The bar at the bottom of a message form that holds the command frame,
+// under a line.
+TPanel* AddCommandBar(TXWinForm* Form, Integer Height)
+{
+    auto* Panel = New<TPanel>(Form);
+    Panel->SetBevelOuter(bvNone);
+    Panel->SetShowCaption(false);
+    Panel->SetHeight(Height);
+    Panel->SetAlign(alBottom);
+    Panel->SetParent(Form);
+    auto* Line = New<TBevel>(Form);
+    Line->SetShape(bsTopLine);
+    Line->SetHeight(2);
+    Line->SetAlign(alTop);
+    Line->SetParent(Panel);
+    return Panel;
+}
+
 // The box's parts, made and laid out; the form is owned by the caller.
 struct TMessageBoxParts {
     TXWinForm* Form = nullptr;
@@ -136,27 +168,12 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
     TMessageBoxParts Parts;
     auto* Form = New<TXWinForm>(Application);
     Parts.Form = Form;
-    Form->SetBorderStyle(bsDialog);
-    Form->SetFormStyle(fsStayOnTop);
-    Form->SetShowTaskBar(false);
-    const String Title = Caption.empty() && Application ? Application->Title() : Caption;
-    Form->SetCaption(Title);
-    Form->SetFont(SharedFonts(0));
+    const String Title = SetUpMessageForm(Form, Caption);
 
     const Integer LeastWidth =
         MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width() + 2 * CaptionButtonWidth();
 
-    auto* Panel = New<TPanel>(Form);
-    Panel->SetBevelOuter(bvNone);
-    Panel->SetShowCaption(false);
-    Panel->SetHeight(2 * B + H + 2);
-    Panel->SetAlign(alBottom);
-    Panel->SetParent(Form);
-    auto* Line = New<TBevel>(Form);
-    Line->SetShape(bsTopLine);
-    Line->SetHeight(2);
-    Line->SetAlign(alTop);
-    Line->SetParent(Panel);
+    TPanel* Panel = AddCommandBar(Form, 2 * B + H + 2);
     TXCommandFrame* Frame = TXCommandFrame::CreateScaled(FrameClass, Form, true);
     SetDefaultCommandButton(Frame, DefaultTag);
     Frame->SetEnableTag(EnableTag);
@@ -285,25 +302,10 @@ Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& C
     TMessageBoxScope Scope;
     const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight), Icon32 = ScaleToDPI(IconSize);
     auto* Form = New<TXWinForm>(Application);
-    Form->SetBorderStyle(bsDialog);
-    Form->SetFormStyle(fsStayOnTop);
-    Form->SetShowTaskBar(false);
-    const String Title = Caption.empty() && Application ? Application->Title() : Caption;
-    Form->SetCaption(Title);
-    Form->SetFont(SharedFonts(0));
+    const String Title = SetUpMessageForm(Form, Caption);
     const Integer CaptionWidth = MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width();
 
-    auto* Panel = New<TPanel>(Form);
-    Panel->SetBevelOuter(bvNone);
-    Panel->SetShowCaption(false);
-    Panel->SetHeight(2 * B + H + 2);
-    Panel->SetAlign(alBottom);
-    Panel->SetParent(Form);
-    auto* Line = New<TBevel>(Form);
-    Line->SetShape(bsTopLine);
-    Line->SetHeight(2);
-    Line->SetAlign(alTop);
-    Line->SetParent(Panel);
+    TPanel* Panel = AddCommandBar(Form, 2 * B + H + 2);
     TXCommandFrame* Frame = TXCommandFrame::CreateScaled(Buttons, Form, true);
     SetDefaultCommandButton(Frame, DefaultTag);
     Frame->SetParent(Panel);

@@ -42,14 +42,7 @@ protected:
         MessageBoxProc = RecordMessage;
         Messages.clear();
         TCommonChooser::ForceFallback() = true;
-        std::vector<std::pair<Cardinal, String>> Words;
-        for (const TXEnglishWord& W : EnglishWords())
-            Words.push_back({ W.Id, UTF8ToString(W.Text) });
-        const UTF8String Text = MakeWordTableText(Words);
-        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-        Stream->WriteBuffer(Text.data(), Int64(Text.size()));
-        Stream->SetPosition(0);
-        LoadWords(Lg()->Words(), Stream.get());
+        LoadEnglishWords();
     }
     void TearDown() override
     {
