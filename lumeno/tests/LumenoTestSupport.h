@@ -3,13 +3,30 @@
 // data folders pointed at a folder of the test.
 #pragma once
 #include "core/XSpark.App.h"
+#include "gdi/Bitmap.h"
+#include "gdi/PngImage.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "rtl/testing/Testing.h"
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace LumenoTesting {
+
+// Saves Bitmap as <build tree>/test-pictures/lumeno/Name (a 24-bit PNG)
+// for a person to look at.
+inline void SaveLumenoPicture(TBitmap* Bitmap, const std::string& Name)
+{
+    TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
+    Copy->Assign(Bitmap);
+    Copy->SetPixelFormat(pf24bit);
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->Assign(Copy.get());
+    const std::filesystem::path P = Testing::TestPicturePath("lumeno") / Name;
+    std::filesystem::create_directories(P.parent_path());
+    Png->SaveToFile(UTF8ToString(P.string()));
+}
 
 inline void PutText(TStream* S, const std::string& Text)
 {

@@ -57,22 +57,6 @@ TEST(DemoData, EveryControlHasItsPicture)
     }
 }
 
-namespace {
-
-void SaveGallery(TBitmap* Bitmap, const std::string& Name)
-{
-    TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
-    Copy->Assign(Bitmap);
-    Copy->SetPixelFormat(pf24bit);
-    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-    Png->Assign(Copy.get());
-    const std::filesystem::path P = TestPicturePath("lumeno") / Name;
-    std::filesystem::create_directories(P.parent_path());
-    Png->SaveToFile(S(P.string()));
-}
-
-} // namespace
-
 // The demo pack's thumbnails as a sheet, one landscape at a quarter of its
 // size, and the control pictures on a light and a dark ground.
 TEST(DemoData, Gallery)
@@ -89,7 +73,7 @@ TEST(DemoData, Gallery)
         const Integer X = 8 + (I % 4) * 264, Y = 8 + (I / 4) * 152;
         Thumb->Draw(Sheet.get(), Rect(X, Y, X + 256, Y + 144));
     }
-    SaveGallery(Sheet.get(), "gallery-demo-pack.png");
+    SaveLumenoPicture(Sheet.get(), "gallery-demo-pack.png");
 
     for (Integer Index : { 0, 9 }) {
         TOwnedPtr<TXtmpFotoCollection> Fotos(New<TXtmpFotoCollection>(static_cast<TPersistent*>(nullptr)));
@@ -98,7 +82,7 @@ TEST(DemoData, Gallery)
         TOwnedPtr<TBitmap> Quarter(MakeOwned<TBitmap>());
         Quarter->SetSize(960, 540);
         Picture->Draw(Quarter.get(), Rect(0, 0, 960, 540));
-        SaveGallery(Quarter.get(), "gallery-demo-picture-" + std::to_string(Index) + ".png");
+        SaveLumenoPicture(Quarter.get(), "gallery-demo-picture-" + std::to_string(Index) + ".png");
     }
 
     TOwnedPtr<TXImagesBox> Box(New<TXImagesBox>(static_cast<TComponent*>(nullptr)));
@@ -112,5 +96,5 @@ TEST(DemoData, Gallery)
         for (Integer Y : { 8, 64 })
             Control->Draw(Row.get(), Rect(8 + I * 56, Y, 8 + I * 56 + 48, Y + 48));
     }
-    SaveGallery(Row.get(), "gallery-controls.png");
+    SaveLumenoPicture(Row.get(), "gallery-controls.png");
 }

@@ -16,22 +16,6 @@
 using namespace Testing;
 using namespace LumenoTesting;
 
-namespace {
-
-void SaveLumenoPicture(TBitmap* Bitmap, const std::string& Name)
-{
-    TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
-    Copy->Assign(Bitmap);
-    Copy->SetPixelFormat(pf24bit);
-    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-    Png->Assign(Copy.get());
-    const std::filesystem::path P = TestPicturePath("lumeno") / Name;
-    std::filesystem::create_directories(P.parent_path());
-    Png->SaveToFile(S(P.string()));
-}
-
-} // namespace
-
 TEST(LumenoGallery, LayoutsWithTheDemoPack)
 {
     const std::filesystem::path Bin = std::filesystem::path(X_DEMO_PACK).parent_path().parent_path();
