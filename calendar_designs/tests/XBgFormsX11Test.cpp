@@ -89,6 +89,10 @@ TEST_F(BgFormsX11, BelowTheFormsWithItsFrontControlAboveAndTheFocusLeftAlone)
         Session->Settle();
         Main->SetFocus();
         Session->Settle();
+        // A window manager hands the focus on in its own time: the main
+        // form holds it before the background window comes.
+        const std::string MainWindow = std::to_string(Session->X().XWindowOf(Main->Handle())) + "\n";
+        EXPECT_TRUE(Session->PumpUntil([&] { return Run({ "xdotool", "getwindowfocus" }) == MainWindow; }));
         const std::string Focus = Run({ "xdotool", "getwindowfocus" });
         TOwnedPtr<TXDesignBgForm> Dialog(New<TXDesignBgForm>(nullptr));
         Dialog->SetWindowRect({ 0, 0, 800, 600 });
