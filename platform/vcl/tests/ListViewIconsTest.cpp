@@ -1,5 +1,6 @@
 // The icon views of the list view: check boxes, groups and their order.
 #include "ControlTestSupport.h"
+#include "rtl/StrUtils.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Themes.h"
 #include "win/Metrics.h"
