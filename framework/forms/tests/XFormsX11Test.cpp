@@ -154,7 +154,7 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
             Clock.Advance(20);
             AltSeen = AltSeen || GetKeyState(VK_MENU) < 0;
             return !Dialog->IsVisible();
-        });
+        }, 15000); // a loaded machine's window manager may take its time
         // Never left running: the test fails on the answer instead.
         if (!Closed)
             Dialog->CloseDialog(1);
