@@ -44,6 +44,8 @@ public:
 
 private:
     void KeepDesktopState();
+    // The "…/last-image" properties xfconf lists; none elsewhere.
+    std::vector<std::string> XfceProperties();
     int Run(const TXArgv& Argv, std::string* Output);
 
     TXDesktopKind FKind = dkOther;
@@ -54,10 +56,15 @@ private:
     std::optional<TPixelBuffer> FRootPicture;
 };
 
-// The desktop's setting before our change: the commands that read it, and
-// the commands that set a read value again.
-std::vector<TXArgv> WallpaperQueryCommands(TXDesktopKind Kind);
-std::vector<TXArgv> WallpaperRestoreCommands(TXDesktopKind Kind, const std::vector<std::string>& Answers);
+// One value of the desktop's wallpaper setting: the command that reads
+// it, and the command that, with the value read appended, sets it again.
+struct TXDesktopValue {
+    TXArgv Query;
+    TXArgv Set;
+};
+// The values our commands change (XFCE: those of the listed "…/last-image"
+// properties and their styles); none for KDE and other desktops.
+std::vector<TXDesktopValue> WallpaperValues(TXDesktopKind Kind, const std::vector<std::string>& XfceProperties);
 
 // Bitmap's pixels as the presenter takes them.
 TPixelBuffer BitmapPixels(TBitmap* Bitmap);
