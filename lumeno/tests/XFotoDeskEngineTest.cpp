@@ -2,7 +2,7 @@
 // where each monitor's page lands in the desktop picture, the monitor
 // list, the control row, the messages that make it render again, and the
 // picture rotation on a manual clock.
-#include "LumenoTestSupport.h"
+#include "DeskEngineFixture.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "core/XCore.Clock.h"
 #include "lumeno/XFoto.ControlImages.h"
@@ -17,90 +17,6 @@ using namespace Testing;
 using namespace LumenoTesting;
 
 namespace {
-
-TMonitorDesc Monitor(RECT Bounds, bool Primary, RECT Work = { 0, 0, 0, 0 })
-{
-    TMonitorDesc M;
-    M.Bounds = Bounds;
-    M.WorkArea = Work.right > Work.left ? Work : Bounds;
-    M.Primary = Primary;
-    return M;
-}
-
-class DeskEngine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Screen.SetMonitors({ Monitor({ 0, 0, 320, 200 }, true), Monitor({ 320, 0, 560, 160 }, false) });
-        Ini.reset(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
-        Ini->SetDefaults();
-        Layouts.reset(New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)));
-        LoadLayoutTemplates(Layouts.get());
-        Images.reset(New<TXImagesBox>(static_cast<TComponent*>(nullptr)));
-        LoadControlImages(Images.get());
-        Headers.reset(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
-        InitPacks.reset(New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)));
-        Engine.reset(New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)));
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Temp.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
-        std::filesystem::create_directories(Temp / "data" / "Pictures");
-    }
-    void TearDown() override { Engine.reset(); }
-
-    // The catalogue and the monitors, then the clock's first run.
-    void Prepare()
-    {
-        Headers->ScanAll(nullptr);
-        Engine->InitEngine();
-    }
-    void Fire()
-    {
-        QVClock()->Tick();
-        Engine->FireClock();
-    }
-    void Start()
-    {
-        Prepare();
-        Fire();
-    }
-    // Minutes of the clock, each told as the clock's timer would.
-    void Minutes(Integer Count)
-    {
-        for (Integer I = 0; I < Count; ++I) {
-            Clock.Advance(60 * 1000);
-            QVClock()->Tick();
-        }
-    }
-    static void Pump()
-    {
-        MSG Msg;
-        while (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessage(&Msg);
-        }
-    }
-    TXFotoPackIniObject* FotoSettings(Integer Monitor) const
-    {
-        return Ini->Desktop()->Monitors()->Items(Monitor)->FotoPack();
-    }
-    std::string Pictures(const std::string& Name) const { return (Temp / "data" / "Pictures" / Name).string(); }
-
-    THeadlessPresenter Screen;
-    TManualClock Clock { EncodeDateTime(2024, 3, 1, 8, 0, 30, 0) };
-    TTempFolder Temp { "lumeno-desk" };
-    TScopedAppFolders Folders { Temp.File("program") + u"/", Temp.File("data") + u"/" };
-    TOwnedPtr<TXFotoDeskIni> Ini;
-    TOwnedPtr<TXTemplatesBox> Layouts;
-    TOwnedPtr<TXImagesBox> Images;
-    TOwnedPtr<TXFotoPackHeaders> Headers;
-    TOwnedPtr<TXWInitFotoPacks> InitPacks;
-    TOwnedPtr<TXFotoDeskEngine> Engine;
-};
 
 TOwnedPtr<TBitmap> LoadBmp(const String& File)
 {
