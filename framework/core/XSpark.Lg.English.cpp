@@ -121,6 +121,19 @@ constexpr TXEnglishWord Words[] = {
     { 0x81008CFEu, "About" },
     { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
     { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+    // The wallpaper's desktop controls: their hints.
+    { 2264959454u, "Wallpaper calendar settings" },
+    { 2181055055u, "Pictures" },
+    { 2264941860u, "Show or hide the calendar" },
+    { 2264955834u, "Show or hide the notes" },
+    { 2264974955u, "Show or hide the desktop icons" },
+    { 2164272848u, "Recover photos" },
+    { 2164281121u, "Radio" },
+    { 2264926358u, "Next picture" },
+    { 2264968566u, "Previous picture" },
+    { 2231395188u, "Print this picture with a calendar" },
+    { 2264972488u, "The picture's web page" },
+    { 2264986419u, "About this picture" },
 };
 
 }

@@ -3,6 +3,9 @@
 // list, the control row, the messages that make it render again, and the
 // picture rotation on a manual clock.
 #include "DeskEngineFixture.h"
+#include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.h"
+#include <map>
 #include "calendar_designs/XDesign.Pictures.h"
 #include "core/XCore.Clock.h"
 #include "lumeno/XFoto.ControlImages.h"
@@ -318,4 +321,22 @@ TEST(DeskWallpaper, RestoreDesktopPutsBackWhatWasThere)
     EXPECT_EQ(Ran, Expected);
     EXPECT_EQ(Screen.DesktopPicture().Width(), 4);
     EXPECT_EQ(Screen.DesktopPicture().Pixel(1, 1), 0x00ABCDEFu);
+}
+
+// The controls' hints come from the current language, now and after every
+// change of it.
+TEST_F(DeskEngine, ControlHintsFollowTheLanguage)
+{
+    LoadEnglishWords();
+    NotifyLanguageListeners();
+    std::map<std::string, std::string> Hints;
+    for (Integer I = 0; I < Engine->HitItems()->Count(); ++I)
+        Hints[StringToUTF8(Engine->HitItems()->Items(I)->DisplayName())] =
+            StringToUTF8(Engine->HitItems()->Items(I)->Hint());
+    EXPECT_EQ(Hints.size(), 11u);
+    EXPECT_EQ(Hints["next"], "Next picture");
+    EXPECT_EQ(Hints["menu"], "Wallpaper calendar settings");
+    EXPECT_EQ(Hints.count("radio"), 0u);
+    for (const auto& H : Hints)
+        EXPECT_FALSE(H.second.empty()) << H.first;
 }
