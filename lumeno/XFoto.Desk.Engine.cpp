@@ -183,6 +183,9 @@ void TXCustomFotoDeskEngine::InitEngine()
 {
     inherited::InitEngine();
     UpdateMonitors();
+    // The settings pages and the calendar dialogs are wired here with their
+    // own issues.
+    Thumbnails()->Clear();
 }
 
 void TXCustomFotoDeskEngine::FireClock()
@@ -271,17 +274,13 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
 void TXCustomFotoDeskEngine::HideDesktopIcons()
 {
     StopSlideShow();
-    const TXDesktopKind Kind = FWallpaper->Kind();
-    if (CanSwitchDesktopIcons(Kind))
-        RunDesktopTool(DesktopIconsCommand(Kind, false, 0), nullptr);
+    FWallpaper->SetDesktopIconsVisible(false);
 }
 
 void TXCustomFotoDeskEngine::ShowDesktopIcons()
 {
     StopSlideShow();
-    const TXDesktopKind Kind = FWallpaper->Kind();
-    if (CanSwitchDesktopIcons(Kind))
-        RunDesktopTool(DesktopIconsCommand(Kind, true, 0), nullptr);
+    FWallpaper->SetDesktopIconsVisible(true);
 }
 
 // ---- wiring ----

@@ -135,3 +135,18 @@ void TXFotoDeskWallpaper::RestoreDesktop()
     if (FRootPicture && FRootPicture->Width() > 0)
         Presenter().SetDesktopPicture(*FRootPicture);
 }
+
+bool TXFotoDeskWallpaper::SetDesktopIconsVisible(bool Visible)
+{
+    if (!CanSwitchDesktopIcons(FKind))
+        return false;
+    if (!Visible) {
+        std::string Answer;
+        bool Shown = false;
+        int Style = 0;
+        if (Run(DesktopIconsQuery(FKind), &Answer) == 0 && ParseDesktopIconsAnswer(FKind, Answer, Shown, Style) &&
+            Shown && Style > 0)
+            FIconStyle = Style;
+    }
+    return Run(DesktopIconsCommand(FKind, Visible, FIconStyle), nullptr) == 0;
+}

@@ -35,6 +35,11 @@ public:
     // first SetWallpaper; nothing when none was set.
     void RestoreDesktop();
 
+    // Shows or hides the desktop's own icons where the desktop can (MATE,
+    // XFCE: the style they showed in is kept to show them again); false
+    // elsewhere or when the command fails.
+    bool SetDesktopIconsVisible(bool Visible);
+
     TXDesktopKind Kind() const { return FKind; }
     // For tests: another desktop or command runner.
     void SetKind(TXDesktopKind Value) { FKind = Value; }
@@ -54,6 +59,8 @@ private:
     // The commands that put the desktop's setting back.
     std::vector<TXArgv> FRestoreCommands;
     std::optional<TPixelBuffer> FRootPicture;
+    // XFCE's icon style before we hid the icons.
+    int FIconStyle = 0;
 };
 
 // One value of the desktop's wallpaper setting: the command that reads

@@ -340,3 +340,34 @@ TEST_F(DeskEngine, ControlHintsFollowTheLanguage)
     for (const auto& H : Hints)
         EXPECT_FALSE(H.second.empty()) << H.first;
 }
+
+// XFCE shows the icons again in the style they had before we hid them;
+// where the desktop cannot switch them nothing runs.
+TEST(DeskWallpaper, DesktopIconsKeepTheirStyle)
+{
+    TOwnedPtr<TXFotoDeskWallpaper> W(MakeOwned<TXFotoDeskWallpaper>());
+    std::vector<TXArgv> Ran;
+    W->SetRunner([&Ran](const TXArgv& Argv, std::string* Out) {
+        Ran.push_back(Argv);
+        if (Out)
+            *Out = "1\n";
+        return 0;
+    });
+    W->SetKind(dkOther);
+    EXPECT_FALSE(W->SetDesktopIconsVisible(false));
+    EXPECT_TRUE(Ran.empty());
+    W->SetKind(dkXfce);
+    EXPECT_TRUE(W->SetDesktopIconsVisible(false));
+    EXPECT_TRUE(W->SetDesktopIconsVisible(true));
+    ASSERT_EQ(Ran.size(), 3u);
+    EXPECT_EQ(Ran[1].back(), "0");
+    EXPECT_EQ(Ran[2].back(), "1");
+}
+
+TEST_F(DeskEngine, TheTaskBarComingBackRenders)
+{
+    Start();
+    const Integer Before = Engine->RenderCount;
+    SendMessage(Engine->Window(), RegisterWindowMessage(u"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(Engine->RenderCount, Before + 1);
+}
