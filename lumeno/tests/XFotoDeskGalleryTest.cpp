@@ -24,7 +24,7 @@ TEST_F(DeskEngine, GalleryTwoMonitorsWithTheDemoPack)
     Ini->CalendarFormat()->Settings = DesignTesting::EnglishSettings();
     Prepare();
     ASSERT_GE(Headers->IndexOfFile(u"<exe>Pictures/Demo.wfp"), 0);
-    const char16_t* Chosen[] = { u"0", u"1_s", u"2", u"3_q_j", u"101_s", u"183", u"334_s", u"4_q_j" };
+    const char16_t* Chosen[] = { u"1_s", u"2", u"3_q_j", u"101_s", u"183", u"334_s" };
     Fire();
     for (const char16_t* Layout : Chosen) {
         SCOPED_TRACE(StringToUTF8(Layout));

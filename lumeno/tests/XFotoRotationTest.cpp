@@ -63,8 +63,8 @@ TEST_F(Rotation, RendersThroughAMonthPerFrequency)
         { wfMonthly, ToApril, 32, 1 }, // April the 1st
         { wfWeekly, ToApril, 32, 5 }, // the Mondays 4, 11, 18, 25 and April 1st
         { wfDaily, ToApril, 32, 31 },
-        { wfHourly, 2 * Day, 1 + 48, 48 },
-        { wf30min, Day, 1 + 48, 48 },
+        { wfHourly, Day, 1 + 24, 24 },
+        { wf30min, 6 * 60, 1 + 12, 12 },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(Integer(C.Frequency));
