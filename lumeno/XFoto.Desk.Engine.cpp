@@ -230,6 +230,16 @@ void TXCustomFotoDeskEngine::Stop()
 void TXCustomFotoDeskEngine::SettingChangeRender(TObject*)
 {
     FSettingRenderPending = false;
+    // The monitors keep the work area they were built with: a new one is
+    // taken before the page is laid out in it.
+    if (FWorkAreaChanged) {
+        FWorkAreaChanged = false;
+        XGuarded(xecUnspecified, false, [this] {
+            UpdateMonitors();
+            return true;
+        });
+        ClearXError();
+    }
     RenderWallpaper();
 }
 
@@ -241,6 +251,8 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
         // The desktop applies the change first: the render follows half a
         // second later, without blocking the loop meanwhile, and changes
         // that come together render once.
+        if (Message.WParam == SPI_SETWORKAREA)
+            FWorkAreaChanged = true;
         if (NeedsRelayout(Message.WParam) && !FSettingRenderPending) {
             FSettingRenderPending = true;
             DelayCall(500, [this](TObject* Sender) { SettingChangeRender(Sender); }, this);

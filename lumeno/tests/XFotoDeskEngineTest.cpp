@@ -225,6 +225,8 @@ TEST_F(DeskEngine, SettingChangesThatRender)
     Clock.Advance(600);
     Pump();
     EXPECT_EQ(Engine->RenderCount, Before);
+    // A panel comes on the primary monitor: the page follows its work area.
+    Screen.SetMonitors({ Monitor({ 0, 0, 320, 200 }, true, { 0, 0, 320, 170 }), Monitor({ 320, 0, 560, 160 }, false) });
     SendMessage(Engine->Window(), WM_SETTINGCHANGE, 47, 0);
     SendMessage(Engine->Window(), WM_SETTINGCHANGE, 47, 0);
     Pump();
@@ -232,6 +234,7 @@ TEST_F(DeskEngine, SettingChangesThatRender)
     Clock.Advance(500);
     Pump();
     EXPECT_EQ(Engine->RenderCount, Before + 1);
+    EXPECT_EQ(Engine->Monitors()->Items(0)->PageArea, Rect(0, 0, 320, 170));
 }
 
 // A display change, then a minute whose change is due before the posted
