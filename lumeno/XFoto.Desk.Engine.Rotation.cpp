@@ -2,6 +2,7 @@
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
+#include "rtl/LifeWatch.h"
 #include "rtl/StrUtils.h"
 #include "vcl/Forms.h"
 #include "win/Time.h"
@@ -36,8 +37,12 @@ void TXCustomFotoDeskEngine::ClockMinute(TObject*)
 
 void TXCustomFotoDeskEngine::ClockDay(TObject*)
 {
+    // What waits may end the program, and this engine with it.
+    TLifeWatch Watch(FLife);
     if (Application)
         Application->ProcessMessages();
+    if (Watch.Freed())
+        return;
     CheckFotoChanges();
     ActivateDatedPacks();
 }

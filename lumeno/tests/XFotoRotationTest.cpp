@@ -208,3 +208,15 @@ TEST_F(Rotation, RandomChangesShowTheOtherPicture)
     const Integer Changes = RunMinutes(40 * 60);
     EXPECT_GE(Changes, 25);
 }
+
+// The day's work lets waiting messages run first; one of them may end the
+// program and free the engine: nothing of it is touched afterwards.
+TEST_F(Rotation, AnEngineFreedWhileTheDayWaitsIsLeftAlone)
+{
+    Start();
+    TXFotoDeskEngine* Raw = Engine.get();
+    DelayCall(10, [this](TObject*) { Engine.reset(); });
+    Clock.Advance(20);
+    Raw->ClockDay(nullptr);
+    EXPECT_FALSE(Engine);
+}
