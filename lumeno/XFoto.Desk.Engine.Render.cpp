@@ -35,13 +35,16 @@ public:
     TXBusyCursor& operator=(const TXBusyCursor&) = delete;
 };
 
-// The box of every monitor: the size of the virtual desktop.
+// The virtual desktop: the box of every monitor and the origin, which the
+// desktop tiles from. On X the root's origin is the box's corner; a
+// monitor that does not start there (the one left on after another was
+// switched off) keeps its place.
 TRect VirtualDesktop(TXFotoDeskMonitors* Monitors)
 {
     if (Monitors->Count() == 0)
         return Rect(0, 0, 0, 0);
-    TRect R = Monitors->Items(0)->Bounds;
-    for (Integer I = 1; I < Monitors->Count(); ++I) {
+    TRect R = Rect(0, 0, 0, 0);
+    for (Integer I = 0; I < Monitors->Count(); ++I) {
         const TRect& B = Monitors->Items(I)->Bounds;
         R = Rect(std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right),
             std::max(R.Bottom, B.Bottom));

@@ -38,8 +38,9 @@ Cardinal Rgb(TBitmap* B, Integer X, Integer Y)
 } // namespace
 
 // Positions of a second monitor: right of the primary (A), left of it with
-// negative x (B), above it with negative y (C). Each monitor's own file
-// lands where X tiles it from the root's origin: B and C wrap round.
+// negative x (B), above it with negative y (C), apart from it (D). Each
+// monitor's own file lands where X tiles it from the root's origin: B and
+// C wrap round; D keeps its place, with the desktop's colour between.
 TEST_F(DeskEngine, EachMonitorLandsWhereTheDesktopTilesIt)
 {
     struct TCase {
@@ -52,6 +53,7 @@ TEST_F(DeskEngine, EachMonitorLandsWhereTheDesktopTilesIt)
         { "A right", { 320, 0, 560, 160 }, 560, 200, { 320, 0 } },
         { "B left", { -240, 0, 0, 160 }, 560, 200, { 320, 0 } },
         { "C above", { 0, -160, 240, 0 }, 320, 360, { 0, 200 } },
+        { "D away from the origin", { 400, 100, 640, 260 }, 640, 260, { 400, 100 } },
     };
     Start();
     for (const TCase& C : Cases) {
