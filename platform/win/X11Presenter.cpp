@@ -1432,6 +1432,10 @@ Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetR
     return A && A == Read(SetRootPixmap) ? A : 0;
 }
 
+// The largest root picture read back: as large as the picture layer's
+// bitmaps may be.
+constexpr Int64 MaxRootPicturePixels = 100'000'000;
+
 // The pixmap _XROOTPMAP_ID names (whoever set it); 0 when none.
 Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
 {
@@ -1500,7 +1504,7 @@ bool TX11Presenter::ReadDesktopPicture(TPixelBuffer& Picture)
     // The property may name a pixmap that is gone, or one of any size:
     // only one the screen could show is read.
     if (!XGetGeometry(F->Dpy, P, &Root, &X, &Y, &W, &H, &Border, &Depth) || Trap.Failed() || W == 0 || H == 0 ||
-        W > 32768 || H > 32768 || Int64(W) * H > Int64(1) << 28)
+        W > 65535 || H > 65535 || Int64(W) * H > MaxRootPicturePixels)
         return false;
     XImage* Image = XGetImage(F->Dpy, P, 0, 0, W, H, AllPlanes, ZPixmap);
     if (!Image || Trap.Failed()) {
