@@ -2,6 +2,7 @@
 #include "rtl/Types.h"
 #include "win/Presenter.h"
 #include <cstdlib>
+#include <cstring>
 
 X_REGISTER_CLASS(TXFotoDeskWallpaper)
 
@@ -54,11 +55,15 @@ TPixelBuffer BitmapPixels(TBitmap* Bitmap)
     for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
         const Byte* From = Bitmap->ScanLine(Y);
         Byte* To = Pixels.ScanLine(Y);
+        if (Wide)
+            std::memcpy(To, From, size_t(Bitmap->Width()) * 4);
         for (Integer X = 0; X < Bitmap->Width(); ++X) {
-            const Byte* P = From + X * (Wide ? 4 : 3);
-            To[X * 4] = P[0];
-            To[X * 4 + 1] = P[1];
-            To[X * 4 + 2] = P[2];
+            if (!Wide) {
+                const Byte* P = From + X * 3;
+                To[X * 4] = P[0];
+                To[X * 4 + 1] = P[1];
+                To[X * 4 + 2] = P[2];
+            }
             To[X * 4 + 3] = 255;
         }
     }
