@@ -389,3 +389,34 @@ TEST_F(DeskEngine, ASetClockRunsTheClocksWork)
     SendMessage(Engine->Window(), WM_TIMECHANGE, 0, 0);
     EXPECT_EQ(Engine->RenderCount, Before + 1);
 }
+
+// With the real gsettings (keyfile backend): the demo's exit gives the
+// desktop back the picture it named before, in the syntax gsettings reads.
+TEST(DeskWallpaper, RealGSettingsGetTheirPictureBack)
+{
+    TTempFolder Home("lumeno-gsettings");
+    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
+    TScopedEnv Config("XDG_CONFIG_HOME", Home.Path().string());
+    std::string Schemas;
+    if (RunDesktopTool({ "gsettings", "list-schemas" }, &Schemas) != 0 ||
+        Schemas.find("org.gnome.desktop.background\n") == std::string::npos)
+        GTEST_SKIP() << "gsettings or the GNOME desktop schemas are missing";
+    const std::string Old = "file:///home/a/it's old.jpg";
+    ASSERT_EQ(RunDesktopTool({ "gsettings", "set", "org.gnome.desktop.background", "picture-uri", Old }, nullptr), 0);
+    THeadlessPresenter Screen;
+    TOwnedPtr<TXFotoDeskWallpaper> W(MakeOwned<TXFotoDeskWallpaper>());
+    W->SetKind(dkGnome);
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetPixelFormat(pf32bit);
+    B->SetSize(8, 4);
+    W->SetWallpaper(B.get(), Home.File("wallpaper.png"), {});
+    EXPECT_EQ(W->FailedCommands, 0);
+    std::string Answer;
+    RunDesktopTool({ "gsettings", "get", "org.gnome.desktop.background", "picture-uri" }, &Answer);
+    EXPECT_NE(Answer.find("wallpaper.png"), std::string::npos);
+    W->RestoreDesktop();
+    EXPECT_EQ(W->FailedCommands, 0);
+    Answer.clear();
+    RunDesktopTool({ "gsettings", "get", "org.gnome.desktop.background", "picture-uri" }, &Answer);
+    EXPECT_EQ(Answer, "\"" + Old + "\"\n");
+}
