@@ -308,12 +308,15 @@ void TTrayForm::LanguageChanged()
         if (Caption.first)
             Caption.first->SetCaption(LgWord(Caption.second));
     // Where the desktop keeps its icons to itself, the icon actions say so.
-    if (actHideDesktopIcons && !CanSwitchIcons()) {
-        const String Suffix = u" (" + LgWord(wNotOnThisDesktop) + u")";
-        actHideDesktopIcons->SetCaption(actHideDesktopIcons->Caption() + Suffix);
-        actRestoreDesktopIcons->SetCaption(actRestoreDesktopIcons->Caption() + Suffix);
-        actHideDesktopIcons->SetEnabled(false);
-        actRestoreDesktopIcons->SetEnabled(false);
+    if (actHideDesktopIcons) {
+        const bool Switchable = CanSwitchIcons();
+        if (!Switchable) {
+            const String Suffix = u" (" + LgWord(wNotOnThisDesktop) + u")";
+            actHideDesktopIcons->SetCaption(actHideDesktopIcons->Caption() + Suffix);
+            actRestoreDesktopIcons->SetCaption(actRestoreDesktopIcons->Caption() + Suffix);
+        }
+        actHideDesktopIcons->SetEnabled(Switchable);
+        actRestoreDesktopIcons->SetEnabled(Switchable);
     }
     if (FTransparentIconsItem)
         FTransparentIconsItem->SetCaption(LgWord(wTrayTransparentIcons));
