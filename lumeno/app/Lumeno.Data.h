@@ -10,10 +10,10 @@
 // The advertising data, the print and colour dialogs and the favourite
 // icons come with the parts that show them.
 #pragma once
+#include "lumeno/XFoto.Desk.Ini.h"
 #include "rtl/Component.h"
 #include "rtl/Object.h"
 
-class TXFotoDeskIni;
 class TXFotoPackHeaders;
 class TXWInitFotoPacks;
 class TXTemplatesBox;

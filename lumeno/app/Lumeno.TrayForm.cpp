@@ -12,6 +12,7 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Desk.Wallpaper.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XPlatform.System.Desktop.h"
@@ -269,6 +270,31 @@ void TTrayForm::MakeTrayPicture()
     for (Integer X : { 8, 22 })
         C->FillRect({ X, 2, X + 2, 6 });
     FTrayImages->Add(Picture.get(), nullptr);
+}
+
+void TTrayForm::SetData(TData* Value)
+{
+    if (FData == Value)
+        return;
+    if (FData)
+        FData->RemoveFreeNotification(this);
+    FData = Value;
+    if (FData)
+        FData->FreeNotification(this);
+}
+
+void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent != FData)
+        return;
+    // Told before the data module frees its components: its engine still
+    // knows what the desktop showed before the demo.
+    if (DemoMode)
+        if (TXFotoDeskEngine* Engine = EngineOf(FData))
+            if (Engine->Wallpaper())
+                Engine->Wallpaper()->RestoreDesktop();
+    FData = nullptr;
 }
 
 void TTrayForm::BeforeDestruction()

@@ -58,8 +58,14 @@ public:
     bool CloseQuery() override;
     void LanguageChanged() override;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+public:
     TData* Data() const { return FData; }
-    void SetData(TData* Value) { FData = Value; }
+    // The data module (not owned). When it goes in a demo, the desktop
+    // gets back the wallpaper it had before the demo.
+    void SetData(TData* Value);
 
     // The application wizard's events (TDuzO forwards them).
     void AppWizInitApp(TObject* Sender);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -96,70 +97,134 @@ bool Ended(int Pid)
     return Close == std::string::npos || (Close + 2 < Text.size() && Text[Close + 2] == 'Z');
 }
 
+
+// The program's X server with a tray, a fresh home, and the program's
+// steps: started, docked, its menu's Exit.
+class LumenoProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* Needed : { "trayer", "xdotool", "xprop", "xwininfo", "xwd", "convert" })
+            if (!HaveTool(Needed))
+                GTEST_SKIP() << Needed << " is missing";
+        Server = std::make_unique<TXvfb>(1280, 800);
+        if (!Server->Started())
+            GTEST_SKIP() << "Xvfb is missing";
+        std::filesystem::create_directories(Home / "run");
+        ::chmod((Home / "run").c_str(), 0700);
+        Env.emplace_back(std::make_unique<TScopedEnv>("DISPLAY", Server->Display()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("HOME", Home.Path().string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_DATA_HOME", (Home / "data").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Home / "config").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
+        Tray = std::make_unique<TBesideProgram>(
+            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                "--width", "200", "--heighttype", "pixel", "--height", "32" },
+            [] { return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0; }, 10000);
+        ASSERT_TRUE(Tray->Ready());
+    }
+    void TearDown() override
+    {
+        if (Lumeno && !Ended(Lumeno->Pid()))
+            Lumeno->Kill(SIGKILL);
+        Lumeno.reset();
+        Tray.reset();
+        Env.clear();
+        Server.reset();
+    }
+
+    // Starts the program; true once its icon docked and its wallpaper is
+    // on the root window.
+    bool Start(std::vector<std::string> Arguments = {})
+    {
+        Arguments.insert(Arguments.begin(), X_LUMENO_PROGRAM);
+        Lumeno = std::make_unique<TChildProcess>(Arguments);
+        if (!Lumeno->Started())
+            return false;
+        const bool Docked = WaitFor([&] { return TrayIconWindow().has_value(); });
+        EXPECT_TRUE(Docked) << "the icon never docked";
+        const bool Root = WaitFor(RootPictureSet);
+        EXPECT_TRUE(Root) << "no root picture";
+        return Docked && Root;
+    }
+    // Exit, the menu's last item: the program's exit code, -2 when it
+    // would not end.
+    int ExitFromTheMenu()
+    {
+        const std::optional<std::string> Icon = TrayIconWindow();
+        if (!Icon)
+            return -2;
+        const TGeometry At = GeometryOf(*Icon);
+        const std::vector<std::string> Before = ProgramWindows();
+        RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+            "click", "3" });
+        std::optional<TGeometry> Menu;
+        EXPECT_TRUE(WaitFor([&] {
+            for (const std::string& W : ProgramWindows())
+                if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
+                    const TGeometry G = GeometryOf(W);
+                    if (G.Mapped && G.Height > 100)
+                        Menu = G;
+                }
+            return Menu.has_value();
+        })) << "no menu";
+        if (!Menu)
+            return -2;
+        RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
+            "click", "1" });
+        if (!WaitFor([&] { return Ended(Lumeno->Pid()); }))
+            return -2;
+        return Lumeno->Wait();
+    }
+    // The root window's pixel as the server shows it ("#RRGGBB").
+    static std::string RootPixel(int X, int Y)
+    {
+        const TToolResult Dump = RunTool({ "sh", "-c",
+            "xwd -silent -root | convert xwd:- -crop 1x1+" + std::to_string(X) + "+" + std::to_string(Y) +
+                " -depth 8 txt:- | tail -1" });
+        const size_t Hash = Dump.Output.find('#');
+        return Hash == std::string::npos ? Dump.Output : Dump.Output.substr(Hash, 7);
+    }
+
+    std::unique_ptr<TXvfb> Server;
+    TTempFolder Home { "lumeno-home" };
+    std::vector<std::unique_ptr<TScopedEnv>> Env;
+    std::unique_ptr<TBesideProgram> Tray;
+    std::unique_ptr<TChildProcess> Lumeno;
+};
+
 }
 
-TEST(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
+TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
 {
-    for (const char* Needed : { "trayer", "xdotool", "xprop", "xwininfo" })
-        if (!HaveTool(Needed))
-            GTEST_SKIP() << Needed << " is missing";
-    TXvfb Server(1280, 800);
-    if (!Server.Started())
-        GTEST_SKIP() << "Xvfb is missing";
-    TTempFolder Home("lumeno-home");
-    std::filesystem::create_directories(Home / "run");
-    ::chmod((Home / "run").c_str(), 0700);
-    TScopedEnv Display("DISPLAY", Server.Display());
-    TScopedEnv HomeEnv("HOME", Home.Path().string());
-    TScopedEnv Data("XDG_DATA_HOME", (Home / "data").string());
-    TScopedEnv Config("XDG_CONFIG_HOME", (Home / "config").string());
-    TScopedEnv Runtime("XDG_RUNTIME_DIR", (Home / "run").string());
-    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::nullopt);
-
-    TBesideProgram Tray({ "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
-                            "--heighttype", "pixel", "--height", "32" },
-        [] { return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0; }, 10000);
-    ASSERT_TRUE(Tray.Ready());
-
-    TChildProcess Lumeno({ X_LUMENO_PROGRAM });
-    ASSERT_TRUE(Lumeno.Started());
-    const std::filesystem::path Ini = Home / "data" / "Quorvale" / "Desktop" / "lumeno.ini";
-    EXPECT_TRUE(WaitFor([&] { return TrayIconWindow().has_value(); })) << "the icon never docked";
-    EXPECT_TRUE(WaitFor(RootPictureSet)) << "no root picture";
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Ini); })) << "no settings file";
+    ASSERT_TRUE(Start());
+    const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Data / "lumeno.ini"); })) << "no settings file";
+    EXPECT_TRUE(std::filesystem::exists(Data / "wallpaper.png"));
 
     // A second start ends at once, without a window of its own.
     const size_t Windows = ProgramWindows().size();
     const TToolResult Second = RunTool({ X_LUMENO_PROGRAM });
     EXPECT_EQ(Second.ExitCode, 0);
-    EXPECT_FALSE(Ended(Lumeno.Pid()));
+    EXPECT_FALSE(Ended(Lumeno->Pid()));
     EXPECT_EQ(ProgramWindows().size(), Windows);
 
-    // Exit, the menu's last item, ends the program with 0; the wallpaper
-    // stays.
-    const std::optional<std::string> Icon = TrayIconWindow();
-    ASSERT_TRUE(Icon.has_value());
-    const TGeometry At = GeometryOf(*Icon);
-    const std::vector<std::string> Before = ProgramWindows();
-    RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
-        "click", "3" });
-    std::optional<TGeometry> Menu;
-    EXPECT_TRUE(WaitFor([&] {
-        for (const std::string& W : ProgramWindows())
-            if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
-                const TGeometry G = GeometryOf(W);
-                if (G.Mapped && G.Height > 100)
-                    Menu = G;
-            }
-        return Menu.has_value();
-    })) << "no menu";
-    if (Menu) {
-        RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
-            "click", "1" });
-        EXPECT_TRUE(WaitFor([&] { return Ended(Lumeno.Pid()); })) << "Exit did not end the program";
-    }
-    if (!Ended(Lumeno.Pid()))
-        Lumeno.Kill(SIGTERM);
-    EXPECT_EQ(Lumeno.Wait(), 0);
+    // Exit ends the program with 0; the wallpaper stays.
+    const std::string Shown = RootPixel(640, 400);
+    EXPECT_EQ(ExitFromTheMenu(), 0);
     EXPECT_TRUE(RootPictureSet());
+    EXPECT_EQ(RootPixel(640, 400), Shown);
+}
+
+TEST_F(LumenoProgram, ADemoLeavesNoDataBehind)
+{
+    ASSERT_TRUE(Start({ "/demo" }));
+    const std::filesystem::path Demo = Home / "data" / "Quorvale" / "Desktopdemo";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Demo / "wallpaper.png"); }));
+    EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale" / "Desktop"));
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Demo));
+    // Nothing of the demo is left to start at logon.
+    EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
 }
