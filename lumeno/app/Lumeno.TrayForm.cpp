@@ -354,6 +354,11 @@ void TTrayForm::LanguageChanged()
 
 bool TTrayForm::CanSwitchIcons() const
 {
+    // The engine's wallpaper knows the desktop it sets; before there is
+    // one, the same environment tells.
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        if (Engine->Wallpaper())
+            return CanSwitchDesktopIcons(Engine->Wallpaper()->Kind());
     const char* Desktop = std::getenv("XDG_CURRENT_DESKTOP");
     return CanSwitchDesktopIcons(DesktopKindOf(Desktop ? Desktop : ""));
 }

@@ -12,6 +12,7 @@
 #include "win/Metrics.h"
 #include "win/tests/ModalScript.h"
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,47 @@ TEST_F(TrayForms, TheSettingFollowsIconsSwitchedFromOutside)
     Tray->DesktopIconsChanged(true);
     EXPECT_FALSE(Desktop->HideIcons());
     EXPECT_FALSE(Tray->actRestoreDesktopIcons->Visible());
+}
+
+TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
+{
+    // The desktop's icon switch is a stub on PATH that records its runs.
+    TTempFolder Tools;
+    TRecorder GSettings(Tools / "gsettings", Tools / "gsettings.txt");
+    const char* Path = std::getenv("PATH");
+    TScopedEnv PathEnv("PATH", Tools.Path().string() + ":" + (Path ? Path : ""));
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    MakeData();
+    Tray->LanguageChanged();
+    TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
+    const struct {
+        TXHitType Hit;
+        const char16_t* Command;
+        bool HideIcons;
+        const char* Switch; // the value given to show-desktop-icons, null: none
+    } Cases[] = {
+        { xhtCustom, u"toggle_icons", true, "false" },
+        { xhtCustom, u"TOGGLE_ICONS", false, "true" },
+        { xhtNone, u"toggle_icons", false, nullptr }, // only custom hits count
+        { xhtCustom, u"toc", false, nullptr },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(U8(Case.Command));
+        const size_t Before = GSettings.Runs().size();
+        Tray->WEngineCommand(nullptr, 0, Case.Hit, u"", Case.Command, u"");
+        EXPECT_EQ(Icons->HideIcons(), Case.HideIcons);
+        EXPECT_EQ(Tray->actRestoreDesktopIcons->Visible(), Case.HideIcons);
+        EXPECT_EQ(Tray->actHideDesktopIcons->Visible(), !Case.HideIcons);
+        const std::vector<TRecorder::TArgs> Runs = GSettings.Runs();
+        if (!Case.Switch) {
+            EXPECT_EQ(Runs.size(), Before);
+            continue;
+        }
+        ASSERT_EQ(Runs.size(), Before + 1);
+        EXPECT_EQ(Runs.back(),
+            (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
+    }
+    EXPECT_FALSE(Tray->OnlineWork); // "toc" ends the minute work
 }
 
 TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
