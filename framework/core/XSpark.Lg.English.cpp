@@ -151,7 +151,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x87004C1Bu, "Made by Quorvale." },
     { 0x87004C1Cu, "Visit the wallpaper calendar's home page" },
     { 0x87004C1Du, "Picture credits" },
-    { 0x87004C1Eu, "The demo pictures are drawn by the program itself." },
+    { 0x87004C1Eu, "Demo pictures: drawn by the program itself." },
 };
 
 }

@@ -4,6 +4,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/XSpark.VCL.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/app/Lumeno.Words.h"
@@ -45,14 +46,31 @@ void Bind(E& Event, TDuzO* Self, const Char* Name)
 void TXLumenoAboutComposer::Compose(IXComposer* Composer)
 {
     const String Version = QVApp() ? QVApp()->GetVersionText() : String();
-    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle)).Get())->NewLine();
-    Composer->Add(Factory<TXComposableLabel>(LgWord(wVersion) + u": " + Version).Get())->NewLineMedium();
-    Composer->Add(Factory<TXComposableLabel>(LgWord(wMakerLine)).Get())->NewLine();
-    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wMakerPage), String(MakerPageURL), 0).Get())->NewLine();
-    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get())->NewLineSmall();
+    Composer->BeginCompose();
+    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle), SharedFonts(4)).Get())->NewLine()->NewLineTiny();
+    Composer->Add(Factory<TXComposableLabel>(LgWord(wVersion) + u": " + Version, SharedFonts(1)).Get());
+    Composer->NewLine()->NewLineSmall();
+    Composer->Add(Factory<TXComposableLabel>(LgWord(wMakerLine)).Get())->NewLine()->NewLineTiny();
+    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wMakerPage), String(MakerPageURL), 0).Get());
+    Composer->NewLine()->NewLineTiny();
+    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
+    Composer->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLineSmall();
-    Composer->Add(Factory<TXComposableLabel>(LgWord(wCredits)).Get())->NewLine();
-    Composer->Add(Factory<TXComposableLabel>(LgWord(wCreditsLine)).Get())->NewLine();
+    Composer->Add(Factory<TXComposableLabel>(LgWord(wCredits), SharedFonts(1)).Get())->NewLine()->NewLineTiny();
+    Composer->Add(Factory<TXComposableLabel>(LgWord(wCreditsLine)).Get());
+    Composer->NewLineLarge()->NewLineLarge()->EndCompose();
+    // The box grew to its text; the frame it lies in grows with it, by
+    // the padding the frame keeps below the box.
+    TWinControl* Box = Composer->GetContainer();
+    TWinControl* Frame = Box ? Box->Parent() : nullptr;
+    if (!Frame)
+        return;
+    const Integer BoxHeight = Box->Height();
+    const Integer Below = MulDiv(3, Screen->PixelsPerInch(), 96);
+    if (Box->Top() + BoxHeight + Below > Frame->Height()) {
+        Frame->SetHeight(Box->Top() + BoxHeight + Below);
+        Box->SetHeight(BoxHeight);
+    }
 }
 
 void TDuzO::Create(TComponent* AOwner)

@@ -1,5 +1,6 @@
 #include "lumeno/app/Lumeno.Program.h"
 #include "core/XCore.System.h"
+#include "core/XCore.Version.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.English.h"
@@ -18,6 +19,7 @@ const Char* const LumenoTitleWindowTitle = u"Quorvale Lumeno - Wallpaper Calenda
 const Char* const LumenoDataSubFolder = u"Quorvale/Desktop";
 const Char* const LumenoRegKey = u"Quorvale\\Lumeno";
 const Char* const LumenoIniFile = u"lumeno.ini";
+const TXVersionRec LumenoVersion { 6, 0, 0, 0 };
 
 X_REGISTER_CLASS(TlgData)
 
@@ -95,6 +97,7 @@ int RunLumeno()
 {
     TScreenPresenter Screen;
     InitializeUnits(LumenoUnits());
+    QVVersion()->SetProgramVersion(LumenoVersion);
     InitPerMonitorDPI();
     Application->SetTitle(LumenoTitle);
     int Code = 0;

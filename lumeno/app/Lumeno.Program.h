@@ -7,6 +7,7 @@
 // single instance, creates the forms and data modules and runs the
 // message loop until Exit. A second start ends at once with 0.
 #pragma once
+#include "core/XCore.Version.h"
 #include "rtl/Component.h"
 #include "rtl/Streams.h"
 #include "rtl/Types.h"
@@ -21,6 +22,8 @@ extern const Char* const LumenoDataSubFolder;
 extern const Char* const LumenoRegKey;
 // The settings file in the data folder.
 extern const Char* const LumenoIniFile;
+// The program's version, as the About box shows it.
+extern const TXVersionRec LumenoVersion;
 // The identity of the program's language files.
 constexpr Cardinal LumenoLanguageAppID = 6001;
 constexpr Cardinal LumenoLanguageAppVer = 600;
