@@ -245,30 +245,32 @@ void TTrayForm::BuildMenu()
     AddItem(FDesktopMenu->Items(), actRestoreDesktopIcons);
 }
 
-// The icon: a calendar leaf with a picture on it, drawn at 32 pixels (the
-// tray scales it into its slot).
+// The icon: a calendar leaf with a landscape on it, drawn at the tray's
+// usual 16 pixels (a larger slot scales it; the icon window itself paints
+// the picture unscaled in its middle).
 void TTrayForm::MakeTrayPicture()
 {
-    constexpr Integer Size = 32;
+    constexpr Integer Size = 16;
     FTrayImages->SetSize(Size, Size);
     TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
     Picture->SetSize(Size, Size);
     TCanvas* C = Picture->Canvas();
-    C->Brush()->SetColor(TColor(0xF4F4F4)); // the leaf
-    C->FillRect({ 0, 0, Size, Size });
+    C->Pen()->SetColor(TColor(0x5A3A1E));
+    C->Brush()->SetColor(TColor(0xF8F8F8)); // the leaf
+    C->Rectangle(0, 1, Size, Size);
     C->Brush()->SetColor(TColor(0x3050D0)); // its red top
-    C->FillRect({ 0, 0, Size, 8 });
-    C->Brush()->SetColor(TColor(0xD09850)); // sky
-    C->FillRect({ 3, 11, 29, 21 });
-    C->Brush()->SetColor(TColor(0x3C8C3C)); // hills
-    const TPoint Hills[] = { { 3, 29 }, { 3, 22 }, { 10, 17 }, { 16, 21 }, { 22, 16 }, { 29, 21 }, { 29, 29 } };
-    C->Pen()->SetColor(TColor(0x3C8C3C));
-    C->Polygon(Hills);
-    C->Brush()->SetColor(TColor(0x30C8F0)); // sun
-    C->FillRect({ 21, 12, 25, 16 });
+    C->FillRect({ 1, 2, Size - 1, 5 });
     C->Brush()->SetColor(TColor(0x5A3A1E)); // rings
-    for (Integer X : { 8, 22 })
-        C->FillRect({ X, 2, X + 2, 6 });
+    for (Integer X : { 4, 10 })
+        C->FillRect({ X, 0, X + 2, 3 });
+    C->Brush()->SetColor(TColor(0xE0A860)); // sky
+    C->FillRect({ 2, 6, 14, 11 });
+    C->Brush()->SetColor(TColor(0x20C0F0)); // sun
+    C->FillRect({ 10, 7, 12, 9 });
+    C->Brush()->SetColor(TColor(0x3C8C3C)); // hills
+    C->Pen()->SetColor(TColor(0x3C8C3C));
+    const TPoint Hills[] = { { 2, 14 }, { 2, 11 }, { 5, 9 }, { 8, 11 }, { 11, 9 }, { 13, 10 }, { 13, 14 } };
+    C->Polygon(Hills);
     FTrayImages->Add(Picture.get(), nullptr);
 }
 
