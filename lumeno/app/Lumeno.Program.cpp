@@ -11,6 +11,7 @@
 #include "lumeno/app/Lumeno.Units.h"
 #include "rtl/Units.h"
 #include "win/X11Presenter.h"
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -35,7 +36,7 @@ TlgData::~TlgData() = default;
 namespace {
 
 // The program's screen: the X display $DISPLAY names, while the program
-// runs; without one the windows stay with the headless presenter.
+// runs.
 class TScreenPresenter {
 public:
     TScreenPresenter()
@@ -56,6 +57,8 @@ public:
     }
     TScreenPresenter(const TScreenPresenter&) = delete;
     TScreenPresenter& operator=(const TScreenPresenter&) = delete;
+
+    bool Ok() const { return FX != nullptr; }
 
 private:
     std::unique_ptr<TX11Presenter> FX;
@@ -96,6 +99,11 @@ struct TLumenoModules {
 int RunLumeno()
 {
     TScreenPresenter Screen;
+    // A wallpaper program without a screen would sit unseen.
+    if (!Screen.Ok()) {
+        std::fputs("lumeno: no X display to show the wallpaper on (is DISPLAY set?)\n", stderr);
+        return 1;
+    }
     InitializeUnits(LumenoUnits());
     QVVersion()->SetProgramVersion(LumenoVersion);
     InitPerMonitorDPI();

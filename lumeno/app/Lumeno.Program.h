@@ -2,10 +2,10 @@
 //
 //     int main() { return RunLumeno(); }
 //
-// RunLumeno initialises the program's units, shows its windows on the
-// X display of $DISPLAY (none: nothing shows, as in tests), holds the
-// single instance, creates the forms and data modules and runs the
-// message loop until Exit. A second start ends at once with 0.
+// RunLumeno shows the program's windows on the X display of $DISPLAY
+// (without one it says so and ends with 1), initialises the program's
+// units, holds the single instance, creates the forms and data modules and
+// runs the message loop until Exit. A second start ends at once with 0.
 #pragma once
 #include "core/XCore.Version.h"
 #include "rtl/Component.h"

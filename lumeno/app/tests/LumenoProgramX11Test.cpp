@@ -217,6 +217,20 @@ TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
     EXPECT_EQ(RootPixel(640, 400), Shown);
 }
 
+TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
+{
+    TTempFolder Home("lumeno-home");
+    TScopedEnv HomeEnv("HOME", Home.Path().string());
+    TScopedEnv Data("XDG_DATA_HOME", (Home / "data").string());
+    for (const std::optional<std::string>& Display : { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
+        TScopedEnv DisplayEnv("DISPLAY", Display);
+        const TToolResult Run = RunTool({ "sh", "-c", std::string(X_LUMENO_PROGRAM) + " 2>&1" });
+        EXPECT_EQ(Run.ExitCode, 1);
+        EXPECT_NE(Run.Output.find("no X display"), std::string::npos) << Run.Output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale"));
+}
+
 TEST_F(LumenoProgram, ADemoLeavesNoDataBehind)
 {
     ASSERT_TRUE(Start({ "/demo" }));
