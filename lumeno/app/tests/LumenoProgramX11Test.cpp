@@ -2,6 +2,7 @@
 // with a tray (trayer), a fresh home and data folder. The server and the
 // tools run in real time: every wait has a deadline.
 #include "rtl/testing/Testing.h"
+#include "win/InstanceLock.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -215,6 +216,18 @@ TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
     EXPECT_EQ(ExitFromTheMenu(), 0);
     EXPECT_TRUE(RootPictureSet());
     EXPECT_EQ(RootPixel(640, 400), Shown);
+}
+
+TEST_F(LumenoProgram, AnotherProgramsTerminateRequestEndsItAsExitDoes)
+{
+    ASSERT_TRUE(Start());
+    TInstanceRecord Terminate;
+    Terminate.MessageName = u"QVMActivateApplication";
+    Terminate.WParam = 2;
+    EXPECT_TRUE(SendInstanceRecord(u"Lumenova - Wallpaper Calendar", Terminate));
+    EXPECT_TRUE(WaitFor([&] { return Ended(Lumeno->Pid()); })) << "the request did not end the program";
+    EXPECT_EQ(Lumeno->Wait(), 0);
+    EXPECT_TRUE(RootPictureSet());
 }
 
 TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
