@@ -1,6 +1,9 @@
-// The program's About box, reached as the tray's About runs it: through
-// the application engine's action, answered by the data module.
+// The program's About box, reached as the tray's About runs it (through
+// the application engine's action, answered by the data module), and the
+// message of a missing recovery program.
 #include "core/XCore.App.h"
+#include "core/XSpark.App.h"
+#include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/XSpark.VCL.h"
 #include "graphics/XSpark.VCL.Labels.h"
@@ -77,4 +80,35 @@ TEST_F(AboutBox, TheTraysAboutShowsTheProgramsTextGallery)
         Tray->actAbout->Execute();
         EXPECT_TRUE(Shown) << Dpi;
     }
+}
+
+TEST_F(AboutBox, TheMissingRecoveryProgramsMessageLeadsToThePluginsGallery)
+{
+    Testing::TTempFolder Empty;
+    const String Before = QVApp()->ProgramFolder();
+    QVApp()->SetProgramFolder(S(Empty.Path().string()) + u"/");
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Application->SetTitle(LumenoTitle);
+        bool Shown = false;
+        Player.Start({ [&] {
+            TXWinForm* Box = nullptr;
+            for (Integer I = ::Screen->FormCount() - 1; I >= 0 && !Box; --I)
+                if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
+                    Box = F;
+            ASSERT_NE(Box, nullptr);
+            Shown = true;
+            Application->ProcessMessages();
+            std::vector<std::string> Texts;
+            CollectTexts(Box, Texts);
+            EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::string("Get It")), Texts.end());
+            SavePicture(Box->Handle(), "lumeno-recovery-missing-" + std::to_string(Dpi) + ".png");
+            Box->Close(); // not the button: it would open the plug-ins page
+        } });
+        Tray->actKXR->Execute();
+        EXPECT_TRUE(Shown) << Dpi;
+    }
+    QVApp()->SetProgramFolder(Before);
 }
