@@ -17,7 +17,7 @@ using namespace FormsTests;
 
 namespace {
 
-class AboutBox : public TSkinnedFixture {
+class ProgramDialogs : public TSkinnedFixture {
 protected:
     void SetUp() override
     {
@@ -56,7 +56,7 @@ void CollectTexts(TWinControl* Control, std::vector<std::string>& Texts)
 
 }
 
-TEST_F(AboutBox, TheTraysAboutShowsTheProgramsTextGallery)
+TEST_F(ProgramDialogs, TheTraysAboutShowsTheProgramsTextGallery)
 {
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
@@ -82,7 +82,7 @@ TEST_F(AboutBox, TheTraysAboutShowsTheProgramsTextGallery)
     }
 }
 
-TEST_F(AboutBox, TheMissingRecoveryProgramsMessageLeadsToThePluginsGallery)
+TEST_F(ProgramDialogs, TheMissingRecoveryProgramsMessageLeadsToThePluginsGallery)
 {
     Testing::TTempFolder Empty;
     const String Before = QVApp()->ProgramFolder();
