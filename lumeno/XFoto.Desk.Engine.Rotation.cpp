@@ -3,6 +3,7 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "rtl/StrUtils.h"
+#include "vcl/Forms.h"
 #include "win/Time.h"
 #include "win/WinApi.h"
 

@@ -183,6 +183,9 @@ void TXCustomFotoDeskEngine::InitEngine()
 {
     inherited::InitEngine();
     UpdateMonitors();
+    // The settings pages and the calendar dialogs are wired here with their
+    // own issues.
+    Thumbnails()->Clear();
 }
 
 void TXCustomFotoDeskEngine::FireClock()
@@ -227,6 +230,16 @@ void TXCustomFotoDeskEngine::Stop()
 void TXCustomFotoDeskEngine::SettingChangeRender(TObject*)
 {
     FSettingRenderPending = false;
+    // The monitors keep the work area they were built with: a new one is
+    // taken before the page is laid out in it.
+    if (FWorkAreaChanged) {
+        FWorkAreaChanged = false;
+        XGuarded(xecUnspecified, false, [this] {
+            UpdateMonitors();
+            return true;
+        });
+        ClearXError();
+    }
     RenderWallpaper();
 }
 
@@ -238,6 +251,8 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
         // The desktop applies the change first: the render follows half a
         // second later, without blocking the loop meanwhile, and changes
         // that come together render once.
+        if (Message.WParam == SPI_SETWORKAREA)
+            FWorkAreaChanged = true;
         if (NeedsRelayout(Message.WParam) && !FSettingRenderPending) {
             FSettingRenderPending = true;
             DelayCall(500, [this](TObject* Sender) { SettingChangeRender(Sender); }, this);
@@ -271,17 +286,13 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
 void TXCustomFotoDeskEngine::HideDesktopIcons()
 {
     StopSlideShow();
-    const TXDesktopKind Kind = FWallpaper->Kind();
-    if (CanSwitchDesktopIcons(Kind))
-        RunDesktopTool(DesktopIconsCommand(Kind, false, 0), nullptr);
+    FWallpaper->SetDesktopIconsVisible(false);
 }
 
 void TXCustomFotoDeskEngine::ShowDesktopIcons()
 {
     StopSlideShow();
-    const TXDesktopKind Kind = FWallpaper->Kind();
-    if (CanSwitchDesktopIcons(Kind))
-        RunDesktopTool(DesktopIconsCommand(Kind, true, 0), nullptr);
+    FWallpaper->SetDesktopIconsVisible(true);
 }
 
 // ---- wiring ----

@@ -218,6 +218,7 @@ private:
     // The day of the month at the last check; 0 after start.
     Word FLastDay = 0;
     bool FSettingRenderPending = false;
+    bool FWorkAreaChanged = false;
 };
 
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {

@@ -14,45 +14,37 @@ std::string Trimmed(std::string Text)
     return Text;
 }
 
-// The gsettings schema and keys of the desktop's picture, by desktop.
-struct TXPictureKeys {
-    const char* Schema = nullptr;
-    std::vector<const char*> Keys;
-};
-
-TXPictureKeys PictureKeys(TXDesktopKind Kind)
+TXDesktopValue GSettingsValue(const char* Schema, const char* Key)
 {
-    switch (Kind) {
-    case dkGnome: return { "org.gnome.desktop.background", { "picture-uri", "picture-uri-dark", "picture-options" } };
-    case dkCinnamon: return { "org.cinnamon.desktop.background", { "picture-uri", "picture-options" } };
-    case dkMate: return { "org.mate.background", { "picture-filename", "picture-options" } };
-    default: return {};
-    }
+    return { { "gsettings", "get", Schema, Key }, { "gsettings", "set", Schema, Key } };
 }
 
 } // namespace
 
-std::vector<TXArgv> WallpaperQueryCommands(TXDesktopKind Kind)
+std::vector<TXDesktopValue> WallpaperValues(TXDesktopKind Kind, const std::vector<std::string>& XfceProperties)
 {
-    std::vector<TXArgv> Commands;
-    const TXPictureKeys K = PictureKeys(Kind);
-    for (const char* Key : K.Keys)
-        Commands.push_back({ "gsettings", "get", K.Schema, Key });
-    return Commands;
-}
-
-std::vector<TXArgv> WallpaperRestoreCommands(TXDesktopKind Kind, const std::vector<std::string>& Answers)
-{
-    std::vector<TXArgv> Commands;
-    const TXPictureKeys K = PictureKeys(Kind);
-    for (size_t I = 0; I < K.Keys.size() && I < Answers.size(); ++I) {
-        // gsettings answers in its own value syntax ('text'), which "set"
-        // takes back as it stands.
-        const std::string Value = Trimmed(Answers[I]);
-        if (!Value.empty())
-            Commands.push_back({ "gsettings", "set", K.Schema, K.Keys[I], Value });
+    switch (Kind) {
+    case dkGnome:
+        return { GSettingsValue("org.gnome.desktop.background", "picture-uri"),
+            GSettingsValue("org.gnome.desktop.background", "picture-uri-dark"),
+            GSettingsValue("org.gnome.desktop.background", "picture-options") };
+    case dkCinnamon:
+        return { GSettingsValue("org.cinnamon.desktop.background", "picture-uri"),
+            GSettingsValue("org.cinnamon.desktop.background", "picture-options") };
+    case dkMate: return { GSettingsValue("org.mate.background", "picture-filename") };
+    case dkXfce: {
+        std::vector<TXDesktopValue> Values;
+        for (const std::string& Property : XfceProperties) {
+            const std::string Style =
+                Property.substr(0, Property.size() - std::string("last-image").size()) + "image-style";
+            for (const std::string& P : { Property, Style })
+                Values.push_back({ { "xfconf-query", "-c", "xfce4-desktop", "-p", P },
+                    { "xfconf-query", "-c", "xfce4-desktop", "-p", P, "-s" } });
+        }
+        return Values;
     }
-    return Commands;
+    default: return {};
+    }
 }
 
 TPixelBuffer BitmapPixels(TBitmap* Bitmap)
@@ -88,18 +80,37 @@ int TXFotoDeskWallpaper::Run(const TXArgv& Argv, std::string* Output)
     return Code;
 }
 
+std::vector<std::string> TXFotoDeskWallpaper::XfceProperties()
+{
+    std::vector<std::string> Properties;
+    std::string Listing;
+    if (FKind == dkXfce && Run(XfceListCommand(), &Listing) == 0)
+        Properties = XfceImageProperties(Listing);
+    return Properties;
+}
+
 void TXFotoDeskWallpaper::KeepDesktopState()
 {
     FKept = true;
     TPixelBuffer Root;
     if (Presenter().ReadDesktopPicture(Root))
         FRootPicture = std::move(Root);
-    std::vector<std::string> Answers;
-    for (const TXArgv& Query : WallpaperQueryCommands(FKind)) {
+    FRestoreCommands.clear();
+    for (const TXDesktopValue& Value : WallpaperValues(FKind, XfceProperties())) {
         std::string Out;
-        Answers.push_back(Run(Query, &Out) == 0 ? Out : std::string());
+        if (Run(Value.Query, &Out) != 0)
+            continue;
+        // The value as the tool prints it ("'text'" for gsettings), which
+        // its setter takes back as it stands.
+        const std::string Read = Trimmed(Out);
+        if (Read.empty())
+            continue;
+        TXArgv Set = Value.Set;
+        Set.push_back(Read);
+        FRestoreCommands.push_back(std::move(Set));
     }
-    FRestoreCommands = WallpaperRestoreCommands(FKind, Answers);
+    if (FKind == dkXfce && !FRestoreCommands.empty())
+        FRestoreCommands.push_back({ "xfdesktop", "--reload" });
 }
 
 bool TXFotoDeskWallpaper::SetWallpaper(TBitmap* Bitmap, const String& File, const std::vector<TXMonitorPicture>& Monitors)
@@ -110,13 +121,7 @@ bool TXFotoDeskWallpaper::SetWallpaper(TBitmap* Bitmap, const String& File, cons
     const bool Shown = Presenter().SetDesktopPicture(BitmapPixels(Bitmap));
     // (b) The desktop's own setting; a failing command is counted and left.
     const std::string Path = StringToUTF8(File);
-    std::vector<std::string> XfceProperties;
-    if (FKind == dkXfce) {
-        std::string Listing;
-        if (Run(XfceListCommand(), &Listing) == 0)
-            XfceProperties = XfceImageProperties(Listing);
-    }
-    for (const TXArgv& Command : WallpaperCommands(FKind, Path, Monitors, XfceProperties))
+    for (const TXArgv& Command : WallpaperCommands(FKind, Path, Monitors, XfceProperties()))
         Run(Command, nullptr);
     return Shown;
 }
@@ -129,4 +134,19 @@ void TXFotoDeskWallpaper::RestoreDesktop()
         Run(Command, nullptr);
     if (FRootPicture && FRootPicture->Width() > 0)
         Presenter().SetDesktopPicture(*FRootPicture);
+}
+
+bool TXFotoDeskWallpaper::SetDesktopIconsVisible(bool Visible)
+{
+    if (!CanSwitchDesktopIcons(FKind))
+        return false;
+    if (!Visible) {
+        std::string Answer;
+        bool Shown = false;
+        int Style = 0;
+        if (Run(DesktopIconsQuery(FKind), &Answer) == 0 && ParseDesktopIconsAnswer(FKind, Answer, Shown, Style) &&
+            Shown && Style > 0)
+            FIconStyle = Style;
+    }
+    return Run(DesktopIconsCommand(FKind, Visible, FIconStyle), nullptr) == 0;
 }

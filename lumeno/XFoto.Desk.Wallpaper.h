@@ -35,6 +35,11 @@ public:
     // first SetWallpaper; nothing when none was set.
     void RestoreDesktop();
 
+    // Shows or hides the desktop's own icons where the desktop can (MATE,
+    // XFCE: the style they showed in is kept to show them again); false
+    // elsewhere or when the command fails.
+    bool SetDesktopIconsVisible(bool Visible);
+
     TXDesktopKind Kind() const { return FKind; }
     // For tests: another desktop or command runner.
     void SetKind(TXDesktopKind Value) { FKind = Value; }
@@ -44,6 +49,8 @@ public:
 
 private:
     void KeepDesktopState();
+    // The "…/last-image" properties xfconf lists; none elsewhere.
+    std::vector<std::string> XfceProperties();
     int Run(const TXArgv& Argv, std::string* Output);
 
     TXDesktopKind FKind = dkOther;
@@ -52,12 +59,19 @@ private:
     // The commands that put the desktop's setting back.
     std::vector<TXArgv> FRestoreCommands;
     std::optional<TPixelBuffer> FRootPicture;
+    // XFCE's icon style before we hid the icons.
+    int FIconStyle = 0;
 };
 
-// The desktop's setting before our change: the commands that read it, and
-// the commands that set a read value again.
-std::vector<TXArgv> WallpaperQueryCommands(TXDesktopKind Kind);
-std::vector<TXArgv> WallpaperRestoreCommands(TXDesktopKind Kind, const std::vector<std::string>& Answers);
+// One value of the desktop's wallpaper setting: the command that reads
+// it, and the command that, with the value read appended, sets it again.
+struct TXDesktopValue {
+    TXArgv Query;
+    TXArgv Set;
+};
+// The values our commands change (XFCE: those of the listed "…/last-image"
+// properties and their styles); none for KDE and other desktops.
+std::vector<TXDesktopValue> WallpaperValues(TXDesktopKind Kind, const std::vector<std::string>& XfceProperties);
 
 // Bitmap's pixels as the presenter takes them.
 TPixelBuffer BitmapPixels(TBitmap* Bitmap);

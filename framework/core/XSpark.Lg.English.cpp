@@ -152,6 +152,19 @@ constexpr TXEnglishWord Words[] = {
     { 0x87004C1Cu, "Visit the wallpaper calendar's home page" },
     { 0x87004C1Du, "Picture credits" },
     { 0x87004C1Eu, "Demo pictures: drawn by the program itself." },
+    // The wallpaper's desktop controls: their hints.
+    { 2264959454u, "Wallpaper calendar settings" },
+    { 2181055055u, "Pictures" },
+    { 2264941860u, "Show or hide the calendar" },
+    { 2264955834u, "Show or hide the notes" },
+    { 2264974955u, "Show or hide the desktop icons" },
+    { 2164272848u, "Recover photos" },
+    { 2164281121u, "Radio" },
+    { 2264926358u, "Next picture" },
+    { 2264968566u, "Previous picture" },
+    { 2231395188u, "Print this picture with a calendar" },
+    { 2264972488u, "The picture's web page" },
+    { 2264986419u, "About this picture" },
 };
 
 }
