@@ -244,14 +244,26 @@ TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
     EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale"));
 }
 
-TEST_F(LumenoProgram, ADemoLeavesNoDataBehind)
+TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
 {
+    // The desktop shows a picture another setter put there.
+    const bool Before = HaveTool("xwallpaper");
+    if (Before) {
+        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RunTool({ "xwallpaper", "--zoom", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RootPixel(640, 400), "#336699");
+    }
     ASSERT_TRUE(Start({ "/demo" }));
     const std::filesystem::path Demo = Home / "data" / "Quorvale" / "Desktopdemo";
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Demo / "wallpaper.png"); }));
     EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale" / "Desktop"));
+    if (Before)
+        EXPECT_NE(RootPixel(640, 400), "#336699");
     EXPECT_EQ(ExitFromTheMenu(), 0);
     EXPECT_FALSE(std::filesystem::exists(Demo));
+    // It gets back what it showed before the demo.
+    if (Before)
+        EXPECT_EQ(RootPixel(640, 400), "#336699");
     // Nothing of the demo is left to start at logon.
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
 }

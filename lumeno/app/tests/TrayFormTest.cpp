@@ -241,7 +241,7 @@ TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
             EXPECT_EQ(Runs.size(), Before);
             continue;
         }
-        ASSERT_EQ(Runs.size(), Before + 1);
+        ASSERT_GT(Runs.size(), Before); // hiding asks the style first
         EXPECT_EQ(Runs.back(),
             (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
     }
