@@ -511,23 +511,22 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
     return Manager;
 }
 
-TXvfb::TXvfb(Integer Width, Integer Height)
+std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)
 {
-    if (!HaveTool("Xvfb"))
-        return;
+    Pid = -1;
     int Pipe[2];
     if (::pipe2(Pipe, O_CLOEXEC) != 0)
-        return;
+        return {};
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-    std::vector<std::string> Argv { "Xvfb", "-displayfd", "3", "-screen", "0", Screen, "-nolisten", "tcp", "-noreset" };
+    std::vector<std::string> Full = Argv;
+    Full.insert(Full.begin() + 1, { "-displayfd", "3" });
     std::vector<char*> Args;
-    for (const std::string& A : Argv)
+    for (const std::string& A : Full)
         Args.push_back(const_cast<char*>(A.c_str()));
     Args.push_back(nullptr);
     pid_t Child = -1;
@@ -535,10 +534,10 @@ TXvfb::TXvfb(Integer Width, Integer Height)
     posix_spawn_file_actions_destroy(&Actions);
     ::close(Pipe[1]);
     if (Error == 0)
-        FPid = Child;
+        Pid = Child;
     // The server writes its display number once it accepts connections.
-    std::string Number;
-    for (int Waited = 0; FPid > 0 && Waited < 10000;) {
+    std::string Number, Display;
+    for (int Waited = 0; Pid > 0 && Waited < 10000;) {
         pollfd Fd { Pipe[0], POLLIN, 0 };
         if (::poll(&Fd, 1, 100) <= 0) {
             Waited += 100;
@@ -548,21 +547,35 @@ TXvfb::TXvfb(Integer Width, Integer Height)
         if (::read(Pipe[0], &C, 1) != 1)
             break;
         if (C == '\n') {
-            FDisplay = ":" + Number;
+            Display = ":" + Number;
             break;
         }
         Number += C;
     }
     ::close(Pipe[0]);
+    return Display;
+}
+
+void StopXServer(int Pid)
+{
+    if (Pid > 0) {
+        ::kill(Pid, SIGTERM);
+        int Status;
+        ::waitpid(Pid, &Status, 0);
+    }
+}
+
+TXvfb::TXvfb(Integer Width, Integer Height)
+{
+    if (!HaveTool("Xvfb"))
+        return;
+    const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
+    FDisplay = StartXServer({ "Xvfb", "-screen", "0", Screen, "-nolisten", "tcp", "-noreset" }, FPid);
 }
 
 TXvfb::~TXvfb()
 {
-    if (FPid > 0) {
-        ::kill(FPid, SIGTERM);
-        int Status;
-        ::waitpid(FPid, &Status, 0);
-    }
+    StopXServer(FPid);
 }
 
 

@@ -236,9 +236,6 @@ private:
     bool FLimited = false;
 };
 
-// An X server of the test's own: Xvfb, which picks a free display number
-// and tells it (-displayfd). Display() is ":N", empty when Xvfb is missing
-// or did not come up within 10 s; the server is killed when this goes.
 // Runs Argv beside the test (a window manager, a compositing manager on
 // the test's display) until the object goes; Ready tells whether it came
 // up, asked until it answers true or Milliseconds pass.
@@ -259,6 +256,17 @@ private:
 // when it is not installed or does not come up.
 std::unique_ptr<TBesideProgram> StartWindowManager();
 
+// Starts the X server Argv (found on PATH), which is to pick a free
+// display number and tell it (Argv[0] -displayfd 3 Argv[1]...), with
+// nothing on its standard input and output. The display ":N", empty when
+// it did not come up within 10 s; Pid is the server's (-1 when it did not
+// start), for StopXServer, which ends it and waits for its end.
+std::string StartXServer(const std::vector<std::string>& Argv, int& Pid);
+void StopXServer(int Pid);
+
+// An X server of the test's own: Xvfb, which picks a free display number
+// and tells it (-displayfd). Display() is ":N", empty when Xvfb is missing
+// or did not come up within 10 s; the server is killed when this goes.
 class TXvfb {
 public:
     explicit TXvfb(Integer Width = 1024, Integer Height = 768);
