@@ -282,4 +282,14 @@ private:
     std::string FDisplay;
 };
 
+// The pixels of an XWD file as xwd writes it (32 bits a pixel, as the
+// test servers' depth 24 gives), 0x00RRGGBB each; empty when the data is
+// not one.
+struct TXwdPicture {
+    Integer Width = 0, Height = 0;
+    std::vector<Cardinal> Pixels;
+    Cardinal At(Integer X, Integer Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)] & 0xFFFFFF; }
+};
+TXwdPicture ParseXwd(const std::string& Data);
+
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace Testing {
@@ -208,6 +209,42 @@ TXorgDummy::TLayout TXorgDummy::Monitors() const
             Layout.push_back({ std::stoi(M[3]), std::stoi(M[4]), std::stoi(M[1]), std::stoi(M[2]) });
     }
     return Layout;
+}
+
+TXwdPicture TXorgDummy::Screen() const
+{
+    if (!Started())
+        return {};
+    const TToolResult R = RunTool({ "xwd", "-silent", "-root", "-display", FDisplay });
+    return R.ExitCode == 0 ? ParseXwd(R.Output) : TXwdPicture {};
+}
+
+bool TXorgDummy::SaveScreen(const fs::path& Path) const
+{
+    const fs::path Dump = FFolder / "screen.xwd";
+    const bool Ok = Started() &&
+        RunTool({ "xwd", "-silent", "-root", "-display", FDisplay, "-out", Dump.string() }).ExitCode == 0 &&
+        RunTool({ "convert", "xwd:" + Dump.string(), "png:" + Path.string() }).ExitCode == 0;
+    std::error_code Ignored;
+    fs::remove(Dump, Ignored);
+    return Ok;
+}
+
+Int64 DifferentPixels(const fs::path& A, const fs::path& B)
+{
+    // compare tells the count on its standard error; the files go as
+    // arguments, never into the shell's text.
+    const TToolResult R =
+        RunTool({ "sh", "-c", "compare -metric AE \"$1\" \"$2\" null: 2>&1", "sh", A.string(), B.string() });
+    if (R.ExitCode != 0 && R.ExitCode != 1)
+        return -1;
+    try {
+        size_t Used = 0;
+        const double Count = std::stod(R.Output, &Used);
+        return Used ? Int64(Count) : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 TXorgDummy::TLayout TXorgDummy::SideBySide(Integer Width, Integer Height)

@@ -18,6 +18,7 @@
 //     Server.SwitchOff(1);                    // xrandr --output DUMMY1 --off
 #pragma once
 #include "rtl/testing/Testing.h"
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,6 +62,11 @@ public:
     TLayout Monitors() const;
     // xrandr with Args on this server.
     TToolResult Xrandr(std::vector<std::string> Args) const;
+    // What the whole screen shows (xwd -root); empty when xwd failed.
+    TXwdPicture Screen() const;
+    // The same saved as a PNG at Path (ImageMagick's convert), for a
+    // person to look at; true when both tools ended well.
+    bool SaveScreen(const std::filesystem::path& Path) const;
 
     // The layouts of two monitors of Width x Height: the secondary (DUMMY1)
     // right of the primary, left of it, above it.
@@ -80,5 +86,10 @@ private:
     std::set<std::string> FModes;
     std::set<std::pair<Integer, std::string>> FOutputModes;
 };
+
+// How many pixels of two pictures differ (ImageMagick's compare -metric
+// AE); -1 when they cannot be compared (a file missing or unreadable,
+// sizes that differ).
+Int64 DifferentPixels(const std::filesystem::path& A, const std::filesystem::path& B);
 
 }
