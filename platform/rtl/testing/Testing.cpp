@@ -473,11 +473,8 @@ TBesideProgram::TBesideProgram(const std::vector<std::string>& Argv, const std::
     FChild = std::make_unique<TChildProcess>(Argv);
     if (!FChild->Started())
         return;
-    // The program comes up in real time; asked every 20 ms, never longer
-    // than the deadline.
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-    while (!(FReady = Ready()) && std::chrono::steady_clock::now() < Deadline)
-        ::poll(nullptr, 0, 20);
+    // The program comes up in real time.
+    FReady = WaitUntil(Ready, Milliseconds);
 }
 
 TBesideProgram::~TBesideProgram()
@@ -509,6 +506,17 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
         return nullptr;
     RunTool({ "xdotool", "set_desktop", "0" });
     return Manager;
+}
+
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    bool Result = Done();
+    while (!Result && std::chrono::steady_clock::now() < Deadline) {
+        ::poll(nullptr, 0, 20);
+        Result = Done();
+    }
+    return Result;
 }
 
 std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)

@@ -256,6 +256,11 @@ private:
 // when it is not installed or does not come up.
 std::unique_ptr<TBesideProgram> StartWindowManager();
 
+// Asks Done every 20 ms until it answers true or Milliseconds pass: for
+// a program or server of the test's own that runs in real time. Answers
+// what Done answered last.
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds = 20000);
+
 // Starts the X server Argv (found on PATH), which is to pick a free
 // display number and tell it (Argv[0] -displayfd 3 Argv[1]...), with
 // nothing on its standard input and output. The display ":N", empty when
