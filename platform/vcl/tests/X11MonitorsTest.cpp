@@ -220,4 +220,9 @@ TEST_F(X11Monitors, ARestartedTrayerSendsTaskbarCreatedAndTheIconDocksAgain)
     Session->Settle();
     EXPECT_EQ(Log.TrayStarts, 2);
     EXPECT_NE(XEmbedInfo().find("= 0x0, 0x1"), std::string::npos) << XEmbedInfo();
+    // The new trayer's strip at the bottom right, with the icon in it.
+    const Testing::TTempFolder Folder;
+    if (Server->SaveScreen(Folder / "screen.png"))
+        Testing::RunTool({ "convert", (Folder / "screen.png").string(), "-crop", "160x24+864+744", "+repage", "-scale",
+            "400%", Testing::TestPicturePath("tray-after-trayer-restart.png").string() });
 }
