@@ -33,7 +33,8 @@ bool HaveDummyDriver()
 
 // Timings of a mode of Width x Height at about 30 Hz. The dummy driver shows
 // nothing, but the server checks the clock of a configured mode against the
-// driver's range (11 to 300 MHz) and the monitor's.
+// driver's range (11 to 300 MHz: up to 3840 x 2160) and the monitor's;
+// modes made through RandR later are not checked.
 std::string ModeTimings(Integer Width, Integer Height)
 {
     const Integer HTotal = Width + 32, VTotal = Height + 8;
@@ -55,9 +56,13 @@ std::string ModeName(Integer Width, Integer Height)
 // side by side or one above the other, and more (KiB).
 constexpr Integer VideoRamKiB = 262144;
 
-std::string Configuration(Integer Width, Integer Height)
+// The server starts with one monitor of this size; another is set with
+// RandR once it runs.
+constexpr Integer StartWidth = 1024, StartHeight = 768;
+
+std::string Configuration()
 {
-    const std::string Mode = ModeName(Width, Height);
+    const std::string Mode = ModeName(StartWidth, StartHeight);
     std::ostringstream C;
     C << "Section \"ServerFlags\"\n"
          "  Option \"AutoAddDevices\" \"false\"\n"
@@ -81,7 +86,7 @@ std::string Configuration(Integer Width, Integer Height)
          "  HorizSync 5.0-1000.0\n"
          "  VertRefresh 5.0-200.0\n"
          "  Modeline \""
-      << Mode << "\" " << ModeTimings(Width, Height)
+      << Mode << "\" " << ModeTimings(StartWidth, StartHeight)
       << "\n"
          "EndSection\n"
          "Section \"Screen\"\n"
@@ -122,16 +127,22 @@ TXorgDummy::TXorgDummy(Integer Width, Integer Height)
     }
     {
         std::ofstream Config(FFolder / "xorg.conf");
-        Config << Configuration(Width, Height);
+        Config << Configuration();
     }
-    FModes.insert(ModeName(Width, Height));
-    FOutputModes.insert({ 0, ModeName(Width, Height) });
+    FModes.insert(ModeName(StartWidth, StartHeight));
+    FOutputModes.insert({ 0, ModeName(StartWidth, StartHeight) });
     FDisplay = StartXServer({ Program, "-config", (FFolder / "xorg.conf").string(), "-logfile",
                                 (FFolder / "Xorg.log").string(), "-noreset", "+extension", "RANDR", "-nolisten", "tcp",
                                 "-keeptty", "-novtswitch", "-sharevts" },
         FPid);
-    if (FDisplay.empty())
+    if (FDisplay.empty()) {
         FFailure = "Xorg with the dummy driver did not start:\n" + LogErrors(FFolder / "Xorg.log");
+        return;
+    }
+    if ((Width != StartWidth || Height != StartHeight) && !SetMonitors({ { 0, 0, Width, Height } })) {
+        FFailure = "Xorg with the dummy driver cannot show " + std::to_string(Width) + " x " + std::to_string(Height);
+        FDisplay.clear();
+    }
 }
 
 TXorgDummy::~TXorgDummy()
