@@ -6,10 +6,12 @@
 //     Int64 Bytes = CustomCardSize(u"7.6", true);   // 8 GiB
 #pragma once
 #include "forms/XShellCtrls.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Composer.h"
 #include "graphics/XSpark.VCL.Labels.h"
 #include "rtl/Types.h"
+#include "sorvane/XCore.IO.Classes.h"
 #include "sorvane/XDR.Frames.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
@@ -77,6 +79,8 @@ public:
     TEdit* SizeEdit() const { return FSizeEdit; }
     TComboBox* MBGBComboBox() const { return FMBGBComboBox; }
     TXPanel* ComposablePanel() const { return FComposablePanel; }
+    TXDiskIO* DiskIO() const { return FDiskIO; }
+    TXHelpDialog* HelpDlg() const { return FHelpDlg; }
 
 private:
     TXGroupBox* FSelectDriveGroupBox = nullptr;
@@ -96,5 +100,7 @@ private:
     TComboBox* FMBGBComboBox = nullptr;
     TXPanel* FComposablePanel = nullptr;
     TXComposer* FComposer = nullptr;
+    TXDiskIO* FDiskIO = nullptr;
+    TXHelpDialog* FHelpDlg = nullptr;
     bool FLoading = true;
 };

@@ -2,6 +2,8 @@
 #include "core/XSpark.Lg.h"
 #include "vcl/Forms.h"
 #include "win/Metrics.h"
+#include <cmath>
+#include <vector>
 
 X_REGISTER_CLASS(TXCustomDRFrame)
 
@@ -60,16 +62,57 @@ void TXCustomDRFrame::AfterConstruction()
         ScaleBy(Screen->PixelsPerInch(), 96);
 }
 
-void CheckChoice(TXDRChoiceButton* Button)
+X_REGISTER_CLASS(TXDRChoiceButton)
+
+void TXDRChoiceButton::Choose()
 {
-    if (!Button)
-        return;
-    if (TWinControl* Parent = Button->Parent()) {
+    if (TWinControl* Parent = this->Parent()) {
         for (Integer I = 0; I < Parent->ControlCount(); ++I)
-            if (auto* Other = dynamic_cast<TXDRChoiceButton*>(Parent->Controls(I)); Other && Other != Button)
+            if (auto* Other = dynamic_cast<TXDRChoiceButton*>(Parent->Controls(I)); Other && Other != this)
                 Other->SetChecked(false);
     }
-    Button->SetChecked(true);
+    SetChecked(true);
+}
+
+void TXDRChoiceButton::Toggle()
+{
+    // A checked choice stays checked: another one is chosen instead.
+    if (!Checked())
+        Choose();
+}
+
+void TXDRChoiceButton::Paint()
+{
+    TCanvas* C = Canvas();
+    const TRect R = ClientRect();
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Color());
+    C->FillRect(R);
+    const Integer Box = MulDiv(13, Screen->PixelsPerInch(), 96);
+    const Integer Top = R.Top + (R.Height() - Box) / 2;
+    auto Circle = [&](double Cx, double Cy, double Radius) {
+        std::vector<TPoint> Points;
+        for (Integer I = 0; I < 24; ++I) {
+            const double A = I * 2 * M_PI / 24;
+            Points.push_back({ Integer(std::lround(Cx + Radius * std::cos(A))), Integer(std::lround(Cy + Radius * std::sin(A))) });
+        }
+        C->Polygon(Points);
+    };
+    const double Centre = (Box - 1) / 2.0;
+    C->Pen()->SetColor(Enabled() ? clGrayText : clBtnShadow);
+    C->Brush()->SetColor(Enabled() ? clWindow : clBtnFace);
+    Circle(R.Left + Centre, Top + Centre, Centre);
+    if (Checked()) {
+        C->Pen()->SetColor(clWindowText);
+        C->Brush()->SetColor(clWindowText);
+        Circle(R.Left + Centre, Top + Centre, Box / 5.0);
+    }
+    C->Font()->Assign(Font());
+    C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+    C->Brush()->SetStyle(bsClear);
+    TRect Text { R.Left + Box + 4, R.Top, R.Right, R.Bottom };
+    C->DrawText(Caption(), Text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    C->Brush()->SetStyle(bsSolid);
 }
 
 String DRWord(Cardinal Id)
