@@ -81,7 +81,7 @@ void TXDRActionFrm::Create(TComponent* AOwner)
 void TXDRActionFrm::FrameShown()
 {
     inherited::FrameShown();
-    FLabel1->Font()->SetStyle(FLabel1->Font()->Style() + fsBold);
+    FLabel1->Font()->SetStyle(FLabel1->Font()->Style() | StyleBit(fsBold));
     const Integer Size = ScaleToDPI(32);
     for (TXImage* Info : FInfoImages) {
         Info->SetWidth(Size);

@@ -168,9 +168,8 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FSizeEdit = New<TEdit>(this);
     FSizeEdit->SetName(u"SizeEdit");
     FSizeEdit->SetBounds(28, 100, 120, 23);
-    FSizeEdit->SetText(u"8");
-    FSizeEdit->SetEnabled(false);
     FSizeEdit->SetParent(FSizeGroupBox);
+    FSizeEdit->SetEnabled(false);
     FMBGBComboBox = New<TComboBox>(this);
     FMBGBComboBox->SetName(u"MBGBComboBox");
     FMBGBComboBox->SetStyle(csDropDownList);
@@ -196,6 +195,17 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FComposablePanel->SetParent(this);
     FComposer = New<TXComposer>(this);
     FLoading = false;
+}
+
+void TXDRDiskFrm::SetParent(TWinControl* AParent)
+{
+    // An edit takes text once it has a window: the first parent gives it.
+    const bool First = !Parent() && AParent && !FSizeTextSet;
+    inherited::SetParent(AParent);
+    if (First && Parent()) {
+        FSizeTextSet = true;
+        FSizeEdit->SetText(u"8");
+    }
 }
 
 void TXDRDiskFrm::LanguageChanged()

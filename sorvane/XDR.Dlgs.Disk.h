@@ -45,6 +45,8 @@ class TXDRDiskFrm : public TXCustomDRFrame {
     X_CLASS(TXDRDiskFrm, TXCustomDRFrame)
 public:
     void Create(TComponent* AOwner) override;
+    // The first parent gives the size edit its text "8".
+    void SetParent(TWinControl* AParent) override;
     void LanguageChanged() override;
     void FrameShown() override;
     void ProcessUpdateDataNotification(IXNotification* Msg) override;
@@ -103,4 +105,5 @@ private:
     TXDiskIO* FDiskIO = nullptr;
     TXHelpDialog* FHelpDlg = nullptr;
     bool FLoading = true;
+    bool FSizeTextSet = false;
 };

@@ -302,7 +302,7 @@ void TXDRImagesFrm::AfterConstruction()
         FRecoveredList->SortItems()->Add()->Compare = C.Compare;
     }
     FRecoveredList->SetColumnSort(true);
-    FLabel2->Font()->SetStyle(FLabel2->Font()->Style() + fsBold);
+    FLabel2->Font()->SetStyle(FLabel2->Font()->Style() | StyleBit(fsBold));
     LanguageChanged();
 }
 

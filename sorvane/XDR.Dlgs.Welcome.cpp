@@ -47,10 +47,11 @@ void TXDRWelcomeFrm::AfterConstruction()
     FStartImage->AssignImageItem(static_cast<TXImageItem*>(Box->Images()->FindByName(u"start")));
     FAboutImage->AssignImageItem(static_cast<TXImageItem*>(Box->Images()->FindByName(u"smiley")));
     // Only the group's caption is bold: its children keep a font of their own.
+    FAboutGroupBox->SetParentFont(false);
     FAboutGroupBox->Font()->Assign(SharedFonts(0));
     for (Integer I = 0; I < FAboutGroupBox->ControlCount(); ++I)
         FAboutGroupBox->Controls(I)->SetParentFont(false);
-    FAboutGroupBox->Font()->SetStyle(FAboutGroupBox->Font()->Style() + fsBold);
+    FAboutGroupBox->Font()->SetStyle(FAboutGroupBox->Font()->Style() | StyleBit(fsBold));
     FAboutGroupBox->SetHeight(ScaleToDPI(88));
     FAboutLabel->SetHeight(FAboutGroupBox->Height() - FAboutLabel->Top() - 4);
 }
