@@ -16,7 +16,7 @@ TXLabel* NewExplanation(TComponent* Owner, TWinControl* Parent, const String& Na
     L->SetName(Name);
     L->SetAutoSize(false);
     L->SetWordWrap(true);
-    L->SetBounds(Left, Top, 292, Height);
+    L->SetBounds(Left, Top, 284, Height);
     L->SetAnchors({ akLeft, akTop, akRight });
     L->SetCaption(Caption);
     L->SetParent(Parent);
@@ -39,17 +39,19 @@ void TXDRActionFrm::Create(TComponent* AOwner)
         const char16_t* Name;
         Integer Top;
         const char16_t* Caption;
+        Integer Height; // room for a caption that wraps
     };
     const TChoice Choices[] = {
-        { &FRecoverDiskBtn, u"RecoverDiskBtn", 28, u"Restore photos directly from memory card" },
-        { &FCreateDiskImageBtn, u"CreateDiskImageBtn", 136, u"Create memory card image file" },
-        { &FRecoverDiskImageBtn, u"RecoverDiskImageBtn", 252, u"Parse existing memory card image file" },
+        { &FRecoverDiskBtn, u"RecoverDiskBtn", 28, u"Restore photos directly from memory card", 34 },
+        { &FCreateDiskImageBtn, u"CreateDiskImageBtn", 136, u"Create memory card image file", 17 },
+        { &FRecoverDiskImageBtn, u"RecoverDiskImageBtn", 252, u"Parse existing memory card image file", 34 },
     };
     Integer I = 0;
     for (const TChoice& C : Choices) {
         auto* B = New<TXDRChoiceButton>(this);
         B->SetName(C.Name);
-        B->SetBounds(12, C.Top, 244, 17);
+        // Captions start level with their explanations.
+        B->SetBounds(12, C.Top, 244, C.Height);
         B->SetCaption(C.Caption);
         B->SetParent(FSelectActionGroupBox);
         B->OnClick = [this](TObject* Sender) { ActionBtnClick(Sender); };

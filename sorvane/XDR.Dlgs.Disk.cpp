@@ -152,9 +152,9 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FFixedSizeBtn->SetBounds(12, 24, 200, 17);
     FFixedSizeBtn->SetParent(FSizeGroupBox);
     FFixedSizeBtn->SetChecked(true);
-    FSizeBox = New<TComboBox>(this);
+    FSizeBox = New<TXComboBox>(this);
     FSizeBox->SetName(u"SizeBox");
-    FSizeBox->SetStyle(csDropDownList);
+    FSizeBox->SetStyle(csOwnerDrawFixed);
     FSizeBox->SetBounds(28, 46, 120, 23);
     FSizeBox->SetParent(FSizeGroupBox);
     for (const TXCardSizePreset& P : CardSizePresets())
@@ -170,9 +170,9 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FSizeEdit->SetBounds(28, 100, 120, 23);
     FSizeEdit->SetParent(FSizeGroupBox);
     FSizeEdit->SetEnabled(false);
-    FMBGBComboBox = New<TComboBox>(this);
+    FMBGBComboBox = New<TXComboBox>(this);
     FMBGBComboBox->SetName(u"MBGBComboBox");
-    FMBGBComboBox->SetStyle(csDropDownList);
+    FMBGBComboBox->SetStyle(csOwnerDrawFixed);
     FMBGBComboBox->SetBounds(156, 100, 60, 23);
     FMBGBComboBox->SetParent(FSizeGroupBox);
     FMBGBComboBox->Items()->Add(u"MB");

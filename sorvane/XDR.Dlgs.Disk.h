@@ -10,6 +10,7 @@
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Composer.h"
 #include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/XSpark.VCL.Lists.h"
 #include "rtl/Types.h"
 #include "sorvane/XCore.IO.Classes.h"
 #include "sorvane/XDR.Frames.h"
@@ -77,9 +78,9 @@ public:
     TXGroupBox* SizeGroupBox() const { return FSizeGroupBox; }
     TXDRChoiceButton* FixedSizeBtn() const { return FFixedSizeBtn; }
     TXDRChoiceButton* CustomSizeBtn() const { return FCustomSizeBtn; }
-    TComboBox* SizeBox() const { return FSizeBox; }
+    TXComboBox* SizeBox() const { return FSizeBox; }
     TEdit* SizeEdit() const { return FSizeEdit; }
-    TComboBox* MBGBComboBox() const { return FMBGBComboBox; }
+    TXComboBox* MBGBComboBox() const { return FMBGBComboBox; }
     TXPanel* ComposablePanel() const { return FComposablePanel; }
     TXDiskIO* DiskIO() const { return FDiskIO; }
     TXHelpDialog* HelpDlg() const { return FHelpDlg; }
@@ -96,10 +97,10 @@ private:
     TXLabel* FLabel2 = nullptr;
     TXImage* FInfo4Image = nullptr;
     TXDRChoiceButton* FFixedSizeBtn = nullptr;
-    TComboBox* FSizeBox = nullptr;
+    TXComboBox* FSizeBox = nullptr;
     TXDRChoiceButton* FCustomSizeBtn = nullptr;
     TEdit* FSizeEdit = nullptr;
-    TComboBox* FMBGBComboBox = nullptr;
+    TXComboBox* FMBGBComboBox = nullptr;
     TXPanel* FComposablePanel = nullptr;
     TXComposer* FComposer = nullptr;
     TXDiskIO* FDiskIO = nullptr;

@@ -145,9 +145,9 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FFoundGroupBox->SetParent(this);
     FLabel1 = NewLabel(this, FFoundGroupBox, u"Label1", u"Sort by");
     FLabel1->SetBounds(12, 23, 52, 17);
-    FSortComboBox = New<TComboBox>(this);
+    FSortComboBox = New<TXComboBox>(this);
     FSortComboBox->SetName(u"SortComboBox");
-    FSortComboBox->SetStyle(csDropDownList);
+    FSortComboBox->SetStyle(csOwnerDrawFixed);
     FSortComboBox->SetBounds(65, 20, 96, 23);
     FSortComboBox->SetParent(FFoundGroupBox);
     for (const char16_t* Item : { u"None", u"Name", u"Image Size", u"Size", u"Type", u"Created" })
@@ -157,25 +157,25 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FCheckAllBtn = New<TXButton>(this);
     FCheckAllBtn->SetName(u"CheckAllBtn");
     FCheckAllBtn->SetCaption(u"Check All");
-    FCheckAllBtn->SetBounds(172, 19, 96, 23);
+    FCheckAllBtn->SetBounds(172, 19, 100, 23);
     FCheckAllBtn->SetParent(FFoundGroupBox);
     FCheckAllBtn->OnClick = [this](TObject* Sender) { CheckAllBtnClick(Sender); };
     FUncheckAllBtn = New<TXButton>(this);
     FUncheckAllBtn->SetName(u"UncheckAllBtn");
     FUncheckAllBtn->SetCaption(u"Uncheck All");
-    FUncheckAllBtn->SetBounds(274, 19, 96, 23);
+    FUncheckAllBtn->SetBounds(276, 19, 100, 23);
     FUncheckAllBtn->SetParent(FFoundGroupBox);
     FUncheckAllBtn->OnClick = [this](TObject* Sender) { UncheckAllBtnClick(Sender); };
     FShowThnBtn = New<TXDRChoiceButton>(this);
     FShowThnBtn->SetName(u"ShowThnBtn");
     FShowThnBtn->SetCaption(u"Show thumbnails");
-    FShowThnBtn->SetBounds(382, 22, 114, 17);
+    FShowThnBtn->SetBounds(384, 22, 120, 17);
     FShowThnBtn->SetParent(FFoundGroupBox);
     FShowThnBtn->SetChecked(true);
     FShowDetailsBtn = New<TXDRChoiceButton>(this);
     FShowDetailsBtn->SetName(u"ShowDetailsBtn");
     FShowDetailsBtn->SetCaption(u"Show details");
-    FShowDetailsBtn->SetBounds(498, 22, 100, 17);
+    FShowDetailsBtn->SetBounds(506, 22, 94, 17);
     FShowDetailsBtn->SetParent(FFoundGroupBox);
     FShowThnBtn->OnClick = [this](TObject* Sender) { ShowThnClick(Sender); };
     FShowDetailsBtn->OnClick = [this](TObject* Sender) { ShowThnClick(Sender); };
@@ -370,6 +370,10 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     // Thumbnails come by the thousand: the list keeps them compressed.
     FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
     FillImageList(FLargeImages, Gear ? Gear->LargeExtImages() : nullptr, Thumb, Thumb, ListColor);
+    // A cell holds the thumbnail and two lines of its name.
+    const Integer Line = FRecoveredList->Canvas()->TextHeight(u"Wg");
+    FRecoveredList->Perform(LVM_SETICONSPACING, 0,
+        MAKELPARAM(Word(Thumb + MulDiv(28, Screen->PixelsPerInch(), 96)), Word(Thumb + 2 * Line + 10)));
 }
 
 void TXDRImagesFrm::SetPreviewOn(bool Value)

@@ -99,7 +99,7 @@ public:
 
     TXGroupBox* FoundGroupBox() const { return FFoundGroupBox; }
     TXDRFoundFilesList* RecoveredList() const { return FRecoveredList; }
-    TComboBox* SortComboBox() const { return FSortComboBox; }
+    TXComboBox* SortComboBox() const { return FSortComboBox; }
     TXButton* CheckAllBtn() const { return FCheckAllBtn; }
     TXButton* UncheckAllBtn() const { return FUncheckAllBtn; }
     TXDRChoiceButton* ShowThnBtn() const { return FShowThnBtn; }
@@ -121,7 +121,7 @@ protected:
 private:
     TXGroupBox* FFoundGroupBox = nullptr;
     TXLabel* FLabel1 = nullptr;
-    TComboBox* FSortComboBox = nullptr;
+    TXComboBox* FSortComboBox = nullptr;
     TXButton* FCheckAllBtn = nullptr;
     TXButton* FUncheckAllBtn = nullptr;
     TXDRChoiceButton* FShowThnBtn = nullptr;

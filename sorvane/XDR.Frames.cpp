@@ -2,6 +2,7 @@
 #include "core/XSpark.Lg.h"
 #include "vcl/Forms.h"
 #include "win/Metrics.h"
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,12 +90,21 @@ void TXDRChoiceButton::Paint()
     C->Brush()->SetColor(Color());
     C->FillRect(R);
     const Integer Box = MulDiv(13, Screen->PixelsPerInch(), 96);
-    const Integer Top = R.Top + (R.Height() - Box) / 2;
+    C->Font()->Assign(Font());
+    // The mark stands by the caption's first line, which starts at the top
+    // when the caption wraps and is centred when it fits on one.
+    TRect Text { R.Left + Box + 4, R.Top, R.Right, R.Bottom };
+    TRect Measured = Text;
+    C->DrawText(Caption(), Measured, DT_WORDBREAK | DT_LEFT | DT_CALCRECT);
+    const Integer Line = C->TextHeight(u"Ag");
+    Text.Top += std::max<Integer>(0, (R.Height() - Measured.Height()) / 2);
+    const Integer Top = Text.Top + (Line - Box) / 2;
     auto Circle = [&](double Cx, double Cy, double Radius) {
         std::vector<TPoint> Points;
         for (Integer I = 0; I < 24; ++I) {
             const double A = I * 2 * M_PI / 24;
-            Points.push_back({ Integer(std::lround(Cx + Radius * std::cos(A))), Integer(std::lround(Cy + Radius * std::sin(A))) });
+            Points.push_back({ Integer(std::lround(Cx + Radius * std::cos(A))),
+                Integer(std::lround(Cy + Radius * std::sin(A))) });
         }
         C->Polygon(Points);
     };
@@ -107,11 +117,9 @@ void TXDRChoiceButton::Paint()
         C->Brush()->SetColor(clWindowText);
         Circle(R.Left + Centre, Top + Centre, Box / 5.0);
     }
-    C->Font()->Assign(Font());
     C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
     C->Brush()->SetStyle(bsClear);
-    TRect Text { R.Left + Box + 4, R.Top, R.Right, R.Bottom };
-    C->DrawText(Caption(), Text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    C->DrawText(Caption(), Text, DT_WORDBREAK | DT_LEFT);
     C->Brush()->SetStyle(bsSolid);
 }
 

@@ -660,3 +660,141 @@ TEST_F(PageFrames, TheFinishPictureComesFromTheLanguage)
     EXPECT_TRUE(!Plain->XContainedImage1()->ImageObject() || Plain->XContainedImage1()->ImageObject()->IsEmpty());
     Lg()->Streams()->Clear();
 }
+
+// ---- gallery ----
+
+namespace {
+
+// A photo-like thumbnail: a sky over a hill in Hue's colours.
+void PaintThumbnail(TXImageObject* Target, Integer Width, Integer Height, TColor Sky, TColor Hill)
+{
+    TOwnedPtr<TBitmap> B(New<TBitmap>());
+    B->SetSize(Width, Height);
+    B->Canvas()->Brush()->SetColor(Sky);
+    B->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    B->Canvas()->Brush()->SetColor(Hill);
+    B->Canvas()->Pen()->SetColor(Hill);
+    const TPoint Hills[] = { { 0, Height }, { 0, Height * 2 / 3 }, { Width / 3, Height / 2 },
+        { Width * 2 / 3, Height * 3 / 4 }, { Width, Height * 3 / 5 }, { Width, Height } };
+    B->Canvas()->Polygon(Hills);
+    B->Canvas()->Brush()->SetColor(0x3CD2FF);
+    B->Canvas()->Pen()->SetColor(0x3CD2FF);
+    B->Canvas()->Rectangle(Width * 3 / 4, Height / 6, Width * 3 / 4 + Width / 8, Height / 6 + Width / 8);
+    Target->LoadFromObject(B.get());
+}
+
+}
+
+TEST_F(PageFrames, Gallery)
+{
+    // Room for the Images page at 144 dots per inch.
+    Presenter.SetMonitors({ { { 0, 0, 1600, 1000 }, { 0, 0, 1600, 970 }, 96, 96, true } });
+    TOwnedPtr<TBytesStream> Png(
+        New<TBytesStream>(std::vector<Byte>(FinishPicturePng().begin(), FinishPicturePng().end())));
+    Lg()->AddStream(u"TPngImage", Png.get(), u"Finish");
+    Testing::TTempFolder Folder;
+    DriveTests::MakeFakeSysfs(Folder / "sys");
+    TSysfsRootScope Fake(Folder / "sys");
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        BuildPictures();
+        auto Shoot = [&](const std::string& Name, const String& Header, TXCustomDRFrame* Page,
+                         const std::function<void()>& Fill, Integer Width = 0, Integer Height = 0) {
+            auto* W = New<TXKXRFrm>(nullptr);
+            W->SetEngine(Engine.get());
+            W->LoadBandImages();
+            W->TopPanel()->SetPageCaption(Header);
+            for (TXButton* B : { W->BackBtn(), W->NextBtn(), W->CancelBtn() })
+                B->SetVisible(true);
+            if (Width)
+                W->SetClientSize(MulDiv(Width, Dpi, 96), MulDiv(Height, Dpi, 96));
+            Page->SetParent(W->MainPanel());
+            Page->SetAlign(alClient);
+            W->Show();
+            Pump();
+            Fill();
+            Pump();
+            SavePicture(W->Handle(), "wizard-page-" + Name + "-" + std::to_string(Dpi) + ".png");
+            Page->SetParent(nullptr);
+            W->Free();
+            Pump();
+        };
+        auto Frame = [&](auto* Page) {
+            Frames.push_back(Page);
+            return Page;
+        };
+        Shoot("welcome", u"Photo recovery", Frame(NewDRFrame<TXDRWelcomeFrm>(nullptr, Engine.get())), [] { });
+        Shoot("action", u"Select Action", Frame(NewDRFrame<TXDRActionFrm>(nullptr, Engine.get())), [] { });
+        auto* Disk = Frame(NewDRFrame<TXDRDiskFrm>(nullptr, Engine.get()));
+        Shoot("disk", u"Select Drive", Disk, [&] {
+            Disk->RefreshDrivesBtnClick(nullptr);
+            Disk->SizeGroupBox()->SetVisible(true);
+        });
+        auto* Log = Frame(NewDRFrame<TXDRImageFileFrm>(nullptr, Engine.get()));
+        Shoot("image-file", u"Creating memory card image file...", Log, [&] {
+            for (const char16_t* Line : { u"Source: /dev/sdb1 (Generic Card Reader, 64.00 MB)",
+                     u"Target: /home/ann/card.bin", u"Copying the card...", u"Read 67108864 bytes, no errors.",
+                     u"The card image file is complete." })
+                Log->AddLogLine(NewNotification(New<TXLogStringAspect>(Line)).Get());
+        });
+        auto* Types = Frame(NewDRFrame<TXDRFileTypesFrm>(nullptr, Engine.get()));
+        Settings->FileTypes()->SelectDefaults();
+        Shoot("file-types", u"Select File Types", Types, [&] { Tell(Types, New<TXDialogInitDataAspect>()); });
+
+        // The found files: photos with thumbnails, a video, a sound, a
+        // file whose kind has no picture.
+        auto* Images = Frame(NewDRFrame<TXDRImagesFrm>(nullptr, Engine.get()));
+        Images->EnableGroups(true);
+        auto FillImages = [&](bool Preview) {
+            Tell(Images, New<TXDialogInitDataAspect>());
+            Engine->DataGear->FoundFiles()->Clear();
+            const TColor Skies[] = { 0xE0A050, 0xD08040, 0x60A0F0, 0xC0C0C0, 0xF0B070, 0x9070D0 };
+            const TColor Grounds[] = { 0x30A040, 0x207030, 0x2080C0, 0x506070, 0x40B060, 0x303090 };
+            for (Integer I = 0; I < 6; ++I) {
+                TXDRFileItem* File = AddFile(u"IMG_" + IntToStr(1001 + I) + u".jpg", u".jpg");
+                PaintThumbnail(File->Thumbnail(), 160, 120, Skies[I], Grounds[I]);
+                File->ImageSize.Create(4000, 3000);
+                File->Created = EncodeDate(2026, 6, Word(10 + I)) + 0.5;
+                File->Blocks()->Add(Int64(I) * 4194304, 2400000 + I * 12345);
+                File->Selected = I != 3;
+                Found(Images, File);
+            }
+            for (const auto& [Name, Extension] : std::vector<std::pair<String, String>> {
+                     { u"MVI_2001.mov", u".mov" }, { u"clip.mp4", u".mp4" }, { u"voice.mp3", u".mp3" },
+                     { u"RAW_0042.nef", u".nef" } }) {
+                TXDRFileItem* File = AddFile(Name, Extension);
+                File->Blocks()->Add(0, 5000000);
+                Found(Images, File);
+            }
+            auto* Flag = New<TXDRDialogInitPageDataPreviewAspect>();
+            Flag->Value = Preview;
+            Tell(Images, Flag);
+            if (Preview) {
+                // As a selection with a source shows it.
+                Images->RecoveredList()->SetSelected(Images->RecoveredList()->Items()->Item(1));
+                PaintThumbnail(Images->Preview(), 600, 450, Skies[1], Grounds[1]);
+                Images->PreviewImage()->AssignImage(Images->Preview());
+                Images->ImageLabel()->SetCaption(u"File size: 2.30 MB, picture 4000x3000");
+            }
+        };
+        Shoot("images", u"Select the files to restore", Images, [&] { FillImages(true); }, 960, 600);
+        Shoot("images-details", u"Select the files to restore", Images, [&] {
+            FillImages(false);
+            Images->ShowDetailsBtn()->Choose();
+        });
+        Images->ShowThnBtn()->Choose();
+        Shoot("scanning", u"Scanning...", Images, [&] { FillImages(false); });
+        Shoot("restoring", u"Restoring files...", Frame(NewDRFrame<TXDRRestoringFrm>(nullptr, Engine.get())), [] { });
+        auto* Finish = Frame(NewDRFrame<TXDRFinishFrm>(nullptr, Engine.get()));
+        Shoot("finish", u"Finished!", Finish,
+            [&] { Tell(Finish, New<TXDialogInitFolderAspect>(u"/home/ann/Pictures/Recovered/")); });
+        for (TControl* F : Frames)
+            F->Free();
+        Frames.clear();
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+    Lg()->Streams()->Clear();
+}
