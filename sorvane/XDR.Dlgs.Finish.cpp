@@ -18,8 +18,9 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FGroupBox2->SetName(u"GroupBox2");
     FGroupBox2->SetFrameStyle(xfsGroupBox);
     FGroupBox2->SetCaption(u"Files are saved to:");
+    // Placed with its margins (8, 12, 8, 8) on a frame without padding.
     FGroupBox2->SetBounds(8, 12, 608, 80);
-    FGroupBox2->SetAlign(alTop);
+    FGroupBox2->SetAnchors({ akLeft, akTop, akRight });
     FGroupBox2->SetParent(this);
     FFinishImage = New<TXImage>(this);
     FFinishImage->SetName(u"FinishImage");

@@ -320,7 +320,7 @@ void Finish(cairo_t* Cr)
     cairo_fill(Cr);
     Rgb(Cr, 0x1F3A60);
     cairo_select_font_face(Cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(Cr, 26);
+    cairo_set_font_size(Cr, 23);
     cairo_move_to(Cr, 36, 100);
     cairo_show_text(Cr, "Your photos are back.");
     cairo_select_font_face(Cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
