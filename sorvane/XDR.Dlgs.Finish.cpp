@@ -50,7 +50,7 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FXContainedImage1 = New<TXContainedImage>(this);
     FXContainedImage1->SetName(u"XContainedImage1");
     FXContainedImage1->SetAlign(alClient);
-    FXContainedImage1->SetPosition(ipBestFit);
+    FXContainedImage1->SetPosition(ipStretch);
     FXContainedImage1->SetResample(true);
     FXContainedImage1->SetBevelStyle(bvNone);
     FXContainedImage1->SetParent(FComposablePanel);

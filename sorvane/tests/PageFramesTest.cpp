@@ -650,7 +650,7 @@ TEST_F(PageFrames, TheFinishPictureComesFromTheLanguage)
     ASSERT_NE(Lg()->AddStream(u"TPngImage", Png.get(), u"Finish"), nullptr);
     auto* Page = Make<TXDRFinishFrm>();
     ASSERT_NE(Page->XContainedImage1()->ImageObject(), nullptr);
-    EXPECT_EQ(Page->XContainedImage1()->ImageObject()->Width(), 600);
+    EXPECT_EQ(Page->XContainedImage1()->ImageObject()->Width(), 624);
     EXPECT_EQ(Page->XContainedImage1()->Cursor(), crHandPoint);
     // A stream that is no picture leaves it empty.
     Lg()->Streams()->Clear();
