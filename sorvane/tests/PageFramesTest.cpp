@@ -24,7 +24,11 @@
 #include "sorvane/XDR.Work.P.h"
 #include "win/Drives.h"
 #include "win/ShellExecute.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
 #include "win/tests/FakeSysfsSupport.h"
+#include "win/tests/ModalScript.h"
 #include <fstream>
 
 using namespace FormsTests;
@@ -797,4 +801,53 @@ TEST_F(PageFrames, Gallery)
         InitSharedFonts();
     }
     Lg()->Streams()->Clear();
+}
+
+TEST_F(PageFrames, GalleryOfTheWizardsBoxesAndAbout)
+{
+    auto FindBox = []() -> TXWinForm* {
+        for (Integer I = ::Screen->FormCount() - 1; I >= 0; --I)
+            if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
+                return F;
+        return nullptr;
+    };
+    Testing::TModalScript Player;
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const std::string At = "-" + std::to_string(Dpi) + ".png";
+        // Cancelling a scan or a copy asks first; leaving the found files
+        // unrestored asks with a check box that enables Exit.
+        auto Shoot = [&](const std::string& Name, Integer Expected) {
+            return [&, Name, Expected] {
+                Application->ProcessMessages();
+                TXWinForm* Box = FindBox();
+                ASSERT_NE(Box, nullptr);
+                SavePicture(Box->Handle(), "wizard-box-" + Name + At);
+                Box->SetModalResult(Expected);
+            };
+        };
+        Player.Start({ Shoot("stop-continue", 7) });
+        EXPECT_EQ(XMessageBox(u"Do you really want to stop scanning? The files found so far stay in the list.", u"",
+                      IDI_QUESTION, 7, TXCmdStopContinue::StaticClass()),
+            7);
+        bool Checked = true;
+        Player.Start({ Shoot("back-exit", 1) });
+        EXPECT_EQ(XMessageBoxCheck(u"The found files have not been restored yet. Do you really want to exit?", u"",
+                      u"Yes, exit without restoring", IDI_EXCLAMATION, 1, 2, TXCmdBackExit::StaticClass(), Checked),
+            1);
+        Application->SetTitle(u"Sorvane");
+        TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+        Player.Start({ [&] {
+            Application->ProcessMessages();
+            SavePicture(About->Form()->Handle(), "wizard-about" + At);
+            About->Form()->CloseBtn()->Click();
+        } });
+        About->Execute();
+        About.reset();
+        Application->SetTitle(u"");
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
 }
