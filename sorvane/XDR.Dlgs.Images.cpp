@@ -368,9 +368,11 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(),
         FSmallImages->Height(), ListColor);
     const Integer Thumb = MulDiv(DRThumbnailSize, Screen->PixelsPerInch(), 96);
-    // Thumbnails come by the thousand: the list keeps them compressed.
-    FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
+    // The kinds' pictures stay as drawn; the thumbnails that follow come
+    // by the thousand, so the list keeps those compressed.
+    FLargeImages->SetCacheLimit(0);
     FillImageList(FLargeImages, Gear ? Gear->LargeExtImages() : nullptr, Thumb, Thumb, ListColor);
+    FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
     // A cell holds the thumbnail and two lines of its name.
     const Integer Line = FRecoveredList->Canvas()->TextHeight(u"Wg");
     FRecoveredList->Perform(LVM_SETICONSPACING, 0,

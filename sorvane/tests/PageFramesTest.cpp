@@ -2,7 +2,10 @@
 // what it sends back, the view gear's extension pictures, and the gallery
 // of every page.
 #include "forms/tests/FormsTestSupport.h"
+#include "core/XCore.Strings.h"
+#include "gdi/JpegImage.h"
 #include "gdi/PngImage.h"
+#include "sorvane/XDR.Gears.Work.h"
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
@@ -624,6 +627,54 @@ TEST_F(PageFrames, ThePreviewOnlyOnTheImagesPage)
     Page->RecoveredListSelectItem(nullptr, Page->RecoveredList()->Items()->Item(0), true);
     EXPECT_TRUE(Page->Preview()->IsEmpty());
     EXPECT_TRUE(Page->ImageLabel()->Caption().empty());
+}
+
+TEST_F(PageFrames, APreviewIsReadFromTheScannedSourceAtLimitedSize)
+{
+    // A photo of 1200 x 900 at 4096 bytes into a "card".
+    TOwnedPtr<TBitmap> Photo(New<TBitmap>());
+    Photo->SetSize(1200, 900);
+    Photo->Canvas()->Brush()->SetColor(0x2080C0);
+    Photo->Canvas()->FillRect(Rect(0, 0, 1200, 900));
+    TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
+    Jpeg->Assign(Photo.get());
+    TOwnedPtr<TMemoryStream> Bytes(New<TMemoryStream>());
+    Jpeg->SaveToStream(Bytes.get());
+    Testing::TTempFolder Folder;
+    const auto Card = Folder / "card";
+    {
+        std::ofstream Out(Card, std::ios::binary);
+        Out << std::string(4096, '\0');
+        Out.write(static_cast<const char*>(Bytes->Memory()), std::streamsize(Bytes->Size()));
+        Out << std::string(8192, '\0');
+    }
+    auto* Worker = static_cast<TXDRWorkerGear*>(Engine->WorkerGear.get());
+    ASSERT_TRUE(Worker->Data()->DiskIO()->Open(UTF8ToString(Card.string()), xofRead));
+    Worker->Data()->Source = Worker->Data()->DiskIO();
+
+    auto* Page = Make<TXDRImagesFrm>();
+    Tell(Page, New<TXDialogInitDataAspect>());
+    TXDRFileItem* File = AddFile(u"IMG_0001.jpg", u".jpg");
+    File->Blocks()->Add(4096, Bytes->Size());
+    File->ImageSize.Create(1200, 900);
+    Found(Page, File);
+    auto* On = New<TXDRDialogInitPageDataPreviewAspect>();
+    On->Value = 1;
+    Tell(Page, On);
+    TListItem* Item = Page->RecoveredList()->Items()->Item(0);
+    Page->RecoveredListSelectItem(nullptr, Item, true);
+    ASSERT_FALSE(Page->Preview()->IsEmpty());
+    EXPECT_LE(Page->Preview()->Width(), DRPreviewSize);
+    EXPECT_LE(Page->Preview()->Height(), DRPreviewSize);
+    EXPECT_EQ(Page->PreviewImage()->ImageObject(), Page->Preview());
+    EXPECT_EQ(Page->ImageLabel()->Caption(),
+        u"File size: " + xStr::ByteSizeText(double(Bytes->Size())) + u", picture 1200x900");
+    // Deselected: nothing shown.
+    Page->RecoveredListSelectItem(nullptr, Item, false);
+    EXPECT_TRUE(Page->Preview()->IsEmpty());
+    EXPECT_TRUE(Page->ImageLabel()->Caption().empty());
+    Worker->Data()->Source = nullptr;
+    Worker->Data()->DiskIO()->Close();
 }
 
 // ---- finish ----
