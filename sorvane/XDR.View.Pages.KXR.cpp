@@ -62,12 +62,6 @@ void TXKXRWizardPageGear::AddState(TXDRWizardPageState* State)
 
 // ---- the view gear ----
 
-// A frame's published notification method, subscribed by name.
-struct TXKXRViewGear::TFrameLink : TObject {
-    TEvent<void(IXNotification*)> Method;
-    void Call(IXNotification* Notification) { Method(Notification); }
-};
-
 TXKXRViewGear::~TXKXRViewGear() = default;
 
 void TXKXRViewGear::BeforeDestruction()
@@ -96,7 +90,7 @@ TXCustomFrame* TXKXRViewGear::FrameOf(TXKXRPageID Page) const
 TXCustomFrame* TXKXRViewGear::NewFrame(const char16_t* ClassName)
 {
     // A page whose frame class is not linked in shows an empty frame.
-    TClass Class = GetClass(ClassName);
+    TClass Class = FrameClassOf ? FrameClassOf(ClassName) : GetClass(ClassName);
     if (!Class || !Class->InheritsFrom(TXCustomFrame::StaticClass()))
         Class = TXCustomFrame::StaticClass();
     auto* Frame = Construct(static_cast<TXCustomFrame*>(Class->NewInstance()), static_cast<TComponent*>(nullptr));
@@ -142,8 +136,6 @@ void TXKXRViewGear::AssembleUserInterface()
     IPtr<IInterface> EngineHost(static_cast<IXEngine*>(Engine));
     FPageGear.reset(New<TXKXRWizardPageGear>(EngineHost, u"Pages"));
     FWindow = New<TXKXRFrm>(static_cast<TComponent*>(nullptr));
-    if (Application && !Application->MainForm())
-        Application->SetMainForm(FWindow);
     FWindow->GetObservable()->SubscribeKeeper(TXDestroyingAspect::StaticClass(), FWindowKeeper,
         [this](TObject*) { FWindow = nullptr; }, TXNotificationHandler::Of<&TXKXRViewGear::Pass>(this));
     FWindow->SetEngine(Engine);
@@ -158,6 +150,10 @@ void TXKXRViewGear::AssembleUserInterface()
     Events->Subscribe(TXRequestActionAspect::StaticClass(),
         TXNotificationHandler::Of<&TXKXRWizardPageGear::RequestAction>(Gear));
     Events->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::Relay>(Gear));
+    Events->Subscribe(
+        TXActionNextAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::NextReceived>(Gear));
+    Events->Subscribe(
+        TXActionPreviousAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::PreviousReceived>(Gear));
     Gear->Subscribe(TXActionCancelAspect::StaticClass(), Passed);
     Subscribe(TXOperationThreadTerminatedAspect::StaticClass(),
         TXNotificationHandler::Of<&TXKXRViewGear::OperationFinished>(this));
@@ -258,8 +254,6 @@ void TXKXRViewGear::FreeInterface()
     FFrames.clear();
     if (TXKXRFrm* Window = FWindow) {
         FWindow = nullptr;
-        if (Application && Application->MainForm() == Window)
-            Application->SetMainForm(nullptr);
         Window->Free();
     }
 }

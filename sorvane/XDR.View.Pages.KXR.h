@@ -12,6 +12,8 @@
 #pragma once
 #include "sorvane/XDR.Engine.h"
 #include "sorvane/XDR.View.Pages.h"
+#include "rtl/TypInfo.h"
+#include <functional>
 #include <vector>
 
 class TXKXRFrm;
@@ -78,6 +80,9 @@ class TXKXRWizardPageGear : public TXDRPageGearBase {
 public:
     // Adds State (owned from here on) and lets it reach the window.
     void AddState(TXDRWizardPageState* State);
+    // The window's Next and Back buttons.
+    void NextReceived(IXNotification*) { Next(); }
+    void PreviousReceived(IXNotification*) { Previous(); }
 };
 
 // The view gear of the recovery program: with a user interface it builds
@@ -91,6 +96,9 @@ public:
 
     // Set before the engine is assembled: build the window and pages.
     bool WithUserInterface = false;
+    // The frame class of each page frame by its class name (GetClass
+    // when empty); a class that is no frame gives an empty frame.
+    std::function<TClass(const String& ClassName)> FrameClassOf;
 
     void Assemble(IXNotification* Notification) override;
 
@@ -103,7 +111,11 @@ public:
     void OperationFinished(IXNotification* Notification);
 
 private:
-    struct TFrameLink;
+    // A frame's published notification method, subscribed by name.
+    struct TFrameLink : TObject {
+        TEvent<void(IXNotification*)> Method;
+        void Call(IXNotification* Notification) { Method(Notification); }
+    };
     TOwnedPtr<TXKXRWizardPageGear> FPageGear;
     TXKXRFrm* FWindow = nullptr;
     IPtr<IXObserverKeeper> FWindowKeeper;
