@@ -1,4 +1,6 @@
 #include "sorvane/XDR.Dlgs.Disk.h"
+#include "graphics/XSpark.VCL.Images.h"
+#include "graphics/XSpark.VCL.Panels.h"
 #include "rtl/Format.h"
 #include <cmath>
 
@@ -55,3 +57,23 @@ Int64 CustomCardSize(const String& Text, bool Gigabytes)
         return 0;
     return Int64(Whole) * Unit;
 }
+
+X_REGISTER_CLASS(TXDRDiskFrm)
+
+void TXDRDiskFrm::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FLoading = false;
+}
+
+void TXDRDiskFrm::LanguageChanged() { }
+void TXDRDiskFrm::FrameShown() { inherited::FrameShown(); }
+void TXDRDiskFrm::ProcessUpdateDataNotification(IXNotification*) { SendDisk(); }
+void TXDRDiskFrm::CardHelpLabelClick(TObject*) { }
+void TXDRDiskFrm::DriveBoxChange(TObject*) { SendDisk(); }
+void TXDRDiskFrm::RefreshDrivesBtnClick(TObject*) { }
+void TXDRDiskFrm::SizeBtnClick(TObject*) { SendDisk(); }
+void TXDRDiskFrm::SizeBoxChange(TObject*) { SendDisk(); }
+void TXDRDiskFrm::SizeEditChange(TObject*) { SendDisk(); }
+void TXDRDiskFrm::MBGBComboBoxChange(TObject*) { SendDisk(); }
+void TXDRDiskFrm::SendDisk() { }
