@@ -3,7 +3,9 @@
 #include "core/XSpark.App.h"
 #include "forms/XForms.MessageBox.h"
 #include "forms/XSpark.VCL.Frames.h"
-#include "rtl/TypInfo.h"
+#include "sorvane/XDR.Dlgs.ImageFile.h"
+#include "sorvane/XDR.Dlgs.Images.h"
+#include "sorvane/XDR.Frames.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.View.h"
@@ -93,6 +95,8 @@ TXCustomFrame* TXKXRViewGear::NewFrame(const char16_t* ClassName)
     TClass Class = FrameClassOf ? FrameClassOf(ClassName) : GetClass(ClassName);
     if (!Class || !Class->InheritsFrom(TXCustomFrame::StaticClass()))
         Class = TXCustomFrame::StaticClass();
+    // The frame's hooks find the engine while it is made.
+    TXDRFrameEngineScope Scope(Engine);
     auto* Frame = Construct(static_cast<TXCustomFrame*>(Class->NewInstance()), static_cast<TComponent*>(nullptr));
     FFrames.push_back(Frame);
     return Frame;
@@ -109,15 +113,18 @@ void TXKXRViewGear::AddState(
     FPageFrames.emplace_back(Page, Frame);
 }
 
-void TXKXRViewGear::LinkFrame(TXCustomFrame* Frame, const char16_t* Method, TClass AspectClass)
+void TXKXRViewGear::LinkFrames(TXCustomFrame* ImageFile, TXCustomFrame* Images)
 {
-    const TMethodInfo* Code = MethodAddress(Frame->ClassType(), Method);
-    if (!Code)
-        return;
-    FLinks.emplace_back(new TFrameLink);
-    TFrameLink* Link = FLinks.back().get();
-    Link->Method.SetMethod(TMethod { Code, Frame });
-    Subscribe(AspectClass, TXNotificationHandler::Of<&TFrameLink::Call>(Link));
+    if (auto* Log = DynamicCast<TXDRImageFileFrm>(ImageFile)) {
+        Subscribe(TXLogClearAspect::StaticClass(), TXNotificationHandler::Of<&TXDRImageFileFrm::ClearLog>(Log));
+        Subscribe(TXLogStringAspect::StaticClass(), TXNotificationHandler::Of<&TXDRImageFileFrm::AddLogLine>(Log));
+    }
+    if (auto* List = DynamicCast<TXDRImagesFrm>(Images)) {
+        List->EnableGroups(true);
+        Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TXDRImagesFrm::AddFoundFile>(List));
+        Subscribe(TXDRRefreshSelectedFilesAspect::StaticClass(),
+            TXNotificationHandler::Of<&TXDRImagesFrm::RefreshChecks>(List));
+    }
 }
 
 void TXKXRViewGear::Pass(IXNotification* Notification)
@@ -170,8 +177,6 @@ void TXKXRViewGear::AssembleUserInterface()
     AddState(New<TXKXRImageFileDiskWizardPageState>(EngineHost, FrameIntf(Disk)), wpImageFileDisk, wpAction,
         wpImageFile, Disk);
     TXCustomFrame* ImageFile = NewFrame(u"TXDRImageFileFrm");
-    LinkFrame(ImageFile, u"ClearLog", TXLogClearAspect::StaticClass());
-    LinkFrame(ImageFile, u"AddLogLine", TXLogStringAspect::StaticClass());
     AddState(New<TXKXRImageFileWizardPageState>(EngineHost, FrameIntf(ImageFile)), wpImageFile, wpNone,
         wpImageFileFinish, ImageFile);
     AddState(New<TXKXRImageFileFinishWizardPageState>(EngineHost, FrameIntf(ImageFile)), wpImageFileFinish, wpNone,
@@ -180,8 +185,7 @@ void TXKXRViewGear::AssembleUserInterface()
     AddState(New<TXKXRFileTypesWizardPageState>(EngineHost, FrameIntf(FileTypes)), wpFileTypes, wpNone, wpScanning,
         FileTypes);
     TXCustomFrame* Images = NewFrame(u"TXDRImagesFrm");
-    LinkFrame(Images, u"AddFoundFile", TXDRAddFileAspect::StaticClass());
-    LinkFrame(Images, u"RefreshChecks", TXDRRefreshSelectedFilesAspect::StaticClass());
+    LinkFrames(ImageFile, Images);
     AddState(New<TXKXRScanningWizardPageState>(EngineHost, FrameIntf(Images)), wpScanning, wpNone, wpImages, Images);
     AddState(New<TXKXRImagesWizardPageState>(EngineHost, FrameIntf(Images)), wpImages, wpAction, wpRestoring, Images);
     TXCustomFrame* Restoring = NewFrame(u"TXDRRestoringFrm");
@@ -243,9 +247,8 @@ void TXKXRViewGear::FreeInterface()
         UnsubscribeComponent(FPageGear.get());
     }
     FPageGear.reset();
-    for (const TOwnedPtr<TFrameLink>& Link : FLinks)
-        UnsubscribeComponent(Link.get());
-    FLinks.clear();
+    for (TXCustomFrame* Frame : FFrames)
+        UnsubscribeComponent(Frame);
     FPageFrames.clear();
     for (TXCustomFrame* Frame : FFrames) {
         Frame->SetParent(nullptr);

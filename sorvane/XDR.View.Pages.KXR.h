@@ -11,8 +11,8 @@
 // Scanning ... from a card image.
 #pragma once
 #include "sorvane/XDR.Engine.h"
+#include "sorvane/XDR.View.VCL.h"
 #include "sorvane/XDR.View.Pages.h"
-#include "rtl/TypInfo.h"
 #include <functional>
 #include <vector>
 
@@ -88,8 +88,8 @@ public:
 // The view gear of the recovery program: with a user interface it builds
 // the window, frames and states when the engine is assembled, and moves
 // the wizard on when an operation ends.
-class TXKXRViewGear : public TXDRViewGear {
-    X_CLASS(TXKXRViewGear, TXDRViewGear)
+class TXKXRViewGear : public TXDRVCLViewGear {
+    X_CLASS(TXKXRViewGear, TXDRVCLViewGear)
 public:
     ~TXKXRViewGear() override;
     void BeforeDestruction() override;
@@ -111,26 +111,20 @@ public:
     void OperationFinished(IXNotification* Notification);
 
 private:
-    // A frame's published notification method, subscribed by name.
-    struct TFrameLink : TObject {
-        TEvent<void(IXNotification*)> Method;
-        void Call(IXNotification* Notification) { Method(Notification); }
-    };
     TOwnedPtr<TXKXRWizardPageGear> FPageGear;
     TXKXRFrm* FWindow = nullptr;
     IPtr<IXObserverKeeper> FWindowKeeper;
     std::vector<TXCustomFrame*> FFrames; // owned
     std::vector<std::pair<TXKXRPageID, TXCustomFrame*>> FPageFrames;
-    std::vector<TOwnedPtr<TFrameLink>> FLinks;
     bool FInterfaceBuilt = false;
 
     void AssembleUserInterface();
     TXCustomFrame* NewFrame(const char16_t* ClassName);
     void AddState(TXDRWizardPageState* State, TXKXRPageID Page, TXKXRPageID Previous, TXKXRPageID Next,
         TXCustomFrame* Frame);
-    // Subscribes the frame's published method of that name, when it has
-    // one, to the view gear's notifications of AspectClass.
-    void LinkFrame(TXCustomFrame* Frame, const char16_t* Method, TClass AspectClass);
+    // The log of the card-image page and the list of the found-file page
+    // follow the engine.
+    void LinkFrames(TXCustomFrame* ImageFile, TXCustomFrame* Images);
     void Pass(IXNotification* Notification);
     void FreeInterface();
 };
