@@ -484,3 +484,116 @@ TEST_F(WizardFlow, ARefusedDriveAndAMissingChoiceKeepThePage)
     Next();
     EXPECT_EQ(Page(), wpImages);
 }
+
+// ---- whole runs on the real engine ----
+
+namespace {
+
+// A FAT16 card with three photos, one of them deleted, as a fake device.
+class WizardRun : public WizardFlow {
+protected:
+    void SetUp() override
+    {
+        WizardFlow::SetUp();
+        Card = std::make_unique<Testing::TFatImage>(Temp.Path() / "card.bin", 16, 4096, 1);
+        Card->MakeFolder("DCIM");
+        for (int I = 0; I < 3; ++I) {
+            Originals.push_back(WorkTest::MakeJpeg(Temp, 40 + I, I == 1 ? "320x240" : "160x120"));
+            Card->PutFile("DCIM/PIC" + std::to_string(I) + ".JPG", Originals.back());
+        }
+        Card->Delete("DCIM/PIC1.JPG");
+        CardBytes = ReadFileBytes(Card->Path());
+        Device.reset(New<TFakeDevice>(RawBytes(CardBytes.begin(), CardBytes.end())));
+        Registered = std::make_unique<TFakeDeviceRegistration>(u"/dev/fakecard", Device.get());
+    }
+    void TearDown() override
+    {
+        WizardFlow::TearDown();
+        Registered.reset();
+        Device.reset();
+    }
+    // Runs the main loop until the wizard shows Target.
+    void WaitForPage(TXKXRPageID Target)
+    {
+        MSG Msg;
+        while (Page() != Target) {
+            GetMessage(&Msg, nullptr, 0, 0);
+            DispatchMessage(&Msg);
+            CheckSynchronize();
+        }
+        Pump();
+    }
+    // Every original has a restored file with its bytes.
+    void ExpectRestored()
+    {
+        std::vector<Bytes> Restored;
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Temp.Path() / "out"))
+            if (Entry.is_regular_file())
+                Restored.push_back(ReadFileBytes(Entry.path()));
+        for (size_t I = 0; I < Originals.size(); ++I)
+            EXPECT_NE(std::find(Restored.begin(), Restored.end(), Originals[I]), Restored.end())
+                << "original " << I << (I == 1 ? " (deleted)" : "");
+    }
+
+    std::unique_ptr<Testing::TFatImage> Card;
+    std::vector<Bytes> Originals;
+    Bytes CardBytes;
+    TOwnedPtr<TFakeDevice> Device;
+    std::unique_ptr<TFakeDeviceRegistration> Registered;
+};
+
+}
+
+TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
+{
+    enum TMode { Typical, Advanced0, Advanced2 };
+    for (TMode Mode : { Typical, Advanced0, Advanced2 }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(Mode));
+        std::filesystem::remove_all(Temp.Path() / "out");
+        Build();
+        ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+        if (Mode != Typical) {
+            Advanced(true);
+            Next();
+            ChooseAction(Mode == Advanced2 ? 2 : 0);
+            ChooseFile(Card->Path().string());
+        }
+        Next(); // Disk, or FileTypes from a card image
+        Next(); // Scanning, or FileTypes
+        if (Mode == Advanced0)
+            Next();
+        ASSERT_EQ(Page(), wpScanning);
+        WaitForPage(wpImages);
+        EXPECT_EQ(Data()->ScanResult.Code, 0);
+        EXPECT_GE(Data()->FoundFiles()->Count(), 3);
+        Next();
+        ASSERT_EQ(Page(), wpRestoring);
+        WaitForPage(wpFinish);
+        EXPECT_EQ(Data()->RestoreResult.Code, 0);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        ExpectRestored();
+        Engine.reset();
+    }
+}
+
+TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
+{
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Advanced(true);
+    Next();
+    ChooseAction(1);
+    const std::filesystem::path Copy = Temp.Path() / "copy.bin";
+    ChooseFile(Copy.string());
+    Next();
+    ASSERT_EQ(Page(), wpImageFileDisk);
+    Next();
+    ASSERT_EQ(Page(), wpImageFile);
+    WaitForPage(wpImageFileFinish);
+    EXPECT_EQ(Data()->ImageResult.Code, 0);
+    const Bytes Image = ReadFileBytes(Copy);
+    ASSERT_GT(Image.size(), CardBytes.size());
+    EXPECT_TRUE(std::equal(CardBytes.begin(), CardBytes.end(), Image.begin()));
+    const std::string Trailer(Image.begin() + std::ptrdiff_t(CardBytes.size()), Image.end());
+    EXPECT_NE(Trailer.find("<"), std::string::npos) << "an XML trailer";
+}
