@@ -12,11 +12,10 @@
 #include "core/XCore.Engine.Interfaces.h"
 #include "forms/XSpark.VCL.Dlgs.About.h"
 #include "rtl/Component.h"
+#include "sorvane/XDR.Module.KXR.h"
 
 class TXAppWizard;
 class TXHelpDialog;
-class TXKXRIni;
-class TXKXREngine;
 class TlgData;
 
 // The window title and the single instance's name.

@@ -18,6 +18,8 @@
 #include <set>
 
 using namespace FormsTests;
+using Testing::Bytes;
+using Testing::ReadFileBytes;
 
 namespace {
 
