@@ -1,4 +1,5 @@
 #include "sorvane/XDR.View.Pages.h"
+#include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
 #include "sorvane/XDR.Classes.h"
@@ -48,7 +49,9 @@ void TXDRWizardPageState::NormalWindow()
 {
     if (TCustomForm* Form = Window()) {
         Form->SetWindowState(wsNormal);
-        Form->SetBounds(Form->Left(), Form->Top(), 640, 480);
+        // The designed size at the screen's resolution: 640 × 480 pixels
+        // would cut the command bar off above 96 dots per inch.
+        Form->SetBounds(Form->Left(), Form->Top(), ScaleToDPI(640), ScaleToDPI(480));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "WorkSupport.h"
 #include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
@@ -598,4 +600,56 @@ TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
     EXPECT_TRUE(std::equal(CardBytes.begin(), CardBytes.end(), Image.begin()));
     const std::string Trailer(Image.begin() + std::ptrdiff_t(CardBytes.size()), Image.end());
     EXPECT_NE(Trailer.find("<"), std::string::npos) << "an XML trailer";
+}
+
+TEST_F(WizardFlow, Gallery)
+{
+    AddRecoverySkinBoxes(Holder);
+    struct TShot {
+        const char* Steps;
+        const char* Name;
+    } Shots[] = {
+        { "", "welcome" },
+        { "AN", "action" },
+        { "N", "disk" },
+        { "AN0NN", "file-types" },
+        { "NN", "scanning" },
+        { "NNS", "images" },
+        { "NNSN", "restoring" },
+        { "NNSNR", "finish" },
+        { "AN1NN", "image-file" },
+        { "AN1NNI", "image-file-finish" },
+    };
+    const std::string Image = (Temp.Path() / "card.bin").string();
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        for (const TShot& Shot : Shots) {
+            SCOPED_TRACE(Shot.Name);
+            Build<TWizardFlowEngine>();
+            ChooseFile(Image);
+            Window()->Show();
+            for (size_t I = 0; Shot.Steps[I]; ++I)
+                switch (Shot.Steps[I]) {
+                case 'N': Next(); break;
+                case 'A': Advanced(true); break;
+                case '0':
+                case '1': ChooseAction(Byte(Shot.Steps[I] - '0')); break;
+                case 'S':
+                    AddFoundFile();
+                    End(u"DeepScan", 0);
+                    break;
+                case 'R': End(u"Restore", 0); break;
+                case 'I': End(u"ImageFile", 0); break;
+                }
+            Pump();
+            SavePicture(Window()->Handle(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            Engine->ViewGear->UnsubscribeComponent(&Cancels);
+            Engine.reset();
+            Pump();
+        }
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
 }
