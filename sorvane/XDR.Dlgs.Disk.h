@@ -6,10 +6,13 @@
 //     Int64 Bytes = CustomCardSize(u"7.6", true);   // 8 GiB
 #pragma once
 #include "forms/XShellCtrls.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Composer.h"
 #include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/XSpark.VCL.Lists.h"
 #include "rtl/Types.h"
+#include "sorvane/XCore.IO.Classes.h"
 #include "sorvane/XDR.Frames.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
@@ -43,6 +46,8 @@ class TXDRDiskFrm : public TXCustomDRFrame {
     X_CLASS(TXDRDiskFrm, TXCustomDRFrame)
 public:
     void Create(TComponent* AOwner) override;
+    // The first parent gives the size edit its text "8".
+    void SetParent(TWinControl* AParent) override;
     void LanguageChanged() override;
     void FrameShown() override;
     void ProcessUpdateDataNotification(IXNotification* Msg) override;
@@ -73,10 +78,12 @@ public:
     TXGroupBox* SizeGroupBox() const { return FSizeGroupBox; }
     TXDRChoiceButton* FixedSizeBtn() const { return FFixedSizeBtn; }
     TXDRChoiceButton* CustomSizeBtn() const { return FCustomSizeBtn; }
-    TComboBox* SizeBox() const { return FSizeBox; }
+    TXComboBox* SizeBox() const { return FSizeBox; }
     TEdit* SizeEdit() const { return FSizeEdit; }
-    TComboBox* MBGBComboBox() const { return FMBGBComboBox; }
+    TXComboBox* MBGBComboBox() const { return FMBGBComboBox; }
     TXPanel* ComposablePanel() const { return FComposablePanel; }
+    TXDiskIO* DiskIO() const { return FDiskIO; }
+    TXHelpDialog* HelpDlg() const { return FHelpDlg; }
 
 private:
     TXGroupBox* FSelectDriveGroupBox = nullptr;
@@ -90,11 +97,14 @@ private:
     TXLabel* FLabel2 = nullptr;
     TXImage* FInfo4Image = nullptr;
     TXDRChoiceButton* FFixedSizeBtn = nullptr;
-    TComboBox* FSizeBox = nullptr;
+    TXComboBox* FSizeBox = nullptr;
     TXDRChoiceButton* FCustomSizeBtn = nullptr;
     TEdit* FSizeEdit = nullptr;
-    TComboBox* FMBGBComboBox = nullptr;
+    TXComboBox* FMBGBComboBox = nullptr;
     TXPanel* FComposablePanel = nullptr;
     TXComposer* FComposer = nullptr;
+    TXDiskIO* FDiskIO = nullptr;
+    TXHelpDialog* FHelpDlg = nullptr;
     bool FLoading = true;
+    bool FSizeTextSet = false;
 };

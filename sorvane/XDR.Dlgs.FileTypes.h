@@ -5,6 +5,7 @@
 #pragma once
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Lists.h"
+#include "forms/XSpark.Dlgs.h"
 #include "sorvane/XDR.Frames.h"
 
 class TXDRFileTypes;

@@ -15,7 +15,6 @@ class TXDRFinishFrm : public TXCustomDRFrame {
 public:
     void Create(TComponent* AOwner) override;
     void AfterConstruction() override;
-    void InitFrame() override;
     void LanguageChanged() override;
     // A folder aspect shows its folder.
     void ProcessInitDataNotification(IXNotification* Msg) override;
@@ -39,4 +38,6 @@ private:
     TXPanel* FComposablePanel = nullptr;
     TXContainedImage* FXContainedImage1 = nullptr;
     TXComposer* FXComposer = nullptr;
+
+    void LoadFinishPicture();
 };

@@ -8,6 +8,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
+#include <vector>
 
 inline constexpr Cardinal wStatus = 2181086453u;
 inline constexpr Cardinal wSaveLog = 2164309640u;
@@ -39,4 +40,6 @@ private:
     TMemo* FStatusLog = nullptr;
     TXButton* FSaveLogBtn = nullptr;
     TSaveDialog* FSaveLogDlg = nullptr;
+    // The log's lines as they came.
+    std::vector<String> FLines;
 };

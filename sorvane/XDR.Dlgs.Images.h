@@ -15,8 +15,19 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include <unordered_map>
+#include <utility>
 
 class TXDRFileItem;
+class TXDRVCLViewGear;
+
+// The found-file list: sorts by a column on demand.
+class TXDRFoundFilesList : public TXListView {
+    X_CLASS(TXDRFoundFilesList, TXListView)
+public:
+    // Ascending by Column (with column sorting on).
+    void SortBy(Integer Column);
+};
 
 inline constexpr Cardinal wFoundFiles = 2164321471u;
 inline constexpr Cardinal wSortBy = 2181039550u;
@@ -52,6 +63,7 @@ class TXDRImagesFrm : public TXCustomDRFrame {
     X_CLASS(TXDRImagesFrm, TXCustomDRFrame)
 public:
     void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
     void InitFrame() override;
     void AfterConstruction() override;
     void LanguageChanged() override;
@@ -86,8 +98,8 @@ public:
     TXImageObject* Preview() const { return FPreview.get(); }
 
     TXGroupBox* FoundGroupBox() const { return FFoundGroupBox; }
-    TXListView* RecoveredList() const { return FRecoveredList; }
-    TComboBox* SortComboBox() const { return FSortComboBox; }
+    TXDRFoundFilesList* RecoveredList() const { return FRecoveredList; }
+    TXComboBox* SortComboBox() const { return FSortComboBox; }
     TXButton* CheckAllBtn() const { return FCheckAllBtn; }
     TXButton* UncheckAllBtn() const { return FUncheckAllBtn; }
     TXDRChoiceButton* ShowThnBtn() const { return FShowThnBtn; }
@@ -99,6 +111,9 @@ public:
     TImageList* SmallImages() const { return FSmallImages; }
     TPopupMenu* CheckPopupMenu() const { return FCheckPopupMenu; }
     TPopupMenu* UncheckPopupMenu() const { return FUncheckPopupMenu; }
+    // actCheckImageFiles... (0 image, 1 video, 2 audio)
+    TAction* CheckAction(Integer Group) const { return FActCheck[Group]; }
+    TAction* UncheckAction(Integer Group) const { return FActUncheck[Group]; }
 
 protected:
     void Resize() override;
@@ -106,13 +121,13 @@ protected:
 private:
     TXGroupBox* FFoundGroupBox = nullptr;
     TXLabel* FLabel1 = nullptr;
-    TComboBox* FSortComboBox = nullptr;
+    TXComboBox* FSortComboBox = nullptr;
     TXButton* FCheckAllBtn = nullptr;
     TXButton* FUncheckAllBtn = nullptr;
     TXDRChoiceButton* FShowThnBtn = nullptr;
     TXDRChoiceButton* FShowDetailsBtn = nullptr;
     TXPanel* FFilesPanel = nullptr;
-    TXListView* FRecoveredList = nullptr;
+    TXDRFoundFilesList* FRecoveredList = nullptr;
     TXPanel* FImagePanel = nullptr;
     TXPanel* FImageTopPanel = nullptr;
     TXLabel* FImageLabel = nullptr;
@@ -123,12 +138,25 @@ private:
     TImageList* FSmallImages = nullptr;
     TPopupMenu* FCheckPopupMenu = nullptr;
     TPopupMenu* FUncheckPopupMenu = nullptr;
+    TActionList* FActionList1 = nullptr;
+    TAction* FActCheck[3] {};
+    TAction* FActUncheck[3] {};
     TOwnedPtr<TXImageObject> FPreview;
+    // Per found file: its large (icon view) and small image index.
+    std::unordered_map<TXDRFileItem*, std::pair<Integer, Integer>> FImages;
     bool FInLayout = false;
+    bool FSorting = false;
 
+    TXDRVCLViewGear* ViewGear() const;
+    // The source the scan read; null without one.
+    TStream* SourceStream() const;
+    // The extension's place in the view gear's list; 2 (the plain
+    // picture) when it is not there.
+    Integer ExtensionIndex(const String& Extension) const;
     void SetPreviewOn(bool Value);
     void ClearPreview();
-    void AddItemOf(TXDRFileItem* File, Integer LargeIndex, Integer SmallIndex);
+    // The thumbnail framed into a new picture of LargeImages; -1 when it
+    // cannot be drawn.
     Integer AddThumbnail(TXDRFileItem* File);
     void ItemChecked(TObject* Sender, TListItem* Item);
 };

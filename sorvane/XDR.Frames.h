@@ -16,8 +16,19 @@ class TXGroupBox;
 class TXImage;
 class TXPanel;
 
-// The choice buttons of the pages (one of a group is checked).
-using TXDRChoiceButton = TXCheckBox;
+// A choice among the buttons of its kind on the same parent: a click
+// checks it and unchecks the others (each change runs its OnClick, so a
+// handler looks at the sender's Checked); a round mark shows it.
+class TXDRChoiceButton : public TXCheckBox {
+    X_CLASS(TXDRChoiceButton, TXCheckBox)
+public:
+    // Unchecks the others when checked.
+    void Choose();
+
+protected:
+    void Toggle() override;
+    void Paint() override;
+};
 
 class TXDRFrameEngineScope;
 
@@ -64,10 +75,6 @@ T* NewDRFrame(TComponent* Owner, TXDREngine* Engine)
     TXDRFrameEngineScope Scope(Engine);
     return New<T>(Owner);
 }
-
-// Checks Button and unchecks the other buttons of its parent that are
-// choice buttons too (a group of choices).
-void CheckChoice(TXDRChoiceButton* Button);
 
 // The language text Id, or empty without a language.
 String DRWord(Cardinal Id);

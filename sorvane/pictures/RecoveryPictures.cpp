@@ -254,7 +254,7 @@ void Start(cairo_t* Cr)
     const double Angles[] = { -0.18, 0.06, 0.22 };
     for (int I = 0; I < 3; ++I) {
         cairo_save(Cr);
-        cairo_translate(Cr, 215 + I * 42, 28 + I * 44);
+        cairo_translate(Cr, 215 + I * 42, 18 + I * 38);
         cairo_rotate(Cr, Angles[I]);
         Rgb(Cr, 0x000000, 0.15);
         cairo_rectangle(Cr, 3, 4, 100, 75);
