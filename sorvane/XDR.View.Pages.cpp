@@ -230,7 +230,6 @@ void TXDRImageFileWizardPageState::Enter(TXKXRPageID)
     HidePrevious();
     HideNext();
     SetCancel(Word(wPageStop));
-    Tell(New<TXLogClearAspect>());
 }
 
 void TXDRImageFileWizardPageState::InitPageData(IXNotification* Notification)
@@ -240,6 +239,9 @@ void TXDRImageFileWizardPageState::InitPageData(IXNotification* Notification)
 
 void TXDRImageFileWizardPageState::Entered()
 {
+    // The log is cleared once the frame is on the window: its text
+    // control needs its window.
+    Tell(New<TXLogClearAspect>());
     Send(New<TXDRActionImageFile>());
 }
 

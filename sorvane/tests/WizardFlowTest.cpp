@@ -566,12 +566,13 @@ TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
         Next(); // Scanning, or FileTypes
         if (Mode == Advanced0)
             Next();
-        ASSERT_EQ(Page(), wpScanning);
+        // The scan may have ended already inside the last Next's pumping.
+        ASSERT_TRUE(Page() == wpScanning || Page() == wpImages) << Page();
         WaitForPage(wpImages);
         EXPECT_EQ(Data()->ScanResult.Code, 0);
         EXPECT_GE(Data()->FoundFiles()->Count(), 3);
         Next();
-        ASSERT_EQ(Page(), wpRestoring);
+        ASSERT_TRUE(Page() == wpRestoring || Page() == wpFinish) << Page();
         WaitForPage(wpFinish);
         EXPECT_EQ(Data()->RestoreResult.Code, 0);
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
@@ -592,7 +593,7 @@ TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
     Next();
     ASSERT_EQ(Page(), wpImageFileDisk);
     Next();
-    ASSERT_EQ(Page(), wpImageFile);
+    ASSERT_TRUE(Page() == wpImageFile || Page() == wpImageFileFinish) << Page();
     WaitForPage(wpImageFileFinish);
     EXPECT_EQ(Data()->ImageResult.Code, 0);
     const Bytes Image = ReadFileBytes(Copy);
