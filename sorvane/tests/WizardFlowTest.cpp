@@ -8,6 +8,7 @@
 #include "graphics/tests/ScopedDpi.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
+#include "sorvane/XDR.Dlgs.Action.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.View.h"
@@ -114,15 +115,17 @@ protected:
     // The engine as the program assembles it, with stand-ins for the
     // frames whose choices the tests make (drive and action).
     template<class TEngine = TXKXREngine>
-    void Build()
+    void Build(bool StandIns = true)
     {
         TOwnedPtr<TEngine> E(New<TEngine>());
         E->DataGear->Settings = IPtr<IInterface>(static_cast<IXIni*>(Settings.get()));
         auto* Gear = static_cast<TXKXRViewGear*>(E->ViewGear.get());
         Gear->WithUserInterface = true;
-        Gear->FrameClassOf = [](const String& Name) -> TClass {
-            return Name == u"TXDRDiskFrm" || Name == u"TXDRActionFrm" ? TXCustomFrame::StaticClass() : GetClass(Name);
-        };
+        if (StandIns)
+            Gear->FrameClassOf = [](const String& Name) -> TClass {
+                return Name == u"TXDRDiskFrm" || Name == u"TXDRActionFrm" ? TXCustomFrame::StaticClass()
+                                                                           : GetClass(Name);
+            };
         E->Broadcast(NewNotification(New<TXAssembleAspect>()).Get());
         Engine.reset(E.release());
         Engine->ViewGear->Subscribe(
@@ -152,6 +155,14 @@ protected:
     // What the stand-in frames would send.
     void ChooseAction(Byte Action)
     {
+        // The real frame: its button, as the user picks it.
+        if (auto* Frame = DynamicCast<TXDRActionFrm>(View()->FrameOf(wpAction))) {
+            Frame->RecoverDiskBtn()->SetChecked(Action == 0);
+            Frame->CreateDiskImageBtn()->SetChecked(Action == 1);
+            Frame->RecoverDiskImageBtn()->SetChecked(Action == 2);
+            Frame->SendSelectedAction();
+            return;
+        }
         View()->FrameOf(wpAction)->GetObservable()->Broadcast(
             NewNotification(New<TXDRSelectedActionAspect>(Action)).Get());
     }
@@ -172,6 +183,7 @@ protected:
     {
         TXDRFileItem* Item = Data()->FoundFiles()->Add();
         Item->Name = u"000001.jpg";
+        Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
     }
     // The answers of the desktop's file chooser fallback.
     void ChooseFile(const std::string& Path)
@@ -628,7 +640,7 @@ TEST_F(WizardFlow, Gallery)
         InitSharedFonts();
         for (const TShot& Shot : Shots) {
             SCOPED_TRACE(Shot.Name);
-            Build<TWizardFlowEngine>();
+            Build<TWizardFlowEngine>(false);
             ChooseFile(Image);
             Window()->Show();
             for (size_t I = 0; Shot.Steps[I]; ++I)
