@@ -178,6 +178,7 @@ void TCustomComboBoxEx::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawSta
         return;
     }
     TCanvas* C = Canvas();
+    C->SetFont(FFont.get());
     C->FillRect(Rect);
     TComboExItem* Item = FItemsEx->Items(Index);
     // The box shows its entry at the left edge; the list indents by level.
