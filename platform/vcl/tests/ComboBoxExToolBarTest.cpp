@@ -244,6 +244,13 @@ TEST_F(ToolBars, CheckGroupsDropDownsAndActions)
     Plain->SetAction(Share);
     EXPECT_EQ(Plain->ImageIndex(), 2);
     EXPECT_EQ(Plain->Hint(), u"Share on FaceBook");
+    // Its hint shows after the pause under the pointer.
+    Move(Middle(Plain));
+    Clock.Advance(Application->HintPause());
+    Pump();
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    EXPECT_EQ(Application->HintWindow()->Caption(), u"Share on FaceBook");
+    Application->CancelHint();
     Click(Middle(Plain));
     EXPECT_EQ(Runs, 1);
     Share->SetEnabled(false);
