@@ -149,7 +149,7 @@ void TXNetEngine::BeforeDestruction()
     }
     FWrappers.clear();
     for (TXNetWrapper* W : Wrappers)
-        delete W;
+        W->Free();
     inherited::BeforeDestruction();
 }
 
@@ -252,7 +252,7 @@ void TXNetEngine::FreeFinished()
             continue;
         TXNetWrapper* W = FWrappers[I];
         if (W->Finished())
-            delete W; // takes itself out of the list
+            W->Free(); // takes itself out of the list
     }
 }
 

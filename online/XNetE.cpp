@@ -33,10 +33,10 @@ String LgWord(Cardinal Id)
     return Lg() ? Lg()->GetWord(Id) : String();
 }
 
-// Records Code (once) and ends the request.
+// Records Code and ends the request.
 void Abort(Integer Code, Integer SubCode = 0, const String& Text = {})
 {
-    SetXErrorOnce(Code, SubCode, Text, false);
+    SetXError(Code, SubCode, Text, false);
     RaiseXError();
 }
 
@@ -86,7 +86,8 @@ void TXCustomNetThread::CancelCheck()
     if (!Terminated())
         return;
     FHttp->Disconnect();
-    Abort(xecCancelled);
+    SetXErrorOnce(xecCancelled, 0, String(), false);
+    RaiseXError();
 }
 
 void TXCustomNetThread::WatchTransfers()
@@ -348,7 +349,8 @@ void TXCustomNetFilerThread::TransferToFile(TXNetFileItem* Item)
     ShowFileStarted(Item->FileName);
     const bool Ok = XGuarded(xecNone, false, [&] {
         SafeForceDirectories(ExcludeTrailingPathDelimiter(FilePathOf(Item->FileName)));
-        FHttp->MaxContentBytes = 0;
+        // A body beyond the size the server announced is not taken.
+        FHttp->MaxContentBytes = Item->Size > 0 ? Item->Size : 0;
         TOwnedPtr<TReplacementFileStream> File(New<TReplacementFileStream>(Item->FileName));
         Send(Item, File.get());
         // Complete: libcurl's success and every byte the reply announced.

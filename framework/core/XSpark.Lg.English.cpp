@@ -121,6 +121,18 @@ constexpr TXEnglishWord Words[] = {
     { 0x81008CFEu, "About" },
     { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
     { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+    // Online content: network progress and end reports.
+    { 0x8200D415u, "%s left: %s of %s (%s)" },
+    { 0x8200C8FCu, "%s received" },
+    { 0x82000712u, "%s KB/s" },
+    { 0x8200F2A9u, "%s in %s" },
+    { 0x83008E4Cu, "h" },
+    { 0x8300CBAAu, "min" },
+    { 0x830078F3u, "s" },
+    { 0x86003175u, "The file %s could not be written." },
+    { 0x8600849Du, "The server has nothing for this version of the program." },
+    { 0x8600D98Cu, "The server refused the request." },
+    { 0x86006DC8u, "The server could not be reached. Please check the internet connection and try again." },
 };
 
 }
