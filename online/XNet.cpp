@@ -5,6 +5,7 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
+#include "online/XNetD.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include <algorithm>
@@ -71,6 +72,29 @@ void TXNetWrapper::BeforeDestruction()
 
 TXNetWrapper::~TXNetWrapper() = default;
 
+void TXNetWrapper::SetDialog(TXCustomNetDialog* Value)
+{
+    if (FDialog)
+        FDialog->RemoveFreeNotification(this);
+    FDialog = Value;
+    if (FDialog) {
+        FDialog->FreeNotification(this);
+        FDialog->SetWrapper(this);
+    }
+}
+
+bool TXNetWrapper::DialogVisible() const
+{
+    return FDialog && FDialog->IsVisible();
+}
+
+void TXNetWrapper::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDialog)
+        FDialog = nullptr;
+}
+
 void TXNetWrapper::SetThread(TXCustomNetThread* Thread)
 {
     FThread.reset(Thread);
@@ -94,7 +118,7 @@ void TXNetWrapper::ThreadTerminated(TObject* Sender)
     if (FDestroying)
         return;
     FFinished = true;
-    if (Engine)
+    if (Engine && !DialogVisible())
         PostMessage(Engine->Window(), XM_NETFREEWRAPPERS, 0, 0);
 }
 
@@ -182,14 +206,24 @@ TXNetWrapper* TXNetEngine::CreateListRequest(TXCustomNetThread* Thread, TXNetOpt
     return W;
 }
 
-TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Caption, TXNetOptions Options,
-    const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone)
+void TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
+{
+    if (DialogFlags & xndHasDialog)
+        W->SetDialog(New<TXNetDownloadDialog>(static_cast<TComponent*>(W)));
+    W->StartRequest();
+    if (W->Dialog() && !W->Finished())
+        W->Dialog()->Show(DialogFlags);
+}
+
+TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Caption, Byte DialogFlags,
+    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    const TXNetWrapperEvent& OnDone)
 {
     if (FileName.empty())
         Options |= XNetOption(xnoMemory);
     TXNetWrapper* W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
     W->Filer()->Files()->AddFile(URL, FileName.empty() ? FileName : ExpandPathMacros(FileName), PostText);
-    W->StartRequest();
+    StartWithDialog(W, DialogFlags);
     return W;
 }
 
@@ -198,7 +232,7 @@ TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, B
     const TXNetWrapperEvent& OnDone)
 {
     TXNetWrapper* W = nullptr;
-    XGuarded(xecNone, false, [&] { W = StartDownload(Name, Caption, Options, PostText, FileName, URL, OnDone); });
+    XGuarded(xecNone, false, [&] { W = StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone); });
     return W;
 }
 
@@ -206,7 +240,7 @@ TXNetWrapper* TXNetEngine::CgiDownload(const String& Name, const String& Caption
     TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
     const TXNetWrapperEvent& OnDone)
 {
-    return StartDownload(Name, Caption, Options, PostText, FileName, URL, OnDone);
+    return StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone);
 }
 
 TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Caption, Byte DialogFlags,
@@ -216,9 +250,11 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Capti
     XGuarded(xecNone, false, [&] {
         if (Files->Count() == 0)
             return;
+        if (Files->AnyReport())
+            DialogFlags = Byte((DialogFlags & ~xndCloseWhenDone) | xndOfferOpen);
         W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
         W->Filer()->Files()->Assign(Files);
-        W->StartRequest();
+        StartWithDialog(W, DialogFlags);
     });
     return W;
 }
@@ -251,7 +287,8 @@ void TXNetEngine::FreeFinished()
         if (I >= FWrappers.size())
             continue;
         TXNetWrapper* W = FWrappers[I];
-        if (W->Finished())
+        // One whose dialog still shows stays until the dialog closes.
+        if (W->Finished() && (!W->DialogVisible() || Application->Terminated()))
             W->Free(); // takes itself out of the list
     }
 }

@@ -16,6 +16,7 @@
 #include "online/XNetE.h"
 
 class TXNetEngine;
+class TXCustomNetDialog;
 
 inline constexpr UINT XM_NETFREEWRAPPERS = 45089; // 0xB021
 // The wrappers' numbered commands.
@@ -40,6 +41,10 @@ public:
     // Takes Thread (made suspended).
     void SetThread(TXCustomNetThread* Thread);
     TXInternetDataFiler* Filer() const { return FFiler.get(); }
+    // The download dialog (owned as a component; nil without one).
+    TXCustomNetDialog* Dialog() const { return FDialog; }
+    void SetDialog(TXCustomNetDialog* Value);
+    bool DialogVisible() const;
     TXNetEngine* Engine = nullptr;
     Integer ResultCode = 0;
     String RequestName;
@@ -60,7 +65,11 @@ public:
     // survived Call.
     bool CallOut(const std::function<void()>& Call);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TXCustomNetDialog* FDialog = nullptr;
     bool FFinished = false;
     bool FDestroying = false;
     TOwnedPtr<TXInternetDataFiler> FFiler;
@@ -115,8 +124,10 @@ public:
     void WrapperGone(TXNetWrapper* Wrapper);
 
 private:
-    TXNetWrapper* StartDownload(const String& Name, const String& Caption, TXNetOptions Options,
+    TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
         const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
+    // With dialog flag 1: a download dialog for W, shown once W runs.
+    void StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
     void FreeFinished();
 
     Integer FCount = 0;

@@ -4,6 +4,7 @@
 #include "core/XCore.Strings.Utils.h"
 #include "core/XSpark.Lg.h"
 #include "online/XNet.h"
+#include "online/XNetD.h"
 #include "rtl/Format.h"
 #include "rtl/SafeSave.h"
 #include "rtl/StrUtils.h"
@@ -186,8 +187,13 @@ void TXCustomNetThread::ShowProgress()
 {
     Sync([this] {
         TXNetWrapper* W = FWrapper;
-        if (W)
-            W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"progress", FPosition, FStatusText); });
+        if (!W || !W->DialogVisible())
+            return;
+        TXCustomNetDialog* D = W->Dialog();
+        D->SetMarquee(FProgressStyle == xnpMarquee);
+        D->SetStatusText(FStatusText);
+        D->SetSpeedText(FSpeedText);
+        D->SetPosition(FPosition);
     });
 }
 
@@ -195,8 +201,8 @@ void TXCustomNetThread::ShowFileStarted(const String& FileName)
 {
     Sync([this, FileName] {
         TXNetWrapper* W = FWrapper;
-        if (W)
-            W->CallOut([&] { W->DoCommand(nullptr, 0, xhtCustom, u"file", u"started", FileName); });
+        if (W && W->DialogVisible())
+            W->Dialog()->FileStarted(FileName);
     });
 }
 
@@ -204,8 +210,8 @@ void TXCustomNetThread::ShowFileDone(const String& FileName)
 {
     Sync([this, FileName] {
         TXNetWrapper* W = FWrapper;
-        if (W)
-            W->CallOut([&] { W->DoCommand(nullptr, 0, xhtCustom, u"file", u"done", FileName); });
+        if (W && W->DialogVisible())
+            W->Dialog()->FileDone(FileName);
     });
 }
 
@@ -247,6 +253,11 @@ void TXCustomNetThread::Stopped()
     // Each call may free the wrapper (and this thread with it).
     if (!W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"", xncStop, u"stop"); }))
         return;
+    if (TXCustomNetDialog* D = W->Dialog()) {
+        const bool Done = FDone;
+        if (!W->CallOut([&] { D->Done(Done, Text); }))
+            return;
+    }
     if (W->OnDone) {
         const TXNetWrapperEvent Done = W->OnDone;
         W->CallOut([&] { Done(W, W); });
