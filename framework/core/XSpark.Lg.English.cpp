@@ -235,6 +235,25 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100117Bu, "version" },
     { 0xC100785Au, "home page" },
     { 0x82007CDEu, "Support" },
+    // Online content: network progress and end reports.
+    { 0x8200D415u, "%s left: %s of %s (%s)" },
+    { 0x8200C8FCu, "%s received" },
+    { 0x82000712u, "%s KB/s" },
+    { 0x8200F2A9u, "%s in %s" },
+    { 0x83008E4Cu, "h" },
+    { 0x8300CBAAu, "min" },
+    { 0x830078F3u, "s" },
+    { 0x86003175u, "The file %s could not be written." },
+    { 0x8600849Du, "The server has nothing for this version of the program." },
+    { 0x8600D98Cu, "The server refused the request." },
+    { 0x86006DC8u, "The server could not be reached. Please check the internet connection and try again." },
+    // Online content: the download dialog.
+    { 0x82007C89u, "Close this window when the download is complete" },
+    { 0x810091B5u, "Connecting" },
+    { 0x8100C192u, "Download" },
+    { 0x810010C2u, "Download complete" },
+    { 0x8600D932u, "%s has been downloaded. Do you want to open it?" },
+    { 0x86001635u, "%s has been downloaded. Do you want to run it?" },
 };
 
 }
