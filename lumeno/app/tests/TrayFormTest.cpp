@@ -269,6 +269,25 @@ TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
     EXPECT_FALSE(std::filesystem::exists(Entry));
 }
 
+TEST_F(TrayForms, GalleryOfTheTrayIcon)
+{
+    // The icon as a 16-pixel tray shows it, and four times as large to
+    // look at its pixels.
+    TOwnedPtr<TBitmap> Icon(MakeOwned<TBitmap>());
+    ASSERT_TRUE(Tray->TrayImages()->GetBitmap(0, Icon.get()));
+    ASSERT_EQ(Icon->Width(), 16);
+    TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+    Shot->SetPixelFormat(pf24bit);
+    Shot->SetSize(24 + 64 + 8, 64 + 8);
+    Shot->Canvas()->Brush()->SetColor(0xA08060);
+    Shot->Canvas()->FillRect({ 0, 0, Shot->Width(), Shot->Height() });
+    Shot->Canvas()->Draw(4, 28, Icon.get());
+    Shot->Canvas()->StretchDraw({ 28, 4, 28 + 64, 4 + 64 }, Icon.get());
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->Assign(Shot.get());
+    Png->SaveToFile(S(TestPicturePath("lumeno-tray-icon.png").string()));
+}
+
 TEST_F(TrayForms, GalleryOfTheTrayMenuAt96And144Dpi)
 {
     TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
