@@ -66,6 +66,9 @@ bool SavePng(TBitmap* Bitmap, const String& FileName)
 {
     return XGuarded(xecWriteFailed, false, [&] {
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        // Made again at every change and read once by the desktop: speed
+        // before size.
+        Png->CompressionLevel = 1;
         Png->Assign(Bitmap);
         Png->SaveToFile(FileName);
         return true;

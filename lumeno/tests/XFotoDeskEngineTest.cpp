@@ -374,3 +374,16 @@ TEST_F(DeskEngine, TheTaskBarComingBackRenders)
     SendMessage(Engine->Window(), RegisterWindowMessage(u"TaskbarCreated"), 0, 0);
     EXPECT_EQ(Engine->RenderCount, Before + 1);
 }
+
+// A clock set by hand runs the day's and the minute's work at once: a new
+// day renders, the same day does not.
+TEST_F(DeskEngine, ASetClockRunsTheClocksWork)
+{
+    Start();
+    const Integer Before = Engine->RenderCount;
+    SendMessage(Engine->Window(), WM_TIMECHANGE, 0, 0);
+    EXPECT_EQ(Engine->RenderCount, Before);
+    Clock.SetLocalTime(EncodeDateTime(2024, 3, 2, 8, 0, 30, 0));
+    SendMessage(Engine->Window(), WM_TIMECHANGE, 0, 0);
+    EXPECT_EQ(Engine->RenderCount, Before + 1);
+}

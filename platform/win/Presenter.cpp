@@ -429,10 +429,16 @@ bool THeadlessPresenter::ReadDesktopPicture(TPixelBuffer& Picture)
 void THeadlessPresenter::SetTray(bool Present, RECT Slot)
 {
     std::lock_guard Guard(FLock);
+    const bool Came = Present && !FTray;
     FTray = Present;
     FTraySlot = Slot;
     if (FTray)
         PlaceTrayIcons();
+    if (Came) {
+        TInputEvent News;
+        News.Kind = TInputEvent::TrayCreated;
+        PostInput(News);
+    }
 }
 
 bool THeadlessPresenter::IsTrayIcon(HWND Wnd)

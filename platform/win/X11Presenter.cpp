@@ -1551,6 +1551,10 @@ void TX11Presenter::Dispatch()
             continue;
         if (F->RandrEvent && E.type == F->RandrEvent + RRScreenChangeNotify) {
             XRRUpdateConfiguration(&E);
+            // One change of the layout comes as a run of these: the last
+            // tells the screen as it is.
+            while (XCheckTypedEvent(F->Dpy, F->RandrEvent + RRScreenChangeNotify, &E))
+                XRRUpdateConfiguration(&E);
             const auto& Change = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(E);
             TInputEvent Ev;
             Ev.Kind = TInputEvent::DisplayChanged;
