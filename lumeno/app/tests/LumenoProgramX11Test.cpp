@@ -139,9 +139,12 @@ protected:
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
         Tray = std::make_unique<TBesideProgram>(
-            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                "--width", "200", "--heighttype", "pixel", "--height", "32" },
-            [] { return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0; }, 10000);
+            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                "200", "--heighttype", "pixel", "--height", "32" },
+            [] {
+                return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0;
+            },
+            10000);
         ASSERT_TRUE(Tray->Ready());
     }
     void TearDown() override
@@ -241,7 +244,8 @@ TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
             std::filesystem::copy_options::overwrite_existing);
         for (const char* Name : { "screen.png", "wallpaper.png" }) {
             const std::string From = (Name == std::string("screen.png") ? Home / Name : Data / Name).string();
-            ASSERT_EQ(RunTool({ "convert", From, "-fill", "black", "-draw", Cover, (Home / ("covered-" + std::string(Name))).string() })
+            ASSERT_EQ(RunTool({ "convert", From, "-fill", "black", "-draw", Cover,
+                                  (Home / ("covered-" + std::string(Name))).string() })
                           .ExitCode,
                 0);
         }
@@ -279,7 +283,8 @@ TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
     TTempFolder Home("lumeno-home");
     TScopedEnv HomeEnv("HOME", Home.Path().string());
     TScopedEnv Data("XDG_DATA_HOME", (Home / "data").string());
-    for (const std::optional<std::string>& Display : { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
+    for (const std::optional<std::string>& Display :
+        { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
         TScopedEnv DisplayEnv("DISPLAY", Display);
         const TToolResult Run = RunTool({ "sh", "-c", std::string(X_LUMENO_PROGRAM) + " 2>&1" });
         EXPECT_EQ(Run.ExitCode, 1);
@@ -293,7 +298,8 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
     // The desktop shows a picture another setter put there.
     const bool Before = HaveTool("xwallpaper");
     if (Before) {
-        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode,
+            0);
         ASSERT_EQ(RunTool({ "xwallpaper", "--zoom", (Home / "before.png").string() }).ExitCode, 0);
         ASSERT_EQ(RootPixel(640, 400), "#336699");
     }

@@ -242,8 +242,7 @@ TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
             continue;
         }
         ASSERT_GT(Runs.size(), Before); // hiding asks the style first
-        EXPECT_EQ(Runs.back(),
-            (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
+        EXPECT_EQ(Runs.back(), (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
     }
     EXPECT_FALSE(Tray->OnlineWork); // "toc" ends the minute work
 }
