@@ -4,6 +4,8 @@
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/tests/LumenoTestSupport.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "rtl/DateTime.h"
@@ -245,6 +247,27 @@ TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
         EXPECT_EQ(Runs.back(), (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
     }
     EXPECT_FALSE(Tray->OnlineWork); // "toc" ends the minute work
+}
+
+TEST_F(TrayForms, AnotherProgramsRequestToShowThePicturesRescansThePacks)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    LumenoTesting::WritePack(DataFolder / "Pictures" / "New.wfp", LumenoTesting::Plan("New", { "a", "b" }));
+    ASSERT_EQ(Data->Titles()->Count(), 0);
+    const struct {
+        WPARAM WParam;
+        LPARAM LParam;
+        bool Taken;
+    } Cases[] = { { 1, 0, false }, { 0, 0, false }, { 0, 1, true } };
+    for (const auto& Case : Cases) {
+        TMessage Message { WM_QVMACTIVATEAPPLICATION, Case.WParam, Case.LParam, 0 };
+        bool Handled = false;
+        Tray->AppWizXMessage(Message, Handled);
+        EXPECT_EQ(Handled, Case.Taken) << Case.WParam << "/" << Case.LParam;
+        EXPECT_EQ(Data->Titles()->Count(), Case.Taken ? 1 : 0);
+    }
 }
 
 TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
