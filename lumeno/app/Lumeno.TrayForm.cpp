@@ -53,7 +53,8 @@ TXFotoDeskEngine* EngineOf(TData* Data)
 // Changes of the settings inside one update announce one change.
 class TIniUpdate {
 public:
-    explicit TIniUpdate(TXFotoDeskIni* Ini) : FIni(Ini)
+    explicit TIniUpdate(TXFotoDeskIni* Ini)
+        : FIni(Ini)
     {
         if (FIni)
             FIni->BeginUpdate();
@@ -518,8 +519,7 @@ void TTrayForm::WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, 
 
 void TTrayForm::WEngineIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
     Integer Command, const String& Args)
-{
-}
+{ }
 
 void TTrayForm::DesktopIconsChanged(bool Visible)
 {
@@ -566,13 +566,17 @@ void TTrayForm::actOpenExecute(TObject* Sender)
     // The settings dialog comes with its own part.
 }
 
-void TTrayForm::actHolidaysExecute(TObject* Sender) { }
+void TTrayForm::actHolidaysExecute(TObject* Sender)
+{ }
 
-void TTrayForm::actJournalsExecute(TObject* Sender) { }
+void TTrayForm::actJournalsExecute(TObject* Sender)
+{ }
 
-void TTrayForm::actQuickNoteExecute(TObject* Sender) { }
+void TTrayForm::actQuickNoteExecute(TObject* Sender)
+{ }
 
-void TTrayForm::actMyImagesExecute(TObject* Sender) { }
+void TTrayForm::actMyImagesExecute(TObject* Sender)
+{ }
 
 void TTrayForm::actPrintExecute(TObject* Sender)
 {
@@ -595,7 +599,8 @@ void TTrayForm::actKXRExecute(TObject* Sender)
         actPluginsPage->Execute();
 }
 
-void TTrayForm::actSlideShowOptionsExecute(TObject* Sender) { }
+void TTrayForm::actSlideShowOptionsExecute(TObject* Sender)
+{ }
 
 void TTrayForm::actStartSlideShowExecute(TObject* Sender)
 {

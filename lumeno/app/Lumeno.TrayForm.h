@@ -80,10 +80,10 @@ public:
     // OnMinute of Clock.
     void ClockMinute(TObject* Sender);
     // The desktop engine's commands of kind xhtCustom.
-    void WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-        const String& Command, const String& Args);
-    void WEngineIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-        Integer Command, const String& Args);
+    void WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
+        const String& Args);
+    void WEngineIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+        const String& Args);
     // The desktop's icons were switched from outside: the setting and the
     // two icon actions follow when they contradict it.
     void DesktopIconsChanged(bool Visible);

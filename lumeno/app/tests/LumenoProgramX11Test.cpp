@@ -1,7 +1,9 @@
 // The "lumeno" program itself, started as a user would: on an X server
-// with a tray (trayer), a fresh home and data folder. The server and the
-// tools run in real time: every wait has a deadline.
+// with two monitors (Xorg with the dummy driver; Xvfb with one where Xorg
+// cannot start) and a tray (trayer), a fresh home and data folder. The
+// server and the tools run in real time: every wait has a deadline.
 #include "rtl/testing/Testing.h"
+#include "rtl/testing/XorgDummy.h"
 #include "win/InstanceLock.h"
 #include <algorithm>
 #include <chrono>
@@ -84,6 +86,15 @@ TGeometry GeometryOf(const std::string& Window)
     return G;
 }
 
+// The top-level window of that name.
+std::optional<std::string> WindowOf(const std::string& Name)
+{
+    for (const std::string& Line : Lines(Tool({ "xwininfo", "-name", Name })))
+        if (const size_t At = Line.find("Window id: "); At != std::string::npos)
+            return Line.substr(At + 11, Line.find(' ', At + 11) - At - 11);
+    return std::nullopt;
+}
+
 bool RootPictureSet()
 {
     return Tool({ "xprop", "-root", "_XROOTPMAP_ID" }).find("pixmap id") != std::string::npos;
@@ -108,21 +119,32 @@ protected:
         for (const char* Needed : { "trayer", "xdotool", "xprop", "xwininfo", "xwd", "convert" })
             if (!HaveTool(Needed))
                 GTEST_SKIP() << Needed << " is missing";
-        Server = std::make_unique<TXvfb>(1280, 800);
-        if (!Server->Started())
-            GTEST_SKIP() << "Xvfb is missing";
+        Xorg = std::make_unique<TXorgDummy>(1280, 800);
+        if (Xorg->Started() && Xorg->SetMonitors(TXorgDummy::SideBySide(1280, 800))) {
+            Display = Xorg->Display();
+            Monitors = 2;
+        } else {
+            Xorg.reset();
+            Server = std::make_unique<TXvfb>(1280, 800);
+            if (!Server->Started())
+                GTEST_SKIP() << "neither Xorg with the dummy driver nor Xvfb starts";
+            Display = Server->Display();
+        }
         std::filesystem::create_directories(Home / "run");
         ::chmod((Home / "run").c_str(), 0700);
-        Env.emplace_back(std::make_unique<TScopedEnv>("DISPLAY", Server->Display()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("DISPLAY", Display));
         Env.emplace_back(std::make_unique<TScopedEnv>("HOME", Home.Path().string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_DATA_HOME", (Home / "data").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Home / "config").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
         Tray = std::make_unique<TBesideProgram>(
-            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
-                "--width", "200", "--heighttype", "pixel", "--height", "32" },
-            [] { return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0; }, 10000);
+            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                "200", "--heighttype", "pixel", "--height", "32" },
+            [] {
+                return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0;
+            },
+            10000);
         ASSERT_TRUE(Tray->Ready());
     }
     void TearDown() override
@@ -133,6 +155,7 @@ protected:
         Tray.reset();
         Env.clear();
         Server.reset();
+        Xorg.reset();
     }
 
     // Starts the program; true once its icon docked and its wallpaper is
@@ -188,7 +211,10 @@ protected:
         return Hash == std::string::npos ? Dump.Output : Dump.Output.substr(Hash, 7);
     }
 
+    std::unique_ptr<TXorgDummy> Xorg;
     std::unique_ptr<TXvfb> Server;
+    std::string Display;
+    Integer Monitors = 1;
     TTempFolder Home { "lumeno-home" };
     std::vector<std::unique_ptr<TScopedEnv>> Env;
     std::unique_ptr<TBesideProgram> Tray;
@@ -202,7 +228,29 @@ TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
     ASSERT_TRUE(Start());
     const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Data / "lumeno.ini"); })) << "no settings file";
-    EXPECT_TRUE(std::filesystem::exists(Data / "wallpaper.png"));
+    // Each monitor got its page, and the screen shows the whole picture.
+    for (Integer Monitor = 0; Monitor < Monitors; ++Monitor)
+        EXPECT_TRUE(std::filesystem::exists(Data / ("wallpaper" + std::to_string(Monitor) + ".bmp"))) << Monitor;
+    if (Xorg) {
+        // The tray's panel covers its corner: both pictures leave it out.
+        const std::optional<std::string> Panel = WindowOf("panel");
+        ASSERT_TRUE(Panel.has_value());
+        const TGeometry P = GeometryOf(*Panel);
+        const std::string Cover = "rectangle " + std::to_string(P.X) + "," + std::to_string(P.Y) + " " +
+            std::to_string(P.X + P.Width - 1) + "," + std::to_string(P.Y + P.Height - 1);
+        ASSERT_TRUE(Xorg->SaveScreen(Home / "screen.png"));
+        // For a person to look at: what the program shows on two monitors.
+        std::filesystem::copy_file(Home / "screen.png", TestPicturePath("lumeno-program-two-monitors.png"),
+            std::filesystem::copy_options::overwrite_existing);
+        for (const char* Name : { "screen.png", "wallpaper.png" }) {
+            const std::string From = (Name == std::string("screen.png") ? Home / Name : Data / Name).string();
+            ASSERT_EQ(RunTool({ "convert", From, "-fill", "black", "-draw", Cover,
+                                  (Home / ("covered-" + std::string(Name))).string() })
+                          .ExitCode,
+                0);
+        }
+        EXPECT_EQ(DifferentPixels(Home / "covered-screen.png", Home / "covered-wallpaper.png"), 0);
+    }
 
     // A second start ends at once, without a window of its own.
     const size_t Windows = ProgramWindows().size();
@@ -235,7 +283,8 @@ TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
     TTempFolder Home("lumeno-home");
     TScopedEnv HomeEnv("HOME", Home.Path().string());
     TScopedEnv Data("XDG_DATA_HOME", (Home / "data").string());
-    for (const std::optional<std::string>& Display : { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
+    for (const std::optional<std::string>& Display :
+        { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
         TScopedEnv DisplayEnv("DISPLAY", Display);
         const TToolResult Run = RunTool({ "sh", "-c", std::string(X_LUMENO_PROGRAM) + " 2>&1" });
         EXPECT_EQ(Run.ExitCode, 1);
@@ -249,7 +298,8 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
     // The desktop shows a picture another setter put there.
     const bool Before = HaveTool("xwallpaper");
     if (Before) {
-        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode,
+            0);
         ASSERT_EQ(RunTool({ "xwallpaper", "--zoom", (Home / "before.png").string() }).ExitCode, 0);
         ASSERT_EQ(RootPixel(640, 400), "#336699");
     }

@@ -4,6 +4,8 @@
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/tests/LumenoTestSupport.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "rtl/DateTime.h"
@@ -242,10 +244,30 @@ TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
             continue;
         }
         ASSERT_GT(Runs.size(), Before); // hiding asks the style first
-        EXPECT_EQ(Runs.back(),
-            (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
+        EXPECT_EQ(Runs.back(), (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
     }
     EXPECT_FALSE(Tray->OnlineWork); // "toc" ends the minute work
+}
+
+TEST_F(TrayForms, AnotherProgramsRequestToShowThePicturesRescansThePacks)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    LumenoTesting::WritePack(DataFolder / "Pictures" / "New.wfp", LumenoTesting::Plan("New", { "a", "b" }));
+    ASSERT_EQ(Data->Titles()->Count(), 0);
+    const struct {
+        WPARAM WParam;
+        LPARAM LParam;
+        bool Taken;
+    } Cases[] = { { 1, 0, false }, { 0, 0, false }, { 0, 1, true } };
+    for (const auto& Case : Cases) {
+        TMessage Message { WM_QVMACTIVATEAPPLICATION, Case.WParam, Case.LParam, 0 };
+        bool Handled = false;
+        Tray->AppWizXMessage(Message, Handled);
+        EXPECT_EQ(Handled, Case.Taken) << Case.WParam << "/" << Case.LParam;
+        EXPECT_EQ(Data->Titles()->Count(), Case.Taken ? 1 : 0);
+    }
 }
 
 TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
@@ -267,6 +289,25 @@ TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
     Data->Ini()->SetRunAtStartup(false);
     EXPECT_TRUE(Tray->CloseQuery());
     EXPECT_FALSE(std::filesystem::exists(Entry));
+}
+
+TEST_F(TrayForms, GalleryOfTheTrayIcon)
+{
+    // The icon as a 16-pixel tray shows it, and four times as large to
+    // look at its pixels.
+    TOwnedPtr<TBitmap> Icon(MakeOwned<TBitmap>());
+    ASSERT_TRUE(Tray->TrayImages()->GetBitmap(0, Icon.get()));
+    ASSERT_EQ(Icon->Width(), 16);
+    TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+    Shot->SetPixelFormat(pf24bit);
+    Shot->SetSize(24 + 64 + 8, 64 + 8);
+    Shot->Canvas()->Brush()->SetColor(0xA08060);
+    Shot->Canvas()->FillRect({ 0, 0, Shot->Width(), Shot->Height() });
+    Shot->Canvas()->Draw(4, 28, Icon.get());
+    Shot->Canvas()->StretchDraw({ 28, 4, 28 + 64, 4 + 64 }, Icon.get());
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->Assign(Shot.get());
+    Png->SaveToFile(S(TestPicturePath("lumeno-tray-icon.png").string()));
 }
 
 TEST_F(TrayForms, GalleryOfTheTrayMenuAt96And144Dpi)
