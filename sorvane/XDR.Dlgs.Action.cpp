@@ -16,7 +16,7 @@ TXLabel* NewExplanation(TComponent* Owner, TWinControl* Parent, const String& Na
     L->SetName(Name);
     L->SetAutoSize(false);
     L->SetWordWrap(true);
-    L->SetBounds(Left, Top, 284, Height);
+    L->SetBounds(Left, Top, 596 - Left, Height);
     L->SetAnchors({ akLeft, akTop, akRight });
     L->SetCaption(Caption);
     L->SetParent(Parent);
@@ -34,44 +34,45 @@ void TXDRActionFrm::Create(TComponent* AOwner)
     FSelectActionGroupBox->SetCaption(u"Select Action");
     FSelectActionGroupBox->SetAlign(alClient);
     FSelectActionGroupBox->SetParent(this);
+    constexpr Integer InfoLeft = 296;
     struct TChoice {
-        TXDRChoiceButton** Button;
+        TXRadioButton** Button;
         const char16_t* Name;
         Integer Top;
         const char16_t* Caption;
-        Integer Height; // room for a caption that wraps
     };
     const TChoice Choices[] = {
-        { &FRecoverDiskBtn, u"RecoverDiskBtn", 28, u"Restore photos directly from memory card", 34 },
-        { &FCreateDiskImageBtn, u"CreateDiskImageBtn", 136, u"Create memory card image file", 17 },
-        { &FRecoverDiskImageBtn, u"RecoverDiskImageBtn", 252, u"Parse existing memory card image file", 34 },
+        { &FRecoverDiskBtn, u"RecoverDiskBtn", 28, u"Restore photos directly from memory card" },
+        { &FCreateDiskImageBtn, u"CreateDiskImageBtn", 136, u"Create memory card image file" },
+        { &FRecoverDiskImageBtn, u"RecoverDiskImageBtn", 252, u"Parse existing memory card image file" },
     };
     Integer I = 0;
     for (const TChoice& C : Choices) {
-        auto* B = New<TXDRChoiceButton>(this);
+        auto* B = New<TXRadioButton>(this);
         B->SetName(C.Name);
-        // Captions start level with their explanations.
-        B->SetBounds(12, C.Top, 244, C.Height);
+        // Wide enough for the captions in this system's fonts: the
+        // pictures and explanations stand further right than designed.
+        B->SetBounds(12, C.Top, InfoLeft - 20, 17);
         B->SetCaption(C.Caption);
         B->SetParent(FSelectActionGroupBox);
         B->OnClick = [this](TObject* Sender) { ActionBtnClick(Sender); };
         *C.Button = B;
         auto* Info = New<TXImage>(this);
         Info->SetName(u"Info" + IntToStr(I + 1) + u"Image");
-        Info->SetBounds(264, C.Top, 32, 32);
+        Info->SetBounds(InfoLeft, C.Top, 32, 32);
         Info->SetPosition(ipStretch);
         Info->SetParent(FSelectActionGroupBox);
         FInfoImages[I++] = Info;
     }
     FRecoverDiskBtn->SetChecked(true);
-    FLabel1 = NewExplanation(this, FSelectActionGroupBox, u"Label1", 308, 28, 100,
+    FLabel1 = NewExplanation(this, FSelectActionGroupBox, u"Label1", InfoLeft + 44, 28, 100,
         u"This is the default option that should be sufficient in most cases. If you are unsure what to do, simply "
         u"use this option.");
-    FLabel2 = NewExplanation(this, FSelectActionGroupBox, u"Label2", 308, 136, 110,
+    FLabel2 = NewExplanation(this, FSelectActionGroupBox, u"Label2", InfoLeft + 44, 136, 114,
         u"You can select this option if you think your card is damaged or access to the card is slow (if you are "
         u"using older USB or slow card reader). This will create memory card image file (*.bin). To actually "
         u"recover images you will later have to \"Parse memory card image file\" (see below).");
-    FLabel3 = NewExplanation(this, FSelectActionGroupBox, u"Label3", 308, 252, 60,
+    FLabel3 = NewExplanation(this, FSelectActionGroupBox, u"Label3", InfoLeft + 44, 252, 76,
         u"If you already created memory card image file (*.bin) use this option to extract images from this file.");
     FLabel4 = New<TXLabel>(this);
     FLabel4->SetName(u"Label4");
@@ -102,7 +103,7 @@ void TXDRActionFrm::ProcessUpdateDataNotification(IXNotification* Msg)
 void TXDRActionFrm::ActionBtnClick(TObject* Sender)
 {
     // The button a choice unchecked tells nothing.
-    if (auto* Button = dynamic_cast<TXDRChoiceButton*>(Sender); Button && !Button->Checked())
+    if (auto* Button = dynamic_cast<TXRadioButton*>(Sender); Button && !Button->Checked())
         return;
     SendSelectedAction();
 }

@@ -20,16 +20,16 @@ public:
     void SendSelectedAction();
 
     TXGroupBox* SelectActionGroupBox() const { return FSelectActionGroupBox; }
-    TXDRChoiceButton* RecoverDiskBtn() const { return FRecoverDiskBtn; }
-    TXDRChoiceButton* CreateDiskImageBtn() const { return FCreateDiskImageBtn; }
-    TXDRChoiceButton* RecoverDiskImageBtn() const { return FRecoverDiskImageBtn; }
+    TXRadioButton* RecoverDiskBtn() const { return FRecoverDiskBtn; }
+    TXRadioButton* CreateDiskImageBtn() const { return FCreateDiskImageBtn; }
+    TXRadioButton* RecoverDiskImageBtn() const { return FRecoverDiskImageBtn; }
     TXLabel* Label1() const { return FLabel1; }
 
 private:
     TXGroupBox* FSelectActionGroupBox = nullptr;
-    TXDRChoiceButton* FRecoverDiskBtn = nullptr;
-    TXDRChoiceButton* FCreateDiskImageBtn = nullptr;
-    TXDRChoiceButton* FRecoverDiskImageBtn = nullptr;
+    TXRadioButton* FRecoverDiskBtn = nullptr;
+    TXRadioButton* FCreateDiskImageBtn = nullptr;
+    TXRadioButton* FRecoverDiskImageBtn = nullptr;
     TXLabel* FLabel1 = nullptr;
     TXLabel* FLabel2 = nullptr;
     TXLabel* FLabel3 = nullptr;

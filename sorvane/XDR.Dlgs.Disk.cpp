@@ -146,7 +146,7 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FInfo4Image->SetBounds(276, 24, 32, 32);
     FInfo4Image->SetPosition(ipStretch);
     FInfo4Image->SetParent(FSizeGroupBox);
-    FFixedSizeBtn = New<TXDRChoiceButton>(this);
+    FFixedSizeBtn = New<TXRadioButton>(this);
     FFixedSizeBtn->SetName(u"FixedSizeBtn");
     FFixedSizeBtn->SetCaption(u"Predefined size");
     FFixedSizeBtn->SetBounds(12, 24, 200, 17);
@@ -160,7 +160,7 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     for (const TXCardSizePreset& P : CardSizePresets())
         FSizeBox->Items()->Add(P.Name);
     FSizeBox->SetItemIndex(0);
-    FCustomSizeBtn = New<TXDRChoiceButton>(this);
+    FCustomSizeBtn = New<TXRadioButton>(this);
     FCustomSizeBtn->SetName(u"CustomSizeBtn");
     FCustomSizeBtn->SetCaption(u"Custom size");
     FCustomSizeBtn->SetBounds(12, 78, 200, 17);
@@ -275,7 +275,7 @@ void TXDRDiskFrm::RefreshDrivesBtnClick(TObject* Sender)
 void TXDRDiskFrm::SizeBtnClick(TObject* Sender)
 {
     // The choice a click unchecked tells nothing.
-    if (auto* Button = dynamic_cast<TXDRChoiceButton*>(Sender); Button && !Button->Checked())
+    if (auto* Button = dynamic_cast<TXRadioButton*>(Sender); Button && !Button->Checked())
         return;
     FSizeBox->SetEnabled(FFixedSizeBtn->Checked());
     FSizeEdit->SetEnabled(FCustomSizeBtn->Checked());

@@ -76,8 +76,8 @@ public:
     TXButton* RefreshDrivesBtn() const { return FRefreshDrivesBtn; }
     TXLinkLabel* CardHelpLabel() const { return FCardHelpLabel; }
     TXGroupBox* SizeGroupBox() const { return FSizeGroupBox; }
-    TXDRChoiceButton* FixedSizeBtn() const { return FFixedSizeBtn; }
-    TXDRChoiceButton* CustomSizeBtn() const { return FCustomSizeBtn; }
+    TXRadioButton* FixedSizeBtn() const { return FFixedSizeBtn; }
+    TXRadioButton* CustomSizeBtn() const { return FCustomSizeBtn; }
     TXComboBox* SizeBox() const { return FSizeBox; }
     TEdit* SizeEdit() const { return FSizeEdit; }
     TXComboBox* MBGBComboBox() const { return FMBGBComboBox; }
@@ -96,9 +96,9 @@ private:
     TXGroupBox* FSizeGroupBox = nullptr;
     TXLabel* FLabel2 = nullptr;
     TXImage* FInfo4Image = nullptr;
-    TXDRChoiceButton* FFixedSizeBtn = nullptr;
+    TXRadioButton* FFixedSizeBtn = nullptr;
     TXComboBox* FSizeBox = nullptr;
-    TXDRChoiceButton* FCustomSizeBtn = nullptr;
+    TXRadioButton* FCustomSizeBtn = nullptr;
     TEdit* FSizeEdit = nullptr;
     TXComboBox* FMBGBComboBox = nullptr;
     TXPanel* FComposablePanel = nullptr;

@@ -40,8 +40,8 @@ void TXDRImageFileFrm::LanguageChanged()
 {
     FStatusGroupBox->SetCaption(DRWord(wStatus));
     FSaveLogBtn->SetCaption(DRWord(wSaveLog));
-    FSaveLogDlg->SetFilter(
-        MakeDialogFilter(DRWord(wTextFiles), u"*.txt") + u"|" + MakeDialogFilter(DRWord(wAllFiles), u"*.*"));
+    FSaveLogDlg->SetFilter(JoinFilterItems(
+        { MakeDialogFilter(DRWord(wTextFiles), u"*.txt"), MakeDialogFilter(DRWord(wAllFiles), u"*.*") }));
 }
 
 void TXDRImageFileFrm::ProcessInitDataNotification(IXNotification* Msg)

@@ -6,6 +6,7 @@
 #include "forms/XSpark.Dlgs.h"
 #include "gdi/Bitmap.h"
 #include "graphics/XMedia.Drawing.h"
+#include "graphics/XMedia.VCL.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
 #include "rtl/Format.h"
@@ -46,26 +47,17 @@ TXPanel* NewPanel(TComponent* Owner, TWinControl* Parent, const String& Name, TA
     return P;
 }
 
-// The pictures of Images, stretched without resampling onto Background,
-// into List at its new size (the list is emptied first).
+// The collection's pictures on Background into List at Width x Height.
 void FillImageList(TImageList* List, TXImageCollection* Images, Integer Width, Integer Height, TColor Background)
 {
-    List->Clear();
-    List->SetSize(Width, Height);
-    if (!Images)
+    if (!Images) {
+        List->Clear();
+        List->SetSize(Width, Height);
         return;
-    TOwnedPtr<TBitmap> Cell(New<TBitmap>());
-    Cell->SetPixelFormat(pf32bit);
-    Cell->SetSize(Width, Height);
-    for (Integer I = 0; I < Images->Count(); ++I) {
-        Cell->Canvas()->Brush()->SetStyle(bsSolid);
-        Cell->Canvas()->Brush()->SetColor(Background);
-        Cell->Canvas()->FillRect(Rect(0, 0, Width, Height));
-        auto* Item = static_cast<TXImageItem*>(Images->Items(I));
-        if (Item->ImageData() && !Item->ImageData()->IsEmpty())
-            DrawImageObjectStretch(Cell->Canvas(), Rect(0, 0, Width, Height), Item->ImageData(), nullptr);
-        List->Add(Cell.get(), nullptr);
     }
+    IPtr<IXObjectConverter<TCustomImageList*>> Converter(
+        New<TXImageCollectionToImageListConverter>(Images, Background, Width, Height));
+    Converter->Convert(List);
 }
 
 // The two image indexes of a found file, kept with the frame.
@@ -166,13 +158,13 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FUncheckAllBtn->SetBounds(258, 19, 102, 23);
     FUncheckAllBtn->SetParent(FFoundGroupBox);
     FUncheckAllBtn->OnClick = [this](TObject* Sender) { UncheckAllBtnClick(Sender); };
-    FShowThnBtn = New<TXDRChoiceButton>(this);
+    FShowThnBtn = New<TXRadioButton>(this);
     FShowThnBtn->SetName(u"ShowThnBtn");
     FShowThnBtn->SetCaption(u"Show thumbnails");
     FShowThnBtn->SetBounds(366, 22, 128, 17);
     FShowThnBtn->SetParent(FFoundGroupBox);
     FShowThnBtn->SetChecked(true);
-    FShowDetailsBtn = New<TXDRChoiceButton>(this);
+    FShowDetailsBtn = New<TXRadioButton>(this);
     FShowDetailsBtn->SetName(u"ShowDetailsBtn");
     FShowDetailsBtn->SetCaption(u"Show details");
     FShowDetailsBtn->SetBounds(498, 22, 104, 17);
@@ -412,15 +404,11 @@ Integer TXDRImagesFrm::AddThumbnail(TXDRFileItem* File)
 {
     Integer Index = -1;
     XGuarded(xecUnspecified, false, [&] {
-        const Integer W = FLargeImages->Width(), H = FLargeImages->Height();
         TOwnedPtr<TBitmap> Cell(New<TBitmap>());
         Cell->SetPixelFormat(pf32bit);
-        Cell->SetSize(W, H);
         Cell->Canvas()->Brush()->SetColor(ListColor);
-        Cell->Canvas()->FillRect(Rect(0, 0, W, H));
-        const TColor Frame = clBtnShadow;
-        DrawImageObjectDownScaledFramed(Cell->Canvas(), Rect(0, 0, W, H), File->Thumbnail(), XLanczosKernel(),
-            Frame, Frame);
+        DrawImageObjectIntoBitmap(Cell.get(), FLargeImages->Width(), FLargeImages->Height(), XLanczosKernel(),
+            clBtnShadow, clBtnShadow, File->Thumbnail());
         Index = FLargeImages->Add(Cell.get(), nullptr);
     });
     return Index;
@@ -497,7 +485,7 @@ void TXDRImagesFrm::CheckGroup(Integer GroupID, bool Checked)
 void TXDRImagesFrm::ShowThnClick(TObject* Sender)
 {
     // The choice a click unchecked tells nothing.
-    if (auto* Button = dynamic_cast<TXDRChoiceButton*>(Sender); Button && !Button->Checked())
+    if (auto* Button = dynamic_cast<TXRadioButton*>(Sender); Button && !Button->Checked())
         return;
     const bool Icons = FShowThnBtn->Checked();
     FRecoveredList->Items()->BeginUpdate();

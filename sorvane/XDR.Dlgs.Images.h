@@ -102,8 +102,8 @@ public:
     TXComboBox* SortComboBox() const { return FSortComboBox; }
     TXButton* CheckAllBtn() const { return FCheckAllBtn; }
     TXButton* UncheckAllBtn() const { return FUncheckAllBtn; }
-    TXDRChoiceButton* ShowThnBtn() const { return FShowThnBtn; }
-    TXDRChoiceButton* ShowDetailsBtn() const { return FShowDetailsBtn; }
+    TXRadioButton* ShowThnBtn() const { return FShowThnBtn; }
+    TXRadioButton* ShowDetailsBtn() const { return FShowDetailsBtn; }
     TXPanel* ImagePanel() const { return FImagePanel; }
     TXImage* PreviewImage() const { return FPreviewImage; }
     TXLabel* ImageLabel() const { return FImageLabel; }
@@ -124,8 +124,8 @@ private:
     TXComboBox* FSortComboBox = nullptr;
     TXButton* FCheckAllBtn = nullptr;
     TXButton* FUncheckAllBtn = nullptr;
-    TXDRChoiceButton* FShowThnBtn = nullptr;
-    TXDRChoiceButton* FShowDetailsBtn = nullptr;
+    TXRadioButton* FShowThnBtn = nullptr;
+    TXRadioButton* FShowDetailsBtn = nullptr;
     TXPanel* FFilesPanel = nullptr;
     TXDRFoundFilesList* FRecoveredList = nullptr;
     TXPanel* FImagePanel = nullptr;

@@ -16,20 +16,6 @@ class TXGroupBox;
 class TXImage;
 class TXPanel;
 
-// A choice among the buttons of its kind on the same parent: a click
-// checks it and unchecks the others (each change runs its OnClick, so a
-// handler looks at the sender's Checked); a round mark shows it.
-class TXDRChoiceButton : public TXCheckBox {
-    X_CLASS(TXDRChoiceButton, TXCheckBox)
-public:
-    // Unchecks the others when checked.
-    void Choose();
-
-protected:
-    void Toggle() override;
-    void Paint() override;
-};
-
 class TXDRFrameEngineScope;
 
 class TXCustomDRFrame : public TXCustomFrame {

@@ -271,7 +271,7 @@ TEST_F(PageFrames, TheActionPageSendsTheCheckedChoice)
 {
     auto* Page = Make<TXDRActionFrm>();
     const struct {
-        TXDRChoiceButton* Button;
+        TXRadioButton* Button;
         Byte Action;
     } Cases[] = {
         { Page->CreateDiskImageBtn(), 1 },
@@ -280,7 +280,7 @@ TEST_F(PageFrames, TheActionPageSendsTheCheckedChoice)
     };
     for (const auto& C : Cases) {
         Sent.Actions.clear();
-        C.Button->Choose();
+        C.Button->SetChecked(true);
         // One notification per choice, from the button that became checked.
         EXPECT_EQ(Sent.Actions, std::vector<Byte> { C.Action });
         EXPECT_EQ(Page->SelectedAction(), C.Action);
@@ -323,11 +323,11 @@ TEST_F(PageFrames, TheDiskPageSendsTheCardSizeInBytes)
         SCOPED_TRACE(StringToUTF8(C.Preset ? C.Preset : C.Text));
         Sent.Disks.clear();
         if (C.Preset) {
-            Page->FixedSizeBtn()->Choose();
+            Page->FixedSizeBtn()->SetChecked(true);
             Page->SizeBox()->SetItemIndex(Page->SizeBox()->Items()->IndexOf(C.Preset));
             Page->SizeBoxChange(nullptr);
         } else {
-            Page->CustomSizeBtn()->Choose();
+            Page->CustomSizeBtn()->SetChecked(true);
             Page->MBGBComboBox()->SetItemIndex(C.Gigabytes ? 1 : 0);
             Page->SizeEdit()->SetText(C.Text);
             Page->SizeEditChange(nullptr);
@@ -509,11 +509,11 @@ TEST_F(PageFrames, FoundFilesShowTheirKindsIconUnlessTheyHaveAThumbnail)
     // A creation date of 0 is unknown.
     EXPECT_EQ(List->Items()->Item(0)->SubItems()->Strings(3), u"Unknown");
     // Details show the kinds' small icons; thumbnails again the large ones.
-    Page->ShowDetailsBtn()->Choose();
+    Page->ShowDetailsBtn()->SetChecked(true);
     EXPECT_EQ(List->ViewStyle(), vsReport);
     EXPECT_EQ(List->Items()->Item(5)->ImageIndex(), Jpg);
     EXPECT_EQ(List->Items()->Item(0)->ImageIndex(), 2);
-    Page->ShowThnBtn()->Choose();
+    Page->ShowThnBtn()->SetChecked(true);
     EXPECT_EQ(List->ViewStyle(), vsIcon);
     EXPECT_EQ(List->Items()->Item(5)->ImageIndex(), 76);
     // A new scan empties the list and starts the pictures again.
@@ -837,9 +837,9 @@ TEST_F(PageFrames, Gallery)
         Shoot("images", u"Select the files to restore", Images, [&] { FillImages(true); }, 960, 600);
         Shoot("images-details", u"Select the files to restore", Images, [&] {
             FillImages(false);
-            Images->ShowDetailsBtn()->Choose();
+            Images->ShowDetailsBtn()->SetChecked(true);
         });
-        Images->ShowThnBtn()->Choose();
+        Images->ShowThnBtn()->SetChecked(true);
         Shoot("scanning", u"Scanning...", Images, [&] { FillImages(false); });
         Shoot("restoring", u"Restoring files...", Frame(NewDRFrame<TXDRRestoringFrm>(nullptr, Engine.get())), [] { });
         auto* Finish = Frame(NewDRFrame<TXDRFinishFrm>(nullptr, Engine.get()));
