@@ -666,3 +666,18 @@ TEST_F(WizardFlow, Gallery)
         InitSharedFonts();
     }
 }
+
+TEST_F(WizardRun, ACardThisUserMayNotReadIsNamedWithItsGroupAndTheWizardReturnsToTheDrives)
+{
+    Device->FailOpen(TRawResult { RawError::AccessDenied, EACCES });
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Next();
+    Next();
+    WaitForPage(wpDisk);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Icon, IDI_HAND);
+    EXPECT_NE(Asked[0].Text.find("/dev/fakecard cannot be read by this user"), std::string::npos) << Asked[0].Text;
+    EXPECT_EQ(Data()->ScanResult.Code, RawError::AccessDenied);
+    EXPECT_EQ(Data()->FoundFiles()->Count(), 0);
+}
