@@ -18,8 +18,9 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FGroupBox2->SetName(u"GroupBox2");
     FGroupBox2->SetFrameStyle(xfsGroupBox);
     FGroupBox2->SetCaption(u"Files are saved to:");
+    // Placed with its margins (8, 12, 8, 8) on a frame without padding.
     FGroupBox2->SetBounds(8, 12, 608, 80);
-    FGroupBox2->SetAlign(alTop);
+    FGroupBox2->SetAnchors({ akLeft, akTop, akRight });
     FGroupBox2->SetParent(this);
     FFinishImage = New<TXImage>(this);
     FFinishImage->SetName(u"FinishImage");
@@ -49,7 +50,7 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FXContainedImage1 = New<TXContainedImage>(this);
     FXContainedImage1->SetName(u"XContainedImage1");
     FXContainedImage1->SetAlign(alClient);
-    FXContainedImage1->SetPosition(ipBestFit);
+    FXContainedImage1->SetPosition(ipStretch);
     FXContainedImage1->SetResample(true);
     FXContainedImage1->SetBevelStyle(bvNone);
     FXContainedImage1->SetParent(FComposablePanel);

@@ -157,31 +157,31 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FCheckAllBtn = New<TXButton>(this);
     FCheckAllBtn->SetName(u"CheckAllBtn");
     FCheckAllBtn->SetCaption(u"Check All");
-    FCheckAllBtn->SetBounds(172, 19, 100, 23);
+    FCheckAllBtn->SetBounds(166, 19, 88, 23);
     FCheckAllBtn->SetParent(FFoundGroupBox);
     FCheckAllBtn->OnClick = [this](TObject* Sender) { CheckAllBtnClick(Sender); };
     FUncheckAllBtn = New<TXButton>(this);
     FUncheckAllBtn->SetName(u"UncheckAllBtn");
     FUncheckAllBtn->SetCaption(u"Uncheck All");
-    FUncheckAllBtn->SetBounds(276, 19, 100, 23);
+    FUncheckAllBtn->SetBounds(258, 19, 102, 23);
     FUncheckAllBtn->SetParent(FFoundGroupBox);
     FUncheckAllBtn->OnClick = [this](TObject* Sender) { UncheckAllBtnClick(Sender); };
     FShowThnBtn = New<TXDRChoiceButton>(this);
     FShowThnBtn->SetName(u"ShowThnBtn");
     FShowThnBtn->SetCaption(u"Show thumbnails");
-    FShowThnBtn->SetBounds(384, 22, 120, 17);
+    FShowThnBtn->SetBounds(366, 22, 128, 17);
     FShowThnBtn->SetParent(FFoundGroupBox);
     FShowThnBtn->SetChecked(true);
     FShowDetailsBtn = New<TXDRChoiceButton>(this);
     FShowDetailsBtn->SetName(u"ShowDetailsBtn");
     FShowDetailsBtn->SetCaption(u"Show details");
-    FShowDetailsBtn->SetBounds(506, 22, 94, 17);
+    FShowDetailsBtn->SetBounds(498, 22, 104, 17);
     FShowDetailsBtn->SetParent(FFoundGroupBox);
     FShowThnBtn->OnClick = [this](TObject* Sender) { ShowThnClick(Sender); };
     FShowDetailsBtn->OnClick = [this](TObject* Sender) { ShowThnClick(Sender); };
 
     FFilesPanel = NewPanel(this, FFoundGroupBox, u"FilesPanel", alNone);
-    FFilesPanel->SetBounds(12, 50, 584, 238);
+    FFilesPanel->SetBounds(12, 50, 584, 272);
     FFilesPanel->SetAnchors({ akLeft, akTop, akRight, akBottom });
     FFilesPanel->OnResize = [this](TObject* Sender) { FilesPanelResize(Sender); };
     FImagePanel = NewPanel(this, FFilesPanel, u"ImagePanel", alRight);
@@ -302,6 +302,7 @@ void TXDRImagesFrm::AfterConstruction()
         FRecoveredList->SortItems()->Add()->Compare = C.Compare;
     }
     FRecoveredList->SetColumnSort(true);
+    FLabel2->SetParentFont(false);
     FLabel2->Font()->SetStyle(FLabel2->Font()->Style() | StyleBit(fsBold));
     LanguageChanged();
 }
@@ -367,9 +368,11 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(),
         FSmallImages->Height(), ListColor);
     const Integer Thumb = MulDiv(DRThumbnailSize, Screen->PixelsPerInch(), 96);
-    // Thumbnails come by the thousand: the list keeps them compressed.
-    FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
+    // The kinds' pictures stay as drawn; the thumbnails that follow come
+    // by the thousand, so the list keeps those compressed.
+    FLargeImages->SetCacheLimit(0);
     FillImageList(FLargeImages, Gear ? Gear->LargeExtImages() : nullptr, Thumb, Thumb, ListColor);
+    FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
     // A cell holds the thumbnail and two lines of its name.
     const Integer Line = FRecoveredList->Canvas()->TextHeight(u"Wg");
     FRecoveredList->Perform(LVM_SETICONSPACING, 0,

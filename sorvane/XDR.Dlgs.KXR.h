@@ -15,6 +15,7 @@
 #include "forms/XSpark.Wiz.Pages.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Composer.h"
+#include "graphics/XSpark.VCL.Panels.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 

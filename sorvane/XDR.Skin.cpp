@@ -1,4 +1,5 @@
 #include "sorvane/XDR.Skin.h"
+#include "gdi/Bitmap.h"
 #include "gdi/PngImage.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.Skin.h"

@@ -298,9 +298,11 @@ void BandTop(cairo_t* Cr)
 // The "Finish" picture: a folder receiving the restored photos.
 void Finish(cairo_t* Cr)
 {
-    Vertical(Cr, 0, 240, 0xF4F8FD, 0xDDE9F7);
-    RoundRect(Cr, 0, 0, 600, 240, 12);
+    // As large as the page's picture area at 96 dots per inch.
+    Vertical(Cr, 0, 257, 0xF4F8FD, 0xDDE9F7);
+    RoundRect(Cr, 0, 0, 624, 257, 12);
     cairo_fill(Cr);
+    cairo_translate(Cr, 12, 8);
     // The folder.
     RoundRect(Cr, 360, 70, 200, 140, 10);
     Vertical(Cr, 70, 210, 0xF7C85A, 0xE09A1E);
@@ -320,7 +322,7 @@ void Finish(cairo_t* Cr)
     cairo_fill(Cr);
     Rgb(Cr, 0x1F3A60);
     cairo_select_font_face(Cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(Cr, 26);
+    cairo_set_font_size(Cr, 23);
     cairo_move_to(Cr, 36, 100);
     cairo_show_text(Cr, "Your photos are back.");
     cairo_select_font_face(Cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -393,7 +395,7 @@ int main(int Argc, char** Argv)
     Add("ImagesBox", "simage", 22, 16, [](cairo_t* Cr) { Photo(Cr, 0.5, 1.5, 15, 12); });
     Add("ImagesBox", "svideo", 22, 16, [](cairo_t* Cr) { Film(Cr, 0.5, 1.5, 15, 12); });
     Add("ImagesBox", "saudio", 22, 16, [](cairo_t* Cr) { Audio(Cr, 0, 0, 16, 16); });
-    Add("Language", "Finish", 600, 240, Finish);
+    Add("Language", "Finish", 624, 257, Finish);
     Add("SmallExtImagesBox", "ascend", 22, 16, [](cairo_t* Cr) { SortArrow(Cr, true); });
     Add("SmallExtImagesBox", "descend", 22, 16, [](cairo_t* Cr) { SortArrow(Cr, false); });
     for (int I = 2; I < Argc; ++I) {

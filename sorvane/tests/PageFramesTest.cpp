@@ -2,7 +2,10 @@
 // what it sends back, the view gear's extension pictures, and the gallery
 // of every page.
 #include "forms/tests/FormsTestSupport.h"
+#include "core/XCore.Strings.h"
+#include "gdi/JpegImage.h"
 #include "gdi/PngImage.h"
+#include "sorvane/XDR.Gears.Work.h"
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
@@ -24,7 +27,11 @@
 #include "sorvane/XDR.Work.P.h"
 #include "win/Drives.h"
 #include "win/ShellExecute.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
 #include "win/tests/FakeSysfsSupport.h"
+#include "win/tests/ModalScript.h"
 #include <fstream>
 
 using namespace FormsTests;
@@ -622,6 +629,54 @@ TEST_F(PageFrames, ThePreviewOnlyOnTheImagesPage)
     EXPECT_TRUE(Page->ImageLabel()->Caption().empty());
 }
 
+TEST_F(PageFrames, APreviewIsReadFromTheScannedSourceAtLimitedSize)
+{
+    // A photo of 1200 x 900 at 4096 bytes into a "card".
+    TOwnedPtr<TBitmap> Photo(New<TBitmap>());
+    Photo->SetSize(1200, 900);
+    Photo->Canvas()->Brush()->SetColor(0x2080C0);
+    Photo->Canvas()->FillRect(Rect(0, 0, 1200, 900));
+    TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
+    Jpeg->Assign(Photo.get());
+    TOwnedPtr<TMemoryStream> Bytes(New<TMemoryStream>());
+    Jpeg->SaveToStream(Bytes.get());
+    Testing::TTempFolder Folder;
+    const auto Card = Folder / "card";
+    {
+        std::ofstream Out(Card, std::ios::binary);
+        Out << std::string(4096, '\0');
+        Out.write(static_cast<const char*>(Bytes->Memory()), std::streamsize(Bytes->Size()));
+        Out << std::string(8192, '\0');
+    }
+    auto* Worker = static_cast<TXDRWorkerGear*>(Engine->WorkerGear.get());
+    ASSERT_TRUE(Worker->Data()->DiskIO()->Open(UTF8ToString(Card.string()), xofRead));
+    Worker->Data()->Source = Worker->Data()->DiskIO();
+
+    auto* Page = Make<TXDRImagesFrm>();
+    Tell(Page, New<TXDialogInitDataAspect>());
+    TXDRFileItem* File = AddFile(u"IMG_0001.jpg", u".jpg");
+    File->Blocks()->Add(4096, Bytes->Size());
+    File->ImageSize.Create(1200, 900);
+    Found(Page, File);
+    auto* On = New<TXDRDialogInitPageDataPreviewAspect>();
+    On->Value = 1;
+    Tell(Page, On);
+    TListItem* Item = Page->RecoveredList()->Items()->Item(0);
+    Page->RecoveredListSelectItem(nullptr, Item, true);
+    ASSERT_FALSE(Page->Preview()->IsEmpty());
+    EXPECT_LE(Page->Preview()->Width(), DRPreviewSize);
+    EXPECT_LE(Page->Preview()->Height(), DRPreviewSize);
+    EXPECT_EQ(Page->PreviewImage()->ImageObject(), Page->Preview());
+    EXPECT_EQ(Page->ImageLabel()->Caption(),
+        u"File size: " + xStr::ByteSizeText(double(Bytes->Size())) + u", picture 1200x900");
+    // Deselected: nothing shown.
+    Page->RecoveredListSelectItem(nullptr, Item, false);
+    EXPECT_TRUE(Page->Preview()->IsEmpty());
+    EXPECT_TRUE(Page->ImageLabel()->Caption().empty());
+    Worker->Data()->Source = nullptr;
+    Worker->Data()->DiskIO()->Close();
+}
+
 // ---- finish ----
 
 TEST_F(PageFrames, TheFinishPageOpensTheFolderAsOneArgument)
@@ -650,7 +705,7 @@ TEST_F(PageFrames, TheFinishPictureComesFromTheLanguage)
     ASSERT_NE(Lg()->AddStream(u"TPngImage", Png.get(), u"Finish"), nullptr);
     auto* Page = Make<TXDRFinishFrm>();
     ASSERT_NE(Page->XContainedImage1()->ImageObject(), nullptr);
-    EXPECT_EQ(Page->XContainedImage1()->ImageObject()->Width(), 600);
+    EXPECT_EQ(Page->XContainedImage1()->ImageObject()->Width(), 624);
     EXPECT_EQ(Page->XContainedImage1()->Cursor(), crHandPoint);
     // A stream that is no picture leaves it empty.
     Lg()->Streams()->Clear();
@@ -797,4 +852,53 @@ TEST_F(PageFrames, Gallery)
         InitSharedFonts();
     }
     Lg()->Streams()->Clear();
+}
+
+TEST_F(PageFrames, GalleryOfTheWizardsBoxesAndAbout)
+{
+    auto FindBox = []() -> TXWinForm* {
+        for (Integer I = ::Screen->FormCount() - 1; I >= 0; --I)
+            if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
+                return F;
+        return nullptr;
+    };
+    Testing::TModalScript Player;
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const std::string At = "-" + std::to_string(Dpi) + ".png";
+        // Cancelling a scan or a copy asks first; leaving the found files
+        // unrestored asks with a check box that enables Exit.
+        auto Shoot = [&](const std::string& Name, Integer Expected) {
+            return [&, Name, Expected] {
+                Application->ProcessMessages();
+                TXWinForm* Box = FindBox();
+                ASSERT_NE(Box, nullptr);
+                SavePicture(Box->Handle(), "wizard-box-" + Name + At);
+                Box->SetModalResult(Expected);
+            };
+        };
+        Player.Start({ Shoot("stop-continue", 7) });
+        EXPECT_EQ(XMessageBox(u"Do you really want to stop scanning? The files found so far stay in the list.", u"",
+                      IDI_QUESTION, 7, TXCmdStopContinue::StaticClass()),
+            7);
+        bool Checked = true;
+        Player.Start({ Shoot("back-exit", 1) });
+        EXPECT_EQ(XMessageBoxCheck(u"The found files have not been restored yet. Do you really want to exit?", u"",
+                      u"Yes, exit without restoring", IDI_EXCLAMATION, 1, 2, TXCmdBackExit::StaticClass(), Checked),
+            1);
+        Application->SetTitle(u"Sorvane");
+        TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+        Player.Start({ [&] {
+            Application->ProcessMessages();
+            SavePicture(About->Form()->Handle(), "wizard-about" + At);
+            About->Form()->CloseBtn()->Click();
+        } });
+        About->Execute();
+        About.reset();
+        Application->SetTitle(u"");
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
 }
