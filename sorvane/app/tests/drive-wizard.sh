@@ -127,10 +127,12 @@ xdotool mousemove --window "$dialog" 150 35 click 1
 xdotool type --delay 5 "$work/restored"
 xdotool key Return
 # Finish: Open Folder opens the restore folder.
+# (The button sits right in the group at the top; a few heights along it
+# cover small changes of the page's layout.)
 for ((i = 0; i < 300; i++)); do
   [ -s "$work/opened" ] && break
   geometry
-  click $((WIDTH - 84)) 102
+  click $((WIDTH - 76)) $((100 + (i % 4) * 6))
   sleep 0.2
 done
 [ -s "$work/opened" ] || fail "Open Folder did not reach xdg-open"
