@@ -183,6 +183,7 @@ protected:
     {
         TXDRFileItem* Item = Data()->FoundFiles()->Add();
         Item->Name = u"000001.jpg";
+        Item->Extension = u".jpg";
         Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
     }
     // The answers of the desktop's file chooser fallback.
