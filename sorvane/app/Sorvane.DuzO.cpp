@@ -58,7 +58,8 @@ void TDuzO::Create(TComponent* AOwner)
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
 
-    GetAppEngine()->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
+    GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
+        TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
     FAppWiz->LanguageAppID = SorvaneLanguageAppID;
     FAppWiz->LanguageAppVer = SorvaneLanguageAppVer;
     if (TlgData* Languages = BuiltInLanguages(AOwner))

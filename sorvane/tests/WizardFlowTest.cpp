@@ -124,12 +124,12 @@ protected:
         if (StandIns)
             Gear->FrameClassOf = [](const String& Name) -> TClass {
                 return Name == u"TXDRDiskFrm" || Name == u"TXDRActionFrm" ? TXCustomFrame::StaticClass()
-                                                                           : GetClass(Name);
+                                                                          : GetClass(Name);
             };
         E->Broadcast(NewNotification(New<TXAssembleAspect>()).Get());
         Engine.reset(E.release());
-        Engine->ViewGear->Subscribe(
-            TXActionCancelAspect::StaticClass(), TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
+        Engine->ViewGear->Subscribe(TXActionCancelAspect::StaticClass(),
+            TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
     }
     TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }
     TXKXRFrm* Window() const { return View()->Window(); }
@@ -174,9 +174,9 @@ protected:
     // The end of an operation as the worker gear reports it.
     void End(const char16_t* Name, Integer Code, Integer SubCode = 0)
     {
-        Engine->WorkerGear->Broadcast(NewNotification(New<TXOperationThreadTerminatedAspect>(
-                                                          Name, TXErrorData::Create(Code, SubCode, String())))
-                                          .Get());
+        Engine->WorkerGear->Broadcast(
+            NewNotification(New<TXOperationThreadTerminatedAspect>(Name, TXErrorData::Create(Code, SubCode, String())))
+                .Get());
         Pump();
     }
     void AddFoundFile()
@@ -217,8 +217,7 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
         const char* Steps;
         std::vector<TXKXRPageID> Pages; // after each step
     } Rows[] = {
-        { "typical", "NPNNSNR",
-            { wpDisk, wpWelcome, wpDisk, wpScanning, wpImages, wpRestoring, wpFinish } },
+        { "typical", "NPNNSNR", { wpDisk, wpWelcome, wpDisk, wpScanning, wpImages, wpRestoring, wpFinish } },
         { "advanced, action 0", "AN0NPNNPNNSNR",
             { wpWelcome, wpAction, wpAction, wpDisk, wpAction, wpDisk, wpFileTypes, wpDisk, wpFileTypes, wpScanning,
                 wpImages, wpRestoring, wpFinish } },
@@ -259,8 +258,8 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
             // Only the Welcome page shows the mode choice.
             EXPECT_EQ(Window()->ModeComboBox()->Visible(), Page() == wpWelcome);
         }
-        const std::string Last = Row.Steps[std::strlen(Row.Steps) - 1] == 'I' ? "TXDRActionImageFile"
-                                                                               : "TXDRActionRestoreFiles";
+        const std::string Last =
+            Row.Steps[std::strlen(Row.Steps) - 1] == 'I' ? "TXDRActionImageFile" : "TXDRActionRestoreFiles";
         ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent().back(), Last);
         if (Last == "TXDRActionRestoreFiles") {
@@ -658,7 +657,8 @@ TEST_F(WizardFlow, Gallery)
                 case 'I': End(u"ImageFile", 0); break;
                 }
             Pump();
-            SavePicture(Window()->Handle(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            SavePicture(Window()->Handle(),
+                "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
             Engine.reset();
             Pump();
