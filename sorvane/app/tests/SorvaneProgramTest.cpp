@@ -14,6 +14,8 @@
 #include "vcl/Forms.h"
 #include "win/RegistryKeys.h"
 #include "core/XCore.App.h"
+#include "gdi/PngImage.h"
+#include "win/tests/ModalScript.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -161,4 +163,22 @@ TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage
     // Codes the data module does not serve change nothing.
     GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
     GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(-999)).Get());
+}
+
+TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
+{
+    Start();
+    Application->SetTitle(SorvaneTitle);
+    Testing::TModalScript Player;
+    Player.Start({ [&] {
+        Application->ProcessMessages();
+        TOwnedPtr<TBitmap> Shot(New<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(DuzO->AboutDlg()->Form()->Handle(), Shot.get()));
+        TOwnedPtr<TPngImage> Png(New<TPngImage>());
+        Png->Assign(Shot.get());
+        Png->SaveToFile(UTF8ToString(Testing::TestPicturePath("sorvane-about.png").string()));
+        DuzO->AboutDlg()->Form()->CloseBtn()->Click();
+    } });
+    DuzO->AboutDlg()->Execute();
+    Application->SetTitle(String());
 }
