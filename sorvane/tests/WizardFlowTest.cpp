@@ -615,6 +615,17 @@ TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
     EXPECT_NE(Trailer.find("<"), std::string::npos) << "an XML trailer";
 }
 
+namespace {
+
+std::string PageName(TXKXRPageID Page)
+{
+    static const char* const Names[] = { "none", "welcome", "action", "image-file-disk", "image-file",
+        "image-file-finish", "disk", "file-types", "scanning", "images", "restoring", "finish" };
+    return Names[Page];
+}
+
+}
+
 TEST_F(WizardFlow, Gallery)
 {
     AddRecoverySkinBoxes(Holder);
@@ -634,6 +645,10 @@ TEST_F(WizardFlow, Gallery)
         { "AN1NNI", "image-file-finish" },
     };
     const std::string Image = (Temp.Path() / "card.bin").string();
+    // The real drive page chooses a drive of this machine, which holds the
+    // temporary folder: the files go to memory instead.
+    const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
+    FolderAnswer = UTF8ToString(Out.string()) + u"/";
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
@@ -657,6 +672,9 @@ TEST_F(WizardFlow, Gallery)
                 case 'I': End(u"ImageFile", 0); break;
                 }
             Pump();
+            EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+            Asked.clear();
+            ASSERT_EQ(std::string(Shot.Name), PageName(Page()));
             SavePicture(Window()->Handle(),
                 "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
@@ -666,6 +684,8 @@ TEST_F(WizardFlow, Gallery)
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
+    std::error_code Ignored;
+    std::filesystem::remove_all(Out, Ignored);
 }
 
 TEST_F(WizardRun, ACardThisUserMayNotReadIsNamedWithItsGroupAndTheWizardReturnsToTheDrives)
