@@ -61,6 +61,7 @@ protected:
             DuzO->Free();
         if (Languages)
             Languages->Free();
+        Application->ProcessMessages();
         SetRegistryFolder(String());
     }
     void Start()
@@ -181,4 +182,7 @@ TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
     } });
     DuzO->AboutDlg()->Execute();
     Application->SetTitle(String());
+    Stop();
+    // What the closed box posted (its release) is delivered.
+    Application->ProcessMessages();
 }
