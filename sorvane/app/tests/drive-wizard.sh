@@ -46,6 +46,11 @@ choose() {
   done
   fail "the file chooser stayed"
 }
+# Alt+F4 to the wizard window, which the window manager turns into a close.
+close_window() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --window "$window" alt+F4
+}
 windows() { xdotool search --name "$title" 2>/dev/null | wc -l; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
@@ -81,6 +86,9 @@ until_ok 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' 
 export HOME=$work/home PATH=$work/bin:$PATH XDG_OPEN_LOG=$work/opened
 unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
 start() {
+  # A program that ended may still have its window until the server has
+  # seen it go.
+  until_ok 100 no_window "$title" || fail "an old wizard window stayed"
   "$program" >>"$work/program.log" 2>&1 &
   run=$!
   pids+=("$run")
@@ -147,7 +155,7 @@ missing=$(comm -23 "$work/originals.md5" "$work/restored.md5" | wc -l)
 [ -n "$(ls "$work/card.bin.originals/deleted")" ] || fail "the card had no deleted files"
 
 # Closing ends the program from the Finish page.
-xdotool key --window "$window" alt+F4
+close_window
 timeout 30 tail --pid="$run" -f /dev/null || fail "the wizard did not end when closed"
 
 # Closing while a scan runs asks first: a card image of 3 GiB (sparse
@@ -170,7 +178,7 @@ xdotool type --delay 5 "$work/big.bin"
 choose
 next
 until_ok 100 maximised || fail "not maximised while scanning"
-xdotool key --window "$window" alt+F4
+close_window
 # The question is a second window of the program's title.
 until_ok 50 sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
 kill -0 "$run" || fail "the wizard ended without asking"
