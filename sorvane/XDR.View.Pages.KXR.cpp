@@ -102,8 +102,8 @@ TXCustomFrame* TXKXRViewGear::NewFrame(const char16_t* ClassName)
     return Frame;
 }
 
-void TXKXRViewGear::AddState(
-    TXDRWizardPageState* State, TXKXRPageID Page, TXKXRPageID Previous, TXKXRPageID Next, TXCustomFrame* Frame)
+void TXKXRViewGear::AddState(TXDRWizardPageState* State, TXKXRPageID Page, TXKXRPageID Previous, TXKXRPageID Next,
+    TXCustomFrame* Frame)
 {
     State->PageID = Page;
     State->PreviousPage = Previous;
@@ -143,8 +143,9 @@ void TXKXRViewGear::AssembleUserInterface()
     IPtr<IInterface> EngineHost(static_cast<IXEngine*>(Engine));
     FPageGear.reset(New<TXKXRWizardPageGear>(EngineHost, u"Pages"));
     FWindow = New<TXKXRFrm>(static_cast<TComponent*>(nullptr));
-    FWindow->GetObservable()->SubscribeKeeper(TXDestroyingAspect::StaticClass(), FWindowKeeper,
-        [this](TObject*) { FWindow = nullptr; }, TXNotificationHandler::Of<&TXKXRViewGear::Pass>(this));
+    FWindow->GetObservable()->SubscribeKeeper(
+        TXDestroyingAspect::StaticClass(), FWindowKeeper, [this](TObject*) { FWindow = nullptr; },
+        TXNotificationHandler::Of<&TXKXRViewGear::Pass>(this));
     FWindow->SetEngine(Engine);
     FWindow->LoadBandImages();
     FWindow->SubscribeWizardAspects(FPageGear.get());
@@ -157,10 +158,10 @@ void TXKXRViewGear::AssembleUserInterface()
     Events->Subscribe(TXRequestActionAspect::StaticClass(),
         TXNotificationHandler::Of<&TXKXRWizardPageGear::RequestAction>(Gear));
     Events->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::Relay>(Gear));
-    Events->Subscribe(
-        TXActionNextAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::NextReceived>(Gear));
-    Events->Subscribe(
-        TXActionPreviousAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRWizardPageGear::PreviousReceived>(Gear));
+    Events->Subscribe(TXActionNextAspect::StaticClass(),
+        TXNotificationHandler::Of<&TXKXRWizardPageGear::NextReceived>(Gear));
+    Events->Subscribe(TXActionPreviousAspect::StaticClass(),
+        TXNotificationHandler::Of<&TXKXRWizardPageGear::PreviousReceived>(Gear));
     Gear->Subscribe(TXActionCancelAspect::StaticClass(), Passed);
     Subscribe(TXOperationThreadTerminatedAspect::StaticClass(),
         TXNotificationHandler::Of<&TXKXRViewGear::OperationFinished>(this));
@@ -212,8 +213,8 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
     };
     const bool Scan = Ended->Name == u"Scan" || Ended->Name == u"DeepScan";
     if (CodeTrekEnabled()) {
-        const String What = Scan ? u"Scan finished: "
-            : Ended->Name == u"Restore" ? u"Restore finished: "
+        const String What = Scan          ? u"Scan finished: "
+            : Ended->Name == u"Restore"   ? u"Restore finished: "
             : Ended->Name == u"ImageFile" ? u"Image file finished: "
                                           : String();
         if (!What.empty())

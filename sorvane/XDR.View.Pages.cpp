@@ -358,8 +358,8 @@ TXKXRPageID TXDRImagesWizardPageState::GetNextPage()
     if (Select->Folder.empty())
         return PageID;
     const String Source = D->Action == 2 ? String() : D->DiskName();
-    auto* Check = New<TXDRCheckDiskAndRestoreFolderCommand>(Source, Select->Folder,
-        TXDRFileItemsSelectedSize(D->FoundFiles()));
+    auto* Check =
+        New<TXDRCheckDiskAndRestoreFolderCommand>(Source, Select->Folder, TXDRFileItemsSelectedSize(D->FoundFiles()));
     IPtr<IXCommand> HeldCheck(Check);
     Check->Execute();
     if (!Check->Done)
@@ -372,8 +372,8 @@ bool TXDRImagesWizardPageState::CanCancel(TXKXRPageID&)
 {
     bool Checked = false;
     const Integer Answer = MessageBoxCheckProc
-        ? MessageBoxCheckProc(Word(wPageLeaveFiles), String(), Word(wPageLeaveCheck), TXMessageIcon(IDI_EXCLAMATION),
-              1, 2, TXCmdBackExit::StaticClass(), Checked)
+        ? MessageBoxCheckProc(Word(wPageLeaveFiles), String(), Word(wPageLeaveCheck), TXMessageIcon(IDI_EXCLAMATION), 1,
+              2, TXCmdBackExit::StaticClass(), Checked)
         : 1;
     if (Answer != 2 || !Checked)
         return false;

@@ -142,6 +142,15 @@ void TXAboutFrm::ReadOptions(TXAboutDialogOptions* Options)
         Composer->BeginCompose()->Add(Title.Get())->NewLine()->NewLineTiny()->Add(VersionLine.Get());
         Composer->NewLineLarge()->NewLineLarge()->EndCompose();
     }
+    // A composition taller than the designed group box (the composer made
+    // the box as tall as its lines) grows the product frame around it.
+    TXGroupBox* Box = FProduct->GroupBox1();
+    const Integer Needed = Box->Top() + Box->Height() + Scaled(3);
+    if (Needed > FProduct->Height()) {
+        Box->SetAnchors({ akLeft, akTop, akRight });
+        FProduct->SetHeight(Needed);
+        Box->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    }
     FProduct->SetAlign(alTop);
     const Integer Wanted = FProduct->Height() + FActionPanel->Height();
     TForm::SetClientHeight(Wanted);

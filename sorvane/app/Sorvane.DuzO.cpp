@@ -58,7 +58,8 @@ void TDuzO::Create(TComponent* AOwner)
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
 
-    GetAppEngine()->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
+    GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
+        TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
     FAppWiz->LanguageAppID = SorvaneLanguageAppID;
     FAppWiz->LanguageAppVer = SorvaneLanguageAppVer;
     if (TlgData* Languages = BuiltInLanguages(AOwner))
@@ -141,21 +142,23 @@ void TDuzO::Compose(IXComposer* Composer)
         IPtr<IXComposableControlFactory> Held(Factory);
         Composer->Add(Held.Get());
     };
-    Add(New<TXComposableLabel>(u"Quorvale Sorvane Recovery\u2122"));
-    Composer->NewLineLarge();
-    Add(New<TXComposableLabel>(u"for damaged Memory Cards"));
-    Add(New<TXComposableLabel>(u" (" + LgWord(wVersion) + u": " + QVApp()->GetVersionText() + u")"));
-    Composer->NewLine();
-    Composer->NewLine();
-    Add(New<TXComposableLabel>(u"\u00A9 Quorvale Software. All rights reserved."));
+    // The shared bold font of the title and the small one of the rest.
+    TFont* Title = SharedFonts(4);
+    TFont* Small = SharedFonts(1);
+    Composer->BeginCompose();
+    Add(New<TXComposableLabel>(u"Quorvale Sorvane Recovery\u2122", Title));
+    Composer->NewLine()->NewLineLarge();
+    Add(New<TXComposableLabel>(u"for damaged Memory Cards", Small));
+    Add(New<TXComposableLabel>(u" (" + LgWord(wVersion) + u": " + QVApp()->GetVersionText() + u")", Small));
+    Composer->NewLine()->NewLine();
+    Add(New<TXComposableLabel>(u"\u00A9 Quorvale Software. All rights reserved.", Small));
     Composer->NewLine();
     Add(New<TXComposableLinkLabel>(u"Quorvale Software, " + LgWord(wHomePage), HomePage(), 0));
-    Composer->NewLine();
-    Composer->NewLine();
+    Composer->NewLine()->NewLine();
     Add(New<TXComposableLinkLabel>(LgWord(wSupport), String(), xacSupport));
-    Add(New<TXComposableLabel>(u" / "));
+    Add(New<TXComposableLabel>(u" / ", Small));
     Add(New<TXComposableLinkLabel>(LgWord(wLicenseAgreement), String(), xacLicense));
-    Composer->NewLineSmall();
+    Composer->NewLineLarge()->NewLine()->EndCompose();
 }
 
 void TDuzO::NoFilesFound()

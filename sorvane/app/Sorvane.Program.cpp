@@ -14,7 +14,8 @@ namespace {
 // The program's screen while it runs: the X display, when there is one.
 class TDisplayScope {
 public:
-    TDisplayScope() : FPresenter(MakeDisplayPresenter())
+    TDisplayScope()
+        : FPresenter(MakeDisplayPresenter())
     {
         if (FPresenter)
             SetPresenter(FPresenter.get());

@@ -124,12 +124,12 @@ protected:
         if (StandIns)
             Gear->FrameClassOf = [](const String& Name) -> TClass {
                 return Name == u"TXDRDiskFrm" || Name == u"TXDRActionFrm" ? TXCustomFrame::StaticClass()
-                                                                           : GetClass(Name);
+                                                                          : GetClass(Name);
             };
         E->Broadcast(NewNotification(New<TXAssembleAspect>()).Get());
         Engine.reset(E.release());
-        Engine->ViewGear->Subscribe(
-            TXActionCancelAspect::StaticClass(), TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
+        Engine->ViewGear->Subscribe(TXActionCancelAspect::StaticClass(),
+            TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
     }
     TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }
     TXKXRFrm* Window() const { return View()->Window(); }
@@ -174,15 +174,16 @@ protected:
     // The end of an operation as the worker gear reports it.
     void End(const char16_t* Name, Integer Code, Integer SubCode = 0)
     {
-        Engine->WorkerGear->Broadcast(NewNotification(New<TXOperationThreadTerminatedAspect>(
-                                                          Name, TXErrorData::Create(Code, SubCode, String())))
-                                          .Get());
+        Engine->WorkerGear->Broadcast(
+            NewNotification(New<TXOperationThreadTerminatedAspect>(Name, TXErrorData::Create(Code, SubCode, String())))
+                .Get());
         Pump();
     }
     void AddFoundFile()
     {
         TXDRFileItem* Item = Data()->FoundFiles()->Add();
         Item->Name = u"000001.jpg";
+        Item->Extension = u".jpg";
         Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
     }
     // The answers of the desktop's file chooser fallback.
@@ -216,8 +217,7 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
         const char* Steps;
         std::vector<TXKXRPageID> Pages; // after each step
     } Rows[] = {
-        { "typical", "NPNNSNR",
-            { wpDisk, wpWelcome, wpDisk, wpScanning, wpImages, wpRestoring, wpFinish } },
+        { "typical", "NPNNSNR", { wpDisk, wpWelcome, wpDisk, wpScanning, wpImages, wpRestoring, wpFinish } },
         { "advanced, action 0", "AN0NPNNPNNSNR",
             { wpWelcome, wpAction, wpAction, wpDisk, wpAction, wpDisk, wpFileTypes, wpDisk, wpFileTypes, wpScanning,
                 wpImages, wpRestoring, wpFinish } },
@@ -258,8 +258,8 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
             // Only the Welcome page shows the mode choice.
             EXPECT_EQ(Window()->ModeComboBox()->Visible(), Page() == wpWelcome);
         }
-        const std::string Last = Row.Steps[std::strlen(Row.Steps) - 1] == 'I' ? "TXDRActionImageFile"
-                                                                               : "TXDRActionRestoreFiles";
+        const std::string Last =
+            Row.Steps[std::strlen(Row.Steps) - 1] == 'I' ? "TXDRActionImageFile" : "TXDRActionRestoreFiles";
         ASSERT_FALSE(Sent().empty());
         EXPECT_EQ(Sent().back(), Last);
         if (Last == "TXDRActionRestoreFiles") {
@@ -615,6 +615,17 @@ TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
     EXPECT_NE(Trailer.find("<"), std::string::npos) << "an XML trailer";
 }
 
+namespace {
+
+std::string PageName(TXKXRPageID Page)
+{
+    static const char* const Names[] = { "none", "welcome", "action", "image-file-disk", "image-file",
+        "image-file-finish", "disk", "file-types", "scanning", "images", "restoring", "finish" };
+    return Names[Page];
+}
+
+}
+
 TEST_F(WizardFlow, Gallery)
 {
     AddRecoverySkinBoxes(Holder);
@@ -634,6 +645,10 @@ TEST_F(WizardFlow, Gallery)
         { "AN1NNI", "image-file-finish" },
     };
     const std::string Image = (Temp.Path() / "card.bin").string();
+    // The real drive page chooses a drive of this machine, which holds the
+    // temporary folder: the files go to memory instead.
+    const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
+    FolderAnswer = UTF8ToString(Out.string()) + u"/";
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
@@ -657,7 +672,11 @@ TEST_F(WizardFlow, Gallery)
                 case 'I': End(u"ImageFile", 0); break;
                 }
             Pump();
-            SavePicture(Window()->Handle(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+            Asked.clear();
+            ASSERT_EQ(std::string(Shot.Name), PageName(Page()));
+            SavePicture(Window()->Handle(),
+                "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
             Engine.reset();
             Pump();
@@ -665,4 +684,21 @@ TEST_F(WizardFlow, Gallery)
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
+    std::error_code Ignored;
+    std::filesystem::remove_all(Out, Ignored);
+}
+
+TEST_F(WizardRun, ACardThisUserMayNotReadIsNamedWithItsGroupAndTheWizardReturnsToTheDrives)
+{
+    Device->FailOpen(TRawResult { RawError::AccessDenied, EACCES });
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Next();
+    Next();
+    WaitForPage(wpDisk);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Icon, IDI_HAND);
+    EXPECT_NE(Asked[0].Text.find("/dev/fakecard cannot be read by this user"), std::string::npos) << Asked[0].Text;
+    EXPECT_EQ(Data()->ScanResult.Code, RawError::AccessDenied);
+    EXPECT_EQ(Data()->FoundFiles()->Count(), 0);
 }

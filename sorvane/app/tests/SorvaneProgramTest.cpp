@@ -13,7 +13,12 @@
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
 #include "win/RegistryKeys.h"
+#include "core/XCore.App.h"
+#include "gdi/PngImage.h"
+#include "win/tests/ModalScript.h"
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +61,7 @@ protected:
             DuzO->Free();
         if (Languages)
             Languages->Free();
+        Application->ProcessMessages();
         SetRegistryFolder(String());
     }
     void Start()
@@ -133,4 +139,50 @@ TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
     EXPECT_EQ(Second.ExitCode, 0);
     // No data module was made: nothing was stored.
     EXPECT_TRUE(std::filesystem::is_empty(Registry.Path()));
+}
+
+TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage)
+{
+    // A stand-in opener that hands its argument to the test through a
+    // named pipe (reading it waits for the opener).
+    Testing::TTempFolder Bin("sorvane-opener");
+    const std::filesystem::path Pipe = Bin.Path() / "opened";
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    {
+        std::ofstream Stub(Bin.Path() / "xdg-open");
+        Stub << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" << Pipe.string() << "\"\n";
+    }
+    std::filesystem::permissions(Bin.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    const char* OldPath = std::getenv("PATH");
+    Testing::TScopedEnv Path("PATH", Bin.Path().string() + ":" + (OldPath ? OldPath : "/usr/bin:/bin"));
+    Start();
+    GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(xacSupport)).Get());
+    std::ifstream Opened(Pipe);
+    std::string Line;
+    std::getline(Opened, Line);
+    EXPECT_EQ(Line, StringToUTF8(TDuzO::SupportPage()));
+    // Codes the data module does not serve change nothing.
+    GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
+    GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(-999)).Get());
+}
+
+TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
+{
+    Start();
+    Application->SetTitle(SorvaneTitle);
+    Testing::TModalScript Player;
+    Player.Start({ [&] {
+        Application->ProcessMessages();
+        TOwnedPtr<TBitmap> Shot(New<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(DuzO->AboutDlg()->Form()->Handle(), Shot.get()));
+        TOwnedPtr<TPngImage> Png(New<TPngImage>());
+        Png->Assign(Shot.get());
+        Png->SaveToFile(UTF8ToString(Testing::TestPicturePath("sorvane-about.png").string()));
+        DuzO->AboutDlg()->Form()->CloseBtn()->Click();
+    } });
+    DuzO->AboutDlg()->Execute();
+    Application->SetTitle(String());
+    Stop();
+    // What the closed box posted (its release) is delivered.
+    Application->ProcessMessages();
 }

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The recovery wizard on a virtual display with a window manager, driven
+# like a user with xdotool: Advanced mode, "Parse existing memory card
+# image file" on a card from scripts/make-card-image (the path typed in the
+# file chooser), the file types, the scan (the window maximised), Check
+# All, Recover, the restore folder typed in the folder dialog, Finish and
+# Open Folder (a stub xdg-open). The restored files must have the md5 sums
+# of the originals, deleted ones too. A second start ends at once, and
+# closing the window while a scan runs asks first.
+#   drive-wizard.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+root=$1
+build=$2
+program=$build/bin/sorvane
+title='^Quorvale Sorvane Recovery$'
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "drive-wizard: $*" >&2
+  [ -n "${DISPLAY:-}" ] && xwd -root -silent 2>/dev/null | convert xwd:- "$build/test-pictures/drive-wizard-failure.png" 2>/dev/null || true
+  sed 's/^/  program: /' "$work/program.log" >&2 2>/dev/null || true
+  exit 1
+}
+# Runs "$@" until it succeeds, at most Tries times, pausing 0.2 s between.
+until_ok() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+# Accepts the path typed in the file chooser (its completion may take the
+# first Return).
+choose() {
+  for ((i = 0; i < 50; i++)); do
+    sleep 0.3
+    no_window '^zenity$' && return 0
+    xdotool key Return
+  done
+  fail "the file chooser stayed"
+}
+# Alt+F4 to the wizard window, which the window manager turns into a close.
+close_window() {
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  xdotool key --window "$window" alt+F4
+}
+windows() { xdotool search --name "$title" 2>/dev/null | wc -l; }
+geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The command bar's Next button, in the bar at the bottom right.
+next() {
+  geometry
+  click $((WIDTH - 212)) $((HEIGHT - 16))
+}
+is_size() { geometry; [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ]; }
+maximised() { xprop -id "$window" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
+no_window() { ! xdotool search --name "$1" >/dev/null 2>&1; }
+has_window() { xdotool search --name "$1" >/dev/null 2>&1; }
+
+"$root/scripts/make-card-image" "$work/card.bin" >/dev/null
+mkdir -p "$work/bin" "$work/home" "$build/test-pictures"
+cat >"$work/bin/xdg-open" <<'STUB'
+#!/bin/sh
+printf '%s\n' "$@" >>"$XDG_OPEN_LOG"
+STUB
+chmod +x "$work/bin/xdg-open"
+
+mkfifo "$work/ready"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
+pids+=($!)
+disown
+read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
+export DISPLAY=:$display
+openbox >/dev/null 2>&1 &
+pids+=($!)
+disown
+until_ok 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+
+export HOME=$work/home PATH=$work/bin:$PATH XDG_OPEN_LOG=$work/opened
+unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
+start() {
+  # A program that ended may still have its window until the server has
+  # seen it go.
+  until_ok 100 no_window "$title" || fail "an old wizard window stayed"
+  "$program" >>"$work/program.log" 2>&1 &
+  run=$!
+  pids+=("$run")
+  disown
+  window=$(timeout 60 xdotool search --sync --name "$title" | head -n 1) || fail "no wizard window"
+}
+start
+
+# A second start ends at once and shows nothing.
+timeout 30 "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
+[ "$(windows)" -eq 1 ] || fail "the second start showed a window"
+
+# Welcome: Advanced mode in the mode list, then Next.
+geometry
+click 293 $((HEIGHT - 20))
+xdotool key Down Return
+next
+# Action: the window is 640 x 480 now; "Parse existing memory card image file".
+until_ok 50 is_size 640 480 || fail "the action page is not 640 x 480"
+click 25 328
+next
+# The desktop's file chooser: the card's path typed in.
+timeout 30 xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
+chooser=$(xdotool search --name '^zenity$' | tail -n 1)
+xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+xdotool key ctrl+l
+xdotool type --delay 5 "$work/card.bin"
+choose
+# File types: Next starts the scan, which maximises the window.
+next
+until_ok 100 maximised || fail "not maximised while scanning"
+# Found files: Check All, then Recover, until the folder dialog shows.
+folder_title='^Choose the folder for the recovered files$'
+for ((i = 0; i < 300; i++)); do
+  has_window "$folder_title" && break
+  click 221 101
+  next
+  sleep 0.2
+done
+has_window "$folder_title" || fail "no folder dialog"
+dialog=$(xdotool search --name "$folder_title" | head -n 1)
+xwd -root -silent | convert xwd:- "$build/test-pictures/drive-wizard-folder-dialog.png"
+xdotool mousemove --window "$dialog" 150 35 click 1
+xdotool type --delay 5 "$work/restored"
+xdotool key Return
+# Finish: Open Folder opens the restore folder.
+# (The button sits right in the group at the top; a few heights along it
+# cover small changes of the page's layout.)
+for ((i = 0; i < 300; i++)); do
+  [ -s "$work/opened" ] && break
+  geometry
+  click $((WIDTH - 76)) $((100 + (i % 4) * 6))
+  sleep 0.2
+done
+[ -s "$work/opened" ] || fail "Open Folder did not reach xdg-open"
+xwd -root -silent | convert xwd:- "$build/test-pictures/drive-wizard-finish.png"
+grep -qx "$work/restored/" "$work/opened" || fail "Open Folder opened $(cat "$work/opened")"
+
+# Every original, deleted ones too, is among the restored files.
+(cd "$work/card.bin.originals" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/originals.md5"
+(cd "$work/restored" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/restored.md5"
+missing=$(comm -23 "$work/originals.md5" "$work/restored.md5" | wc -l)
+[ "$missing" -eq 0 ] || fail "$missing originals not restored"
+[ -n "$(ls "$work/card.bin.originals/deleted")" ] || fail "the card had no deleted files"
+
+# Closing ends the program from the Finish page.
+close_window
+timeout 30 tail --pid="$run" -f /dev/null || fail "the wizard did not end when closed"
+
+# Closing while a scan runs asks first: a card image of 3 GiB (sparse
+# after the card) scans long enough.
+cp "$work/card.bin" "$work/big.bin"
+truncate -s 3G "$work/big.bin"
+start
+geometry
+click 293 $((HEIGHT - 20))
+xdotool key Down Return
+next
+until_ok 50 is_size 640 480 || fail "the action page is not 640 x 480"
+click 25 328
+next
+timeout 30 xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
+chooser=$(xdotool search --name '^zenity$' | tail -n 1)
+xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+xdotool key ctrl+l
+xdotool type --delay 5 "$work/big.bin"
+choose
+next
+until_ok 100 maximised || fail "not maximised while scanning"
+close_window
+# The question is a second window of the program's title.
+until_ok 50 sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
+kill -0 "$run" || fail "the wizard ended without asking"
+echo "drive-wizard: restored $(wc -l <"$work/restored.md5") files, every original among them"
