@@ -161,8 +161,8 @@ void TskRecover(benchmark::State& State)
     State.counters["files"] = TskFiles;
 }
 
-BENCHMARK(OurScanToFirstThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(OurStartToRestoredFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(OurScanToFirstThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(OurStartToRestoredFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Photorec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(TskRecover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

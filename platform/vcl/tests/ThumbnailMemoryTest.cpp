@@ -5,6 +5,7 @@
 #include "vcl/ComCtrls.h"
 #include "win/Metrics.h"
 #include <cstdlib>
+#include <cstring>
 
 using namespace ControlTests;
 
@@ -16,19 +17,39 @@ constexpr Integer CacheLimit = 256;
 // Thumbnail I shows its number as four horizontal bands, one hex digit
 // each (grey level 16 d + 8, with a slight texture as photos have), so a
 // picture on the screen tells which thumbnail it is despite the JPEG loss.
-void DrawNumbered(TBitmap* Bmp, Integer Index)
-{
-    const Integer Size = Bmp->Width(), Band = Size / 4;
-    for (Integer Y = 0; Y < Size; ++Y) {
-        const Integer Digit = (Index >> (4 * (3 - std::min(Y / Band, 3)))) & 15;
-        Byte* Row = Bmp->ScanLine(Y);
-        for (Integer X = 0; X < Size; ++X) {
-            const Byte Grey = Byte(Digit * 16 + 8 + (X * 3 + Y * 5) % 7 - 3);
-            Row[X * 4] = Row[X * 4 + 1] = Row[X * 4 + 2] = Grey;
-            Row[X * 4 + 3] = 0xFF;
+// The bands are made once per digit and place and copied row by row.
+class TNumberedThumbnails {
+public:
+    explicit TNumberedThumbnails(Integer Size)
+        : FSize(Size)
+        , FBand(Size / 4)
+    {
+        for (Integer Digit = 0; Digit < 16; ++Digit)
+            for (Integer Place = 0; Place < 4; ++Place) {
+                std::vector<Byte>& Rows = FBands[Digit][Place];
+                Rows.resize(size_t(FBand) * Size * 4);
+                for (Integer R = 0; R < FBand; ++R)
+                    for (Integer X = 0; X < Size; ++X) {
+                        const Integer Y = Place * FBand + R;
+                        Byte* P = &Rows[(size_t(R) * Size + X) * 4];
+                        P[0] = P[1] = P[2] = Byte(Digit * 16 + 8 + (X * 3 + Y * 5) % 7 - 3);
+                        P[3] = 0xFF;
+                    }
+            }
+    }
+    void Draw(TBitmap* Bmp, Integer Index) const
+    {
+        for (Integer Place = 0; Place < 4; ++Place) {
+            const std::vector<Byte>& Rows = FBands[(Index >> (4 * (3 - Place))) & 15][Place];
+            for (Integer R = 0; R < FBand; ++R)
+                std::memcpy(Bmp->ScanLine(Place * FBand + R), &Rows[size_t(R) * FSize * 4], size_t(FSize) * 4);
         }
     }
-}
+
+private:
+    Integer FSize, FBand;
+    std::vector<Byte> FBands[16][4];
+};
 
 class ThirtyThousandFiles : public TFormFixture {
 protected:
@@ -113,9 +134,10 @@ TEST_F(ThirtyThousandFiles, CostASmallMultipleOfTheCompressedThumbnailsAndScroll
     TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
     Bmp->SetPixelFormat(pf32bit);
     Bmp->SetSize(Size, Size);
+    const TNumberedThumbnails Numbered(Size);
     List->Items()->BeginUpdate();
     for (Integer I = 0; I < FileCount; ++I) {
-        DrawNumbered(Bmp.get(), I);
+        Numbered.Draw(Bmp.get(), I);
         ASSERT_EQ(Thumbnails->Add(Bmp.get(), nullptr), I);
         TListItem* Item = List->Items()->Add();
         Item->SetCaption(u"IMG_" + IntToStr(I) + u".JPG");
