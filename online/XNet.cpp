@@ -261,7 +261,7 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Capti
 
 void TXNetEngine::ShowConnectionError()
 {
-    XMessageBox(Lg()->GetWord(2248175048u), Application ? Application->Title() : String(),
+    MessageBoxProc(Lg()->GetWord(2248175048u), Application ? Application->Title() : String(),
         TXMessageIcon(IDI_EXCLAMATION), 0, TXCmdOK::StaticClass());
 }
 
