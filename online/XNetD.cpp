@@ -317,9 +317,12 @@ void TXNetDownloadDlg::InitForm()
     Progress->SetMax(1000);
     StatusLabel = New<TLabel>(this);
     StatusLabel->SetParent(this);
+    // Fixed widths: a shorter text repaints the whole line.
+    StatusLabel->SetAutoSize(false);
     StatusLabel->SetBounds(Margin, Scaled(59), Scaled(432), Scaled(17));
     SpeedLabel = New<TLabel>(this);
     SpeedLabel->SetParent(this);
+    SpeedLabel->SetAutoSize(false);
     SpeedLabel->SetBounds(Margin, Scaled(80), Scaled(432), Scaled(17));
     CloseCheck = New<TCheckBox>(this);
     CloseCheck->SetParent(this);

@@ -5,6 +5,7 @@
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "graphics/XSpark.VCL.h"
 #include "online/XNetD.h"
 #include "vcl/tests/X11Session.h"
 #include <atomic>
@@ -68,6 +69,7 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
     for (const Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
         Testing::TTempFolder Folder("net-dialog");
         THostServer Hosts;
         std::atomic<Int64> Sent { 0 };
@@ -114,6 +116,8 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         // The closed dialog lets the engine free the finished request.
         ASSERT_TRUE(Session->PumpUntil([&] { return Rig.Engine->WrapperCount() == 0; }, 5000));
     }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
 
 TEST_F(NetDownloadDialogX11, DoneShowsOpenButtonsOrClosesItself)
