@@ -110,6 +110,7 @@ void TXNetWrapper::StartRequest()
     }
     FFiler->Servers()->Changed = false;
     FThread->SetFiler(FFiler.get());
+    FThread->SetShowsProgress(FDialog != nullptr);
     FThread->Start();
 }
 
