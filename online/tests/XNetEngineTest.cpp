@@ -23,11 +23,6 @@ TXNetWrapper* CgiRequest(TNetRig& Rig, const std::vector<std::string>& Domains, 
     return W;
 }
 
-std::string LoadedServers(TXNetWrapper* W)
-{
-    return U8(static_cast<TXServers*>(W->Filer()->Target())->ToString());
-}
-
 std::string Md5(const fs::path& File)
 {
     const auto R = Testing::RunTool({ "md5sum", File.string() });
@@ -58,7 +53,7 @@ TEST(NetCgi, FallsOverFromServerToServer)
     const TEnd End = Rig.Run(W);
     EXPECT_EQ(End.Code, 0);
     EXPECT_TRUE(End.Done);
-    EXPECT_EQ(LoadedServers(W), "loaded.invalid\r\n");
+    EXPECT_EQ(End.Loaded, "loaded.invalid\r\n");
     ASSERT_EQ(Hosts.To("s2.invalid").size(), 1u);
     const auto Posted = Hosts.To("s3.invalid").at(0);
     EXPECT_EQ(Posted.Method, "POST");
@@ -221,9 +216,9 @@ TEST(NetDownload, FilesEqualWhatCurlFetches)
     // Into memory: the same bytes.
     TXNetWrapper* M = Rig.Engine->Download(u"mem", u"", 0, 0, u"", u"",
         UTF8ToString(Hosts.URL("files.invalid", "/pack.wft")), Rig.OnDone());
-    EXPECT_EQ(Rig.Run(M).Code, 0);
-    const Testing::Bytes Got = Testing::StreamBytes(M->Filer()->Files()->Items(0)->Content());
-    EXPECT_TRUE(Got == Noise);
+    const TEnd Memory = Rig.Run(M);
+    EXPECT_EQ(Memory.Code, 0);
+    EXPECT_TRUE(Memory.Content == Body);
 }
 
 TEST(NetDownload, HostileRepliesKeepTheOldFile)
@@ -305,8 +300,9 @@ TEST(NetDownload, MemoryTransfersAreCapped)
     });
     TXNetWrapper* W = Rig.Engine->Download(u"m", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("big.invalid", "/x")),
         Rig.OnDone());
-    EXPECT_EQ(Rig.Run(W).Code, 1000);
-    EXPECT_LE(W->Filer()->Files()->Items(0)->Content()->Size(), XNetMaxReplyBytes);
+    const TEnd End = Rig.Run(W);
+    EXPECT_EQ(End.Code, 1000);
+    EXPECT_LE(Int64(End.Content.size()), XNetMaxReplyBytes);
 }
 
 TEST(NetDownload, CgiUrlsAreNeverAskedForTheirSize)
