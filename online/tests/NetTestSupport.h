@@ -9,6 +9,7 @@
 #include "rtl/testing/Testing.h"
 #include "win/WinApi.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -88,8 +89,11 @@ private:
         std::vector<std::string> Entries;
         for (const char* D : { "a", "b", "c", "d", "e", "f" })
             for (const char* Kind : { ".content", ".check" })
-                if (!FHandlers.count(std::string("www.") + D + Kind + ".lumeno.invalid"))
-                    Entries.push_back(FServer.ConnectTo(std::string("www.") + D + Kind + ".lumeno.invalid"));
+            {
+                const std::string Host = std::string("www.") + D + Kind + ".lumeno.invalid";
+                if (!FHandlers.count(Host) && std::find(FClosed.begin(), FClosed.end(), Host) == FClosed.end())
+                    Entries.push_back(FServer.ConnectTo(Host));
+            }
         for (auto& [Host, H] : FHandlers)
             Entries.push_back(FServer.ConnectTo(Host));
         for (auto& Host : FClosed)

@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 #include "core/XCore.Errors.h"
+#include "online/XNetD.h"
 #include <filesystem>
 #include <thread>
 
@@ -413,4 +414,109 @@ TEST(NetEngine, AListWithoutFilesEndsQuietly)
     EXPECT_EQ(Lists, 1);
     EXPECT_EQ(End.Code, -1);
     EXPECT_EQ(End.Status, "");
+}
+
+TEST(NetCgi, TheTimeStampCheckComesFirst)
+{
+    // The check's payload lists stamps; a request goes on only when one is
+    // at or after the filer's stamp ("yyyy.mm.dd hh:nn").
+    const struct {
+        const char* Name;
+        std::string Stamps;
+        Integer Code;
+        size_t Posts;
+    } Cases[] = {
+        { "a newer stamp", "2024.01.01 10:00\r\n2024.03.05 12:30\r\n", 0, 2 },
+        { "the same stamp", "2024.03.05 12:30", 0, 2 },
+        { "only older stamps: quiet end", "2023.12.31 23:59\n2024.03.05 12:29", -1, 1 },
+        { "an empty list: quiet end", "", -1, 1 },
+    };
+    for (const auto& C : Cases) {
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("check.invalid", [&](const THttpRequest& R, THttpConnection& Conn) {
+            Conn.Send(R.Body.find("check=1") != std::string::npos ? CgiReply(1, C.Stamps)
+                                                                   : CgiReply(1, ServersXml({ "new.invalid" })));
+        });
+        TXNetWrapper* W = CgiRequest(Rig, { "check.invalid" }, XNetOption(xnoCheck));
+        W->Filer()->CheckParams()->SetText(u"check=1");
+        W->Filer()->TimeStamp = EncodeDateTime(2024, 3, 5, 12, 30, 0, 0);
+        const TEnd End = Rig.Run(W);
+        EXPECT_EQ(End.Code, C.Code) << C.Name;
+        EXPECT_EQ(Hosts.To("check.invalid").size(), C.Posts) << C.Name;
+    }
+    EXPECT_EQ(U8(NetTimeStampText(EncodeDateTime(2024, 3, 5, 7, 4, 0, 0))), "2024.03.05 07:04");
+}
+
+TEST(NetEngine, TheConnectivityCheckTriesEveryHost)
+{
+    for (const bool LastAnswers : { true, false }) {
+        THostServer Hosts;
+        for (const char* H : { "a", "b", "c", "d", "e" })
+            Hosts.Closed(std::string(H) + ".check.lumeno.invalid");
+        if (LastAnswers)
+            Hosts.On("f.check.lumeno.invalid", Send(TLoopbackHttpServer::Reply(200, "")));
+        else
+            Hosts.Closed("f.check.lumeno.invalid");
+        EXPECT_EQ(CheckInternetConnection(GetProxySettings()), LastAnswers);
+        EXPECT_EQ(Hosts.To("f.check.lumeno.invalid").size(), LastAnswers ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// A dialog without a form that records what the thread shows.
+class TRecordingDialog : public TXCustomNetDialog {
+    X_CLASS_TEMPLATE(TRecordingDialog, TXCustomNetDialog, u"TNetRecordingDialog")
+public:
+    std::vector<std::string> Status;
+    std::vector<bool> Marquee;
+    std::vector<std::string> Started;
+    bool IsVisible() override { return true; }
+    void SetStatusText(const String& Text) override { Status.push_back(U8(Text)); }
+    void SetMarquee(bool On) override { Marquee.push_back(On); }
+    void FileStarted(const String& File) override { Started.push_back(U8(File)); }
+};
+
+} // namespace
+
+TEST(NetDownload, ProgressTextsWithAndWithoutAKnownSize)
+{
+    const std::string Body(3 << 20, 'k');
+    const struct {
+        const char* Name;
+        THttpHandler Handler;
+        const char* Text; // in the last progress before the summary
+        bool Marquee;
+    } Cases[] = {
+        { "HEAD and GET announce the size", Send(TLoopbackHttpServer::Reply(200, Body)), " of 3.00 MB", false },
+        { "no length before or during the transfer", [&](const THttpRequest& R, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             if (R.Method == "GET")
+                 for (int I = 0; I < 3; ++I) {
+                     C.Send(Body.substr(0, Body.size() / 3));
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 }
+         },
+            " received", true },
+    };
+    for (const auto& C : Cases) {
+        Testing::TTempFolder Folder("net-progress");
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("p.invalid", C.Handler);
+        TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(0, u"", u"p", Rig.OnDone());
+        W->Filer()->Files()->AddFile(UTF8ToString(Hosts.URL("p.invalid", "/p.bin")), Folder.File("p.bin"), u"");
+        auto* D = New<TRecordingDialog>(static_cast<TComponent*>(W));
+        W->SetDialog(D);
+        W->StartRequest();
+        Rig.PumpUntil([&] { return !Rig.Ends.empty(); });
+        EXPECT_EQ(Rig.Ends[0].Code, 0) << C.Name;
+        ASSERT_GE(D->Status.size(), 2u) << C.Name;
+        const std::string& Last = D->Status[D->Status.size() - 2];
+        EXPECT_NE(Last.find(C.Text), std::string::npos) << C.Name << ": " << Last;
+        EXPECT_EQ(D->Marquee[D->Marquee.size() - 2], C.Marquee) << C.Name;
+        EXPECT_NE(D->Status.back().find(" in "), std::string::npos) << C.Name << ": the summary";
+        EXPECT_EQ(D->Started, std::vector<std::string> { U8(Folder.File("p.bin")) }) << C.Name;
+    }
 }
