@@ -6,6 +6,7 @@
 #include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
 #include "online/XNetD.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include <algorithm>
@@ -216,10 +217,32 @@ void TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
         W->Dialog()->Show(DialogFlags);
 }
 
+bool AskSaveFileName(String& FileName)
+{
+    bool Ok = false;
+    XGuarded(xecNone, false, [&] {
+        const String Expanded = ExpandPathMacros(FileName);
+        TOwnedPtr<TSaveDialog> Chooser(New<TSaveDialog>(static_cast<TComponent*>(nullptr)));
+        Chooser->SetInitialDir(ExtractFilePath(Expanded));
+        Chooser->SetFileName(ExtractFileName(Expanded));
+        Chooser->SetOptions({ ofOverwritePrompt, ofHideReadOnly, ofEnableSizing });
+        if (Chooser->Execute() && !Chooser->FileName().empty()) {
+            FileName = Chooser->FileName();
+            Ok = true;
+        }
+    });
+    if (!Ok)
+        FileName.clear();
+    return Ok;
+}
+
 TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Caption, Byte DialogFlags,
-    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    TXNetOptions Options, const String& PostText, const String& AFileName, const String& URL,
     const TXNetWrapperEvent& OnDone)
 {
+    String FileName = AFileName;
+    if ((DialogFlags & xndAskFileName) && !AskSaveFileName(FileName))
+        return nullptr; // the user cancelled the choice
     if (FileName.empty())
         Options |= XNetOption(xnoMemory);
     TXNetWrapper* W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
@@ -249,12 +272,22 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Capti
 {
     TXNetWrapper* W = nullptr;
     XGuarded(xecNone, false, [&] {
-        if (Files->Count() == 0)
+        TOwnedPtr<TXNetFileCollection> Chosen(New<TXNetFileCollection>(static_cast<TPersistent*>(nullptr)));
+        Chosen->Assign(Files);
+        for (Integer I = 0; I < Chosen->Count();) {
+            TXNetFileItem* Item = Chosen->Items(I);
+            if (Item->AskFileName && !AskSaveFileName(Item->FileName)) {
+                Chosen->Delete(I); // a cancelled choice drops the file
+                continue;
+            }
+            ++I;
+        }
+        if (Chosen->Count() == 0)
             return;
-        if (Files->AnyReport())
+        if (Chosen->AnyReport())
             DialogFlags = Byte((DialogFlags & ~xndCloseWhenDone) | xndOfferOpen);
         W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
-        W->Filer()->Files()->Assign(Files);
+        W->Filer()->Files()->Assign(Chosen.get());
         StartWithDialog(W, DialogFlags);
     });
     return W;

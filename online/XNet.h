@@ -134,6 +134,11 @@ private:
     std::vector<TXNetWrapper*> FWrappers;
 };
 
+// A save chooser for FileName (its path macros expanded: its folder to start
+// in, its name to offer), asking before it overwrites; true with the chosen
+// path, false with an empty name when the user cancels (or it fails).
+bool AskSaveFileName(String& FileName);
+
 // Reloads Servers from the refresh request of the registered default
 // servers, then of Servers' own entries; true (and Servers' changed flag)
 // on the first reply that loads. Never raises.

@@ -1,7 +1,9 @@
 #include "NetTestSupport.h"
 #include "core/XCore.Errors.h"
 #include "online/XNetD.h"
+#include "vcl/Dialogs.h"
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace NetTest;
@@ -518,5 +520,45 @@ TEST(NetDownload, ProgressTextsWithAndWithoutAKnownSize)
         EXPECT_EQ(D->Marquee[D->Marquee.size() - 2], C.Marquee) << C.Name;
         EXPECT_NE(D->Status.back().find(" in "), std::string::npos) << C.Name << ": the summary";
         EXPECT_EQ(D->Started, std::vector<std::string> { U8(Folder.File("p.bin")) }) << C.Name;
+    }
+}
+
+TEST(NetEngine, TheUserChoosesWhereAFileGoes)
+{
+    // A stand-in for the desktop's chooser: prints the answer it is given
+    // and exits with the code it is given (1: cancelled).
+    Testing::TTempFolder Folder("net-choose");
+    const auto Stub = Folder / "chooser";
+    std::ofstream(Stub) << "#!/bin/sh\nprintf '%s\\n' \"$STUB_ANSWER\"\nexit \"$STUB_CODE\"\n";
+    fs::permissions(Stub, fs::perms::owner_all);
+    TCommonChooser::ChooserProgram() = Stub.string();
+    struct TRestore {
+        ~TRestore() { TCommonChooser::ChooserProgram() = "zenity"; }
+    } Restore;
+    // The desktop's chooser runs only with a display to show on.
+    Testing::TScopedEnv Display("DISPLAY", ":stub");
+    THostServer Hosts;
+    Hosts.On("f.invalid", Send(TLoopbackHttpServer::Reply(200, "chosen")));
+    TNetRig Rig;
+    const String URL = UTF8ToString(Hosts.URL("f.invalid", "/f.bin"));
+    {
+        Testing::TScopedEnv A("STUB_ANSWER", ""), C("STUB_CODE", "1");
+        EXPECT_EQ(Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL, Rig.OnDone()),
+            nullptr);
+        TOwnedPtr<TXNetFileCollection> Files(New<TXNetFileCollection>(static_cast<TPersistent*>(nullptr)));
+        Files->AddFile(URL, Folder.File("f.bin"), u"")->AskFileName = true;
+        EXPECT_EQ(Rig.Engine->DownloadFiles(u"f", u"", 0, 0, Files.get(), Rig.OnDone()), nullptr)
+            << "the only file's choice was cancelled: no request";
+        EXPECT_EQ(Rig.Engine->WrapperCount(), 0);
+    }
+    {
+        Testing::TScopedEnv A("STUB_ANSWER", (Folder / "picked.bin").string()), C("STUB_CODE", "0");
+        TXNetWrapper* W = Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL,
+            Rig.OnDone());
+        ASSERT_TRUE(W);
+        EXPECT_EQ(Rig.Run(W).Code, 0);
+        const auto B = Testing::ReadFileBytes(Folder / "picked.bin");
+        EXPECT_EQ(std::string(B.begin(), B.end()), "chosen");
+        EXPECT_FALSE(fs::exists(Folder / "f.bin"));
     }
 }
