@@ -208,13 +208,15 @@ TXNetWrapper* TXNetEngine::CreateListRequest(TXCustomNetThread* Thread, TXNetOpt
     return W;
 }
 
-void TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
+TXNetWrapper* TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
 {
     if (DialogFlags & xndHasDialog)
         W->SetDialog(New<TXNetDownloadDialog>(static_cast<TComponent*>(W)));
     W->StartRequest();
-    if (W->Dialog() && !W->Finished())
-        W->Dialog()->Show(DialogFlags);
+    TXCustomNetDialog* D = W->Dialog();
+    if (D && !W->Finished() && !W->CallOut([&] { D->Show(DialogFlags); }))
+        return nullptr;
+    return W;
 }
 
 bool AskSaveFileName(String& FileName)
@@ -247,8 +249,7 @@ TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Capti
         Options |= XNetOption(xnoMemory);
     TXNetWrapper* W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
     W->Filer()->Files()->AddFile(URL, FileName.empty() ? FileName : ExpandPathMacros(FileName), PostText);
-    StartWithDialog(W, DialogFlags);
-    return W;
+    return StartWithDialog(W, DialogFlags);
 }
 
 TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, Byte DialogFlags,
@@ -288,7 +289,7 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Capti
             DialogFlags = Byte((DialogFlags & ~xndCloseWhenDone) | xndOfferOpen);
         W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
         W->Filer()->Files()->Assign(Chosen.get());
-        StartWithDialog(W, DialogFlags);
+        W = StartWithDialog(W, DialogFlags);
     });
     return W;
 }

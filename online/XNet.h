@@ -127,7 +127,9 @@ private:
     TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
         const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
     // With dialog flag 1: a download dialog for W, shown once W runs.
-    void StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
+    // Answers W, or nil when it was freed meanwhile (a modal dialog runs
+    // until the request is over).
+    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
     void FreeFinished();
 
     Integer FCount = 0;
