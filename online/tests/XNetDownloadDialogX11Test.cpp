@@ -71,8 +71,8 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         ::Screen->SetPixelsPerInch(Dpi);
         InitSharedFonts();
         Testing::TTempFolder Folder("net-dialog");
+        std::atomic<Int64> Sent { 0 }; // before the server, whose threads use it
         THostServer Hosts;
-        std::atomic<Int64> Sent { 0 };
         Hosts.On("files.invalid", SlowFifty(Sent));
         TNetRig Rig;
         Testing::WriteFileBytes(Folder / "photos.wft", { 'o', 'l', 'd' });

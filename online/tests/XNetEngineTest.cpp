@@ -326,9 +326,9 @@ TEST(NetDownload, CancelKeepsTheOldFile)
 {
     for (const bool ToDisk : { true, false }) {
         Testing::TTempFolder Folder("net-cancel");
+        std::atomic<int> Sent { 0 }; // before the server, whose threads use it
         THostServer Hosts;
         TNetRig Rig;
-        std::atomic<int> Sent { 0 };
         Hosts.On("slow.invalid", HeadThen("60000000", [&](const THttpRequest&, THttpConnection& C) {
             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 60000000\r\n\r\n");
             const std::string Chunk(4096, 's');
@@ -370,9 +370,9 @@ TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)
 
 TEST(NetEngine, FreedMidRequestCancelsAndJoins)
 {
+    std::atomic<bool> Started { false }; // before the server, whose threads use it
     THostServer Hosts;
     TNetRig Rig;
-    std::atomic<bool> Started { false };
     Hosts.On("endless.invalid", [&](const THttpRequest&, THttpConnection& C) {
         C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
         Started = true;
