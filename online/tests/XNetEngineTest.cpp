@@ -474,7 +474,9 @@ public:
     std::vector<std::string> Status;
     std::vector<bool> Marquee;
     std::vector<std::string> Started;
+    std::vector<std::string> Written;
     bool IsVisible() override { return true; }
+    void FileDone(const String& File) override { Written.push_back(U8(File)); }
     void SetStatusText(const String& Text) override { Status.push_back(U8(Text)); }
     void SetMarquee(bool On) override { Marquee.push_back(On); }
     void FileStarted(const String& File) override { Started.push_back(U8(File)); }
@@ -561,4 +563,40 @@ TEST(NetEngine, TheUserChoosesWhereAFileGoes)
         EXPECT_EQ(std::string(B.begin(), B.end()), "chosen");
         EXPECT_FALSE(fs::exists(Folder / "f.bin"));
     }
+}
+
+TEST(NetDownload, SeveralFilesSomeSkippedSomeReported)
+{
+    Testing::TTempFolder Folder("net-several");
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("m.invalid", [](const THttpRequest& R, THttpConnection& C) {
+        if (R.Target == "/gone.bin") {
+            C.Send(TLoopbackHttpServer::Reply(404, "gone"));
+        } else if (R.Target == "/nolength.bin") {
+            C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            if (R.Method == "GET")
+                C.Send("no length");
+        } else {
+            C.Send(TLoopbackHttpServer::Reply(200, "sized " + R.Target));
+        }
+    });
+    TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(0, u"", u"m", Rig.OnDone());
+    TXNetFileCollection* Files = W->Filer()->Files();
+    for (const char* Name : { "sized.bin", "gone.bin", "nolength.bin" }) {
+        TXNetFileItem* Item = Files->AddFile(UTF8ToString(Hosts.URL("m.invalid", std::string("/") + Name)),
+            Folder.File(Name), u"");
+        Item->Report = std::string(Name) != "sized.bin";
+    }
+    auto* D = New<TRecordingDialog>(static_cast<TComponent*>(W));
+    W->SetDialog(D);
+    W->StartRequest();
+    Rig.PumpUntil([&] { return !Rig.Ends.empty(); });
+    EXPECT_EQ(Rig.Ends[0].Code, 0);
+    EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "nolength.bin", "sized.bin" }))
+        << "the file whose size pass failed is skipped";
+    EXPECT_EQ(D->Written, std::vector<std::string> { U8(Folder.File("nolength.bin")) })
+        << "several files, some of unknown size: the reported ones are told";
+    const auto B = Testing::ReadFileBytes(Folder / "nolength.bin");
+    EXPECT_EQ(std::string(B.begin(), B.end()), "no length");
 }
