@@ -20,7 +20,14 @@ TXNetWrapper* CgiRequest(TNetRig& Rig, const std::vector<std::string>& Domains, 
     for (const auto& D : Domains)
         F->Servers()->AddServer(UTF8ToString(D));
     F->CgiPath = u"/cgi-bin/q.cgi";
-    F->Params()->SetText(u"app=lumeno\r\nq=a=b&c\r\nblank=\r\nspace=two words\r\nutf=\u00e9\u4e2d");
+    // The writer's lines, unescaped: "=", "&", a blank value, blanks, UTF-8.
+    GetHTTPParamsService()
+        ->CreateListWriter(F->Params())
+        ->Add(u"app", u"lumeno")
+        ->Add(u"q", u"a=b&c")
+        ->Add(u"blank", u"")
+        ->Add(u"space", u"two words")
+        ->Add(u"utf", u"\u00e9\u4e2d");
     F->SetReader(New<TXMLFiler>());
     F->SetTarget(New<TXServers>(static_cast<TPersistent*>(nullptr)));
     return W;
