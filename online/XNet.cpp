@@ -6,6 +6,7 @@
 #include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
 #include "online/XNetD.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include <algorithm>
@@ -110,6 +111,7 @@ void TXNetWrapper::StartRequest()
     }
     FFiler->Servers()->Changed = false;
     FThread->SetFiler(FFiler.get());
+    FThread->SetShowsProgress(FDialog != nullptr);
     FThread->Start();
 }
 
@@ -206,25 +208,48 @@ TXNetWrapper* TXNetEngine::CreateListRequest(TXCustomNetThread* Thread, TXNetOpt
     return W;
 }
 
-void TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
+TXNetWrapper* TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
 {
     if (DialogFlags & xndHasDialog)
         W->SetDialog(New<TXNetDownloadDialog>(static_cast<TComponent*>(W)));
     W->StartRequest();
-    if (W->Dialog() && !W->Finished())
-        W->Dialog()->Show(DialogFlags);
+    TXCustomNetDialog* D = W->Dialog();
+    if (D && !W->Finished() && !W->CallOut([&] { D->Show(DialogFlags); }))
+        return nullptr;
+    return W;
+}
+
+bool AskSaveFileName(String& FileName)
+{
+    bool Ok = false;
+    XGuarded(xecNone, false, [&] {
+        const String Expanded = ExpandPathMacros(FileName);
+        TOwnedPtr<TSaveDialog> Chooser(New<TSaveDialog>(static_cast<TComponent*>(nullptr)));
+        Chooser->SetInitialDir(ExtractFilePath(Expanded));
+        Chooser->SetFileName(ExtractFileName(Expanded));
+        Chooser->SetOptions({ ofOverwritePrompt, ofHideReadOnly, ofEnableSizing });
+        if (Chooser->Execute() && !Chooser->FileName().empty()) {
+            FileName = Chooser->FileName();
+            Ok = true;
+        }
+    });
+    if (!Ok)
+        FileName.clear();
+    return Ok;
 }
 
 TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Caption, Byte DialogFlags,
-    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    TXNetOptions Options, const String& PostText, const String& AFileName, const String& URL,
     const TXNetWrapperEvent& OnDone)
 {
+    String FileName = AFileName;
+    if ((DialogFlags & xndAskFileName) && !AskSaveFileName(FileName))
+        return nullptr; // the user cancelled the choice
     if (FileName.empty())
         Options |= XNetOption(xnoMemory);
     TXNetWrapper* W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
     W->Filer()->Files()->AddFile(URL, FileName.empty() ? FileName : ExpandPathMacros(FileName), PostText);
-    StartWithDialog(W, DialogFlags);
-    return W;
+    return StartWithDialog(W, DialogFlags);
 }
 
 TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, Byte DialogFlags,
@@ -248,20 +273,30 @@ TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Capti
 {
     TXNetWrapper* W = nullptr;
     XGuarded(xecNone, false, [&] {
-        if (Files->Count() == 0)
+        TOwnedPtr<TXNetFileCollection> Chosen(New<TXNetFileCollection>(static_cast<TPersistent*>(nullptr)));
+        Chosen->Assign(Files);
+        for (Integer I = 0; I < Chosen->Count();) {
+            TXNetFileItem* Item = Chosen->Items(I);
+            if (Item->AskFileName && !AskSaveFileName(Item->FileName)) {
+                Chosen->Delete(I); // a cancelled choice drops the file
+                continue;
+            }
+            ++I;
+        }
+        if (Chosen->Count() == 0)
             return;
-        if (Files->AnyReport())
+        if (Chosen->AnyReport())
             DialogFlags = Byte((DialogFlags & ~xndCloseWhenDone) | xndOfferOpen);
         W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
-        W->Filer()->Files()->Assign(Files);
-        StartWithDialog(W, DialogFlags);
+        W->Filer()->Files()->Assign(Chosen.get());
+        W = StartWithDialog(W, DialogFlags);
     });
     return W;
 }
 
 void TXNetEngine::ShowConnectionError()
 {
-    XMessageBox(Lg()->GetWord(2248175048u), Application ? Application->Title() : String(),
+    MessageBoxProc(Lg()->GetWord(2248175048u), Application ? Application->Title() : String(),
         TXMessageIcon(IDI_EXCLAMATION), 0, TXCmdOK::StaticClass());
 }
 

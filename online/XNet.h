@@ -127,12 +127,19 @@ private:
     TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
         const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
     // With dialog flag 1: a download dialog for W, shown once W runs.
-    void StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
+    // Answers W, or nil when it was freed meanwhile (a modal dialog runs
+    // until the request is over).
+    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
     void FreeFinished();
 
     Integer FCount = 0;
     std::vector<TXNetWrapper*> FWrappers;
 };
+
+// A save chooser for FileName (its path macros expanded: its folder to start
+// in, its name to offer), asking before it overwrites; true with the chosen
+// path, false with an empty name when the user cancels (or it fails).
+bool AskSaveFileName(String& FileName);
 
 // Reloads Servers from the refresh request of the registered default
 // servers, then of Servers' own entries; true (and Servers' changed flag)

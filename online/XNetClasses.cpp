@@ -1,4 +1,5 @@
 #include "online/XNetClasses.h"
+#include "core/XCore.Errors.h"
 #include "core/XCore.Locale.h"
 #include "core/XCore.ServiceManager.h"
 #include "core/XCore.Version.h"

@@ -207,7 +207,7 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
 {
     TLifeWatch Watch(FLife);
     if (!Message.empty())
-        XMessageBox(Message, Application ? Application->Title() : String(), TXMessageIcon(IDI_EXCLAMATION), 0,
+        MessageBoxProc(Message, Application ? Application->Title() : String(), TXMessageIcon(IDI_EXCLAMATION), 0,
             TXCmdOK::StaticClass());
     if (Watch.Freed())
         return;
@@ -239,7 +239,7 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
         const std::vector<String> Files = FFiles;
         for (const String& File : Files) {
             const bool Exe = IsExe(File);
-            const Integer Answer = XMessageBox(Format(LgText(Exe ? 2248152629u : 2248202546u), { File }),
+            const Integer Answer = MessageBoxProc(Format(LgText(Exe ? 2248152629u : 2248202546u), { File }),
                 Application ? Application->Title() : String(), TXMessageIcon(IDI_QUESTION), 1,
                 Exe ? TXCmdRunOpenFolderCancel::StaticClass() : TXCmdOpenOpenFolderCancel::StaticClass());
             if (Watch.Freed())
@@ -250,7 +250,8 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
                 OpenDocument(ExtractFilePath(File));
         }
     } else if (!FCurrentFile.empty()) {
-        F->OpenButton->SetCaption(LgText(IsExe(FCurrentFile) ? 2164266680u : 2164273800u));
+        // "Run" (0x81003288) for a program, "Open" (0x810016B8) for the rest.
+        F->OpenButton->SetCaption(LgText(IsExe(FCurrentFile) ? 2164273800u : 2164266680u));
         F->OpenButton->SetVisible(true);
         F->FolderButton->SetVisible(true);
     }
@@ -316,9 +317,12 @@ void TXNetDownloadDlg::InitForm()
     Progress->SetMax(1000);
     StatusLabel = New<TLabel>(this);
     StatusLabel->SetParent(this);
+    // Fixed widths: a shorter text repaints the whole line.
+    StatusLabel->SetAutoSize(false);
     StatusLabel->SetBounds(Margin, Scaled(59), Scaled(432), Scaled(17));
     SpeedLabel = New<TLabel>(this);
     SpeedLabel->SetParent(this);
+    SpeedLabel->SetAutoSize(false);
     SpeedLabel->SetBounds(Margin, Scaled(80), Scaled(432), Scaled(17));
     CloseCheck = New<TCheckBox>(this);
     CloseCheck->SetParent(this);

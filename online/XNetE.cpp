@@ -148,7 +148,7 @@ void TXCustomNetThread::Work(Int64 Position)
     }
     FPosition = std::clamp(Percent, 0, 100) * 10;
     FSpeedText = Format(FSpeedFormat, { Format(u"%0.2f", { Speed }) });
-    if (FHttp->Connected())
+    if (FShowsProgress && FHttp->Connected())
         ShowProgress();
 }
 
@@ -169,7 +169,8 @@ void TXCustomNetThread::Finish()
     FSpeedText = Format(FSpeedFormat, { Format(u"%0.2f", { double(Summary) / double(Elapsed * 1000) }) });
     FPosition = 1000;
     FProgressStyle = xnpNormal;
-    ShowProgress();
+    if (FShowsProgress)
+        ShowProgress();
 }
 
 void TXCustomNetThread::Sync(std::function<void()> Method, bool Always)

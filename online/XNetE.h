@@ -38,6 +38,9 @@ public:
     // The wrapper hands the request over before the start.
     void SetFiler(TXInternetDataFiler* Value) { FFiler = Value; }
     TXInternetDataFiler* Filer() const { return FFiler; }
+    // Set before the start when a dialog shows the request: progress goes
+    // to the main thread only then.
+    void SetShowsProgress(bool Value) { FShowsProgress = Value; }
 
     Integer ResultCode() const { return FResultCode; }
     bool Done() const { return FDone; }
@@ -83,6 +86,7 @@ protected:
     Integer FPosition = 0; // 0..1000
     String FStatusText, FSpeedText;
     Integer FResultCode = 0;
+    bool FShowsProgress = false;
     // Language texts looked up at construction.
     String FKnownText, FUnknownText, FSpeedFormat, FSummaryText, FHours, FMinutes, FSeconds;
 };

@@ -248,7 +248,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x8600D98Cu, "The server refused the request." },
     { 0x86006DC8u, "The server could not be reached. Please check the internet connection and try again." },
     // Online content: the download dialog.
-    { 0x82007C89u, "Close this window when the download is complete" },
+    { 0x82007C89u, "Close when the download is complete" },
     { 0x810091B5u, "Connecting" },
     { 0x8100C192u, "Download" },
     { 0x810010C2u, "Download complete" },

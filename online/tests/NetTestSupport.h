@@ -9,6 +9,7 @@
 #include "rtl/testing/Testing.h"
 #include "win/WinApi.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -88,8 +89,11 @@ private:
         std::vector<std::string> Entries;
         for (const char* D : { "a", "b", "c", "d", "e", "f" })
             for (const char* Kind : { ".content", ".check" })
-                if (!FHandlers.count(std::string("www.") + D + Kind + ".lumeno.invalid"))
-                    Entries.push_back(FServer.ConnectTo(std::string("www.") + D + Kind + ".lumeno.invalid"));
+            {
+                const std::string Host = std::string("www.") + D + Kind + ".lumeno.invalid";
+                if (!FHandlers.count(Host) && std::find(FClosed.begin(), FClosed.end(), Host) == FClosed.end())
+                    Entries.push_back(FServer.ConnectTo(Host));
+            }
         for (auto& [Host, H] : FHandlers)
             Entries.push_back(FServer.ConnectTo(Host));
         for (auto& Host : FClosed)
@@ -125,10 +129,14 @@ private:
     TLoopbackHttpServer FServer;
 };
 
+// What a request's end report saw: the engine frees a finished request
+// soon after, so tests read its results here, never through the wrapper.
 struct TEnd {
     Integer Code = 0;
     bool Done = false;
     std::string Status;
+    std::string Content; // the first file's bytes of a transfer into memory
+    std::string Loaded; // the target's servers, one a line, when it is a server list
 };
 
 class TNetRig {
@@ -142,7 +150,15 @@ public:
     TXNetWrapperEvent OnDone()
     {
         return [this](TObject*, TXNetWrapper* W) {
-            Ends.push_back({ W->ResultCode, W->Thread()->Done(), U8(W->Thread()->StatusText()) });
+            TEnd End { W->ResultCode, W->Thread()->Done(), U8(W->Thread()->StatusText()), {}, {} };
+            TXNetFileCollection* Files = W->Filer()->Files();
+            if (Files->Count() > 0) {
+                const Testing::Bytes B = Testing::StreamBytes(Files->Items(0)->Content());
+                End.Content.assign(B.begin(), B.end());
+            }
+            if (auto* Servers = DynamicCast<TXServers>(W->Filer()->Target()))
+                End.Loaded = U8(Servers->ToString());
+            Ends.push_back(End);
         };
     }
     // Runs the main loop until Done answers true.

@@ -1,6 +1,9 @@
 #include "NetTestSupport.h"
 #include "core/XCore.Errors.h"
+#include "online/XNetD.h"
+#include "vcl/Dialogs.h"
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace NetTest;
@@ -17,15 +20,17 @@ TXNetWrapper* CgiRequest(TNetRig& Rig, const std::vector<std::string>& Domains, 
     for (const auto& D : Domains)
         F->Servers()->AddServer(UTF8ToString(D));
     F->CgiPath = u"/cgi-bin/q.cgi";
-    F->Params()->SetText(u"app=lumeno\r\nq=a=b&c\r\nblank=\r\nspace=two words\r\nutf=\u00e9\u4e2d");
+    // The writer's lines, unescaped: "=", "&", a blank value, blanks, UTF-8.
+    GetHTTPParamsService()
+        ->CreateListWriter(F->Params())
+        ->Add(u"app", u"lumeno")
+        ->Add(u"q", u"a=b&c")
+        ->Add(u"blank", u"")
+        ->Add(u"space", u"two words")
+        ->Add(u"utf", u"\u00e9\u4e2d");
     F->SetReader(New<TXMLFiler>());
     F->SetTarget(New<TXServers>(static_cast<TPersistent*>(nullptr)));
     return W;
-}
-
-std::string LoadedServers(TXNetWrapper* W)
-{
-    return U8(static_cast<TXServers*>(W->Filer()->Target())->ToString());
 }
 
 std::string Md5(const fs::path& File)
@@ -58,7 +63,7 @@ TEST(NetCgi, FallsOverFromServerToServer)
     const TEnd End = Rig.Run(W);
     EXPECT_EQ(End.Code, 0);
     EXPECT_TRUE(End.Done);
-    EXPECT_EQ(LoadedServers(W), "loaded.invalid\r\n");
+    EXPECT_EQ(End.Loaded, "loaded.invalid\r\n");
     ASSERT_EQ(Hosts.To("s2.invalid").size(), 1u);
     const auto Posted = Hosts.To("s3.invalid").at(0);
     EXPECT_EQ(Posted.Method, "POST");
@@ -221,9 +226,9 @@ TEST(NetDownload, FilesEqualWhatCurlFetches)
     // Into memory: the same bytes.
     TXNetWrapper* M = Rig.Engine->Download(u"mem", u"", 0, 0, u"", u"",
         UTF8ToString(Hosts.URL("files.invalid", "/pack.wft")), Rig.OnDone());
-    EXPECT_EQ(Rig.Run(M).Code, 0);
-    const Testing::Bytes Got = Testing::StreamBytes(M->Filer()->Files()->Items(0)->Content());
-    EXPECT_TRUE(Got == Noise);
+    const TEnd Memory = Rig.Run(M);
+    EXPECT_EQ(Memory.Code, 0);
+    EXPECT_TRUE(Memory.Content == Body);
 }
 
 TEST(NetDownload, HostileRepliesKeepTheOldFile)
@@ -305,8 +310,9 @@ TEST(NetDownload, MemoryTransfersAreCapped)
     });
     TXNetWrapper* W = Rig.Engine->Download(u"m", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("big.invalid", "/x")),
         Rig.OnDone());
-    EXPECT_EQ(Rig.Run(W).Code, 1000);
-    EXPECT_LE(W->Filer()->Files()->Items(0)->Content()->Size(), XNetMaxReplyBytes);
+    const TEnd End = Rig.Run(W);
+    EXPECT_EQ(End.Code, 1000);
+    EXPECT_LE(Int64(End.Content.size()), XNetMaxReplyBytes);
 }
 
 TEST(NetDownload, CgiUrlsAreNeverAskedForTheirSize)
@@ -327,9 +333,9 @@ TEST(NetDownload, CancelKeepsTheOldFile)
 {
     for (const bool ToDisk : { true, false }) {
         Testing::TTempFolder Folder("net-cancel");
+        std::atomic<int> Sent { 0 }; // before the server, whose threads use it
         THostServer Hosts;
         TNetRig Rig;
-        std::atomic<int> Sent { 0 };
         Hosts.On("slow.invalid", HeadThen("60000000", [&](const THttpRequest&, THttpConnection& C) {
             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 60000000\r\n\r\n");
             const std::string Chunk(4096, 's');
@@ -371,9 +377,9 @@ TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)
 
 TEST(NetEngine, FreedMidRequestCancelsAndJoins)
 {
+    std::atomic<bool> Started { false }; // before the server, whose threads use it
     THostServer Hosts;
     TNetRig Rig;
-    std::atomic<bool> Started { false };
     Hosts.On("endless.invalid", [&](const THttpRequest&, THttpConnection& C) {
         C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
         Started = true;
@@ -417,4 +423,187 @@ TEST(NetEngine, AListWithoutFilesEndsQuietly)
     EXPECT_EQ(Lists, 1);
     EXPECT_EQ(End.Code, -1);
     EXPECT_EQ(End.Status, "");
+}
+
+TEST(NetCgi, TheTimeStampCheckComesFirst)
+{
+    // The check's payload lists stamps; a request goes on only when one is
+    // at or after the filer's stamp ("yyyy.mm.dd hh:nn").
+    const struct {
+        const char* Name;
+        std::string Stamps;
+        Integer Code;
+        size_t Posts;
+    } Cases[] = {
+        { "a newer stamp", "2024.01.01 10:00\r\n2024.03.05 12:30\r\n", 0, 2 },
+        { "the same stamp", "2024.03.05 12:30", 0, 2 },
+        { "only older stamps: quiet end", "2023.12.31 23:59\n2024.03.05 12:29", -1, 1 },
+        { "an empty list: quiet end", "", -1, 1 },
+    };
+    for (const auto& C : Cases) {
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("check.invalid", [&](const THttpRequest& R, THttpConnection& Conn) {
+            Conn.Send(R.Body.find("check=1") != std::string::npos ? CgiReply(1, C.Stamps)
+                                                                   : CgiReply(1, ServersXml({ "new.invalid" })));
+        });
+        TXNetWrapper* W = CgiRequest(Rig, { "check.invalid" }, XNetOption(xnoCheck));
+        W->Filer()->CheckParams()->SetText(u"check=1");
+        W->Filer()->TimeStamp = EncodeDateTime(2024, 3, 5, 12, 30, 0, 0);
+        const TEnd End = Rig.Run(W);
+        EXPECT_EQ(End.Code, C.Code) << C.Name;
+        EXPECT_EQ(Hosts.To("check.invalid").size(), C.Posts) << C.Name;
+    }
+    EXPECT_EQ(U8(NetTimeStampText(EncodeDateTime(2024, 3, 5, 7, 4, 0, 0))), "2024.03.05 07:04");
+}
+
+TEST(NetEngine, TheConnectivityCheckTriesEveryHost)
+{
+    for (const bool LastAnswers : { true, false }) {
+        THostServer Hosts;
+        for (const char* H : { "a", "b", "c", "d", "e" })
+            Hosts.Closed(std::string(H) + ".check.lumeno.invalid");
+        if (LastAnswers)
+            Hosts.On("f.check.lumeno.invalid", Send(TLoopbackHttpServer::Reply(200, "")));
+        else
+            Hosts.Closed("f.check.lumeno.invalid");
+        EXPECT_EQ(CheckInternetConnection(GetProxySettings()), LastAnswers);
+        EXPECT_EQ(Hosts.To("f.check.lumeno.invalid").size(), LastAnswers ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// A dialog without a form that records what the thread shows.
+class TRecordingDialog : public TXCustomNetDialog {
+    X_CLASS_TEMPLATE(TRecordingDialog, TXCustomNetDialog, u"TNetRecordingDialog")
+public:
+    std::vector<std::string> Status;
+    std::vector<bool> Marquee;
+    std::vector<std::string> Started;
+    std::vector<std::string> Written;
+    bool IsVisible() override { return true; }
+    void FileDone(const String& File) override { Written.push_back(U8(File)); }
+    void SetStatusText(const String& Text) override { Status.push_back(U8(Text)); }
+    void SetMarquee(bool On) override { Marquee.push_back(On); }
+    void FileStarted(const String& File) override { Started.push_back(U8(File)); }
+};
+
+} // namespace
+
+TEST(NetDownload, ProgressTextsWithAndWithoutAKnownSize)
+{
+    const std::string Body(3 << 20, 'k');
+    const struct {
+        const char* Name;
+        THttpHandler Handler;
+        const char* Text; // in the last progress before the summary
+        bool Marquee;
+    } Cases[] = {
+        { "HEAD and GET announce the size", Send(TLoopbackHttpServer::Reply(200, Body)), " of 3.00 MB", false },
+        { "no length before or during the transfer", [&](const THttpRequest& R, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             if (R.Method == "GET")
+                 for (int I = 0; I < 3; ++I) {
+                     C.Send(Body.substr(0, Body.size() / 3));
+                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 }
+         },
+            " received", true },
+    };
+    for (const auto& C : Cases) {
+        Testing::TTempFolder Folder("net-progress");
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("p.invalid", C.Handler);
+        TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(0, u"", u"p", Rig.OnDone());
+        W->Filer()->Files()->AddFile(UTF8ToString(Hosts.URL("p.invalid", "/p.bin")), Folder.File("p.bin"), u"");
+        auto* D = New<TRecordingDialog>(static_cast<TComponent*>(W));
+        W->SetDialog(D);
+        W->StartRequest();
+        Rig.PumpUntil([&] { return !Rig.Ends.empty(); });
+        EXPECT_EQ(Rig.Ends[0].Code, 0) << C.Name;
+        ASSERT_GE(D->Status.size(), 2u) << C.Name;
+        const std::string& Last = D->Status[D->Status.size() - 2];
+        EXPECT_NE(Last.find(C.Text), std::string::npos) << C.Name << ": " << Last;
+        EXPECT_EQ(D->Marquee[D->Marquee.size() - 2], C.Marquee) << C.Name;
+        EXPECT_NE(D->Status.back().find(" in "), std::string::npos) << C.Name << ": the summary";
+        EXPECT_EQ(D->Started, std::vector<std::string> { U8(Folder.File("p.bin")) }) << C.Name;
+    }
+}
+
+TEST(NetEngine, TheUserChoosesWhereAFileGoes)
+{
+    // A stand-in for the desktop's chooser: prints the answer it is given
+    // and exits with the code it is given (1: cancelled).
+    Testing::TTempFolder Folder("net-choose");
+    const auto Stub = Folder / "chooser";
+    std::ofstream(Stub) << "#!/bin/sh\nprintf '%s\\n' \"$STUB_ANSWER\"\nexit \"$STUB_CODE\"\n";
+    fs::permissions(Stub, fs::perms::owner_all);
+    TCommonChooser::ChooserProgram() = Stub.string();
+    struct TRestore {
+        ~TRestore() { TCommonChooser::ChooserProgram() = "zenity"; }
+    } Restore;
+    // The desktop's chooser runs only with a display to show on.
+    Testing::TScopedEnv Display("DISPLAY", ":stub");
+    THostServer Hosts;
+    Hosts.On("f.invalid", Send(TLoopbackHttpServer::Reply(200, "chosen")));
+    TNetRig Rig;
+    const String URL = UTF8ToString(Hosts.URL("f.invalid", "/f.bin"));
+    {
+        Testing::TScopedEnv A("STUB_ANSWER", ""), C("STUB_CODE", "1");
+        EXPECT_EQ(Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL, Rig.OnDone()),
+            nullptr);
+        TOwnedPtr<TXNetFileCollection> Files(New<TXNetFileCollection>(static_cast<TPersistent*>(nullptr)));
+        Files->AddFile(URL, Folder.File("f.bin"), u"")->AskFileName = true;
+        EXPECT_EQ(Rig.Engine->DownloadFiles(u"f", u"", 0, 0, Files.get(), Rig.OnDone()), nullptr)
+            << "the only file's choice was cancelled: no request";
+        EXPECT_EQ(Rig.Engine->WrapperCount(), 0);
+    }
+    {
+        Testing::TScopedEnv A("STUB_ANSWER", (Folder / "picked.bin").string()), C("STUB_CODE", "0");
+        TXNetWrapper* W = Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL,
+            Rig.OnDone());
+        ASSERT_TRUE(W);
+        EXPECT_EQ(Rig.Run(W).Code, 0);
+        const auto B = Testing::ReadFileBytes(Folder / "picked.bin");
+        EXPECT_EQ(std::string(B.begin(), B.end()), "chosen");
+        EXPECT_FALSE(fs::exists(Folder / "f.bin"));
+    }
+}
+
+TEST(NetDownload, SeveralFilesSomeSkippedSomeReported)
+{
+    Testing::TTempFolder Folder("net-several");
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("m.invalid", [](const THttpRequest& R, THttpConnection& C) {
+        if (R.Target == "/gone.bin") {
+            C.Send(TLoopbackHttpServer::Reply(404, "gone"));
+        } else if (R.Target == "/nolength.bin") {
+            C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            if (R.Method == "GET")
+                C.Send("no length");
+        } else {
+            C.Send(TLoopbackHttpServer::Reply(200, "sized " + R.Target));
+        }
+    });
+    TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(0, u"", u"m", Rig.OnDone());
+    TXNetFileCollection* Files = W->Filer()->Files();
+    for (const char* Name : { "sized.bin", "gone.bin", "nolength.bin" }) {
+        TXNetFileItem* Item = Files->AddFile(UTF8ToString(Hosts.URL("m.invalid", std::string("/") + Name)),
+            Folder.File(Name), u"");
+        Item->Report = std::string(Name) != "sized.bin";
+    }
+    auto* D = New<TRecordingDialog>(static_cast<TComponent*>(W));
+    W->SetDialog(D);
+    W->StartRequest();
+    Rig.PumpUntil([&] { return !Rig.Ends.empty(); });
+    EXPECT_EQ(Rig.Ends[0].Code, 0);
+    EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "nolength.bin", "sized.bin" }))
+        << "the file whose size pass failed is skipped";
+    EXPECT_EQ(D->Written, std::vector<std::string> { U8(Folder.File("nolength.bin")) })
+        << "several files, some of unknown size: the reported ones are told";
+    const auto B = Testing::ReadFileBytes(Folder / "nolength.bin");
+    EXPECT_EQ(std::string(B.begin(), B.end()), "no length");
 }
