@@ -91,6 +91,12 @@ void TTrayIconWindow::CreateWnd()
 
 void TTrayIconWindow::WndProc(TMessage& Message)
 {
+    // A tray came, or came back: the shown icon asks it for a place.
+    static const UINT TaskbarCreated = RegisterWindowMessage(u"TaskbarCreated");
+    if (Message.Msg == TaskbarCreated && TaskbarCreated) {
+        Presenter().DockInTray(FHandle);
+        return;
+    }
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:

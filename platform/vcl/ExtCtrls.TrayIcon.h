@@ -1,6 +1,7 @@
 // The notification-area icon: a small window of ours that the presenter
 // docks in the desktop's system tray (win/Presenter.h DockInTray), with a
-// tool tip, balloon hints, a pop-up menu and mouse events.
+// tool tip, balloon hints, a pop-up menu and mouse events. When a tray
+// starts (again), the window hears "TaskbarCreated" and asks to dock anew.
 //
 //     auto* Tray = New<TCustomTrayIcon>(Form);
 //     Tray->Icon()->LoadFromFile(u"app.ico");

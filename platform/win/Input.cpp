@@ -3,6 +3,7 @@
 #include "win/MessageQueue.h"
 #include "win/Presenter.h"
 #include "win/ScreenRequests.h"
+#include "win/WinApi.h"
 #include "win/WindowPlacement.h"
 #include <array>
 #include <atomic>
@@ -369,6 +370,14 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
                     MAKELPARAM(Word(Event.Bounds.right - Event.Bounds.left), Word(Event.Bounds.bottom - Event.Bounds.top)));
         }
         return false;
+    case TInputEvent::TrayCreated: {
+        // Tray icons add themselves again on it, as after a restart of
+        // the shell's task bar.
+        const UINT TaskbarCreated = RegisterWindowMessage(u"TaskbarCreated");
+        for (const TWindowRef& Window : TopLevelWindows(Queue->ThreadId))
+            PostMessage(Window->Handle, TaskbarCreated, 0, 0);
+        return false;
+    }
     case TInputEvent::Maximized:
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
             ScreenMaximized(Window, Event.Down);

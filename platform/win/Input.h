@@ -47,6 +47,7 @@ struct TInputEvent {
         Exposed, // Bounds of Window (window coordinates) must be shown again
         WorkAreaChanged, // the desktop's work area changed: WM_SETTINGCHANGE(SPI_SETWORKAREA) to every top-level window
         DisplayChanged, // the monitors changed, Bounds the new screen: WM_DISPLAYCHANGE to every top-level window
+        TrayCreated, // a system tray came (new or again): the registered "TaskbarCreated" to every top-level window
     };
     TKind Kind = MouseMove;
     POINT Point;

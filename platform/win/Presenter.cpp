@@ -417,13 +417,28 @@ bool THeadlessPresenter::SetDesktopPicture(const TPixelBuffer& Picture)
     return true;
 }
 
+bool THeadlessPresenter::ReadDesktopPicture(TPixelBuffer& Picture)
+{
+    std::lock_guard Guard(FLock);
+    if (FDesktop.Width() <= 0)
+        return false;
+    Picture = FDesktop;
+    return true;
+}
+
 void THeadlessPresenter::SetTray(bool Present, RECT Slot)
 {
     std::lock_guard Guard(FLock);
+    const bool Came = Present && !FTray;
     FTray = Present;
     FTraySlot = Slot;
     if (FTray)
         PlaceTrayIcons();
+    if (Came) {
+        TInputEvent News;
+        News.Kind = TInputEvent::TrayCreated;
+        PostInput(News);
+    }
 }
 
 bool THeadlessPresenter::IsTrayIcon(HWND Wnd)

@@ -146,13 +146,17 @@ public:
 
     // The desktop's background picture; false when it cannot be set.
     virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
+    // The desktop's background picture as it is now (whoever set it);
+    // false when there is none or it cannot be read.
+    virtual bool ReadDesktopPicture(TPixelBuffer& Picture) { return false; }
 
     // The notification area (the desktop's system tray): Wnd, a top-level
     // window, shows as an icon docked there instead of on its own, its
     // icon picture (SetIcon) scaled to the tray's slot when it has one.
-    // The tray places and sizes it (Placed input records); a tray that
-    // comes later, or comes back, docks it then. Asked before the window
-    // is first shown.
+    // The tray places and sizes it (Placed input records). A tray that
+    // comes later, or comes back, makes every top-level window hear
+    // "TaskbarCreated" (TInputEvent::TrayCreated); asked again then, the
+    // shown window docks there. Asked first before the window is shown.
     virtual void DockInTray(HWND Wnd) { }
     // A tray holds Wnd now.
     virtual bool IsInTray(HWND Wnd) { return false; }
@@ -240,7 +244,8 @@ public:
     // The notification area: none until a test puts one up. A tray that
     // comes docks the icons asked for, each in a slot of Slot's size left
     // of the one before (Placed input records, as a tray sizes what it
-    // docks); one that goes leaves them undocked.
+    // docks), and is news to the program as on a screen (TrayCreated);
+    // one that goes leaves them undocked.
     void SetTray(bool Present, RECT Slot = { 1880, 1050, 1902, 1072 });
     // Asked to dock (DockInTray), whether a tray holds it or not.
     bool IsTrayIcon(HWND Wnd);
@@ -267,6 +272,7 @@ public:
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    bool ReadDesktopPicture(TPixelBuffer& Picture) override;
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;
 

@@ -307,7 +307,14 @@ TX11Tray::~TX11Tray()
 
 void TX11Tray::Adopt(HWND Wnd)
 {
-    F->Icons.try_emplace(Wnd);
+    auto [It, New] = F->Icons.try_emplace(Wnd);
+    TState::TIcon& I = It->second;
+    // Again for a shown icon: a place in the tray that runs now, unless
+    // it holds it already.
+    if (New || !I.Shown || (I.Win && I.Tray == F->CurrentOwner()))
+        return;
+    F->Undock(I);
+    F->Dock(Wnd, I);
 }
 
 bool TX11Tray::Holds(HWND Wnd) const
@@ -381,16 +388,16 @@ bool TX11Tray::Handle(XEvent& E)
 {
     if (E.type == ClientMessage && E.xclient.window == F->Root && E.xclient.message_type == F->Manager &&
         Atom(E.xclient.data.l[1]) == F->Selection) {
-        // A tray came (late, or again): every shown icon asks it for a
-        // place, unless it asked this one already.
+        // A tray came (late, or again): what an earlier one held is gone,
+        // and the program hears "TaskbarCreated", on which its icons ask
+        // the new one for a place (Adopt).
         const Window Owner = F->CurrentOwner();
-        for (auto& [Wnd, I] : F->Icons) {
-            if (I.Win && I.Tray == Owner)
-                continue;
-            F->Undock(I);
-            if (I.Shown)
-                F->Dock(Wnd, I);
-        }
+        for (auto& [Wnd, I] : F->Icons)
+            if (!(I.Win && I.Tray == Owner))
+                F->Undock(I);
+        TInputEvent Came;
+        Came.Kind = TInputEvent::TrayCreated;
+        PostInput(Came);
         return true;
     }
     if (E.type == DestroyNotify && F->TrayOwner && E.xdestroywindow.window == F->TrayOwner) {

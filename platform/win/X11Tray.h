@@ -2,9 +2,11 @@
 // shown on its own but handed to the tray that owns _NET_SYSTEM_TRAY_S<n>
 // with SYSTEM_TRAY_REQUEST_DOCK. Its X window is made in the tray's visual
 // (_NET_SYSTEM_TRAY_VISUAL: 32-bit, so the icon's opacity shows) and tells
-// its XEmbed version in _XEMBED_INFO. The tray reparents and sizes it; a
+// its XEmbed version in _XEMBED_INFO. The tray reparents and sizes it. A
 // tray that comes later, or again after it ended (MANAGER on the root),
-// gets the window anew. The presenter holds one and hands it the events.
+// makes the program hear "TaskbarCreated" (TInputEvent::TrayCreated), on
+// which its icons ask to dock again: Adopt of a shown icon gives the new
+// tray the window anew. The presenter holds one and hands it the events.
 #pragma once
 #include "win/Messages.h"
 #include "win/PixelBuffer.h"
@@ -21,7 +23,8 @@ public:
     TX11Tray(const TX11Tray&) = delete;
     TX11Tray& operator=(const TX11Tray&) = delete;
 
-    // Wnd docks in the tray from now on.
+    // Wnd docks in the tray from now on; asked again for a shown icon, it
+    // docks in the tray that runs now when that one does not hold it.
     void Adopt(HWND Wnd);
     bool Holds(HWND Wnd) const;
     // A tray holds Wnd's X window now.

@@ -473,11 +473,8 @@ TBesideProgram::TBesideProgram(const std::vector<std::string>& Argv, const std::
     FChild = std::make_unique<TChildProcess>(Argv);
     if (!FChild->Started())
         return;
-    // The program comes up in real time; asked every 20 ms, never longer
-    // than the deadline.
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-    while (!(FReady = Ready()) && std::chrono::steady_clock::now() < Deadline)
-        ::poll(nullptr, 0, 20);
+    // The program comes up in real time.
+    FReady = WaitUntil(Ready, Milliseconds);
 }
 
 TBesideProgram::~TBesideProgram()
@@ -511,23 +508,33 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
     return Manager;
 }
 
-TXvfb::TXvfb(Integer Width, Integer Height)
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds)
 {
-    if (!HaveTool("Xvfb"))
-        return;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    bool Result = Done();
+    while (!Result && std::chrono::steady_clock::now() < Deadline) {
+        ::poll(nullptr, 0, 20);
+        Result = Done();
+    }
+    return Result;
+}
+
+std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)
+{
+    Pid = -1;
     int Pipe[2];
     if (::pipe2(Pipe, O_CLOEXEC) != 0)
-        return;
+        return {};
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-    std::vector<std::string> Argv { "Xvfb", "-displayfd", "3", "-screen", "0", Screen, "-nolisten", "tcp", "-noreset" };
+    std::vector<std::string> Full = Argv;
+    Full.insert(Full.begin() + 1, { "-displayfd", "3" });
     std::vector<char*> Args;
-    for (const std::string& A : Argv)
+    for (const std::string& A : Full)
         Args.push_back(const_cast<char*>(A.c_str()));
     Args.push_back(nullptr);
     pid_t Child = -1;
@@ -535,10 +542,10 @@ TXvfb::TXvfb(Integer Width, Integer Height)
     posix_spawn_file_actions_destroy(&Actions);
     ::close(Pipe[1]);
     if (Error == 0)
-        FPid = Child;
+        Pid = Child;
     // The server writes its display number once it accepts connections.
-    std::string Number;
-    for (int Waited = 0; FPid > 0 && Waited < 10000;) {
+    std::string Number, Display;
+    for (int Waited = 0; Pid > 0 && Waited < 10000;) {
         pollfd Fd { Pipe[0], POLLIN, 0 };
         if (::poll(&Fd, 1, 100) <= 0) {
             Waited += 100;
@@ -548,21 +555,66 @@ TXvfb::TXvfb(Integer Width, Integer Height)
         if (::read(Pipe[0], &C, 1) != 1)
             break;
         if (C == '\n') {
-            FDisplay = ":" + Number;
+            Display = ":" + Number;
             break;
         }
         Number += C;
     }
     ::close(Pipe[0]);
+    return Display;
+}
+
+void StopXServer(int Pid)
+{
+    if (Pid > 0) {
+        ::kill(Pid, SIGTERM);
+        int Status;
+        ::waitpid(Pid, &Status, 0);
+    }
+}
+
+TXvfb::TXvfb(Integer Width, Integer Height)
+{
+    if (!HaveTool("Xvfb"))
+        return;
+    const std::string Screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
+    FDisplay = StartXServer({ "Xvfb", "-screen", "0", Screen, "-nolisten", "tcp", "-noreset" }, FPid);
 }
 
 TXvfb::~TXvfb()
 {
-    if (FPid > 0) {
-        ::kill(FPid, SIGTERM);
-        int Status;
-        ::waitpid(FPid, &Status, 0);
-    }
+    StopXServer(FPid);
+}
+
+TXwdPicture ParseXwd(const std::string& Data)
+{
+    TXwdPicture Result;
+    auto Card = [&](size_t Index) -> Cardinal {
+        const size_t At = Index * 4;
+        if (At + 4 > Data.size())
+            return 0;
+        const auto* B = reinterpret_cast<const unsigned char*>(Data.data()) + At;
+        return (Cardinal(B[0]) << 24) | (Cardinal(B[1]) << 16) | (Cardinal(B[2]) << 8) | B[3];
+    };
+    const Cardinal HeaderSize = Card(0), Width = Card(4), Height = Card(5), ByteOrder = Card(7),
+                   BitsPerPixel = Card(11), BytesPerLine = Card(12), Colors = Card(19);
+    if (Card(1) != 7 || BitsPerPixel != 32 || BytesPerLine < Width * 4)
+        return Result;
+    const size_t Start = size_t(HeaderSize) + size_t(Colors) * 12;
+    if (Start > Data.size() || size_t(BytesPerLine) * Height > Data.size() - Start)
+        return Result;
+    Result.Width = Integer(Width);
+    Result.Height = Integer(Height);
+    Result.Pixels.reserve(size_t(Width) * Height);
+    for (Cardinal Y = 0; Y < Height; ++Y)
+        for (Cardinal X = 0; X < Width; ++X) {
+            const auto* B =
+                reinterpret_cast<const unsigned char*>(Data.data()) + Start + size_t(Y) * BytesPerLine + X * 4;
+            Result.Pixels.push_back(ByteOrder == 0
+                    ? (Cardinal(B[3]) << 24) | (Cardinal(B[2]) << 16) | (Cardinal(B[1]) << 8) | B[0]
+                    : (Cardinal(B[0]) << 24) | (Cardinal(B[1]) << 16) | (Cardinal(B[2]) << 8) | B[3]);
+        }
+    return Result;
 }
 
 

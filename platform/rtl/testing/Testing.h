@@ -236,9 +236,6 @@ private:
     bool FLimited = false;
 };
 
-// An X server of the test's own: Xvfb, which picks a free display number
-// and tells it (-displayfd). Display() is ":N", empty when Xvfb is missing
-// or did not come up within 10 s; the server is killed when this goes.
 // Runs Argv beside the test (a window manager, a compositing manager on
 // the test's display) until the object goes; Ready tells whether it came
 // up, asked until it answers true or Milliseconds pass.
@@ -259,6 +256,22 @@ private:
 // when it is not installed or does not come up.
 std::unique_ptr<TBesideProgram> StartWindowManager();
 
+// Asks Done every 20 ms until it answers true or Milliseconds pass: for
+// a program or server of the test's own that runs in real time. Answers
+// what Done answered last.
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds = 20000);
+
+// Starts the X server Argv (found on PATH), which is to pick a free
+// display number and tell it (Argv[0] -displayfd 3 Argv[1]...), with
+// nothing on its standard input and output. The display ":N", empty when
+// it did not come up within 10 s; Pid is the server's (-1 when it did not
+// start), for StopXServer, which ends it and waits for its end.
+std::string StartXServer(const std::vector<std::string>& Argv, int& Pid);
+void StopXServer(int Pid);
+
+// An X server of the test's own: Xvfb, which picks a free display number
+// and tells it (-displayfd). Display() is ":N", empty when Xvfb is missing
+// or did not come up within 10 s; the server is killed when this goes.
 class TXvfb {
 public:
     explicit TXvfb(Integer Width = 1024, Integer Height = 768);
@@ -273,5 +286,15 @@ private:
     int FPid = -1;
     std::string FDisplay;
 };
+
+// The pixels of an XWD file as xwd writes it (32 bits a pixel, as the
+// test servers' depth 24 gives), 0x00RRGGBB each; empty when the data is
+// not one.
+struct TXwdPicture {
+    Integer Width = 0, Height = 0;
+    std::vector<Cardinal> Pixels;
+    Cardinal At(Integer X, Integer Y) const { return Pixels[size_t(Y) * size_t(Width) + size_t(X)] & 0xFFFFFF; }
+};
+TXwdPicture ParseXwd(const std::string& Data);
 
 }

@@ -13,45 +13,10 @@
 #include <thread>
 
 using namespace ControlTests;
+using Testing::ParseXwd;
+using Testing::TXwdPicture;
 
 namespace {
-
-// The pixels of an XWD file (32 bits a pixel, as Xvfb's depth 24 gives),
-// 0x00RRGGBB each; empty when the file is not one.
-struct TXwdPicture {
-    Integer Width = 0, Height = 0;
-    std::vector<Cardinal> Pixels;
-    Cardinal At(Integer X, Integer Y) const { return Pixels[size_t(Y) * Width + X] & 0xFFFFFF; }
-};
-
-TXwdPicture ParseXwd(const std::string& Data)
-{
-    TXwdPicture Result;
-    auto Card = [&](size_t Index) -> Cardinal {
-        const size_t At = Index * 4;
-        if (At + 4 > Data.size())
-            return 0;
-        const auto* B = reinterpret_cast<const unsigned char*>(Data.data()) + At;
-        return (Cardinal(B[0]) << 24) | (Cardinal(B[1]) << 16) | (Cardinal(B[2]) << 8) | B[3];
-    };
-    const Cardinal HeaderSize = Card(0), Width = Card(4), Height = Card(5), ByteOrder = Card(7),
-                   BitsPerPixel = Card(11), BytesPerLine = Card(12), Colors = Card(19);
-    if (Card(1) != 7 || BitsPerPixel != 32)
-        return Result;
-    const size_t Start = HeaderSize + size_t(Colors) * 12;
-    if (Start + size_t(BytesPerLine) * Height > Data.size())
-        return Result;
-    Result.Width = Integer(Width);
-    Result.Height = Integer(Height);
-    for (Cardinal Y = 0; Y < Height; ++Y)
-        for (Cardinal X = 0; X < Width; ++X) {
-            const auto* B = reinterpret_cast<const unsigned char*>(Data.data()) + Start + Y * BytesPerLine + X * 4;
-            Result.Pixels.push_back(ByteOrder == 0
-                    ? (Cardinal(B[3]) << 24) | (Cardinal(B[2]) << 16) | (Cardinal(B[1]) << 8) | B[0]
-                    : (Cardinal(B[0]) << 24) | (Cardinal(B[1]) << 16) | (Cardinal(B[2]) << 8) | B[3]);
-        }
-    return Result;
-}
 
 // A borderless form whose top strip is a caption.
 class TCaptionForm : public TForm {
