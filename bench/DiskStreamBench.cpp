@@ -128,8 +128,10 @@ void BM_FindAny512(benchmark::State& State)
     });
 }
 
-// What any reader through a buffer of a window costs at least: the pread
-// loop copying each window out in pieces of the chunk.
+// What a reader copying every piece out of a window's buffer costs at
+// least: the pread loop copying each window out in pieces of the chunk
+// (the stream reads the first piece of a window straight into the caller's
+// memory, and copies the others).
 void BM_PreadCopy(benchmark::State& State)
 {
     const size_t Chunk = size_t(State.range(0));

@@ -142,9 +142,10 @@ Int64 TXCustomBufStream::Read(void* Buffer, Int64 Count)
                     continue;
                 }
             } else {
-                // A large read within a window, from a device that reads
-                // into two places at once, goes straight to the caller too;
-                // the rest of the window comes into the buffer with it.
+                // A large read from a window's start, on a device that
+                // reads into two places at once, goes straight to the
+                // caller too; the rest of the window comes into the buffer
+                // with it.
                 if (!FReadAhead && Count - Done >= xStraightReadMin) {
                     Int64 Taken = 0;
                     if (ReadStraightInto(Out + Done, Count - Done, Taken)) {

@@ -188,9 +188,10 @@ void ScanInTurn(TCarving& Carving, Int64 Last, TFoundIndex& Found)
 
 // Bytes copied for the pool: a file larger than this makes its thumbnail
 // on the scanning thread, and the scan holds at most the second figure for
-// files not yet settled.
+// files not yet settled (dozens of camera photos: far more than the pool's
+// threads can be busy with, and most of the scan's peak memory).
 constexpr Int64 PooledFileLimit = Int64(64) << 20;
-constexpr Int64 HeldBytesLimit = Int64(256) << 20;
+constexpr Int64 HeldBytesLimit = Int64(128) << 20;
 
 struct TCandidate : TFoundFile {
     // How its thumbnail is made: at its turn on the scanning thread (it

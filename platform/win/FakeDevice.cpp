@@ -79,8 +79,11 @@ TRawResult TFakeDevice::ReadSectors(Int64 First, Int64 Count, void* Buffer)
 
 TRawResult TFakeDevice::ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail)
 {
-    const Int64 Bytes = std::max<Int64>(Count, 0) * static_cast<Int64>(FSectorSize);
-    if (HeadBytes < 0 || HeadBytes % FSectorSize != 0 || HeadBytes > Bytes || (HeadBytes > 0 && !Head))
+    Int64 Bytes = 0;
+    if (const TRawResult Check = CheckRequest(First, Count, Head ? Head : Tail, Bytes); !Check.Ok())
+        return Check;
+    if (HeadBytes < 0 || HeadBytes % FSectorSize != 0 || HeadBytes > Bytes || (HeadBytes > 0 && !Head) ||
+        (HeadBytes < Bytes && !Tail))
         return { RawError::Failed, EINVAL };
     RawBytes Whole(static_cast<size_t>(Bytes), char(0));
     const TRawResult R = ReadSectors(First, Count, Whole.data());

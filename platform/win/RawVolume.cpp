@@ -61,15 +61,19 @@ TRawResult TRawDevice::CheckRequest(Int64 First, Int64 Count, const void* Buffer
 
 TRawResult TRawDevice::ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail)
 {
+    Int64 Bytes = 0;
+    if (const TRawResult Check = CheckRequest(First, Count, Head ? Head : Tail, Bytes); !Check.Ok())
+        return Check;
     const Int64 Sector = SectorSize();
-    if (HeadBytes < 0 || HeadBytes % Sector != 0 || HeadBytes > Count * Sector || (HeadBytes > 0 && !Head))
+    if (HeadBytes < 0 || HeadBytes % Sector != 0 || HeadBytes > Bytes || (HeadBytes > 0 && !Head) ||
+        (HeadBytes < Bytes && !Tail))
         return { RawError::Failed, EINVAL };
     const Int64 HeadSectors = HeadBytes / Sector;
     TRawResult R = ReadSectors(First, HeadSectors, Head);
     if (R.Ok())
         return ReadSectors(First + HeadSectors, Count - HeadSectors, Tail);
-    if (Tail && Count > HeadSectors)
-        std::memset(Tail, 0, size_t((Count - HeadSectors) * Sector));
+    if (Bytes > HeadBytes)
+        std::memset(Tail, 0, size_t(Bytes - HeadBytes));
     return R;
 }
 

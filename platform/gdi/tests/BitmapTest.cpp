@@ -372,6 +372,43 @@ TEST(Stretch, HalftoneKeepsItsExactValues)
             }
 }
 
+TEST(Stretch, HalftoneThumbnailKeepsThePicturesMean)
+{
+    // A photo-sized picture (a disc on gradients, fine stripes) into a
+    // thumbnail: averaging areas keeps every channel's mean. Saved, with
+    // a four-times view, for a person to look at.
+    auto Src = MakeOwned<TBitmap>();
+    Src->SetSize(800, 600);
+    double Mean[3] = {};
+    for (Integer Y = 0; Y < 600; ++Y) {
+        Byte* P = Src->ScanLine(Y);
+        for (Integer X = 0; X < 800; ++X, P += 3) {
+            const bool Disc = (X - 400) * (X - 400) + (Y - 300) * (Y - 300) < 180 * 180;
+            P[0] = Byte(Disc ? 40 : 255 * X / 800);
+            P[1] = Byte(Disc ? 200 : (255 * Y / 600) ^ ((X / 3) & 16));
+            P[2] = Byte(Disc ? 230 : 60 + (X + Y) % 40);
+            for (Integer C = 0; C < 3; ++C)
+                Mean[C] += P[C] / (800.0 * 600.0);
+        }
+    }
+    auto Thumb = MakeOwned<TBitmap>();
+    Thumb->SetPixelFormat(pf32bit);
+    Thumb->SetSize(80, 60);
+    StretchDraw(Thumb.get(), Rect(0, 0, 80, 60), Src.get(), smHalftone);
+    double ThumbMean[3] = {};
+    for (Integer Y = 0; Y < 60; ++Y)
+        for (Integer X = 0; X < 80; ++X)
+            for (Integer C = 0; C < 3; ++C)
+                ThumbMean[C] += Thumb->ScanLine(Y)[X * 4 + C] / (80.0 * 60.0);
+    for (Integer C = 0; C < 3; ++C)
+        EXPECT_NEAR(ThumbMean[C], Mean[C], 0.5) << C;
+    SavePicture(Thumb.get(), "stretch-halftone-thumbnail.png");
+    auto Big = MakeOwned<TBitmap>();
+    Big->SetSize(320, 240);
+    StretchDraw(Big.get(), Rect(0, 0, 320, 240), Thumb.get(), smNearest);
+    SavePicture(Big.get(), "stretch-halftone-thumbnail-x4.png");
+}
+
 TEST(Stretch, ClipsToTheTargetAndIgnoresEmptyRectangles)
 {
     auto Src = Pattern(pf24bit, 4, 4);

@@ -518,6 +518,7 @@ TEST_F(RawFiles, ASplitReadFillsBothPlacesAsOneReadWould)
     // Requests are checked as a read's are, and the head must be whole
     // sectors within the read.
     EXPECT_EQ(Volume->ReadSectorsSplit(5, 2, Head.data(), 512, Tail.data()), (TRawResult { 39, 0 }));
+    EXPECT_EQ(Volume->ReadSectorsSplit(0, INT64_MAX, Head.data(), 512, Tail.data()), (TRawResult { 39, 0 }));
     EXPECT_EQ(Volume->ReadSectorsSplit(0, 2, Head.data(), 100, Tail.data()), (TRawResult { 4, EINVAL }));
     EXPECT_EQ(Volume->ReadSectorsSplit(0, 1, Head.data(), 1024, Tail.data()), (TRawResult { 4, EINVAL }));
     EXPECT_EQ(Volume->ReadSectorsSplit(0, 2, Head.data(), 512, nullptr), (TRawResult { 4, EINVAL }));
