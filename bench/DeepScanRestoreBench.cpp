@@ -5,17 +5,12 @@
 // image (the read limit), sleuthkit's "tsk_recover -e" (every file,
 // deleted ones included, written out) and "fls -r" (the listing alone).
 // Prints MB/s of the card and the ratios.
+#include "CardRecovery.h"
 #include "rtl/Units.h"
-#include "rtl/testing/FatImage.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "win/WinApi.h"
-#include "sorvane/XDR.Gears.Work.R.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -30,44 +25,11 @@ double CardBytes = 0;
 double BestOurs = 0, BestPread = 0, BestRecover = 0, BestFls = 0;
 Integer OurFiles = 0, RecoveredFiles = 0;
 
-Testing::Bytes MakeJpeg(unsigned Seed)
-{
-    TOwnedPtr<TBitmap> Pixels(New<TBitmap>());
-    Pixels->SetSize(640, 480);
-    std::mt19937 Random(Seed);
-    for (Integer Y = 0; Y < Pixels->Height(); ++Y) {
-        Byte* Row = Pixels->ScanLine(Y);
-        for (Integer X = 0; X < Pixels->BytesPerScanline(); ++X)
-            Row[X] = Byte((X * 3 + Y * Integer(Seed % 5 + 1)) / 7 + Random() % 24);
-    }
-    TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
-    Jpeg->Assign(Pixels.get());
-    TOwnedPtr<TBytesStream> Out(New<TBytesStream>());
-    Jpeg->SaveToStream(Out.get());
-    return Testing::Bytes(Out->Bytes().begin(), Out->Bytes().begin() + Out->Size());
-}
-
 void MakeImage()
 {
     Work = new Testing::TTempFolder("deep-scan-bench");
     ImagePath = *Work / "card.img";
-    // 4 KiB clusters, as on a camera card.
-    Testing::TFatImage Image(ImagePath, 32, int(CardKiB), 8);
-    const auto Folder = *Work / "DCIM";
-    std::filesystem::create_directories(Folder);
-    for (int I = 0; I < Pictures; ++I) {
-        char Name[16];
-        std::snprintf(Name, sizeof Name, "IMG_%04d.JPG", I);
-        Testing::WriteFileBytes(Folder / Name, MakeJpeg(unsigned(I + 1)));
-    }
-    Image.CopyTree({ Folder });
-    std::filesystem::remove_all(Folder);
-    for (int I = 0; I < Pictures; I += Pictures / Deleted) {
-        char Name[24];
-        std::snprintf(Name, sizeof Name, "DCIM/IMG_%04d.JPG", I);
-        Image.Delete(Name);
-    }
-    CardBytes = double(std::filesystem::file_size(ImagePath));
+    CardBytes = XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, int(CardKiB));
 }
 
 double Since(std::chrono::steady_clock::time_point Start)
@@ -80,44 +42,6 @@ void KeepBest(double& Best, double S)
     Best = Best == 0 ? S : std::min(Best, S);
 }
 
-// The engine, the worker gear and the end notices, pumped here.
-struct TRig : TObject {
-    TOwnedPtr<XCore::Engine::TXEngine> Engine { New<XCore::Engine::TXEngine>() };
-    TOwnedPtr<TXDRFileCollection> Files { New<TXDRFileCollection>(static_cast<TPersistent*>(nullptr)) };
-    TOwnedPtr<TXDRWorkerGear> Gear;
-    int Ends = 0;
-    Integer LastCode = 0;
-
-    TRig()
-    {
-        Gear.reset(New<TXDRWorkerGear>(IPtr<IInterface>(static_cast<IXEngine*>(Engine.get())), u"Worker"));
-        Gear->Data()->FoundFiles = Files.get();
-        Gear->Data()->Extensions()->Add(u".jpg");
-        Gear->Subscribe(TXOperationThreadTerminatedAspect::StaticClass(),
-            TXNotificationHandler::Of<&TRig::Ended>(this));
-    }
-    ~TRig() override
-    {
-        Gear.reset();
-        MSG Msg;
-        while (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessage(&Msg);
-    }
-    void Ended(IXNotification* N)
-    {
-        ++Ends, LastCode = static_cast<TXOperationThreadTerminatedAspect*>(N->GetAspect())->ErrorData.Code;
-    }
-    void Run(TXDRWorkCommand* Command)
-    {
-        const int Before = Ends;
-        IPtr<IXCommand> Held(Command);
-        Gear->PostGearMessage(Held.Get());
-        MSG Msg;
-        while (Ends == Before && GetMessage(&Msg, nullptr, 0, 0) > 0)
-            DispatchMessage(&Msg);
-    }
-};
-
 void OurDeepScanRestore(benchmark::State& State)
 {
     for (auto _ : State) {
@@ -125,7 +49,7 @@ void OurDeepScanRestore(benchmark::State& State)
         std::filesystem::remove_all(Target);
         const auto Start = std::chrono::steady_clock::now();
         {
-            TRig Rig;
+            XBench::TRecoveryRig Rig;
             Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ImagePath.string())));
             Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())));
             OurFiles = Rig.Files->Count();

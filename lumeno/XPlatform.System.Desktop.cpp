@@ -1,14 +1,9 @@
 #include "lumeno/XPlatform.System.Desktop.h"
+#include "win/RunProgram.h"
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -244,42 +239,10 @@ int RunDesktopTool(const TXArgv& Argv, std::string* Output)
 {
     if (Argv.empty())
         return -1;
-    int Pipe[2];
-    if (::pipe2(Pipe, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    // None of this program's descriptors reaches the tool.
-    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
-    std::vector<char*> Args;
-    for (const std::string& A : Argv)
-        Args.push_back(const_cast<char*>(A.c_str()));
-    Args.push_back(nullptr);
-    pid_t Child = 0;
-    const int Error = ::posix_spawnp(&Child, Args.front(), &Actions, nullptr, Args.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Pipe[1]);
-    if (Error != 0) {
-        ::close(Pipe[0]);
-        return -1;
-    }
-    char Buffer[4096];
-    for (;;) {
-        const ssize_t Read = ::read(Pipe[0], Buffer, sizeof Buffer);
-        if (Read < 0 && errno == EINTR)
-            continue;
-        if (Read <= 0)
-            break;
-        if (Output && Output->size() < MaxToolOutput)
-            Output->append(Buffer, std::min(size_t(Read), MaxToolOutput - Output->size()));
-    }
-    ::close(Pipe[0]);
-    int Status = 0;
-    while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    TProgramRun Run = RunProgramAndWait(Argv, Output ? MaxToolOutput : 0);
+    if (Output)
+        Output->append(Run.Output);
+    return Run.Exited ? Run.ExitCode : -1;
 }
 
 TRect ExcludeSidebarStrip(const TRect& Rect, bool DockLeft)

@@ -27,6 +27,26 @@ const std::vector<std::string>& SorvaneUnits()
         "XMedia.Resample",
         "XMedia.Pixels",
         "XDR.Work.F",
+        // The wizard's window, pages and dialogs.
+        "Gdi.Fonts",
+        "Gdi.FontFaces",
+        "Themes",
+        "XSpark.AppWizard",
+        "XSpark.Skin",
+        "XSpark.Skin.Data.Win",
+        "XSpark.VCL.Skins",
+        "XSpark.VCL",
+        "XSkin",
+        "XSpark.VCL.Forms",
+        "XSpark.VCL.Panels",
+        "XSpark.VCL.Buttons",
+        "XSpark.VCL.Lists",
+        "XSpark.VCL.Indicators",
+        "XSpark.VCL.DragCursor",
+        "XSpark.VCL.Dlgs.Help",
+        "XExtCtrls",
+        "XExtCtrls.GroupPanels",
+        "XForms.MessageBox",
     };
     return Units;
 }

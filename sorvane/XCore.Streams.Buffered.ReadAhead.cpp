@@ -11,7 +11,7 @@ TXReadAhead::TXReadAhead(TXCustomBufStream* Stream, std::function<bool()> Cancel
     , FWindow(Stream->FBufferSize)
     , FSize(Stream->FSize)
     , FSlots(size_t(Capacity))
-    , FCursor(Stream->FBufferStart)
+    , FCursor(Stream->FBufferStart - Stream->FBufferStart % Stream->FBufferSize)
     , FMode(Stream->RaiseReadErrors)
     , FAhead(Always)
     , FTakerReads(!Always)

@@ -142,6 +142,19 @@ Int64 TXCustomBufStream::Read(void* Buffer, Int64 Count)
                     continue;
                 }
             } else {
+                // A large read within a window, from a device that reads
+                // into two places at once, goes straight to the caller too;
+                // the rest of the window comes into the buffer with it.
+                if (!FReadAhead && Count - Done >= xStraightReadMin) {
+                    Int64 Taken = 0;
+                    if (ReadStraightInto(Out + Done, Count - Done, Taken)) {
+                        Done += Taken;
+                        FPosition += Taken;
+                        if (FPosition >= FSize)
+                            break;
+                        continue;
+                    }
+                }
                 FillBuffer();
             }
             // A fill that does not reach the position ends the read.
@@ -186,6 +199,43 @@ bool TXCustomBufStream::ReadWindowInto(Byte* Out)
     if (OnFill)
         OnFill(this, FBufferStart);
     return false;
+}
+
+bool TXCustomBufStream::ReadStraightInto(Byte* Out, Int64 Want, Int64& Taken)
+{
+    // Only from a window's start: the request is then the fill's own, and
+    // what it meets is what the fill would meet (a bad sector earlier in
+    // the window ends a fill's bytes before any later position).
+    const Int64 Start = FPosition;
+    if (Start % FBufferSize != 0)
+        return false;
+    const Int64 WindowEnd = std::min<Int64>(Start + FBufferSize, FSize);
+    // Whole sectors into the caller's memory; the caller's last bytes then
+    // come out of the buffer.
+    const Integer Unit = std::max<Integer>(SectorSize(), 1);
+    const Int64 Head = std::min(Want, WindowEnd - Start) / Unit * Unit;
+    if (Head <= 0)
+        return false;
+    const Integer TailCount = Integer(WindowEnd - Start - Head);
+    const UInt64 Started = TimeSource().TickCount();
+    TRawResult Result;
+    if (!ReadSplitAt(Start, Out, Integer(Head), FBuffer.data(), TailCount, Result))
+        return false;
+    const UInt64 Elapsed = TimeSource().TickCount() - Started;
+    // The buffer now holds the rest of the window, or nothing it can show.
+    FBufferClean = false;
+    if (!Result.Ok()) {
+        FBufferValid = 0;
+        return false;
+    }
+    FBufferStart = Start + Head;
+    FBufferValid = TailCount;
+    if (ReportsSlowReads() && Elapsed > xSlowReadMs && OnSlowRead)
+        OnSlowRead(this, Cardinal(std::min<UInt64>(Elapsed, 0xFFFFFFFFu)));
+    if (OnFill)
+        OnFill(this, Start);
+    Taken = Head;
+    return true;
 }
 
 Int64 TXCustomBufStream::Write(const void* Buffer, Int64 Count)
@@ -400,6 +450,22 @@ void TXBufDiskStream::SetSize(Int64 NewSize)
 {
     FSize = std::max<Int64>(NewSize, 0);
     FPosition = std::min(FPosition, FSize);
+}
+
+bool TXBufDiskStream::ReadSplitAt(Int64 Offset, Byte* Head, Integer HeadCount, Byte* Tail, Integer TailCount,
+    TRawResult& Result)
+{
+    if (!FDevice || !FDevice->Active())
+        return false;
+    const Int64 Sector = FDevice->SectorSize();
+    const Int64 TailRoom = (TailCount + Sector - 1) / Sector * Sector;
+    // Whole sectors on the device, the tail's last one into the buffer's
+    // room; anything else is read the ordinary way.
+    if (Offset % Sector != 0 || HeadCount % Sector != 0 || TailRoom > Int64(FBuffer.size()) ||
+        Offset + HeadCount + TailCount > FDevice->Size())
+        return false;
+    Result = FDevice->ReadSectorsSplit(Offset / Sector, (HeadCount + TailRoom) / Sector, Head, HeadCount, Tail);
+    return true;
 }
 
 Integer TXBufDiskStream::SectorSize() const

@@ -11,7 +11,9 @@
 // error 44 (sub-code errno) in the calling thread's record, or raises
 // EXError when RaiseReadErrors is 1. A device that is gone raises 11.
 //
-// A read of whole windows goes straight into the caller's memory. While
+// A read of whole windows goes straight into the caller's memory; so does
+// a large read from a window's start on a device (the rest of the window
+// comes into the buffer with it, in the same request). While
 // read-ahead is on (a scan turns it on), a thread of the stream reads the
 // windows after the one in use and keeps the recent ones, and the inner
 // stream or device is read only there; what a window's read met (codes,
@@ -104,6 +106,15 @@ protected:
     // read-ahead thread too: it touches neither the buffer nor the error
     // record.
     virtual TRawResult ReadAt(Int64 Offset, Byte* Dest, Integer Count, Int64 Room, Integer& Got);
+    // Reads HeadCount bytes at Offset into Head and the TailCount bytes
+    // after them into Tail (FBuffer's room), in one request: false when
+    // the source cannot (the read is then made the ordinary way). Result:
+    // anything but a whole, clean read is a failure.
+    virtual bool ReadSplitAt(Int64 Offset, Byte* Head, Integer HeadCount, Byte* Tail, Integer TailCount,
+        TRawResult& Result)
+    {
+        return false;
+    }
     // The unit of the sector-by-sector re-read.
     virtual Integer SectorSize() const { return 512; }
     // Whether OnSlowRead is raised (the disk stream's reads are timed).
@@ -139,7 +150,18 @@ private:
     // memory); false when it did not read clean and whole (then it is the
     // buffer's window instead, as a fill leaves it).
     bool ReadWindowInto(Byte* Out);
+    // Reads the first whole sectors of Want bytes at the position (a
+    // window's start, not in the buffer) straight into Out, and the rest
+    // of the window into the buffer in the same request. False when it
+    // cannot or did not read clean (nothing is reported then: the ordinary
+    // fill reads the window again).
+    bool ReadStraightInto(Byte* Out, Int64 Want, Int64& Taken);
 };
+
+// Reads of this many bytes or more from a window's start go straight into
+// the caller's memory where the source allows: the copy out of the buffer
+// costs more than the request.
+inline constexpr Int64 xStraightReadMin = 16384;
 
 // A buffered stream over a file (the card image).
 class TXBufFileStream : public TXCustomBufStream {
@@ -176,6 +198,8 @@ public:
 
 protected:
     TRawResult ReadAt(Int64 Offset, Byte* Dest, Integer Count, Int64 Room, Integer& Got) override;
+    bool ReadSplitAt(Int64 Offset, Byte* Head, Integer HeadCount, Byte* Tail, Integer TailCount,
+        TRawResult& Result) override;
     Integer SectorSize() const override;
     bool ReportsSlowReads() const override { return true; }
 

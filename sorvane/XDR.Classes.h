@@ -6,6 +6,7 @@
 #include "core/XCore.Collections.h"
 #include "core/XCore.Engine.Aspects.h"
 #include "core/XCore.Streams.Containers.h"
+#include "forms/XSpark.Dlgs.h"
 #include "graphics/XMedia.Images.h"
 #include <initializer_list>
 
@@ -146,14 +147,16 @@ public:
     Byte Action = 0;
 };
 
-class TXDRDialogInitPageDataPreviewAspect : public TXCustomAspect {
-    X_CLASS(TXDRDialogInitPageDataPreviewAspect, TXCustomAspect)
+// The page data of the found-file page: Value 1 shows the preview.
+class TXDRDialogInitPageDataPreviewAspect : public TXDialogInitPageDataAspect {
+    X_CLASS(TXDRDialogInitPageDataPreviewAspect, TXDialogInitPageDataAspect)
 public:
     Byte Value = 0;
 };
 
-class TXDRDialogInitPageDataSaveAspect : public TXCustomAspect {
-    X_CLASS(TXDRDialogInitPageDataSaveAspect, TXCustomAspect)
+// The page data of the card-image log page: Value 1 enables saving it.
+class TXDRDialogInitPageDataSaveAspect : public TXDialogInitPageDataAspect {
+    X_CLASS(TXDRDialogInitPageDataSaveAspect, TXDialogInitPageDataAspect)
 public:
     Byte Value = 0;
 };

@@ -1,4 +1,10 @@
 #include "sorvane/XDR.Dlgs.Disk.h"
+#include "graphics/XSpark.VCL.Images.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "core/XCore.Strings.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.Lg.h"
+#include "graphics/XSpark.Skin.h"
 #include "rtl/Format.h"
 #include <cmath>
 
@@ -54,4 +60,253 @@ Int64 CustomCardSize(const String& Text, bool Gigabytes)
     if (Whole >= double(INT64_MAX / Unit) + 1.0)
         return 0;
     return Int64(Whole) * Unit;
+}
+
+X_REGISTER_CLASS(TXDRDiskFrm)
+
+namespace {
+
+TXLabel* NewLabel(TComponent* Owner, TWinControl* Parent, const String& Name, Integer Left, Integer Top,
+    const String& Caption)
+{
+    auto* L = New<TXLabel>(Owner);
+    L->SetName(Name);
+    L->SetBounds(Left, Top, 300, 17);
+    L->SetCaption(Caption);
+    L->SetParent(Parent);
+    return L;
+}
+
+TXGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const String& Name, Integer Height,
+    const String& Caption)
+{
+    auto* G = New<TXGroupBox>(Owner);
+    G->SetName(Name);
+    G->SetFrameStyle(xfsGroupBox);
+    G->SetCaption(Caption);
+    G->SetBounds(8, 400, 608, Height); // below what is there: aligned last
+    G->SetAlign(alTop);
+    G->SetParent(Parent);
+    return G;
+}
+
+void ShowIconOf(TXImage* Image, TXImageCollection* Pictures)
+{
+    const Integer Size = ScaleToDPI(32);
+    Image->SetWidth(Size);
+    Image->SetHeight(Size);
+    Image->SetImageSize(Size);
+    Image->AssignBestImage(Pictures);
+}
+
+}
+
+void TXDRDiskFrm::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FSelectDriveGroupBox = NewGroup(this, this, u"SelectDriveGroupBox", 113,
+        u"Select drive letter assigned to your memory card or camera");
+    FLabel1 = NewLabel(this, FSelectDriveGroupBox, u"Label1", 316, 24, u"");
+    FLabel1->SetAutoSize(false);
+    FLabel1->SetWordWrap(true);
+    FLabel1->SetBounds(316, 24, 280, 48);
+    FWarning1Image = New<TXImage>(this);
+    FWarning1Image->SetName(u"Warning1Image");
+    FWarning1Image->SetBounds(276, 24, 32, 32);
+    FWarning1Image->SetPosition(ipStretch);
+    FWarning1Image->SetParent(FSelectDriveGroupBox);
+    FCardHelpLabel = New<TXLinkLabel>(this);
+    FCardHelpLabel->SetName(u"CardHelpLabel");
+    FCardHelpLabel->SetBounds(316, 76, 280, 17);
+    FCardHelpLabel->SetParent(FSelectDriveGroupBox);
+    FCardHelpLabel->OnClick = [this](TObject* Sender) { CardHelpLabelClick(Sender); };
+    FLabel4 = NewLabel(this, FSelectDriveGroupBox, u"Label4", 12, 88,
+        u"Select this option if you already created a Memory Card Image file");
+    FLabel4->SetVisible(false);
+    FDriveBox = New<TXDriveComboBox>(this);
+    FDriveBox->SetName(u"DriveBox");
+    FDriveBox->SetBounds(12, 28, 160, 23);
+    FDriveBox->SetParent(FSelectDriveGroupBox);
+    FDriveBox->OnChange = [this](TObject* Sender) { DriveBoxChange(Sender); };
+    FRefreshDrivesBtn = New<TXButton>(this);
+    FRefreshDrivesBtn->SetName(u"RefreshDrivesBtn");
+    FRefreshDrivesBtn->SetCaption(u"Refresh Drives");
+    FRefreshDrivesBtn->SetBounds(12, 60, 160, 23);
+    FRefreshDrivesBtn->SetParent(FSelectDriveGroupBox);
+    FRefreshDrivesBtn->OnClick = [this](TObject* Sender) { RefreshDrivesBtnClick(Sender); };
+
+    FSizeGroupBox = NewGroup(this, this, u"SizeGroupBox", 141, u"Select Size");
+    FSizeGroupBox->SetTop(FSelectDriveGroupBox->Top() + FSelectDriveGroupBox->Height() + 4);
+    FLabel2 = NewLabel(this, FSizeGroupBox, u"Label2", 316, 24, u"");
+    FLabel2->SetAutoSize(false);
+    FLabel2->SetWordWrap(true);
+    FLabel2->SetBounds(316, 24, 280, 100);
+    FInfo4Image = New<TXImage>(this);
+    FInfo4Image->SetName(u"Info4Image");
+    FInfo4Image->SetBounds(276, 24, 32, 32);
+    FInfo4Image->SetPosition(ipStretch);
+    FInfo4Image->SetParent(FSizeGroupBox);
+    FFixedSizeBtn = New<TXDRChoiceButton>(this);
+    FFixedSizeBtn->SetName(u"FixedSizeBtn");
+    FFixedSizeBtn->SetCaption(u"Predefined size");
+    FFixedSizeBtn->SetBounds(12, 24, 200, 17);
+    FFixedSizeBtn->SetParent(FSizeGroupBox);
+    FFixedSizeBtn->SetChecked(true);
+    FSizeBox = New<TXComboBox>(this);
+    FSizeBox->SetName(u"SizeBox");
+    FSizeBox->SetStyle(csOwnerDrawFixed);
+    FSizeBox->SetBounds(28, 46, 120, 23);
+    FSizeBox->SetParent(FSizeGroupBox);
+    for (const TXCardSizePreset& P : CardSizePresets())
+        FSizeBox->Items()->Add(P.Name);
+    FSizeBox->SetItemIndex(0);
+    FCustomSizeBtn = New<TXDRChoiceButton>(this);
+    FCustomSizeBtn->SetName(u"CustomSizeBtn");
+    FCustomSizeBtn->SetCaption(u"Custom size");
+    FCustomSizeBtn->SetBounds(12, 78, 200, 17);
+    FCustomSizeBtn->SetParent(FSizeGroupBox);
+    FSizeEdit = New<TEdit>(this);
+    FSizeEdit->SetName(u"SizeEdit");
+    FSizeEdit->SetBounds(28, 100, 120, 23);
+    FSizeEdit->SetParent(FSizeGroupBox);
+    FSizeEdit->SetEnabled(false);
+    FMBGBComboBox = New<TXComboBox>(this);
+    FMBGBComboBox->SetName(u"MBGBComboBox");
+    FMBGBComboBox->SetStyle(csOwnerDrawFixed);
+    FMBGBComboBox->SetBounds(156, 100, 60, 23);
+    FMBGBComboBox->SetParent(FSizeGroupBox);
+    FMBGBComboBox->Items()->Add(u"MB");
+    FMBGBComboBox->Items()->Add(u"GB");
+    FMBGBComboBox->SetItemIndex(0);
+    FMBGBComboBox->SetEnabled(false);
+    FFixedSizeBtn->OnClick = [this](TObject* Sender) { SizeBtnClick(Sender); };
+    FCustomSizeBtn->OnClick = [this](TObject* Sender) { SizeBtnClick(Sender); };
+    FSizeBox->OnChange = [this](TObject* Sender) { SizeBoxChange(Sender); };
+    FSizeEdit->OnChange = [this](TObject* Sender) { SizeEditChange(Sender); };
+    FMBGBComboBox->OnChange = [this](TObject* Sender) { MBGBComboBoxChange(Sender); };
+
+    FDiskIO = New<TXDiskIO>(this);
+    FHelpDlg = New<TXHelpDialog>(this);
+    FComposablePanel = New<TXPanel>(this);
+    FComposablePanel->SetName(u"ComposablePanel");
+    FComposablePanel->SetBevelOuter(bvNone);
+    FComposablePanel->SetBounds(8, 283, 602, 65);
+    FComposablePanel->SetAlign(alBottom);
+    FComposablePanel->SetParent(this);
+    FComposer = New<TXComposer>(this);
+    FLoading = false;
+}
+
+void TXDRDiskFrm::SetParent(TWinControl* AParent)
+{
+    // An edit takes text once it has a window: the first parent gives it.
+    const bool First = !Parent() && AParent && !FSizeTextSet;
+    inherited::SetParent(AParent);
+    if (First && Parent()) {
+        FSizeTextSet = true;
+        FSizeEdit->SetText(u"8");
+    }
+}
+
+void TXDRDiskFrm::LanguageChanged()
+{
+    FSelectDriveGroupBox->SetCaption(DRWord(wSelectDrive));
+    FLabel1->SetCaption(DRWord(wSelectDriveHint));
+    FLabel2->SetCaption(DRWord(wSelectSizeHint));
+    FCardHelpLabel->SetCaption(DRWord(wCardHelp));
+    FRefreshDrivesBtn->SetCaption(DRWord(wRefreshDrives));
+    FSizeGroupBox->SetCaption(DRWord(wSelectSize));
+    FFixedSizeBtn->SetCaption(DRWord(wPredefinedSize));
+    FCustomSizeBtn->SetCaption(DRWord(wCustomSize));
+    if (Lg())
+        FHelpDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"kxrcardhelp"));
+}
+
+void TXDRDiskFrm::FrameShown()
+{
+    inherited::FrameShown();
+    SendDisk();
+    ShowIconOf(FWarning1Image, SkinWarningImages());
+    ShowIconOf(FInfo4Image, SkinInfoImages());
+}
+
+void TXDRDiskFrm::ProcessUpdateDataNotification(IXNotification* Msg)
+{
+    inherited::ProcessUpdateDataNotification(Msg);
+    SendDisk();
+}
+
+void TXDRDiskFrm::CardHelpLabelClick(TObject* Sender)
+{
+    FHelpDlg->Execute();
+}
+
+void TXDRDiskFrm::DriveBoxChange(TObject* Sender)
+{
+    const String Drive = FDriveBox->SelectedDrive();
+    if (!Drive.empty() && FDiskIO->Open(Drive, xofRead)) {
+        NoDisk = false;
+        // A volume whose size its file system tells needs no size.
+        const bool Known = FDiskIO->Info.TotalBytes != 0;
+        FSizeGroupBox->SetVisible(!Known);
+        if (!Known) {
+            // The device's length in the unit shown: what to type when
+            // the card is bigger than its broken file system says.
+            const Integer Unit = FMBGBComboBox->ItemIndex() == 1 ? 1073741824 : 1048576;
+            FSizeEdit->SetText(xStr::QuotientText(Unit, double(FDiskIO->Info.DiskSize)));
+        }
+        FDiskIO->Close();
+    } else {
+        FSizeGroupBox->SetVisible(false);
+        NoDisk = true;
+        FSizeEdit->SetText(String());
+    }
+    SendDisk();
+}
+
+void TXDRDiskFrm::RefreshDrivesBtnClick(TObject* Sender)
+{
+    FDriveBox->RebuildDrives();
+    if (FDriveBox->Items()->Count() > 1)
+        FDriveBox->SetItemIndex(1);
+    DriveBoxChange(Sender);
+}
+
+void TXDRDiskFrm::SizeBtnClick(TObject* Sender)
+{
+    // The choice a click unchecked tells nothing.
+    if (auto* Button = dynamic_cast<TXDRChoiceButton*>(Sender); Button && !Button->Checked())
+        return;
+    FSizeBox->SetEnabled(FFixedSizeBtn->Checked());
+    FSizeEdit->SetEnabled(FCustomSizeBtn->Checked());
+    FMBGBComboBox->SetEnabled(FCustomSizeBtn->Checked());
+    SendDisk();
+}
+
+void TXDRDiskFrm::SizeBoxChange(TObject* Sender)
+{
+    SendDisk();
+}
+
+void TXDRDiskFrm::SizeEditChange(TObject* Sender)
+{
+    SendDisk();
+}
+
+void TXDRDiskFrm::MBGBComboBoxChange(TObject* Sender)
+{
+    SendDisk();
+}
+
+void TXDRDiskFrm::SendDisk()
+{
+    if (!FSizeGroupBox->Visible())
+        Size = 0;
+    else if (FFixedSizeBtn->Checked())
+        Size = PresetCardSize(FSizeBox->ItemIndex());
+    else
+        Size = CustomCardSize(FSizeEdit->Text(), FMBGBComboBox->ItemIndex() == 1);
+    if (FLoading)
+        return;
+    Broadcast(NewNotification(New<TXDiskAspect>(FDriveBox->SelectedDrive(), Byte(NoDisk), Size), this).Get());
 }

@@ -4,7 +4,6 @@
 #include "sorvane/XDR.Gears.Work.R.h"
 
 X_REGISTER_CLASS(TXKXRDataGear)
-X_REGISTER_CLASS(TXKXRViewGear)
 X_REGISTER_CLASS(TXKXREngine)
 
 void TXKXREngine::DoAction(TXDRAction* Action)
@@ -35,12 +34,14 @@ void TXKXREngine::DoAction(TXDRAction* Action)
     Gear->PostGearMessage(Held.Get());
 }
 
-TXKXREngine* CreateKXREngine(TXKXRIni* Settings, IPtr<IInterface> Skin)
+TXKXREngine* CreateKXREngine(TXKXRIni* Settings, IPtr<IInterface> Skin, bool WithUserInterface)
 {
     TOwnedPtr<TXKXREngine> Engine(New<TXKXREngine>());
     if (Settings)
         Engine->DataGear->Settings = IPtr<IInterface>(static_cast<IXIni*>(Settings));
     Engine->ViewGear->Skin = std::move(Skin);
+    if (auto* View = DynamicCast<TXKXRViewGear>(Engine->ViewGear.get()))
+        View->WithUserInterface = WithUserInterface;
     Engine->Broadcast(NewNotification(New<TXAssembleAspect>()).Get());
     return Engine.release();
 }

@@ -5,14 +5,10 @@
 #pragma once
 #include "sorvane/XDR.Gears.Work.h"
 #include "sorvane/XDR.Ini.h"
+#include "sorvane/XDR.View.Pages.KXR.h"
 
 class TXKXRDataGear : public TXDRDataGear {
     X_CLASS(TXKXRDataGear, TXDRDataGear)
-};
-
-// The wizard's view gear; the user interface is built on it later.
-class TXKXRViewGear : public TXDRViewGear {
-    X_CLASS(TXKXRViewGear, TXDRViewGear)
 };
 
 using TXKXREngineBase = TXDREngineOf<TXKXRDataGear, TXKXRViewGear, TXDRWorkerGear>;
@@ -26,5 +22,6 @@ public:
 };
 
 // A new engine with its settings and skin stored and its gears
-// assembled; the caller frees it.
-TXKXREngine* CreateKXREngine(TXKXRIni* Settings, IPtr<IInterface> Skin);
+// assembled; with WithUserInterface the view gear builds the wizard
+// window and its pages too. The caller frees it.
+TXKXREngine* CreateKXREngine(TXKXRIni* Settings, IPtr<IInterface> Skin, bool WithUserInterface = false);

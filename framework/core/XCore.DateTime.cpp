@@ -95,6 +95,14 @@ String TXDateRec::ToISOText() const
     return IntToStr(Integer(Y)) + u"-" + TwoDigits(M) + u"-" + TwoDigits(D);
 }
 
+String TXDateTimeRec::ToISOText() const
+{
+    Word Y, M, D, H, N, S, Ms;
+    DecodeDateTime(Value, Y, M, D, H, N, S, Ms);
+    return IntToStr(Integer(Y)) + u"-" + TwoDigits(M) + u"-" + TwoDigits(D) + u"T" + TwoDigits(H) + u":" +
+        TwoDigits(N) + u":" + TwoDigits(S);
+}
+
 void TXDateRangeRec::Clear()
 {
     From.Value = 0;

@@ -41,6 +41,11 @@ struct TXDateRangeRec {
 struct TXDateTimeRec {
     TDateTime Value = 0;
     static TXDateTimeRec Create(TDateTime DateTime) { return { DateTime }; }
+    // The two date-times compare equal.
+    bool Equals(const TXDateTimeRec& Other) const { return Value == Other.Value; }
+    // "YYYY-MM-DDTHH:MM:SS": the year as a plain number (999, not 0999),
+    // the rest two digits each; no fraction, no zone.
+    String ToISOText() const;
 };
 
 struct TXDateTimeParts {

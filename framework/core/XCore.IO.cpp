@@ -572,3 +572,14 @@ String MakeDialogFilterOf(StringView Name, const std::vector<String>& Masks)
     }
     return MakeDialogFilter(Name, Joined);
 }
+
+String JoinFilterItems(const std::vector<String>& Items)
+{
+    String Joined;
+    for (size_t I = 0; I < Items.size(); ++I) {
+        if (I > 0)
+            Joined += u'|';
+        Joined += Items[I];
+    }
+    return Joined;
+}

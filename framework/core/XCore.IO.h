@@ -80,6 +80,8 @@ bool DeleteFileRetry(const String& FileName);
 String MakeDialogFilter(StringView Name, StringView Masks);
 // The masks joined with ";", then as MakeDialogFilter.
 String MakeDialogFilterOf(StringView Name, const std::vector<String>& Masks);
+// Filter entries (as MakeDialogFilter gives them) joined with "|".
+String JoinFilterItems(const std::vector<String>& Items);
 
 // Whether Name matches the wildcard Mask as AddFilesToList matches it.
 bool MatchesFileMask(StringView Name, StringView Mask);

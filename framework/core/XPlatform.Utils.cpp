@@ -269,6 +269,11 @@ bool ToggleRunAtLogon(bool& Flag, const String& ValueName, const String& Program
 
 // ---- shell and cursors ----
 
+bool IsWindowsVistaOrLater()
+{
+    return false;
+}
+
 bool ShellExecuteFile(const String& Verb, const String& FileName, const String& Parameters, const String& Directory)
 {
     return ShellExecute(Application ? Application->Handle() : nullptr, Verb, FileName, Parameters, Directory,

@@ -53,6 +53,10 @@ bool RemoveRunAtLogon(const String& ProgramPath);
 bool SyncRunAtLogon(bool On, const String& ValueName, const String& ProgramPath, const String& Parameters);
 bool ToggleRunAtLogon(bool& Flag, const String& ValueName, const String& ProgramPath, const String& Parameters);
 
+// Whether the system's own dialogs of Windows 6 and later are there to
+// use: never here, so the framework's own folder form always runs.
+bool IsWindowsVistaOrLater();
+
 // The shell with the application window as owner; True when started.
 bool ShellExecuteFile(const String& Verb, const String& FileName, const String& Parameters, const String& Directory);
 

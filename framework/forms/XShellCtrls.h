@@ -9,8 +9,8 @@
 //     Drives->RebuildDrives();
 //     String Root = Drives->SelectedDrive();      // "/dev/sdb1"
 #pragma once
+#include "vcl/ComCtrls.ComboBoxEx.h"
 #include "vcl/ImgList.h"
-#include "vcl/StdCtrls.h"
 #include "win/Drives.h"
 #include <functional>
 #include <vector>
@@ -20,8 +20,8 @@ using TXDriveTypes = TSet<TXDriveType>;
 // Sender, the entry's index in the shown list and its image index.
 using TXGetDriveImageIndexEvent = std::function<void(TObject* Sender, Integer Index, Integer& ImageIndex)>;
 
-class TXDriveComboBox : public TCustomComboBox {
-    X_CLASS(TXDriveComboBox, TCustomComboBox)
+class TXDriveComboBox : public TCustomComboBoxEx {
+    X_CLASS(TXDriveComboBox, TCustomComboBoxEx)
 public:
     // A drop-down list of every kind of drive, filled at once.
     void Create(TComponent* AOwner) override;
@@ -36,8 +36,8 @@ public:
 
     TXDriveTypes DriveTypes() const { return FDriveTypes; }
     void SetDriveTypes(TXDriveTypes Value);
-    TCustomImageList* Images() const { return FImages; }
-    void SetImages(TCustomImageList* Value);
+    // Asked for each shown drive's picture in Images() when the list is
+    // filled.
     TXGetDriveImageIndexEvent OnGetImageIndex;
 
     const std::vector<TDriveEntry>& AllDrives() const { return FAllDrives; }
@@ -47,8 +47,6 @@ public:
 
 protected:
     void Change() override;
-    void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void LoadDrives();
@@ -57,9 +55,7 @@ private:
 
     std::vector<TDriveEntry> FAllDrives;
     std::vector<TDriveEntry> FShownDrives;
-    std::vector<Integer> FImageIndexes;
     TXDriveTypes FDriveTypes { dtUnknown, dtNoRoot, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDISK };
-    TCustomImageList* FImages = nullptr;
     Integer FProgramDriveIndex = -1;
     String FDrive;
 };

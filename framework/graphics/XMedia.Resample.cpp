@@ -585,12 +585,10 @@ void ResampleJPEGWindow(TJPEGImage* Source, TBitmap* Dest, Integer Width, Intege
     Guard.Done = true;
 }
 
-void ResampleBitmap(TBitmap* Source, TBitmap* Dest, Integer Width, Integer Height, const TXFilterKernel*)
-{
-    ResampleBitmapWindow(Source, Dest, Width, Height, Rect(0, 0, Width, Height));
-}
+namespace {
 
-void ResampleBitmapWindow(const TBitmap* ConstSource, TBitmap* Dest, Integer Width, Integer Height, const TRect& Window)
+void ResampleBitmapWith(const TBitmap* ConstSource, TBitmap* Dest, Integer Width, Integer Height, const TRect& Window,
+    const TXFilterKernel* Kernel)
 {
     auto* Source = const_cast<TBitmap*>(ConstSource);
     if (!Source || !Dest)
@@ -616,6 +614,18 @@ void ResampleBitmapWindow(const TBitmap* ConstSource, TBitmap* Dest, Integer Wid
     // picture behind.
     Dest->SetSizeForOverwrite(pf32bit, W.Width(), W.Height());
     TEmptiedUnlessDone Guard { Dest };
-    Resample4(BitmapSource(Source), BitmapTarget(Dest, Width, Height, W), XLanczosKernel());
+    Resample4(BitmapSource(Source), BitmapTarget(Dest, Width, Height, W), Kernel);
     Guard.Done = true;
+}
+
+}
+
+void ResampleBitmap(TBitmap* Source, TBitmap* Dest, Integer Width, Integer Height, const TXFilterKernel* Kernel)
+{
+    ResampleBitmapWith(Source, Dest, Width, Height, Rect(0, 0, Width, Height), Kernel ? Kernel : XLanczosKernel());
+}
+
+void ResampleBitmapWindow(const TBitmap* Source, TBitmap* Dest, Integer Width, Integer Height, const TRect& Window)
+{
+    ResampleBitmapWith(Source, Dest, Width, Height, Window, XLanczosKernel());
 }

@@ -146,9 +146,9 @@ void BuildWeightMap(TXPixWeightMap* Map, Integer DestCount, Integer SourceCount,
 // nearest pixel instead.
 void LanczosResamplePng(TGraphic* Source, TPngImage* Dest, Integer Width, Integer Height, const TXFilterKernel* Kernel);
 // Dest becomes a 32-bit bitmap of Width x Height with Source resampled by
-// the shared radius-3 kernel; each pixel's fourth byte is that of the last
-// source pixel its sums read. Sides below 4 are stretched to the nearest
-// pixel. The kernel argument is not used.
+// the kernel (the shared radius-3 one when null); each pixel's fourth byte
+// is that of the last source pixel its sums read. Sides below 4 are
+// stretched to the nearest pixel.
 void ResampleBitmap(TBitmap* Source, TBitmap* Dest, Integer Width, Integer Height,
     const TXFilterKernel* Kernel = nullptr);
 

@@ -7,6 +7,8 @@ X_REGISTER_CLASS(TXButton)
 X_REGISTER_CLASS(TXCheckBox)
 X_REGISTER_CLASS(TXButtonStyleHook)
 X_REGISTER_CLASS(TXCheckBoxStyleHook)
+X_REGISTER_CLASS(TXRadioButton)
+X_REGISTER_CLASS(TXRadioButtonStyleHook)
 
 namespace {
 
@@ -17,6 +19,8 @@ void InitButtons()
     Engine->RegisterStyleHook(TXCustomButton::StaticClass(), TXButtonStyleHook::StaticClass());
     Engine->UnRegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
     Engine->RegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
+    Engine->UnRegisterStyleHook(TXRadioButton::StaticClass(), TXRadioButtonStyleHook::StaticClass());
+    Engine->RegisterStyleHook(TXRadioButton::StaticClass(), TXRadioButtonStyleHook::StaticClass());
 }
 
 void DoneButtons()
@@ -24,6 +28,7 @@ void DoneButtons()
     if (TCustomStyleEngine* Engine = TStyleManager::Engine()) {
         Engine->UnRegisterStyleHook(TXCustomButton::StaticClass(), TXButtonStyleHook::StaticClass());
         Engine->UnRegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
+        Engine->UnRegisterStyleHook(TXRadioButton::StaticClass(), TXRadioButtonStyleHook::StaticClass());
     }
 }
 
@@ -67,5 +72,36 @@ TXControlSkin* ButtonSkinOf(TWinControl* Control)
         return Button->ControlSkin();
     if (auto* Check = dynamic_cast<TXCheckBox*>(Control))
         return Check->ControlSkin();
+    if (auto* Radio = dynamic_cast<TXRadioButton*>(Control))
+        return Radio->ControlSkin();
     return nullptr;
+}
+
+void TXRadioButton::WndProc(TMessage& Message)
+{
+    if (!OfferStyleMessage(this, ControlSkin(), Message))
+        inherited::WndProc(Message);
+}
+
+void TXRadioButton::ScaleToScreen()
+{
+    ScaleBy(Screen->PixelsPerInch(), 96);
+}
+
+void TXRadioButtonStyleHook::Create(TWinControl* AControl)
+{
+    inherited::Create(AControl);
+    SetOverrideEraseBkgnd(true);
+}
+
+Integer TXRadioButtonStyleHook::DrawState() const
+{
+    auto* Radio = DynamicCast<TRadioButton>(FControl);
+    if (!Radio)
+        return 0;
+    const Integer State = !Radio->Enabled()                               ? 11
+        : Radio->Pressed() && Radio->MouseInControl() ? 10
+        : Radio->MouseInControl()                     ? 9
+                                                      : 8;
+    return Radio->Checked() ? State + 4 : State;
 }

@@ -1,4 +1,4 @@
-// The push button and the check box with the framework's control skin:
+// The push button, the check box and the radio button with the framework's control skin:
 // each is an observable (its control skin), hands its messages to the
 // style engine first while its skin's style styles controls, and the
 // button tells its observers when it loses the focus:
@@ -32,7 +32,16 @@ public:
     void ScaleToScreen() override;
 };
 
-// The control skin of a framework button or check box; null for others.
+// The radio button with the framework's control skin, as the check box.
+class TXRadioButton : public TXControlOf<TRadioButton> {
+    X_CLASS(TXRadioButton, TXControlOf<TRadioButton>)
+public:
+    void WndProc(TMessage& Message) override;
+    void ScaleToScreen() override;
+};
+
+// The control skin of a framework button, check box or radio button; null
+// for others.
 TXControlSkin* ButtonSkinOf(TWinControl* Control);
 
 // A platform hook that takes its styles from the hooked control's skin,
@@ -66,4 +75,15 @@ class TXButtonStyleHook : public TXSkinStyleHookOf<TButtonStyleHook> {
 
 class TXCheckBoxStyleHook : public TXSkinStyleHookOf<TCheckBoxStyleHook> {
     X_CLASS(TXCheckBoxStyleHook, TXSkinStyleHookOf<TCheckBoxStyleHook>)
+};
+
+// The radio button's hook: it paints itself and its background, double
+// buffered. DrawState is the themed radio-button part state it paints:
+// 8 normal, 9 under the pointer, 10 pressed with the pointer over it, 11
+// disabled; 4 more when checked (so 14: checked and pressed).
+class TXRadioButtonStyleHook : public TXCheckBoxStyleHook {
+    X_CLASS(TXRadioButtonStyleHook, TXCheckBoxStyleHook)
+public:
+    void Create(TWinControl* AControl) override;
+    Integer DrawState() const;
 };

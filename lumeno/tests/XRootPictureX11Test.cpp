@@ -39,3 +39,26 @@ TEST(RootPicture, OutlivesItsSetter)
         Before = Now.RootPixmap;
     }
 }
+
+// What another program left on the root can be read back, so that a demo
+// run puts it back at its end.
+TEST(RootPicture, TheRootPictureReadsBack)
+{
+    TXvfb Server(320, 200);
+    if (!Server.Started())
+        GTEST_SKIP() << "Xvfb is missing";
+    ControlTests::TX11Session Session(Server.Display());
+    ASSERT_TRUE(Session.Ok());
+    TPixelBuffer Read;
+    EXPECT_FALSE(Session.X().ReadDesktopPicture(Read));
+    TPixelBuffer Picture(320, 200);
+    for (Integer Y = 0; Y < 200; ++Y)
+        for (Integer X = 0; X < 320; ++X)
+            Picture.SetPixel(X, Y, Cardinal(X << 16 | Y << 8 | 0x40));
+    ASSERT_TRUE(Session.X().SetDesktopPicture(Picture));
+    ASSERT_TRUE(Session.X().ReadDesktopPicture(Read));
+    ASSERT_EQ(Read.Width(), 320);
+    ASSERT_EQ(Read.Height(), 200);
+    for (POINT P : { POINT { 0, 0 }, POINT { 255, 199 }, POINT { 17, 93 } })
+        EXPECT_EQ(Read.Pixel(P.x, P.y) & 0xFFFFFF, Picture.Pixel(P.x, P.y) & 0xFFFFFF) << P.x << "," << P.y;
+}

@@ -38,6 +38,8 @@ public:
     Integer Width() const override;
     Integer Height() const override;
     bool Empty() const override { return FData.empty(); }
+    // The bytes of the encoded data held.
+    Int64 DataSize() const { return Int64(FData.size()); }
     void Draw(TBitmap* Dest, const TRect& Rect) override;
     using TGraphic::Draw;
     // From a JPEG picture (its data and settings) or a bitmap (encoded with

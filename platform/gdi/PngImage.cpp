@@ -47,6 +47,7 @@ struct TPngRead : TPngState {
 struct TPngWrite : TPngState {
     Integer Width = 0, Height = 0;
     int ColorType = 0, BitDepth = 8;
+    int CompressionLevel = -1;
     std::vector<png_color> Palette;
     std::vector<png_byte> PaletteAlpha;
     bool HasKey = false;
@@ -264,6 +265,8 @@ bool RunWrite(TPngWrite* St)
     if (setjmp(png_jmpbuf(St->Png)))
         return false;
     png_set_write_fn(St->Png, St, WriteFn, FlushFn);
+    if (St->CompressionLevel >= 0)
+        png_set_compression_level(St->Png, St->CompressionLevel);
     png_set_IHDR(St->Png, St->Info, png_uint_32(St->Width), png_uint_32(St->Height), St->BitDepth, St->ColorType,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (St->ColorType == PNG_COLOR_TYPE_PALETTE) {
@@ -466,6 +469,7 @@ void TPngImage::SaveToStream(TStream* Stream)
     const Integer W = Width(), H = Height();
     TPngWrite St;
     St.Stream = Stream;
+    St.CompressionLevel = CompressionLevel;
     St.Width = W;
     St.Height = H;
     const bool Alpha = HasAlpha();

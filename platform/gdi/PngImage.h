@@ -59,6 +59,9 @@ public:
     // allows for it); the types with alpha get an alpha line of 0.
     void CreateBlank(Cardinal ColorType, Cardinal BitDepth, Integer AWidth, Integer AHeight);
     Byte ColorType() const { return FColorType; }
+    // zlib's level for the next save, 0 (none) to 9 (smallest); -1 its
+    // default. A picture written often and read once saves time with 1.
+    int CompressionLevel = -1;
     Byte BitDepth() const { return FBitDepth; }
     TPNGTransparencyMode TransparencyMode() const { return FTransparencyMode; }
     // The fully transparent colour of a Bit picture (clNone-like 0 when

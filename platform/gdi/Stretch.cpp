@@ -1,11 +1,16 @@
 // Stretched copies between bitmaps: nearest pixel, or the average of the
 // source area each target pixel covers (the halftone mode). The halftone's
-// values are exact to the bit (thumbnails are compared byte for byte): its
-// sums add in one order, each rounded as a float.
+// values are exact to the bit (thumbnails are compared byte for byte): a
+// row's sums are whole numbers a float holds exactly, and the rows' shares
+// add in one order, each rounded as a float.
 #include "gdi/Bitmap.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -94,34 +99,59 @@ void DrawNearest(TBitmap* Dest, const TRect& R, const TBitmap* Src, TSpan Xs, TS
 // operations, in the order, that its channel alone would.
 typedef float TLanes __attribute__((vector_size(16)));
 
-// The taps of every target column, tap by tap: the K-th tap of column I is
-// at K * Columns + I. Columns with fewer taps end in taps of weight 0 (on
-// pixel 0), which add +0 and so change no sum.
-struct TColumnTaps {
-    size_t Columns = 0;
-    size_t Depth = 0; // taps per column
-    std::vector<size_t> Channel; // where the pixel's channels start in the row
-    std::vector<float> Weight;
+// A source row's sum for every target column, as the taps weigh it. The
+// weights are whole numbers (overlap lengths) and so are the pixels, so
+// every product and partial sum is a whole number no larger than the
+// column's sum, at most 255 times the source's width: below 2^24, where a
+// float holds every whole number exactly. The sums are therefore added as
+// integers, in any order, and each equals to the bit what adding the float
+// products in the taps' order gives.
+static_assert(Int64(MaxGraphicSide) * 255 < (Int64(1) << 24), "a row's sums must stay exact in a float");
+
+typedef std::int32_t TInts __attribute__((vector_size(16)));
+typedef Byte TQuad __attribute__((vector_size(4)));
+
+// The taps of one target column: the source pixels First .. Last, of which
+// only the two ends may be covered in part (weights FirstWeight and
+// LastWeight); every pixel between is covered whole, with the weight of a
+// source pixel's length on the common scale (the target's length).
+struct TColumnSpan {
+    size_t First = 0, Last = 0; // byte offsets of the pixels in the row
+    std::int32_t FirstWeight = 0, LastWeight = 0;
 };
 
-// The weighted sums of one source row for every target column. The row's
-// channels become floats first; the columns' sums then go on side by side,
-// tap by tap, each in its own order. With three channels a pixel's fourth
-// lane holds the next pixel's first channel: that lane is not used.
-void SumRow(const Byte* Row, std::vector<float>& Channels, const TColumnTaps& Taps, std::vector<TLanes>& Out)
+// The four bytes at P as four integers. With three channels the fourth is
+// the next pixel's first channel: that lane is not used.
+inline TInts Widen(const Byte* P)
 {
-    const size_t Count = Channels.size() - 1; // one float more, for the last pixel's fourth lane
-    for (size_t C = 0; C < Count; ++C)
-        Channels[C] = float(Row[C]);
-    std::fill(Out.begin(), Out.end(), TLanes {});
-    for (size_t K = 0; K < Taps.Depth; ++K) {
-        const size_t* Channel = Taps.Channel.data() + K * Taps.Columns;
-        const float* Weight = Taps.Weight.data() + K * Taps.Columns;
-        for (size_t I = 0; I < Taps.Columns; ++I) {
-            TLanes Pixel;
-            std::memcpy(&Pixel, Channels.data() + Channel[I], sizeof Pixel);
-            Out[I] += Weight[I] * Pixel;
+#ifdef __SSE2__
+    // Said outright: compilers widen the bytes one by one otherwise.
+    std::int32_t Word;
+    std::memcpy(&Word, P, sizeof Word);
+    const __m128i Zero = _mm_setzero_si128();
+    return TInts(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(Word), Zero), Zero));
+#else
+    TQuad Q;
+    std::memcpy(&Q, P, sizeof Q);
+    return __builtin_convertvector(Q, TInts);
+#endif
+}
+
+// The weighted sums of one source row for every target column. Row has one
+// byte more than its pixels, so the last pixel's four bytes can be read.
+template<Integer SB>
+void SumRow(const Byte* Row, const std::vector<TColumnSpan>& Columns, std::int32_t Whole, std::vector<TLanes>& Out)
+{
+    for (size_t I = 0; I < Columns.size(); ++I) {
+        const TColumnSpan& C = Columns[I];
+        TInts Sum = Widen(Row + C.First) * C.FirstWeight;
+        if (C.Last != C.First) {
+            TInts Inner {};
+            for (size_t At = C.First + SB; At < C.Last; At += SB)
+                Inner += Widen(Row + At);
+            Sum += Inner * Whole + Widen(Row + C.Last) * C.LastWeight;
         }
+        Out[I] = __builtin_convertvector(Sum, TLanes);
     }
 }
 
@@ -132,21 +162,20 @@ void DrawHalftoneOf(TBitmap* Dest, const TRect& R, const TBitmap* Src, TSpan Xs,
     const Int64 SW = Src->Width(), SH = Src->Height();
     const Integer DB = Dest->BytesPerPixel();
     const size_t Count = size_t(Xs.Last - Xs.First);
-    TColumnTaps Columns;
-    Columns.Columns = Count;
-    std::vector<std::vector<TTap>> ByColumn(Count);
+    std::vector<TColumnSpan> Columns(Count);
+    std::vector<TTap> Spans;
     for (size_t I = 0; I < Count; ++I) {
-        Taps(Xs.First + Int64(I) - R.Left, RW, SW, ByColumn[I]);
-        Columns.Depth = std::max(Columns.Depth, ByColumn[I].size());
+        Taps(Xs.First + Int64(I) - R.Left, RW, SW, Spans);
+        Columns[I].First = size_t(Spans.front().Source) * SB;
+        Columns[I].Last = size_t(Spans.back().Source) * SB;
+        Columns[I].FirstWeight = std::int32_t(Spans.front().Weight);
+        Columns[I].LastWeight = std::int32_t(Spans.back().Weight);
     }
-    Columns.Channel.assign(Columns.Depth * Count, 0);
-    Columns.Weight.assign(Columns.Depth * Count, 0.0f);
-    for (size_t I = 0; I < Count; ++I)
-        for (size_t K = 0; K < ByColumn[I].size(); ++K) {
-            Columns.Channel[K * Count + I] = size_t(ByColumn[I][K].Source) * SB;
-            Columns.Weight[K * Count + I] = float(ByColumn[I][K].Weight);
-        }
-    std::vector<float> Channels(size_t(SW) * SB + 1);
+    // A pixel covered whole weighs the length of a source pixel on the
+    // common scale: the target's width (only when shrinking, so at most
+    // the source's width).
+    const std::int32_t Whole = std::int32_t(std::min(RW, SW));
+    std::vector<Byte> Padded(SB == 3 ? size_t(SW) * SB + 1 : 0);
     // A source row's sums serve every target row it reaches: the last two
     // rows summed are kept (rows come in order).
     struct TSummed {
@@ -167,7 +196,12 @@ void DrawHalftoneOf(TBitmap* Dest, const TRect& R, const TBitmap* Src, TSpan Xs,
                 : Summed[0].Row < Summed[1].Row           ? &Summed[0]
                                                           : &Summed[1];
             if (Row->Row != RowTap.Source) {
-                SumRow(Src->ScanLine(RowTap.Source), Channels, Columns, Row->Sums);
+                const Byte* Line = Src->ScanLine(RowTap.Source);
+                if (SB == 3) {
+                    std::memcpy(Padded.data(), Line, size_t(SW) * SB);
+                    Line = Padded.data();
+                }
+                SumRow<SB>(Line, Columns, Whole, Row->Sums);
                 Row->Row = RowTap.Source;
             }
             const float Weight = float(RowTap.Weight);

@@ -196,6 +196,14 @@ void TCustomAction::SetHint(const String& Value)
     Changed();
 }
 
+void TCustomAction::SetImageIndex(Integer Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed();
+}
+
 void TCustomAction::SetEnabled(bool Value)
 {
     if (FEnabled == Value)

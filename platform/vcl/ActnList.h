@@ -92,6 +92,9 @@ public:
     void SetVisible(bool Value);
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
+    // A picture of the image list of whatever shows the action; -1 none.
+    Integer ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(Integer Value);
     // Execute turns Checked over first.
     bool AutoCheck() const { return FAutoCheck; }
     void SetAutoCheck(bool Value) { FAutoCheck = Value; }
@@ -120,6 +123,7 @@ private:
     bool FDisableIfNoHandler = true;
     bool FLacksHandler = false;
     TShortCut FShortCut = 0;
+    Integer FImageIndex = -1;
     std::vector<std::pair<void*, std::function<void()>>> FClients;
 };
 

@@ -3,22 +3,16 @@
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
 #include "win/Input.h"
+#include "win/RunProgram.h"
 #include "win/WinApi.h"
 #include "win/SystemFolders.h"
 #include "win/WindowTree.h"
 #include "win/X11Presenter.h"
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
 
 X_REGISTER_CLASS(TFindDialog)
 
@@ -104,59 +98,20 @@ bool& TCommonChooser::ForceFallback()
 TChooserResult TCommonChooser::RunChooser(const std::vector<std::string>& Args, std::string& Output)
 {
     Output.clear();
-    int Pipe[2];
-    if (::pipe2(Pipe, O_CLOEXEC) != 0)
-        return TChooserResult::Unavailable;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
-    std::vector<char*> Argv;
-    for (const std::string& A : Args)
-        Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    pid_t Child = -1;
-    const int Error = ::posix_spawnp(&Child, Args.front().c_str(), &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Pipe[1]);
-    if (Error != 0) {
-        ::close(Pipe[0]);
-        return TChooserResult::Unavailable;
-    }
-    // The chooser's end, not the pipe's, ends the wait: helpers it starts
-    // may keep a copy of its output open.
-    ::fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
-    int Status = 0;
-    pid_t Reaped = 0;
+    TProgramRun Run;
     {
         TDisabledOwner Disabled;
-        char Buffer[4096];
-        bool AtEnd = false;
-        while (Reaped == 0) {
-            // Every round pumps, the first too: a chooser that ends at once
-            // still leaves the owner's posted messages to a loop that holds
-            // it disabled, as a modal loop does.
-            PumpMessages();
-            pollfd P { AtEnd ? -1 : Pipe[0], POLLIN, 0 };
-            ::poll(&P, 1, 20);
-            // Its end first, then the pipe: what it wrote before is there.
-            Reaped = ::waitpid(Child, &Status, WNOHANG);
-            if (Reaped < 0 && errno == EINTR)
-                Reaped = 0;
-            ssize_t N;
-            while ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
-                Output.append(Buffer, std::min<size_t>(N, MaxChooserOutput - Output.size()));
-            AtEnd = AtEnd || N == 0;
-        }
+        // Every round pumps, the first too: a chooser that ends at once
+        // still leaves the owner's posted messages to a loop that holds it
+        // disabled, as a modal loop does.
+        Run = RunProgramAndWait(Args, MaxChooserOutput, [] { PumpMessages(); });
     }
-    ::close(Pipe[0]);
-    if (Reaped != Child)
+    if (!Run.Started || !Run.Exited)
         return TChooserResult::Unavailable;
+    Output = std::move(Run.Output);
     while (!Output.empty() && (Output.back() == '\n' || Output.back() == '\r'))
         Output.pop_back();
-    if (!WIFEXITED(Status))
-        return TChooserResult::Unavailable;
-    switch (WEXITSTATUS(Status)) {
+    switch (Run.ExitCode) {
     case 0: return TChooserResult::Ok;
     case 1: return TChooserResult::Cancel;
     default: return TChooserResult::Unavailable; // no display, no GTK

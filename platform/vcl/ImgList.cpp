@@ -55,6 +55,15 @@ Integer TCustomImageList::DecodedCount() const
     return N;
 }
 
+Int64 TCustomImageList::PackedBytes() const
+{
+    Int64 Bytes = 0;
+    for (const auto& Entry : FImages)
+        if (Entry->Packed)
+            Bytes += Entry->Packed->DataSize();
+    return Bytes;
+}
+
 std::unique_ptr<TCustomImageList::TEntry> TCustomImageList::MakeEntry(TBitmap* Image, TBitmap* Mask)
 {
     auto Entry = std::make_unique<TEntry>();

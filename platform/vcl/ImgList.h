@@ -57,6 +57,8 @@ public:
     void SetCacheLimit(Integer Value);
     // How many pictures are held decoded now.
     Integer DecodedCount() const;
+    // The bytes of the compressed pictures' data.
+    Int64 PackedBytes() const;
 
     Integer Count() const { return Integer(FImages.size()); }
     // Answers the new picture's index.

@@ -7,12 +7,14 @@
 #include "win/Input.h"
 #include "win/Metrics.h"
 #include <algorithm>
+#include <cmath>
 
 X_REGISTER_CLASS(TButtonControl)
 X_REGISTER_CLASS(TCustomButton)
 X_REGISTER_CLASS(TButton)
 X_REGISTER_CLASS(TCustomCheckBox)
 X_REGISTER_CLASS(TCheckBox)
+X_REGISTER_CLASS(TRadioButton)
 
 X_MESSAGES(TButtonControl)
 {
@@ -419,4 +421,128 @@ void TCustomCheckBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     Invalidate();
     if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight)
         Toggle();
+}
+
+// ---- TRadioButton ----
+
+void TRadioButton::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FWidth = 113;
+    FHeight = MulDiv(17, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI);
+    FControlStyle.Exclude(csClickEvents);
+}
+
+void TRadioButton::SetChecked(bool Value)
+{
+    if (FChecked == Value)
+        return;
+    FChecked = Value;
+    Invalidate();
+    if (!Value)
+        return;
+    // The others of this parent go out (quietly: only checking clicks).
+    if (FParent)
+        for (Integer I = 0; I < FParent->ControlCount(); ++I)
+            if (auto* Other = DynamicCast<TRadioButton>(FParent->Controls(I)); Other && Other != this)
+                Other->SetChecked(false);
+    Click();
+}
+
+void TRadioButton::SetAlignment(TAlignment Value)
+{
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TRadioButton::Paint()
+{
+    TCanvas* C = Canvas();
+    const TRect R = ClientRect();
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(FColor);
+    C->FillRect(R);
+    // The round box is as large as the check box at this screen.
+    TCustomStyleServices* Style = StyleServices();
+    const Integer Box = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
+    const bool BoxLeft = FAlignment == taRightJustify;
+    const Integer BoxX = BoxLeft ? R.Left : R.Right - Box;
+    const Integer BoxY = R.Top + (R.Height() - Box) / 2;
+    // Discs drawn row by row: exact pixels at every size.
+    auto Disc = [&](double Radius, TColor Color) {
+        const double Centre = Box / 2.0;
+        C->Brush()->SetColor(Color);
+        for (Integer Y = 0; Y < Box; ++Y) {
+            const double Dy = Y + 0.5 - Centre;
+            if (Dy * Dy >= Radius * Radius)
+                continue;
+            const double Half = std::sqrt(Radius * Radius - Dy * Dy);
+            const Integer Left = Integer(std::lround(Centre - Half)), Right = Integer(std::lround(Centre + Half));
+            if (Right > Left)
+                C->FillRect({ BoxX + Left, BoxY + Y, BoxX + Right, BoxY + Y + 1 });
+        }
+    };
+    const double Outer = Box / 2.0;
+    const double Ring = std::max(1.0, Box / 13.0);
+    Disc(Outer, clBtnShadow);
+    Disc(Outer - Ring, FPressed || !FEnabled ? TColor(clBtnFace) : TColor(clWindow));
+    if (FChecked)
+        Disc(Outer * 5 / 13, FEnabled ? TColor(clWindowText) : TColor(clGrayText));
+    TRect Text = BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
+    TRect Measured = Text;
+    C->Font()->SetColor(TextColor(this));
+    C->DrawText(FText, Measured, DT_SINGLELINE | DT_CALCRECT);
+    C->Brush()->SetStyle(bsClear);
+    C->DrawText(FText, Text, DT_SINGLELINE | DT_VCENTER | (BoxLeft ? DT_LEFT : DT_RIGHT));
+    C->Brush()->SetStyle(bsSolid);
+    if (Focused() && !FText.empty()) {
+        const Integer W = std::min(Measured.Width(), Text.Width());
+        const Integer H = Measured.Height();
+        const Integer Top = R.Top + (R.Height() - H) / 2;
+        const Integer Left = BoxLeft ? Text.Left : Text.Right - W;
+        DrawFocusFrame(C, { Left - 1, Top, Left + W + 1, Top + H });
+    }
+}
+
+void TRadioButton::KeyDown(Word& Key, TShiftState Shift)
+{
+    if (Key == VK_SPACE && !FPressed) {
+        FPressed = true;
+        Invalidate();
+    }
+    inherited::KeyDown(Key, Shift);
+}
+
+void TRadioButton::KeyUp(Word& Key, TShiftState Shift)
+{
+    TLifeWatch Watch(FLife);
+    inherited::KeyUp(Key, Shift);
+    if (Watch.Freed() || Key != VK_SPACE || !FPressed)
+        return;
+    FPressed = false;
+    Invalidate();
+    SetChecked(true);
+}
+
+void TRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbLeft && FEnabled) {
+        FPressed = true;
+        Invalidate();
+    }
+    inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TLifeWatch Watch(FLife);
+    inherited::MouseUp(Button, Shift, X, Y);
+    if (Watch.Freed() || Button != mbLeft || !FPressed)
+        return;
+    FPressed = false;
+    Invalidate();
+    if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight)
+        SetChecked(true);
 }

@@ -334,6 +334,36 @@ class TCheckBox : public TCustomCheckBox {
     X_CLASS(TCheckBox, TCustomCheckBox)
 };
 
+// A radio button: a round box with its caption. A click or Space checks
+// it and puts the other radio buttons of the same parent out; checking it
+// (by a click or in code) runs OnClick.
+class TRadioButton : public TButtonControl {
+    X_CLASS(TRadioButton, TButtonControl)
+public:
+    void Create(TComponent* AOwner) override;
+
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool Value);
+    TAlignment Alignment() const { return FAlignment; }
+    // taLeftJustify puts the box right of the caption.
+    void SetAlignment(TAlignment Value);
+    // The left button or Space is held down on it.
+    bool Pressed() const { return FPressed; }
+    // The pointer is over it.
+    bool MouseInControl() const { return FHot; }
+
+protected:
+    void Paint() override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    bool FChecked = false;
+    TAlignment FAlignment = taRightJustify;
+};
+
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 
 // A scroll bar control: arrows, a track and a thumb, horizontal or

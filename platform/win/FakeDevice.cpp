@@ -77,6 +77,20 @@ TRawResult TFakeDevice::ReadSectors(Int64 First, Int64 Count, void* Buffer)
     return Errno ? RawReadError(Errno, true) : TRawResult {};
 }
 
+TRawResult TFakeDevice::ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail)
+{
+    const Int64 Bytes = std::max<Int64>(Count, 0) * static_cast<Int64>(FSectorSize);
+    if (HeadBytes < 0 || HeadBytes % FSectorSize != 0 || HeadBytes > Bytes || (HeadBytes > 0 && !Head))
+        return { RawError::Failed, EINVAL };
+    RawBytes Whole(static_cast<size_t>(Bytes), char(0));
+    const TRawResult R = ReadSectors(First, Count, Whole.data());
+    if (HeadBytes > 0)
+        std::memcpy(Head, Whole.data(), static_cast<size_t>(HeadBytes));
+    if (Bytes > HeadBytes && Tail)
+        std::memcpy(Tail, Whole.data() + HeadBytes, static_cast<size_t>(Bytes - HeadBytes));
+    return R;
+}
+
 // --- registered stand-ins ---------------------------------------------------
 
 namespace {
@@ -123,6 +137,10 @@ public:
     TRawResult ReadSectors(Int64 First, Int64 Count, void* Buffer) override
     {
         return FDevice->ReadSectors(First, Count, Buffer);
+    }
+    TRawResult ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail) override
+    {
+        return FDevice->ReadSectorsSplit(First, Count, Head, HeadBytes, Tail);
     }
 
 private:

@@ -20,6 +20,8 @@ class TFakeDevice : public TRawDevice {
     Int64 Size() const override { return static_cast<Int64>(FImage.size()); }
     Cardinal SectorSize() const override { return FSectorSize; }
     TRawResult ReadSectors(Int64 First, Int64 Count, void* Buffer) override;
+    // One read, as a real device makes it.
+    TRawResult ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail) override;
 
     RawBytes& Image() { return FImage; }
     // The next opens answer Result (10 for a refused device, 11 for a missing one).

@@ -417,6 +417,15 @@ bool THeadlessPresenter::SetDesktopPicture(const TPixelBuffer& Picture)
     return true;
 }
 
+bool THeadlessPresenter::ReadDesktopPicture(TPixelBuffer& Picture)
+{
+    std::lock_guard Guard(FLock);
+    if (FDesktop.Width() <= 0)
+        return false;
+    Picture = FDesktop;
+    return true;
+}
+
 void THeadlessPresenter::SetTray(bool Present, RECT Slot)
 {
     std::lock_guard Guard(FLock);

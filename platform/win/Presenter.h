@@ -146,6 +146,9 @@ public:
 
     // The desktop's background picture; false when it cannot be set.
     virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
+    // The desktop's background picture as it is now (whoever set it);
+    // false when there is none or it cannot be read.
+    virtual bool ReadDesktopPicture(TPixelBuffer& Picture) { return false; }
 
     // The notification area (the desktop's system tray): Wnd, a top-level
     // window, shows as an icon docked there instead of on its own, its
@@ -269,6 +272,7 @@ public:
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    bool ReadDesktopPicture(TPixelBuffer& Picture) override;
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;
 

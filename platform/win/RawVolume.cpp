@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 X_REGISTER_CLASS(TRawDevice)
@@ -56,6 +57,20 @@ TRawResult TRawDevice::CheckRequest(Int64 First, Int64 Count, const void* Buffer
         return { RawError::PastEnd, 0 };
     Bytes = Count * static_cast<Int64>(SectorSize());
     return {};
+}
+
+TRawResult TRawDevice::ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail)
+{
+    const Int64 Sector = SectorSize();
+    if (HeadBytes < 0 || HeadBytes % Sector != 0 || HeadBytes > Count * Sector || (HeadBytes > 0 && !Head))
+        return { RawError::Failed, EINVAL };
+    const Int64 HeadSectors = HeadBytes / Sector;
+    TRawResult R = ReadSectors(First, HeadSectors, Head);
+    if (R.Ok())
+        return ReadSectors(First + HeadSectors, Count - HeadSectors, Tail);
+    if (Tail && Count > HeadSectors)
+        std::memset(Tail, 0, size_t((Count - HeadSectors) * Sector));
+    return R;
 }
 
 namespace {
@@ -253,5 +268,50 @@ TRawResult TRawVolume::ReadSectors(Int64 First, Int64 Count, void* Buffer)
         Done += Got;
     }
     std::memset(Out + Done, 0, static_cast<size_t>(Bytes - Done));
+    return Result;
+}
+
+TRawResult TRawVolume::ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail)
+{
+    Int64 Bytes = 0;
+    if (const TRawResult Check = CheckRequest(First, Count, Head ? Head : Tail, Bytes); !Check.Ok())
+        return Check;
+    if (HeadBytes < 0 || HeadBytes % FSectorSize != 0 || HeadBytes > Bytes || (HeadBytes > 0 && !Head) ||
+        (HeadBytes < Bytes && !Tail))
+        return { RawError::Failed, EINVAL };
+    auto* HeadOut = static_cast<Byte*>(Head);
+    auto* TailOut = static_cast<Byte*>(Tail);
+    const Int64 Offset = First * static_cast<Int64>(FSectorSize);
+    const Int64 Wanted = std::min(Bytes, FSize - Offset);
+    Int64 Done = 0;
+    TRawResult Result;
+    while (Done < Wanted) {
+        iovec Pieces[2];
+        int N = 0;
+        if (Done < std::min(HeadBytes, Wanted))
+            Pieces[N++] = { HeadOut + Done, static_cast<size_t>(std::min(HeadBytes, Wanted) - Done) };
+        if (Wanted > HeadBytes) {
+            const Int64 From = std::max(Done, HeadBytes) - HeadBytes;
+            Pieces[N++] = { TailOut + From, static_cast<size_t>(Wanted - HeadBytes - From) };
+        }
+        const ssize_t Got = ::preadv(FHandle, Pieces, N, Offset + Done);
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            Result = RawReadError(errno, StillPresent());
+            break;
+        }
+        if (Got == 0) {
+            Result =
+                StillPresent() ? TRawResult { RawError::ReadFailed, 0 } : TRawResult { RawError::DeviceGone, ENODEV };
+            break;
+        }
+        Done += Got;
+    }
+    if (Done < HeadBytes)
+        std::memset(HeadOut + Done, 0, static_cast<size_t>(HeadBytes - Done));
+    const Int64 TailDone = std::max<Int64>(Done - HeadBytes, 0);
+    if (Bytes - HeadBytes > TailDone)
+        std::memset(TailOut + TailDone, 0, static_cast<size_t>(Bytes - HeadBytes - TailDone));
     return Result;
 }

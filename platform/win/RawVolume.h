@@ -47,6 +47,12 @@ class TRawDevice : public TObject {
     // bytes). Bytes past the end of a file read as zeros; on failure the
     // bytes not read are zeros too, so the buffer never holds stale data.
     virtual TRawResult ReadSectors(Int64 First, Int64 Count, void* Buffer) = 0;
+    // The same read into two places: the first HeadBytes bytes (whole
+    // sectors, at most Count) into Head, the rest into Tail; as one request
+    // where the device can (a reader keeps part of what it reads and hands
+    // the rest on without copying it). Both pieces follow ReadSectors'
+    // contract: what was not read is zeros.
+    virtual TRawResult ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail);
 
     const String& Path() const { return FPath; }
     // Number of sectors, the last one possibly partial.
@@ -82,6 +88,7 @@ class TRawVolume : public TRawDevice {
     Int64 Size() const override { return FSize; }
     Cardinal SectorSize() const override { return FSectorSize; }
     TRawResult ReadSectors(Int64 First, Int64 Count, void* Buffer) override;
+    TRawResult ReadSectorsSplit(Int64 First, Int64 Count, void* Head, Int64 HeadBytes, void* Tail) override;
 
 private:
     int FHandle = -1;

@@ -1,19 +1,16 @@
 #include "win/ShellExecute.h"
+#include "win/RunProgram.h"
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <filesystem>
 #include <mutex>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -54,34 +51,14 @@ void ReapLater(pid_t Child)
     }
 }
 
-HINSTANCE Spawn(const std::string& Program, bool SearchPath, const std::vector<std::string>& Args,
-    const std::string& Directory)
+// Args[0] names the program (a path, or a name in PATH with SearchPath).
+HINSTANCE Spawn(bool SearchPath, const std::vector<std::string>& Args, const std::string& Directory)
 {
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    // Whatever this process holds open (its instance lock, sockets,
-    // files) stays here, close-on-exec or not.
-    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
-    if (!Directory.empty())
-        posix_spawn_file_actions_addchdir_np(&Actions, Directory.c_str());
-    posix_spawnattr_t Attr;
-    posix_spawnattr_init(&Attr);
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    posix_spawnattr_setsigmask(&Attr, &Signals);
-    sigaddset(&Signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&Attr, &Signals);
-    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> Argv;
-    for (const std::string& A : Args)
-        Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
+    TSpawnSetup Setup;
+    Setup.SearchPath = SearchPath;
+    Setup.Directory = Directory;
     pid_t Child = -1;
-    const int Error = SearchPath ? ::posix_spawnp(&Child, Program.c_str(), &Actions, &Attr, Argv.data(), environ)
-                                 : ::posix_spawn(&Child, Program.c_str(), &Actions, &Attr, Argv.data(), environ);
-    posix_spawnattr_destroy(&Attr);
-    posix_spawn_file_actions_destroy(&Actions);
+    const int Error = SpawnProgram(Args, Setup, Child);
     if (Error != 0)
         return Error == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
     ReapLater(Child);
@@ -201,7 +178,7 @@ HINSTANCE ShellExecute(HWND Owner, StringView Verb, StringView File, StringView 
         std::vector<std::string> Args { Program };
         for (const String& A : CommandLineToArgv(Parameters))
             Args.push_back(StringToUTF8(A));
-        return Spawn(Program, false, Args, StringToUTF8(Directory));
+        return Spawn(false, Args, StringToUTF8(Directory));
     }
     return OpenDocument(Name, Directory);
 }
@@ -219,7 +196,7 @@ HINSTANCE OpenDocument(StringView File, StringView Directory)
         Argument = Absolute(Target);
     if (Argument.empty() || Argument[0] == '-')
         return SE_ERR_FNF;
-    return Spawn("xdg-open", true, { "xdg-open", Argument }, StringToUTF8(Directory));
+    return Spawn(true, { "xdg-open", Argument }, StringToUTF8(Directory));
 }
 
 void WaitForStartedPrograms()

@@ -1432,6 +1432,23 @@ Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetR
     return A && A == Read(SetRootPixmap) ? A : 0;
 }
 
+// The pixmap _XROOTPMAP_ID names (whoever set it); 0 when none.
+Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
+{
+    Atom Type = 0;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    Pixmap Result = 0;
+    if (XGetWindowProperty(Dpy, Root, RootPixmap, 0, 1, False, XA_PIXMAP, &Type, &Format, &Count, &After, &Data) ==
+            Success &&
+        Type == XA_PIXMAP && Format == 32 && Count == 1 && Data)
+        Result = *reinterpret_cast<Pixmap*>(Data);
+    if (Data)
+        XFree(Data);
+    return Result;
+}
+
 } // namespace
 
 bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
@@ -1466,6 +1483,49 @@ bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
     XSetCloseDownMode(Own, RetainPermanent);
     XCloseDisplay(Own);
     return Ok;
+}
+
+bool TX11Presenter::ReadDesktopPicture(TPixelBuffer& Picture)
+{
+    std::lock_guard Guard(F->Lock);
+    if (!F->Dpy)
+        return false;
+    const Pixmap P = CurrentRootPicture(F->Dpy, F->Root, F->RootPixmap);
+    if (!P)
+        return false;
+    TErrorTrap Trap(F->Dpy);
+    Window Root = 0;
+    int X = 0, Y = 0;
+    unsigned W = 0, H = 0, Border = 0, Depth = 0;
+    // The property may name a pixmap that is gone, or one of any size:
+    // only one the screen could show is read.
+    if (!XGetGeometry(F->Dpy, P, &Root, &X, &Y, &W, &H, &Border, &Depth) || Trap.Failed() || W == 0 || H == 0 ||
+        W > 32768 || H > 32768 || Int64(W) * H > Int64(1) << 28)
+        return false;
+    XImage* Image = XGetImage(F->Dpy, P, 0, 0, W, H, AllPlanes, ZPixmap);
+    if (!Image || Trap.Failed()) {
+        if (Image)
+            XDestroyImage(Image);
+        return false;
+    }
+    Picture.SetSize(Integer(W), Integer(H));
+    const bool Plain = Image->bits_per_pixel == 32 && Image->red_mask == 0xFF0000 && Image->green_mask == 0xFF00 &&
+        Image->blue_mask == 0xFF && Image->byte_order == LSBFirst;
+    for (unsigned Row = 0; Row < H; ++Row) {
+        Byte* To = Picture.ScanLine(Integer(Row));
+        if (Plain) {
+            std::memcpy(To, Image->data + size_t(Row) * size_t(Image->bytes_per_line), size_t(W) * 4);
+            for (unsigned Col = 0; Col < W; ++Col)
+                To[Col * 4 + 3] = 255;
+            continue;
+        }
+        for (unsigned Col = 0; Col < W; ++Col) {
+            const unsigned long V = XGetPixel(Image, int(Col), int(Row));
+            Picture.SetPixel(Integer(Col), Integer(Row), Cardinal(0xFF000000u | (V & 0xFFFFFFu)));
+        }
+    }
+    XDestroyImage(Image);
+    return true;
 }
 
 int TX11Presenter::FileDescriptor()

@@ -63,6 +63,7 @@ public:
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    bool ReadDesktopPicture(TPixelBuffer& Picture) override;
     // The system tray (win/X11Tray.h).
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;

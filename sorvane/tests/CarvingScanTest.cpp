@@ -44,7 +44,7 @@ TEST(Carving, PhotosBeyondThePixelCapAreCheckedAtAnEighth)
     // 10,050 x 10,000 is over the cap of 100 million pixels; its eighth is
     // far below it.
     const auto Huge = GreyJpeg(10050, 10000);
-    TImage Image;
+    TSectorImage Image;
     Image.Filler(1);
     const Int64 At = Image.Put(Huge);
     Image.Filler(1);
@@ -78,7 +78,7 @@ TEST(Carving, AJpegInsideAJpegIsReportedOnceWithItsHost)
     Both.insert(Both.end(), Inner.begin(), Inner.end());
     Both.insert(Both.end(), Host.begin() + ptrdiff_t(CommentAt), Host.end());
 
-    TImage Image;
+    TSectorImage Image;
     Image.Filler(2);
     const Int64 At = Image.Put(Both);
     Image.Filler(2);
@@ -177,7 +177,7 @@ TEST(Carving, ScanThroughTheBufferedFileStream)
         { Avi.B, 4, u".avi" },
         { Mp4.B, 8, u".mp4" },
     };
-    TImage Image;
+    TSectorImage Image;
     Image.Filler(3);
     std::vector<Int64> Starts;
     for (const auto& F : Files) {

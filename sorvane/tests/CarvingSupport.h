@@ -42,7 +42,7 @@ inline std::vector<Byte> Make(const TTempFolder& Dir, const TSteps& Steps, const
 
 // Files at sector starts inside random filler whose sector starts begin
 // with a byte no signature starts with.
-struct TImage {
+struct TSectorImage {
     std::vector<Byte> Bytes;
     std::mt19937 Random { 20261211 };
 

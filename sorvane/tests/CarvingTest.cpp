@@ -77,7 +77,7 @@ TEST(Carving, RealFilesAreFoundWhole)
     };
     std::vector<std::vector<Byte>> Originals;
     std::vector<Int64> Starts;
-    TImage Image;
+    TSectorImage Image;
     for (const auto& M : Made) {
         Originals.push_back(Make(Dir, M.Command, M.Name));
         ASSERT_FALSE(Originals.back().empty()) << M.Name;

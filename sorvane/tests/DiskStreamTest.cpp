@@ -301,6 +301,116 @@ TEST(DiskStream, AWholeWindowReadGoesStraightToTheDevice)
     EXPECT_EQ(GetXErrorCode(), 0);
 }
 
+// A stream whose window holds several large reads.
+constexpr Integer WideBuffer = 64 * Sector;
+static_assert(WideBuffer >= 2 * xStraightReadMin);
+
+TDisk OpenWideDisk(Int64 Sectors, const std::function<void(TFakeDevice&)>& Setup = {})
+{
+    auto* Device = New<TFakeDevice>(Image(Sectors));
+    if (Setup)
+        Setup(*Device);
+    return TDisk { Device, TOwnedPtr<TXBufDiskStream>(New<TXBufDiskStream>(Device, u"fake", WideBuffer, xofRead)) };
+}
+
+TEST(DiskStream, ALargeReadWithinAWindowGoesStraightToTheDevice)
+{
+    ClearXError();
+    auto D = OpenWideDisk(4 * 64);
+    std::vector<Int64> Fills;
+    D.Stream->OnFill = [&](TObject*, Int64 At) { Fills.push_back(At); };
+    auto ReadAt = [&](Int64 At, Int64 Count) {
+        std::vector<Byte> Out(size_t(Count), 0xEE);
+        D.Stream->Seek(At, soBeginning);
+        EXPECT_EQ(D.Stream->Read(Out.data(), Count), Count) << At;
+        for (Int64 I = 0; I < Count; ++I)
+            if (Out[size_t(I)] != Byte((At + I) / Sector + 1)) {
+                ADD_FAILURE() << "byte " << At + I;
+                break;
+            }
+    };
+    const Integer Opened = D.Device->ReadCount();
+    // Its first bytes go to the caller, the rest of the window into the
+    // buffer, in one read; the next read finds them there.
+    ReadAt(0, xStraightReadMin);
+    ReadAt(xStraightReadMin, WideBuffer - xStraightReadMin);
+    EXPECT_EQ(D.Device->ReadCount() - Opened, 1);
+    // Not a whole number of sectors: the whole ones straight, the last
+    // bytes out of the buffer; a smaller read after it finds its bytes
+    // there too.
+    ReadAt(WideBuffer, xStraightReadMin + 100);
+    ReadAt(WideBuffer + xStraightReadMin + 300, 100);
+    EXPECT_EQ(D.Device->ReadCount() - Opened, 2);
+    EXPECT_EQ(Fills, (std::vector<Int64> { 0, WideBuffer }));
+    // From inside a window (its fill also meets what lies before the
+    // position): through the buffer, then the next window straight.
+    ReadAt(2 * WideBuffer + 3 * Sector, WideBuffer);
+    EXPECT_EQ(D.Device->ReadCount() - Opened, 4);
+    EXPECT_EQ(Fills, (std::vector<Int64> { 0, WideBuffer, 2 * WideBuffer, 3 * WideBuffer }));
+    EXPECT_EQ(GetXErrorCode(), 0);
+}
+
+TEST(DiskStream, StraightReadsShowWhatFillsShow)
+{
+    // Large reads of a faulty device, straight into the caller's memory
+    // where they can be, against the same reads through the buffer (the
+    // read-ahead, reading for itself, reads through it): the same bytes,
+    // codes, raises, slow-read and fill events, read after read.
+    const struct {
+        const char* Name;
+        Byte RaiseReadErrors;
+        std::function<void(TFakeDevice&, TManualClock&)> Setup;
+    } Cases[] = {
+        { "clean", 1, [](TFakeDevice&, TManualClock&) {} },
+        // The fourth window (sectors 192 to 255) is read from its start:
+        // 40 sectors for the caller, the rest for the buffer.
+        { "bad sector early in a window, raising", 1, [](TFakeDevice& F, TManualClock&) { F.FailSector(200, EIO); } },
+        { "bad sector early in a window, not raising", 0,
+            [](TFakeDevice& F, TManualClock&) { F.FailSector(200, EIO); } },
+        { "bad sector late in a window, raising", 1,
+            [](TFakeDevice& F, TManualClock&) { F.FailSector(240, EIO); } },
+        { "bad sector late in a window, not raising", 0,
+            [](TFakeDevice& F, TManualClock&) { F.FailSector(240, EIO); } },
+        { "slow sectors", 1,
+            [](TFakeDevice& F, TManualClock& C) {
+                F.SlowSectors(200, 2, 1200);
+                F.OnDelay = [&C](Cardinal Ms) { C.Advance(Ms); };
+            } },
+        { "device gone", 0, [](TFakeDevice& F, TManualClock&) { F.VanishAfter(4); } },
+    };
+    for (const auto& C : Cases) {
+        std::vector<TSeenRead> Seen[2];
+        for (const Integer Buffered : { 0, 1 }) {
+            TManualClock Clock;
+            auto D = OpenWideDisk(6 * 64, [&](TFakeDevice& F) { C.Setup(F, Clock); });
+            D.Stream->RaiseReadErrors = C.RaiseReadErrors;
+            TSeenRead* Now = nullptr;
+            D.Stream->OnSlowRead = [&](TObject*, Cardinal Ms) { Now->Slow.push_back(Ms); };
+            D.Stream->OnFill = [&](TObject*, Int64 At) { Now->Fills.push_back(At); };
+            if (Buffered)
+                D.Stream->StartReadAhead();
+            // Reads of 20 KiB with a gap of 4: at window starts, inside
+            // windows and across their ends.
+            for (Int64 At = 0; At < 6 * WideBuffer; At += 24 * 1024) {
+                ClearXError();
+                Seen[Buffered].emplace_back();
+                Now = &Seen[Buffered].back();
+                Now->At = At;
+                Now->Bytes.assign(20 * 1024, 0xEE);
+                D.Stream->Seek(At, soBeginning);
+                Now->Raised =
+                    Testing::RaisedCode([&] { D.Stream->Read(Now->Bytes.data(), Int64(Now->Bytes.size())); });
+                Now->Code = GetXErrorCode();
+                Now->SubCode = GetXErrorData().SubCode;
+            }
+        }
+        ASSERT_EQ(Seen[0].size(), Seen[1].size()) << C.Name;
+        for (size_t K = 0; K < Seen[0].size(); ++K)
+            EXPECT_EQ(Seen[0][K], Seen[1][K]) << C.Name << ", read " << K;
+    }
+    ClearXError();
+}
+
 TEST(DiskStream, SeeksEndsAndShortReads)
 {
     ClearXError();

@@ -140,7 +140,7 @@ std::vector<Byte> ToolJpeg(const Testing::TTempFolder& Dir, const std::string& N
 
 // Puts File at the first sector start after the image's end from which its
 // first Length bytes cross a boundary of windows of Window bytes.
-Int64 PutStraddling(TImage& Image, const std::vector<Byte>& File, Int64 Length, Int64 Window)
+Int64 PutStraddling(TSectorImage& Image, const std::vector<Byte>& File, Int64 Length, Int64 Window)
 {
     Int64 S = Int64(Image.Bytes.size());
     while (S / Window == (S + Length - 1) / Window)
@@ -150,14 +150,14 @@ Int64 PutStraddling(TImage& Image, const std::vector<Byte>& File, Int64 Length, 
 }
 
 struct TMixedImage {
-    TImage Image;
+    TSectorImage Image;
     Integer Good = 0; // files that must be announced whatever happens
 };
 
 TMixedImage MixedImage(const Testing::TTempFolder& Dir)
 {
     TMixedImage M;
-    TImage& I = M.Image;
+    TSectorImage& I = M.Image;
     TBytes Avi;
     Avi.Text("RIFF").U32(7000 - 8).Text("AVI ").Pad(7000);
     TBytes Mp4;
@@ -299,7 +299,7 @@ TEST(ScanPool, BadSectorsGiveTheSameFilesAndCodes)
     // A card whose sectors fail inside a photo and in the filler: whether
     // a failed read raises or reads as zeros, the pooled scan announces
     // what the scan in turn announces and leaves the same code behind.
-    TImage Image;
+    TSectorImage Image;
     Image.Filler(5);
     Image.Put(EncodeJpeg(300, 200, 1));
     Image.Filler(3);
@@ -356,7 +356,7 @@ TEST(ScanPool, AScanThatFindsNothingStartsNoPictureThread)
     // A thread is started only for a picture to make: one started for
     // nothing still has to end, which waits for a core on a busy machine.
     Testing::TTempFolder Dir("scan-pool");
-    TImage Image;
+    TSectorImage Image;
     Image.Filler(256);
     Testing::WriteFileBytes(Dir / "card.img", Image.Bytes);
     TOwnedPtr<TXBufFileStream> Volume(
@@ -374,7 +374,7 @@ TEST(ScanPool, AScanThatFindsNothingStartsNoPictureThread)
 TEST(ScanPool, ATerminatedWorkerEndsThePooledScanAtOnce)
 {
     Testing::TTempFolder Dir("scan-pool");
-    TImage Image;
+    TSectorImage Image;
     for (Integer K = 0; K < 8; ++K) {
         Image.Filler(3);
         Image.Put(EncodeJpeg(200, 150, K));

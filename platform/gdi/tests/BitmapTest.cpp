@@ -335,6 +335,10 @@ TEST(Stretch, HalftoneKeepsItsExactValues)
         { 1, 1, 5, 5, Rect(0, 0, 5, 5),
             { { 9667734042756323196ull, 12078023626879067820ull },
                 { 9667734042756323196ull, 11307019619359660979ull } } },
+        // The widest picture there may be, into a few pixels.
+        { 65535, 2, 7, 1, Rect(0, 0, 7, 1),
+            { { 2575562638359135244ull, 17440483685793164898ull },
+                { 13142561063277378325ull, 18247154157163947173ull } } },
     };
     for (const auto& C : Cases)
         for (Integer SF = 0; SF < 2; ++SF)

@@ -425,3 +425,25 @@ TEST(PngImage, HostilePicturesCostWhatTheirBytesHold)
         EXPECT_LT(Run.PeakKiB, 16 * 1024);
     }
 }
+
+// A faster level writes the same picture, only larger.
+TEST(PngImage, CompressionLevelsKeepThePicture)
+{
+    auto Bmp = MakeOwned<TBitmap>();
+    Bmp->SetSize(200, 100);
+    for (Integer Y = 0; Y < 100; ++Y)
+        for (Integer X = 0; X < 200; X += 10)
+            Bmp->FillRect(Rect(X, Y, X + 10, Y + 1), RGB(Byte(X), Byte(Y * 2), Byte((X * Y) & 0xFF)));
+    RawBytes Saved[2];
+    for (int I = 0; I < 2; ++I) {
+        auto Png = MakeOwned<TPngImage>();
+        Png->CompressionLevel = I == 0 ? 1 : 9;
+        Png->Assign(Bmp.get());
+        Saved[I] = SavePng(Png.get());
+        auto S = StreamOf(Saved[I]);
+        auto Back = MakeOwned<TPngImage>();
+        Back->LoadFromStream(S.get());
+        EXPECT_EQ(PixelsOf(Back.get())->Pixel(130, 77), Bmp->Pixel(130, 77));
+    }
+    EXPECT_GT(Saved[0].size(), Saved[1].size());
+}

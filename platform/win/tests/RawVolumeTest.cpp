@@ -493,6 +493,36 @@ TEST_F(RawFiles, ReadsWholeSectorsAndChecksEveryRequest)
     EXPECT_EQ(Volume->ReadSectors(0, 1, Buffer.data()), (TRawResult { 4, EBADF }));
 }
 
+TEST_F(RawFiles, ASplitReadFillsBothPlacesAsOneReadWould)
+{
+    RawBytes Content(2700, '\0');
+    for (size_t I = 0; I < Content.size(); ++I)
+        Content[I] = static_cast<char>(I * 7 + 1);
+    WriteFile(Dir + "/image.bin", Content);
+    auto Volume = MakeOwned<TRawVolume>();
+    ASSERT_EQ(Volume->Open(S(Dir + "/image.bin")), TRawResult {});
+    // Whole sectors, the last one partial: its tail reads as zeros. Every
+    // split of the six sectors gives the same bytes as one read.
+    RawBytes Whole(6 * 512, '\xCC');
+    ASSERT_EQ(Volume->ReadSectors(0, 6, Whole.data()), TRawResult {});
+    for (Int64 HeadBytes : { 0, 512, 2048, 3072 }) {
+        SCOPED_TRACE(HeadBytes);
+        RawBytes Head(size_t(HeadBytes), '\xCC'), Tail(size_t(3072 - HeadBytes), '\xCC');
+        EXPECT_EQ(Volume->ReadSectorsSplit(0, 6, Head.data(), HeadBytes, Tail.data()), TRawResult {});
+        EXPECT_EQ(Head + Tail, Whole);
+    }
+    RawBytes Head(1024, '\0'), Tail(1024, '\0');
+    EXPECT_EQ(Volume->ReadSectorsSplit(4, 2, Head.data(), 512, Tail.data()), TRawResult {});
+    EXPECT_EQ(Head.substr(0, 512), Whole.substr(2048, 512));
+    EXPECT_EQ(Tail.substr(0, 512), Whole.substr(2560, 512));
+    // Requests are checked as a read's are, and the head must be whole
+    // sectors within the read.
+    EXPECT_EQ(Volume->ReadSectorsSplit(5, 2, Head.data(), 512, Tail.data()), (TRawResult { 39, 0 }));
+    EXPECT_EQ(Volume->ReadSectorsSplit(0, 2, Head.data(), 100, Tail.data()), (TRawResult { 4, EINVAL }));
+    EXPECT_EQ(Volume->ReadSectorsSplit(0, 1, Head.data(), 1024, Tail.data()), (TRawResult { 4, EINVAL }));
+    EXPECT_EQ(Volume->ReadSectorsSplit(0, 2, Head.data(), 512, nullptr), (TRawResult { 4, EINVAL }));
+}
+
 RawBytes Numbered(int Sectors)
 {
     RawBytes Image(static_cast<size_t>(Sectors) * 512, '\0');

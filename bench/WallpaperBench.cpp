@@ -1,0 +1,211 @@
+// The wallpaper's production beside what a user would pick instead, ratios
+// printed: RenderWallpaper of two 3840 x 2160 monitors with the demo pack
+// (the picture read from its pack, the page laid out and rendered with the
+// month and the control row, both monitors' files and the desktop's PNG
+// written, the root picture set) beside
+// - the vips command line making the same desktop picture: the picture
+//   resized to each monitor, a month panel composited over it, the two
+//   joined and saved as PNG;
+// - cairo doing the same composition in one process: the picture decoded
+//   and painted on each monitor's half, the panel and the month's days
+//   drawn, the PNG written.
+#include "BenchSupport.h"
+#include "core/XCore.Clock.h"
+#include "core/XSpark.App.h"
+#include "gdi/JpegImage.h"
+#include "lumeno/XFoto.ControlImages.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "rtl/Units.h"
+#include "rtl/testing/Testing.h"
+#include "win/Presenter.h"
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+XBench::TRatios Ratios;
+
+constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
+const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
+
+// The engine as the program wires it, on a headless screen of two
+// monitors side by side, writing into a folder of its own.
+struct TDesk {
+    Testing::TTempFolder Folder { "wallpaper-bench" };
+    THeadlessPresenter Screen;
+    TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXTemplatesBox> Layouts { New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXImagesBox> Images { New<TXImagesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoPackHeaders> Headers { New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXWInitFotoPacks> InitPacks { New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoDeskEngine> Engine { New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)) };
+    fs::path Photo;
+    fs::path Panel;
+
+    TDesk()
+    {
+        const fs::path Bin = fs::path(X_DEMO_PACK).parent_path().parent_path();
+        QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
+        QVApp()->SetDataFolder(Folder.File("data") + u"/");
+        fs::create_directories(Folder / "data");
+        TMonitorDesc A, B;
+        A.Bounds = { 0, 0, MonitorWidth, MonitorHeight };
+        A.WorkArea = A.Bounds;
+        A.Primary = true;
+        B.Bounds = { MonitorWidth, 0, 2 * MonitorWidth, MonitorHeight };
+        B.WorkArea = B.Bounds;
+        Screen.SetMonitors({ A, B });
+        Ini->SetDefaults();
+        LoadLayoutTemplates(Layouts.get());
+        LoadControlImages(Images.get());
+        Engine->SetHeaders(Headers.get());
+        Engine->SetInitFotoPacks(InitPacks.get());
+        Engine->SetIni(Ini.get());
+        Engine->SetLayouts(Layouts.get());
+        Engine->SetControlImages(Images.get());
+        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
+        Engine->Wallpaper()->SetKind(dkOther);
+        Headers->ScanAll(nullptr);
+        Engine->InitEngine();
+        for (Integer M = 0; M < 2; ++M) {
+            Ini->Desktop()->Monitors()->Items(M)->Design()->SetLayoutID(u"1_s");
+            Ini->Desktop()->Monitors()->Items(M)->FotoPack()->SetActiveImage(DemoAddress);
+        }
+        Engine->UpdateMonitors();
+        Engine->FireClock();
+        // The same picture for the others, as the file it is in the pack.
+        Engine->LoadFoto(DemoAddress, fpPartDisplay);
+        Photo = Folder / "photo.jpg";
+        TStream* Data = Engine->LoadedPack()->CurrentFoto()->ImageData()->DataStream();
+        Data->SetPosition(0);
+        Testing::Bytes Bytes(size_t(Data->Size()));
+        Data->ReadBuffer(Bytes.data(), Int64(Bytes.size()));
+        Testing::WriteFileBytes(Photo, Bytes);
+        Engine->FreePack();
+        Panel = Folder / "panel.png";
+        DrawPanel(Panel);
+    }
+
+    // The month panel: a translucent box with a title and 31 days.
+    static void DrawPanel(const fs::path& File)
+    {
+        cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
+        cairo_t* Cr = cairo_create(S);
+        Month(Cr, 0, 0);
+        cairo_destroy(Cr);
+        cairo_surface_write_to_png(S, File.c_str());
+        cairo_surface_destroy(S);
+    }
+    static void Month(cairo_t* Cr, double X, double Y)
+    {
+        cairo_set_source_rgba(Cr, 0.2, 0.25, 0.35, 0.55);
+        cairo_rectangle(Cr, X, Y, 1100, 700);
+        cairo_fill(Cr);
+        cairo_set_source_rgb(Cr, 1, 1, 1);
+        cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(Cr, 56);
+        cairo_move_to(Cr, X + 30, Y + 70);
+        cairo_show_text(Cr, "March 2024");
+        for (int D = 1; D <= 31; ++D) {
+            const int Cell = D + 3;
+            cairo_move_to(Cr, X + 40 + (Cell % 7) * 150, Y + 160 + (Cell / 7) * 100);
+            cairo_show_text(Cr, std::to_string(D).c_str());
+        }
+    }
+};
+TDesk* Desk = nullptr;
+
+double Vips()
+{
+    const fs::path F = Desk->Folder.Path();
+    const std::vector<std::vector<std::string>> Steps = {
+        { "vips", "resize", Desk->Photo.string(), (F / "big.v").string(), "1.0", "--kernel", "lanczos3" },
+        { "vips", "composite2", (F / "big.v").string(), Desk->Panel.string(), (F / "m.v").string(), "over", "--x",
+            "2600", "--y", "60" },
+        { "vips", "arrayjoin", (F / "m.v").string() + " " + (F / "m.v").string(), (F / "desk.v").string(), "--across",
+            "2" },
+        { "vips", "pngsave", (F / "desk.v").string(), (F / "vips.png").string() },
+    };
+    return XBench::Timed([&] {
+        for (const auto& Argv : Steps) {
+            const Testing::TToolResult R = Testing::RunTool(Argv);
+            if (R.ExitCode != 0)
+                std::fprintf(stderr, "%s %s failed: %d\n", Argv[0].c_str(), Argv[1].c_str(), R.ExitCode);
+        }
+    });
+}
+
+double Cairo()
+{
+    return XBench::Timed([&] {
+        TOwnedPtr<TJPEGImage> Jpeg(MakeOwned<TJPEGImage>());
+        Jpeg->LoadFromFile(S(Desk->Photo.string()));
+        TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+        Picture->Assign(Jpeg.get());
+        Picture->SetPixelFormat(pf32bit);
+        cairo_surface_t* Photo = cairo_image_surface_create_for_data(Picture->ScanLine(0), CAIRO_FORMAT_RGB24,
+            Picture->Width(), Picture->Height(), Picture->Width() * 4);
+        cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2 * MonitorWidth, MonitorHeight);
+        cairo_t* Cr = cairo_create(Out);
+        for (int M = 0; M < 2; ++M) {
+            cairo_save(Cr);
+            cairo_translate(Cr, M * MonitorWidth, 0);
+            cairo_scale(Cr, double(MonitorWidth) / Picture->Width(), double(MonitorHeight) / Picture->Height());
+            cairo_set_source_surface(Cr, Photo, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_GOOD);
+            cairo_paint(Cr);
+            cairo_restore(Cr);
+            TDesk::Month(Cr, M * MonitorWidth + 2600, 60);
+        }
+        cairo_destroy(Cr);
+        cairo_surface_write_to_png(Out, (Desk->Folder.Path() / "cairo.png").c_str());
+        cairo_surface_destroy(Out);
+        cairo_surface_destroy(Photo);
+    });
+}
+
+void BM_RenderWallpaperOfTwo4KMonitors(benchmark::State& State)
+{
+    for (auto _ : State) {
+        const Integer Before = Desk->Engine->RenderCount;
+        const double Ours = XBench::Timed([] { Desk->Engine->RenderWallpaper(); });
+        if (Desk->Engine->RenderCount != Before + 1)
+            State.SkipWithError("no wallpaper was made");
+        const double WithVips = Vips();
+        const double WithCairo = Cairo();
+        State.SetIterationTime(Ours);
+        Ratios.Add("RenderWallpaper of two 4K monitors / vips resize+composite+pngsave", Ours / WithVips);
+        Ratios.Add("RenderWallpaper of two 4K monitors / cairo composition + PNG", Ours / WithCairo);
+        State.counters["ours ms"] = Ours * 1000;
+        State.counters["vips ms"] = WithVips * 1000;
+        State.counters["cairo ms"] = WithCairo * 1000;
+    }
+}
+
+}
+
+BENCHMARK(BM_RenderWallpaperOfTwo4KMonitors)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    InitializeUnits();
+    {
+        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
+        TDesk Scene;
+        Desk = &Scene;
+        benchmark::RunSpecifiedBenchmarks();
+        Desk = nullptr;
+    }
+    benchmark::Shutdown();
+    Ratios.Print();
+    FinalizeUnits();
+    return 0;
+}

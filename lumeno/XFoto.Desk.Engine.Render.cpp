@@ -1,0 +1,256 @@
+// The production: every monitor's page composed into one picture of the
+// virtual desktop, written and set as the desktop's picture.
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "calendar_designs/XDesign.Pictures.h"
+#include "calendar_designs/XVActive.Calendar.h"
+#include "core/XCore.Errors.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.h"
+#include "gdi/Colors.h"
+#include "gdi/PngImage.h"
+#include "graphics/XMedia.Drawing.h"
+#include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "vcl/Forms.h"
+#include "win/WinApi.h"
+#include <algorithm>
+
+namespace {
+
+// The hourglass while the wallpaper is made; the default cursor after,
+// also when the production fails.
+class TXBusyCursor {
+public:
+    TXBusyCursor()
+    {
+        if (Screen)
+            Screen->SetCursor(crHourGlass);
+    }
+    ~TXBusyCursor()
+    {
+        if (Screen)
+            Screen->SetCursor(crDefault);
+    }
+    TXBusyCursor(const TXBusyCursor&) = delete;
+    TXBusyCursor& operator=(const TXBusyCursor&) = delete;
+};
+
+// The box of every monitor: the size of the virtual desktop.
+TRect VirtualDesktop(TXFotoDeskMonitors* Monitors)
+{
+    if (Monitors->Count() == 0)
+        return Rect(0, 0, 0, 0);
+    TRect R = Monitors->Items(0)->Bounds;
+    for (Integer I = 1; I < Monitors->Count(); ++I) {
+        const TRect& B = Monitors->Items(I)->Bounds;
+        R = Rect(std::min(R.Left, B.Left), std::min(R.Top, B.Top), std::max(R.Right, B.Right),
+            std::max(R.Bottom, B.Bottom));
+    }
+    return R;
+}
+
+// A picture's fourth byte made opaque: the saved 32-bit file shows what
+// the screen shows.
+void MakeOpaque(TBitmap* Bitmap)
+{
+    if (Bitmap->PixelFormat() != pf32bit)
+        return;
+    for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
+        Byte* Row = Bitmap->ScanLine(Y);
+        for (Integer X = 0; X < Bitmap->Width(); ++X)
+            Row[X * 4 + 3] = 255;
+    }
+}
+
+bool SavePng(TBitmap* Bitmap, const String& FileName)
+{
+    return XGuarded(xecWriteFailed, false, [&] {
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        // Made again at every change and read once by the desktop: speed
+        // before size.
+        Png->CompressionLevel = 1;
+        Png->Assign(Bitmap);
+        Png->SaveToFile(FileName);
+        return true;
+    });
+}
+
+} // namespace
+
+void TXCustomFotoDeskEngine::RenderWallpaper()
+{
+    if (DisplayChanging || !FClock->Started || !FIni)
+        return;
+    TXBusyCursor Busy;
+    const bool Done = XGuarded(xecUnspecified, false, [this] {
+        if (FCalendarEngine)
+            FCalendarEngine->Changed = false;
+        const TRect Desk = VirtualDesktop(FMonitors.get());
+        if (Desk.Width() <= 0 || Desk.Height() <= 0)
+            return false;
+        TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
+        Bitmap->SetPixelFormat(pf32bit);
+        Bitmap->SetSize(Desk.Width(), Desk.Height());
+        Bitmap->Fill(ColorToRGB(clBackground));
+        // No sidebar runs on these desktops; its strip is never taken off.
+        SidebarPresent = false;
+        SidebarMonitor = -1;
+        for (Integer I = 0; I < FMonitors->Count(); ++I)
+            RenderMonitor(I, Bitmap.get());
+        MakeOpaque(Bitmap.get());
+        const String Png = WallpaperPngFile();
+        if (!SavePng(Bitmap.get(), Png))
+            return false;
+        std::vector<TXMonitorPicture> Pictures;
+        for (Integer I = 0; I < FMonitors->Count(); ++I)
+            Pictures.push_back({ FMonitors->Items(I)->Bounds, StringToUTF8(MonitorFile(I)) });
+        FWallpaper->SetWallpaper(Bitmap.get(), Png, Pictures);
+        if (TXAppWizard* Wizard = AppWizard())
+            Wizard->SaveIni();
+        if (!SettingsOpen)
+            FreePack();
+        ++RenderCount;
+        return true;
+    });
+    if (!Done)
+        ClearXError();
+}
+
+void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
+{
+    const bool Ok = XGuarded(xecUnspecified, false, [&] {
+        if (Index < 0 || Index >= FMonitors->Count() || Index >= FIni->Desktop()->Monitors()->Count())
+            return false;
+        TXFotoDeskMonitor* M = FMonitors->Items(Index);
+        TXFotoDeskMonitorIniItem* S = FIni->Desktop()->Monitors()->Items(Index);
+        TXFotoDesignIniObject* Design = S->Design();
+        TOwnedPtr<TBitmap> MonitorBitmap(MakeOwned<TBitmap>());
+        MonitorBitmap->SetPixelFormat(pf32bit);
+        MonitorBitmap->SetSize(M->Bounds.Width(), M->Bounds.Height());
+        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
+
+        S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
+        if (!LoadFoto(S->FotoPack()->ActiveImage(), fpPartDisplay))
+            ClearXError();
+
+        Page->Assign(M->Layout());
+        Page->CalendarUnderlay = true;
+        TRect Area = M->PageArea;
+        if (Index == SidebarMonitor)
+            Area = ExcludeSidebarStrip(Area, SidebarDockLeft);
+        const Integer W = MonitorBitmap->Width(), H = MonitorBitmap->Height();
+        Page->RescaleTo(W, H, Area.Left, Area.Top, W - Area.Right, H - Area.Bottom);
+        Page->DefaultList()->SetFormatSettings(FIni->CalendarFormat()->Settings);
+        Page->DefaultList()->SetCalendarEngine(FCalendarEngine);
+        Page->ResampleKernel = 1;
+
+        BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+            Design->MonthColors()->CalendarColors());
+        BuildControlRow(Index, Page.get());
+        Page->ApplyDefault(Design->ShowCalendar());
+        Page->ApplyDefault(Design->ShowNotes());
+        Page->ApplyDefaults(DefaultsA());
+        Page->ApplyDefaults(DefaultsB());
+        Page->ApplyDefault(Design->MonthStyle());
+        Page->ApplyDefault(Design->MonthFontStyle());
+        Page->ApplyDefault(Design->MonthAlpha());
+        Page->ApplyDefault(Design->MonthContrast());
+        Page->ApplyDefault(Design->NotesAlpha());
+        if (!Page->RenderPage(MonitorBitmap.get(), true))
+            return false;
+
+        M->Preview()->BuildHotPanels(Page.get(), GetDesktopWindow());
+
+        TXDesignItem* Video = Page->FindItem(u"VideoSpacer");
+        if (!Video)
+            M->AnchorPoint = Point(M->WorkArea.Right - Page->PixRightMargin - 32,
+                M->WorkArea.Bottom - Page->PixBottomMargin - 32);
+        else {
+            const TRect R = Video->GetBoundsRect();
+            M->AnchorPoint = Point((M->RowLeft ? R.Left : R.Right) + M->Bounds.Left, R.Top - 12 + M->Bounds.Top);
+        }
+
+        DrawBitmapWrapped(DesktopBitmap, MonitorBitmap.get(), M->Bounds.Left, M->Bounds.Top);
+        MakeOpaque(MonitorBitmap.get());
+        MonitorBitmap->SaveToFile(MonitorFile(Index));
+        return true;
+    });
+    if (!Ok)
+        ClearXError();
+}
+
+void TXCustomFotoDeskEngine::BuildControlRow(Integer Index, TXPageObject* Page)
+{
+    TXFotoDeskMonitor* M = FMonitors->Items(Index);
+    TXFotoDeskIconIniObject* S = FIni->Desktop()->Monitors()->Items(Index)->DeskIcons();
+    const Integer Size = S->IconSize();
+    TXDesignItem* Spacer = Page->FindItem(u"ControlSpacer");
+    if (!Spacer)
+        return;
+    M->RowLeft = Spacer->GetIntProp(dipAlLTo) >= 0;
+    Integer Gap = 4, Shift = 0;
+    if (Size >= 32)
+        Shift = Size == 48 ? -2 : 0;
+    else {
+        Gap = 3;
+        Shift = (32 - Size) / 2;
+    }
+    TXFotoItem* Foto = LoadedPack() ? LoadedPack()->CurrentFoto() : nullptr;
+    Integer Offset = 0;
+    for (Integer I = 0; I < FHitItems->Count(); ++I) {
+        TXHitItem* Hit = FHitItems->Items(I);
+        const String Name = Hit->DisplayName();
+        bool Visible = true;
+        for (Integer C = 0; C < S->Controls()->Count(); ++C)
+            if (SameText(S->Controls()->Items(C)->GetName(), Name)) {
+                Visible = S->Controls()->Items(C)->Visible();
+                break;
+            }
+        String Link;
+        if (SameText(Name, u"active_home")) {
+            if (Foto && Foto->Display())
+                Link = Foto->Display()->AdditionalLink()->GetText(Lg() ? Lg()->GetLgID() : DefaultLgID, true);
+            Visible = Visible && !Link.empty();
+        } else if (SameText(Name, u"copyright"))
+            Visible = Visible && Foto && Foto->UseInfo();
+        if (!Visible)
+            continue;
+        auto* Item = New<TXDLiveImageItem>();
+        Item->SetName(u"Control");
+        Item->SetIntProp(dipWidth, Size);
+        Item->SetIntProp(dipHeight, Size);
+        Item->Hit()->Assign(Hit);
+        if (SameText(Name, u"active_home"))
+            Item->Hit()->SetArgs(Link);
+        if (FControlImages)
+            for (Integer C = 0; C < FControlImages->Images()->Count(); ++C) {
+                TXImageItem* Image = FControlImages->Images()->Items(C);
+                if (SameText(Image->GetName(), Name)) {
+                    Item->SetImage(Image->ImageData());
+                    Item->Image()->SetWidth(Size);
+                    Item->Image()->SetHeight(Size);
+                    break;
+                }
+            }
+        Item->SetScaled(false);
+        Item->SetColorProp(100, TColor(0xFF00FF));
+        Item->SetColorProp(0, TColor(0xFF00FF));
+        Item->SetImageStyle(isFlat);
+        Item->SetByteProp(0, S->IconAlpha());
+        for (Integer P : { dipAlL, dipAlT, dipAlR, dipAlLTo, dipAlTTo, dipAlRTo, dipAlBTo })
+            Item->SetIntProp(P, Spacer->GetIntProp(P));
+        Item->SetIntProp(dipAlB, Spacer->GetIntProp(dipAlB) + Shift);
+        if (M->RowLeft)
+            Item->SetIntProp(dipAlL, Item->GetIntProp(dipAlL) + Offset);
+        else
+            Item->SetIntProp(dipAlR, Item->GetIntProp(dipAlR) + Offset);
+        Item->AttachToPage(Page);
+        Offset += Size + Gap;
+    }
+    Spacer->SetIntProp(dipHeight, std::max(Size, Integer(32)));
+    Spacer->SetIntProp(dipWidth, Offset);
+    Spacer->SetBoolProp(0, Offset > 0);
+    if (TXDesignItem* Video = Page->FindItem(u"VideoSpacer"))
+        Video->SetIntProp(dipHeight, std::max(Size, Integer(32)));
+}

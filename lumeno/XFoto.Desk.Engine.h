@@ -1,0 +1,230 @@
+// The desktop engine: for every monitor it lays the monitor's page design
+// on the monitor's work area, fills it with the monitor's picture, the
+// calendar and the row of desktop controls, renders it, lays clickable
+// panels over the desktop, copies it into one picture of the whole virtual
+// screen and makes the desktop show that picture. It also rotates the
+// pictures on the clock and turns dated packs into packs on their day.
+//
+//     Engine->SetIni(Ini);
+//     Engine->SetLayouts(Layouts);            // LoadLayoutTemplates(Layouts)
+//     Engine->SetControlImages(Images);       // LoadControlImages(Images)
+//     Engine->SetWallpaperFile(ExpandPathMacros(u"<data>wallpaper.bmp"));
+//     Engine->Headers()->ScanAll(nullptr);
+//     Engine->InitEngine();                   // the monitor list
+//     Engine->FireClock();                    // the first wallpaper
+//
+// Files written beside WallpaperFile: one picture per monitor
+// ("wallpaper0.bmp", "wallpaper1.bmp", ...) and the whole desktop as
+// "wallpaper.png" (WallpaperPngFile), the very picture the root window
+// shows.
+#pragma once
+#include "calendar_designs/XDesign.LivePreview.h"
+#include "calendar_designs/XDesign.Page.h"
+#include "core/XCore.Clock.h"
+#include "gdi/Bitmap.h"
+#include "graphics/XMedia.Images.h"
+#include "graphics/XSpark.Actions.Hit.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Desk.Wallpaper.h"
+#include "lumeno/XFotoPackE.h"
+#include "rtl/StringList.h"
+#include "win/Presenter.h"
+#include <string>
+#include <vector>
+
+class TXVActiveCalendarEngine;
+class TXStreamBox;
+class TBasicAction;
+
+// One monitor of the engine; its index in the engine's Monitors is its
+// index in the screen's monitor list and in the settings' Desktop.Monitors.
+// Its display name is the monitor's description line.
+class TXFotoDeskMonitor : public TXManagedCollectionItem {
+    X_CLASS(TXFotoDeskMonitor, TXManagedCollectionItem)
+public:
+    void Init() override;
+    void BeforeDestruction() override;
+
+    String GetName() override { return TXManagedCollectionItem::GetName(); }
+    void SetName(const String& Value) override { TXManagedCollectionItem::SetName(Value); }
+
+    // Takes the screen monitor's geometry: Bounds, WorkArea, PageArea (the
+    // work area with the monitor's top-left corner at (0, 0)); the hot
+    // panels of both previews go and the previews take the monitor's
+    // top-left corner as their origin.
+    void SetMonitor(const TMonitorDesc& Monitor, bool SettingsOpen);
+
+    TRect Bounds {};
+    TRect WorkArea {};
+    TRect PageArea {};
+    // The monitor's page design, as loaded from its layout template.
+    TXPageObject* Layout() const { return FLayout.get(); }
+    // The page of the slide show and the live preview.
+    TXPageObject* SlideLayout() const { return FSlideLayout.get(); }
+    // The hot panels of the wallpaper and of a slide.
+    TXLivePagePreview* Preview() const { return FPreview.get(); }
+    TXLivePagePreview* SlidePreview() const { return FSlidePreview.get(); }
+    String SlideFoto;
+    bool SlideShown = false;
+    bool InSlideShow = false;
+    // The control row grows to the right (its spacer is anchored by its
+    // left edge).
+    bool RowLeft = false;
+    // Screen coordinates: where the thumbnail window is placed.
+    TPoint AnchorPoint {};
+
+private:
+    TOwnedPtr<TXPageObject> FLayout;
+    TOwnedPtr<TXPageObject> FSlideLayout;
+    TOwnedPtr<TXLivePagePreview> FPreview;
+    TOwnedPtr<TXLivePagePreview> FSlidePreview;
+};
+
+class TXFotoDeskMonitors : public TXCollection<TXFotoDeskMonitor> {
+    X_CLASS(TXFotoDeskMonitors, TXCollection<TXFotoDeskMonitor>)
+public:
+    using inherited::Create;
+};
+
+// The private message a display change posts to the engine's own window.
+constexpr UINT WM_XDISPLAYCHANGED = WM_APP + 201;
+
+class TXCustomFotoDeskEngine : public TXCustomFotoPacksEngine {
+    X_CLASS(TXCustomFotoDeskEngine, TXCustomFotoPacksEngine)
+public:
+    void Create(TComponent* AOwner) override;
+    void BeforeDestruction() override;
+
+    // The desktop controls in HitItems.
+    virtual void CreateHitItems();
+    // The monitor list rebuilt from the screen's monitors; the settings
+    // keep an item for every monitor ever seen.
+    virtual void UpdateMonitors();
+    // Each control's hint from the language tables.
+    virtual void UpdateHints();
+    // The monitor list; the settings dialog and the desktop controls'
+    // windows join with their own issues.
+    void InitEngine() override;
+
+    // Produces and sets the whole wallpaper; nothing while a display change
+    // is pending or before the clock was fired. Reports nothing.
+    virtual void RenderWallpaper();
+    // One monitor's page into DesktopBitmap and the monitor's own file.
+    virtual void RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
+    // The monitor's layout template into Page (the first template when the
+    // monitor's LayoutID names none).
+    void LoadMonitorLayout(Integer Index, TXPageObject* Page);
+    // The desktop controls the monitor shows, added to Page.
+    void BuildControlRow(Integer Index, TXPageObject* Page);
+    // Starts the clock gear: the day and minute work run at once.
+    void FireClock();
+
+    // Rotation: the minute and day work of the clock gear.
+    void ClockMinute(TObject* Sender);
+    void ClockDay(TObject* Sender);
+    // Every monitor checked; one render when any changed.
+    void CheckFotoChanges();
+    bool CheckFotoChange(Integer Index);
+    // The usable picture at Address, else the next (Forward) or previous
+    // usable one; empty when none is.
+    String FindFoto(Integer Index, const String& Address, bool Forward);
+    bool IsFotoUsable(Integer Index, const TXFotoPosition& Position, String& Address);
+    String FindRandomFoto(Integer Index, const String& Current);
+    void EnsureFotoPackChecked(Integer Index, const String& Address);
+    // Dated packs of "<data>Pictures/" whose day came become packs.
+    void ActivateDatedPacks();
+    void RefreshNewPacks();
+    // The editions engine stored new packs.
+    void PacksRefreshed(TObject* Sender);
+    // The window of new pictures comes with the settings dialog; until
+    // then these keep NewPacks as they should.
+    void ShowNewFotos();
+    void HideNewFotos();
+
+    // The slide show comes with the settings dialog: nothing yet.
+    virtual void StartSlideShow() { }
+    virtual void StopSlideShow() { }
+    // The desktop's own icons, where the desktop can switch them.
+    void HideDesktopIcons();
+    void ShowDesktopIcons();
+
+    void Stop() override;
+    void WndProc(TMessage& Message) override;
+
+    // Wiring by the program.
+    TXFotoDeskIni* Ini() const { return FIni; }
+    void SetIni(TXFotoDeskIni* Value);
+    TXTemplatesBox* Layouts() const { return FLayouts; }
+    void SetLayouts(TXTemplatesBox* Value);
+    TXStreamBox* SlideLayout() const { return FSlideLayoutBox; }
+    void SetSlideLayout(TXStreamBox* Value);
+    TXImagesBox* ControlImages() const { return FControlImages; }
+    void SetControlImages(TXImagesBox* Value);
+    TBasicAction* StopSlideShowAction() const { return FStopSlideShowAction; }
+    void SetStopSlideShowAction(TBasicAction* Value);
+    TBasicAction* PluginsAction() const { return FPluginsAction; }
+    void SetPluginsAction(TBasicAction* Value);
+    TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
+    void SetCalendarEngine(TXVActiveCalendarEngine* Value);
+    TXTemplatesBox* PrintTemplates() const { return FPrintTemplates; }
+    void SetPrintTemplates(TXTemplatesBox* Value);
+    // The data folder's "wallpaper.bmp".
+    const String& WallpaperFile() const { return FWallpaperFile; }
+    void SetWallpaperFile(const String& Value) { FWallpaperFile = Value; }
+    // WallpaperFile with its last ".bmp" (any case) made "<Index>.bmp".
+    String MonitorFile(Integer Index) const;
+    // WallpaperFile with the extension ".png": the whole desktop's picture.
+    String WallpaperPngFile() const;
+
+    TXFotoDeskMonitors* Monitors() const { return FMonitors.get(); }
+    TXHitCollection* HitItems() const { return FHitItems.get(); }
+    TXClockGear* Clock() const { return FClock.get(); }
+    TStringList* NewPacks() const { return FNewPacks.get(); }
+    // Sets the desktop's picture; the engine owns it.
+    TXFotoDeskWallpaper* Wallpaper() const { return FWallpaper.get(); }
+
+    bool SettingsOpen = false;
+    bool SettingsOpening = false;
+    bool SlideShowRunning = false;
+    bool SidebarPresent = false;
+    bool SidebarDockLeft = false;
+    Integer SidebarMonitor = -1;
+    bool DisplayChanging = false;
+    bool DesignPageFresh = false;
+    bool PacksAdded = false;
+    bool RadioEnabled = false;
+    // "mylumeno" exists beside the program.
+    bool MyImagesPresent = false;
+    // How many wallpapers were produced; tests count renders.
+    Integer RenderCount = 0;
+
+private:
+    void SettingChangeRender(TObject* Sender);
+
+    TXFotoDeskIni* FIni = nullptr;
+    TXTemplatesBox* FLayouts = nullptr;
+    TXTemplatesBox* FPrintTemplates = nullptr;
+    TXStreamBox* FSlideLayoutBox = nullptr;
+    TXImagesBox* FControlImages = nullptr;
+    TBasicAction* FStopSlideShowAction = nullptr;
+    TBasicAction* FPluginsAction = nullptr;
+    TXVActiveCalendarEngine* FCalendarEngine = nullptr;
+    String FWallpaperFile;
+    TOwnedPtr<TXFotoDeskMonitors> FMonitors;
+    TOwnedPtr<TXHitCollection> FHitItems;
+    TOwnedPtr<TXClockGear> FClock;
+    TOwnedPtr<TStringList> FNewPacks;
+    TOwnedPtr<TXFotoDeskWallpaper> FWallpaper;
+    // The day of the month at the last check; 0 after start.
+    Word FLastDay = 0;
+    bool FSettingRenderPending = false;
+    bool FWorkAreaChanged = false;
+};
+
+class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
+    X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
+};
+
+// Fills Box with the shipped wallpaper page designs ("0", "0_s", "1_q_j",
+// ...), one template item per design, named after it.
+void LoadLayoutTemplates(TXTemplatesBox* Box);

@@ -1,0 +1,62 @@
+#include "lumeno/app/Lumeno.Data.h"
+#include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_designs/XVData.h"
+#include "core/XCore.Streams.Containers.h"
+#include "graphics/XMedia.Images.h"
+#include "lumeno/XFoto.ControlImages.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/XFotoPackE.h"
+
+X_REGISTER_CLASS(TData)
+
+Cardinal AllFotoPackTypes()
+{
+    Cardinal Types = 0;
+    for (Integer T = fpFolder; T <= fpCustomLumenoP; ++T)
+        Types |= FotoPackTypeBit(TXFotoPackType(T));
+    return Types;
+}
+
+void TData::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FIni.reset(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
+    FTitles = New<TXFotoPackHeaders>(this);
+    FTitles->SetName(u"Titles");
+    FTitles->SetTypes(AllFotoPackTypes());
+    FInitPacks = New<TXWInitFotoPacks>(this);
+    FInitPacks->SetName(u"InitPacks");
+    FPrintTemplates = New<TXTemplatesBox>(this);
+    FPrintTemplates->SetName(u"PrintTemplates");
+    FLayouts = New<TXTemplatesBox>(this);
+    FLayouts->SetName(u"Layouts");
+    LoadLayoutTemplates(FLayouts);
+    FWEImages = New<TXImagesBox>(this);
+    FWEImages->SetName(u"WEImages");
+    LoadControlImages(FWEImages);
+    FSlideLayout = New<TXStreamBox>(this);
+    FSlideLayout->SetName(u"SlideLayout");
+    FCalendars = New<TXVCalendars>(this);
+    FCalendars->SetName(u"Calendars");
+    FCalendarEngine = New<TXVActiveCalendarEngine>(this);
+    FCalendarEngine->SetName(u"CalendarEngine");
+    FWEngine = New<TXFotoDeskEngine>(this);
+    FWEngine->SetName(u"WEngine");
+    FWEngine->SetHeaders(FTitles);
+    FWEngine->SetInitFotoPacks(FInitPacks);
+    FWEngine->SetPrintTemplates(FPrintTemplates);
+
+    FCalendarEngine->SetCalendars(FCalendars);
+    FWEngine->SetCalendarEngine(FCalendarEngine);
+}
+
+void TData::BeforeDestruction()
+{
+    // The engine reads the settings until it goes: the settings go last.
+    inherited::BeforeDestruction();
+    FIni.reset();
+}
+
+TData::~TData() = default;

@@ -1,0 +1,60 @@
+// The wallpaper calendar's data module: the settings component, the pack
+// catalogue, the desktop engine and the built-in data it draws with (page
+// designs, control pictures), and the calendar storage with its active
+// calendar. The tray form wires them when the application wizard loads
+// the data.
+//
+//     Data = New<TData>(Application);
+//     Data->WEngine()->SetIni(Data->Ini());
+//
+// The advertising data, the print and colour dialogs and the favourite
+// icons come with the parts that show them.
+#pragma once
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "rtl/Component.h"
+#include "rtl/Object.h"
+
+class TXFotoPackHeaders;
+class TXWInitFotoPacks;
+class TXTemplatesBox;
+class TXImagesBox;
+class TXStreamBox;
+class TXFotoDeskEngine;
+class TXVCalendars;
+class TXVActiveCalendarEngine;
+
+// Every pack type but fpNone.
+Cardinal AllFotoPackTypes();
+
+class TData : public TComponent {
+    X_CLASS(TData, TComponent)
+public:
+    // DataModuleCreate.
+    void Create(TComponent* AOwner) override;
+    // DataModuleDestroy: the settings go unsaved.
+    void BeforeDestruction() override;
+    ~TData() override;
+
+    TXFotoDeskIni* Ini() const { return FIni.get(); }
+    TXFotoPackHeaders* Titles() const { return FTitles; }
+    TXWInitFotoPacks* InitPacks() const { return FInitPacks; }
+    TXTemplatesBox* PrintTemplates() const { return FPrintTemplates; }
+    TXTemplatesBox* Layouts() const { return FLayouts; }
+    TXImagesBox* WEImages() const { return FWEImages; }
+    TXStreamBox* SlideLayout() const { return FSlideLayout; }
+    TXFotoDeskEngine* WEngine() const { return FWEngine; }
+    TXVCalendars* Calendars() const { return FCalendars; }
+    TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
+
+private:
+    TOwnedPtr<TXFotoDeskIni> FIni;
+    TXFotoPackHeaders* FTitles = nullptr;
+    TXWInitFotoPacks* FInitPacks = nullptr;
+    TXTemplatesBox* FPrintTemplates = nullptr;
+    TXTemplatesBox* FLayouts = nullptr;
+    TXImagesBox* FWEImages = nullptr;
+    TXStreamBox* FSlideLayout = nullptr;
+    TXFotoDeskEngine* FWEngine = nullptr;
+    TXVCalendars* FCalendars = nullptr;
+    TXVActiveCalendarEngine* FCalendarEngine = nullptr;
+};

@@ -1,0 +1,67 @@
+// The wallpaper calendar's application data module: the application
+// wizard, the title window other instances find the program by, the About
+// box and the licence text. Every wizard event goes on to the tray form's
+// handler of the same name.
+//
+//     DuzO = New<TDuzO>(Application);
+//     DuzO->SetTrayForm(Tray);
+//     DuzO->AppWiz()->Start();
+//
+// The update check and its network engine come with the online content.
+#pragma once
+#include "core/XEngine.MsgWindows.h"
+#include "core/XSpark.AppWizard.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
+
+class TTrayForm;
+struct IXNotification;
+
+// The application engine's actions the program answers.
+constexpr Integer xaShowLicense = -230;
+constexpr Integer xaShowAbout = -200;
+
+// The About box's text: title, version, the maker's line and page, the
+// licence link and the picture credits.
+class TXLumenoAboutComposer : public IXAboutComposer {
+public:
+    void Compose(IXComposer* Composer) override;
+};
+
+class TDuzO : public TComponent {
+    X_CLASS(TDuzO, TComponent)
+public:
+    // DataModuleCreate.
+    void Create(TComponent* AOwner) override;
+    // DataModuleDestroy.
+    void BeforeDestruction() override;
+
+    TTrayForm* TrayForm() const { return FTrayForm; }
+    void SetTrayForm(TTrayForm* Value) { FTrayForm = Value; }
+
+    TXAppWizard* AppWiz() const { return FAppWiz; }
+    TXAboutDialog* AboutDlg() const { return FAboutDlg; }
+    TXHelpDialog* LicenseDlg() const { return FLicenseDlg; }
+    TXTitleMsgWindow* TitleMsgHandler() const { return FTitleMsgHandler; }
+
+    // The wizard's and the title window's events.
+    void AppWizInitApp(TObject* Sender);
+    void AppWizStartApp(TObject* Sender) { }
+    void AppWizLoadIni(TObject* Sender);
+    void AppWizSaveIni(TObject* Sender);
+    void AppWizLoadData(TObject* Sender);
+    void AppWizTerminate(TObject* Sender);
+    void AppWizXMessage(TMessage& Message, bool& Handled);
+
+    // The language procedure: captions and the licence text.
+    void InitializeLg();
+    void ActionNotified(IXNotification* Notification);
+
+private:
+    TTrayForm* FTrayForm = nullptr;
+    TXAppWizard* FAppWiz = nullptr;
+    TXAboutDialog* FAboutDlg = nullptr;
+    TXHelpDialog* FLicenseDlg = nullptr;
+    TXTitleMsgWindow* FTitleMsgHandler = nullptr;
+    TXLumenoAboutComposer FComposer;
+};

@@ -1,0 +1,132 @@
+#include "lumeno/app/Lumeno.Program.h"
+#include "core/XCore.System.h"
+#include "core/XCore.Version.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.h"
+#include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.DuzO.h"
+#include "lumeno/app/Lumeno.TrayForm.h"
+#include "lumeno/app/Lumeno.Units.h"
+#include "rtl/Units.h"
+#include "win/X11Presenter.h"
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+const Char* const LumenoTitle = u"Lumenova - Wallpaper Calendar";
+const Char* const LumenoTitleWindowTitle = u"Quorvale Lumeno - Wallpaper Calendar";
+const Char* const LumenoDataSubFolder = u"Quorvale/Desktop";
+const Char* const LumenoRegKey = u"Quorvale\\Lumeno";
+const Char* const LumenoIniFile = u"lumeno.ini";
+const TXVersionRec LumenoVersion { 6, 0, 0, 0 };
+
+X_REGISTER_CLASS(TlgData)
+
+void TlgData::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetName(u"lgData");
+    FEnglish.reset(NewEnglishLanguageStream(LumenoLanguageAppID, LumenoLanguageAppVer));
+}
+
+TlgData::~TlgData() = default;
+
+namespace {
+
+// The program's screen: the X display $DISPLAY names, while the program
+// runs.
+class TScreenPresenter {
+public:
+    TScreenPresenter()
+    {
+        const char* Display = std::getenv("DISPLAY");
+        if (!Display || !*Display)
+            return;
+        FX = std::make_unique<TX11Presenter>();
+        if (FX->Ok())
+            SetPresenter(FX.get());
+        else
+            FX.reset();
+    }
+    ~TScreenPresenter()
+    {
+        if (FX)
+            SetPresenter(nullptr);
+    }
+    TScreenPresenter(const TScreenPresenter&) = delete;
+    TScreenPresenter& operator=(const TScreenPresenter&) = delete;
+
+    bool Ok() const { return FX != nullptr; }
+
+private:
+    std::unique_ptr<TX11Presenter> FX;
+};
+
+// The forms and data modules in the order they are made; freed the other
+// way round while the framework's objects still exist.
+struct TLumenoModules {
+    TTrayForm* TrayForm = nullptr;
+    TData* Data = nullptr;
+    TlgData* Languages = nullptr;
+    TDuzO* DuzO = nullptr;
+
+    void Create()
+    {
+        TrayForm = New<TTrayForm>(Application);
+        Application->SetMainForm(TrayForm);
+        Data = New<TData>(Application);
+        TrayForm->SetData(Data);
+        Languages = New<TlgData>(Application);
+        DuzO = New<TDuzO>(Application);
+        DuzO->SetTrayForm(TrayForm);
+    }
+    void Free()
+    {
+        for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Data, TrayForm })
+            if (Module)
+                Module->Free();
+        DuzO = nullptr;
+        Languages = nullptr;
+        Data = nullptr;
+        TrayForm = nullptr;
+    }
+};
+
+}
+
+int RunLumeno()
+{
+    TScreenPresenter Screen;
+    // A wallpaper program without a screen would sit unseen.
+    if (!Screen.Ok()) {
+        std::fputs("lumeno: no X display to show the wallpaper on (is DISPLAY set?)\n", stderr);
+        return 1;
+    }
+    InitializeUnits(LumenoUnits());
+    QVVersion()->SetProgramVersion(LumenoVersion);
+    InitPerMonitorDPI();
+    Application->SetTitle(LumenoTitle);
+    int Code = 0;
+    // A second start ends at once, without a window.
+    if (AcquireSingleInstance(LumenoTitle)) {
+        SuspendLanguageListeners();
+        TLumenoModules Modules;
+        Modules.Create();
+        TXAppWizard* Wizard = Modules.DuzO->AppWiz();
+        Wizard->LanguageAppID = LumenoLanguageAppID;
+        Wizard->LanguageAppVer = LumenoLanguageAppVer;
+        Wizard->AddLanguageStream(Modules.Languages->English());
+        ResumeLanguageListeners(false);
+        Wizard->AddLanguageControl(Modules.TrayForm->LanguagesItem());
+        AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
+        if (Wizard->Start())
+            Application->Run();
+        else
+            Code = 1; // no usable data folder
+        Modules.Free();
+    }
+    FinalizeUnits();
+    return Code;
+}

@@ -1,0 +1,686 @@
+#include "lumeno/app/Lumeno.TrayForm.h"
+#include "calendar_designs/XVData.h"
+#include "core/XClasses.h"
+#include "core/XCore.App.h"
+#include "core/XCore.Engine.Aspects.h"
+#include "core/XCore.IO.h"
+#include "core/XCore.Strings.h"
+#include "core/XCore.System.h"
+#include "core/XPlatform.Utils.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XForms.MessageBox.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Desk.Wallpaper.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/XPlatform.System.Desktop.h"
+#include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.DuzO.h"
+#include "lumeno/app/Lumeno.Program.h"
+#include "lumeno/app/Lumeno.Words.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
+#include <cstdlib>
+
+X_REGISTER_CLASS(TXCmdClickGetPlugin)
+X_REGISTER_CLASS(TTrayForm)
+
+// The engine's command events call these by their published names.
+X_PUBLISHED(TTrayForm)
+{
+    X_METHOD(WEngineCommand);
+    X_METHOD(WEngineIntCommand);
+    X_METHOD(WizLanguageChanged);
+}
+
+using namespace LumenoWords;
+
+namespace {
+
+TXFotoDeskIni* IniOf(TData* Data)
+{
+    return Data ? Data->Ini() : nullptr;
+}
+
+TXFotoDeskEngine* EngineOf(TData* Data)
+{
+    return Data ? Data->WEngine() : nullptr;
+}
+
+// Changes of the settings inside one update announce one change.
+class TIniUpdate {
+public:
+    explicit TIniUpdate(TXFotoDeskIni* Ini) : FIni(Ini)
+    {
+        if (FIni)
+            FIni->BeginUpdate();
+    }
+    ~TIniUpdate()
+    {
+        if (FIni)
+            FIni->EndUpdate();
+    }
+    TIniUpdate(const TIniUpdate&) = delete;
+    TIniUpdate& operator=(const TIniUpdate&) = delete;
+
+private:
+    TXFotoDeskIni* FIni;
+};
+
+}
+
+const Char* const LumenoRunAtLogonName = u"Lumeno Wallpaper";
+const Char* const TTrayForm::PluginsPageURL = u"https://quorvale.example/lumeno/plugins/";
+const Char* const TTrayForm::HelpPageURL = u"https://quorvale.example/lumeno/help/";
+
+void TXCmdClickGetPlugin::LanguageChanged()
+{
+    SetButton(0, wGetPlugin, 1, true);
+    ArrangeButtons();
+}
+
+const std::vector<String>& RecoveryProgramNames()
+{
+    static const std::vector<String> Names { u"esorvane", u"sorvane9", u"sorvane8", u"sorvane7", u"sorvane6",
+        u"sorvane5", u"sorvane4", u"sorvane" };
+    return Names;
+}
+
+String FindRecoveryProgram(const String& Folder)
+{
+    if (Folder.empty())
+        return String();
+    for (const String& Name : RecoveryProgramNames()) {
+        const String Path = IncludePathDelimiter(Folder) + Name;
+        if (FileExistsCheck(Path))
+            return Path;
+    }
+    return String();
+}
+
+String JournalDayText(TDateTime Date)
+{
+    ::Word Year = 0, Month = 0, Day = 0;
+    DecodeDate(Date, Year, Month, Day);
+    return Format(u"%.4d%.2d%.2d", { TVarRec(Integer(Year)), TVarRec(Integer(Month)), TVarRec(Integer(Day)) });
+}
+
+// ---- creation ----
+
+void TTrayForm::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetName(u"TrayForm");
+    SetShowTaskBar(false);
+
+    FTrayImages = New<TImageList>(this);
+    FTrayImages->SetName(u"TrayImages");
+    MakeTrayPicture();
+
+    FActions = New<TActionList>(this);
+    actOpen = NewAction(TNotifyEvent([this](TObject* S) { actOpenExecute(S); }));
+    actHolidays = NewAction([this](TObject* S) { actHolidaysExecute(S); });
+    actJournals = NewAction([this](TObject* S) { actJournalsExecute(S); });
+    actQuickNote = NewAction([this](TObject* S) { actQuickNoteExecute(S); });
+    actMyImages = NewAction([this](TObject* S) { actMyImagesExecute(S); });
+    actKXR = NewAction([this](TObject* S) { actKXRExecute(S); });
+    actPrint = NewAction([this](TObject* S) { actPrintExecute(S); });
+    actSlideShowOptions = NewAction([this](TObject* S) { actSlideShowOptionsExecute(S); });
+    actStartSlideShow = NewAction([this](TObject* S) { actStartSlideShowExecute(S); });
+    actStopSlideShow = NewAction([this](TObject* S) { actStopSlideShowExecute(S); });
+    actHideDesktopIcons = NewAction([this](TObject* S) { actHideDesktopIconsExecute(S); });
+    actRestoreDesktopIcons = NewAction([this](TObject* S) { actRestoreDesktopIconsExecute(S); });
+    actStartScreenSaver = NewAction([this](TObject* S) { actStartScreenSaverExecute(S); });
+    actRunEnable = NewAction([this](TObject* S) { actRunEnableExecute(S); });
+    actSubscribeEditions = NewAction([this](TObject* S) { actSubscribeEditionsExecute(S); });
+    actCheckUpdates = NewAction([this](TObject* S) { actCheckUpdatesExecute(S); });
+    actPluginsPage = NewAction([this](TObject* S) { actPluginsPageExecute(S); });
+    actHelp = NewAction([this](TObject* S) { actHelpExecute(S); });
+    actAbout = NewAction([this](TObject* S) { actAboutExecute(S); });
+    actExit = NewAction([this](TObject* S) { actExitExecute(S); });
+    actRestoreDesktopIcons->SetVisible(false);
+    actStopSlideShow->SetVisible(false);
+    // The settings dialog, the calendar dialogs, printing, the slide show
+    // and the online content come with their own parts.
+    FLaterActions = { actOpen, actHolidays, actJournals, actQuickNote, actMyImages, actPrint, actSlideShowOptions,
+        actStartSlideShow, actStopSlideShow, actSubscribeEditions, actCheckUpdates };
+    for (TAction* Action : FLaterActions)
+        Action->SetVisible(false);
+
+    BuildMenu();
+
+    FTray = New<TXTrayIcon>(this);
+    FTray->SetName(u"Tray");
+    FTray->SetAnimateInterval(500);
+    FTray->SetPopupMenu(FTrayMenu);
+    FTray->SetIcons(FTrayImages);
+    FTray->SetHint(LumenoTitle);
+    FTray->OnClick = [this](TObject* S) { TrayClick(S); };
+    FTray->OnDblClick = [this](TObject* S) { TrayClick(S); };
+
+    FClock = New<TXClockGear>(this);
+    FClock->SetName(u"Clock");
+    FClock->SetOnMinute([this](TObject* S) { ClockMinute(S); });
+
+    FHideTimer = New<TTimer>(this);
+    FHideTimer->SetName(u"HideTimer");
+    FHideTimer->SetInterval(2500);
+    FHideTimer->SetEnabled(false);
+    FHideTimer->SetOnTimer([this](TObject* S) { HideTimerTimer(S); });
+
+    MinuteCountdown = 3;
+    OnlineWork = true;
+    if (QVApp())
+        QVApp()->RemoveTaskBarForm(this);
+}
+
+TAction* TTrayForm::NewAction(const TNotifyEvent& Execute)
+{
+    auto* Action = New<TAction>(this);
+    Action->OnExecute = Execute;
+    Action->SetActionList(FActions);
+    return Action;
+}
+
+TMenuItem* TTrayForm::AddItem(TMenuItem* Parent, TAction* Action)
+{
+    auto* Item = New<TMenuItem>(this);
+    Item->SetAction(Action);
+    Parent->Add(Item);
+    return Item;
+}
+
+TMenuItem* TTrayForm::AddSeparator(TMenuItem* Parent)
+{
+    auto* Item = New<TMenuItem>(this);
+    Item->SetCaption(u"-");
+    Parent->Add(Item);
+    return Item;
+}
+
+void TTrayForm::BuildMenu()
+{
+    FTrayMenu = New<TPopupMenu>(this);
+    FTrayMenu->SetName(u"TrayMenu");
+    FTrayMenu->OnPopup = [this](TObject* S) { TrayMenuPopup(S); };
+    TMenuItem* Root = FTrayMenu->Items();
+    for (TAction* Action : { actOpen, actHolidays, actJournals, actQuickNote, actMyImages })
+        AddItem(Root, Action);
+    AddSeparator(Root);
+    AddItem(Root, actKXR);
+    AddItem(Root, actPrint);
+    AddSeparator(Root);
+    for (TAction* Action : { actSlideShowOptions, actStartSlideShow, actStopSlideShow })
+        AddItem(Root, Action);
+    AddSeparator(Root);
+    AddItem(Root, actHideDesktopIcons);
+    AddItem(Root, actRestoreDesktopIcons);
+    FTransparentIconsItem = New<TMenuItem>(this);
+    FTransparentIconsItem->SetName(u"actTransparentDesktopIcons");
+    FTransparentIconsItem->SetVisible(false);
+    Root->Add(FTransparentIconsItem);
+    AddSeparator(Root);
+    FRunAtStartupItem = New<TMenuItem>(this);
+    FRunAtStartupItem->SetName(u"RunAtStartupOptions");
+    Root->Add(FRunAtStartupItem);
+    AddItem(FRunAtStartupItem, actRunEnable);
+    FLanguagesItem = New<TMenuItem>(this);
+    FLanguagesItem->SetName(u"Languages");
+    FLanguagesItem->SetVisible(false);
+    Root->Add(FLanguagesItem);
+    AddSeparator(Root);
+    for (TAction* Action : { actSubscribeEditions, actCheckUpdates, actPluginsPage })
+        AddItem(Root, Action);
+    AddSeparator(Root);
+    AddItem(Root, actHelp);
+    AddItem(Root, actAbout);
+    AddSeparator(Root);
+    AddItem(Root, actExit);
+
+    FDesktopMenu = New<TPopupMenu>(this);
+    FDesktopMenu->SetName(u"DesktopMenu");
+    AddItem(FDesktopMenu->Items(), actRestoreDesktopIcons);
+}
+
+// The icon: a calendar leaf with a landscape on it, drawn at the tray's
+// usual 16 pixels (a larger slot scales it; the icon window itself paints
+// the picture unscaled in its middle).
+void TTrayForm::MakeTrayPicture()
+{
+    constexpr Integer Size = 16;
+    FTrayImages->SetSize(Size, Size);
+    TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+    Picture->SetSize(Size, Size);
+    TCanvas* C = Picture->Canvas();
+    C->Pen()->SetColor(TColor(0x5A3A1E));
+    C->Brush()->SetColor(TColor(0xF8F8F8)); // the leaf
+    C->Rectangle(0, 1, Size, Size);
+    C->Brush()->SetColor(TColor(0x3050D0)); // its red top
+    C->FillRect({ 1, 2, Size - 1, 5 });
+    C->Brush()->SetColor(TColor(0x5A3A1E)); // rings
+    for (Integer X : { 4, 10 })
+        C->FillRect({ X, 0, X + 2, 3 });
+    C->Brush()->SetColor(TColor(0xE0A860)); // sky
+    C->FillRect({ 2, 6, 14, 11 });
+    C->Brush()->SetColor(TColor(0x20C0F0)); // sun
+    C->FillRect({ 10, 7, 12, 9 });
+    C->Brush()->SetColor(TColor(0x3C8C3C)); // hills
+    C->Pen()->SetColor(TColor(0x3C8C3C));
+    const TPoint Hills[] = { { 2, 14 }, { 2, 11 }, { 5, 9 }, { 8, 11 }, { 11, 9 }, { 13, 10 }, { 13, 14 } };
+    C->Polygon(Hills);
+    FTrayImages->Add(Picture.get(), nullptr);
+}
+
+void TTrayForm::SetData(TData* Value)
+{
+    if (FData == Value)
+        return;
+    if (FData)
+        FData->RemoveFreeNotification(this);
+    FData = Value;
+    if (FData)
+        FData->FreeNotification(this);
+}
+
+void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove || AComponent != FData)
+        return;
+    // Told before the data module frees its components: its engine still
+    // knows what the desktop showed before the demo.
+    if (DemoMode)
+        if (TXFotoDeskEngine* Engine = EngineOf(FData))
+            if (Engine->Wallpaper())
+                Engine->Wallpaper()->RestoreDesktop();
+    FData = nullptr;
+}
+
+void TTrayForm::BeforeDestruction()
+{
+    if (TXAppEngine* Engine = GetAppEngine())
+        Engine->UnsubscribeComponent(this);
+    if (FHideTimer)
+        FHideTimer->SetEnabled(false);
+    // A demo leaves nothing behind: its data folder goes.
+    const String DataFolder = QVApp() ? QVApp()->DataFolder() : String();
+    inherited::BeforeDestruction();
+    if (DemoMode && !DataFolder.empty())
+        RemoveFolder(DataFolder, true);
+}
+
+bool TTrayForm::CloseQuery()
+{
+    if (!inherited::CloseQuery())
+        return false;
+    if (TXFotoDeskIni* Ini = IniOf(FData))
+        if (QVApp())
+            SyncRunAtLogon(Ini->RunAtStartup(), LumenoRunAtLogonName, QVApp()->ProgramFile(), u"");
+    return true;
+}
+
+void TTrayForm::LanguageChanged()
+{
+    const std::pair<TAction*, Cardinal> Captions[] = { { actOpen, wTrayOpen }, { actHolidays, wTrayHolidays },
+        { actJournals, wTrayJournals }, { actQuickNote, wTrayQuickNote }, { actMyImages, wTrayMyImages },
+        { actKXR, wTrayKXR }, { actPrint, wTrayPrint }, { actSlideShowOptions, wTraySlideShowOptions },
+        { actStartSlideShow, wTrayStartSlideShow }, { actStopSlideShow, wTrayStopSlideShow },
+        { actHideDesktopIcons, wTrayHideIcons }, { actRestoreDesktopIcons, wTrayShowIcons },
+        { actRunEnable, wTrayRunAtStartup }, { actSubscribeEditions, wTraySubscribeEditions },
+        { actCheckUpdates, wTrayCheckUpdates }, { actPluginsPage, wTrayPlugins }, { actHelp, wTrayHelp },
+        { actAbout, wTrayAbout }, { actExit, wTrayExit } };
+    for (const auto& Caption : Captions)
+        if (Caption.first)
+            Caption.first->SetCaption(LgWord(Caption.second));
+    // Where the desktop keeps its icons to itself, the icon actions say so.
+    if (actHideDesktopIcons) {
+        const bool Switchable = CanSwitchIcons();
+        if (!Switchable) {
+            const String Suffix = u" (" + LgWord(wNotOnThisDesktop) + u")";
+            actHideDesktopIcons->SetCaption(actHideDesktopIcons->Caption() + Suffix);
+            actRestoreDesktopIcons->SetCaption(actRestoreDesktopIcons->Caption() + Suffix);
+        }
+        actHideDesktopIcons->SetEnabled(Switchable);
+        actRestoreDesktopIcons->SetEnabled(Switchable);
+    }
+    if (FTransparentIconsItem)
+        FTransparentIconsItem->SetCaption(LgWord(wTrayTransparentIcons));
+    if (FRunAtStartupItem)
+        FRunAtStartupItem->SetCaption(LgWord(wTrayRunAtStartupOptions));
+    if (FLanguagesItem)
+        FLanguagesItem->SetCaption(LgWord(wTrayLanguages));
+}
+
+bool TTrayForm::CanSwitchIcons() const
+{
+    // The engine's wallpaper knows the desktop it sets; before there is
+    // one, the same environment tells.
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        if (Engine->Wallpaper())
+            return CanSwitchDesktopIcons(Engine->Wallpaper()->Kind());
+    const char* Desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return CanSwitchDesktopIcons(DesktopKindOf(Desktop ? Desktop : ""));
+}
+
+void TTrayForm::TrayMenuPopup(TObject* Sender)
+{
+    // The language list shows once the wizard filled it.
+    if (FLanguagesItem)
+        FLanguagesItem->SetVisible(FLanguagesItem->Count() > 0);
+    TMenuItem* Root = FTrayMenu->Items();
+    TMenuItem* Pending = nullptr; // a separator waiting for something after it
+    bool Shown = false; // something shows above
+    for (Integer I = 0; I < Root->Count(); ++I) {
+        TMenuItem* Item = Root->Items(I);
+        if (IsMenuSeparator(Item)) {
+            Item->SetVisible(false);
+            if (Shown)
+                Pending = Item;
+            continue;
+        }
+        bool Visible = Item->Visible();
+        if (auto* Action = DynamicCast<TCustomAction>(Item->Action()))
+            Visible = Action->Visible();
+        if (!Visible)
+            continue;
+        if (Pending)
+            Pending->SetVisible(true);
+        Pending = nullptr;
+        Shown = true;
+    }
+}
+
+// ---- the wizard's events ----
+
+void TTrayForm::AppWizInitApp(TObject* Sender)
+{
+    const String Folder = QVApp() ? QVApp()->ProgramFolder() : String();
+    const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->MyImagesPresent = MyImages;
+    TXAppWizard* Wizard = AppWizard();
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Wizard || !Ini)
+        return;
+    Wizard->SetRegKey(LumenoRegKey);
+    Ini->FileName = String(u"<data>") + LumenoIniFile;
+    Wizard->SetIni(Ini);
+}
+
+void TTrayForm::AppWizLoadIni(TObject* Sender)
+{
+    // The advertising clients and ads come with the online content.
+}
+
+void TTrayForm::AppWizLoadData(TObject* Sender)
+{
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Engine || !Ini)
+        return;
+    const String DataFolder = QVApp() ? IncludePathDelimiter(QVApp()->DataFolder()) : String();
+    Engine->SetWallpaperFile(DataFolder + u"wallpaper.bmp");
+    Engine->SetIni(Ini);
+    Engine->SetLayouts(FData->Layouts());
+    Engine->SetSlideLayout(FData->SlideLayout());
+    Engine->SetStopSlideShowAction(actStopSlideShow);
+    Engine->SetControlImages(FData->WEImages());
+    Engine->OnCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineCommand"), this });
+    Engine->OnIntCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineIntCommand"), this });
+
+    FData->Titles()->ScanAll(nullptr);
+    Engine->InitEngine();
+    actRunEnable->SetChecked(Ini->RunAtStartup());
+    FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
+    Engine->SetPluginsAction(actPluginsPage);
+    Engine->FireClock();
+    FClock->FireAll();
+
+    if (Ini->Desktop()->HideIcons())
+        actHideDesktopIcons->Execute();
+    else
+        actRestoreDesktopIcons->Execute();
+
+    FTray->SetVisible(true);
+    if (TXAppWizard* Wizard = AppWizard())
+        Wizard->OnLanguageChanged.SetMethod({ MethodAddress(StaticClass(), u"WizLanguageChanged"), this });
+}
+
+void TTrayForm::AppWizSaveIni(TObject* Sender)
+{
+    // The ads' show state joins the settings with the online content.
+}
+
+void TTrayForm::AppWizTerminate(TObject* Sender)
+{
+    actExit->Execute();
+}
+
+void TTrayForm::AppWizXMessage(TMessage& Message, bool& Handled)
+{
+    if (Message.Msg != WM_QVMACTIVATEAPPLICATION || Message.WParam != 0 || Message.LParam != 1)
+        return;
+    Handled = true;
+    if (FData)
+        FData->Titles()->ScanAll(nullptr);
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    if (Engine && Engine->SettingsOpen)
+        Engine->Command(nullptr, 0, xhtCustom, u"", u"refresh", u"");
+    else
+        actOpen->Execute();
+}
+
+void TTrayForm::WizLanguageChanged(TObject* Sender)
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->RenderWallpaper();
+}
+
+// ---- the minute work ----
+
+void TTrayForm::ClockMinute(TObject* Sender)
+{
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    if (DemoMode || !OnlineWork || (Engine && Engine->SettingsOpen))
+        return;
+    --MinuteCountdown;
+    if (MinuteCountdown >= 0)
+        return;
+    // The advertising refresh, the table of contents and the editions
+    // test come with the online content; until then nothing is ever due.
+    OnlineWork = false;
+}
+
+// ---- the engine's commands ----
+
+void TTrayForm::WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    const String& Command, const String& Args)
+{
+    if (Hit != xhtCustom)
+        return;
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (SameText(Command, u"toc")) {
+        OnlineWork = false;
+        if (AppWizard())
+            AppWizard()->SaveIni();
+    } else if (SameText(Command, u"kxr")) {
+        actKXR->Execute();
+    } else if (SameText(Command, u"toggle_icons")) {
+        if (Ini && Ini->Desktop()->HideIcons())
+            actRestoreDesktopIcons->Execute();
+        else
+            actHideDesktopIcons->Execute();
+    }
+}
+
+void TTrayForm::WEngineIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
+{
+}
+
+void TTrayForm::DesktopIconsChanged(bool Visible)
+{
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Ini || Visible != Ini->Desktop()->HideIcons())
+        return;
+    Ini->Desktop()->SetHideIcons(!Visible);
+    actRestoreDesktopIcons->SetVisible(!Visible);
+    actHideDesktopIcons->SetVisible(Visible);
+    if (AppWizard())
+        AppWizard()->SaveIni();
+}
+
+void TTrayForm::SettingsDialogClosed(TObject* Sender)
+{
+    FHideTimer->SetEnabled(true);
+    Application->ProcessMessages();
+}
+
+void TTrayForm::HideTimerTimer(TObject* Sender)
+{
+    FHideTimer->SetEnabled(false);
+    Application->ProcessMessages();
+    if (QVApp())
+        QVApp()->TaskBarFormsChanged();
+}
+
+// ---- actions ----
+
+void TTrayForm::StopSlideShow()
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->StopSlideShow();
+}
+
+void TTrayForm::TrayClick(TObject* Sender)
+{
+    actOpen->Execute();
+}
+
+void TTrayForm::actOpenExecute(TObject* Sender)
+{
+    StopSlideShow();
+    // The settings dialog comes with its own part.
+}
+
+void TTrayForm::actHolidaysExecute(TObject* Sender) { }
+
+void TTrayForm::actJournalsExecute(TObject* Sender) { }
+
+void TTrayForm::actQuickNoteExecute(TObject* Sender) { }
+
+void TTrayForm::actMyImagesExecute(TObject* Sender) { }
+
+void TTrayForm::actPrintExecute(TObject* Sender)
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->PostCommand(nullptr, GetPrimaryMonitorIndex(), xhtCustom, u"", u"active_print", u"");
+}
+
+void TTrayForm::actKXRExecute(TObject* Sender)
+{
+    const String Program = FindRecoveryProgram(QVApp() ? QVApp()->ProgramFolder() : String());
+    if (!Program.empty()) {
+        if (QVSystem())
+            QVSystem()->ShellExecute(xsvOpen, Program, u"", u"");
+        return;
+    }
+    const String Text = Format(LgWord(wKXRMissing), { u"\"" + LgWord(wKXRName) + u"\"" });
+    TLifeWatch Watch(FLife);
+    const Integer Answer = MessageBoxProc(Text, u"", IDI_ASTERISK, 0, TXCmdClickGetPlugin::StaticClass());
+    if (Answer == 1 && !Watch.Freed())
+        actPluginsPage->Execute();
+}
+
+void TTrayForm::actSlideShowOptionsExecute(TObject* Sender) { }
+
+void TTrayForm::actStartSlideShowExecute(TObject* Sender)
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->StartSlideShow();
+    actStartSlideShow->SetVisible(false);
+    actStopSlideShow->SetVisible(true);
+}
+
+void TTrayForm::actStopSlideShowExecute(TObject* Sender)
+{
+    StopSlideShow();
+    actStartSlideShow->SetVisible(true);
+    actStopSlideShow->SetVisible(false);
+}
+
+void TTrayForm::actHideDesktopIconsExecute(TObject* Sender)
+{
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Ini || !CanSwitchIcons())
+        return;
+    TIniUpdate Update(Ini);
+    StopSlideShow();
+    actRestoreDesktopIcons->SetCaption(LgWord(wTrayShowIcons));
+    actHideDesktopIcons->SetVisible(false);
+    actRestoreDesktopIcons->SetVisible(true);
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->HideDesktopIcons();
+    Ini->Desktop()->SetHideIcons(true);
+}
+
+void TTrayForm::actRestoreDesktopIconsExecute(TObject* Sender)
+{
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Ini || !CanSwitchIcons())
+        return;
+    TIniUpdate Update(Ini);
+    StopSlideShow();
+    actHideDesktopIcons->SetCaption(LgWord(wTrayHideIcons));
+    actRestoreDesktopIcons->SetVisible(false);
+    actHideDesktopIcons->SetVisible(true);
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->ShowDesktopIcons();
+    Ini->Desktop()->SetHideIcons(false);
+}
+
+void TTrayForm::actRunEnableExecute(TObject* Sender)
+{
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Ini || !QVApp())
+        return;
+    TIniUpdate Update(Ini);
+    const String Program = QVApp()->ProgramFile();
+    RemoveRunAtLogon(Program);
+    bool Flag = Ini->RunAtStartup();
+    ToggleRunAtLogon(Flag, LumenoRunAtLogonName, Program, u"");
+    Ini->SetRunAtStartup(Flag);
+    actRunEnable->SetChecked(Flag);
+}
+
+void TTrayForm::actCheckUpdatesExecute(TObject* Sender)
+{
+    OnlineWork = false;
+}
+
+void TTrayForm::actPluginsPageExecute(TObject* Sender)
+{
+    if (QVSystem())
+        QVSystem()->ShellOpen(PluginsPageURL);
+}
+
+void TTrayForm::actHelpExecute(TObject* Sender)
+{
+    if (QVSystem())
+        QVSystem()->ShellOpen(HelpPageURL);
+}
+
+void TTrayForm::actAboutExecute(TObject* Sender)
+{
+    if (TXAppEngine* Engine = GetAppEngine())
+        Engine->SendNotification(NewNotification(New<TXActionAspect>(xaShowAbout), this).Get());
+}
+
+void TTrayForm::actExitExecute(TObject* Sender)
+{
+    StopSlideShow();
+    Close();
+}

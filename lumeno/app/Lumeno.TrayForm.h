@@ -1,0 +1,181 @@
+// The wallpaper calendar's hidden main form: the tray icon with its menu
+// and actions, the minute timer of the online work and the wiring the
+// application wizard's events perform. It is never shown and stays off the
+// task bar; closing it (Exit) ends the program.
+//
+//     Tray = New<TTrayForm>(Application);
+//     Application->SetMainForm(Tray);
+//     Data = New<TData>(Application);
+//     Tray->SetData(Data);                   // before the wizard starts
+//
+// Actions of parts not built yet stay hidden: the settings dialog, the
+// calendar dialogs, printing, the slide show and the online content.
+#pragma once
+#include "core/XCore.Clock.h"
+#include "core/XEngine.Gears.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.h"
+#include "forms/XSpark.VCL.TrayIcon.h"
+#include "vcl/ActnList.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
+#include "vcl/Menus.h"
+#include <vector>
+
+class TData;
+struct IXNotification;
+
+// The one button of the message that the recovery program is missing: it
+// leads to the plug-ins page (answer 1).
+class TXCmdClickGetPlugin : public TXCmdOK {
+    X_CLASS(TXCmdClickGetPlugin, TXCmdOK)
+public:
+    void LanguageChanged() override;
+};
+
+// The value name of the program's start at logon.
+extern const Char* const LumenoRunAtLogonName;
+
+// The recovery program's names, looked for in this order beside the
+// program; the first that exists is started.
+const std::vector<String>& RecoveryProgramNames();
+// The first of RecoveryProgramNames in Folder (with its final "/"); empty
+// when none exists.
+String FindRecoveryProgram(const String& Folder);
+
+// Today as "YYYYMMDD" (the journal's day argument).
+String JournalDayText(TDateTime Date);
+
+class TTrayForm : public TXWinForm {
+    X_CLASS(TTrayForm, TXWinForm)
+public:
+    // FormCreate: the components, the menu and the actions.
+    void Create(TComponent* AOwner) override;
+    // FormDestroy.
+    void BeforeDestruction() override;
+    // FormCloseQuery: the start at logon follows the setting; closing is
+    // always allowed.
+    bool CloseQuery() override;
+    void LanguageChanged() override;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+public:
+    TData* Data() const { return FData; }
+    // The data module (not owned). When it goes in a demo, the desktop
+    // gets back the wallpaper it had before the demo.
+    void SetData(TData* Value);
+
+    // The application wizard's events (TDuzO forwards them).
+    void AppWizInitApp(TObject* Sender);
+    void AppWizLoadIni(TObject* Sender);
+    void AppWizLoadData(TObject* Sender);
+    void AppWizSaveIni(TObject* Sender);
+    void AppWizTerminate(TObject* Sender);
+    void AppWizXMessage(TMessage& Message, bool& Handled);
+    // The wizard's language-changed callback: a new wallpaper.
+    void WizLanguageChanged(TObject* Sender);
+
+    // OnMinute of Clock.
+    void ClockMinute(TObject* Sender);
+    // The desktop engine's commands of kind xhtCustom.
+    void WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+        const String& Command, const String& Args);
+    void WEngineIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+        Integer Command, const String& Args);
+    // The desktop's icons were switched from outside: the setting and the
+    // two icon actions follow when they contradict it.
+    void DesktopIconsChanged(bool Visible);
+    void SettingsDialogClosed(TObject* Sender);
+    void HideTimerTimer(TObject* Sender);
+
+    // Components.
+    TXTrayIcon* Tray() const { return FTray; }
+    TXClockGear* Clock() const { return FClock; }
+    TTimer* HideTimer() const { return FHideTimer; }
+    TImageList* TrayImages() const { return FTrayImages; }
+    TPopupMenu* TrayMenu() const { return FTrayMenu; }
+    TPopupMenu* DesktopMenu() const { return FDesktopMenu; }
+    TActionList* Actions() const { return FActions; }
+    TMenuItem* RunAtStartupItem() const { return FRunAtStartupItem; }
+    TMenuItem* LanguagesItem() const { return FLanguagesItem; }
+
+    TAction* actOpen = nullptr;
+    TAction* actHolidays = nullptr;
+    TAction* actJournals = nullptr;
+    TAction* actQuickNote = nullptr;
+    TAction* actMyImages = nullptr;
+    TAction* actKXR = nullptr;
+    TAction* actPrint = nullptr;
+    TAction* actSlideShowOptions = nullptr;
+    TAction* actStartSlideShow = nullptr;
+    TAction* actStopSlideShow = nullptr;
+    TAction* actHideDesktopIcons = nullptr;
+    TAction* actRestoreDesktopIcons = nullptr;
+    TAction* actStartScreenSaver = nullptr;
+    TAction* actRunEnable = nullptr;
+    TAction* actSubscribeEditions = nullptr;
+    TAction* actCheckUpdates = nullptr;
+    TAction* actPluginsPage = nullptr;
+    TAction* actHelp = nullptr;
+    TAction* actAbout = nullptr;
+    TAction* actExit = nullptr;
+
+    // The minute work: it first runs at the fourth notification and stops
+    // for the rest of the run once nothing is due.
+    Integer MinuteCountdown = 3;
+    bool OnlineWork = true;
+
+    // The web pages of the plug-ins and of the help.
+    static const Char* const PluginsPageURL;
+    static const Char* const HelpPageURL;
+
+private:
+    TData* FData = nullptr;
+    TXTrayIcon* FTray = nullptr;
+    TXClockGear* FClock = nullptr;
+    TTimer* FHideTimer = nullptr;
+    TImageList* FTrayImages = nullptr;
+    TPopupMenu* FTrayMenu = nullptr;
+    TPopupMenu* FDesktopMenu = nullptr;
+    TActionList* FActions = nullptr;
+    TMenuItem* FRunAtStartupItem = nullptr;
+    TMenuItem* FLanguagesItem = nullptr;
+    TMenuItem* FTransparentIconsItem = nullptr;
+    // The actions whose parts are not built yet: never shown.
+    std::vector<TAction*> FLaterActions;
+
+    TAction* NewAction(const TNotifyEvent& Execute);
+    TMenuItem* AddItem(TMenuItem* Parent, TAction* Action);
+    TMenuItem* AddSeparator(TMenuItem* Parent);
+    void BuildMenu();
+    void MakeTrayPicture();
+    // A separator shows only between two groups that show something.
+    void TrayMenuPopup(TObject* Sender);
+    void StopSlideShow();
+    // Whether the desktop lets the program switch its icons.
+    bool CanSwitchIcons() const;
+
+    void TrayClick(TObject* Sender);
+    void actOpenExecute(TObject* Sender);
+    void actHolidaysExecute(TObject* Sender);
+    void actJournalsExecute(TObject* Sender);
+    void actQuickNoteExecute(TObject* Sender);
+    void actMyImagesExecute(TObject* Sender);
+    void actKXRExecute(TObject* Sender);
+    void actPrintExecute(TObject* Sender);
+    void actSlideShowOptionsExecute(TObject* Sender);
+    void actStartSlideShowExecute(TObject* Sender);
+    void actStopSlideShowExecute(TObject* Sender);
+    void actHideDesktopIconsExecute(TObject* Sender);
+    void actRestoreDesktopIconsExecute(TObject* Sender);
+    void actStartScreenSaverExecute(TObject* Sender) { }
+    void actRunEnableExecute(TObject* Sender);
+    void actSubscribeEditionsExecute(TObject* Sender) { }
+    void actCheckUpdatesExecute(TObject* Sender);
+    void actPluginsPageExecute(TObject* Sender);
+    void actHelpExecute(TObject* Sender);
+    void actAboutExecute(TObject* Sender);
+    void actExitExecute(TObject* Sender);
+};

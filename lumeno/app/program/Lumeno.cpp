@@ -1,0 +1,7 @@
+// The wallpaper calendar.
+#include "lumeno/app/Lumeno.Program.h"
+
+int main()
+{
+    return RunLumeno();
+}

@@ -1,0 +1,269 @@
+// The "lumeno" program itself, started as a user would: on an X server
+// with a tray (trayer), a fresh home and data folder. The server and the
+// tools run in real time: every wait has a deadline.
+#include "rtl/testing/Testing.h"
+#include "win/InstanceLock.h"
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+
+using namespace Testing;
+
+namespace {
+
+// Asks Done until it answers true or Seconds pass.
+bool WaitFor(const std::function<bool()>& Done, int Seconds = 20)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Done())
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
+    return true;
+}
+
+std::string Tool(const std::vector<std::string>& Argv)
+{
+    return RunTool(Argv).Output;
+}
+
+std::vector<std::string> Lines(const std::string& Text)
+{
+    std::vector<std::string> Result;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        if (!Line.empty())
+            Result.push_back(Line);
+    return Result;
+}
+
+// The program's windows on the display (its X class is "quorvale").
+std::vector<std::string> ProgramWindows()
+{
+    return Lines(Tool({ "xdotool", "search", "--class", "quorvale" }));
+}
+
+// The program's window that carries _XEMBED_INFO: its tray icon.
+std::optional<std::string> TrayIconWindow()
+{
+    for (const std::string& W : ProgramWindows())
+        if (Tool({ "xprop", "-id", W, "_XEMBED_INFO" }).find("_XEMBED_INFO(_XEMBED_INFO) =") != std::string::npos)
+            return W;
+    return std::nullopt;
+}
+
+struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Mapped = false;
+};
+
+TGeometry GeometryOf(const std::string& Window)
+{
+    TGeometry G;
+    for (const std::string& Line : Lines(Tool({ "xwininfo", "-id", Window }))) {
+        auto Value = [&](const char* Key, int& Out) {
+            const size_t At = Line.find(Key);
+            if (At != std::string::npos)
+                Out = std::atoi(Line.c_str() + At + std::strlen(Key));
+        };
+        Value("Absolute upper-left X:", G.X);
+        Value("Absolute upper-left Y:", G.Y);
+        Value("Width:", G.Width);
+        Value("Height:", G.Height);
+        if (Line.find("Map State: IsViewable") != std::string::npos)
+            G.Mapped = true;
+    }
+    return G;
+}
+
+bool RootPictureSet()
+{
+    return Tool({ "xprop", "-root", "_XROOTPMAP_ID" }).find("pixmap id") != std::string::npos;
+}
+
+// An ended child not yet reaped is a zombie: Wait then returns at once.
+bool Ended(int Pid)
+{
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+    const size_t Close = Text.rfind(')');
+    return Close == std::string::npos || (Close + 2 < Text.size() && Text[Close + 2] == 'Z');
+}
+
+
+// The program's X server with a tray, a fresh home, and the program's
+// steps: started, docked, its menu's Exit.
+class LumenoProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* Needed : { "trayer", "xdotool", "xprop", "xwininfo", "xwd", "convert" })
+            if (!HaveTool(Needed))
+                GTEST_SKIP() << Needed << " is missing";
+        Server = std::make_unique<TXvfb>(1280, 800);
+        if (!Server->Started())
+            GTEST_SKIP() << "Xvfb is missing";
+        std::filesystem::create_directories(Home / "run");
+        ::chmod((Home / "run").c_str(), 0700);
+        Env.emplace_back(std::make_unique<TScopedEnv>("DISPLAY", Server->Display()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("HOME", Home.Path().string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_DATA_HOME", (Home / "data").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Home / "config").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
+        Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
+        Tray = std::make_unique<TBesideProgram>(
+            std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                "--width", "200", "--heighttype", "pixel", "--height", "32" },
+            [] { return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0; }, 10000);
+        ASSERT_TRUE(Tray->Ready());
+    }
+    void TearDown() override
+    {
+        if (Lumeno && !Ended(Lumeno->Pid()))
+            Lumeno->Kill(SIGKILL);
+        Lumeno.reset();
+        Tray.reset();
+        Env.clear();
+        Server.reset();
+    }
+
+    // Starts the program; true once its icon docked and its wallpaper is
+    // on the root window.
+    bool Start(std::vector<std::string> Arguments = {})
+    {
+        Arguments.insert(Arguments.begin(), X_LUMENO_PROGRAM);
+        Lumeno = std::make_unique<TChildProcess>(Arguments);
+        if (!Lumeno->Started())
+            return false;
+        const bool Docked = WaitFor([&] { return TrayIconWindow().has_value(); });
+        EXPECT_TRUE(Docked) << "the icon never docked";
+        const bool Root = WaitFor(RootPictureSet);
+        EXPECT_TRUE(Root) << "no root picture";
+        return Docked && Root;
+    }
+    // Exit, the menu's last item: the program's exit code, -2 when it
+    // would not end.
+    int ExitFromTheMenu()
+    {
+        const std::optional<std::string> Icon = TrayIconWindow();
+        if (!Icon)
+            return -2;
+        const TGeometry At = GeometryOf(*Icon);
+        const std::vector<std::string> Before = ProgramWindows();
+        RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+            "click", "3" });
+        std::optional<TGeometry> Menu;
+        EXPECT_TRUE(WaitFor([&] {
+            for (const std::string& W : ProgramWindows())
+                if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
+                    const TGeometry G = GeometryOf(W);
+                    if (G.Mapped && G.Height > 100)
+                        Menu = G;
+                }
+            return Menu.has_value();
+        })) << "no menu";
+        if (!Menu)
+            return -2;
+        RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
+            "click", "1" });
+        if (!WaitFor([&] { return Ended(Lumeno->Pid()); }))
+            return -2;
+        return Lumeno->Wait();
+    }
+    // The root window's pixel as the server shows it ("#RRGGBB").
+    static std::string RootPixel(int X, int Y)
+    {
+        const TToolResult Dump = RunTool({ "sh", "-c",
+            "xwd -silent -root | convert xwd:- -crop 1x1+" + std::to_string(X) + "+" + std::to_string(Y) +
+                " -depth 8 txt:- | tail -1" });
+        const size_t Hash = Dump.Output.find('#');
+        return Hash == std::string::npos ? Dump.Output : Dump.Output.substr(Hash, 7);
+    }
+
+    std::unique_ptr<TXvfb> Server;
+    TTempFolder Home { "lumeno-home" };
+    std::vector<std::unique_ptr<TScopedEnv>> Env;
+    std::unique_ptr<TBesideProgram> Tray;
+    std::unique_ptr<TChildProcess> Lumeno;
+};
+
+}
+
+TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
+{
+    ASSERT_TRUE(Start());
+    const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Data / "lumeno.ini"); })) << "no settings file";
+    EXPECT_TRUE(std::filesystem::exists(Data / "wallpaper.png"));
+
+    // A second start ends at once, without a window of its own.
+    const size_t Windows = ProgramWindows().size();
+    const TToolResult Second = RunTool({ X_LUMENO_PROGRAM });
+    EXPECT_EQ(Second.ExitCode, 0);
+    EXPECT_FALSE(Ended(Lumeno->Pid()));
+    EXPECT_EQ(ProgramWindows().size(), Windows);
+
+    // Exit ends the program with 0; the wallpaper stays.
+    const std::string Shown = RootPixel(640, 400);
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+    EXPECT_TRUE(RootPictureSet());
+    EXPECT_EQ(RootPixel(640, 400), Shown);
+}
+
+TEST_F(LumenoProgram, AnotherProgramsTerminateRequestEndsItAsExitDoes)
+{
+    ASSERT_TRUE(Start());
+    TInstanceRecord Terminate;
+    Terminate.MessageName = u"QVMActivateApplication";
+    Terminate.WParam = 2;
+    EXPECT_TRUE(SendInstanceRecord(u"Lumenova - Wallpaper Calendar", Terminate));
+    EXPECT_TRUE(WaitFor([&] { return Ended(Lumeno->Pid()); })) << "the request did not end the program";
+    EXPECT_EQ(Lumeno->Wait(), 0);
+    EXPECT_TRUE(RootPictureSet());
+}
+
+TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
+{
+    TTempFolder Home("lumeno-home");
+    TScopedEnv HomeEnv("HOME", Home.Path().string());
+    TScopedEnv Data("XDG_DATA_HOME", (Home / "data").string());
+    for (const std::optional<std::string>& Display : { std::optional<std::string>(), std::optional<std::string>(":9999") }) {
+        TScopedEnv DisplayEnv("DISPLAY", Display);
+        const TToolResult Run = RunTool({ "sh", "-c", std::string(X_LUMENO_PROGRAM) + " 2>&1" });
+        EXPECT_EQ(Run.ExitCode, 1);
+        EXPECT_NE(Run.Output.find("no X display"), std::string::npos) << Run.Output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale"));
+}
+
+TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
+{
+    // The desktop shows a picture another setter put there.
+    const bool Before = HaveTool("xwallpaper");
+    if (Before) {
+        ASSERT_EQ(RunTool({ "convert", "-size", "1280x800", "xc:#336699", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RunTool({ "xwallpaper", "--zoom", (Home / "before.png").string() }).ExitCode, 0);
+        ASSERT_EQ(RootPixel(640, 400), "#336699");
+    }
+    ASSERT_TRUE(Start({ "/demo" }));
+    const std::filesystem::path Demo = Home / "data" / "Quorvale" / "Desktopdemo";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Demo / "wallpaper.png"); }));
+    EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale" / "Desktop"));
+    if (Before)
+        EXPECT_NE(RootPixel(640, 400), "#336699");
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Demo));
+    // It gets back what it showed before the demo.
+    if (Before)
+        EXPECT_EQ(RootPixel(640, 400), "#336699");
+    // Nothing of the demo is left to start at logon.
+    EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
+}

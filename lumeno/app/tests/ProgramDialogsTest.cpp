@@ -1,0 +1,114 @@
+// The program's About box, reached as the tray's About runs it (through
+// the application engine's action, answered by the data module), and the
+// message of a missing recovery program.
+#include "core/XCore.App.h"
+#include "core/XSpark.App.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/tests/FormsTestSupport.h"
+#include "graphics/XSpark.VCL.h"
+#include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "lumeno/app/Lumeno.DuzO.h"
+#include "lumeno/app/Lumeno.Program.h"
+#include "lumeno/app/Lumeno.TrayForm.h"
+#include "win/tests/ModalScript.h"
+
+using namespace FormsTests;
+
+namespace {
+
+class ProgramDialogs : public TSkinnedFixture {
+protected:
+    void SetUp() override
+    {
+        TSkinnedFixture::SetUp();
+        Tray = New<TTrayForm>(nullptr);
+        DuzO = New<TDuzO>(nullptr);
+        DuzO->SetTrayForm(Tray);
+    }
+    void TearDown() override
+    {
+        FreeAndNil(DuzO);
+        FreeAndNil(Tray);
+        Application->SetTitle(u"");
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+        TSkinnedFixture::TearDown();
+    }
+    TTrayForm* Tray = nullptr;
+    TDuzO* DuzO = nullptr;
+    Testing::TModalScript Player;
+};
+
+// The captions of the controls on Control, in their order.
+void CollectTexts(TWinControl* Control, std::vector<std::string>& Texts)
+{
+    for (Integer I = 0; I < Control->ControlCount(); ++I) {
+        TControl* Child = Control->Controls(I);
+        std::string Text = Testing::U8(Child->Caption());
+        Text.erase(Text.find_last_not_of(' ') + 1); // composed labels end in a space
+        if (!Text.empty())
+            Texts.push_back(Text);
+        if (auto* Windowed = DynamicCast<TWinControl>(Child))
+            CollectTexts(Windowed, Texts);
+    }
+}
+
+}
+
+TEST_F(ProgramDialogs, TheTraysAboutShowsTheProgramsTextGallery)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Application->SetTitle(LumenoTitle);
+        bool Shown = false;
+        Player.Start({ [&] {
+            auto* Form = DynamicCast<TXAboutFrm>(DuzO->AboutDlg()->FormObject());
+            ASSERT_NE(Form, nullptr);
+            Shown = true;
+            Application->ProcessMessages();
+            std::vector<std::string> Texts;
+            CollectTexts(Form, Texts);
+            for (const char* Expected :
+                { "Lumenova - Wallpaper Calendar", "Made by Quorvale.", "License", "Picture credits" })
+                EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::string(Expected)), Texts.end()) << Expected;
+            SavePicture(Form->Handle(), "lumeno-about-" + std::to_string(Dpi) + ".png");
+            Form->CloseBtn()->Click();
+        } });
+        Tray->actAbout->Execute();
+        EXPECT_TRUE(Shown) << Dpi;
+    }
+}
+
+TEST_F(ProgramDialogs, TheMissingRecoveryProgramsMessageLeadsToThePluginsGallery)
+{
+    Testing::TTempFolder Empty;
+    const String Before = QVApp()->ProgramFolder();
+    QVApp()->SetProgramFolder(S(Empty.Path().string()) + u"/");
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Application->SetTitle(LumenoTitle);
+        bool Shown = false;
+        Player.Start({ [&] {
+            TXWinForm* Box = nullptr;
+            for (Integer I = ::Screen->FormCount() - 1; I >= 0 && !Box; --I)
+                if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
+                    Box = F;
+            ASSERT_NE(Box, nullptr);
+            Shown = true;
+            Application->ProcessMessages();
+            std::vector<std::string> Texts;
+            CollectTexts(Box, Texts);
+            EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::string("Get It")), Texts.end());
+            SavePicture(Box->Handle(), "lumeno-recovery-missing-" + std::to_string(Dpi) + ".png");
+            Box->Close(); // not the button: it would open the plug-ins page
+        } });
+        Tray->actKXR->Execute();
+        EXPECT_TRUE(Shown) << Dpi;
+    }
+    QVApp()->SetProgramFolder(Before);
+}

@@ -1,0 +1,308 @@
+#include "core/XClasses.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.Lg.English.h"
+#include "forms/XForms.MessageBox.h"
+#include "gdi/PngImage.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.TrayForm.h"
+#include "rtl/DateTime.h"
+#include "rtl/testing/Testing.h"
+#include "vcl/tests/ControlTestSupport.h"
+#include "win/Metrics.h"
+#include "win/tests/ModalScript.h"
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace Testing;
+
+namespace {
+
+// The tray form on the headless screen, English words loaded, its data
+// module made when a test needs the settings.
+class TrayForms : public ControlTests::TFormFixture {
+protected:
+    void SetUp() override
+    {
+        TFormFixture::SetUp();
+        ::LoadEnglishWords();
+        Tray = New<TTrayForm>(nullptr);
+    }
+    void TearDown() override
+    {
+        FreeAndNil(Tray);
+        FreeAndNil(Data);
+        TFormFixture::TearDown();
+    }
+    void MakeData()
+    {
+        Data = New<TData>(nullptr);
+        Tray->SetData(Data);
+    }
+    // What the menu shows once it is about to pop up: the captions of the
+    // shown items, "-" for a separator.
+    std::vector<std::string> ShownItems()
+    {
+        Tray->TrayMenu()->OnPopup(Tray->TrayMenu());
+        std::vector<std::string> Shown;
+        TMenuItem* Root = Tray->TrayMenu()->Items();
+        for (Integer I = 0; I < Root->Count(); ++I)
+            if (Root->Items(I)->Visible())
+                Shown.push_back(U8(Root->Items(I)->Caption()));
+        return Shown;
+    }
+
+    TTrayForm* Tray = nullptr;
+    TData* Data = nullptr;
+};
+
+}
+
+TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
+{
+    // Every entry in its place, the hidden ones too.
+    const std::vector<TAction*> Order { Tray->actOpen, Tray->actHolidays, Tray->actJournals, Tray->actQuickNote,
+        Tray->actMyImages, nullptr, Tray->actKXR, Tray->actPrint, nullptr, Tray->actSlideShowOptions,
+        Tray->actStartSlideShow, Tray->actStopSlideShow, nullptr, Tray->actHideDesktopIcons,
+        Tray->actRestoreDesktopIcons, nullptr, nullptr, nullptr, nullptr, nullptr, Tray->actSubscribeEditions,
+        Tray->actCheckUpdates, Tray->actPluginsPage, nullptr, Tray->actHelp, Tray->actAbout, nullptr, Tray->actExit };
+    TMenuItem* Root = Tray->TrayMenu()->Items();
+    ASSERT_EQ(Root->Count(), Integer(Order.size()));
+    for (size_t I = 0; I < Order.size(); ++I)
+        if (Order[I])
+            EXPECT_EQ(Root->Items(Integer(I))->Action(), Order[I]) << I;
+    EXPECT_EQ(Root->Items(15)->Name(), u"actTransparentDesktopIcons");
+    EXPECT_EQ(Root->Items(17), Tray->RunAtStartupItem());
+    EXPECT_EQ(Tray->RunAtStartupItem()->Items(0)->Action(), Tray->actRunEnable);
+    EXPECT_EQ(Root->Items(18), Tray->LanguagesItem());
+    EXPECT_FALSE(Tray->actRestoreDesktopIcons->Visible());
+    EXPECT_EQ(Tray->DesktopMenu()->Items()->Items(0)->Action(), Tray->actRestoreDesktopIcons);
+
+    // No separator at an end or beside another; the icon actions say where
+    // the desktop keeps its icons to itself.
+    const struct {
+        std::optional<std::string> Desktop;
+        std::vector<std::string> Shown;
+    } Cases[] = {
+        { "MATE",
+            { "Recover Photos...", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-", "Plug-ins", "-",
+                "Help", "About...", "-", "Exit" } },
+        { std::nullopt,
+            { "Recover Photos...", "-", "Hide Desktop Icons (not available on this desktop)", "-",
+                "Run at Startup Options", "-", "Plug-ins", "-", "Help", "About...", "-", "Exit" } },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Desktop.value_or("none"));
+        TScopedEnv Desktop("XDG_CURRENT_DESKTOP", Case.Desktop);
+        Tray->LanguageChanged();
+        EXPECT_EQ(ShownItems(), Case.Shown);
+        EXPECT_EQ(Tray->actHideDesktopIcons->Enabled(), Case.Desktop.has_value());
+    }
+    // The language list shows once the wizard filled it.
+    auto* English = New<TMenuItem>(Tray);
+    English->SetCaption(u"English");
+    Tray->LanguagesItem()->Add(English);
+    EXPECT_EQ(ShownItems()[5], "Languages");
+}
+
+TEST_F(TrayForms, TheMinuteWorkStartsAtTheFourthMinuteAndStopsWhenNothingIsDue)
+{
+    for (Integer Minute = 1; Minute <= 3; ++Minute) {
+        Tray->ClockMinute(nullptr);
+        EXPECT_TRUE(Tray->OnlineWork) << Minute;
+    }
+    Tray->ClockMinute(nullptr);
+    EXPECT_FALSE(Tray->OnlineWork);
+    const Integer Countdown = Tray->MinuteCountdown;
+    Tray->ClockMinute(nullptr);
+    EXPECT_EQ(Tray->MinuteCountdown, Countdown);
+
+    // A demo never counts.
+    TTrayForm* Demo = New<TTrayForm>(nullptr);
+    DemoMode = true;
+    for (Integer Minute = 1; Minute <= 5; ++Minute)
+        Demo->ClockMinute(nullptr);
+    DemoMode = false;
+    EXPECT_EQ(Demo->MinuteCountdown, 3);
+    EXPECT_TRUE(Demo->OnlineWork);
+    Demo->Free();
+}
+
+TEST_F(TrayForms, TheRecoveryProgramIsTheFirstOfItsNamesBesideTheProgram)
+{
+    const struct {
+        std::vector<std::string> Present;
+        std::string Started; // empty: none
+    } Cases[] = {
+        { { "sorvane7", "sorvane" }, "sorvane7" },
+        { { "sorvane" }, "sorvane" },
+        { { "sorvane4", "esorvane", "sorvane9" }, "esorvane" },
+        { { "sorvane.exe", "sorvane3" }, "" },
+        { {}, "" },
+    };
+    for (const auto& Case : Cases) {
+        TTempFolder Folder;
+        for (const std::string& Name : Case.Present)
+            WriteFileBytes(Folder / Name, { '#', '!' });
+        const String Found = FindRecoveryProgram(S(Folder.Path().string()));
+        EXPECT_EQ(U8(Found), Case.Started.empty() ? std::string() : (Folder / Case.Started).string());
+    }
+    EXPECT_EQ(JournalDayText(EncodeDate(2026, 3, 5)), u"20260305");
+}
+
+TEST_F(TrayForms, RecoverPhotosStartsTheProgramOrSaysItIsMissing)
+{
+    TTempFolder Folder;
+    const String Before = QVApp()->ProgramFolder();
+    QVApp()->SetProgramFolder(S(Folder.Path().string()) + u"/");
+    struct TAsked {
+        String Text;
+        Integer Icon = 0;
+        TClass Frame = nullptr;
+    };
+    static TAsked Asked;
+    Asked = {};
+    const TXMessageBoxProc OldBox = MessageBoxProc;
+    MessageBoxProc = [](const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Frame) {
+        Asked = { Text, Icon.Id, Frame };
+        return Integer(2);
+    };
+    Tray->actKXR->Execute();
+    EXPECT_EQ(U8(Asked.Text),
+        "The photo recovery program \"Quorvale Photo Recovery\" is not installed beside the wallpaper calendar.");
+    EXPECT_EQ(Asked.Icon, 32516);
+    EXPECT_EQ(Asked.Frame, TXCmdClickGetPlugin::StaticClass());
+
+    // Present, it is started, with no arguments.
+    Asked = {};
+    TRecorder Program(Folder / "sorvane", Folder / "runs.txt");
+    Tray->actKXR->Execute();
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Program.Runs().empty() && std::chrono::steady_clock::now() < Deadline)
+        std::ifstream(Folder / "runs.txt").peek();
+    ASSERT_EQ(Program.Runs().size(), 1u);
+    EXPECT_TRUE(Program.Runs()[0].empty());
+    EXPECT_TRUE(Asked.Text.empty());
+    MessageBoxProc = OldBox;
+    QVApp()->SetProgramFolder(Before);
+}
+
+TEST_F(TrayForms, TheSettingFollowsIconsSwitchedFromOutside)
+{
+    MakeData();
+    TXFotoDeskIniObject* Desktop = Data->Ini()->Desktop();
+    // A desktop that agrees with the setting changes nothing.
+    Tray->DesktopIconsChanged(true);
+    EXPECT_FALSE(Desktop->HideIcons());
+    EXPECT_TRUE(Tray->actHideDesktopIcons->Visible());
+    // Hidden from outside: the setting and the menu follow.
+    Tray->DesktopIconsChanged(false);
+    EXPECT_TRUE(Desktop->HideIcons());
+    EXPECT_TRUE(Tray->actRestoreDesktopIcons->Visible());
+    EXPECT_FALSE(Tray->actHideDesktopIcons->Visible());
+    Tray->DesktopIconsChanged(true);
+    EXPECT_FALSE(Desktop->HideIcons());
+    EXPECT_FALSE(Tray->actRestoreDesktopIcons->Visible());
+}
+
+TEST_F(TrayForms, TheEnginesCommandsReachTheTrayActions)
+{
+    // The desktop's icon switch is a stub on PATH that records its runs.
+    TTempFolder Tools;
+    TRecorder GSettings(Tools / "gsettings", Tools / "gsettings.txt");
+    const char* Path = std::getenv("PATH");
+    TScopedEnv PathEnv("PATH", Tools.Path().string() + ":" + (Path ? Path : ""));
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    MakeData();
+    Tray->LanguageChanged();
+    TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
+    const struct {
+        TXHitType Hit;
+        const char16_t* Command;
+        bool HideIcons;
+        const char* Switch; // the value given to show-desktop-icons, null: none
+    } Cases[] = {
+        { xhtCustom, u"toggle_icons", true, "false" },
+        { xhtCustom, u"TOGGLE_ICONS", false, "true" },
+        { xhtNone, u"toggle_icons", false, nullptr }, // only custom hits count
+        { xhtCustom, u"toc", false, nullptr },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(U8(Case.Command));
+        const size_t Before = GSettings.Runs().size();
+        Tray->WEngineCommand(nullptr, 0, Case.Hit, u"", Case.Command, u"");
+        EXPECT_EQ(Icons->HideIcons(), Case.HideIcons);
+        EXPECT_EQ(Tray->actRestoreDesktopIcons->Visible(), Case.HideIcons);
+        EXPECT_EQ(Tray->actHideDesktopIcons->Visible(), !Case.HideIcons);
+        const std::vector<TRecorder::TArgs> Runs = GSettings.Runs();
+        if (!Case.Switch) {
+            EXPECT_EQ(Runs.size(), Before);
+            continue;
+        }
+        ASSERT_GT(Runs.size(), Before); // hiding asks the style first
+        EXPECT_EQ(Runs.back(),
+            (TRecorder::TArgs { "set", "org.mate.background", "show-desktop-icons", Case.Switch }));
+    }
+    EXPECT_FALSE(Tray->OnlineWork); // "toc" ends the minute work
+}
+
+TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
+{
+    MakeData();
+    TTempFolder Config;
+    TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
+    const std::filesystem::path Entry = Config / "autostart" / "Lumeno_Wallpaper.desktop";
+    ASSERT_TRUE(Data->Ini()->RunAtStartup());
+    Tray->actRunEnable->Execute();
+    EXPECT_FALSE(Data->Ini()->RunAtStartup());
+    EXPECT_FALSE(Tray->actRunEnable->Checked());
+    EXPECT_FALSE(std::filesystem::exists(Entry));
+    Tray->actRunEnable->Execute();
+    EXPECT_TRUE(Data->Ini()->RunAtStartup());
+    EXPECT_TRUE(Tray->actRunEnable->Checked());
+    EXPECT_TRUE(std::filesystem::exists(Entry));
+    // Closing brings the entry in line with the setting.
+    Data->Ini()->SetRunAtStartup(false);
+    EXPECT_TRUE(Tray->CloseQuery());
+    EXPECT_FALSE(std::filesystem::exists(Entry));
+}
+
+TEST_F(TrayForms, GalleryOfTheTrayMenuAt96And144Dpi)
+{
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    auto* English = New<TMenuItem>(Tray);
+    English->SetCaption(u"English");
+    English->SetRadioItem(true);
+    English->SetChecked(true);
+    Tray->LanguagesItem()->Add(English);
+    for (Integer Dpi : { 96, 144 }) {
+        SetScreenDPI(Dpi, Dpi);
+        Tray->LanguageChanged();
+        Tray->actRunEnable->SetChecked(true);
+        TModalScript Script;
+        Script.Start({ [&] {
+            TPopupMenu* Menu = Tray->TrayMenu();
+            ASSERT_EQ(Menu->LevelCount(), 1);
+            RECT B;
+            GetWindowRect(Menu->LevelHandle(0), &B);
+            const Integer Margin = MulDiv(12, Dpi, 96);
+            TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+            Shot->SetPixelFormat(pf24bit);
+            Shot->SetSize(B.right - B.left + 2 * Margin, B.bottom - B.top + 2 * Margin);
+            Shot->Canvas()->Brush()->SetColor(0xA08060);
+            Shot->Canvas()->FillRect({ 0, 0, Shot->Width(), Shot->Height() });
+            TOwnedPtr<TBitmap> Level(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Menu->LevelHandle(0), Level.get()));
+            Shot->Canvas()->Draw(Margin, Margin, Level.get());
+            TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+            Png->Assign(Shot.get());
+            Png->SaveToFile(S(TestPicturePath("lumeno-tray-menu-" + std::to_string(Dpi) + ".png").string()));
+            Menu->CloseMenu();
+        } });
+        Tray->TrayMenu()->Popup(300, 200);
+        EXPECT_TRUE(Script.Done());
+    }
+    SetScreenDPI(96, 96);
+}

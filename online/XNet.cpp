@@ -1,0 +1,398 @@
+#include "online/XNet.h"
+#include "core/XCore.Errors.h"
+#include "core/XCore.IO.h"
+#include "core/XCore.XMLObjects.Filer.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
+#include "online/XNetD.h"
+#include "vcl/Forms.h"
+#include "win/WinApi.h"
+#include <algorithm>
+
+X_REGISTER_CLASS(TXNetWrapper)
+X_REGISTER_CLASS(TXNetEngine)
+X_REGISTER_CLASS(TXPing)
+
+X_PUBLISHED(TXPing)
+{
+    X_PROP(TimeStamp, GetTimeStamp, SetTimeStamp);
+    X_PROP(Interval, GetInterval, SetInterval);
+    X_PROP(Snooze, GetSnooze, SetSnooze);
+    X_PROP(Start, GetStart, SetStart);
+    X_PROP(Expires, GetExpires, SetExpires);
+}
+
+namespace {
+
+// Coded as the stored form wants (octal groups).
+const char* const RefreshPath = "00570143014701510055014201510156005701630145016201660145016201630056014301470151";
+// [a-f].check.lumeno.invalid
+const char* const CheckHosts[] = {
+    "0141005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+    "0142005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+    "0143005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+    "0144005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+    "0145005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+    "0146005601430150014501430153005601540165015501450156015700560151015601660141015401510144",
+};
+
+String Decoded(const char* Coded)
+{
+    return UTF8ToString(xStr::DecodeOctal(TCodePageString { Coded, CP_UTF8 }).Bytes);
+}
+
+}
+
+String NetRefreshPath()
+{
+    return Decoded(RefreshPath);
+}
+
+// ---- the wrapper ----
+
+void TXNetWrapper::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FFiler.reset(New<TXInternetDataFiler>(static_cast<TComponent*>(nullptr)));
+}
+
+void TXNetWrapper::BeforeDestruction()
+{
+    FDestroying = true;
+    if (Engine)
+        Engine->WrapperGone(this);
+    Engine = nullptr;
+    if (FThread) {
+        FThread->SetWrapper(nullptr);
+        FThread.reset(); // terminates the thread and waits for its end
+    }
+    inherited::BeforeDestruction();
+}
+
+TXNetWrapper::~TXNetWrapper() = default;
+
+void TXNetWrapper::SetDialog(TXCustomNetDialog* Value)
+{
+    if (FDialog)
+        FDialog->RemoveFreeNotification(this);
+    FDialog = Value;
+    if (FDialog) {
+        FDialog->FreeNotification(this);
+        FDialog->SetWrapper(this);
+    }
+}
+
+bool TXNetWrapper::DialogVisible() const
+{
+    return FDialog && FDialog->IsVisible();
+}
+
+void TXNetWrapper::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDialog)
+        FDialog = nullptr;
+}
+
+void TXNetWrapper::SetThread(TXCustomNetThread* Thread)
+{
+    FThread.reset(Thread);
+    Thread->SetWrapper(this);
+    Thread->SetOnTerminate([this](TObject* Sender) { ThreadTerminated(Sender); });
+}
+
+void TXNetWrapper::StartRequest()
+{
+    if (FFiler->ServerListTarget) {
+        FFiler->Servers()->Clear();
+        FFiler->Servers()->AppendFrom(FFiler->ServerListTarget);
+    }
+    FFiler->Servers()->Changed = false;
+    FThread->SetFiler(FFiler.get());
+    FThread->Start();
+}
+
+void TXNetWrapper::ThreadTerminated(TObject* Sender)
+{
+    if (FDestroying)
+        return;
+    FFinished = true;
+    if (Engine && !DialogVisible())
+        PostMessage(Engine->Window(), XM_NETFREEWRAPPERS, 0, 0);
+}
+
+bool TXNetWrapper::CallOut(const std::function<void()>& Call)
+{
+    TLifeWatch Watch(FLife);
+    Call();
+    return !Watch.Freed();
+}
+
+void TXNetWrapper::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
+{
+    if (!Engine)
+        return;
+    XGuarded(xecNone, false, [&] {
+        switch (Command) {
+        case xncClosed:
+            if (FFinished)
+                PostMessage(Engine->Window(), XM_NETFREEWRAPPERS, 0, 0);
+            break;
+        case xncCancel:
+            if (FThread)
+                FThread->Terminate();
+            break;
+        case xncStart:
+        case xncStop:
+            Engine->IntCommand(this, Monitor, Hit, HitName, Command, Args);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// ---- the engine ----
+
+void TXNetEngine::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+}
+
+void TXNetEngine::BeforeDestruction()
+{
+    // Finished threads post nothing more; running ones are cancelled, then
+    // each wrapper waits for its thread.
+    const std::vector<TXNetWrapper*> Wrappers = FWrappers;
+    for (TXNetWrapper* W : Wrappers) {
+        W->Engine = nullptr;
+        if (W->Thread())
+            W->Thread()->Terminate();
+    }
+    FWrappers.clear();
+    for (TXNetWrapper* W : Wrappers)
+        W->Free();
+    inherited::BeforeDestruction();
+}
+
+void TXNetEngine::WrapperGone(TXNetWrapper* Wrapper)
+{
+    FWrappers.erase(std::remove(FWrappers.begin(), FWrappers.end(), Wrapper), FWrappers.end());
+}
+
+TXNetWrapper* TXNetEngine::CreateRequest(TXCustomNetThread* Thread, TXNetOptions Options, const String& Caption,
+    const String& Name, const TXNetWrapperEvent& OnDone)
+{
+    TOwnedPtr<TXCustomNetThread> Owned(Thread);
+    TXNetWrapper* W = New<TXNetWrapper>(static_cast<TComponent*>(this));
+    W->SetThread(Owned.release());
+    W->Thread()->ProxySettings()->Assign(GetProxySettings());
+    W->Engine = this;
+    W->RequestName = Name;
+    W->Caption = Caption;
+    W->OnDone = OnDone;
+    W->Filer()->Options = Options;
+    FWrappers.push_back(W);
+    return W;
+}
+
+TXNetWrapper* TXNetEngine::CreateListRequest(TXCustomNetThread* Thread, TXNetOptions Options, const String& Caption,
+    const String& Name, const TXNetWrapperEvent& OnDone, const TXNetWrapperEvent& OnListLoaded)
+{
+    TXNetWrapper* W = CreateRequest(Thread, Options, Caption, Name, OnDone);
+    W->OnListLoaded = OnListLoaded;
+    return W;
+}
+
+void TXNetEngine::StartWithDialog(TXNetWrapper* W, Byte DialogFlags)
+{
+    if (DialogFlags & xndHasDialog)
+        W->SetDialog(New<TXNetDownloadDialog>(static_cast<TComponent*>(W)));
+    W->StartRequest();
+    if (W->Dialog() && !W->Finished())
+        W->Dialog()->Show(DialogFlags);
+}
+
+TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Caption, Byte DialogFlags,
+    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    const TXNetWrapperEvent& OnDone)
+{
+    if (FileName.empty())
+        Options |= XNetOption(xnoMemory);
+    TXNetWrapper* W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
+    W->Filer()->Files()->AddFile(URL, FileName.empty() ? FileName : ExpandPathMacros(FileName), PostText);
+    StartWithDialog(W, DialogFlags);
+    return W;
+}
+
+TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, Byte DialogFlags,
+    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    const TXNetWrapperEvent& OnDone)
+{
+    TXNetWrapper* W = nullptr;
+    XGuarded(xecNone, false, [&] { W = StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone); });
+    return W;
+}
+
+TXNetWrapper* TXNetEngine::CgiDownload(const String& Name, const String& Caption, Byte DialogFlags,
+    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
+    const TXNetWrapperEvent& OnDone)
+{
+    return StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone);
+}
+
+TXNetWrapper* TXNetEngine::DownloadFiles(const String& Name, const String& Caption, Byte DialogFlags,
+    TXNetOptions Options, TXNetFileCollection* Files, const TXNetWrapperEvent& OnDone)
+{
+    TXNetWrapper* W = nullptr;
+    XGuarded(xecNone, false, [&] {
+        if (Files->Count() == 0)
+            return;
+        if (Files->AnyReport())
+            DialogFlags = Byte((DialogFlags & ~xndCloseWhenDone) | xndOfferOpen);
+        W = CreateRequest<TXSimpleNetFilerThread>(Options, Caption, Name, OnDone);
+        W->Filer()->Files()->Assign(Files);
+        StartWithDialog(W, DialogFlags);
+    });
+    return W;
+}
+
+void TXNetEngine::ShowConnectionError()
+{
+    XMessageBox(Lg()->GetWord(2248175048u), Application ? Application->Title() : String(),
+        TXMessageIcon(IDI_EXCLAMATION), 0, TXCmdOK::StaticClass());
+}
+
+void TXNetEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
+{
+    TLifeWatch Watch(FLife);
+    if (Command == xncStart) {
+        if (FCount++ == 0 && OnActivate)
+            OnActivate(this);
+    } else if (Command == xncStop) {
+        if (FCount > 0 && FCount-- == 1 && OnDeactivate)
+            OnDeactivate(this);
+    }
+    if (Watch.Freed())
+        return;
+    inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
+}
+
+void TXNetEngine::FreeFinished()
+{
+    for (size_t I = FWrappers.size(); I-- > 0;) {
+        if (I >= FWrappers.size())
+            continue;
+        TXNetWrapper* W = FWrappers[I];
+        // One whose dialog still shows stays until the dialog closes.
+        if (W->Finished() && (!W->DialogVisible() || Application->Terminated()))
+            W->Free(); // takes itself out of the list
+    }
+}
+
+void TXNetEngine::WndProc(TMessage& Message)
+{
+    if (Message.Msg == XM_NETFREEWRAPPERS) {
+        FreeFinished();
+        return;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---- refresh and connectivity ----
+
+namespace {
+
+// One refresh attempt on URL; any failure answers false.
+bool TryRefresh(THttpClient& Client, const String& URL, TXServers* Servers, TStrings* RefreshParams)
+{
+    return XGuarded(xecNone, false, [&] {
+        TOwnedPtr<TXNetDataFiler> Reply(New<TXNetDataFiler>());
+        Client.Referer = XNetReferer;
+        Client.UserAgent = XNetUserAgent;
+        Client.Post(URL + NetRefreshPath(), RefreshParams, Reply->Response());
+        if (!Reply->Parse() || Reply->Status() != 1)
+            return false;
+        // Loaded into a new list first, so a reply that fails to load
+        // leaves Servers as it was.
+        TOwnedPtr<TXServers> Loaded(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+        if (!FilerLoadFromString(Reply->Payload(), TXMLFiler::StaticClass(), Loaded.get(), false, nullptr)
+            || Loaded->Count() == 0)
+            return false;
+        Servers->Clear();
+        Servers->AppendFrom(Loaded.get());
+        Servers->Changed = true;
+        return true;
+    });
+}
+
+}
+
+bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams)
+{
+    bool Ok = false;
+    XGuarded(xecNone, false, [&] {
+        TOwnedPtr<TXServers> Candidates(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+        if (TXServers* Defaults = FindServerList())
+            Candidates->AppendFrom(Defaults);
+        THttpClient Client;
+        Client.ReadTimeout = NetReadTimeout();
+        Client.HandleRedirects = false;
+        Client.MaxContentBytes = XNetMaxReplyBytes;
+        if (ProxySettings)
+            ProxySettings->ApplyTo(Client.Proxy);
+        for (Integer I = 0; I < Candidates->Count() && !Ok; ++I)
+            Ok = TryRefresh(Client, Candidates->Items(I)->GetURL(), Servers, RefreshParams);
+        TOwnedPtr<TXServers> Own(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+        Own->AppendFrom(Servers);
+        for (Integer I = 0; I < Own->Count() && !Ok; ++I)
+            Ok = TryRefresh(Client, Own->Items(I)->GetURL(), Servers, RefreshParams);
+    });
+    return Ok;
+}
+
+bool CheckInternetConnection(TXProxySettings* ProxySettings)
+{
+    for (const char* Host : CheckHosts) {
+        const bool Ok = XGuarded(xecNone, false, [&] {
+            THttpClient Client;
+            Client.ReadTimeout = std::min<Integer>(15000, NetReadTimeout());
+            Client.HandleRedirects = true;
+            Client.Referer = XNetReferer;
+            Client.UserAgent = XNetUserAgent;
+            if (ProxySettings)
+                ProxySettings->ApplyTo(Client.Proxy);
+            Client.Head(u"http://www." + Decoded(Host));
+        });
+        if (Ok)
+            return true;
+    }
+    return false;
+}
+
+// ---- TXPing ----
+
+void TXPing::Clear()
+{
+    TimeStamp = 0;
+    Start = 0;
+    Expires = 0;
+    Interval = 7;
+    Snooze = 7;
+}
+
+bool TXPing::AssignFrom(TPersistent* Source)
+{
+    auto* Other = DynamicCast<TXPing>(Source);
+    if (!Other)
+        return inherited::AssignFrom(Source);
+    TimeStamp = Other->TimeStamp;
+    Interval = Other->Interval;
+    Snooze = Other->Snooze;
+    Start = Other->Start;
+    Expires = Other->Expires;
+    return true;
+}

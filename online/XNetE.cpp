@@ -1,0 +1,509 @@
+#include "online/XNetE.h"
+#include "core/XCore.Errors.h"
+#include "core/XCore.IO.h"
+#include "core/XCore.Strings.Utils.h"
+#include "core/XSpark.Lg.h"
+#include "online/XNet.h"
+#include "online/XNetD.h"
+#include "rtl/Format.h"
+#include "rtl/SafeSave.h"
+#include "rtl/StrUtils.h"
+#include "win/Time.h"
+#include <atomic>
+#include <cmath>
+
+X_REGISTER_CLASS(TXCustomNetThread)
+X_REGISTER_CLASS(TXCustomNetFilerThread)
+X_REGISTER_CLASS(TXSimpleNetFilerThread)
+X_REGISTER_CLASS(TXSimpleTagCgiNetFilerThread)
+
+namespace {
+
+std::atomic<Integer> GReadTimeout { 30000 };
+
+// The main thread's error calls go to Thread's entry while it lives.
+struct TErrorRedirect {
+    explicit TErrorRedirect(TThreadID Thread) { RedirectMainXErrors(Thread); }
+    ~TErrorRedirect() { EndMainXErrorRedirect(); }
+    TErrorRedirect(const TErrorRedirect&) = delete;
+    TErrorRedirect& operator=(const TErrorRedirect&) = delete;
+};
+
+String LgWord(Cardinal Id)
+{
+    return Lg() ? Lg()->GetWord(Id) : String();
+}
+
+// Records Code and ends the request.
+void Abort(Integer Code, Integer SubCode = 0, const String& Text = {})
+{
+    SetXError(Code, SubCode, Text, false);
+    RaiseXError();
+}
+
+}
+
+Integer NetReadTimeout()
+{
+    return GReadTimeout.load();
+}
+
+void SetNetReadTimeoutForTesting(Integer Milliseconds)
+{
+    GReadTimeout = Milliseconds;
+}
+
+String NetTimeStampText(TDateTime Value)
+{
+    Word Y, M, D, H, N, S, MS;
+    DecodeDateTime(Value, Y, M, D, H, N, S, MS);
+    return Format(u"%.4d.%.2d.%.2d %.2d%s%.2d",
+        { Integer(Y), Integer(M), Integer(D), Integer(H), String(1, FormatSettings.TimeSeparator), Integer(N) });
+}
+
+// ---- TXCustomNetThread ----
+
+void TXCustomNetThread::Create(bool CreateSuspended)
+{
+    FHttp.reset(new THttpClient());
+    FHttp->ReadTimeout = NetReadTimeout();
+    FHttp->HandleRedirects = false;
+    FProxy.reset(New<TXProxySettings>());
+    FKnownText = LgWord(2181092373u);
+    FUnknownText = LgWord(2181089532u);
+    FSpeedFormat = LgWord(2181039890u);
+    FSummaryText = LgWord(2181100201u);
+    FHours = LgWord(2197851724u);
+    FMinutes = LgWord(2197867434u);
+    FSeconds = LgWord(2197846259u);
+    FDeterminate = true;
+    inherited::Create(CreateSuspended);
+}
+
+TXCustomNetThread::~TXCustomNetThread() = default;
+
+void TXCustomNetThread::CancelCheck()
+{
+    if (!Terminated())
+        return;
+    FHttp->Disconnect();
+    SetXErrorOnce(xecCancelled, 0, String(), false);
+    RaiseXError();
+}
+
+void TXCustomNetThread::WatchTransfers()
+{
+    FHttp->OnWorkBegin = [this](THttpWorkMode, Int64 Max) { WorkBegin(Max); };
+    FHttp->OnWork = [this](THttpWorkMode, Int64 Position) { Work(Position); };
+    FHttp->OnWorkEnd = [this](THttpWorkMode) { WorkEnd(); };
+}
+
+void TXCustomNetThread::SetClientHeaders()
+{
+    FHttp->Referer = XNetReferer;
+    FHttp->UserAgent = XNetUserAgent;
+}
+
+void TXCustomNetThread::WorkBegin(Int64 Max)
+{
+    CancelCheck();
+    if (FFiler && FFiler->Files()->CurrentSize() == -1 && Max > 0)
+        FExpected += Max;
+    FCurrentMax = Max > 0 ? Max : 0;
+    FCurrentPos = 0;
+    FLastPos = 0;
+    if (FExpected == 0) {
+        FProgressStyle = xnpMarquee;
+        FDeterminate = false;
+    }
+}
+
+void TXCustomNetThread::Work(Int64 Position)
+{
+    CancelCheck();
+    const UInt64 Now = TimeSource().TickCount();
+    if (Now == FLastTick)
+        return;
+    const UInt64 Elapsed = Now - FLastTick;
+    const Int64 Delta = Position - FLastPos;
+    FTransferred += Delta;
+    FCurrentPos += Delta;
+    FLastPos = Position;
+    FLastTick = Now;
+    double Speed = double(Delta) / double(Elapsed); // bytes a millisecond: about KB/s
+    if (Speed <= 0)
+        Speed = 7;
+    Integer Percent = 0;
+    if (FDeterminate) {
+        const Int64 Remaining = FExpected - FCompleted - Position;
+        const Int64 SecondsLeft = Int64(std::llround(double(Remaining) / 1024.0 / Speed));
+        Percent = FExpected > 0 ? Integer(std::llround(double(FCompleted + Position) / double(FExpected) * 100)) : 0;
+        FStatusText = Format(FKnownText,
+            { FormatTimeSpan(FHours, FMinutes, FSeconds, SecondsLeft), FormatSizeKBMB(900, double(FCompleted + Position)),
+                FormatSizeKBMB(900, double(FExpected)), IntToStr(Percent) + u"%" });
+    } else if (FCurrentMax == 0) {
+        FStatusText = Format(FUnknownText, { FormatSizeKBMB(900, double(FTransferred)) });
+    } else {
+        Percent = Integer(std::llround(double(FCurrentPos) / double(FCurrentMax) * 100));
+    }
+    FPosition = std::clamp(Percent, 0, 100) * 10;
+    FSpeedText = Format(FSpeedFormat, { Format(u"%0.2f", { Speed }) });
+    if (FHttp->Connected())
+        ShowProgress();
+}
+
+void TXCustomNetThread::WorkEnd()
+{
+    FLastPos = 0;
+    if (FHttp->ContentLength() > 0)
+        FCompleted += FHttp->ContentLength();
+}
+
+void TXCustomNetThread::Finish()
+{
+    FDone = true;
+    const Int64 Elapsed = std::max<Int64>(1, Int64(TimeSource().TickCount() - FStartTick) / 1000);
+    const Int64 Summary = std::max(FExpected, FTransferred);
+    FStatusText = Format(FSummaryText,
+        { FormatSizeKBMB(900, double(Summary)), FormatTimeSpan(FHours, FMinutes, FSeconds, Elapsed) });
+    FSpeedText = Format(FSpeedFormat, { Format(u"%0.2f", { double(Summary) / double(Elapsed * 1000) }) });
+    FPosition = 1000;
+    FProgressStyle = xnpNormal;
+    ShowProgress();
+}
+
+void TXCustomNetThread::Sync(std::function<void()> Method, bool Always)
+{
+    if (!Always && Terminated())
+        return;
+    const TThreadID Id = ThreadID();
+    Synchronize([Id, Method = std::move(Method)] {
+        TErrorRedirect Redirect(Id);
+        Method();
+    });
+}
+
+void TXCustomNetThread::ShowProgress()
+{
+    Sync([this] {
+        TXNetWrapper* W = FWrapper;
+        if (!W || !W->DialogVisible())
+            return;
+        TXCustomNetDialog* D = W->Dialog();
+        D->SetMarquee(FProgressStyle == xnpMarquee);
+        D->SetStatusText(FStatusText);
+        D->SetSpeedText(FSpeedText);
+        D->SetPosition(FPosition);
+    });
+}
+
+void TXCustomNetThread::ShowFileStarted(const String& FileName)
+{
+    Sync([this, FileName] {
+        TXNetWrapper* W = FWrapper;
+        if (W && W->DialogVisible())
+            W->Dialog()->FileStarted(FileName);
+    });
+}
+
+void TXCustomNetThread::ShowFileDone(const String& FileName)
+{
+    Sync([this, FileName] {
+        TXNetWrapper* W = FWrapper;
+        if (W && W->DialogVisible())
+            W->Dialog()->FileDone(FileName);
+    });
+}
+
+void TXCustomNetThread::Stopped()
+{
+    TXNetWrapper* W = FWrapper;
+    if (!W)
+        return; // the wrapper is going: it waits for this thread
+    TXInternetDataFiler* Filer = FFiler;
+    FFiler = nullptr;
+    if (Filer && Filer->ServerListTarget && Filer->Servers()->Changed) {
+        Filer->ServerListTarget->Clear();
+        Filer->ServerListTarget->AppendFrom(Filer->Servers());
+        Filer->ServerListTarget->Changed = true;
+    }
+    W->ResultCode = FResultCode;
+    String Text;
+    switch (FResultCode) {
+    case xecNone:
+        FDone = true;
+        break;
+    case xecCancelled:
+    case -1:
+        break;
+    case xecDownloadWrite:
+        Text = Format(LgWord(2248159605u), { GetXErrorText() });
+        break;
+    case 1010:
+        Text = LgWord(2248180893u);
+        break;
+    case 1011:
+        Text = LgWord(2248202636u);
+        break;
+    default:
+        Text = LgWord(2248175048u);
+        break;
+    }
+    FStatusText = Text.empty() ? FStatusText : Text;
+    // Each call may free the wrapper (and this thread with it).
+    if (!W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"", xncStop, u"stop"); }))
+        return;
+    if (TXCustomNetDialog* D = W->Dialog()) {
+        const bool Done = FDone;
+        if (!W->CallOut([&] { D->Done(Done, Text); }))
+            return;
+    }
+    if (W->OnDone) {
+        const TXNetWrapperEvent Done = W->OnDone;
+        W->CallOut([&] { Done(W, W); });
+    }
+}
+
+// ---- TXCustomNetFilerThread ----
+
+void TXCustomNetFilerThread::Execute()
+{
+    const TThreadID Id = ThreadID();
+    AddXErrorThread(Id);
+    Sync([this] {
+        if (TXNetWrapper* W = FWrapper)
+            W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"", xncStart, u"start"); });
+    }, true);
+    ClearXError();
+    FHttp->OnWorkBegin = [this](THttpWorkMode, Int64) { CancelCheck(); };
+    FHttp->OnWork = [this](THttpWorkMode, Int64) { CancelCheck(); };
+    FProxy->ApplyTo(FHttp->Proxy);
+    FStartTick = TimeSource().TickCount();
+    XGuarded(xecNetworkFailed, false, [&] {
+        if (!Terminated())
+            Prepare();
+        if (!Terminated())
+            Transfer();
+        if (!Terminated())
+            Finish();
+    });
+    if (Terminated())
+        SetXErrorOnce(xecCancelled, 0, String(), false);
+    FResultCode = GetXErrorCode();
+    Sync([this] { Stopped(); }, true);
+    // This thread may be being freed by now: only the id is left to use.
+    RemoveXErrorThread(Id);
+}
+
+void TXCustomNetFilerThread::Prepare()
+{
+    TXNetFileCollection* Files = FFiler->Files();
+    FHttp->HandleRedirects = false;
+    for (Integer I = 0; I < Files->Count() && !Terminated(); ++I) {
+        TXNetFileItem* Item = Files->Items(I);
+        if (Item->URL.empty() || Item->URL.find(u".cgi") != String::npos)
+            continue;
+        try {
+            FHttp->Head(Item->URL);
+            Item->Size = FHttp->ContentLength();
+            if (Item->Size > 0)
+                FExpected += Item->Size;
+        } catch (const EHttpSocketError& E) {
+            Abort(xecNetworkFailed, E.ErrorCode);
+        } catch (const EHttpProtocolError&) {
+            Item->URL.clear(); // skipped
+        } catch (const EHttpLimitError&) {
+            Item->URL.clear();
+        }
+    }
+    bool AnyURL = false;
+    Integer WithURL = 0;
+    for (Integer I = 0; I < Files->Count(); ++I)
+        if (!Files->Items(I)->URL.empty()) {
+            AnyURL = true;
+            ++WithURL;
+        }
+    if (!AnyURL && !Terminated())
+        Abort(xecNetworkFailed);
+    FFiler->Mode = Files->AllSizesKnown() ? 1 : WithURL == 1 ? 2 : 3;
+    FHttp->HandleRedirects = true;
+}
+
+void TXCustomNetFilerThread::Send(TXNetFileItem* Item, TStream* Dest)
+{
+    if (Item->IsPost) {
+        SetClientHeaders();
+        FHttp->Post(Item->URL, Item->PostParams(), Dest);
+    } else {
+        FHttp->Get(Item->URL, Dest);
+    }
+}
+
+void TXCustomNetFilerThread::TransferToMemory(TXNetFileItem* Item, Int64& MemoryUsed)
+{
+    const Int64 Left = XNetMaxRequestBytes - MemoryUsed;
+    if (Left <= 0)
+        Abort(xecNetworkFailed);
+    FHttp->MaxContentBytes = std::min(XNetMaxReplyBytes, Left);
+    Item->Content()->Clear();
+    Send(Item, Item->Content());
+    const Int64 Got = Item->Content()->Size();
+    if (FHttp->ContentLength() >= 0 && Got != FHttp->ContentLength())
+        Abort(xecNetworkFailed);
+    Item->Content()->SetPosition(0);
+    MemoryUsed += Got;
+    Item->Done = true;
+}
+
+void TXCustomNetFilerThread::TransferToFile(TXNetFileItem* Item)
+{
+    ShowFileStarted(Item->FileName);
+    const bool Ok = XGuarded(xecNone, false, [&] {
+        SafeForceDirectories(ExcludeTrailingPathDelimiter(FilePathOf(Item->FileName)));
+        // A body beyond the size the server announced is not taken.
+        FHttp->MaxContentBytes = Item->Size > 0 ? Item->Size : 0;
+        TOwnedPtr<TReplacementFileStream> File(New<TReplacementFileStream>(Item->FileName));
+        Send(Item, File.get());
+        // Complete: libcurl's success and every byte the reply announced.
+        if (FHttp->ContentLength() >= 0 && File->Size() != FHttp->ContentLength())
+            return false;
+        File->Commit();
+        return true;
+    });
+    if (!Ok) {
+        // The old file stays; the temporary one went with the stream.
+        SetXError(xecDownloadWrite, 0, Item->FileName, false);
+        RaiseXError();
+    }
+    Item->Done = true;
+    if (Item->Report && FFiler->Mode == 3)
+        ShowFileDone(Item->FileName);
+}
+
+void TXCustomNetFilerThread::Transfer()
+{
+    if (Terminated() || FDone)
+        return;
+    FDeterminate = FFiler->Mode != 3;
+    FProgressStyle = xnpNormal;
+    FStartTick = TimeSource().TickCount();
+    FHttp->HandleRedirects = true;
+    FHttp->OnRedirect = nullptr;
+    WatchTransfers();
+    TXNetFileCollection* Files = FFiler->Files();
+    Int64 MemoryUsed = 0;
+    for (Integer I = 0; I < Files->Count() && !Terminated(); ++I) {
+        TXNetFileItem* Item = Files->Items(I);
+        if (Item->URL.empty())
+            continue;
+        if (FFiler->HasOption(xnoMemory))
+            TransferToMemory(Item, MemoryUsed);
+        else if (!Item->FileName.empty())
+            TransferToFile(Item);
+    }
+}
+
+// ---- TXSimpleTagCgiNetFilerThread ----
+
+void TXSimpleTagCgiNetFilerThread::Prepare()
+{
+    if (!FFiler->HasOption(xnoCgi))
+        Abort(xecUnspecified);
+    FFiler->Mode = 2;
+    FProgressStyle = xnpMarquee;
+    FStartTick = TimeSource().TickCount();
+    WatchTransfers();
+    FHttp->HandleRedirects = false;
+    bool Ok = TryServers();
+    if (!Ok && !Terminated()) {
+        TimeSource().Sleep(200);
+        if (!RefreshServerList(FProxy.get(), FFiler->Servers(), FFiler->RefreshParams()))
+            Abort(xecNetworkFailed);
+        Ok = TryServers();
+    }
+    if (!Ok)
+        return; // the result is what the last attempt left
+    if (FFiler->HasOption(xnoDownloadList))
+        TXCustomNetFilerThread::Prepare();
+    else
+        FDone = true;
+}
+
+bool TXSimpleTagCgiNetFilerThread::TryServers()
+{
+    TXServers* Servers = FFiler->Servers();
+    for (Integer I = 0; I < Servers->Count() && !Terminated(); ++I)
+        if (PostToServer(Servers->Items(I)->GetURL()))
+            return true;
+    return false;
+}
+
+bool TXSimpleTagCgiNetFilerThread::PostParse(TStrings* Fields, TXNetDataFiler* Reply)
+{
+    SetClientHeaders();
+    FHttp->HandleRedirects = false;
+    FHttp->MaxContentBytes = XNetMaxReplyBytes;
+    FHttp->Post(FServerURL + FFiler->CgiPath, Fields, Reply->Response());
+    return Reply->Parse();
+}
+
+bool TXSimpleTagCgiNetFilerThread::PostToServer(const String& URL)
+{
+    FServerURL = URL;
+    FFiler->ServerURL = URL;
+    ClearXError();
+    bool Ok = XGuarded(xecNetworkFailed, false, [&] {
+        if (FFiler->HasOption(xnoCheck)) {
+            TOwnedPtr<TXNetDataFiler> Check(New<TXNetDataFiler>());
+            if (!PostParse(FFiler->CheckParams(), Check.get()) || Check->Status() != 1) {
+                SetXError(xecNetworkFailed, 0, String(), false);
+                return false;
+            }
+            TOwnedPtr<TStringList> Lines(New<TStringList>());
+            Lines->SetText(Trim(UTF8ToString(Check->Payload())));
+            const String Stamp = NetTimeStampText(FFiler->TimeStamp);
+            bool Newer = false;
+            for (Integer I = 0; I < Lines->Count() && !Newer; ++I)
+                Newer = Lines->Strings(I) >= Stamp;
+            if (!Newer) {
+                SetXError(-1, 0, String(), false);
+                return false;
+            }
+        }
+        if (Terminated())
+            return false;
+        TOwnedPtr<TXNetDataFiler> Reply(New<TXNetDataFiler>());
+        const bool Parsed = PostParse(FFiler->Params(), Reply.get());
+        const Integer Code = GetXErrorCode();
+        if (Code == -1 || Code == xecCancelled || !Parsed)
+            return false;
+        if (FFiler->Reader() && FFiler->Target()
+            && !FilerLoadFromString(Reply->Payload(), FFiler->Reader()->ClassType(), FFiler->Target(), true, nullptr))
+            return false;
+        FFiler->Files()->Clear();
+        if (FFiler->HasOption(xnoDownloadList)) {
+            ListLoaded();
+            if (Terminated())
+                return false;
+            if (FFiler->Files()->Count() == 0) {
+                SetXError(-1, 0, String(), false);
+                return false;
+            }
+        }
+        return true;
+    });
+    if (GetXErrorCode() == -1)
+        Terminate(); // a quiet end: no further server
+    return Ok;
+}
+
+void TXSimpleTagCgiNetFilerThread::ListLoaded()
+{
+    Sync([this] {
+        TXNetWrapper* W = FWrapper;
+        if (W && W->OnListLoaded) {
+            const TXNetWrapperEvent Loaded = W->OnListLoaded;
+            W->CallOut([&] { Loaded(W, W); });
+        }
+    });
+}

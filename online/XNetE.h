@@ -1,0 +1,128 @@
+// The network threads: one worker a request. A thread takes its request
+// (TXInternetDataFiler) from its wrapper, asks the servers for file sizes,
+// posts CGI requests to the servers of a list in turn or downloads files
+// into memory or onto disk, and reports its start, progress, files and end
+// to the main thread through synchronized calls, during which the main
+// thread's error calls go to the thread's own error entry.
+//
+// Files reach the disk through a TReplacementFileStream beside the target:
+// the old file stays until a complete transfer (libcurl's success and every
+// announced byte) takes its place with one rename; a failed or cancelled
+// one leaves it and removes the temporary file.
+#pragma once
+#include "online/XNet.Files.h"
+#include "online/XNet.Proxy.h"
+#include "online/XThread.h"
+#include "net/HttpClient.h"
+
+class TXNetWrapper;
+
+// The read time-out of every network request, 30000 ms; tests shorten it.
+Integer NetReadTimeout();
+void SetNetReadTimeoutForTesting(Integer Milliseconds);
+
+// The progress display's styles.
+inline constexpr Byte xnpNormal = 0;
+inline constexpr Byte xnpMarquee = 1;
+
+class TXCustomNetThread : public TXThread {
+    X_CLASS(TXCustomNetThread, TXThread)
+public:
+    void Create(bool CreateSuspended);
+    ~TXCustomNetThread() override;
+
+    THttpClient* Http() const { return FHttp.get(); }
+    TXProxySettings* ProxySettings() const { return FProxy.get(); }
+    TXNetWrapper* Wrapper() const { return FWrapper; }
+    void SetWrapper(TXNetWrapper* Value) { FWrapper = Value; }
+    // The wrapper hands the request over before the start.
+    void SetFiler(TXInternetDataFiler* Value) { FFiler = Value; }
+    TXInternetDataFiler* Filer() const { return FFiler; }
+
+    Integer ResultCode() const { return FResultCode; }
+    bool Done() const { return FDone; }
+    bool Determinate() const { return FDeterminate; }
+    Byte ProgressStyle() const { return FProgressStyle; }
+    const String& StatusText() const { return FStatusText; }
+    const String& SpeedText() const { return FSpeedText; }
+    Integer Position() const { return FPosition; }
+    Int64 ExpectedTotal() const { return FExpected; }
+    Int64 Transferred() const { return FTransferred; }
+
+protected:
+    // Outside transfers: a terminated thread records 1, disconnects and raises.
+    virtual void CancelCheck();
+    virtual void WorkBegin(Int64 Max);
+    virtual void Work(Int64 Position);
+    virtual void WorkEnd();
+    virtual void Finish();
+    // The end report, on the main thread.
+    virtual void Stopped();
+
+    // Runs Method on the main thread with its error calls redirected to
+    // this thread's entry. Unless Always, nothing once terminated. Method
+    // may free the wrapper and so this thread: it checks that itself.
+    void Sync(std::function<void()> Method, bool Always = false);
+    void ShowProgress();
+    void ShowFileStarted(const String& FileName);
+    void ShowFileDone(const String& FileName);
+    // Installs the work handlers on the HTTP client.
+    void WatchTransfers();
+    // The request's header lines of the content servers.
+    void SetClientHeaders();
+
+    std::unique_ptr<THttpClient> FHttp;
+    TOwnedPtr<TXProxySettings> FProxy;
+    TXNetWrapper* FWrapper = nullptr;
+    TXInternetDataFiler* FFiler = nullptr;
+    Int64 FExpected = 0, FCompleted = 0, FCurrentPos = 0, FCurrentMax = 0, FLastPos = 0, FTransferred = 0;
+    UInt64 FStartTick = 0, FLastTick = 0;
+    bool FDone = false;
+    bool FDeterminate = true;
+    Byte FProgressStyle = xnpMarquee;
+    Integer FPosition = 0; // 0..1000
+    String FStatusText, FSpeedText;
+    Integer FResultCode = 0;
+    // Language texts looked up at construction.
+    String FKnownText, FUnknownText, FSpeedFormat, FSummaryText, FHours, FMinutes, FSeconds;
+};
+
+class TXCustomNetFilerThread : public TXCustomNetThread {
+    X_CLASS(TXCustomNetFilerThread, TXCustomNetThread)
+protected:
+    // The size pass: HEAD for each file (not for ".cgi" URLs).
+    virtual void Prepare();
+    virtual void Transfer();
+    void Execute() override;
+
+private:
+    void TransferToMemory(TXNetFileItem* Item, Int64& MemoryUsed);
+    void TransferToFile(TXNetFileItem* Item);
+    void Send(TXNetFileItem* Item, TStream* Dest);
+};
+
+// Plain downloads.
+class TXSimpleNetFilerThread : public TXCustomNetFilerThread {
+    X_CLASS(TXSimpleNetFilerThread, TXCustomNetFilerThread)
+};
+
+// CGI requests over the filer's server list.
+class TXSimpleTagCgiNetFilerThread : public TXSimpleNetFilerThread {
+    X_CLASS(TXSimpleTagCgiNetFilerThread, TXSimpleNetFilerThread)
+public:
+    const String& ServerURL() const { return FServerURL; }
+
+protected:
+    void Prepare() override;
+
+private:
+    bool TryServers();
+    bool PostToServer(const String& URL);
+    // One post of Fields into a fresh reply; answers the parse.
+    bool PostParse(TStrings* Fields, TXNetDataFiler* Reply);
+    void ListLoaded();
+    String FServerURL;
+};
+
+// "yyyy.mm.dd hh:nn" with the user's time separator.
+String NetTimeStampText(TDateTime Value);

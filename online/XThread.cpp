@@ -1,0 +1,10 @@
+#include "online/XThread.h"
+#include "core/XCore.Errors.h"
+
+X_REGISTER_CLASS(TXThread)
+
+TXThread::~TXThread()
+{
+    if (ThreadID() != TThreadID())
+        RemoveXErrorThread(ThreadID());
+}

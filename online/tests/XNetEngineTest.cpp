@@ -1,0 +1,420 @@
+#include "NetTestSupport.h"
+#include "core/XCore.Errors.h"
+#include <filesystem>
+#include <thread>
+
+using namespace NetTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A CGI request over Domains whose payload loads into a server list.
+TXNetWrapper* CgiRequest(TNetRig& Rig, const std::vector<std::string>& Domains, TXNetOptions Extra = 0)
+{
+    TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleTagCgiNetFilerThread>(XNetOption(xnoCgi) | Extra, u"",
+        u"test", Rig.OnDone());
+    TXInternetDataFiler* F = W->Filer();
+    for (const auto& D : Domains)
+        F->Servers()->AddServer(UTF8ToString(D));
+    F->CgiPath = u"/cgi-bin/q.cgi";
+    F->Params()->SetText(u"app=lumeno\r\nq=a=b&c\r\nblank=\r\nspace=two words\r\nutf=\u00e9\u4e2d");
+    F->SetReader(New<TXMLFiler>());
+    F->SetTarget(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+    return W;
+}
+
+std::string LoadedServers(TXNetWrapper* W)
+{
+    return U8(static_cast<TXServers*>(W->Filer()->Target())->ToString());
+}
+
+std::string Md5(const fs::path& File)
+{
+    const auto R = Testing::RunTool({ "md5sum", File.string() });
+    return R.Output.substr(0, 32);
+}
+
+// Every name in Folder.
+std::vector<std::string> Listing(const fs::path& Folder)
+{
+    std::vector<std::string> Names;
+    for (auto& E : fs::directory_iterator(Folder))
+        Names.push_back(E.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+} // namespace
+
+TEST(NetCgi, FallsOverFromServerToServer)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    const std::string Payload = ServersXml({ "loaded.invalid" });
+    Hosts.Closed("s1.invalid");
+    Hosts.On("s2.invalid", Send(CgiReply(3)));
+    Hosts.On("s3.invalid", Send(CgiReply(1, Payload)));
+    TXNetWrapper* W = CgiRequest(Rig, { "s1.invalid", "s2.invalid", "s3.invalid" });
+    const TEnd End = Rig.Run(W);
+    EXPECT_EQ(End.Code, 0);
+    EXPECT_TRUE(End.Done);
+    EXPECT_EQ(LoadedServers(W), "loaded.invalid\r\n");
+    ASSERT_EQ(Hosts.To("s2.invalid").size(), 1u);
+    const auto Posted = Hosts.To("s3.invalid").at(0);
+    EXPECT_EQ(Posted.Method, "POST");
+    EXPECT_EQ(Posted.Target, "/cgi-bin/q.cgi");
+    EXPECT_EQ(Posted.Headers.at("referer"), "XNet Client 1.0");
+    EXPECT_EQ(Posted.Headers.at("user-agent"), "Mozilla/3.0 (compatible; Indy Library; XNet)");
+    // The body reads back as the writer's lines with Python's parser.
+    if (Testing::HaveTool("python3")) {
+        auto Parsed = Testing::RunTool({ "python3", "-c",
+                                           "import sys, urllib.parse\n"
+                                           "for k, v in urllib.parse.parse_qs(sys.stdin.read(), keep_blank_values=True).items():\n"
+                                           "    print(k + '=' + v[0])\n" },
+            {}, Posted.Body);
+        EXPECT_EQ(Parsed.Output, "app=lumeno\nq=a=b&c\nblank=\nspace=two words\nutf=\u00e9\u4e2d\n");
+    }
+}
+
+TEST(NetCgi, AllDownThenARefreshedList)
+{
+    // The registered default servers answer the refresh.
+    const std::string RefreshPath = U8(NetRefreshPath());
+    const struct {
+        const char* Name;
+        std::string Refresh; // what the default servers answer the refresh with
+        Integer Code;
+        std::string Target; // the outside list after the request
+    } Cases[] = {
+        { "the refreshed list answers", CgiReply(1, ServersXml({ "fresh.invalid" })), 0, "fresh.invalid\r\n" },
+        { "the refresh fails", CgiReply(3), 1000, "down.invalid\r\n" },
+        { "the refresh answers no list", CgiReply(1, "not xml"), 1000, "down.invalid\r\n" },
+    };
+    for (const auto& C : Cases) {
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.Closed("down.invalid");
+        Hosts.On("fresh.invalid", Send(CgiReply(1, ServersXml({ "x.invalid" }))));
+        for (const char* D : { "a", "b", "c", "d", "e" })
+            Hosts.On(std::string(D) + ".content.lumeno.invalid", [&](const THttpRequest& R, THttpConnection& Conn) {
+                Conn.Send(R.Target == RefreshPath ? C.Refresh : CgiReply(3));
+            });
+        TOwnedPtr<TXServers> Outside(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+        Outside->AddServer(u"down.invalid");
+        TXNetWrapper* W = CgiRequest(Rig, {});
+        W->Filer()->ServerListTarget = Outside.get();
+        const TEnd End = Rig.Run(W);
+        EXPECT_EQ(End.Code, C.Code) << C.Name;
+        EXPECT_EQ(U8(Outside->ToString()), C.Target) << C.Name;
+        if (C.Code == 1000)
+            EXPECT_FALSE(End.Status.empty()) << C.Name << ": the failure has a text";
+    }
+}
+
+TEST(NetCgi, RepliesThatEndARequest)
+{
+    const std::string Ok = CgiReply(1, ServersXml({ "ok.invalid" }));
+    const struct {
+        const char* Name;
+        THttpHandler First;
+        Integer Code;
+        bool SecondAsked;
+    } Cases[] = {
+        { "quiet end", Send(CgiReply(2)), -1, false },
+        { "unreadable reply", Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"), 0, true },
+        { "truncated reply", Send("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n<cgi_status><code>1"), 0, true },
+        { "a CGI redirect is not followed",
+            Send(TLoopbackHttpServer::Reply(302, "", "Location: http://www.ok.invalid/cgi-bin/q.cgi\r\n")), 0, true },
+        { "a megabyte of header", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\n\r\n"), 0,
+            true },
+        { "a payload that does not load", Send(CgiReply(1, "<garbage")), 0, true },
+        { "gzip sent unasked is not inflated",
+            Send(TLoopbackHttpServer::Reply(200, std::string("\x1f\x8b\x08\x00", 4), "Content-Encoding: gzip\r\n")),
+            0, true },
+    };
+    for (const auto& C : Cases) {
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("first.invalid", C.First);
+        Hosts.On("second.invalid", Send(Ok));
+        TXNetWrapper* W = CgiRequest(Rig, { "first.invalid", "second.invalid" });
+        const TEnd End = Rig.Run(W);
+        EXPECT_EQ(End.Code, C.Code) << C.Name;
+        EXPECT_EQ(Hosts.To("second.invalid").size(), C.SecondAsked ? 1u : 0u) << C.Name;
+        if (C.Code == -1) {
+            EXPECT_FALSE(End.Done) << C.Name;
+            EXPECT_EQ(End.Status, "") << C.Name;
+        }
+    }
+}
+
+TEST(NetCgi, StallsAndEndlessRepliesEnd)
+{
+    SetNetReadTimeoutForTesting(400);
+    const struct {
+        const char* Name;
+        THttpHandler Handler;
+    } Cases[] = {
+        { "stall", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+             C.WaitForClose();
+         } },
+        { "drip", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+             for (int I = 0; I < 60 && C.Send("d"); ++I)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         } },
+        { "endless", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             const std::string Chunk(1 << 20, 'e');
+             while (C.Send(Chunk)) { }
+         } },
+    };
+    for (const auto& C : Cases) {
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("bad.invalid", C.Handler);
+        // The defaults refuse the refresh: the request ends with 1000.
+        TXNetWrapper* W = CgiRequest(Rig, { "bad.invalid" });
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Rig.Run(W).Code, 1000) << C.Name;
+        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
+    }
+}
+
+namespace {
+
+// HEAD answers with Length; GET with Get.
+THttpHandler HeadThen(const std::string& Length, THttpHandler Get)
+{
+    return [Length, Get](const THttpRequest& R, THttpConnection& C) {
+        if (R.Method == "HEAD")
+            C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + Length + "\r\nConnection: close\r\n\r\n");
+        else
+            Get(R, C);
+    };
+}
+
+} // namespace
+
+TEST(NetDownload, FilesEqualWhatCurlFetches)
+{
+    if (!Testing::HaveTool("curl") || !Testing::HaveTool("md5sum"))
+        GTEST_SKIP() << "curl or md5sum is missing";
+    Testing::TTempFolder Folder("net-dl");
+    const Testing::Bytes Noise = Testing::RandomBytes(3 << 20, 7);
+    const std::string Body(Noise.begin(), Noise.end());
+    TLoopbackHttpServer Plain(Send(TLoopbackHttpServer::Reply(200, Body)));
+    THostServer Hosts;
+    Hosts.On("files.invalid", Send(TLoopbackHttpServer::Reply(200, Body)));
+    TNetRig Rig;
+    Testing::WriteFileBytes(Folder / "pack.wft", { 'o', 'l', 'd' });
+    TXNetWrapper* W = Rig.Engine->Download(u"pack", u"", 0, 0, u"", Folder.File("pack.wft"),
+        UTF8ToString(Hosts.URL("files.invalid", "/pack.wft")), Rig.OnDone());
+    ASSERT_TRUE(W);
+    const TEnd End = Rig.Run(W);
+    EXPECT_EQ(End.Code, 0);
+    ASSERT_EQ(Testing::RunTool({ "curl", "-s", "-o", (Folder / "curl.bin").string(), Plain.URL("/pack.wft") }).ExitCode, 0);
+    EXPECT_EQ(Md5(Folder / "pack.wft"), Md5(Folder / "curl.bin"));
+    EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "curl.bin", "pack.wft" }));
+
+    // Into memory: the same bytes.
+    TXNetWrapper* M = Rig.Engine->Download(u"mem", u"", 0, 0, u"", u"",
+        UTF8ToString(Hosts.URL("files.invalid", "/pack.wft")), Rig.OnDone());
+    EXPECT_EQ(Rig.Run(M).Code, 0);
+    const Testing::Bytes Got = Testing::StreamBytes(M->Filer()->Files()->Items(0)->Content());
+    EXPECT_TRUE(Got == Noise);
+}
+
+TEST(NetDownload, HostileRepliesKeepTheOldFile)
+{
+    SetNetReadTimeoutForTesting(400);
+    const std::string Gzip = [] {
+        // A gzip bomb: ten megabytes of zeros, sent unasked.
+        Testing::TTempFolder F("net-gz");
+        Testing::WriteFileBytes(F / "z", Testing::Bytes(10 << 20, 0));
+        Testing::RunTool({ "gzip", "-9", "-k", (F / "z").string() });
+        const auto B = Testing::ReadFileBytes(F / "z.gz");
+        return std::string(B.begin(), B.end());
+    }();
+    const struct {
+        const char* Name;
+        THttpHandler Handler;
+        Integer Code;
+        std::string Result; // the target's bytes afterwards
+    } Cases[] = {
+        { "truncated body", Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"), 30, "old" },
+        { "over-long body: the announced bytes", Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0123456789"), 0,
+            "0123" },
+        { "gzip bomb taken raw", Send(TLoopbackHttpServer::Reply(200, Gzip, "Content-Encoding: gzip\r\n")), 0, Gzip },
+        { "endless body beyond the announced size", HeadThen("1000", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             const std::string Chunk(1 << 16, 'e');
+             while (C.Send(Chunk)) { }
+         }),
+            30, "old" },
+        { "a megabyte of header", HeadThen("10", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') +
+                                                          "\r\nContent-Length: 2\r\n\r\nab")),
+            30, "old" },
+        { "slow drip", HeadThen("1000", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+             for (int I = 0; I < 60 && C.Send("d"); ++I)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+         }),
+            30, "old" },
+        { "redirect loop", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: /again\r\n"))), 30, "old" },
+        { "redirect to file:", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: file:///etc/passwd\r\n"))),
+            30, "old" },
+        { "redirect to ftp:", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"))),
+            30, "old" },
+        { "HEAD answers 404: nothing to fetch", Send(TLoopbackHttpServer::Reply(404, "no")), 1000, "old" },
+    };
+    for (const auto& C : Cases) {
+        Testing::TTempFolder Folder("net-hostile");
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("bad.invalid", C.Handler);
+        Testing::WriteFileBytes(Folder / "target.wft", { 'o', 'l', 'd' });
+        TXNetWrapper* W = Rig.Engine->Download(u"t", u"", 0, 0, u"", Folder.File("target.wft"),
+            UTF8ToString(Hosts.URL("bad.invalid", "/x.wft")), Rig.OnDone());
+        ASSERT_TRUE(W) << C.Name;
+        const auto Start = std::chrono::steady_clock::now();
+        const TEnd End = Rig.Run(W);
+        EXPECT_EQ(End.Code, C.Code) << C.Name;
+        const auto B = Testing::ReadFileBytes(Folder / "target.wft");
+        EXPECT_TRUE(std::string(B.begin(), B.end()) == C.Result) << C.Name;
+        EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "target.wft" })) << C.Name << ": no temporary left";
+        if (C.Code == 30)
+            EXPECT_NE(End.Status.find("target.wft"), std::string::npos) << C.Name << ": " << End.Status;
+        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
+    }
+}
+
+TEST(NetDownload, MemoryTransfersAreCapped)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("big.invalid", [](const THttpRequest& R, THttpConnection& C) {
+        if (R.Method == "HEAD") {
+            C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        const std::string Chunk(1 << 20, 'e');
+        while (C.Send(Chunk)) { }
+    });
+    TXNetWrapper* W = Rig.Engine->Download(u"m", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("big.invalid", "/x")),
+        Rig.OnDone());
+    EXPECT_EQ(Rig.Run(W).Code, 1000);
+    EXPECT_LE(W->Filer()->Files()->Items(0)->Content()->Size(), XNetMaxReplyBytes);
+}
+
+TEST(NetDownload, CgiUrlsAreNeverAskedForTheirSize)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("c.invalid", Send(TLoopbackHttpServer::Reply(200, "body")));
+    TXNetWrapper* W = Rig.Engine->Download(u"m", u"", 0, 0, u"k=1", u"",
+        UTF8ToString(Hosts.URL("c.invalid", "/get.cgi")), Rig.OnDone());
+    EXPECT_EQ(Rig.Run(W).Code, 0);
+    const auto Requests = Hosts.To("c.invalid");
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].Method, "POST");
+    EXPECT_EQ(Requests[0].Body, "k=1");
+}
+
+TEST(NetDownload, CancelKeepsTheOldFile)
+{
+    for (const bool ToDisk : { true, false }) {
+        Testing::TTempFolder Folder("net-cancel");
+        THostServer Hosts;
+        TNetRig Rig;
+        std::atomic<int> Sent { 0 };
+        Hosts.On("slow.invalid", HeadThen("60000000", [&](const THttpRequest&, THttpConnection& C) {
+            C.Send("HTTP/1.1 200 OK\r\nContent-Length: 60000000\r\n\r\n");
+            const std::string Chunk(4096, 's');
+            while (C.Send(Chunk)) {
+                ++Sent;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }));
+        Testing::WriteFileBytes(Folder / "t.wft", { 'o', 'l', 'd' });
+        const size_t Before = Rig.Ends.size();
+        TXNetWrapper* W = Rig.Engine->Download(u"c", u"", 0, 0, u"", ToDisk ? Folder.File("t.wft") : String(),
+            UTF8ToString(Hosts.URL("slow.invalid", "/t")), Rig.OnDone());
+        ASSERT_TRUE(W);
+        Rig.PumpUntil([&] { return Sent.load() > 3 || Rig.Ends.size() > Before; });
+        W->IntCommand(nullptr, 0, xhtCustom, u"", xncCancel, u"");
+        const TEnd End = Rig.WaitEnd(Before);
+        EXPECT_EQ(End.Code, ToDisk ? 30 : 1);
+        EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "t.wft" }));
+        const auto B = Testing::ReadFileBytes(Folder / "t.wft");
+        EXPECT_EQ(std::string(B.begin(), B.end()), "old");
+    }
+}
+
+TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("a.invalid", Send(TLoopbackHttpServer::Reply(200, "a")));
+    int Activated = 0, Deactivated = 0;
+    Rig.Engine->OnActivate = [&](TObject*) { ++Activated; };
+    Rig.Engine->OnDeactivate = [&](TObject*) { ++Deactivated; };
+    Rig.Engine->Download(u"1", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("a.invalid", "/1")), Rig.OnDone());
+    Rig.Engine->Download(u"2", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("a.invalid", "/2")), Rig.OnDone());
+    Rig.PumpUntil([&] { return Rig.Ends.size() == 2 && Rig.Engine->WrapperCount() == 0; });
+    EXPECT_EQ(Activated, 1);
+    EXPECT_EQ(Deactivated, 1);
+    EXPECT_EQ(Rig.Engine->RunningCount(), 0);
+}
+
+TEST(NetEngine, FreedMidRequestCancelsAndJoins)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    std::atomic<bool> Started { false };
+    Hosts.On("endless.invalid", [&](const THttpRequest&, THttpConnection& C) {
+        C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        Started = true;
+        const std::string Chunk(4096, 'e');
+        while (C.Send(Chunk))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    Rig.Engine->Download(u"e", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("endless.invalid", "/cgi")),
+        Rig.OnDone());
+    Rig.PumpUntil([&] { return Started.load(); });
+    Rig.Engine.reset();
+    EXPECT_TRUE(Rig.Ends.empty()) << "a request of a freed engine reports nothing";
+}
+
+TEST(NetEngine, AHandlerMayFreeTheEngineInsideASynchronizedCall)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("list.invalid", Send(CgiReply(1, ServersXml({ "x.invalid" }))));
+    TXNetWrapper* W = CgiRequest(Rig, { "list.invalid" }, XNetOption(xnoDownloadList));
+    bool Called = false;
+    W->OnListLoaded = [&](TObject*, TXNetWrapper*) {
+        Called = true;
+        Rig.Engine.reset(); // as a program that exits from a dialog run here
+    };
+    W->StartRequest();
+    Rig.PumpUntil([&] { return Called; });
+    EXPECT_FALSE(Rig.Engine);
+    EXPECT_TRUE(Rig.Ends.empty());
+}
+
+TEST(NetEngine, AListWithoutFilesEndsQuietly)
+{
+    THostServer Hosts;
+    TNetRig Rig;
+    Hosts.On("list.invalid", Send(CgiReply(1, ServersXml({ "x.invalid" }))));
+    TXNetWrapper* W = CgiRequest(Rig, { "list.invalid" }, XNetOption(xnoDownloadList));
+    int Lists = 0;
+    W->OnListLoaded = [&](TObject*, TXNetWrapper*) { ++Lists; };
+    const TEnd End = Rig.Run(W);
+    EXPECT_EQ(Lists, 1);
+    EXPECT_EQ(End.Code, -1);
+    EXPECT_EQ(End.Status, "");
+}

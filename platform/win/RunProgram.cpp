@@ -1,0 +1,105 @@
+#include "win/RunProgram.h"
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+int SpawnProgram(const std::vector<std::string>& Args, const TSpawnSetup& Setup, pid_t& Child)
+{
+    Child = -1;
+    if (Args.empty() || Args.front().empty())
+        return ENOENT;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    if (Setup.StandardOutput >= 0)
+        posix_spawn_file_actions_adddup2(&Actions, Setup.StandardOutput, STDOUT_FILENO);
+    if (Setup.InputFromNull)
+        posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Whatever this process holds open (its instance lock, sockets,
+    // files) stays here, close-on-exec or not.
+    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
+    if (!Setup.Directory.empty())
+        posix_spawn_file_actions_addchdir_np(&Actions, Setup.Directory.c_str());
+    posix_spawnattr_t Attr;
+    posix_spawnattr_init(&Attr);
+    sigset_t Signals;
+    sigemptyset(&Signals);
+    posix_spawnattr_setsigmask(&Attr, &Signals);
+    sigaddset(&Signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&Attr, &Signals);
+    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> Argv;
+    for (const std::string& A : Args)
+        Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    const int Error = Setup.SearchPath ? ::posix_spawnp(&Child, Argv[0], &Actions, &Attr, Argv.data(), environ)
+                                       : ::posix_spawn(&Child, Argv[0], &Actions, &Attr, Argv.data(), environ);
+    posix_spawnattr_destroy(&Attr);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Error != 0)
+        Child = -1;
+    return Error;
+}
+
+TProgramRun RunProgramAndWait(const std::vector<std::string>& Args, size_t MaxOutput,
+    const std::function<void()>& Idle, const std::string& Directory)
+{
+    TProgramRun Run;
+    int Pipe[2];
+    if (::pipe2(Pipe, O_CLOEXEC) != 0) {
+        Run.Error = errno;
+        return Run;
+    }
+    TSpawnSetup Setup;
+    Setup.Directory = Directory;
+    Setup.StandardOutput = Pipe[1];
+    Setup.InputFromNull = true;
+    pid_t Child = -1;
+    Run.Error = SpawnProgram(Args, Setup, Child);
+    ::close(Pipe[1]);
+    if (Run.Error != 0) {
+        ::close(Pipe[0]);
+        return Run;
+    }
+    Run.Started = true;
+    ::fcntl(Pipe[0], F_SETFL, O_NONBLOCK);
+    // A descriptor that becomes readable when the child ends, so a wait
+    // without an idle step sleeps until the output or the end comes; where
+    // the kernel has none, rounds of 20 ms ask instead.
+    const int Ended = int(::syscall(SYS_pidfd_open, Child, 0));
+    const int Round = Idle || Ended < 0 ? 20 : -1;
+    int Status = 0;
+    pid_t Reaped = 0;
+    bool AtEnd = false;
+    char Buffer[4096];
+    while (Reaped == 0) {
+        if (Idle)
+            Idle();
+        pollfd P[2] = { { AtEnd ? -1 : Pipe[0], POLLIN, 0 }, { Ended, POLLIN, 0 } };
+        ::poll(P, 2, Round);
+        // Its end first, then the pipe: what it wrote before is there.
+        Reaped = ::waitpid(Child, &Status, WNOHANG);
+        if (Reaped < 0 && errno == EINTR)
+            Reaped = 0;
+        ssize_t N;
+        while ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+            Run.Output.append(Buffer, std::min<size_t>(size_t(N), MaxOutput - std::min(MaxOutput, Run.Output.size())));
+        AtEnd = AtEnd || N == 0;
+    }
+    if (Ended >= 0)
+        ::close(Ended);
+    ::close(Pipe[0]);
+    if (Reaped == Child && WIFEXITED(Status)) {
+        Run.Exited = true;
+        Run.ExitCode = WEXITSTATUS(Status);
+    }
+    return Run;
+}

@@ -1,0 +1,63 @@
+#include "sorvane/XDR.Dlgs.Welcome.h"
+#include "core/XSpark.App.h"
+#include "graphics/XSpark.Skin.h"
+#include "graphics/XSpark.VCL.Images.h"
+#include "graphics/XSpark.VCL.Panels.h"
+
+X_REGISTER_CLASS(TXDRWelcomeFrm)
+
+void TXDRWelcomeFrm::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FAboutGroupBox = New<TXGroupBox>(this);
+    FAboutGroupBox->SetName(u"AboutGroupBox");
+    FAboutGroupBox->SetFrameStyle(xfsGroupBox);
+    FAboutGroupBox->SetCaption(u"About the Program");
+    FAboutGroupBox->SetBounds(8, 12, 608, 88);
+    FAboutGroupBox->SetAlign(alTop);
+    FAboutGroupBox->SetParent(this);
+    FAboutImage = New<TXImage>(this);
+    FAboutImage->SetName(u"AboutImage");
+    FAboutImage->SetBounds(16, 30, 32, 32);
+    FAboutImage->SetPosition(ipStretch);
+    FAboutImage->SetParent(FAboutGroupBox);
+    FAboutLabel = New<TXLabel>(this);
+    FAboutLabel->SetName(u"AboutLabel");
+    FAboutLabel->SetAutoSize(false);
+    FAboutLabel->SetBounds(60, 27, 532, 50);
+    FAboutLabel->SetAnchors({ akLeft, akTop, akRight });
+    FAboutLabel->SetWordWrap(true);
+    FAboutLabel->SetParent(FAboutGroupBox);
+    FStartImage = New<TXImage>(this);
+    FStartImage->SetName(u"StartImage");
+    FStartImage->SetBounds(112, 104, 400, 200);
+    FStartImage->SetPosition(ipStretch);
+    FStartImage->SetResample(true);
+    FStartImage->SetBevelStyle(bvNone);
+    FStartImage->SetAnchors({ akLeft, akBottom });
+    FStartImage->SetParent(this);
+}
+
+void TXDRWelcomeFrm::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    if (!Engine())
+        return;
+    TXImagesBox* Box = SkinImagesBox(u"ImagesBox");
+    FStartImage->AssignImageItem(static_cast<TXImageItem*>(Box->Images()->FindByName(u"start")));
+    FAboutImage->AssignImageItem(static_cast<TXImageItem*>(Box->Images()->FindByName(u"smiley")));
+    // Only the group's caption is bold: its children keep a font of their own.
+    FAboutGroupBox->SetParentFont(false);
+    FAboutGroupBox->Font()->Assign(SharedFonts(0));
+    for (Integer I = 0; I < FAboutGroupBox->ControlCount(); ++I)
+        FAboutGroupBox->Controls(I)->SetParentFont(false);
+    FAboutGroupBox->Font()->SetStyle(FAboutGroupBox->Font()->Style() | StyleBit(fsBold));
+    FAboutGroupBox->SetHeight(ScaleToDPI(88));
+    FAboutLabel->SetHeight(FAboutGroupBox->Height() - FAboutLabel->Top() - 4);
+}
+
+void TXDRWelcomeFrm::LanguageChanged()
+{
+    FAboutGroupBox->SetCaption(DRWord(wAboutTheProgram));
+    FAboutLabel->SetCaption(DRWord(wAboutProgramText));
+}

@@ -1,0 +1,165 @@
+#include "sorvane/app/Sorvane.DuzO.h"
+#include "core/XCore.App.h"
+#include "core/XCore.System.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "graphics/XSpark.VCL.Labels.h"
+#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/XDR.Skin.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/app/Sorvane.Lg.h"
+#include "vcl/Forms.h"
+
+const Char* const SorvaneTitle = u"Quorvale Sorvane Recovery";
+const Char* const SorvaneRegKey = u"Software\\Quorvale\\KXR7\\";
+
+X_REGISTER_CLASS(TDuzO)
+
+namespace {
+
+TlgData* BuiltInLanguages(TComponent* Owner)
+{
+    if (auto* Own = DynamicCast<TlgData>(Owner))
+        return Own;
+    for (TComponent* Look : { Owner, static_cast<TComponent*>(Application) })
+        if (Look)
+            for (Integer I = 0; I < Look->ComponentCount(); ++I)
+                if (auto* Found = DynamicCast<TlgData>(Look->Components(I)))
+                    return Found;
+    return nullptr;
+}
+
+String LgWord(Cardinal Id)
+{
+    return Lg() ? Lg()->GetWord(Id) : String();
+}
+
+void LoadRtf(TXHelpDialog* Dialog, const String& Name)
+{
+    const std::string Rtf = TlgData::NamedRtf(Name);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    Stream->WriteBuffer(Rtf.data(), Int64(Rtf.size()));
+    Stream->SetPosition(0);
+    Dialog->Data()->LoadFromStream(u".rtf", Stream.get());
+}
+
+}
+
+void TDuzO::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetName(u"DuzO");
+    FAppWiz = New<TXAppWizard>(this);
+    FAppWiz->SetAllowReadOnly(false);
+    FAboutDlg = New<TXAboutDialog>(this);
+    FLicenseDlg = New<TXHelpDialog>(this);
+    FHelpDlg = New<TXHelpDialog>(this);
+
+    GetAppEngine()->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
+    FAppWiz->LanguageAppID = SorvaneLanguageAppID;
+    FAppWiz->LanguageAppVer = SorvaneLanguageAppVer;
+    if (TlgData* Languages = BuiltInLanguages(AOwner))
+        FAppWiz->AddLanguageStream(Languages->lgStream());
+    FAppWiz->LoadSavedLanguage();
+
+    // Defaults first; a failure to read what is stored keeps them.
+    FIni = New<TXKXRIni>(this);
+    FIni->ResetFromRegistry(SorvaneRegKey);
+
+    AddRecoverySkinBoxes(this);
+    FEngine.reset(CreateKXREngine(FIni, nullptr, true));
+    FEngine->NoFilesHook = &TDuzO::NoFilesFound;
+    if (Application)
+        if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
+            if (View->Window()) {
+                Application->SetMainForm(View->Window());
+                View->Window()->SetCaption(SorvaneTitle);
+            }
+
+    RegisterLanguageListener(TXAnyProcedure::Method<&TDuzO::InitializeLg>(this));
+    FListening = true;
+}
+
+void TDuzO::BeforeDestruction()
+{
+    if (FIni)
+        FIni->SaveToRegistry(SorvaneRegKey);
+    if (TXAppEngine* App = GetAppEngine())
+        App->UnsubscribeComponent(this);
+    if (FListening)
+        UnregisterLanguageListener(TXAnyProcedure::Method<&TDuzO::InitializeLg>(this));
+    FListening = false;
+    if (FEngine && Application)
+        if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
+            if (View->Window() && Application->MainForm() == View->Window())
+                Application->SetMainForm(nullptr);
+    FEngine.reset();
+    inherited::BeforeDestruction();
+}
+
+TDuzO::~TDuzO() = default;
+
+String TDuzO::HomePage()
+{
+    return u"https://www.quorvale.example/";
+}
+
+String TDuzO::SupportPage()
+{
+    return HomePage() + u"support";
+}
+
+void TDuzO::ExecuteAppCommand(IXNotification* Notification)
+{
+    auto* Action = Notification ? DynamicCast<TXActionAspect>(Notification->GetAspect()) : nullptr;
+    if (!Action)
+        return;
+    switch (Action->ActionID) {
+    case xacHelp: FHelpDlg->Execute(); break;
+    case xacAbout: FAboutDlg->Execute(); break;
+    case xacSupport: QVSystem()->ShellOpen(SupportPage()); break;
+    case xacLicense: FLicenseDlg->Execute(); break;
+    default: break; // the update check comes with the online parts
+    }
+}
+
+void TDuzO::InitializeLg()
+{
+    FLicenseDlg->Options()->Caption = LgWord(wLicenseAgreement);
+    LoadRtf(FLicenseDlg, u"kxrlicense");
+    LoadRtf(FHelpDlg, u"kxrhelp");
+    FAboutDlg->Options()->Composer = this;
+    FAboutDlg->Options()->ShowUpdates = false;
+}
+
+void TDuzO::Compose(IXComposer* Composer)
+{
+    auto Add = [&](TXComposableControl* Factory) {
+        IPtr<IXComposableControlFactory> Held(Factory);
+        Composer->Add(Held.Get());
+    };
+    Add(New<TXComposableLabel>(u"Quorvale Sorvane Recovery\u2122"));
+    Composer->NewLineLarge();
+    Add(New<TXComposableLabel>(u"for damaged Memory Cards"));
+    Add(New<TXComposableLabel>(u" (" + LgWord(wVersion) + u": " + QVApp()->GetVersionText() + u")"));
+    Composer->NewLine();
+    Composer->NewLine();
+    Add(New<TXComposableLabel>(u"\u00A9 Quorvale Software. All rights reserved."));
+    Composer->NewLine();
+    Add(New<TXComposableLinkLabel>(u"Quorvale Software, " + LgWord(wHomePage), HomePage(), 0));
+    Composer->NewLine();
+    Composer->NewLine();
+    Add(New<TXComposableLinkLabel>(LgWord(wSupport), String(), xacSupport));
+    Add(New<TXComposableLabel>(u" / "));
+    Add(New<TXComposableLinkLabel>(LgWord(wLicenseAgreement), String(), xacLicense));
+    Composer->NewLineSmall();
+}
+
+void TDuzO::NoFilesFound()
+{
+    if (MessageBoxProc)
+        MessageBoxProc(LgWord(wNoFilesFound), String(), TXMessageIcon(IDI_EXCLAMATION), 1, TXCmdOK::StaticClass());
+}

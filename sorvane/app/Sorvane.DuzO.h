@@ -1,0 +1,76 @@
+// The recovery program's application data module: it registers the
+// built-in language, loads the settings from the registry, makes the skin
+// pictures and the recovery engine (whose view gear builds the wizard
+// window), and serves the application-wide actions (help, about, support
+// page, licence agreement). Freeing it saves the settings and frees the
+// engine:
+//
+//     auto* Languages = New<TlgData>(Application);
+//     auto* DuzO = New<TDuzO>(Application);   // the wizard window exists now
+//     Application->Run();
+#pragma once
+#include "core/XCore.Engine.Interfaces.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
+#include "rtl/Component.h"
+#include "sorvane/XDR.Module.KXR.h"
+
+class TXAppWizard;
+class TXHelpDialog;
+class TlgData;
+
+// The window title and the single instance's name.
+extern const Char* const SorvaneTitle;
+// The settings' key below HKEY_CURRENT_USER.
+extern const Char* const SorvaneRegKey;
+
+// The application action codes the data module serves besides help and
+// about.
+inline constexpr Integer xacUpdates = -210;
+inline constexpr Integer xacSupport = -220;
+inline constexpr Integer xacLicense = -230;
+
+// Language texts of the data module.
+inline constexpr Cardinal wNoFilesFound = 0x860073ABu;
+inline constexpr Cardinal wLicenseAgreement = 0x81006012u;
+inline constexpr Cardinal wVersion = 0x8100117Bu;
+inline constexpr Cardinal wHomePage = 0xC100785Au;
+inline constexpr Cardinal wSupport = 0x82007CDEu;
+
+class TDuzO : public TComponent, private IXAboutComposer {
+    X_CLASS(TDuzO, TComponent)
+public:
+    // The start of the program (the built-in language comes from the
+    // application's TlgData).
+    void Create(TComponent* AOwner) override;
+    // Saves the settings, ends the subscriptions, frees the engine.
+    void BeforeDestruction() override;
+    ~TDuzO() override;
+
+    TXAppWizard* AppWiz() const { return FAppWiz; }
+    TXAboutDialog* AboutDlg() const { return FAboutDlg; }
+    TXHelpDialog* LicenseDlg() const { return FLicenseDlg; }
+    TXHelpDialog* HelpDlg() const { return FHelpDlg; }
+    TXKXRIni* Ini() const { return FIni; }
+    TXKXREngine* Engine() const { return FEngine.get(); }
+
+    // The application engine's actions.
+    void ExecuteAppCommand(IXNotification* Notification);
+    // Captions and texts of the current language (a language procedure).
+    void InitializeLg();
+    // The maker's pages.
+    static String HomePage();
+    static String SupportPage();
+
+private:
+    TXAppWizard* FAppWiz = nullptr;
+    TXAboutDialog* FAboutDlg = nullptr;
+    TXHelpDialog* FLicenseDlg = nullptr;
+    TXHelpDialog* FHelpDlg = nullptr;
+    TXKXRIni* FIni = nullptr;
+    TOwnedPtr<TXKXREngine> FEngine;
+    bool FListening = false;
+
+    // The About box's product text.
+    void Compose(IXComposer* Composer) override;
+    static void NoFilesFound();
+};

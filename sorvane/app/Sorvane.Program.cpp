@@ -1,0 +1,55 @@
+#include "sorvane/app/Sorvane.Program.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.Lg.h"
+#include "rtl/Units.h"
+#include "sorvane/Sorvane.Units.h"
+#include "sorvane/app/Sorvane.DuzO.h"
+#include "sorvane/app/Sorvane.Lg.h"
+#include "vcl/Forms.h"
+#include "win/Presenter.h"
+#include <memory>
+
+namespace {
+
+// The program's screen while it runs: the X display, when there is one.
+class TDisplayScope {
+public:
+    TDisplayScope() : FPresenter(MakeDisplayPresenter())
+    {
+        if (FPresenter)
+            SetPresenter(FPresenter.get());
+    }
+    ~TDisplayScope()
+    {
+        if (FPresenter)
+            SetPresenter(nullptr);
+    }
+    TDisplayScope(const TDisplayScope&) = delete;
+    TDisplayScope& operator=(const TDisplayScope&) = delete;
+
+private:
+    std::unique_ptr<TPresenter> FPresenter;
+};
+
+}
+
+int RunSorvane()
+{
+    TDisplayScope Display;
+    InitializeUnits(SorvaneUnits());
+    InitPerMonitorDPI();
+    Application->SetTitle(SorvaneTitle);
+    if (AcquireSingleInstance(SorvaneTitle)) {
+        TlgData* Languages = New<TlgData>(Application);
+        TDuzO* DuzO = New<TDuzO>(Application);
+        if (TCustomForm* Main = Application->MainForm())
+            Main->Show();
+        Application->Run();
+        // The settings are saved and the engine freed while the
+        // framework's objects still exist.
+        DuzO->Free();
+        Languages->Free();
+    }
+    FinalizeUnits();
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The photo recovery wizard.
+#include "sorvane/app/Sorvane.Program.h"
+
+int main()
+{
+    return RunSorvane();
+}

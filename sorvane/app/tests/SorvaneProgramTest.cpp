@@ -1,0 +1,136 @@
+// The recovery program's start: a second instance, a language switch and
+// the first start that writes the settings' key.
+#include "core/XCore.Filers.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.AppWizard.h"
+#include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.Filers.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "rtl/testing/Testing.h"
+#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/app/Sorvane.DuzO.h"
+#include "sorvane/app/Sorvane.Lg.h"
+#include "vcl/Forms.h"
+#include "win/RegistryKeys.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+bool KeyExists(const String& Key)
+{
+    HKEY Opened = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, Key, 0, KEY_READ, &Opened) != 0)
+        return false;
+    RegCloseKey(Opened);
+    return true;
+}
+
+// A language of the program's identity named Name whose licence caption
+// is License.
+TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& License)
+{
+    TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
+    Project->SetName(Name);
+    Project->SetLgID(LgID);
+    Project->SetAppID(SorvaneLanguageAppID);
+    Project->SetAppVer(SorvaneLanguageAppVer);
+    std::vector<std::pair<Cardinal, String>> Words;
+    for (const TXEnglishWord& W : EnglishWords())
+        Words.emplace_back(W.Id, W.Id == wLicenseAgreement ? License : UTF8ToString(W.Text));
+    const UTF8String Text = MakeWordTableText(Words);
+    Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
+        return nullptr;
+    Stream->SetPosition(0);
+    return Stream.release();
+}
+
+class SorvaneProgram : public testing::Test {
+protected:
+    void SetUp() override { SetRegistryFolder(UTF8ToString(Registry.Path().string())); }
+    void TearDown() override
+    {
+        if (DuzO)
+            DuzO->Free();
+        if (Languages)
+            Languages->Free();
+        SetRegistryFolder(String());
+    }
+    void Start()
+    {
+        Languages = New<TlgData>(static_cast<TComponent*>(nullptr));
+        DuzO = New<TDuzO>(static_cast<TComponent*>(Languages));
+    }
+    void Stop()
+    {
+        DuzO->Free();
+        DuzO = nullptr;
+        Languages->Free();
+        Languages = nullptr;
+    }
+
+    Testing::TTempFolder Registry { "sorvane-registry" };
+    TlgData* Languages = nullptr;
+    TDuzO* DuzO = nullptr;
+};
+
+}
+
+TEST_F(SorvaneProgram, TheFirstStartUsesTheDefaultsAndWritesTheKeyAtTheEnd)
+{
+    const String Key = u"Software\\Quorvale\\KXR7";
+    ASSERT_FALSE(KeyExists(Key));
+    Start();
+    // The wizard window is there, on its first page.
+    auto* View = DynamicCast<TXKXRViewGear>(DuzO->Engine()->ViewGear.get());
+    ASSERT_TRUE(View && View->Window());
+    EXPECT_EQ(View->PageGear()->Current()->PageID, wpWelcome);
+    EXPECT_EQ(DuzO->Engine()->DataGear->Settings.Get(), static_cast<IXIni*>(DuzO->Ini()));
+    EXPECT_FALSE(KeyExists(Key));
+    Stop();
+    EXPECT_TRUE(KeyExists(Key));
+    std::vector<String> Values;
+    HKEY Opened = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, Key, 0, KEY_READ, &Opened), 0);
+    RegValueNames(Opened, Values);
+    RegCloseKey(Opened);
+    EXPECT_FALSE(Values.empty());
+
+    // The next start reads what the first one wrote.
+    Start();
+    EXPECT_TRUE(DuzO->Engine() != nullptr);
+}
+
+TEST_F(SorvaneProgram, ALanguageSwitchRecaptionsAndReloadsTheTexts)
+{
+    Start();
+    EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"License Agreement");
+    EXPECT_GT(DuzO->HelpDlg()->Data()->Size(), 0);
+    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
+    TOwnedPtr<TMemoryStream> Other(NewLanguage(u"Pseudo", 7, u"Lizenz"));
+    ASSERT_TRUE(Other);
+    TXAppWizard* Wizard = DuzO->AppWiz();
+    Wizard->AddLanguageStream(Other.get());
+    Integer Index = -1;
+    for (Integer I = 0; I < Wizard->ShownLanguages()->Count(); ++I)
+        if (Wizard->ShownLanguages()->Items(I)->LgID() == 7)
+            Index = I;
+    ASSERT_GE(Index, 0);
+    DuzO->LicenseDlg()->Data()->Clear();
+    ASSERT_TRUE(Wizard->LoadLanguage(Index));
+    EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"Lizenz");
+    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
+}
+
+TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
+{
+    // This process holds the program's instance.
+    ASSERT_TRUE(AcquireSingleInstance(SorvaneTitle));
+    Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
+    const Testing::TToolResult Second = Testing::RunTool({ "timeout", "60", X_SORVANE_PROGRAM });
+    EXPECT_EQ(Second.ExitCode, 0);
+    // No data module was made: nothing was stored.
+    EXPECT_TRUE(std::filesystem::is_empty(Registry.Path()));
+}

@@ -1,0 +1,668 @@
+// The recovery wizard's flow on the headless presenter and a manual clock:
+// both page graphs, Cancel on every page, the ends of the operations by
+// code, and whole runs over a fake card and a card image whose restored
+// files must equal the originals.
+#include "WorkSupport.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/tests/FormsTestSupport.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "sorvane/XDR.Skin.h"
+#include "sorvane/XDR.Classes.h"
+#include "sorvane/XDR.Dlgs.Action.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/XDR.View.h"
+#include "forms/XSpark.VCL.Frames.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.Edit.h"
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <set>
+
+using namespace FormsTests;
+using Testing::Bytes;
+using Testing::ReadFileBytes;
+
+namespace {
+
+// Keeps the actions the pages send instead of running them.
+class TWizardFlowEngine : public TXKXREngine {
+    X_CLASS(TWizardFlowEngine, TXKXREngine)
+public:
+    std::vector<std::string> Sent;
+    void DoAction(TXDRAction* Action) override { Sent.push_back(StringToUTF8(Action->ClassName())); }
+};
+
+struct TAsked {
+    std::string Text;
+    Integer Icon = 0;
+    std::string Buttons;
+};
+
+std::vector<TAsked> Asked;
+std::deque<Integer> Answers; // next answers of the message boxes (empty: 1)
+bool CheckAnswer = false;
+String FolderAnswer;
+
+Integer NextAnswer()
+{
+    if (Answers.empty())
+        return 1;
+    const Integer A = Answers.front();
+    Answers.pop_front();
+    return A;
+}
+
+Integer RecordBox(const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Buttons)
+{
+    Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    return NextAnswer();
+}
+
+Integer RecordCheckBox(const String& Text, const String&, const String&, const TXMessageIcon& Icon, Integer, Integer,
+    TClass Buttons, bool& Checked)
+{
+    Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    Checked = CheckAnswer;
+    return NextAnswer();
+}
+
+bool ChooseFolder(const String&, const String&, String& Folder)
+{
+    Folder = FolderAnswer;
+    return !Folder.empty();
+}
+
+struct TCancels : TObject {
+    int Count = 0;
+    void Seen(IXNotification*) { ++Count; }
+};
+
+class WizardFlow : public TSkinnedFixture {
+protected:
+    void SetUp() override
+    {
+        TSkinnedFixture::SetUp();
+        SavedBox = MessageBoxProc;
+        SavedCheckBox = MessageBoxCheckProc;
+        SavedFolder = SelectFolderProc;
+        MessageBoxProc = RecordBox;
+        MessageBoxCheckProc = RecordCheckBox;
+        SelectFolderProc = ChooseFolder;
+        TCommonChooser::ForceFallback() = true;
+        Asked.clear();
+        Answers.clear();
+        CheckAnswer = false;
+        FolderAnswer = UTF8ToString((Temp.Path() / "out").string()) + u"/";
+        Settings.reset(New<TXKXRIni>(static_cast<TComponent*>(nullptr)));
+        Settings->SetDefaults();
+    }
+    void TearDown() override
+    {
+        if (Engine)
+            Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+        MessageBoxProc = SavedBox;
+        MessageBoxCheckProc = SavedCheckBox;
+        SelectFolderProc = SavedFolder;
+        TCommonChooser::ForceFallback() = false;
+        TCommonChooser::OnFallbackShow() = nullptr;
+        TSkinnedFixture::TearDown();
+    }
+
+    // The engine as the program assembles it, with stand-ins for the
+    // frames whose choices the tests make (drive and action).
+    template<class TEngine = TXKXREngine>
+    void Build(bool StandIns = true)
+    {
+        TOwnedPtr<TEngine> E(New<TEngine>());
+        E->DataGear->Settings = IPtr<IInterface>(static_cast<IXIni*>(Settings.get()));
+        auto* Gear = static_cast<TXKXRViewGear*>(E->ViewGear.get());
+        Gear->WithUserInterface = true;
+        if (StandIns)
+            Gear->FrameClassOf = [](const String& Name) -> TClass {
+                return Name == u"TXDRDiskFrm" || Name == u"TXDRActionFrm" ? TXCustomFrame::StaticClass()
+                                                                           : GetClass(Name);
+            };
+        E->Broadcast(NewNotification(New<TXAssembleAspect>()).Get());
+        Engine.reset(E.release());
+        Engine->ViewGear->Subscribe(
+            TXActionCancelAspect::StaticClass(), TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
+    }
+    TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }
+    TXKXRFrm* Window() const { return View()->Window(); }
+    TXDRDataGear* Data() const { return Engine->DataGear.get(); }
+    TXKXRPageID Page() const { return View()->PageGear()->Current()->PageID; }
+    std::vector<std::string> Sent() const { return static_cast<TWizardFlowEngine*>(Engine.get())->Sent; }
+
+    void Press(TXButton* Button)
+    {
+        ASSERT_TRUE(Button->Visible());
+        ASSERT_TRUE(Button->Enabled());
+        Button->Click();
+        Pump();
+    }
+    void Next() { Press(Window()->NextBtn()); }
+    void Back() { Press(Window()->BackBtn()); }
+    void Cancel() { Press(Window()->CancelBtn()); }
+    void Advanced(bool On)
+    {
+        Window()->ModeComboBox()->SetItemIndex(On ? 1 : 0);
+        Window()->ModeComboBoxChange(nullptr);
+    }
+    // What the stand-in frames would send.
+    void ChooseAction(Byte Action)
+    {
+        // The real frame: its button, as the user picks it.
+        if (auto* Frame = DynamicCast<TXDRActionFrm>(View()->FrameOf(wpAction))) {
+            Frame->RecoverDiskBtn()->SetChecked(Action == 0);
+            Frame->CreateDiskImageBtn()->SetChecked(Action == 1);
+            Frame->RecoverDiskImageBtn()->SetChecked(Action == 2);
+            Frame->SendSelectedAction();
+            return;
+        }
+        View()->FrameOf(wpAction)->GetObservable()->Broadcast(
+            NewNotification(New<TXDRSelectedActionAspect>(Action)).Get());
+    }
+    void ChooseDisk(const String& Node, Int64 Size, Byte Refused = 0)
+    {
+        View()->FrameOf(wpDisk)->GetObservable()->Broadcast(
+            NewNotification(New<TXDiskAspect>(Node, Refused, Size)).Get());
+    }
+    // The end of an operation as the worker gear reports it.
+    void End(const char16_t* Name, Integer Code, Integer SubCode = 0)
+    {
+        Engine->WorkerGear->Broadcast(NewNotification(New<TXOperationThreadTerminatedAspect>(
+                                                          Name, TXErrorData::Create(Code, SubCode, String())))
+                                          .Get());
+        Pump();
+    }
+    void AddFoundFile()
+    {
+        TXDRFileItem* Item = Data()->FoundFiles()->Add();
+        Item->Name = u"000001.jpg";
+        Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
+    }
+    // The answers of the desktop's file chooser fallback.
+    void ChooseFile(const std::string& Path)
+    {
+        TCommonChooser::OnFallbackShow() = [Path](TForm& Form, TEdit& Edit) {
+            Edit.SetText(UTF8ToString(Path));
+            Form.SetModalResult(Path.empty() ? mrCancel : mrOk);
+        };
+    }
+
+    Testing::TTempFolder Temp { "wizard-flow" };
+    TOwnedPtr<TXKXRIni> Settings;
+    TOwnedPtr<TXKXREngine> Engine;
+    TCancels Cancels;
+    TXMessageBoxProc SavedBox = nullptr;
+    TXMessageBoxCheckProc SavedCheckBox = nullptr;
+    TXSelectFolderProc SavedFolder = nullptr;
+};
+
+}
+
+X_REGISTER_CLASS(TWizardFlowEngine)
+
+TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyCameFrom)
+{
+    // Steps: N next, P previous, A Advanced mode, 0/1/2 the chosen action,
+    // S a scan that found a file ends, R a restore ends, I a copy ends.
+    struct TRow {
+        const char* Name;
+        const char* Steps;
+        std::vector<TXKXRPageID> Pages; // after each step
+    } Rows[] = {
+        { "typical", "NPNNSNR",
+            { wpDisk, wpWelcome, wpDisk, wpScanning, wpImages, wpRestoring, wpFinish } },
+        { "advanced, action 0", "AN0NPNNPNNSNR",
+            { wpWelcome, wpAction, wpAction, wpDisk, wpAction, wpDisk, wpFileTypes, wpDisk, wpFileTypes, wpScanning,
+                wpImages, wpRestoring, wpFinish } },
+        { "advanced, action 1", "AN1NPNNI",
+            { wpWelcome, wpAction, wpAction, wpImageFileDisk, wpAction, wpImageFileDisk, wpImageFile,
+                wpImageFileFinish } },
+        { "advanced, action 2", "AN2NPNNSNR",
+            { wpWelcome, wpAction, wpAction, wpFileTypes, wpAction, wpFileTypes, wpScanning, wpImages, wpRestoring,
+                wpFinish } },
+    };
+    std::filesystem::create_directories(Temp.Path() / "in");
+    const std::string Image = (Temp.Path() / "in" / "card.bin").string();
+    std::ofstream(Image) << "card";
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Build<TWizardFlowEngine>();
+        ChooseFile(Image);
+        ASSERT_EQ(Page(), wpWelcome);
+        EXPECT_TRUE(Window()->ModeComboBox()->Visible());
+        ChooseDisk(u"/dev/fakecard", 1 << 20);
+        for (size_t I = 0; Row.Steps[I]; ++I) {
+            SCOPED_TRACE(testing::Message() << "step " << I << " '" << Row.Steps[I] << "'");
+            switch (Row.Steps[I]) {
+            case 'N': Next(); break;
+            case 'P': Back(); break;
+            case 'A': Advanced(true); break;
+            case '0':
+            case '1':
+            case '2': ChooseAction(Byte(Row.Steps[I] - '0')); break;
+            case 'S':
+                AddFoundFile();
+                End(u"DeepScan", 0);
+                break;
+            case 'R': End(u"Restore", 0); break;
+            case 'I': End(u"ImageFile", 0); break;
+            }
+            ASSERT_EQ(Page(), Row.Pages[I]);
+            // Only the Welcome page shows the mode choice.
+            EXPECT_EQ(Window()->ModeComboBox()->Visible(), Page() == wpWelcome);
+        }
+        const std::string Last = Row.Steps[std::strlen(Row.Steps) - 1] == 'I' ? "TXDRActionImageFile"
+                                                                               : "TXDRActionRestoreFiles";
+        ASSERT_FALSE(Sent().empty());
+        EXPECT_EQ(Sent().back(), Last);
+        if (Last == "TXDRActionRestoreFiles") {
+            EXPECT_EQ(Sent().front(), "TXDRActionDeepScan");
+            EXPECT_EQ(Data()->RestoreFolder, FolderAnswer);
+        }
+        if (Row.Name[std::strlen(Row.Name) - 1] == '1' || Row.Name[std::strlen(Row.Name) - 1] == '2')
+            EXPECT_EQ(StringToUTF8(Data()->ImageFileName), Image);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        Engine.reset();
+    }
+}
+
+TEST_F(WizardFlow, TheWindowIsNormalOnTheChoicePagesAndMaximisedWhileScanning)
+{
+    Build<TWizardFlowEngine>();
+    Next();
+    EXPECT_EQ(Window()->WindowState(), wsNormal);
+    EXPECT_EQ(Window()->Width(), 640);
+    EXPECT_EQ(Window()->Height(), 480);
+    Next();
+    ASSERT_EQ(Page(), wpScanning);
+    EXPECT_EQ(Window()->WindowState(), wsMaximized);
+    EXPECT_TRUE(Window()->TopPanel()->ShowProgress());
+    EXPECT_FALSE(Window()->NextBtn()->Visible());
+    EXPECT_FALSE(Window()->BackBtn()->Visible());
+    EXPECT_EQ(Window()->CancelBtn()->Caption(), u"Stop");
+}
+
+TEST_F(WizardFlow, NothingFoundCallsTheHookAndReturnsToTheActionPageEvenInTypicalMode)
+{
+    Build<TWizardFlowEngine>();
+    int Hooked = 0;
+    Engine->NoFilesHook = [&] { ++Hooked; };
+    Next();
+    Next();
+    End(u"DeepScan", 0);
+    EXPECT_EQ(Hooked, 1);
+    EXPECT_EQ(Page(), wpAction);
+}
+
+TEST_F(WizardFlow, CancelOnEveryPage)
+{
+    // Where each page's Cancel leads; a granted cancel goes on to the
+    // engine. The stop questions answered with Continue (7) stay and send
+    // nothing; Stop (6) sends the cancel and the page waits for the end.
+    struct TRow {
+        const char* Name;
+        const char* Steps; // to reach the page
+        TXKXRPageID Page;
+        std::vector<Integer> Answers;
+        TXKXRPageID After;
+        int CancelsSent;
+        const char* Buttons; // the question's buttons, "" for none
+    } Rows[] = {
+        { "action", "AN", wpAction, {}, wpWelcome, 1, "" },
+        { "disk", "N", wpDisk, {}, wpWelcome, 1, "" },
+        { "image file disk", "AN1N", wpImageFileDisk, {}, wpWelcome, 1, "" },
+        { "file types", "AN0NN", wpFileTypes, {}, wpWelcome, 1, "" },
+        { "image file finish", "AN1NNI", wpImageFileFinish, {}, wpWelcome, 1, "" },
+        { "finish", "NNSNR", wpFinish, {}, wpWelcome, 1, "" },
+        { "copy, continue", "AN1NN", wpImageFile, { 7 }, wpImageFile, 0, "TXCmdStopContinue" },
+        { "copy, stop", "AN1NN", wpImageFile, { 6 }, wpImageFile, 1, "TXCmdStopContinue" },
+        { "scan, continue", "NN", wpScanning, { 7 }, wpScanning, 0, "TXCmdStopContinue" },
+        { "scan, stop", "NN", wpScanning, { 6 }, wpScanning, 1, "TXCmdStopContinue" },
+        { "restore, continue", "NNSN", wpRestoring, { 7 }, wpRestoring, 0, "TXCmdStopContinue" },
+        { "restore, stop", "NNSN", wpRestoring, { 6 }, wpRestoring, 1, "TXCmdStopContinue" },
+        { "images, back", "NNS", wpImages, { 1 }, wpImages, 0, "TXCmdBackExit" },
+        { "images, exit unchecked", "NNS", wpImages, { 2 }, wpImages, 0, "TXCmdBackExit" },
+    };
+    const std::string Image = (Temp.Path() / "card.bin").string();
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Build<TWizardFlowEngine>();
+        ChooseFile(Image);
+        for (size_t I = 0; Row.Steps[I]; ++I)
+            switch (Row.Steps[I]) {
+            case 'N': Next(); break;
+            case 'A': Advanced(true); break;
+            case '0':
+            case '1': ChooseAction(Byte(Row.Steps[I] - '0')); break;
+            case 'S':
+                AddFoundFile();
+                End(u"DeepScan", 0);
+                break;
+            case 'R': End(u"Restore", 0); break;
+            case 'I': End(u"ImageFile", 0); break;
+            }
+        ASSERT_EQ(Page(), Row.Page);
+        Asked.clear();
+        Answers.assign(Row.Answers.begin(), Row.Answers.end());
+        Cancels.Count = 0;
+        Cancel();
+        EXPECT_EQ(Page(), Row.After);
+        EXPECT_EQ(Cancels.Count > 0, Row.CancelsSent > 0);
+        ASSERT_EQ(Asked.size(), std::string(Row.Buttons).empty() ? 0u : 1u);
+        if (!Asked.empty())
+            EXPECT_EQ(Asked[0].Buttons, Row.Buttons);
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+    }
+}
+
+TEST_F(WizardFlow, CancelOnTheWelcomePageClosesTheWindowAndExitFromTheFoundFilesEndsTheProgram)
+{
+    Build<TWizardFlowEngine>();
+    Window()->Show();
+    Pump();
+    Cancel();
+    EXPECT_FALSE(Window()->Visible());
+    EXPECT_GE(Cancels.Count, 1);
+    Engine->ViewGear->UnsubscribeComponent(&Cancels);
+    Engine.reset();
+
+    Build<TWizardFlowEngine>();
+    int Exits = 0;
+    Engine->ExitHook = [&] { ++Exits; };
+    Next();
+    Next();
+    AddFoundFile();
+    End(u"DeepScan", 0);
+    ASSERT_EQ(Page(), wpImages);
+    Answers = { 2 };
+    CheckAnswer = true;
+    // Not pumped: the quit message is taken here, before the application
+    // would see it.
+    Window()->CancelBtn()->Click();
+    EXPECT_EQ(Exits, 1);
+    MSG Quit;
+    EXPECT_TRUE(PeekMessage(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
+{
+    struct TRow {
+        const char16_t* Operation;
+        Integer Code;
+        TXKXRPageID After;
+        const char* Message; // part of the message shown, "" for none
+    } Rows[] = {
+        { u"DeepScan", 0, wpImages, "" },
+        { u"DeepScan", 1, wpImages, "" },
+        { u"DeepScan", 10, wpDisk, "/dev/null cannot be read by this user" },
+        { u"DeepScan", 11, wpDisk, "" },
+        { u"DeepScan", 45, wpDisk, "could not be written" },
+        { u"Restore", 0, wpFinish, "" },
+        { u"Restore", 1, wpFinish, "" },
+        { u"Restore", 10, wpImages, "the group root" },
+        { u"Restore", 11, wpImages, "" },
+        { u"Restore", 45, wpImages, "could not be written" },
+    };
+    const std::string Disconnected = StringToUTF8(OperationFailureText(11, 0, u"/dev/null"));
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(testing::Message() << StringToUTF8(Row.Operation) << " " << Row.Code);
+        Build<TWizardFlowEngine>();
+        ChooseDisk(u"/dev/null", 1 << 20);
+        Next();
+        Next();
+        AddFoundFile();
+        if (std::u16string_view(Row.Operation) == u"Restore") {
+            End(u"DeepScan", 0);
+            Next();
+            ASSERT_EQ(Page(), wpRestoring);
+        }
+        Asked.clear();
+        End(Row.Operation, Row.Code);
+        EXPECT_EQ(Page(), Row.After);
+        if (Row.Code <= 1) {
+            EXPECT_TRUE(Asked.empty());
+        } else {
+            ASSERT_EQ(Asked.size(), 1u);
+            EXPECT_EQ(Asked[0].Icon, IDI_HAND);
+            const std::string Expected = *Row.Message ? Row.Message : Disconnected;
+            EXPECT_NE(Asked[0].Text.find(Expected), std::string::npos) << Asked[0].Text;
+        }
+        // The found-file page says whether the scan was stopped; the finish
+        // page whether the restore was.
+        if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
+            EXPECT_EQ(Window()->TopPanel()->PageCaption(), Row.Code == 0 ? u"Found Files" : u"The search was stopped");
+        if (Row.After == wpFinish)
+            EXPECT_EQ(Window()->TopPanel()->PageCaption(),
+                Row.Code == 0 ? u"The files were restored!" : u"Restoring was stopped!");
+        Engine.reset();
+    }
+    // A copy moves on whatever its end, and the header says how it ended.
+    for (Integer Code : { 0, 1, 44 }) {
+        Build<TWizardFlowEngine>();
+        Advanced(true);
+        Next();
+        ChooseAction(1);
+        ChooseFile((Temp.Path() / "copy.bin").string());
+        Next();
+        Next();
+        ASSERT_EQ(Page(), wpImageFile);
+        End(u"ImageFile", Code);
+        EXPECT_EQ(Page(), wpImageFileFinish);
+        EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()).back(), '!');
+        Engine.reset();
+    }
+}
+
+TEST_F(WizardFlow, ARefusedDriveAndAMissingChoiceKeepThePage)
+{
+    Build<TWizardFlowEngine>();
+    Advanced(true);
+    Next();
+    ChooseAction(1);
+    ChooseFile("");
+    Next(); // the save dialog cancelled
+    EXPECT_EQ(Page(), wpAction);
+    ChooseFile((Temp.Path() / "copy.bin").string());
+    Next();
+    ASSERT_EQ(Page(), wpImageFileDisk);
+    ChooseDisk(u"/dev/fakecard", 1 << 20, 1);
+    Next();
+    EXPECT_EQ(Page(), wpImageFileDisk);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Icon, IDI_EXCLAMATION);
+    ChooseDisk(u"/dev/fakecard", 1 << 20, 0);
+    Next();
+    EXPECT_EQ(Page(), wpImageFile);
+    Engine.reset();
+
+    // The found files: none checked, then no folder chosen.
+    Build<TWizardFlowEngine>();
+    Next();
+    Next();
+    AddFoundFile();
+    End(u"DeepScan", 0);
+    Data()->FoundFiles()->Items(0)->Selected = false;
+    Asked.clear();
+    Next();
+    EXPECT_EQ(Page(), wpImages);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Text, "Please select at least one file to restore!");
+    Data()->FoundFiles()->Items(0)->Selected = true;
+    FolderAnswer.clear();
+    Next();
+    EXPECT_EQ(Page(), wpImages);
+}
+
+// ---- whole runs on the real engine ----
+
+namespace {
+
+// A FAT16 card with three photos, one of them deleted, as a fake device.
+class WizardRun : public WizardFlow {
+protected:
+    void SetUp() override
+    {
+        WizardFlow::SetUp();
+        Card = std::make_unique<Testing::TFatImage>(Temp.Path() / "card.bin", 16, 4096, 1);
+        Card->MakeFolder("DCIM");
+        for (int I = 0; I < 3; ++I) {
+            Originals.push_back(WorkTest::MakeJpeg(Temp, 40 + I, I == 1 ? "320x240" : "160x120"));
+            Card->PutFile("DCIM/PIC" + std::to_string(I) + ".JPG", Originals.back());
+        }
+        Card->Delete("DCIM/PIC1.JPG");
+        CardBytes = ReadFileBytes(Card->Path());
+        Device.reset(New<TFakeDevice>(RawBytes(CardBytes.begin(), CardBytes.end())));
+        Registered = std::make_unique<TFakeDeviceRegistration>(u"/dev/fakecard", Device.get());
+    }
+    void TearDown() override
+    {
+        WizardFlow::TearDown();
+        Registered.reset();
+        Device.reset();
+    }
+    // Runs the main loop until the wizard shows Target.
+    void WaitForPage(TXKXRPageID Target)
+    {
+        MSG Msg;
+        while (Page() != Target) {
+            GetMessage(&Msg, nullptr, 0, 0);
+            DispatchMessage(&Msg);
+            CheckSynchronize();
+        }
+        Pump();
+    }
+    // Every original has a restored file with its bytes.
+    void ExpectRestored()
+    {
+        std::vector<Bytes> Restored;
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Temp.Path() / "out"))
+            if (Entry.is_regular_file())
+                Restored.push_back(ReadFileBytes(Entry.path()));
+        for (size_t I = 0; I < Originals.size(); ++I)
+            EXPECT_NE(std::find(Restored.begin(), Restored.end(), Originals[I]), Restored.end())
+                << "original " << I << (I == 1 ? " (deleted)" : "");
+    }
+
+    std::unique_ptr<Testing::TFatImage> Card;
+    std::vector<Bytes> Originals;
+    Bytes CardBytes;
+    TOwnedPtr<TFakeDevice> Device;
+    std::unique_ptr<TFakeDeviceRegistration> Registered;
+};
+
+}
+
+TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
+{
+    enum TMode { Typical, Advanced0, Advanced2 };
+    for (TMode Mode : { Typical, Advanced0, Advanced2 }) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(Mode));
+        std::filesystem::remove_all(Temp.Path() / "out");
+        Build();
+        ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+        if (Mode != Typical) {
+            Advanced(true);
+            Next();
+            ChooseAction(Mode == Advanced2 ? 2 : 0);
+            ChooseFile(Card->Path().string());
+        }
+        Next(); // Disk, or FileTypes from a card image
+        Next(); // Scanning, or FileTypes
+        if (Mode == Advanced0)
+            Next();
+        // The scan may have ended already inside the last Next's pumping.
+        ASSERT_TRUE(Page() == wpScanning || Page() == wpImages) << Page();
+        WaitForPage(wpImages);
+        EXPECT_EQ(Data()->ScanResult.Code, 0);
+        EXPECT_GE(Data()->FoundFiles()->Count(), 3);
+        Next();
+        ASSERT_TRUE(Page() == wpRestoring || Page() == wpFinish) << Page();
+        WaitForPage(wpFinish);
+        EXPECT_EQ(Data()->RestoreResult.Code, 0);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        ExpectRestored();
+        Engine.reset();
+    }
+}
+
+TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)
+{
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Advanced(true);
+    Next();
+    ChooseAction(1);
+    const std::filesystem::path Copy = Temp.Path() / "copy.bin";
+    ChooseFile(Copy.string());
+    Next();
+    ASSERT_EQ(Page(), wpImageFileDisk);
+    Next();
+    ASSERT_TRUE(Page() == wpImageFile || Page() == wpImageFileFinish) << Page();
+    WaitForPage(wpImageFileFinish);
+    EXPECT_EQ(Data()->ImageResult.Code, 0);
+    const Bytes Image = ReadFileBytes(Copy);
+    ASSERT_GT(Image.size(), CardBytes.size());
+    EXPECT_TRUE(std::equal(CardBytes.begin(), CardBytes.end(), Image.begin()));
+    const std::string Trailer(Image.begin() + std::ptrdiff_t(CardBytes.size()), Image.end());
+    EXPECT_NE(Trailer.find("<"), std::string::npos) << "an XML trailer";
+}
+
+TEST_F(WizardFlow, Gallery)
+{
+    AddRecoverySkinBoxes(Holder);
+    struct TShot {
+        const char* Steps;
+        const char* Name;
+    } Shots[] = {
+        { "", "welcome" },
+        { "AN", "action" },
+        { "N", "disk" },
+        { "AN0NN", "file-types" },
+        { "NN", "scanning" },
+        { "NNS", "images" },
+        { "NNSN", "restoring" },
+        { "NNSNR", "finish" },
+        { "AN1NN", "image-file" },
+        { "AN1NNI", "image-file-finish" },
+    };
+    const std::string Image = (Temp.Path() / "card.bin").string();
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        for (const TShot& Shot : Shots) {
+            SCOPED_TRACE(Shot.Name);
+            Build<TWizardFlowEngine>(false);
+            ChooseFile(Image);
+            Window()->Show();
+            for (size_t I = 0; Shot.Steps[I]; ++I)
+                switch (Shot.Steps[I]) {
+                case 'N': Next(); break;
+                case 'A': Advanced(true); break;
+                case '0':
+                case '1': ChooseAction(Byte(Shot.Steps[I] - '0')); break;
+                case 'S':
+                    AddFoundFile();
+                    End(u"DeepScan", 0);
+                    break;
+                case 'R': End(u"Restore", 0); break;
+                case 'I': End(u"ImageFile", 0); break;
+                }
+            Pump();
+            SavePicture(Window()->Handle(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            Engine->ViewGear->UnsubscribeComponent(&Cancels);
+            Engine.reset();
+            Pump();
+        }
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+}
