@@ -176,18 +176,33 @@ protected:
             },
             60000);
     }
-    // The screen as the server shows it, against the program's file; the
-    // file saved small for a person to look at.
+    // The screen as the server shows it, against the program's file: equal
+    // once the program is done (a slow program may still be writing the
+    // file, or render a late change once more). The file is saved small
+    // for a person to look at.
     void ExpectScreenIsTheFile(const std::string& Gallery)
     {
-        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-        Png->LoadFromFile(UTF8ToString(WallpaperFile().string()));
-        TOwnedPtr<TBitmap> File(MakeOwned<TBitmap>());
-        File->Assign(Png.get());
-        const TXwdPicture Screen = Server->Screen();
-        EXPECT_EQ(Differences(Screen, File.get()), 0)
-            << "screen " << Screen.Width << "x" << Screen.Height << ", file " << File->Width() << "x"
-            << File->Height();
+        std::string Last;
+        const bool Equal = WaitUntil(
+            [&] {
+                try {
+                    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+                    Png->LoadFromFile(UTF8ToString(WallpaperFile().string()));
+                    TOwnedPtr<TBitmap> File(MakeOwned<TBitmap>());
+                    File->Assign(Png.get());
+                    const TXwdPicture Screen = Server->Screen();
+                    const Int64 Count = Differences(Screen, File.get());
+                    Last = std::to_string(Count) + " pixels differ; screen " + std::to_string(Screen.Width) + "x" +
+                        std::to_string(Screen.Height) + ", file " + std::to_string(File->Width()) + "x" +
+                        std::to_string(File->Height());
+                    return Count == 0;
+                } catch (...) {
+                    Last = "the file cannot be read";
+                    return false;
+                }
+            },
+            120000);
+        EXPECT_TRUE(Equal) << Last;
         const fs::path Small = TestPicturePath("lumeno") / Gallery;
         fs::create_directories(Small.parent_path());
         RunTool({ "convert", WallpaperFile().string(), "-resize", "25%", Small.string() });
