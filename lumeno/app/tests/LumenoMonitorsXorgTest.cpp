@@ -220,10 +220,13 @@ using LumenoOnXorg::LumenoMonitors;
 
 TEST_F(LumenoMonitors, AfterEachLayoutChangeTheScreenShowsTheWallpaperFile)
 {
-    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(3840, 2160)));
+    // Two 4K monitors; half that under a sanitizer, where the program's
+    // renders and each look at 66 MB of screen cost minutes.
+    const Integer W = SanitizedBuild ? 1920 : 3840, H = SanitizedBuild ? 1080 : 2160;
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(W, H)));
     ASSERT_TRUE(Start());
     {
-        SCOPED_TRACE("two 3840 x 2160 side by side");
+        SCOPED_TRACE("two monitors side by side");
         ExpectScreenIsTheFile("xorg-side-by-side.png");
     }
     struct TStep {
@@ -232,9 +235,9 @@ TEST_F(LumenoMonitors, AfterEachLayoutChangeTheScreenShowsTheWallpaperFile)
         const char* Gallery;
     };
     const std::vector<TStep> Steps {
-        { "the secondary left", [&] { return Server->SetMonitors(TXorgDummy::SecondaryLeft(3840, 2160)); },
+        { "the secondary left", [&] { return Server->SetMonitors(TXorgDummy::SecondaryLeft(W, H)); },
             "xorg-secondary-left.png" },
-        { "the secondary above", [&] { return Server->SetMonitors(TXorgDummy::SecondaryAbove(3840, 2160)); },
+        { "the secondary above", [&] { return Server->SetMonitors(TXorgDummy::SecondaryAbove(W, H)); },
             "xorg-secondary-above.png" },
         { "DUMMY1 off", [&] { return Server->SwitchOff(1); }, "xorg-one-monitor.png" },
     };
