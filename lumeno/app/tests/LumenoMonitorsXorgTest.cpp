@@ -1,0 +1,310 @@
+// The "lumeno" program on Xorg with the dummy driver, whose monitors
+// switch on, move and switch off as real ones: after each change of the
+// layout the screen shows exactly the wallpaper file the program wrote,
+// and a panel's work area keeps every page inside it. The server and the
+// program run in real time: every wait has a deadline.
+#include "gdi/Bitmap.h"
+#include "gdi/PngImage.h"
+#include "rtl/testing/Testing.h"
+#include "rtl/testing/XorgDummy.h"
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Testing;
+namespace fs = std::filesystem;
+
+// Named: the unity build joins this file with other tests of the program.
+namespace LumenoOnXorg {
+
+// The pixmap the root window names; empty when none.
+std::string RootPicture()
+{
+    const TToolResult R = RunTool({ "xprop", "-root", "_XROOTPMAP_ID" });
+    const size_t Hash = R.Output.find('#');
+    return Hash == std::string::npos ? std::string() : R.Output.substr(Hash);
+}
+
+std::vector<std::string> Lines(const std::string& Text)
+{
+    std::vector<std::string> Result;
+    std::istringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        if (!Line.empty())
+            Result.push_back(Line);
+    return Result;
+}
+
+// The program's window that a tray holds: it carries _XEMBED_INFO and its
+// parent is no longer the root window.
+bool IconDocked()
+{
+    for (const std::string& W : Lines(RunTool({ "xdotool", "search", "--class", "quorvale" }).Output)) {
+        if (RunTool({ "xprop", "-id", W, "_XEMBED_INFO" }).Output.find("_XEMBED_INFO(_XEMBED_INFO) =") ==
+            std::string::npos)
+            continue;
+        for (const std::string& Line : Lines(RunTool({ "xwininfo", "-children", "-id", W }).Output))
+            if (Line.find("Parent window id:") != std::string::npos &&
+                Line.find("(the root window)") == std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+// A window on the screen, in root window pixels.
+struct TBox {
+    Integer Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The program's desktop spots: the input-only windows over the pages'
+// controls, days and notes, the viewable ones. Nothing else runs on the
+// test's server, so every such child of the root is the program's.
+std::vector<TBox> Spots()
+{
+    static const std::regex Child(R"(^     (0x[0-9a-f]+) .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+) +\+(-?\d+)\+(-?\d+)$)");
+    std::vector<TBox> Result;
+    for (const std::string& Line : Lines(RunTool({ "xwininfo", "-root", "-tree" }).Output)) {
+        std::smatch M;
+        if (!std::regex_match(Line, M, Child))
+            continue;
+        const std::string Info = RunTool({ "xwininfo", "-id", M[1] }).Output;
+        if (Info.find("Class: InputOnly") != std::string::npos &&
+            Info.find("Map State: IsViewable") != std::string::npos)
+            Result.push_back({ std::stoi(M[6]), std::stoi(M[7]), std::stoi(M[2]), std::stoi(M[3]) });
+    }
+    return Result;
+}
+
+// Where the two pictures differ: the count of pixels, -1 for other sizes.
+Int64 Differences(const TXwdPicture& Screen, TBitmap* File)
+{
+    if (Screen.Width != File->Width() || Screen.Height != File->Height())
+        return -1;
+    Int64 Count = 0;
+    for (Integer Y = 0; Y < Screen.Height; ++Y)
+        for (Integer X = 0; X < Screen.Width; ++X) {
+            const Cardinal S = Screen.At(X, Y);
+            const TColor F = File->Pixel(X, Y);
+            if (TColor((S >> 16 & 0xFF) | (S & 0xFF00) | (S & 0xFF) << 16) != F)
+                ++Count;
+        }
+    return Count;
+}
+
+class LumenoMonitors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* Needed : { "xprop", "xwd", "convert" })
+            if (!HaveTool(Needed))
+                GTEST_SKIP() << Needed << " is missing";
+        Server = std::make_unique<TXorgDummy>();
+        if (!Server->Started())
+            GTEST_SKIP() << Server->Failure();
+        fs::create_directories(Home / "run");
+        fs::permissions(Home / "run", fs::perms::owner_all);
+        Env.push_back(std::make_unique<TScopedEnv>("DISPLAY", Server->Display()));
+        Env.push_back(std::make_unique<TScopedEnv>("HOME", Home.Path().string()));
+        Env.push_back(std::make_unique<TScopedEnv>("XDG_DATA_HOME", (Home / "data").string()));
+        Env.push_back(std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Home / "config").string()));
+        Env.push_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
+        Env.push_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
+        fs::create_directories(Home / "cache");
+        Env.push_back(std::make_unique<TScopedEnv>("XDG_CACHE_HOME", (Home / "cache").string()));
+    }
+    void TearDown() override
+    {
+        if (Lumeno) {
+            Lumeno->Kill(SIGTERM);
+            Lumeno->Wait();
+        }
+        Lumeno.reset();
+        Env.clear();
+        Server.reset();
+    }
+
+    fs::path WallpaperFile() const { return Home / "data" / "Quorvale" / "Desktop" / "wallpaper.png"; }
+    // Starts the program; true once its wallpaper is on the screen.
+    bool Start()
+    {
+        const std::string Before = Shown();
+        Lumeno = std::make_unique<TChildProcess>(std::vector<std::string> { X_LUMENO_PROGRAM });
+        return Lumeno->Started() && Settled(Before) && fs::exists(WallpaperFile());
+    }
+    // After Change, the program's wallpaper for it.
+    bool NextWallpaper(const std::function<bool()>& Change)
+    {
+        const std::string Before = Shown();
+        return Change() && Settled(Before);
+    }
+    // The root's picture and the time the wallpaper file was written (a
+    // new root picture may get the number of the one before the last).
+    std::string Shown() const
+    {
+        std::error_code Error;
+        const auto Written = fs::last_write_time(WallpaperFile(), Error);
+        const std::string Root = RootPicture();
+        if (Error || Root.empty())
+            return {};
+        return Root + " " + std::to_string(Written.time_since_epoch().count());
+    }
+    // True once the program shows another wallpaper than Before and has
+    // kept it for a second and a half (a change may come as several,
+    // each rendered).
+    bool Settled(const std::string& Before) const
+    {
+        std::string Last = Before;
+        auto Since = std::chrono::steady_clock::now();
+        return WaitUntil(
+            [&] {
+                const std::string Now = Shown();
+                if (Now != Last) {
+                    Last = Now;
+                    Since = std::chrono::steady_clock::now();
+                }
+                return !Now.empty() && Now != Before &&
+                    std::chrono::steady_clock::now() - Since > std::chrono::milliseconds(1500);
+            },
+            60000);
+    }
+    // The screen as the server shows it, against the program's file: equal
+    // once the program is done (a slow program may still be writing the
+    // file, or render a late change once more). The file is saved small
+    // for a person to look at.
+    void ExpectScreenIsTheFile(const std::string& Gallery)
+    {
+        std::string Last;
+        const bool Equal = WaitUntil(
+            [&] {
+                try {
+                    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+                    Png->LoadFromFile(UTF8ToString(WallpaperFile().string()));
+                    TOwnedPtr<TBitmap> File(MakeOwned<TBitmap>());
+                    File->Assign(Png.get());
+                    const TXwdPicture Screen = Server->Screen();
+                    const Int64 Count = Differences(Screen, File.get());
+                    Last = std::to_string(Count) + " pixels differ; screen " + std::to_string(Screen.Width) + "x" +
+                        std::to_string(Screen.Height) + ", file " + std::to_string(File->Width()) + "x" +
+                        std::to_string(File->Height());
+                    return Count == 0;
+                } catch (...) {
+                    Last = "the file cannot be read";
+                    return false;
+                }
+            },
+            120000);
+        EXPECT_TRUE(Equal) << Last;
+        const fs::path Small = TestPicturePath("lumeno") / Gallery;
+        fs::create_directories(Small.parent_path());
+        RunTool({ "convert", WallpaperFile().string(), "-resize", "25%", Small.string() });
+    }
+
+    std::unique_ptr<TXorgDummy> Server;
+    TTempFolder Home { "lumeno-monitors" };
+    std::vector<std::unique_ptr<TScopedEnv>> Env;
+    std::unique_ptr<TChildProcess> Lumeno;
+};
+
+}
+
+using LumenoOnXorg::LumenoMonitors;
+
+TEST_F(LumenoMonitors, AfterEachLayoutChangeTheScreenShowsTheWallpaperFile)
+{
+    // Two 4K monitors; half that under a sanitizer, where the program's
+    // renders and each look at 66 MB of screen cost minutes.
+    const Integer W = SanitizedBuild ? 1920 : 3840, H = SanitizedBuild ? 1080 : 2160;
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(W, H)));
+    ASSERT_TRUE(Start());
+    {
+        SCOPED_TRACE("two monitors side by side");
+        ExpectScreenIsTheFile("xorg-side-by-side.png");
+    }
+    struct TStep {
+        const char* Name;
+        std::function<bool()> Change;
+        const char* Gallery;
+    };
+    const std::vector<TStep> Steps {
+        { "the secondary left", [&] { return Server->SetMonitors(TXorgDummy::SecondaryLeft(W, H)); },
+            "xorg-secondary-left.png" },
+        { "the secondary above", [&] { return Server->SetMonitors(TXorgDummy::SecondaryAbove(W, H)); },
+            "xorg-secondary-above.png" },
+        { "DUMMY1 off", [&] { return Server->SwitchOff(1); }, "xorg-one-monitor.png" },
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        ASSERT_TRUE(NextWallpaper(Step.Change));
+        ExpectScreenIsTheFile(Step.Gallery);
+    }
+}
+
+// A panel's work area holds every page: the desktop spots over the pages'
+// days, notes and controls all lie inside it, on both monitors; the
+// picture itself still fills each monitor.
+TEST_F(LumenoMonitors, APanelsWorkAreaHoldsEveryPage)
+{
+    constexpr Integer Width = 1920, Height = 1080, Top = 100, Bottom = 60;
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(Width, Height)));
+    ASSERT_TRUE(Start());
+    auto Outside = [&](const LumenoOnXorg::TBox& B) { return B.Top < Top || B.Top + B.Height > Height - Bottom; };
+    const std::vector<LumenoOnXorg::TBox> Before = LumenoOnXorg::Spots();
+    ASSERT_FALSE(Before.empty());
+    // Without panels the pages reach where the panels will be.
+    EXPECT_TRUE(std::any_of(Before.begin(), Before.end(), Outside));
+    // Panels along the top and the bottom of the screen.
+    ASSERT_TRUE(NextWallpaper([&] {
+        return RunTool({ "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                   "0," + std::to_string(Top) + "," + std::to_string(2 * Width) + "," +
+                       std::to_string(Height - Top - Bottom) })
+                   .ExitCode == 0;
+    }));
+    ExpectScreenIsTheFile("xorg-work-area.png");
+    const std::vector<LumenoOnXorg::TBox> After = LumenoOnXorg::Spots();
+    Integer OnFirst = 0, OnSecond = 0;
+    for (const LumenoOnXorg::TBox& B : After) {
+        EXPECT_FALSE(Outside(B)) << B.Left << "," << B.Top << " " << B.Width << "x" << B.Height;
+        // Each on one monitor.
+        EXPECT_EQ(B.Left / Width, (B.Left + B.Width - 1) / Width) << B.Left << "," << B.Top;
+        (B.Left < Width ? OnFirst : OnSecond)++;
+    }
+    EXPECT_GT(OnFirst, 0);
+    EXPECT_GT(OnSecond, 0);
+}
+
+TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
+{
+    for (const char* Needed : { "trayer", "xdotool", "xwininfo" })
+        if (!HaveTool(Needed))
+            GTEST_SKIP() << Needed << " is missing";
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(1920, 1080)));
+    auto StartTrayer = [] {
+        return std::make_unique<TBesideProgram>(
+            std::vector<std::string> { "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                "--height", "32", "--SetDockType", "false" },
+            [] { return !RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty(); }, 10000);
+    };
+    auto Trayer = StartTrayer();
+    ASSERT_TRUE(Trayer->Ready());
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked, 60000)) << "the icon never docked";
+    Trayer.reset();
+    EXPECT_TRUE(WaitUntil([] { return !LumenoOnXorg::IconDocked(); }));
+    Trayer = StartTrayer();
+    ASSERT_TRUE(Trayer->Ready());
+    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked, 60000)) << "the icon did not come back";
+    // Without trayer's panel over it, the screen is the wallpaper drawn
+    // for the new tray ("TaskbarCreated").
+    Trayer.reset();
+    EXPECT_TRUE(WaitUntil([] { return !LumenoOnXorg::IconDocked(); }));
+    ExpectScreenIsTheFile("xorg-after-trayer-restart.png");
+}
