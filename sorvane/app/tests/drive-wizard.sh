@@ -46,10 +46,12 @@ choose() {
   done
   fail "the file chooser stayed"
 }
-# Alt+F4 to the wizard window, which the window manager turns into a close.
+# Alt+F4 to the wizard window, which closes it. The window may be gone
+# before the keys are released, which xdotool reports as an error: what
+# counts is what the program does next.
 close_window() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  xdotool key --window "$window" alt+F4
+  xdotool key --window "$window" alt+F4 2>/dev/null || true
 }
 windows() { xdotool search --name "$title" 2>/dev/null | wc -l; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
@@ -72,16 +74,23 @@ printf '%s\n' "$@" >>"$XDG_OPEN_LOG"
 STUB
 chmod +x "$work/bin/xdg-open"
 
-mkfifo "$work/ready"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
-pids+=($!)
-disown
-read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
-export DISPLAY=:$display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-disown
-until_ok 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+# A display of our own with a window manager.
+start_display() {
+  rm -f "$work/ready"
+  mkfifo "$work/ready"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
+  xpid=$!
+  pids+=($xpid)
+  disown
+  read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
+  export DISPLAY=:$display
+  openbox >/dev/null 2>&1 &
+  wmpid=$!
+  pids+=($wmpid)
+  disown
+  until_ok 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+}
+start_display
 
 export HOME=$work/home PATH=$work/bin:$PATH XDG_OPEN_LOG=$work/opened
 unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
@@ -160,6 +169,10 @@ timeout 30 tail --pid="$run" -f /dev/null || fail "the wizard did not end when c
 
 # Closing while a scan runs asks first: a card image of 3 GiB (sparse
 # after the card) scans long enough.
+# A new display: the window manager may still act on the Alt+F4 above
+# when the next window takes the same window id.
+kill -9 "$wmpid" "$xpid" 2>/dev/null || true
+start_display
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
 start
