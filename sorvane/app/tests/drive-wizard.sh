@@ -93,6 +93,10 @@ start_display() {
 start_display
 
 export HOME=$work/home PATH=$work/bin:$PATH XDG_OPEN_LOG=$work/opened
+# The single-instance lock is per user: a runtime folder of this run keeps
+# other tests' programs from counting as a running instance.
+mkdir -p "$work/run" && chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
 unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
 start() {
   # A program that ended may still have its window until the server has

@@ -29,6 +29,10 @@ xvfb=$!
 read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
 export DISPLAY=:$display
 export HOME=$work/home
+# The single-instance lock is per user: a runtime folder of this run keeps
+# other tests' programs from counting as a running instance.
+mkdir -p "$work/run" && chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
 unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
 mkdir -p "$HOME"
 
