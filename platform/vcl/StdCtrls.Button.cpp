@@ -37,6 +37,26 @@ TColor TextColor(const TControl* Control)
     return Control->Enabled() ? Control->Font()->Color() : TColor(clGrayText);
 }
 
+// The caption beside a check box's or radio button's box, with the focus
+// frame around the text when the control has the focus.
+void DrawBoxCaption(TCanvas* C, TWinControl* Control, const String& Caption, const TRect& R, Integer BoxX, Integer Box, bool BoxLeft)
+{
+    TRect Text = BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
+    TRect Measured = Text;
+    C->Font()->SetColor(TextColor(Control));
+    C->DrawText(Caption, Measured, DT_SINGLELINE | DT_CALCRECT);
+    C->Brush()->SetStyle(bsClear);
+    C->DrawText(Caption, Text, DT_SINGLELINE | DT_VCENTER | (BoxLeft ? DT_LEFT : DT_RIGHT));
+    C->Brush()->SetStyle(bsSolid);
+    if (Control->Focused() && !Caption.empty()) {
+        const Integer W = std::min(Measured.Width(), Text.Width());
+        const Integer H = Measured.Height();
+        const Integer Top = R.Top + (R.Height() - H) / 2;
+        const Integer Left = BoxLeft ? Text.Left : Text.Right - W;
+        DrawFocusFrame(C, { Left - 1, Top, Left + W + 1, Top + H });
+    }
+}
+
 }
 
 // ---- TButtonControl ----
@@ -367,20 +387,7 @@ void TCustomCheckBox::Paint()
     if (FPressed || !FEnabled)
         // A pressed or disabled box is shaded inside.
         Fill({ BoxX + 1, BoxY + 1, BoxX + Box - 1, BoxY + 2 }, clBtnFace);
-    TRect Text = BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
-    TRect Measured = Text;
-    C->Font()->SetColor(TextColor(this));
-    C->DrawText(FText, Measured, DT_SINGLELINE | DT_CALCRECT);
-    C->Brush()->SetStyle(bsClear);
-    C->DrawText(FText, Text, DT_SINGLELINE | DT_VCENTER | (BoxLeft ? DT_LEFT : DT_RIGHT));
-    C->Brush()->SetStyle(bsSolid);
-    if (Focused() && !FText.empty()) {
-        const Integer W = std::min(Measured.Width(), Text.Width());
-        const Integer H = Measured.Height();
-        const Integer Top = R.Top + (R.Height() - H) / 2;
-        const Integer Left = BoxLeft ? Text.Left : Text.Right - W;
-        DrawFocusFrame(C, { Left - 1, Top, Left + W + 1, Top + H });
-    }
+    DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);
 }
 
 void TCustomCheckBox::KeyDown(Word& Key, TShiftState Shift)
@@ -490,20 +497,7 @@ void TRadioButton::Paint()
     Disc(Outer - Ring, FPressed || !FEnabled ? TColor(clBtnFace) : TColor(clWindow));
     if (FChecked)
         Disc(Outer * 5 / 13, FEnabled ? TColor(clWindowText) : TColor(clGrayText));
-    TRect Text = BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
-    TRect Measured = Text;
-    C->Font()->SetColor(TextColor(this));
-    C->DrawText(FText, Measured, DT_SINGLELINE | DT_CALCRECT);
-    C->Brush()->SetStyle(bsClear);
-    C->DrawText(FText, Text, DT_SINGLELINE | DT_VCENTER | (BoxLeft ? DT_LEFT : DT_RIGHT));
-    C->Brush()->SetStyle(bsSolid);
-    if (Focused() && !FText.empty()) {
-        const Integer W = std::min(Measured.Width(), Text.Width());
-        const Integer H = Measured.Height();
-        const Integer Top = R.Top + (R.Height() - H) / 2;
-        const Integer Left = BoxLeft ? Text.Left : Text.Right - W;
-        DrawFocusFrame(C, { Left - 1, Top, Left + W + 1, Top + H });
-    }
+    DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);
 }
 
 void TRadioButton::KeyDown(Word& Key, TShiftState Shift)
