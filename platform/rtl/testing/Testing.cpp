@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -598,7 +599,7 @@ TXwdPicture ParseXwd(const std::string& Data)
     };
     const Cardinal HeaderSize = Card(0), Width = Card(4), Height = Card(5), ByteOrder = Card(7),
                    BitsPerPixel = Card(11), BytesPerLine = Card(12), Colors = Card(19);
-    if (Card(1) != 7 || BitsPerPixel != 32 || BytesPerLine < Width * 4)
+    if (Card(1) != 7 || BitsPerPixel != 32 || BytesPerLine < uint64_t(Width) * 4)
         return Result;
     const size_t Start = size_t(HeaderSize) + size_t(Colors) * 12;
     if (Start > Data.size() || size_t(BytesPerLine) * Height > Data.size() - Start)
