@@ -302,6 +302,7 @@ void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 
 void TTrayForm::BeforeDestruction()
 {
+    FIconsWatch.reset();
     if (TXAppEngine* Engine = GetAppEngine())
         Engine->UnsubscribeComponent(this);
     if (FHideTimer)
@@ -357,13 +358,18 @@ void TTrayForm::LanguageChanged()
 
 bool TTrayForm::CanSwitchIcons() const
 {
+    return CanSwitchDesktopIcons(DesktopKind());
+}
+
+TXDesktopKind TTrayForm::DesktopKind() const
+{
     // The engine's wallpaper knows the desktop it sets; before there is
     // one, the same environment tells.
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         if (Engine->Wallpaper())
-            return CanSwitchDesktopIcons(Engine->Wallpaper()->Kind());
+            return Engine->Wallpaper()->Kind();
     const char* Desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return CanSwitchDesktopIcons(DesktopKindOf(Desktop ? Desktop : ""));
+    return DesktopKindOf(Desktop ? Desktop : "");
 }
 
 void TTrayForm::TrayMenuPopup(TObject* Sender)
@@ -414,6 +420,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
     // The advertising clients and ads come with the online content.
+    WatchDesktopIcons();
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
