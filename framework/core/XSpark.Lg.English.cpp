@@ -288,7 +288,7 @@ UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Tab
     return Text;
 }
 
-TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
+TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer, const std::vector<TXLgNamedStream>& Streams)
 {
     TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
     Project->SetName(u"English");
@@ -300,6 +300,13 @@ TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
         Table.emplace_back(W.Id, UTF8ToString(W.Text));
     const UTF8String Text = MakeWordTableText(Table);
     Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    for (const TXLgNamedStream& Named : Streams) {
+        TXBI* Item = Project->Streams()->Add();
+        Item->SetDisplayName(Named.Name);
+        TOwnedPtr<TBytesStream> Data(New<TBytesStream>(std::vector<Byte>(Named.Data.begin(), Named.Data.end())));
+        if (!Item->Data()->LoadFromStream(Named.Kind, Data.get()))
+            return nullptr;
+    }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
         return nullptr;

@@ -37,13 +37,12 @@ String LgWord(Cardinal Id)
     return Lg() ? Lg()->GetWord(Id) : String();
 }
 
+// The current language's named stream; a language without it gives an
+// empty text.
 void LoadRtf(TXHelpDialog* Dialog, const String& Name)
 {
-    const std::string Rtf = TlgData::NamedRtf(Name);
-    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    Stream->WriteBuffer(Rtf.data(), Int64(Rtf.size()));
-    Stream->SetPosition(0);
-    Dialog->Data()->LoadFromStream(u".rtf", Stream.get());
+    if (Lg())
+        Dialog->Data()->LoadFromStream(u".rtf", Lg()->GetStream(Name));
 }
 
 }

@@ -8,7 +8,11 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.VCL.Dlgs.Help.h"
 #include "rtl/testing/Testing.h"
+#include "sorvane/XDR.Dlgs.Disk.h"
+#include "sorvane/XDR.Dlgs.Finish.h"
 #include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/XDR.Skin.h"
+#include "sorvane/XDR.View.Pages.KXR.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
@@ -32,8 +36,9 @@ bool KeyExists(const String& Key)
 }
 
 // A language of the program's identity named Name whose licence caption
-// is License.
-TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& License)
+// is License, with the named rich texts Texts (name, text).
+TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& License,
+    const std::vector<std::pair<String, std::string>>& Texts = {})
 {
     TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
     Project->SetName(Name);
@@ -45,11 +50,34 @@ TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& Lice
         Words.emplace_back(W.Id, W.Id == wLicenseAgreement ? License : UTF8ToString(W.Text));
     const UTF8String Text = MakeWordTableText(Words);
     Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    for (const auto& Named : Texts) {
+        TXBI* Item = Project->Streams()->Add();
+        Item->SetDisplayName(Named.first);
+        TOwnedPtr<TBytesStream> Data(New<TBytesStream>(std::vector<Byte>(Named.second.begin(), Named.second.end())));
+        if (!Item->Data()->LoadFromStream(u".rtf", Data.get()))
+            return nullptr;
+    }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
         return nullptr;
     Stream->SetPosition(0);
     return Stream.release();
+}
+
+// The bytes a stream object holds.
+std::string Held(TXStreamObject* Data)
+{
+    TMemoryStream* Stream = Data->DataStream();
+    return Stream ? std::string(static_cast<const char*>(Stream->Memory()), size_t(Stream->Size())) : std::string();
+}
+
+// The index of the shown language with LgID, -1 when none.
+Integer ShownIndex(TXAppWizard* Wizard, Cardinal LgID)
+{
+    for (Integer I = 0; I < Wizard->ShownLanguages()->Count(); ++I)
+        if (Wizard->ShownLanguages()->Items(I)->LgID() == LgID)
+            return I;
+    return -1;
 }
 
 class SorvaneProgram : public testing::Test {
@@ -113,21 +141,59 @@ TEST_F(SorvaneProgram, ALanguageSwitchRecaptionsAndReloadsTheTexts)
 {
     Start();
     EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"License Agreement");
-    EXPECT_GT(DuzO->HelpDlg()->Data()->Size(), 0);
-    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
-    TOwnedPtr<TMemoryStream> Other(NewLanguage(u"Pseudo", 7, u"Lizenz"));
+    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()), Held(Lg()->Streams()->Items(Lg()->Streams()->IndexOfName(u"kxrhelp"))->Data()));
+    EXPECT_NE(Held(DuzO->LicenseDlg()->Data()).find("License Agreement"), std::string::npos);
+    // Another language brings its own caption and texts.
+    const std::string Lizenz = "{\\rtf1 Lizenzvertrag\\par}", Hilfe = "{\\rtf1 Hilfe\\par}";
+    TOwnedPtr<TMemoryStream> Other(
+        NewLanguage(u"Pseudo", 7, u"Lizenz", { { u"kxrlicense", Lizenz }, { u"KXRHELP", Hilfe } }));
     ASSERT_TRUE(Other);
     TXAppWizard* Wizard = DuzO->AppWiz();
     Wizard->AddLanguageStream(Other.get());
-    Integer Index = -1;
-    for (Integer I = 0; I < Wizard->ShownLanguages()->Count(); ++I)
-        if (Wizard->ShownLanguages()->Items(I)->LgID() == 7)
-            Index = I;
-    ASSERT_GE(Index, 0);
-    DuzO->LicenseDlg()->Data()->Clear();
-    ASSERT_TRUE(Wizard->LoadLanguage(Index));
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 7)));
     EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"Lizenz");
-    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
+    EXPECT_EQ(Held(DuzO->LicenseDlg()->Data()), Lizenz);
+    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()), Hilfe); // names without regard to case
+}
+
+TEST_F(SorvaneProgram, TheFinishPictureAndTheCardHelpComeFromTheLanguage)
+{
+    Start();
+    auto* View = DynamicCast<TXKXRViewGear>(DuzO->Engine()->ViewGear.get());
+    ASSERT_TRUE(View);
+    // The built-in language carries the Finish page's picture and the
+    // card help, and the pages show them.
+    auto* Finish = DynamicCast<TXDRFinishFrm>(View->FrameOf(wpFinish));
+    auto* Disk = DynamicCast<TXDRDiskFrm>(View->FrameOf(wpDisk));
+    ASSERT_TRUE(Finish && Disk);
+    TXImageObject* Picture = Finish->XContainedImage1()->ImageObject();
+    ASSERT_NE(Picture, nullptr);
+    TOwnedPtr<TBytesStream> Png(
+        New<TBytesStream>(std::vector<Byte>(FinishPicturePng().begin(), FinishPicturePng().end())));
+    TOwnedPtr<TPngImage> Expected(New<TPngImage>());
+    Expected->LoadFromStream(Png.get());
+    EXPECT_EQ(Picture->Width(), Expected->Width());
+    EXPECT_EQ(Picture->Height(), Expected->Height());
+    EXPECT_EQ(Finish->XContainedImage1()->Cursor(), crHandPoint);
+    const std::string CardHelp = Held(Disk->HelpDlg()->Data());
+    EXPECT_EQ(CardHelp.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(CardHelp.find("setfacl"), std::string::npos);
+
+    // A language without them: the card help, help and licence are empty
+    // and a Finish page made in it shows no picture.
+    TOwnedPtr<TMemoryStream> Bare(NewLanguage(u"Bare", 8, u"License"));
+    ASSERT_TRUE(Bare);
+    TXAppWizard* Wizard = DuzO->AppWiz();
+    Wizard->AddLanguageStream(Bare.get());
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 8)));
+    EXPECT_EQ(Disk->HelpDlg()->Data()->Size(), 0);
+    EXPECT_EQ(DuzO->HelpDlg()->Data()->Size(), 0);
+    EXPECT_EQ(DuzO->LicenseDlg()->Data()->Size(), 0);
+    TOwnedPtr<TXDRFinishFrm> Plain(New<TXDRFinishFrm>(static_cast<TComponent*>(nullptr)));
+    EXPECT_TRUE(!Plain->XContainedImage1()->ImageObject() || Plain->XContainedImage1()->ImageObject()->IsEmpty());
+    // Back in English the card help comes back.
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 9)));
+    EXPECT_EQ(Held(Disk->HelpDlg()->Data()), CardHelp);
 }
 
 TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
