@@ -18,6 +18,12 @@ const Char* const SorvaneRegKey = u"Software\\Quorvale\\KXR7\\";
 
 X_REGISTER_CLASS(TDuzO)
 
+// The wizard's event calls it by its published name.
+X_PUBLISHED(TDuzO)
+{
+    X_METHOD(AppWizTerminate);
+}
+
 namespace {
 
 TlgData* BuiltInLanguages(TComponent* Owner)
@@ -53,6 +59,7 @@ void TDuzO::Create(TComponent* AOwner)
     SetName(u"DuzO");
     FAppWiz = New<TXAppWizard>(this);
     FAppWiz->SetAllowReadOnly(false);
+    FAppWiz->OnTerminate.SetMethod({ MethodAddress(StaticClass(), u"AppWizTerminate"), this });
     FAboutDlg = New<TXAboutDialog>(this);
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
@@ -124,6 +131,12 @@ void TDuzO::ExecuteAppCommand(IXNotification* Notification)
     case xacLicense: FLicenseDlg->Execute(); break;
     default: break; // the update check comes with the online parts
     }
+}
+
+void TDuzO::AppWizTerminate(TObject* Sender)
+{
+    if (Application && Application->MainForm())
+        Application->MainForm()->Close();
 }
 
 void TDuzO::InitializeLg()

@@ -16,12 +16,15 @@
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
+#include "win/InstanceLock.h"
 #include "win/RegistryKeys.h"
 #include "core/XCore.App.h"
 #include "gdi/PngImage.h"
 #include "win/tests/ModalScript.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -205,6 +208,36 @@ TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
     EXPECT_EQ(Second.ExitCode, 0);
     // No data module was made: nothing was stored.
     EXPECT_TRUE(std::filesystem::is_empty(Registry.Path()));
+}
+
+TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesTheSettings)
+{
+    Testing::TXvfb Display;
+    if (!Display.Started())
+        GTEST_SKIP() << "no Xvfb";
+    Testing::TTempFolder Home("sorvane-home"), Runtime("sorvane-runtime");
+    ::chmod(Runtime.Path().c_str(), 0700);
+    Testing::TScopedEnv DisplayEnv("DISPLAY", Display.Display());
+    Testing::TScopedEnv HomeEnv("HOME", Home.Path().string());
+    Testing::TScopedEnv Cache("XDG_CACHE_HOME", (Home / "cache").string());
+    Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
+    Testing::TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
+    Testing::TChildProcess Program({ "timeout", "60", X_SORVANE_PROGRAM });
+    ASSERT_TRUE(Program.Started());
+    // Once it holds its instance, the request reaches its wizard.
+    TInstanceRecord Terminate;
+    Terminate.MessageName = u"QVMActivateApplication";
+    Terminate.WParam = 2;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool Sent = false;
+    while (!Sent && std::chrono::steady_clock::now() < Deadline)
+        Sent = SendInstanceRecord(SorvaneTitle, Terminate);
+    ASSERT_TRUE(Sent);
+    // It ends as its close box ends it: the settings are saved on the way.
+    EXPECT_EQ(Program.Wait(), 0);
+    std::ifstream Stored(Registry.Path() / "quorvale" / "registry.txt");
+    const std::string Text((std::istreambuf_iterator<char>(Stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(Text.find("KXR7"), std::string::npos) << Text;
 }
 
 TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage)
