@@ -37,6 +37,10 @@ void TCustomEdit::CreateWnd()
     inherited::CreateWnd();
     // The engine's state is made by the first message it sees.
     Perform(EM_EXLIMITTEXT, 0, FMaxLength > 0 ? FMaxLength : MaxRichTextLimit);
+    // Before changes are told: the text set before the window is no change.
+    if (!FKeptText.empty())
+        Perform(WM_SETTEXT, 0, LPARAM(FKeptText.c_str()));
+    FKeptText.clear();
     Perform(EM_SETEVENTMASK, 0, Perform(EM_GETEVENTMASK, 0, 0) | ENM_CHANGE);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle)) {
         W->OnChange = [this] { Change(); };
@@ -44,6 +48,13 @@ void TCustomEdit::CreateWnd()
         W->ContextMenuOnRightUp = true;
     }
     Perform(EM_SETREADONLY, FReadOnly, 0);
+}
+
+void TCustomEdit::DestroyWnd()
+{
+    if (HandleAllocated())
+        FKeptText = Text();
+    inherited::DestroyWnd();
 }
 
 void TCustomEdit::DefaultHandler(TMessage& Message)
@@ -103,6 +114,8 @@ void TCustomEdit::Change()
 
 String TCustomEdit::Text()
 {
+    if (!HandleAllocated())
+        return FKeptText;
     const Integer N = Integer(Perform(WM_GETTEXTLENGTH, 0, 0));
     String S(size_t(N) + 1, u'\0');
     S.resize(size_t(Perform(WM_GETTEXT, WPARAM(N + 1), LPARAM(S.data()))));
@@ -111,6 +124,10 @@ String TCustomEdit::Text()
 
 void TCustomEdit::SetText(const String& Value)
 {
+    if (!HandleAllocated() && !Parent() && !ParentWindow()) {
+        FKeptText = Value;
+        return;
+    }
     HandleNeeded();
     Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
 }
