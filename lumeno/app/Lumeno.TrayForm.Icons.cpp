@@ -13,10 +13,10 @@ void TTrayForm::WatchDesktopIcons()
     const TXArgv Command = DesktopSettingsMonitorCommand(Kind);
     if (Command.empty() || RunDesktopTool(DesktopSettingsMonitorProbe(Kind), nullptr) != 0)
         return;
+    // The watch is ours, so its handlers never outlive the form; freeing
+    // it from its own end handler is safe.
     auto Watch = std::make_unique<TChildProcessWatch>();
-    const HWND Wnd = Handle();
-    Watch->OnLine = [Wnd](const std::string&) { PostMessage(Wnd, WM_SETTINGCHANGE, 0, 0); };
-    // Freeing the watch from its own end handler is safe.
+    Watch->OnLine = [this](const std::string&) { PostMessage(Handle(), WM_SETTINGCHANGE, 0, 0); };
     Watch->OnEnd = [this](int) { FIconsWatch.reset(); };
     if (Watch->Start(Command) == 0)
         FIconsWatch = std::move(Watch);
