@@ -210,6 +210,24 @@ TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
     EXPECT_TRUE(std::filesystem::is_empty(Registry.Path()));
 }
 
+TEST_F(SorvaneProgram, GalleryOfTheCardHelp)
+{
+    Start();
+    auto* View = DynamicCast<TXKXRViewGear>(DuzO->Engine()->ViewGear.get());
+    auto* Disk = View ? DynamicCast<TXDRDiskFrm>(View->FrameOf(wpDisk)) : nullptr;
+    ASSERT_TRUE(Disk);
+    TXHelpDialog* Help = Disk->HelpDlg();
+    ASSERT_TRUE(Help->ShowForm());
+    Application->ProcessMessages();
+    TOwnedPtr<TBitmap> Shot(New<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Help->Form()->Handle(), Shot.get()));
+    TOwnedPtr<TPngImage> Png(New<TPngImage>());
+    Png->Assign(Shot.get());
+    Png->SaveToFile(UTF8ToString(Testing::TestPicturePath("sorvane-card-help.png").string()));
+    Help->CloseDialog(1);
+    Application->ProcessMessages();
+}
+
 TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesTheSettings)
 {
     Testing::TXvfb Display;
