@@ -134,7 +134,7 @@ void TCustomEdit::SetText(const String& Value)
 
 Integer TCustomEdit::SelStart()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     return R.cpMin;
 }
@@ -147,14 +147,14 @@ void TCustomEdit::SetSelStart(Integer Value)
 
 Integer TCustomEdit::SelLength()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     return R.cpMax - R.cpMin;
 }
 
 void TCustomEdit::SetSelLength(Integer Value)
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     R.cpMax = R.cpMin + std::max(Value, 0);
     Perform(EM_EXSETSEL, 0, LPARAM(&R));
@@ -340,7 +340,7 @@ bool TCustomMemo::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mou
 
 TPoint TCustomMemo::CaretPos()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     const Integer Line = Integer(Perform(EM_EXLINEFROMCHAR, 0, R.cpMax));
     return Point(R.cpMax - Integer(Perform(EM_LINEINDEX, WPARAM(Line), 0)), Line);

@@ -72,6 +72,9 @@ TEST_F(Edits, TextSetBeforeTheWindowIsKeptUntilItComesAndAfterItGoes)
     Loose->SetText(u"8 GB");
     EXPECT_FALSE(Loose->HandleAllocated());
     EXPECT_EQ(Loose->Text(), u"8 GB");
+    EXPECT_EQ(Loose->SelStart(), 0);
+    EXPECT_EQ(Loose->SelLength(), 0);
+    EXPECT_EQ(Loose->SelText(), u"");
     // Its window takes the text (shaped as set text is); that is no change.
     Loose->SetParent(Form);
     Loose->HandleNeeded();
