@@ -16,11 +16,11 @@
 #include "forms/XCommandFr.h"
 #include "forms/XForms.h"
 #include "forms/XSpark.VCL.TrayIcon.h"
+#include "lumeno/XPlatform.System.Desktop.h"
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
-#include "lumeno/XPlatform.System.Desktop.h"
 #include "win/ChildProcessWatch.h"
 #include <memory>
 #include <vector>
