@@ -409,3 +409,37 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
     Tray->WatchDesktopIcons();
     EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
 }
+
+// The real gsettings with the keyfile backend in a folder of the test:
+// another program switching MATE's icons reaches the setting.
+TEST_F(TrayForms, RealGSettingsChangesFromAnotherProgramReachTheSetting)
+{
+    TTempFolder Config("lumeno-gsettings");
+    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
+    TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    const TToolResult Keys = RunTool({ "gsettings", "list-keys", "org.mate.background" });
+    if (Keys.ExitCode != 0 || Keys.Output.find("show-desktop-icons\n") == std::string::npos)
+        GTEST_SKIP() << "gsettings or the MATE desktop schemas are missing";
+    MakeData();
+    TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
+    Tray->WatchDesktopIcons();
+    ASSERT_NE(Tray->DesktopIconsWatch(), nullptr);
+    // The watcher hears of changes once it has started; until then a
+    // switch goes unheard, so it is made again.
+    auto Switch = [&](bool Hidden) {
+        for (int Attempt = 0; Attempt < 40 && Icons->HideIcons() != Hidden; ++Attempt) {
+            for (const char* Value : { Hidden ? "true" : "false", Hidden ? "false" : "true" })
+                RunTool({ "gsettings", "set", "org.mate.background", "show-desktop-icons", Value });
+            const auto Until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (Icons->HideIcons() != Hidden && std::chrono::steady_clock::now() < Until)
+                Application->ProcessMessages();
+        }
+        return Icons->HideIcons() == Hidden;
+    };
+    EXPECT_TRUE(Switch(true));
+    EXPECT_TRUE(Tray->actRestoreDesktopIcons->Visible());
+    EXPECT_TRUE(Switch(false));
+    EXPECT_TRUE(Tray->actHideDesktopIcons->Visible());
+    EXPECT_NE(Tray->DesktopIconsWatch(), nullptr); // it runs on
+}
