@@ -43,6 +43,7 @@ int TChildProcessWatch::Start(const std::vector<std::string>& Args)
     Setup.StandardOutput = Pipe[1];
     Setup.InputFromNull = true;
     Setup.NewProcessGroup = true;
+    Setup.EndWithParent = true;
     pid_t Child = -1;
     const int Error = SpawnProgram(Args, Setup, Child);
     ::close(Pipe[1]);

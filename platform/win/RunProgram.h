@@ -28,6 +28,10 @@ struct TSpawnSetup {
     // A process group of its own (led by the child), so that it and what
     // it starts can be ended together.
     bool NewProcessGroup = false;
+    // Killed when the thread that started it ends (with this process), so a
+    // long-lived helper never outlives a program that died without freeing
+    // it.
+    bool EndWithParent = false;
 };
 
 // Starts Args (Args[0] names the program): 0 and the child's id, else the

@@ -1,6 +1,10 @@
 #include "win/RunProgram.h"
 #include "rtl/testing/Testing.h"
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -50,4 +54,49 @@ TEST(RunningPrograms, EndsOutputsAndFailuresAsTheProgramGaveThem)
     EXPECT_TRUE(Quiet.Exited);
     EXPECT_EQ(Quiet.Output, "");
     ::close(Ours);
+}
+
+TEST(RunningPrograms, AProgramStartedToEndWithItsParentDoesSo)
+{
+    // The parent (a helper process) exits at once; the program it started
+    // goes with it instead of running on as an orphan.
+    const Testing::TToolResult Run = Testing::RunTool({ INSTANCE_HELPER, "spawn-and-exit", "sleep", "100" });
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Output;
+    const pid_t Orphan = pid_t(std::stol(Run.Output));
+    ASSERT_GT(Orphan, 0);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool Gone = false;
+    while (!Gone && std::chrono::steady_clock::now() < Deadline)
+        Gone = ::kill(Orphan, 0) != 0 && errno == ESRCH;
+    EXPECT_TRUE(Gone);
+
+    // The same start from here: output, directory, exit code and failures
+    // as the spawned start gives them.
+    Testing::TTempFolder Folder;
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    TSpawnSetup Setup;
+    Setup.EndWithParent = true;
+    Setup.InputFromNull = true;
+    Setup.StandardOutput = Pipe[1];
+    Setup.Directory = Folder.Path().string();
+    pid_t Child = -1;
+    ASSERT_EQ(SpawnProgram({ "sh", "-c", "pwd; read x; echo \"[$x]\"; exit 4" }, Setup, Child), 0);
+    ::close(Pipe[1]);
+    std::string Output;
+    char Buffer[256];
+    ssize_t N;
+    while ((N = ::read(Pipe[0], Buffer, sizeof Buffer)) > 0)
+        Output.append(Buffer, size_t(N));
+    ::close(Pipe[0]);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_EQ(Output, Folder.Path().string() + "\n[]\n");
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 4);
+    const std::filesystem::path Plain = Folder / "plain";
+    Testing::WriteFileBytes(Plain, { '#', '!' });
+    EXPECT_EQ(SpawnProgram({ "no-such-program-here" }, Setup, Child), ENOENT);
+    EXPECT_EQ(SpawnProgram({ Plain.string() }, Setup, Child), EACCES);
+    EXPECT_EQ(Child, -1);
+    EXPECT_EQ(Testing::ZombieChildren(), 0);
 }

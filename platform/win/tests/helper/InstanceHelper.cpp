@@ -8,12 +8,16 @@
 //   instance-helper copy NAME KIND TEXT     one WM_COPYDATA record
 //   instance-helper garbage NAME            records no holder may take
 //   instance-helper send-as UID NAME MESSAGE W L   the same as another user (run as root)
+//   instance-helper spawn-and-exit PROGRAM [ARGS]  starts PROGRAM to end with this
+//                                           process, prints its id and exits
 #include "win/InstanceLock.h"
+#include "win/RunProgram.h"
 #include "win/ShellExecute.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -102,5 +106,15 @@ int main(int argc, char** argv)
     }
     if (Mode == "garbage")
         return Garbage(argv[2]);
+    if (Mode == "spawn-and-exit") {
+        TSpawnSetup Setup;
+        Setup.EndWithParent = true;
+        Setup.InputFromNull = true;
+        pid_t Child = -1;
+        if (SpawnProgram(std::vector<std::string>(argv + 2, argv + argc), Setup, Child) != 0)
+            return 1;
+        std::printf("%d\n", int(Child));
+        return 0;
+    }
     return 64;
 }
