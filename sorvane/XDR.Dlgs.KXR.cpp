@@ -24,8 +24,8 @@ String WindowWord(Cardinal Id)
 // or it does not decode.
 TOwnedPtr<TGraphic> SkinPicture(const String& Name)
 {
-    TXImagesBox* Box = SkinImagesBox(u"ImagesBox");
-    auto* Item = Box ? static_cast<TXImageItem*>(Box->Images()->FindByName(Name)) : nullptr;
+    TXImageCollection* Images = SkinImagesByName(u"ImagesBox");
+    auto* Item = Images ? static_cast<TXImageItem*>(Images->FindByName(Name)) : nullptr;
     if (!Item || !Item->ImageData())
         return nullptr;
     try {

@@ -118,3 +118,9 @@ void RegisterSkinImagesBox(TXImagesBox* Box)
         Boxes->Extract(Boxes->Items(I));
     QVSkin()->AddImagesBox(Box);
 }
+
+TXImageCollection* SkinImagesByName(const String& Name)
+{
+    TXImagesBox* Box = SkinImagesBox(Name);
+    return Box ? Box->Images() : nullptr;
+}

@@ -66,6 +66,7 @@ TEST(QVSkin, TheGlobalSkinAnswersTheDefaultBoxForAnUnknownName)
     ASSERT_NE(QVSkin(), nullptr);
     EXPECT_EQ(SkinImagesBox(u"No such box"), DefaultImagesBox());
     EXPECT_NE(SkinImagesBox(u"No such box"), nullptr);
+    EXPECT_EQ(SkinImagesByName(u"No such box"), DefaultImagesBox()->Images());
 }
 
 }
