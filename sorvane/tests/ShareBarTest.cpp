@@ -220,6 +220,11 @@ TEST_F(ShareBar, Gallery)
         NewWindow(IPtr<IInterface>(static_cast<IXDRSkin*>(SkinData)));
         Window->LoadBandImages();
         Window->TopPanel()->SetPageCaption(u"Welcome");
+        // As the welcome page shows the command bar: the mode choice beside
+        // the share bar.
+        Window->ModeComboBox()->SetVisible(true);
+        Window->NextBtn()->SetVisible(true);
+        Window->CancelBtn()->SetVisible(true);
         Window->Show();
         Pump();
         ASSERT_NE(ComposedBar(), nullptr);
