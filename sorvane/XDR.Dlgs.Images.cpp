@@ -66,19 +66,6 @@ struct TFileImages {
     Integer Small = 2;
 };
 
-// The text comparisons of the list: by caption, by a sub-item's text.
-Integer CompareCaptions(TListItem* A, TListItem* B, Integer SortKey)
-{
-    return CompareText(A->Caption(), B->Caption()) * (SortKey < 0 ? -1 : 1);
-}
-
-Integer CompareSubItem(TListItem* A, TListItem* B, Integer SortKey, Integer Index)
-{
-    const String SA = Index < A->SubItems()->Count() ? A->SubItems()->Strings(Index) : String();
-    const String SB = Index < B->SubItems()->Count() ? B->SubItems()->Strings(Index) : String();
-    return CompareText(SA, SB) * (SortKey < 0 ? -1 : 1);
-}
-
 // Date and time as the user's locale writes them.
 String DateTimeText(TDateTime Value)
 {
@@ -98,21 +85,11 @@ String DateTimeText(TDateTime Value)
 
 using TFileCompare = Integer (*)(LPARAM, LPARAM, LPARAM);
 
-// A comparison that fails counts as equal; the failure is recorded.
-TXListViewCompare Guarded(std::function<Integer(TListItem*, TListItem*, Integer)> Compare)
-{
-    return [Compare](TListItem* A, TListItem* B, Integer SortKey) {
-        Integer Answer = 0;
-        XGuarded(xecUnspecified, false, [&] { Answer = Compare(A, B, SortKey); });
-        return Answer;
-    };
-}
-
 TXListViewCompare FileCompare(TFileCompare Compare)
 {
-    return Guarded([Compare](TListItem* A, TListItem* B, Integer SortKey) {
+    return [Compare](TListItem* A, TListItem* B, Integer SortKey) {
         return Compare(reinterpret_cast<LPARAM>(A), reinterpret_cast<LPARAM>(B), LPARAM(SortKey));
-    });
+    };
 }
 
 }
@@ -121,9 +98,10 @@ void TXDRFoundFilesList::SortBy(Integer Column)
 {
     if (!ColumnSort() || Column < 0 || Column >= Columns()->Count())
         return;
-    // A column click steps the order: none, ascending, descending.
-    for (Integer I = 0; I < 3 && !(SortColumn() == Column && SortOrder() == lsoAscending); ++I)
-        TXCustomListView::ColumnClick(Columns()->Items(Column));
+    const bool Ascending = SortOrder() == lsoAscending;
+    SetSortColumn(Column);
+    if (!Ascending)
+        SetSortOrder(lsoAscending);
 }
 
 void TXDRImagesFrm::Create(TComponent* AOwner)
@@ -282,16 +260,16 @@ void TXDRImagesFrm::AfterConstruction()
         Integer Width;
         TXListViewCompare Compare;
     } Columns[] = {
-        { 200, Guarded(&CompareCaptions) },
+        { 200, &TXCustomListView::CompareCaptions },
         { 100, FileCompare(&CompareFilesByPicture) },
         { 80, FileCompare(&CompareFilesBySize) },
-        { 60, Guarded([](TListItem* A, TListItem* B, Integer Key) { return CompareSubItem(A, B, Key, 2); }) },
+        { 60, &TXCustomListView::CompareSubItems }, // the type
         { 120, FileCompare(&CompareFilesByDate) },
     };
     for (const auto& C : Columns) {
         TListColumn* Column = FRecoveredList->Columns()->Add();
         Column->SetWidth(MulDiv(C.Width, Screen->PixelsPerInch(), 96));
-        FRecoveredList->SortItems()->Add()->Compare = C.Compare;
+        FRecoveredList->AddSortFunction(C.Compare);
     }
     FRecoveredList->SetColumnSort(true);
     FLabel2->SetParentFont(false);
@@ -463,23 +441,20 @@ void TXDRImagesFrm::ItemChecked(TObject* Sender, TListItem* Item)
 
 void TXDRImagesFrm::CheckAllBtnClick(TObject* Sender)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I)
-        FRecoveredList->Items()->Item(I)->SetChecked(true);
+    FRecoveredList->CheckAll();
 }
 
 void TXDRImagesFrm::UncheckAllBtnClick(TObject* Sender)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I)
-        FRecoveredList->Items()->Item(I)->SetChecked(false);
+    FRecoveredList->UncheckAll();
 }
 
 void TXDRImagesFrm::CheckGroup(Integer GroupID, bool Checked)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I) {
-        TListItem* Item = FRecoveredList->Items()->Item(I);
-        if (Item->GroupID() == GroupID)
-            Item->SetChecked(Checked);
-    }
+    if (Checked)
+        FRecoveredList->CheckGroup(GroupID);
+    else
+        FRecoveredList->UncheckGroup(GroupID);
 }
 
 void TXDRImagesFrm::ShowThnClick(TObject* Sender)

@@ -10,6 +10,7 @@
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
 
@@ -76,8 +77,13 @@ void TDuzO::Create(TComponent* AOwner)
     FIni = New<TXKXRIni>(this);
     FIni->ResetFromRegistry(SorvaneRegKey);
 
-    AddRecoverySkinBoxes(this);
-    FEngine.reset(CreateKXREngine(FIni, nullptr, true));
+    // The skin, with the compose method of the command bar's share bar.
+    auto* Skin = New<TXCyanKXRSkinData>(this);
+    Skin->ComposeMethods()->SetValue(MainComposeMethod, NewComposeMethod([](IXComposer* Composer) {
+        IPtr<IXComposableControlFactory> ShareBar(New<TXComposableFrame>(TXKXRShareFrm::StaticClass()));
+        Composer->Add(ShareBar.Get());
+    }));
+    FEngine.reset(CreateKXREngine(FIni, IPtr<IInterface>(static_cast<IXDRSkin*>(Skin)), true));
     FEngine->NoFilesHook = &TDuzO::NoFilesFound;
     if (Application)
         if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
@@ -111,7 +117,7 @@ TDuzO::~TDuzO() = default;
 
 String TDuzO::HomePage()
 {
-    return u"https://www.quorvale.example/";
+    return MakerWebSite();
 }
 
 String TDuzO::SupportPage()

@@ -13,6 +13,9 @@
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.View.Pages.KXR.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
@@ -125,6 +128,11 @@ TEST_F(SorvaneProgram, TheFirstStartUsesTheDefaultsAndWritesTheKeyAtTheEnd)
     ASSERT_TRUE(View && View->Window());
     EXPECT_EQ(View->PageGear()->Current()->PageID, wpWelcome);
     EXPECT_EQ(DuzO->Engine()->DataGear->Settings.Get(), static_cast<IXIni*>(DuzO->Ini()));
+    // The skin's "Main" method composed the share bar into the command bar.
+    TXPanel* Composed = View->Window()->ComposerPanel();
+    ASSERT_EQ(Composed->ControlCount(), 1);
+    EXPECT_TRUE(DynamicCast<TXKXRShareFrm>(Composed->Controls(0)));
+    EXPECT_TRUE(SkinComposeMethod(DuzO->Engine()->ViewGear->Skin, MainComposeMethod));
     EXPECT_FALSE(KeyExists(Key));
     Stop();
     EXPECT_TRUE(KeyExists(Key));
