@@ -330,3 +330,35 @@ TEST(TocFiles, TheTagDocumentReadsGoodElementsAndSkipsTheRest)
         EXPECT_EQ(Names(Got.get()), C.Items) << C.Name;
     }
 }
+
+TEST(TocFiles, APictureThatInflatesFarBeyondItsBytesIsLeftOut)
+{
+    // 64 MiB of zeros deflate to some 64 KB: as an item file and as an
+    // element of a document, the item reads without its picture (44
+    // recorded), and a good element beside it still reads whole.
+    auto Toc = NewToc();
+    TXTocItem* Bomb = AddItem(Toc.get(), u"bomb");
+    const std::string Zeros(size_t(64) << 20, '\0');
+    Bomb->ImageData()->DataStream()->WriteBuffer(Zeros.data(), Int64(Zeros.size()));
+    TOwnedPtr<TMemoryStream> File(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(File.get(), TXTocItemFiler::StaticClass(), Bomb, false, nullptr));
+    ASSERT_LT(File->Size(), Int64(1) << 20);
+    File->SetPosition(0);
+    auto Read = NewToc();
+    TXTocItem* R = Read->Add();
+    ClearXError();
+    FilerLoadFromStream(File.get(), TXTocItemFiler::StaticClass(), R, false, nullptr);
+    EXPECT_EQ(GetXErrorCode(), xecReadFailed);
+    EXPECT_EQ(R->ImageData()->DataStream()->Size(), 0);
+
+    FullItem(Toc.get(), u"good");
+    TOwnedPtr<TMemoryStream> Document(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Toc.get(), false, nullptr));
+    const Testing::Bytes B = Testing::StreamBytes(Document.get());
+    auto Got = NewToc();
+    EXPECT_TRUE(FilerLoadFromString(RawBytes(std::string(B.begin(), B.end())), TXTocItemTagFiler::StaticClass(),
+        Got.get(), false, nullptr));
+    EXPECT_EQ(Names(Got.get()), "bomb,good");
+    EXPECT_EQ(Got->Items(0)->ImageData()->DataStream()->Size(), 0);
+    ExpectSameItem(Toc->Items(1), Got->Items(1));
+}
