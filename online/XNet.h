@@ -116,6 +116,10 @@ public:
         TXNetFileCollection* Files, const TXNetWrapperEvent& OnDone);
 
     void ShowConnectionError();
+    // Starts W made by CreateRequest; with dialog flag 1 a download dialog
+    // for W shows once W runs. Answers W, or nil when it was freed
+    // meanwhile (a modal dialog runs until the request is over).
+    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
 
     void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
         const String& Args) override;
@@ -126,10 +130,6 @@ public:
 private:
     TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
         const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
-    // With dialog flag 1: a download dialog for W, shown once W runs.
-    // Answers W, or nil when it was freed meanwhile (a modal dialog runs
-    // until the request is over).
-    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
     void FreeFinished();
 
     Integer FCount = 0;
