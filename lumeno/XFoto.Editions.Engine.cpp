@@ -1,5 +1,7 @@
 #include "lumeno/XFoto.Editions.Engine.h"
+#include "core/XCore.Factory.h"
 #include "core/XCore.Filers.h"
+#include "core/XCore.ServiceManager.h"
 #include "core/XCore.IO.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.AppWizard.h"
@@ -277,7 +279,7 @@ void TXFotoEditionsEngine::MinuteTick(TObject* Sender)
     }
     if (StartCountdown != 0 || !EditionsGridOpen(StartMin, LatestMin) || FailureBudget <= 0 || !FIni)
         return;
-    if (Trunc(FIni->LastEditionsDate()) != Trunc(Date()))
+    if (DateOf(FIni->LastEditionsDate()) != DateOf(Date()))
         AutoEditions();
     else if (FPending->Count() > 0)
         DownloadNextPack();
@@ -431,7 +433,7 @@ bool TXFotoEditionsEngine::SameAsLocalEditions(TStrings* Reply) const
 {
     TOwnedPtr<TStringList> Remote(New<TStringList>());
     for (Integer I = 0; I < Reply->Count(); ++I)
-        if (!ContainsText(Reply->Strings(I), u"group"))
+        if (Pos(u"group", Reply->Strings(I)) == 0)
             Remote->Add(Reply->Strings(I));
     Remote->Sort();
     TOwnedPtr<TStringList> Local(New<TStringList>());

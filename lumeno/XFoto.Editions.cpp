@@ -46,7 +46,7 @@ void TXFotoEditions::Prepare()
     for (Integer I = 0; I < FItems->Count(); ++I) {
         TXTocActionCollection* Actions = FItems->Items(I)->Actions();
         auto* Check = static_cast<TXTocActionItem*>(Actions->Insert(0));
-        Check->SetName(u"check");
+        Check->SetDisplayName(u"check");
         Check->SetControlType(1);
         Check->SetChecked(true);
         Check->Caption()->SetText(0, CheckCaption);
