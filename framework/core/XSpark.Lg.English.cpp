@@ -254,6 +254,14 @@ constexpr TXEnglishWord Words[] = {
     { 0x810010C2u, "Download complete" },
     { 0x8600D932u, "%s has been downloaded. Do you want to open it?" },
     { 0x86001635u, "%s has been downloaded. Do you want to run it?" },
+    // Online content: the editions and their dialog; the wallpaper
+    // calendar's online questions (ids 0x87004C6x are ours).
+    { 0x820058FEu, "Subscribe" },
+    { 0x82004AACu, "More..." },
+    { 0x8100DB58u, "Update List" },
+    { 0x8100FF54u, "Picture Editions" },
+    { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
+    { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
 };
 
 }
