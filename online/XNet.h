@@ -116,16 +116,17 @@ public:
         TXNetFileCollection* Files, const TXNetWrapperEvent& OnDone);
 
     void ShowConnectionError();
-    // Starts W made by CreateRequest; with dialog flag 1 a download dialog
-    // for W shows once W runs. Answers W, or nil when it was freed
-    // meanwhile (a modal dialog runs until the request is over).
-    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
 
     void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
         const String& Args) override;
     void WndProc(TMessage& Message) override;
     // Takes Wrapper out of the list (its destructor).
     void WrapperGone(TXNetWrapper* Wrapper);
+
+    // With dialog flag 1: a download dialog for W, shown once W runs.
+    // Answers W, or nil when it was freed meanwhile (a modal dialog runs
+    // until the request is over).
+    TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
 
 private:
     TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,

@@ -40,27 +40,9 @@ bool IsExe(const String& File)
 
 // ---- opening what was fetched ----
 
-bool IsOpenableDocument(const String& File)
-{
-    const UTF8String Name = StringToUTF8(File);
-    struct stat St {};
-    if (lstat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || (St.st_mode & 0111) != 0)
-        return false;
-    if (LowerCase(ExtractFileExt(File)) == u".desktop")
-        return false;
-    char Head[4] = {};
-    std::ifstream In(Name, std::ios::binary);
-    In.read(Head, 4);
-    const std::string_view H(Head, size_t(In.gcount()));
-    return !(H.starts_with("\x7f" "ELF") || H.starts_with("#!"));
-}
-
 void OpenDownloadedFile(const String& File)
 {
-    if (IsOpenableDocument(File))
-        OpenDocument(File);
-    else
-        OpenDocument(ExtractFilePath(File));
+    OpenDocumentOrFolder(File);
 }
 
 // ---- TXCustomNetDialog ----

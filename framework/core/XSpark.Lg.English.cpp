@@ -254,6 +254,12 @@ constexpr TXEnglishWord Words[] = {
     { 0x810010C2u, "Download complete" },
     { 0x8600D932u, "%s has been downloaded. Do you want to open it?" },
     { 0x86001635u, "%s has been downloaded. Do you want to run it?" },
+    // Online content: the table-of-contents dialogs.
+    { 0x8600F77Du, "There are no new downloads available at this time." },
+    { 0x8100648Cu, "Mark All" },
+    { 0x8100177Bu, "Unmark All" },
+    { 0x8100BD61u, "Show Hidden" },
+    { 0x82003579u, "Hidden items" },
     // Online content: the editions and their dialog; the wallpaper
     // calendar's online questions (ids 0x87004C6x are ours).
     { 0x820058FEu, "Subscribe" },

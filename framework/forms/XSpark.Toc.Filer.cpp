@@ -113,19 +113,25 @@ bool SaveTocFolder(const String& Folder, TXTocCollection* Toc)
         SetXErrorOnce(xecWriteFailed, 0, Path, false);
         return false;
     }
-    bool All = true;
+    // The first failure is what the record holds at the end: every save
+    // after it starts with a clear record.
+    TXErrorData First;
     for (Integer I = 0; I < Toc->Count(); ++I) {
         TXTocItem* Item = Toc->Items(I);
         const String Name = Item->DisplayName();
         if (!IsTocItemFileName(Name)) {
-            SetXError(xecReadFailed, 0, Name, false); // a name from the data
-            All = false;
+            if (First.Code == 0)
+                First = TXErrorData::Create(xecReadFailed, 0, Name); // a name from the data
             continue;
         }
-        if (!FilerSaveToFile(Path + Name + u".toc", TXTocItemFiler::StaticClass(), Item, false, nullptr))
-            All = false;
+        if (!FilerSaveToFile(Path + Name + u".toc", TXTocItemFiler::StaticClass(), Item, false, nullptr) &&
+            First.Code == 0)
+            First = GetXErrorData();
     }
-    return All;
+    if (First.Code == 0)
+        return true;
+    SetXError(First.Code, First.SubCode, First.Text, false);
+    return false;
 }
 
 bool LoadTocItemFile(const String& FileName, TXTocItem* Item)

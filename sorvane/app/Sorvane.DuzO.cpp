@@ -57,6 +57,7 @@ void TDuzO::Create(TComponent* AOwner)
     FAboutDlg = New<TXAboutDialog>(this);
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
+    CreateOnline();
 
     GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
         TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
@@ -73,6 +74,7 @@ void TDuzO::Create(TComponent* AOwner)
     AddRecoverySkinBoxes(this);
     FEngine.reset(CreateKXREngine(FIni, nullptr, true));
     FEngine->NoFilesHook = &TDuzO::NoFilesFound;
+    RegisterOnlineServices();
     if (Application)
         if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
             if (View->Window()) {
@@ -123,7 +125,8 @@ void TDuzO::ExecuteAppCommand(IXNotification* Notification)
     case xacAbout: FAboutDlg->Execute(); break;
     case xacSupport: QVSystem()->ShellOpen(SupportPage()); break;
     case xacLicense: FLicenseDlg->Execute(); break;
-    default: break; // the update check comes with the online parts
+    case xacUpdates: CheckForUpdates(); break;
+    default: break;
     }
 }
 
@@ -133,7 +136,7 @@ void TDuzO::InitializeLg()
     LoadRtf(FLicenseDlg, u"kxrlicense");
     LoadRtf(FHelpDlg, u"kxrhelp");
     FAboutDlg->Options()->Composer = this;
-    FAboutDlg->Options()->ShowUpdates = false;
+    FAboutDlg->Options()->ShowUpdates = true;
 }
 
 void TDuzO::Compose(IXComposer* Composer)
