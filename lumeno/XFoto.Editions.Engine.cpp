@@ -6,12 +6,14 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.AppWizard.h"
 #include "forms/XSpark.Toc.Filer.h"
+#include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Ini.h"
 #include "lumeno/XFoto.Pack.Aspects.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XFoto.Pack.NetFiler.h"
 #include "online/XClients.h"
 #include "online/XNetD.h"
+#include "online/XNetTocD.h"
 #include "online/XNet.Proxy.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
@@ -64,6 +66,12 @@ void TXFotoEditionsEngine::Create(TComponent* AOwner)
     FSelf = std::make_shared<TXFotoEditionsEngine*>(this);
     FPending = NewLineList();
     FEditions.reset(New<TXFotoEditions>(static_cast<TComponent*>(nullptr)));
+    FEditionsDialog = New<TXFotoEditionsDialog>(this);
+    FEditionsDialog->SetEditions(FEditions.get());
+    FEditionsDialog->Observable()->Subscribe(
+        TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TXFotoEditionsEngine::DialogAction>(this));
+    FTocDialog = New<TXMultipleNetTocDialog>(this);
+    FTocDialog->SetDlgHeight(500);
     FClock = New<TXClockGear>(this);
     FClock->SetOnDay([this](TObject* S) { DayTick(S); });
     FClock->SetOnMinute([this](TObject* S) { MinuteTick(S); });
@@ -79,6 +87,8 @@ void TXFotoEditionsEngine::BeforeDestruction()
     if (FClock)
         FClock->Enabled = false;
     *FSelf = nullptr;
+    if (FEditionsDialog)
+        FEditionsDialog->Observable()->UnsubscribeComponent(this);
     SetNetEngine(nullptr);
     SetHeaders(nullptr);
     inherited::BeforeDestruction();
@@ -97,8 +107,16 @@ void TXFotoEditionsEngine::SetHeaders(TXFotoPackHeaders* Value)
         FHeaders->FreeNotification(this);
 }
 
+void TXFotoEditionsEngine::SetIni(TXFotoEditionsIniObject* Value)
+{
+    FIni = Value;
+    FEditionsDialog->SetSettings(Value);
+}
+
 void TXFotoEditionsEngine::SetNetEngine(TXNetEngine* Value)
 {
+    if (FTocDialog)
+        FTocDialog->SetNetEngine(Value);
     if (FNetEngine == Value)
         return;
     if (FNetEngine) {
@@ -398,13 +416,68 @@ void TXFotoEditionsEngine::TocReceived(TObject* Sender, TXNetWrapper* Wrapper)
     TestEditions();
 }
 
+bool TXFotoEditionsEngine::TocDialogVisible() const
+{
+    return FTocDialog && FTocDialog->IsVisible();
+}
+
 void TXFotoEditionsEngine::RunTocDialog(TXTocCollection* Toc, bool Auto, TStringList* Hidden)
-{ }
+{
+    FTocDialog->Groups()->Clear();
+    FTocDialog->Toc()->Assign(Toc);
+    FTocDialog->Toc()->HiddenNames()->Assign(Hidden);
+    FTocDialog->SetEmptyMessage(Auto && Lg() ? Lg()->GetWord(2248210301u) : String());
+    FTocDialog->InvalidateFormData();
+    TLifeWatch Watch(FLife);
+    FTocDialog->Execute();
+    if (!Watch.Freed())
+        Hidden->Assign(FTocDialog->Toc()->HiddenNames());
+}
 
 // ---- the editions list ----
 
+void TXFotoEditionsEngine::LoadEditionsIntoDialog()
+{
+    FEditions->Reload(ExpandPathMacros(FEditionsFolder));
+    FEditions->Prepare();
+    FEditionsDialog->Toc()->Assign(FEditions->Items());
+    if (FIni)
+        MergeEditionSettings(FEditionsDialog->Toc(), FIni->Editions());
+    FEditionsDialog->InvalidateFormData();
+}
+
 void TXFotoEditionsEngine::ShowEditions()
-{ }
+{
+    if (FEditionsShowing)
+        return;
+    LoadEditionsIntoDialog();
+    FEditionsShowing = true;
+    TLifeWatch Watch(FLife);
+    FEditionsDialog->Execute();
+    if (Watch.Freed())
+        return;
+    FEditionsShowing = false;
+    FEditions->Items()->Assign(FEditionsDialog->Toc());
+    Save();
+}
+
+void TXFotoEditionsEngine::CollectEditionsDialog()
+{
+    FEditionsDialog->SaveFormData();
+}
+
+void TXFotoEditionsEngine::ReloadEditionsDialog()
+{
+    LoadEditionsIntoDialog();
+    FEditionsDialog->LoadFormDataIfNeeded();
+}
+
+void TXFotoEditionsEngine::DialogAction(IXNotification* Notification)
+{
+    auto* Aspect = DynamicCast<TXActionAspect>(Notification->GetAspect());
+    if (Aspect && Aspect->Name == u"editions")
+        RequestEditions();
+}
 
 bool TXFotoEditionsEngine::ReplaceEditionsCache(TXTocCollection* Toc)
 {

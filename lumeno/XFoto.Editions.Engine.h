@@ -23,6 +23,8 @@
 #include <memory>
 
 class TXFotoPackHeaders;
+class TXFotoEditionsDialog;
+class TXMultipleNetTocDialog;
 class TXFotoEditionsIniObject;
 class TXAppClientService;
 
@@ -48,7 +50,8 @@ public:
     // Its OnDownloadComplete becomes PackDownloaded.
     void SetNetEngine(TXNetEngine* Value);
     TXFotoEditionsIniObject* Ini() const { return FIni; }
-    void SetIni(TXFotoEditionsIniObject* Value) { FIni = Value; }
+    // The settings of the engine and of its editions dialog.
+    void SetIni(TXFotoEditionsIniObject* Value);
     // Macro texts, expanded when used.
     const String& EditionsFolder() const { return FEditionsFolder; }
     void SetEditionsFolder(const String& Value) { FEditionsFolder = Value; }
@@ -57,6 +60,8 @@ public:
 
     TXClockGear* Clock() const { return FClock; }
     TXFotoEditions* Editions() const { return FEditions.get(); }
+    TXFotoEditionsDialog* EditionsDialog() const { return FEditionsDialog; }
+    TXMultipleNetTocDialog* TocDialog() const { return FTocDialog; }
     // The ids still to fetch: sorted, each once.
     TStringList* PendingPacks() const { return FPending.get(); }
     Integer StartCountdown = 5;
@@ -97,12 +102,12 @@ protected:
     // check. The dialog's hidden list comes back in Hidden.
     virtual void RunTocDialog(TXTocCollection* Toc, bool Auto, TStringList* Hidden);
     // Whether the table-of-contents dialog shows now.
-    virtual bool TocDialogVisible() const { return false; }
-    // The editions dialog's form is kept: its data is collected before a
-    // request and it is loaded again when a new list arrives.
-    virtual bool EditionsFormKept() const { return false; }
-    virtual void CollectEditionsDialog() { }
-    virtual void ReloadEditionsDialog() { }
+    virtual bool TocDialogVisible() const;
+    // While the editions dialog shows its form is kept: its data is
+    // collected before a request and loaded again when a new list arrives.
+    virtual bool EditionsFormKept() const { return FEditionsShowing; }
+    virtual void CollectEditionsDialog();
+    virtual void ReloadEditionsDialog();
 
 private:
     bool Connected();
@@ -124,6 +129,10 @@ private:
     // Writes Toc as the new editions cache, swapped in whole for the old.
     bool ReplaceEditionsCache(TXTocCollection* Toc);
     bool SameAsLocalEditions(TStrings* Reply) const;
+    // The cached editions, checked as the settings say, into the dialog.
+    void LoadEditionsIntoDialog();
+    // The editions dialog's requests ("editions").
+    void DialogAction(IXNotification* Notification);
 
     TXFotoPackHeaders* FHeaders = nullptr;
     TXNetEngine* FNetEngine = nullptr;
@@ -133,6 +142,9 @@ private:
     TXClockGear* FClock = nullptr;
     TOwnedPtr<TStringList> FPending;
     TOwnedPtr<TXFotoEditions> FEditions;
+    TXFotoEditionsDialog* FEditionsDialog = nullptr; // owned as a component
+    TXMultipleNetTocDialog* FTocDialog = nullptr; // owned as a component
+    bool FEditionsShowing = false;
     TLifeMark FLife;
     // Requests still running when the engine goes find it gone here.
     std::shared_ptr<TXFotoEditionsEngine*> FSelf;
