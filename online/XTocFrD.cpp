@@ -17,6 +17,10 @@ void TXTocFre::Create(TComponent* AOwner)
     FTocBox->SetAlign(alClient);
     FTocBox->SetColor(clWhite);
     FTocBox->SetParent(this);
+    if (TXITocPanels* P = FTocBox->Groups()) {
+        P->SetColumns(1);
+        P->SetFullWidth(true);
+    }
 }
 
 TXITocPanelsBox* TXTocFre::NewTocBox()
@@ -98,8 +102,20 @@ Integer TXCustomTocDialog::ShowModalForm()
                     TXMessageIcon(IDI_APPLICATION), 1, TXCmdOK::StaticClass());
             return 2;
         }
+        // Filled again once the frame is on the form: descriptions render
+        // only on a window.
+        InvalidateFormData();
     }
     return inherited::ShowModalForm();
+}
+
+void TXCustomTocDialog::DoShow()
+{
+    inherited::DoShow();
+    if (TXTocFre* Frame = TocFrame(); Frame && Frame->TocBox() && Form()) {
+        Frame->TocBox()->Realign();
+        Frame->TocBox()->UpdateLayout();
+    }
 }
 
 void TXCustomTocDialog::DoItemHide(Integer HiddenCount)

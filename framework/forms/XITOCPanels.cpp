@@ -165,6 +165,10 @@ void TXITocPanel::Arrange()
             if (TextWidth > 0)
                 TocTextRenderer(this, FDescription, FTextBitmap.get(), TextWidth, 600);
             FTextImage->SetPicture(FTextBitmap->Height() > 0 ? FTextBitmap.get() : nullptr);
+            // Nothing rendered (the panel not on a window yet): tried again
+            // at the next arrangement.
+            if (FTextBitmap->Height() == 0)
+                FRenderedWidth = -1;
         }
         const Integer Top = ScaleToDPI(10);
         FTextRect = Rect(X, Top, X + FTextBitmap->Width(), Top + FTextBitmap->Height());

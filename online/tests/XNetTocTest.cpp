@@ -275,3 +275,74 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
     EXPECT_FALSE(fs::exists(Root / "data/Editions/x.toc"));
     EXPECT_FALSE(fs::exists(Root / "data/a"));
 }
+
+TEST_F(TocDialogs, AHandlerInsideTheShownTableMayFreeTheDialogAndTheEngine)
+{
+    // The program may end while the table shows: the dialog and the engine
+    // go from inside the modal run that the request's end report started.
+    TOwnedPtr<TXTocCollection> Sent(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    AddEntry(Sent.get(), u"good", xhtDownload, u"<url>http://www.files.invalid/f</url>");
+    THostServer Hosts;
+    Hosts.On("toc.invalid", Send(CgiReply(1, TocDocument(Sent.get()))));
+    TOwnedPtr<TXServers> Servers(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+    Servers->AddServer(u"toc.invalid");
+    TOwnedPtr<TXAppClientService> Service(New<TXAppClientService>());
+    TNetRig Rig;
+    auto* Dialog = New<TRecordingTocDialog>(static_cast<TComponent*>(nullptr));
+    Dialog->SetoptSilentError(true);
+    Dialog->SetNetEngine(Rig.Engine.get());
+    Testing::TModalScript Player;
+    bool Gone = false;
+    Dialog->BeforeShow = [&] {
+        Player.Start({ [&] {
+            Dialog->Free();
+            Rig.Engine.reset();
+            Gone = true;
+        } });
+    };
+    ASSERT_TRUE(Dialog->RequestToc(Servers.get(), Service.get(), u""));
+    Rig.PumpUntil([&] { return Gone; });
+    EXPECT_TRUE(Gone);
+}
+
+TEST_F(TocDialogs, ADialogFreedBeforeTheReplyHearsNothingOfIt)
+{
+    TOwnedPtr<TXTocCollection> Sent(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    AddEntry(Sent.get(), u"good", xhtDownload, u"");
+    THostServer Hosts;
+    Hosts.On("toc.invalid", Send(CgiReply(1, TocDocument(Sent.get()))));
+    TOwnedPtr<TXServers> Servers(New<TXServers>(static_cast<TPersistent*>(nullptr)));
+    Servers->AddServer(u"toc.invalid");
+    TOwnedPtr<TXAppClientService> Service(New<TXAppClientService>());
+    TNetRig Rig;
+    auto* Dialog = New<TXNetTocDialog>(static_cast<TComponent*>(nullptr));
+    Dialog->SetNetEngine(Rig.Engine.get());
+    TXNetWrapper* W = Dialog->RequestToc(Servers.get(), Service.get(), u"");
+    ASSERT_TRUE(W);
+    Dialog->Free();
+    Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 0; });
+    EXPECT_TRUE(GTocMessages.empty());
+}
+
+TEST_F(TocDialogs, TheMarkedDownloadsOfTheMultipleDialogLandInTheDataFolder)
+{
+    THostServer Hosts;
+    Hosts.On("files.invalid", [](const THttpRequest& R, THttpConnection& C) {
+        C.Send(TLoopbackHttpServer::Reply(200, "bytes of " + R.Target));
+    });
+    TNetRig Rig;
+    TOwnedPtr<TXMultipleNetTocDialog> Dialog(New<TXMultipleNetTocDialog>(static_cast<TComponent*>(nullptr)));
+    Dialog->SetNetEngine(Rig.Engine.get());
+    for (const char* Name : { "a", "b", "c" })
+        AddEntry(Dialog->Toc(), UTF8ToString(Name), xhtDownload,
+            UTF8ToString(std::string("<url>http://www.files.invalid/") + Name + "</url><file><data>Pictures/" + Name +
+                ".wft</file>"));
+    Dialog->Toc()->HiddenNames()->Add(u"b");
+    bool Done = false;
+    Rig.Engine->OnDownloadComplete = [&](TObject*, TXNetWrapper* W) { Done = W->ResultCode == 0; };
+    ASSERT_TRUE(Dialog->StartDownloads());
+    Rig.PumpUntil([&] { return Done; });
+    EXPECT_EQ(Tree(Root / "data"), (std::vector<std::string> { "Pictures", "Pictures/a.wft", "Pictures/c.wft" }));
+    const auto A = Testing::ReadFileBytes(Root / "data/Pictures/a.wft");
+    EXPECT_EQ(std::string(A.begin(), A.end()), "bytes of /a");
+}
