@@ -5,14 +5,15 @@
 #include "LumenoTestSupport.h"
 #include "forms/XForms.MessageBox.h"
 #include "forms/XSpark.Toc.Filer.h"
-#include "forms/tests/FormsTestSupport.h"
+#include "core/XSpark.Lg.English.h"
+#include "gdi/PngImage.h"
+#include "graphics/XSpark.VCL.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Engine.h"
 #include "lumeno/XFoto.Editions.Ini.h"
+#include "vcl/tests/X11Session.h"
 #include "win/tests/ModalScript.h"
-
-using namespace FormsTests;
 
 namespace {
 
@@ -24,11 +25,14 @@ Integer RecordMessage(const String& Text, const String&, const TXMessageIcon&, I
     return 1;
 }
 
-class XFotoEditionsDialogTest : public TSkinnedFixture {
+class XFotoEditionsDialogX11 : public ControlTests::TX11Suite {
 protected:
     void SetUp() override
     {
-        TSkinnedFixture::SetUp();
+        StartSession({});
+        if (IsSkipped())
+            return;
+        ::LoadEnglishWords();
         FOldProc = MessageBoxProc;
         MessageBoxProc = &RecordMessage;
         GMessages.clear();
@@ -68,7 +72,14 @@ protected:
         MessageBoxProc = FOldProc;
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
-        TSkinnedFixture::TearDown();
+    }
+    void SavePicture(HWND Wnd, const std::string& Name)
+    {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Wnd, Bmp.get()));
+        TOwnedPtr<TPngImage> Png(New<TPngImage>());
+        Png->Assign(Bmp.get());
+        Png->SaveToFile(UTF8ToString(Testing::TestPicturePath(Name).string()));
     }
     TXTocActionItem* CheckOf(const char16_t* Name)
     {
@@ -97,7 +108,7 @@ private:
 
 }
 
-TEST_F(XFotoEditionsDialogTest, TheUsersChecksReachTheSettingsGallery)
+TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
 {
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
@@ -108,7 +119,9 @@ TEST_F(XFotoEditionsDialogTest, TheUsersChecksReachTheSettingsGallery)
             TXFotoEditionsDialog* Dialog = Engine->EditionsDialog();
             ASSERT_NE(Dialog->Form(), nullptr);
             Shown = true;
+            Session->Settle();
             Application->ProcessMessages();
+            Session->Settle();
             ASSERT_NE(Dialog->Panels(), nullptr);
             EXPECT_EQ(Dialog->Toc()->Count(), 3);
             ASSERT_NE(CheckOf(u"coast"), nullptr);
@@ -135,7 +148,7 @@ TEST_F(XFotoEditionsDialogTest, TheUsersChecksReachTheSettingsGallery)
 }
 
 // Update List reaches the engine; without a connection it says so.
-TEST_F(XFotoEditionsDialogTest, UpdateListAsksTheServers)
+TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
 {
     bool Clicked = false;
     Player.Start({ [&] {
