@@ -89,6 +89,7 @@ X_PUBLISHED(TXCustomFotoDeskIni)
     X_PROP_READONLY(Print, Print);
     X_PROP_READONLY(Desktop, Desktop);
     X_PROP_READONLY(PrintDesign, PrintDesign);
+    X_PROP_READONLY(Editions, Editions);
 }
 
 namespace {
@@ -503,6 +504,7 @@ void TXCustomFotoDeskIni::Create(TComponent* AOwner)
     FPrint.reset(New<TXPrintIniObject>());
     FDesktop.reset(New<TXFotoDeskIniObject>());
     FPrintDesign.reset(New<TXFotoPrintDesignIniObject>());
+    FEditions.reset(New<TXFotoEditionsIniObject>());
     inherited::Create(AOwner);
 }
 
@@ -515,6 +517,7 @@ void TXCustomFotoDeskIni::SetDefaults()
     FPrint->Clear();
     FDesktop->Clear();
     FPrintDesign->Clear();
+    FEditions->Clear();
 }
 
 void TXCustomFotoDeskIni::AfterLoad()

@@ -7,13 +7,14 @@
 //     Ini->SetDefaults();
 //     Ini->LoadFromFile(ExpandPathMacros(u"<data>lumeno.ini"));   // normalised after loading
 //
-// The editions and advertising settings come with the online content.
+// The advertising settings come with the online content.
 #pragma once
 #include "core/XIni.h"
 #include "forms/XForms.h"
 #include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
+#include "lumeno/XFoto.Editions.Ini.h"
 #include <array>
 #include <utility>
 #include <vector>
@@ -264,6 +265,7 @@ public:
     TXPrintIniObject* Print() const { return FPrint.get(); }
     TXFotoDeskIniObject* Desktop() const { return FDesktop.get(); }
     TXFotoPrintDesignIniObject* PrintDesign() const { return FPrintDesign.get(); }
+    TXFotoEditionsIniObject* Editions() const { return FEditions.get(); }
 
 private:
     TOwnedPtr<TXFormatSettingsObject> FCalendarFormat;
@@ -273,6 +275,7 @@ private:
     TOwnedPtr<TXPrintIniObject> FPrint;
     TOwnedPtr<TXFotoDeskIniObject> FDesktop;
     TOwnedPtr<TXFotoPrintDesignIniObject> FPrintDesign;
+    TOwnedPtr<TXFotoEditionsIniObject> FEditions;
 };
 
 class TXFotoDeskIni : public TXCustomFotoDeskIni {

@@ -260,6 +260,14 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100177Bu, "Unmark All" },
     { 0x8100BD61u, "Show Hidden" },
     { 0x82003579u, "Hidden items" },
+    // Online content: the editions and their dialog; the wallpaper
+    // calendar's online questions (ids 0x87004C6x are ours).
+    { 0x820058FEu, "Subscribe" },
+    { 0x82004AACu, "More..." },
+    { 0x8100DB58u, "Update List" },
+    { 0x8100FF54u, "Picture Editions" },
+    { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
+    { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
 };
 
 }
