@@ -62,7 +62,7 @@ public:
     bool BeforeWriteObject(Integer Flag) override;
 
 private:
-    void AddBillboardGroups(TXAdvData* AdvData);
+    void AddBillboardGroup(TXBillboardItem* Billboard);
 };
 
 // One billboard: its size as the object, its ads as the items, the
