@@ -116,6 +116,11 @@ void TXAdvFiler::DefineGroups(TObject* AData, Integer AMode, const TXFilerParts&
         Groups()->AddNamedGroup(this, TXAdvDataFilerGroup::StaticClass(), nullptr, AdvData, DataGroupName);
 }
 
+Int64 TXAdvFiler::LoadAllowance() const
+{
+    return AdvLoadAllowance;
+}
+
 void TXVarAdvFiler::Create()
 {
     inherited::Create();

@@ -288,3 +288,183 @@ TEST(XAdvFiles, AdvDataInAContainerRecord)
     EXPECT_FALSE(LoadAdvDataFromRStream(C.get(), u"None", 0, 0, Read.get(), TXAdvFiler::StaticClass()));
     C->Close();
 }
+
+namespace {
+
+// Billboard groups that store an ad's bytes changed by a text replacement,
+// for values the ad itself would never write.
+class TRewritingBillboardGroup : public TXBillboardFilerGroup {
+    X_CLASS(TRewritingBillboardGroup, TXBillboardFilerGroup)
+public:
+    static inline std::string From, To;
+    bool BeforeStoreItemData(TStream* Stream, Integer Flag) override
+    {
+        if (!From.empty()) {
+            const auto Bytes = Testing::StreamBytes(Stream);
+            std::string Text(Bytes.begin(), Bytes.end());
+            for (size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At + To.size()))
+                Text.replace(At, From.size(), To);
+            Stream->SetSize(0);
+            Stream->Write(Text.data(), Integer(Text.size()));
+        }
+        return inherited::BeforeStoreItemData(Stream, Flag);
+    }
+};
+
+// Writes the ads data as it stands: its names as given (not made from
+// the billboards) and a group for each billboard.
+class TRawAdvFiler : public TXRStreamFiler {
+    X_CLASS(TRawAdvFiler, TXRStreamFiler)
+public:
+    void Create() override
+    {
+        inherited::Create();
+        SetFilerIdentity(Identity, AdvFileVersion, AdvFileVersion, 0, 0, 0, u"Ads");
+    }
+    void DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts) override
+    {
+        inherited::DefineGroups(AData, AMode, AParts);
+        auto* Data = DynamicCast<TXAdvData>(AData);
+        Groups()->AddNamedGroup(this, TXRStreamFilerGroup::StaticClass(), nullptr, Data, u"Data");
+        for (Integer I = 0; I < Data->Billboards()->Count(); ++I) {
+            TXBillboardItem* B = Data->Billboards()->Items(I);
+            Groups()->AddNamedGroup(this, TRewritingBillboardGroup::StaticClass(), B->Ads(), B->AdsData(), B->Name());
+        }
+    }
+};
+
+X_REGISTER_CLASS(TRewritingBillboardGroup)
+X_REGISTER_CLASS(TRawAdvFiler)
+
+// A file of one billboard "Float" holding Ads (filled by Fill), its names
+// list Names.
+RawBytes RawAdsFile(const std::vector<String>& Names, const std::function<void(TXAdCollection*)>& Fill,
+    const std::string& From = {}, const std::string& To = {}, const String& Billboard = u"Float")
+{
+    auto Data = NewAdvData();
+    Fill(Data->AddBillboard(Billboard, false)->Ads());
+    Data->BillboardNames()->SetSorted(false);
+    Data->BillboardNames()->SetDuplicates(dupAccept);
+    Data->BillboardNames()->Clear();
+    for (const String& N : Names)
+        Data->BillboardNames()->Add(N);
+    TRewritingBillboardGroup::From = From;
+    TRewritingBillboardGroup::To = To;
+    TOwnedPtr<TMemoryStream> Stream(MakeOwned<TMemoryStream>());
+    EXPECT_TRUE(FilerSaveToStream(Stream.get(), TRawAdvFiler::StaticClass(), Data.get(), false, nullptr));
+    TRewritingBillboardGroup::From.clear();
+    const auto Bytes = Testing::StreamBytes(Stream.get());
+    return RawBytes(Bytes.begin(), Bytes.end());
+}
+
+TXAdItem* AddMapAd(TXAdCollection* Ads, const String& Name)
+{
+    TXAdItem* Ad = Ads->Add();
+    Ad->SetName(Name);
+    SetSimpleMap(Ad->Part(), "picture");
+    return Ad;
+}
+
+// Loads File the normal way: "billboards N ads M parts P" of the first
+// billboard, or the failure's code.
+std::string LoadSummary(const RawBytes& File)
+{
+    TOwnedPtr<TMemoryStream> Stream(MakeOwned<TMemoryStream>());
+    Stream->Write(File.data(), Integer(File.size()));
+    Stream->SetPosition(0);
+    auto Data = NewAdvData();
+    if (!LoadAdvDataFromStreamWithState(Stream.get(), TXAdvFiler::StaticClass(), Data.get(), nullptr, nullptr))
+        return "failed " + std::to_string(GetXErrorCode());
+    std::string Text = "billboards " + std::to_string(Data->Billboards()->Count());
+    if (Data->Billboards()->Count() > 0) {
+        TXAdCollection* Ads = Data->Billboards()->Items(0)->Ads();
+        Text += " ads " + std::to_string(Ads->Count());
+        if (Ads->Count() > 0) {
+            TXAdItem* Ad = Ads->Items(0);
+            Text += " parts " + std::to_string(Ad->Parts()->Count() + (Ad->Part()->Format() ? 1 : 0));
+            Text += " dates '" + U8(Ad->DateStart()) + "'";
+        }
+    }
+    return Text;
+}
+
+} // namespace
+
+TEST(XAdvFiles, ADuplicateBillboardNameMakesOneBillboard)
+{
+    TManualClock Clock(Noon(2024, 3, 1));
+    const RawBytes File = RawAdsFile({ u"Float", u"Float" }, [](TXAdCollection* Ads) { AddMapAd(Ads, u"a"); });
+    EXPECT_EQ(LoadSummary(File), "billboards 1 ads 1 parts 1 dates ''");
+}
+
+TEST(XAdvFiles, HostileAdsFilesCostWhatTheyHold)
+{
+    TManualClock Clock(Noon(2024, 3, 1));
+    std::vector<String> ManyNames;
+    for (Integer I = 0; I < 100000; ++I)
+        ManyNames.push_back(u"Board" + IntToStr(I));
+    const String Huge(1 << 20, u'n');
+    struct TCase {
+        const char* Name;
+        RawBytes File;
+        std::string Result;
+    };
+    const TCase Cases[] = {
+        { "100,000 billboard names", RawAdsFile(ManyNames, [](TXAdCollection*) {}), "billboards 0" },
+        { "an ad with 100,000 parts",
+            RawAdsFile({ u"Float" },
+                [](TXAdCollection* Ads) {
+                    TXAdItem* Ad = Ads->Add();
+                    Ad->SetName(u"many");
+                    for (Integer I = 0; I < 100000; ++I)
+                        Ad->Parts()->Add()->SetFormat(Cardinal(I % 3));
+                }),
+            "billboards 1 ads 0" }, // past the load budget of its bytes: the ad is left out
+        { "formats 0, 3 and 255 with records",
+            RawAdsFile({ u"Float" },
+                [](TXAdCollection* Ads) {
+                    TXAdItem* Ad = AddMapAd(Ads, u"odd");
+                    Ad->Part()->SetFormat(3);
+                    SetSimpleMap(Ad->Parts()->Add(), "p");
+                    Ad->Parts()->Items(0)->SetFormat(255);
+                    Ad->Parts()->Add()->SetFormat(0);
+                }),
+            "billboards 1 ads 0" },
+        { "a map part claiming a huge picture",
+            RawAdsFile({ u"Float" },
+                [](TXAdCollection* Ads) {
+                    TXAdItem* Ad = AddMapAd(Ads, u"huge");
+                    auto* Map = DynamicCast<TXSimpleMapObject>(Ad->Part()->Content());
+                    Map->SetWidth(2147483647);
+                    Map->SetHeight(2147483647);
+                    Map->SetSize(Int64(1) << 62);
+                }),
+            "billboards 1 ads 1 parts 1 dates ''" },
+        { "1 MB names", RawAdsFile({ Huge }, [&](TXAdCollection* Ads) { AddMapAd(Ads, Huge); }, {}, {}, Huge),
+            "billboards 1 ads 1 parts 1 dates ''" },
+        { "date 99999999999.13.40",
+            RawAdsFile({ u"Float" },
+                [](TXAdCollection* Ads) { AddMapAd(Ads, u"d")->SetDateStart(u"01.01.2020"); },
+                "01.01.2020", "99999999999.13.40"),
+            "billboards 1 ads 1 parts 1 dates ''" },
+        { "ShowSeconds and XDays 4294967295",
+            RawAdsFile({ u"Float" },
+                [](TXAdCollection* Ads) {
+                    TXAdItem* Ad = AddMapAd(Ads, u"long");
+                    Ad->SetShowSeconds(4294967295u);
+                    Ad->SetXDays(4294967295u);
+                    Ad->SetExpires(adeXDays);
+                    Ad->SetFirstShow(Noon(2024, 2, 1));
+                }),
+            "billboards 1 ads 1 parts 1 dates ''" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Testing::TBoundedRun Run = Testing::RunBounded([&C] { return LoadSummary(C.File); }, 1024);
+        Testing::PrintBoundedRun(C.Name, Int64(C.File.size()), Run);
+        ASSERT_TRUE(Run.Exited);
+        EXPECT_EQ(Run.Result, C.Result);
+        const Int64 Multiple = Testing::SanitizedBuild ? 64 : 24;
+        EXPECT_LT(Run.PeakKiB, Int64(C.File.size()) * Multiple / 1024 + 32 * 1024);
+    }
+}
