@@ -299,13 +299,15 @@ bool LoadAdvDataFromFile(const String& FileName, TClass FilerClass, TXAdvData* A
 bool LoadAdvFile(TStream* DefaultStream, const String& FileName, TXAdvData* AdvData, TXProgress* Progress,
     TXAdvIni* AdvIni)
 {
+    // Half of the progress each.
+    auto Half = [Progress] { return Progress ? Progress->BeginPart(50) : nullptr; };
     SetVarAdvFilerBuiltIn(false);
-    bool Ok = LoadAdvDataFromFileWithState(FileName, TXVarAdvFiler::StaticClass(), AdvData, nullptr, AdvIni);
+    bool Ok = LoadAdvDataFromFileWithState(FileName, TXVarAdvFiler::StaticClass(), AdvData, Half(), AdvIni);
     if (!Ok) {
         SetVarAdvFilerBuiltIn(true);
         if (DefaultStream)
             DefaultStream->SetPosition(0);
-        Ok = LoadAdvDataFromStreamWithState(DefaultStream, TXVarAdvFiler::StaticClass(), AdvData, nullptr, AdvIni);
+        Ok = LoadAdvDataFromStreamWithState(DefaultStream, TXVarAdvFiler::StaticClass(), AdvData, Half(), AdvIni);
         SetVarAdvFilerBuiltIn(false);
     }
     if (Progress)
