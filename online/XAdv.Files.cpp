@@ -194,7 +194,8 @@ bool TXBillboardFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXPro
     const bool Read = inherited::ReadItemData(Item, Stream, Progress, HeaderIndex);
     auto* Ad = DynamicCast<TXAdItem>(Item);
     TXRGroupObject* Group = Stream->Groups()->SelectGroup(GroupName());
-    if (!Ad || !Group || HeaderIndex < 0 || HeaderIndex >= Group->Headers->Count())
+    // An item whose records are not readable is dropped by the reader.
+    if (!Read || !Ad || !Group || HeaderIndex < 0 || HeaderIndex >= Group->Headers->Count())
         return Read;
     TXRHeaderObject* Header = Group->Headers->Items(HeaderIndex);
     const Integer Resources = std::min<Integer>(Header->Body.Count, Integer(Header->Table.size()));
