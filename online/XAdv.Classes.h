@@ -60,7 +60,6 @@ struct IXDataStatus : IInterface {
 class TXAdPart : public TXCollectionItem {
     X_CLASS(TXAdPart, TXCollectionItem)
 public:
-    void BeforeDestruction() override;
     // Format, URL, then a content object of its own holding a copy of the
     // source's; then the name.
     bool AssignFrom(TPersistent* Source) override;
@@ -115,8 +114,6 @@ class TXAdItem : public TXFilerableItem, public IXDataStatus {
     X_FORWARD_IINTERFACE(TXFilerableItem)
 public:
     void Init() override;
-    void Create(TCollection* ACollection) override;
-    void BeforeDestruction() override;
     void Clear() override;
     // From an ad: everything but the name and language, then ChooseParts;
     // from a TXAdIniItem: FirstShow and ShowCount. Then the language id
@@ -291,9 +288,6 @@ public:
     TXAdItem* ChooseRandomAd(const String& Client, TXAdValueSet Categories, TXAdValueSet SubCategories);
     // ChooseRandomAd, then FindNextAd with the fallback category.
     TXAdItem* ChooseAd(const String& Client, TXAdValueSet Categories, TXAdValueSet SubCategories);
-
-    // Sorting by name when loading or merging (ignoring case).
-    bool Sorted = false;
 };
 
 class TXAdIniCollection : public TXCustomAdCollection<TXAdIniItem> {

@@ -37,8 +37,6 @@ class TXBillboardItem : public TXCollectionItem {
     X_CLASS(TXBillboardItem, TXCollectionItem)
 public:
     void Init() override;
-    void Create(TCollection* ACollection) override;
-    void BeforeDestruction() override;
     // Empties the ads.
     void Clear() override;
     // From a billboard: its ads and size; from a TXBillboardIniItem: the
@@ -67,7 +65,6 @@ class TXAdvData : public TXPersistent {
     X_CLASS(TXAdvData, TXPersistent)
 public:
     void Init() override;
-    void BeforeDestruction() override;
     // Clients, Ping, BillboardNames and the billboards; the product stays.
     void Clear() override;
     bool AssignFrom(TPersistent* Source) override;
@@ -110,8 +107,6 @@ class TXBillboardIniItem : public TXCollectionItem {
     X_CLASS(TXBillboardIniItem, TXCollectionItem)
 public:
     void Init() override;
-    void Create(TCollection* ACollection) override;
-    void BeforeDestruction() override;
     void Clear() override;
     // From a billboard or another state: every ad as a TXAdIniItem (name,
     // language, FirstShow, ShowCount) and the active name; then the name.
@@ -136,7 +131,6 @@ class TXAdvIni : public TXPersistent {
     X_CLASS(TXAdvIni, TXPersistent)
 public:
     void Init() override;
-    void BeforeDestruction() override;
     void Clear() override;
     bool AssignFrom(TPersistent* Source) override;
 

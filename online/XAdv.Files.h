@@ -15,6 +15,7 @@
 #pragma once
 #include "core/XCore.RStream.Filers.h"
 #include "online/XAdv.Data.h"
+#include <vector>
 
 // The identity of the ads files, flags bit 1 marking the built-in ads.
 inline constexpr Integer AdvFileVersion = 900;
@@ -47,6 +48,10 @@ void SetVarAdvFilerFlags(UInt64 Flags);
 // Sets or clears bit 1 (the built-in ads).
 void SetVarAdvFilerBuiltIn(bool Value);
 
+// A file listing more billboards than this is refused (the program uses
+// seven; every name costs a search of the others).
+inline constexpr Integer MaxAdvBillboards = 1024;
+
 // "Data": the TXAdvData; reading it adds a billboard group for each of its
 // billboard names, writing it lists every billboard and adds its group.
 class TXAdvDataFilerGroup : public TXRStreamFilerGroup {
@@ -69,9 +74,13 @@ public:
     // The inherited read, then every part's content from its record; a
     // part that fails clears its ad.
     bool ReadItemData(TObject* Item, TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex) override;
-    // One record per part with content.
+    // One record per part with content, written with the part's filer
+    // (a content that cannot be written fails the save).
     void RegisterItemData(TObject* Item) override;
-    bool WriteItemCustomData(TXRStream* Stream, TObject* Item, TXDataIndexItem* Entry) override;
+
+private:
+    // The records of the item being written.
+    std::vector<TOwnedPtr<TMemoryStream>> FRecords;
 };
 
 // The record name of a part: "Part", "ExPart", "Part" + i, "ExPart" + i.
