@@ -5,6 +5,7 @@
 #include "online/XNetD.h"
 #include "rtl/StrUtils.h"
 #include "win/Time.h"
+#include <unordered_map>
 
 X_REGISTER_CLASS(TXMLAdItem)
 X_REGISTER_CLASS(TXMLAdCollection)
@@ -152,6 +153,44 @@ bool IsFetchablePartURL(const String& URL, const String& Base)
     return true;
 }
 
+// The local ads by billboard, language and exact name, the first of a
+// name winning as in IndexOfLgName: a reply of many ads costs no more than
+// a pass over the billboards.
+class TAdFinder {
+public:
+    TXAdItem* Find(TXBillboardItem* Board, const String& Name, Cardinal LgID)
+    {
+        auto& Index = BoardIndex(Board);
+        auto It = Index.find(Key(Name, LgID));
+        return It == Index.end() ? nullptr : It->second;
+    }
+    void Added(TXBillboardItem* Board, TXAdItem* Ad)
+    {
+        BoardIndex(Board).emplace(Key(Ad->Name(), Ad->LgID()), Ad);
+    }
+
+private:
+    static String Key(const String& Name, Cardinal LgID) { return IntToStr(Int64(LgID)) + u'\n' + Name; }
+    std::unordered_map<String, TXAdItem*>& BoardIndex(TXBillboardItem* Board)
+    {
+        auto [It, Made] = FIndex.try_emplace(Board);
+        if (Made)
+            for (Integer I = 0; I < Board->Ads()->Count(); ++I) {
+                TXAdItem* Ad = Board->Ads()->Items(I);
+                It->second.emplace(Key(Ad->Name(), Ad->LgID()), Ad);
+            }
+        return It->second;
+    }
+    std::unordered_map<TXBillboardItem*, std::unordered_map<String, TXAdItem*>> FIndex;
+};
+
+// The reply's ads when it is one a check may act on.
+TXMLAdvData* UsableReply(TXNetWrapper* Wrapper)
+{
+    auto* Reply = DynamicCast<TXMLAdvData>(Wrapper->Filer()->Target());
+    return Reply && Reply->Ads()->Count() <= AdvMaxReplyAds ? Reply : nullptr;
+}
+
 TDateTime UtcNowDateTime()
 {
     SYSTEMTIME Utc;
@@ -163,20 +202,22 @@ TDateTime UtcNowDateTime()
 
 void TXAdv::HandleAdsReply(TXNetWrapper* Wrapper)
 {
-    auto* Reply = DynamicCast<TXMLAdvData>(Wrapper->Filer()->Target());
-    if (!Reply)
+    TXMLAdvData* Reply = UsableReply(Wrapper);
+    if (!Reply) {
+        FSkipped = DynamicCast<TXMLAdvData>(Wrapper->Filer()->Target()) != nullptr;
         return;
+    }
     TXAdvData* Data = AdvData();
     TXMLAdCollection* Ads = Reply->Ads();
+    TAdFinder Finder;
     for (Integer I = 0; I < Ads->Count(); ++I) {
         TXMLAdItem* Offered = Ads->Items(I);
         TXBillboardItem* Board = Data->Billboards()->FindBillboard(Offered->Billboard());
-        const Integer At = Board ? Board->Ads()->IndexOfLgName(Offered->DisplayName(), Offered->LgID()) : -1;
-        if (At < 0) {
+        TXAdItem* Local = Board ? Finder.Find(Board, Offered->Name(), Offered->LgID()) : nullptr;
+        if (!Local) {
             Offered->SetStatus(Offered->Status() | AdStatusDownload);
             continue;
         }
-        TXAdItem* Local = Board->Ads()->Items(At);
         Local->SetStatus(Local->Status() | AdStatusOffered);
         if (Local->Update() < Offered->Update()) {
             Local->SetStatus(Local->Status() | AdStatusDownload);
@@ -220,7 +261,8 @@ void TXAdv::HandleAdsDownloaded(TXNetWrapper* Wrapper)
         SetVarAdvFilerFlags(VarAdvFilerFlags() & ~UInt64(2));
         const Integer Result = Wrapper->ResultCode;
         bool Ok = (Result == 0 || Result == -1) && !FSkipped;
-        auto* Reply = DynamicCast<TXMLAdvData>(Wrapper->Filer()->Target());
+        TXMLAdvData* Reply = UsableReply(Wrapper);
+        TAdFinder Finder;
         if (Result != -1 && Reply) {
             const String Base = Wrapper->Filer()->ServerURL;
             TXNetFileCollection* Files = Wrapper->Filer()->Files();
@@ -237,9 +279,13 @@ void TXAdv::HandleAdsDownloaded(TXNetWrapper* Wrapper)
                 TXBillboardItem* Board = AdvData()->Billboards()->FindBillboard(Offered->Billboard());
                 if (!Board)
                     Board = AdvData()->AddBillboard(Offered->Billboard(), true);
-                const Integer At = Board->Ads()->IndexOfLgName(Offered->DisplayName(), Offered->LgID());
-                TXAdItem* Local = At >= 0 ? Board->Ads()->Items(At) : Board->Ads()->Add();
-                Local->Assign(Offered);
+                TXAdItem* Local = Finder.Find(Board, Offered->Name(), Offered->LgID());
+                if (!Local) {
+                    Local = Board->Ads()->Add();
+                    Local->Assign(Offered);
+                    Finder.Added(Board, Local);
+                } else
+                    Local->Assign(Offered);
             }
         }
         if (FChanged) {

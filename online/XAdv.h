@@ -80,6 +80,9 @@ public:
     bool Changed() const { return FChanged; }
     TDateTime LastCheck() const { return FLastCheck; }
     void SetLastCheck(TDateTime Value) { FLastCheck = Value; }
+    // The ads file a check saves to; StartAdsCheck sets it.
+    const String& AdsFileName() const { return FAdsFileName; }
+    void SetAdsFileName(const String& Value) { FAdsFileName = Value; }
     // The random source of the ads' rotation is the model's; this is the
     // request of a running check, nil when none runs.
     TXNetWrapper* Request() const { return FRequest; }
@@ -109,6 +112,9 @@ private:
     TLifeMark FLife;
 };
 
+// The most ads a reply may offer: a larger one is not acted on and the
+// next check stays due.
+inline constexpr Integer AdvMaxReplyAds = 20000;
 // The most part files one ads reply may ask to download.
 inline constexpr Integer AdvMaxPartFiles = 4096;
 

@@ -3,7 +3,6 @@
 // loopback server on the manual clock, and hostile replies.
 #include "AdvTestSupport.h"
 #include "NetTestSupport.h"
-#include "online/defaults/XAdv.DefaultAds.h"
 #include "win/Time.h"
 #include <algorithm>
 #include <atomic>
@@ -47,7 +46,7 @@ public:
         : Adv(New<TXAdv>(static_cast<TComponent*>(nullptr)))
         , AdsFile(Folder.File("lumeno.adv"))
     {
-        Adv->SetLastCheck(0);
+        Adv->SetAdsFileName(AdsFile);
         Wrapper = Rig.Engine->CreateListRequest(New<TXSimpleTagCgiNetFilerThread>(true), 0, u"", u"ads", nullptr,
             nullptr);
         Wrapper->Filer()->ServerURL = u"http://www.s.invalid";
@@ -174,7 +173,8 @@ TEST(AdvCheck, TheReplyAndDoneHandlers)
         }
         R.Adv->HandleAdsReply(R.Wrapper);
         EXPECT_EQ(R.FileURLs(), C.Files);
-        R.Deliver();
+        if (C.Result != 1)
+            R.Deliver();
         R.Finish(C.Result);
         EXPECT_EQ(AdList(R.Adv->AdvData()), C.After);
         EXPECT_EQ(R.Adv->LastCheck() != 0, C.Checked);
@@ -211,6 +211,18 @@ TEST(AdvCheck, HostileRepliesAreBounded)
     ASSERT_GE(Ftp, 0);
     EXPECT_EQ(Float->Ads()->Items(Ftp)->Part()->Format(), 0u);
     EXPECT_GE(Float->Ads()->IndexOfLgName(u"ad0", 0), 0);
+
+    // A reply past the cap of ads is not acted on: nothing is deleted,
+    // nothing fetched, the next check stays due.
+    TCheckRig Big;
+    Big.AddLocal(u"Float", u"Mine", 1);
+    for (Integer I = 0; I <= AdvMaxReplyAds; ++I)
+        AddReplyAd(Big.Reply, u"Float", u"ad" + IntToStr(I), 1);
+    Big.Adv->HandleAdsReply(Big.Wrapper);
+    EXPECT_TRUE(Big.FileURLs().empty());
+    Big.Finish(0);
+    EXPECT_EQ(AdList(Big.Adv->AdvData()), std::vector<std::string>({ "Float/Mine/1/2+" }));
+    EXPECT_EQ(Big.Adv->LastCheck(), 0);
 }
 
 namespace {
@@ -251,8 +263,14 @@ public:
         : Adv(New<TXAdv>(static_cast<TComponent*>(nullptr)))
         , AdvIni(New<TXAdvIni>())
         , Service(New<TXAppClientService>())
-        , Defaults(NewDefaultAdsStream())
+        , Defaults(New<TMemoryStream>())
     {
+        // Built-in ads of the test's own: one billboard, flags bit 1 set.
+        TOwnedPtr<TXAdvData> BuiltIn(New<TXAdvData>());
+        FillMapAd(BuiltIn->AddBillboard(u"Desktop1", false)->Ads()->Add(), u"Welcome", clBlue);
+        SetVarAdvFilerFlags(AdvFlagBuiltIn);
+        EXPECT_TRUE(SaveAdvDataToStream(Defaults.get(), TXVarAdvFiler::StaticClass(), BuiltIn.get()));
+        SetVarAdvFilerFlags(0);
         Service->ProgramId = u"lumeno";
         Service->DefaultClient = u"pq";
         Service->Clients()->Add()->SetName(u"acme");
@@ -309,14 +327,14 @@ TEST(AdvCheck, AWholeCheckAgainstTheServers)
     TOwnedPtr<TXMLAdvData> Reply(New<TXMLAdvData>());
     AddReplyAd(Reply.get(), u"Float", u"Kept", 3, u"/p/kept.map");
     AddReplyAd(Reply.get(), u"Float", u"Old", 4, u"/p/old.map");
-    TXMLAdItem* New = AddReplyAd(Reply.get(), u"Fresh", u"New", 1, u"/p/new.map");
+    TXMLAdItem* Arriving = AddReplyAd(Reply.get(), u"Fresh", u"New", 1, u"/p/new.map");
     // A second part the server no longer has: the size pass drops it.
-    TXAdPart* Missing = New->Parts()->Add();
+    TXAdPart* Missing = Arriving->Parts()->Add();
     Missing->SetFormat(2);
     Missing->SetURL(u"/p/missing.map");
     Run.Server.Reply = ReplyXml(Reply.get());
-    Run.Server.Parts["/p/old.map"] = Run.MapBytes(clGreen);
-    Run.Server.Parts["/p/new.map"] = Run.MapBytes(clYellow);
+    Run.Server.Parts["/p/old.map"] = Run.MapBytes(RGB(40, 160, 60));
+    Run.Server.Parts["/p/new.map"] = Run.MapBytes(RGB(250, 200, 40));
 
     ASSERT_TRUE(Run.Start());
     EXPECT_TRUE(Run.Adv->Busy());
@@ -331,8 +349,10 @@ TEST(AdvCheck, AWholeCheckAgainstTheServers)
     // The request carried the clients of the service.
     const auto Posts = Run.Hosts.To("ads.invalid");
     ASSERT_FALSE(Posts.empty());
-    EXPECT_NE(Posts.back().Body.find("ids=acme"), std::string::npos) << Posts.back().Body;
-    EXPECT_NE(Posts.back().Body.find("capabilities=1"), std::string::npos);
+    ASSERT_GE(Posts.size(), 2u);
+    EXPECT_EQ(Posts[1].Body.find("timestamp"), std::string::npos);
+    EXPECT_EQ(Posts[1].Body.rfind("capabilities=1&app=lumeno&ids=acme&scr=", 0), 0u) << Posts[1].Body;
+    EXPECT_EQ(Posts[0].Body, Posts[1].Body + "&timestamp=timestamp");
 
     // Saved, and read back the same.
     TOwnedPtr<TXAdvData> Again(New<TXAdvData>());
@@ -367,7 +387,7 @@ TEST(AdvCheck, ChecksThatEndEarly)
         if (C.CutShort)
             Run.Server.ShortPath = "/p/old.map";
         else
-            Run.Server.Parts["/p/old.map"] = Run.MapBytes(clGreen);
+            Run.Server.Parts["/p/old.map"] = Run.MapBytes(RGB(40, 160, 60));
         ASSERT_TRUE(Run.Start());
         Run.Wait();
         EXPECT_EQ(Run.Completed, 1);
