@@ -2,6 +2,8 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "forms/XForms.h"
+#include "graphics/XSpark.VCL.h"
+#include "win/WinApi.h"
 #include "forms/XSpark.Maps.h"
 #include "online/XNetD.h"
 #include "rtl/StrUtils.h"
@@ -277,4 +279,21 @@ void TXAdvFloat::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FAdvContent = New<TXAdvContent>(this);
     FAdvContent->SetName(u"SubAdv");
+}
+
+void TXAdvFloat::ShowContent(IInterface* Content)
+{
+    if (TXContentForm* Form = GetContentForm()) {
+        const HWND Wnd = Form->Handle();
+        const LONG_PTR Ex = GetWindowLongPtr(Wnd, GWL_EXSTYLE);
+        if (!(Ex & WS_EX_TOOLWINDOW))
+            SetWindowLongPtr(Wnd, GWL_EXSTYLE, (Ex & ~LONG_PTR(WS_EX_APPWINDOW)) | WS_EX_TOOLWINDOW);
+    }
+    inherited::ShowContent(Content);
+    TXContentForm* Form = GetContentForm();
+    TControl* Control = ContentControl();
+    if (!Form || !Control)
+        return;
+    SetContentArea({ Form->ClientWidth(), Form->ClientHeight() });
+    CenterControlInArea(Control, Form->ClientWidth(), Form->ClientHeight());
 }

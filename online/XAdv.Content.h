@@ -113,6 +113,9 @@ public:
     void Create(TComponent* AOwner) override;
     // Named "SubAdv", owned by the float, which hosts it.
     TXAdvContent* AdvContent() const { return FAdvContent; }
+    // The form is a tool window (no task-bar button under a window
+    // manager); the content sits inside the border ring.
+    void ShowContent(IInterface* Content) override;
 
 private:
     TXAdvContent* FAdvContent = nullptr;
