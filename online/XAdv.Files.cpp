@@ -116,6 +116,11 @@ void TXAdvFiler::DefineGroups(TObject* AData, Integer AMode, const TXFilerParts&
         Groups()->AddNamedGroup(this, TXAdvDataFilerGroup::StaticClass(), nullptr, AdvData, DataGroupName);
 }
 
+Int64 TXAdvFiler::LoadAllowance() const
+{
+    return AdvLoadAllowance;
+}
+
 void TXVarAdvFiler::Create()
 {
     inherited::Create();
@@ -130,14 +135,10 @@ void TXAdvDataFilerGroup::Create()
     DefaultName = DataGroupName;
 }
 
-void TXAdvDataFilerGroup::AddBillboardGroups(TXAdvData* AdvData)
+void TXAdvDataFilerGroup::AddBillboardGroup(TXBillboardItem* Billboard)
 {
-    TXBillboardCollection* Billboards = AdvData->Billboards();
-    for (Integer I = 0; I < Billboards->Count(); ++I) {
-        TXBillboardItem* Billboard = Billboards->Items(I);
-        Filer->Groups()->AddNamedGroup(Filer, TXBillboardFilerGroup::StaticClass(), Billboard->Ads(),
-            Billboard->AdsData(), Billboard->Name());
-    }
+    Filer->Groups()->AddNamedGroup(Filer, TXBillboardFilerGroup::StaticClass(), Billboard->Ads(),
+        Billboard->AdsData(), Billboard->Name());
 }
 
 bool TXAdvDataFilerGroup::Prepare(Integer Flag)
@@ -152,7 +153,8 @@ bool TXAdvDataFilerGroup::Prepare(Integer Flag)
             AdvData->AddBillboard(Names->Strings(I), true);
         // The filer reads its groups in list order while the list grows:
         // these are read next.
-        AddBillboardGroups(AdvData);
+        for (Integer I = 0; I < AdvData->Billboards()->Count(); ++I)
+            AddBillboardGroup(AdvData->Billboards()->Items(I));
         return true;
     });
     if (!Ok)
@@ -173,7 +175,10 @@ bool TXAdvDataFilerGroup::BeforeWriteObject(Integer Flag)
     Names->Clear();
     for (Integer I = 0; I < AdvData->Billboards()->Count(); ++I)
         Names->Add(AdvData->Billboards()->Items(I)->Name());
-    AddBillboardGroups(AdvData);
+    // In the order of the (sorted) names.
+    for (Integer I = 0; I < Names->Count(); ++I)
+        if (TXBillboardItem* Billboard = AdvData->Billboards()->FindBillboard(Names->Strings(I)))
+            AddBillboardGroup(Billboard);
     return true;
 }
 

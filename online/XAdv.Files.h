@@ -28,6 +28,8 @@ public:
     void Create() override;
     // The group "Data" on a TXAdvData.
     void DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts) override;
+    // AdvLoadAllowance: ads come from servers and packs.
+    Int64 LoadAllowance() const override;
 };
 
 // Takes the process-wide ads file identity when it is made.
@@ -48,6 +50,11 @@ void SetVarAdvFilerFlags(UInt64 Flags);
 // Sets or clears bit 1 (the built-in ads).
 void SetVarAdvFilerBuiltIn(bool Value);
 
+// What a load of an ads file may build beyond 8 times its bytes (the
+// load rule of XCore.ZLib): the pictures of ads hardly deflate, so their
+// bytes are covered by the multiple.
+inline constexpr Int64 AdvLoadAllowance = Int64(16) << 20;
+
 // A file listing more billboards than this is refused (the program uses
 // seven; every name costs a search of the others).
 inline constexpr Integer MaxAdvBillboards = 1024;
@@ -62,7 +69,7 @@ public:
     bool BeforeWriteObject(Integer Flag) override;
 
 private:
-    void AddBillboardGroups(TXAdvData* AdvData);
+    void AddBillboardGroup(TXBillboardItem* Billboard);
 };
 
 // One billboard: its size as the object, its ads as the items, the
