@@ -89,6 +89,7 @@ X_PUBLISHED(TXCustomFotoDeskIni)
     X_PROP_READONLY(Print, Print);
     X_PROP_READONLY(Desktop, Desktop);
     X_PROP_READONLY(PrintDesign, PrintDesign);
+    X_PROP_READONLY(AdvIni, AdvIni);
 }
 
 namespace {
@@ -503,6 +504,7 @@ void TXCustomFotoDeskIni::Create(TComponent* AOwner)
     FPrint.reset(New<TXPrintIniObject>());
     FDesktop.reset(New<TXFotoDeskIniObject>());
     FPrintDesign.reset(New<TXFotoPrintDesignIniObject>());
+    FAdvIni.reset(New<TXAdvIni>());
     inherited::Create(AOwner);
 }
 
@@ -514,6 +516,7 @@ void TXCustomFotoDeskIni::SetDefaults()
         QVLocale()->GetUserFormatSettings(FCalendarFormat->Settings);
     FPrint->Clear();
     FDesktop->Clear();
+    FAdvIni->Clear();
     FPrintDesign->Clear();
 }
 

@@ -14,6 +14,7 @@
 #include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
+#include "online/XAdv.Data.h"
 #include <array>
 #include <utility>
 #include <vector>
@@ -264,6 +265,8 @@ public:
     TXPrintIniObject* Print() const { return FPrint.get(); }
     TXFotoDeskIniObject* Desktop() const { return FDesktop.get(); }
     TXFotoPrintDesignIniObject* PrintDesign() const { return FPrintDesign.get(); }
+    // The ads' show state and server list.
+    TXAdvIni* AdvIni() const { return FAdvIni.get(); }
 
 private:
     TOwnedPtr<TXFormatSettingsObject> FCalendarFormat;
@@ -273,6 +276,7 @@ private:
     TOwnedPtr<TXPrintIniObject> FPrint;
     TOwnedPtr<TXFotoDeskIniObject> FDesktop;
     TOwnedPtr<TXFotoPrintDesignIniObject> FPrintDesign;
+    TOwnedPtr<TXAdvIni> FAdvIni;
 };
 
 class TXFotoDeskIni : public TXCustomFotoDeskIni {

@@ -13,6 +13,8 @@
 #include "lumeno/XFoto.Pack.h"
 #include <random>
 
+class TXClientCollection;
+
 class TXFotoPackHeaders : public TXComponent {
     X_CLASS(TXFotoPackHeaders, TXComponent)
 public:
@@ -29,6 +31,9 @@ public:
     // The header of the address's pack part; null when none.
     TXFotoPackHeader* HeaderOfAddress(const String& Address) const;
     bool IsForceCopyright(const String& Address) const;
+    // Adds the publisher of every pack that carries its publisher's ads to
+    // Clients, unless listed (without regard to case).
+    void AddPackClients(TXClientCollection* Clients) const;
 
     // Adds the accepted packs ("*.wfp", "*.wfl") of Folder (a macro text)
     // and its sub-folders, then sorts the whole list. Unreadable packs,

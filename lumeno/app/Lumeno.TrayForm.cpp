@@ -20,6 +20,7 @@
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "online/XAdv.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -402,6 +403,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
     const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->MyImagesPresent = MyImages;
+    RegisterClientService();
     TXAppWizard* Wizard = AppWizard();
     TXFotoDeskIni* Ini = IniOf(FData);
     if (!Wizard || !Ini)
@@ -413,7 +415,8 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
-    // The advertising clients and ads come with the online content.
+    LoadClients();
+    LoadAds();
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
@@ -438,6 +441,8 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
     Engine->SetPluginsAction(actPluginsPage);
     Engine->FireClock();
+    if (FData->Adv())
+        FData->Adv()->OnDownloadComplete = [this](TObject* Adv) { AdvDownloadComplete(Adv); };
     FClock->FireAll();
 
     if (Ini->Desktop()->HideIcons())
@@ -452,7 +457,9 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
 {
-    // The ads' show state joins the settings with the online content.
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (Ini && FData->Adv())
+        Ini->AdvIni()->AssignBillboards(FData->Adv()->AdvData());
 }
 
 void TTrayForm::AppWizTerminate(TObject* Sender)
@@ -489,6 +496,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     --MinuteCountdown;
     if (MinuteCountdown >= 0)
+        return;
+    if (AdvertisingRefresh())
         return;
     // The advertising refresh, the table of contents and the editions
     // test come with the online content; until then nothing is ever due.
