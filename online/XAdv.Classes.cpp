@@ -3,6 +3,7 @@
 #include "online/XAdv.Formats.h"
 #include "online/XClients.h"
 #include "online/XNetClasses.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -433,6 +434,11 @@ bool TXAdItem::IsShowable() const
     if (FShowApps->Count() > 0 && !FShowApps->Matches())
         return false;
     return FHideApps->Count() == 0 || !FHideApps->Matches();
+}
+
+Cardinal TXAdItem::ShowMilliseconds() const
+{
+    return Cardinal(std::min<UInt64>(UInt64(FShowSeconds) * 1000, std::numeric_limits<Cardinal>::max()));
 }
 
 bool TXAdItem::MatchesClient(const String& Client) const

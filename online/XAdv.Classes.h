@@ -148,7 +148,6 @@ public:
     Integer GetKeepState() const;
 
     String Name() { return DisplayName(); }
-    void SetName(const String& Value) { SetDisplayName(Value); }
     const String& ClientID() const { return FClientID; }
     void SetClientID(const String& Value) { FClientID = Value; }
     Cardinal Capabilities() const { return FCapabilities; }
@@ -180,6 +179,9 @@ public:
     // 0: the display uses its own default.
     Cardinal ShowSeconds() const { return FShowSeconds; }
     void SetShowSeconds(Cardinal Value) { FShowSeconds = Value; }
+    // ShowSeconds in milliseconds (a 64-bit product), at most what a timer
+    // takes (2^32 - 1).
+    Cardinal ShowMilliseconds() const;
     TXAppVersionsCollection* ShowApps() const { return FShowApps.get(); }
     TXAppVersionsCollection* HideApps() const { return FHideApps.get(); }
     TXAdExAction ExAction() const { return FExAction; }
@@ -238,7 +240,6 @@ public:
     bool AssignFrom(TPersistent* Source) override;
 
     String Name() { return DisplayName(); }
-    void SetName(const String& Value) { SetDisplayName(Value); }
     TDateTime FirstShow() const { return FFirstShow; }
     void SetFirstShow(TDateTime Value) { FFirstShow = Value; }
     Cardinal ShowCount() const { return FShowCount; }

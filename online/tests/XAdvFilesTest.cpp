@@ -464,7 +464,10 @@ TEST(XAdvFiles, HostileAdsFilesCostWhatTheyHold)
         Testing::PrintBoundedRun(C.Name, Int64(C.File.size()), Run);
         ASSERT_TRUE(Run.Exited);
         EXPECT_EQ(Run.Result, C.Result);
+        // The bytes as stored and what the load rule lets them inflate to
+        // (the address sanitizer's red zones and quarantine come on top).
         const Int64 Multiple = Testing::SanitizedBuild ? 64 : 24;
-        EXPECT_LT(Run.PeakKiB, Int64(C.File.size()) * Multiple / 1024 + 32 * 1024);
+        const Int64 Base = Testing::SanitizedBuild ? 96 : 32;
+        EXPECT_LT(Run.PeakKiB, Int64(C.File.size()) * Multiple / 1024 + Base * 1024);
     }
 }

@@ -223,6 +223,9 @@ TEST(XAdvModel, ShowRules)
     Long->SetFirstShow(Day(2024, 2, 1));
     Long->SetShowSeconds(4294967295u);
     EXPECT_TRUE(Long->IsShowable());
+    EXPECT_EQ(Long->ShowMilliseconds(), 4294967295u) << "capped, not wrapped";
+    Long->SetShowSeconds(15);
+    EXPECT_EQ(Long->ShowMilliseconds(), 15000u);
     Long->SetFirstShow(1e300);
     EXPECT_TRUE(Long->IsShowable());
 }
