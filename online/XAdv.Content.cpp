@@ -8,7 +8,6 @@
 #include "online/XNetD.h"
 #include "rtl/StrUtils.h"
 #include <algorithm>
-#include <limits>
 
 X_REGISTER_CLASS(TXAdvContent)
 X_REGISTER_CLASS(TXAdvFloat)
@@ -24,14 +23,6 @@ X_PUBLISHED(TXAdvContent)
 X_PUBLISHED(TXAdvFloat)
 {
     X_PROP_READONLY(AdvContent, AdvContent);
-}
-
-Cardinal AdvShowInterval(Cardinal ShowSeconds)
-{
-    if (ShowSeconds == 0)
-        return AdvDefaultShowMilliseconds;
-    const UInt64 Ms = UInt64(ShowSeconds) * 1000u;
-    return Cardinal(std::min<UInt64>(Ms, std::numeric_limits<Cardinal>::max()));
 }
 
 // ---- safe click actions ----
@@ -256,7 +247,8 @@ void TXAdvContent::NextAd(bool Random)
     ShowAd(Next);
     if (Watch.Freed() || !FTimer)
         return;
-    FTimer->SetInterval(AdvShowInterval(FCurrentAd->ShowSeconds()));
+    FTimer->SetInterval(
+        FCurrentAd->ShowSeconds() ? FCurrentAd->ShowMilliseconds() : AdvDefaultShowMilliseconds);
     if (FAutoRotate)
         FTimer->SetEnabled(true);
 }

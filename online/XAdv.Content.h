@@ -32,10 +32,6 @@ inline constexpr TXAdValueSet AdvContentSubCategories = 0x06; // none, live
 // The rotation time of an ad that names none.
 inline constexpr Cardinal AdvDefaultShowMilliseconds = 60000;
 
-// The timer interval for an ad shown ShowSeconds: in 64 bits, capped at
-// the timer's largest; 0 gives the default.
-Cardinal AdvShowInterval(Cardinal ShowSeconds);
-
 // Makes the click actions of ad content safe: an exe action opens a
 // document through xdg-open (as a file URL) or nothing; a web action keeps
 // only http, https and mailto addresses; a mail action only mail addresses.
