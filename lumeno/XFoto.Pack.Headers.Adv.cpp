@@ -1,6 +1,7 @@
 // The pack headers' advertising clients: the publishers whose packs carry
 // their own ads.
 #include "lumeno/XFoto.Pack.Headers.h"
+#include "online/XAdv.Data.h"
 #include "online/XClients.h"
 
 void TXFotoPackHeaders::AddPackClients(TXClientCollection* Clients) const
@@ -16,4 +17,54 @@ void TXFotoPackHeaders::AddPackClients(TXClientCollection* Clients) const
             continue;
         Clients->Add()->SetName(Header->PublisherID());
     }
+}
+
+namespace {
+
+bool IsClientMode(TXFotoPackUseAdv Use)
+{
+    return Use == fpaClient || Use == fpaForceClient || Use == fpaClientXX || Use == fpaForceClientXX;
+}
+
+// The pack's own ads as its display objects carry them: the pack's reader
+// does not take ads data out of packs, so there are none.
+TXAdvData* PackOwnAdvData(TXFotoPack* Pack)
+{
+    return nullptr;
+}
+
+} // namespace
+
+bool CanUseAds(TXFotoPack* Pack, TXAdvData* AdvData)
+{
+    if (AdvData)
+        return true;
+    switch (Pack ? Pack->EffectiveUseAdv() : fpaNone) {
+    case fpaNone:
+    case fpaDefault:
+    case fpaFotoPack:
+    case fpaClient:
+    case fpaClientXX: return false;
+    default: return true;
+    }
+}
+
+void GetFotoPackDisplayAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData)
+{
+    Rec = TXFotoPackAdvRec();
+    if (!Pack || !CanUseAds(Pack, AdvData))
+        return;
+    const TXFotoPackUseAdv Use = Pack->EffectiveUseAdv();
+    if (Use == fpaNone)
+        return;
+    if (Use == fpaFotoPack || Use == fpaForceFotoPack) {
+        Rec.AdvData = PackOwnAdvData(Pack);
+    } else if (IsClientMode(Use)) {
+        Rec.Client = Pack->Header()->PublisherID();
+        Rec.AdvData = PackOwnAdvData(Pack);
+        Rec.PackAdvData = Rec.AdvData;
+        if (AdvData && AdvData->HasClientAd(Rec.Client))
+            Rec.AdvData = AdvData;
+    } else
+        Rec.AdvData = AdvData;
 }

@@ -417,6 +417,8 @@ void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
     LoadClients();
     LoadAds();
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->SetAdv(FData->Adv());
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
