@@ -195,34 +195,37 @@ TEST(AdvCheck, HostileRepliesAreBounded)
         AddReplyAd(R.Reply, u"Float", u"ad" + IntToStr(I), 1, String(Kinds[I % 4]) + IntToStr(I) + u".map");
     R.Adv->HandleAdsReply(R.Wrapper);
     const auto Files = R.FileURLs();
-    EXPECT_LE(Files.size(), size_t(AdvMaxPartFiles));
-    EXPECT_GT(Files.size(), size_t(1000));
-    for (const std::string& F : Files) {
+    EXPECT_EQ(Files.size(), size_t(AdvMaxPartFiles));
+    for (const std::string& F : Files)
         EXPECT_TRUE(F.rfind("http://www.s.invalid/p/", 0) == 0 || F.rfind("http://www.other.invalid/", 0) == 0) << F;
-    }
-    R.Deliver();
+    // Nothing arrived: the ads whose parts were refused come without them,
+    // the others stay out, and the next check stays due.
     R.Finish(0);
-    // Ads whose parts were refused arrive without them; the capped ones
-    // keep the next check due.
     EXPECT_EQ(R.Adv->LastCheck(), 0);
     TXBillboardItem* Float = R.Adv->AdvData()->Billboards()->FindBillboard(u"Float");
     ASSERT_NE(Float, nullptr);
-    const Integer Ftp = Float->Ads()->IndexOfLgName(u"ad1", 0);
-    ASSERT_GE(Ftp, 0);
-    EXPECT_EQ(Float->Ads()->Items(Ftp)->Part()->Format(), 0u);
-    EXPECT_GE(Float->Ads()->IndexOfLgName(u"ad0", 0), 0);
+    EXPECT_GT(Float->Ads()->Count(), 1000);
+    EXPECT_LT(Float->Ads()->Count(), 5001);
+    for (const char16_t* Name : { u"ad1", u"ad2" }) {
+        const Integer At = Float->Ads()->IndexOfLgName(Name, 0);
+        ASSERT_GE(At, 0);
+        EXPECT_EQ(Float->Ads()->Items(At)->Part()->Format(), 0u);
+    }
+    EXPECT_LT(Float->Ads()->IndexOfLgName(u"ad0", 0), 0);
+}
 
-    // A reply past the cap of ads is not acted on: nothing is deleted,
-    // nothing fetched, the next check stays due.
-    TCheckRig Big;
-    Big.AddLocal(u"Float", u"Mine", 1);
+TEST(AdvCheck, AReplyPastTheCapOfAdsIsNotActedOn)
+{
+    // Nothing is deleted, nothing fetched, the next check stays due.
+    TCheckRig R;
+    R.AddLocal(u"Float", u"Mine", 1);
     for (Integer I = 0; I <= AdvMaxReplyAds; ++I)
-        AddReplyAd(Big.Reply, u"Float", u"ad" + IntToStr(I), 1);
-    Big.Adv->HandleAdsReply(Big.Wrapper);
-    EXPECT_TRUE(Big.FileURLs().empty());
-    Big.Finish(0);
-    EXPECT_EQ(AdList(Big.Adv->AdvData()), std::vector<std::string>({ "Float/Mine/1/2+" }));
-    EXPECT_EQ(Big.Adv->LastCheck(), 0);
+        AddReplyAd(R.Reply, u"Float", u"ad" + IntToStr(I), 1);
+    R.Adv->HandleAdsReply(R.Wrapper);
+    EXPECT_TRUE(R.FileURLs().empty());
+    R.Finish(0);
+    EXPECT_EQ(AdList(R.Adv->AdvData()), std::vector<std::string>({ "Float/Mine/1/2+" }));
+    EXPECT_EQ(R.Adv->LastCheck(), 0);
 }
 
 namespace {
