@@ -1,6 +1,7 @@
 // The pack headers' advertising clients: the publishers whose packs carry
 // their own ads.
 #include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/XFoto.Pack.h"
 #include "online/XAdv.Data.h"
 #include "online/XClients.h"
 
@@ -26,11 +27,13 @@ bool IsClientMode(TXFotoPackUseAdv Use)
     return Use == fpaClient || Use == fpaForceClient || Use == fpaClientXX || Use == fpaForceClientXX;
 }
 
-// The pack's own ads as its display objects carry them: the pack's reader
-// does not take ads data out of packs, so there are none.
+// The pack's own ads: the loaded picture's, or the pack's when the picture
+// says it has none (or has no display object).
 TXAdvData* PackOwnAdvData(TXFotoPack* Pack)
 {
-    return nullptr;
+    TXFotoItem* Current = Pack->CurrentFoto();
+    TXFotoDisplayObject* Display = Current ? Current->Display() : nullptr;
+    return Display && !Display->AdvEmpty() ? Display->AdvData() : Pack->Display()->AdvData();
 }
 
 } // namespace

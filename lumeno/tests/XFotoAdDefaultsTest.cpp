@@ -29,11 +29,15 @@ TOwnedPtr<TXAdv> BuiltInAds()
     return Adv;
 }
 
-// A simple-map ad of Client on Desktop2 whose click names a program.
-void AddClientAd(TXAdvData* Data, const String& Client)
+// A simple-map ad of Client on Board whose click names a program.
+void AddClientAd(TXAdvData* Data, const String& Client, const String& Board = u"Desktop2",
+    const String& Name = u"Client ad")
 {
-    TXAdItem* Ad = Data->Billboards()->FindBillboard(u"Desktop2")->Ads()->Add();
-    Ad->SetName(u"Client ad");
+    TXBillboardItem* B = Data->Billboards()->FindBillboard(Board);
+    if (!B)
+        B = Data->AddBillboard(Board, false);
+    TXAdItem* Ad = B->Ads()->Add();
+    Ad->SetName(Name);
     Ad->SetClientID(Client);
     Ad->Part()->SetFormat(1);
     Ad->Part()->CreateContent();
@@ -68,6 +72,9 @@ TEST(AdDefaults, WhoseAdsAPackShows)
         "DefaultAd3:shown", "DefaultAd4:shown" };
     const std::vector<std::string> NoAds { "DefaultAd1:hidden", "DefaultAd2:hidden", "DefaultAd3:hidden",
         "DefaultAd4:hidden" };
+    // Ads data without a showable ad: five places, all hidden.
+    const std::vector<std::string> NoneShown { "DefaultAd0:hidden", "DefaultAd1:hidden", "DefaultAd2:hidden",
+        "DefaultAd3:hidden", "DefaultAd4:hidden" };
     const struct {
         const char* Name;
         TXFotoPackUseAdv Use;
@@ -76,13 +83,13 @@ TEST(AdDefaults, WhoseAdsAPackShows)
         std::vector<std::string> Expected;
     } Cases[] = {
         { "the program's ads", fpaDefault, u"", true, AllShown },
-        { "no mode: the display's sponsor (the pack's own ads)", fpaUnknown, u"", true, NoAds },
+        { "no mode: the display's sponsor (the pack's own ads)", fpaUnknown, u"", true, NoneShown },
         { "no ads at all", fpaNone, u"", true, NoAds },
-        { "the pack's own ads, which packs do not carry here", fpaFotoPack, u"", true, NoAds },
+        { "the pack's own ads, here none", fpaFotoPack, u"", true, NoneShown },
         { "a client with an ad of its own: only its ad", fpaClient, u"acme", true,
             { "DefaultAd0:hidden", "DefaultAd1:hidden", "DefaultAd2:shown", "DefaultAd3:hidden",
                 "DefaultAd4:hidden" } },
-        { "a client without ads", fpaClient, u"zeta", true, NoAds },
+        { "a client without ads", fpaClient, u"zeta", true, NoneShown },
         { "no ads data: nothing", fpaDefault, u"", false, NoAds },
     };
     for (const auto& C : Cases) {
@@ -146,4 +153,59 @@ TEST_F(DeskEngine, GalleryAWallpaperWithTheBuiltInAds)
     Adv.reset();
     EXPECT_EQ(Engine->Adv(), nullptr);
     Engine->RenderWallpaper();
+}
+
+TEST(AdDefaults, APacksOwnAdsTravelInItsFileAndStandInForTheProgramsAds)
+{
+    Testing::TTempFolder Folder("lumeno-pack-ads");
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Sponsored", { "a", "b" }));
+        AddClientAd(Pack->Display()->AdvData(), u"", u"Desktop1", u"Pack ad");
+        AddClientAd(Pack->Display()->AdvData(), u"acme", u"Desktop1", u"Publisher's pack ad");
+        // Picture a uses the pack's ads, picture b its own.
+        Pack->Fotos()->Items(0)->Display()->SetAdvEmpty(true);
+        Pack->Fotos()->Items(1)->Display()->SetAdvEmpty(false);
+        AddClientAd(Pack->Fotos()->Items(1)->Display()->AdvData(), u"", u"Desktop3", u"Picture ad");
+        ASSERT_TRUE(SaveFotoPackFile(Folder.File("sponsored.wfp"), Pack.get()));
+    }
+    TOwnedPtr<TXFotoPack> Pack = NewPack();
+    ASSERT_TRUE(LoadFotoPackFile(Folder.File("sponsored.wfp"), TXFotoPackFiler::StaticClass(), Pack.get(), fpPartAll));
+    TXBillboardItem* Own = Pack->Display()->AdvData()->Billboards()->FindBillboard(u"Desktop1");
+    ASSERT_NE(Own, nullptr);
+    ASSERT_EQ(Own->Ads()->Count(), 2);
+    ASSERT_NE(Own->Ads()->Items(0)->ChosenPart(), nullptr);
+    EXPECT_NE(Own->Ads()->Items(0)->ChosenPart()->Content(), nullptr);
+    ASSERT_NE(Pack->Fotos()->Items(1)->Display()->AdvData()->Billboards()->FindBillboard(u"Desktop3"), nullptr);
+
+    TOwnedPtr<TXAdv> Program = BuiltInAds();
+    TOwnedPtr<TXAdv> WithPublisher = BuiltInAds();
+    AddClientAd(WithPublisher->AdvData(), u"acme");
+    const struct {
+        const char* Name;
+        TXFotoPackUseAdv Use;
+        Integer Foto;
+        TXAdv* Adv;
+        std::vector<std::string> Shown;
+    } Cases[] = {
+        { "the pack's ads", fpaFotoPack, 0, Program.get(), { "DefaultAd1" } },
+        { "the picture's own ads", fpaFotoPack, 1, Program.get(), { "DefaultAd3" } },
+        { "the publisher without a global ad: the pack's", fpaClient, 0, Program.get(), { "DefaultAd1" } },
+        { "the publisher's global ad, the pack's where it has none", fpaClient, 0, WithPublisher.get(),
+            { "DefaultAd1", "DefaultAd2" } },
+        { "the program's ads", fpaDefault, 0, Program.get(),
+            { "DefaultAd0", "DefaultAd1", "DefaultAd2", "DefaultAd3", "DefaultAd4" } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Pack->Header()->SetUseAdv(C.Use);
+        Pack->Header()->SetPublisherID(u"acme");
+        Pack->CurrentFoto()->Assign(Pack->Fotos()->Items(C.Foto));
+        TOwnedPtr<TXDDefaultList> List(New<TXDDefaultList>());
+        BuildPageDefaults(Pack.get(), C.Adv->AdvData(), AdDesktopSubCategories, List.get(), ipBestFit, clBlack);
+        std::vector<std::string> Shown;
+        for (const std::string& D : AdDefaults(List.get()))
+            if (D.size() > 6 && D.substr(D.size() - 6) == ":shown")
+                Shown.push_back(D.substr(0, D.size() - 6));
+        EXPECT_EQ(Shown, C.Shown);
+    }
 }
