@@ -194,7 +194,8 @@ bool TXBillboardFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXPro
     const bool Read = inherited::ReadItemData(Item, Stream, Progress, HeaderIndex);
     auto* Ad = DynamicCast<TXAdItem>(Item);
     TXRGroupObject* Group = Stream->Groups()->SelectGroup(GroupName());
-    if (!Ad || !Group || HeaderIndex < 0 || HeaderIndex >= Group->Headers->Count())
+    // An item whose records are not readable is dropped by the reader.
+    if (!Read || !Ad || !Group || HeaderIndex < 0 || HeaderIndex >= Group->Headers->Count())
         return Read;
     TXRHeaderObject* Header = Group->Headers->Items(HeaderIndex);
     const Integer Resources = std::min<Integer>(Header->Body.Count, Integer(Header->Table.size()));
@@ -299,13 +300,15 @@ bool LoadAdvDataFromFile(const String& FileName, TClass FilerClass, TXAdvData* A
 bool LoadAdvFile(TStream* DefaultStream, const String& FileName, TXAdvData* AdvData, TXProgress* Progress,
     TXAdvIni* AdvIni)
 {
+    // Half of the progress each.
+    auto Half = [Progress] { return Progress ? Progress->BeginPart(50) : nullptr; };
     SetVarAdvFilerBuiltIn(false);
-    bool Ok = LoadAdvDataFromFileWithState(FileName, TXVarAdvFiler::StaticClass(), AdvData, nullptr, AdvIni);
+    bool Ok = LoadAdvDataFromFileWithState(FileName, TXVarAdvFiler::StaticClass(), AdvData, Half(), AdvIni);
     if (!Ok) {
         SetVarAdvFilerBuiltIn(true);
         if (DefaultStream)
             DefaultStream->SetPosition(0);
-        Ok = LoadAdvDataFromStreamWithState(DefaultStream, TXVarAdvFiler::StaticClass(), AdvData, nullptr, AdvIni);
+        Ok = LoadAdvDataFromStreamWithState(DefaultStream, TXVarAdvFiler::StaticClass(), AdvData, Half(), AdvIni);
         SetVarAdvFilerBuiltIn(false);
     }
     if (Progress)

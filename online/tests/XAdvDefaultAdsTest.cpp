@@ -15,7 +15,9 @@ TEST(XAdvDefaultAds, TheBuiltInAdsFillEveryBillboard)
     TOwnedPtr<TMemoryStream> Defaults(NewDefaultAdsStream());
     TOwnedPtr<TXAdvData> Data(New<TXAdvData>());
     Testing::TTempFolder Folder;
-    ASSERT_TRUE(LoadAdvFile(Defaults.get(), Folder.File("lumeno.adv"), Data.get(), nullptr, nullptr));
+    TOwnedPtr<TXProgress> Progress(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
+    ASSERT_TRUE(LoadAdvFile(Defaults.get(), Folder.File("lumeno.adv"), Data.get(), Progress.get(), nullptr));
+    EXPECT_EQ(Progress->Position(), Progress->Max()) << "the progress is finished";
     EXPECT_EQ(U8(Data->BillboardNames()->CommaText()),
         "Desktop0,Desktop1,Desktop2,Desktop3,Desktop4,Float,InfoFloat,UpdatedFloat");
     for (Integer B = 0; B < Data->Billboards()->Count(); ++B) {

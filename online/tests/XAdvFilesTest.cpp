@@ -258,6 +258,20 @@ TEST(XAdvFiles, TheNormalLoadAppliesTheShowStateAndCleansUp)
     ASSERT_EQ(Back->Billboards()->Count(), 1);
     EXPECT_EQ(U8(Back->Billboards()->Items(0)->Ads()->ActiveName()), "times");
     EXPECT_EQ(Back->Billboards()->Items(0)->Ads()->Items(0)->ShowCount(), 2u);
+
+    // As the settings file stores it: the active name with the states.
+    TOwnedPtr<TMemoryStream> SettingsBytes(MakeOwned<TMemoryStream>());
+    ASSERT_TRUE(SaveObjectToStream(Back.get(), SettingsBytes.get(), false, false));
+    SettingsBytes->SetPosition(0);
+    TOwnedPtr<TObject> Reread(LoadObjectFromStream(SettingsBytes.get(), false));
+    auto* Settings = DynamicCast<TXAdvIni>(Reread.get());
+    ASSERT_NE(Settings, nullptr);
+    ASSERT_EQ(Settings->Billboards()->Count(), 1);
+    TXAdIniCollection* States = Settings->Billboards()->Items(0)->Ads();
+    EXPECT_EQ(U8(States->ActiveName()), "times");
+    ASSERT_EQ(States->Count(), 1);
+    EXPECT_EQ(States->Items(0)->ShowCount(), 2u);
+    EXPECT_EQ(States->Items(0)->FirstShow(), Noon(2024, 2, 1));
     QVLocale()->Initialize();
 }
 
