@@ -258,7 +258,7 @@ void TXAdv::HandleAdsDownloaded(TXNetWrapper* Wrapper)
 {
     TLifeWatch Watch(FLife);
     XGuarded(xecNone, false, [&] {
-        SetVarAdvFilerFlags(VarAdvFilerFlags() & ~UInt64(2));
+        SetVarAdvFilerBuiltIn(false);
         const Integer Result = Wrapper->ResultCode;
         bool Ok = (Result == 0 || Result == -1) && !FSkipped;
         TXMLAdvData* Reply = UsableReply(Wrapper);
@@ -380,10 +380,10 @@ bool StartAdsCheck(TStream* DefaultStream, const String& AdsFileName, TXNetEngin
     XGuarded(xecNone, false, [&] {
         if (AdvIni)
             AdvIni->AssignBillboards(Adv->AdvData());
-        SetVarAdvFilerFlags(VarAdvFilerFlags() & ~UInt64(2));
+        SetVarAdvFilerBuiltIn(false);
         bool Loaded = LoadAdvDataFromFile(AdsFileName, TXVarAdvFiler::StaticClass(), Adv->AdvData(), nullptr);
         if (!Loaded && DefaultStream) {
-            SetVarAdvFilerFlags(VarAdvFilerFlags() | UInt64(2));
+            SetVarAdvFilerBuiltIn(true);
             DefaultStream->SetPosition(0);
             Loaded = LoadAdvDataFromStream(DefaultStream, TXVarAdvFiler::StaticClass(), Adv->AdvData());
         }
