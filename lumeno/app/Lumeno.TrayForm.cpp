@@ -20,6 +20,7 @@
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "online/XAdv.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -408,6 +409,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
     const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->MyImagesPresent = MyImages;
+    RegisterClientService();
     TXAppWizard* Wizard = AppWizard();
     TXFotoDeskIni* Ini = IniOf(FData);
     if (!Wizard || !Ini)
@@ -419,8 +421,11 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
-    // The advertising clients and ads come with the online content.
     WatchDesktopIcons();
+    LoadClients();
+    LoadAds();
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->SetAdv(FData->Adv());
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
@@ -445,6 +450,8 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
     Engine->SetPluginsAction(actPluginsPage);
     Engine->FireClock();
+    if (FData->Adv())
+        FData->Adv()->OnDownloadComplete = [this](TObject* Adv) { AdvDownloadComplete(Adv); };
     FClock->FireAll();
 
     if (Ini->Desktop()->HideIcons())
@@ -459,7 +466,9 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
 {
-    // The ads' show state joins the settings with the online content.
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (Ini && FData->Adv())
+        Ini->AdvIni()->AssignBillboards(FData->Adv()->AdvData());
 }
 
 void TTrayForm::AppWizTerminate(TObject* Sender)
@@ -496,6 +505,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     --MinuteCountdown;
     if (MinuteCountdown >= 0)
+        return;
+    if (AdvertisingRefresh())
         return;
     // The advertising refresh, the table of contents and the editions
     // test come with the online content; until then nothing is ever due.
