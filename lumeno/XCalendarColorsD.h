@@ -9,13 +9,14 @@
 //     if (Dialog->Execute() == 1) Live->Assign(Dialog->CalendarColors());
 #pragma once
 #include "calendar_designs/XDesign.Gradients.h"
+#include "forms/XSpark.VCL.Frames.h"
 #include "forms/XStdImageD.h"
 #include <array>
 #include <functional>
 
-class TGroupBox;
+class TXGroupBox;
 class TLabel;
-class TRadioButton;
+class TXRadioButton;
 class TXCheckBox;
 class TXColorCell;
 class TXColorPicker;
@@ -33,10 +34,10 @@ bool LoadCalendarColorsFile(const String& FileName, TXCalendarColors* Colors);
 // Colors in the text form of objects, replacing the file safely.
 bool SaveCalendarColorsFile(const String& FileName, TXCalendarColors* Colors);
 
-class TXCalendarColorsFre : public TFrame {
-    X_CLASS(TXCalendarColorsFre, TFrame)
+class TXCalendarColorsFre : public TXCustomFrame {
+    X_CLASS(TXCalendarColorsFre, TXCustomFrame)
 public:
-    void Create(TComponent* AOwner) override;
+    void InitFrame() override;
 
     // The working colours take Colors; the cells and picker follow.
     void SetColors(TXCalendarColors* Colors);
@@ -57,7 +58,7 @@ public:
     void SaveColors();
 
     TXColorCell* Cell(Integer Index) const { return FCells[size_t(Index)]; }
-    TRadioButton* Button(Integer Index) const { return FButtons[size_t(Index)]; }
+    TXRadioButton* Button(Integer Index) const { return FButtons[size_t(Index)]; }
     TXColorPicker* ColorPicker() const { return FColorPicker; }
     TXCheckBox* DefaultChk() const { return FDefaultChk; }
     TOpenDialog* OpenDlg() const { return FOpenDlg; }
@@ -67,8 +68,7 @@ public:
     void ColorBtnClick(TObject* Sender);
     void ColorPickerChange(TObject* Sender);
     void DefaultChkClick(TObject* Sender);
-    // Re-captions the frame (the language hook of the dialog).
-    void LanguageChanged();
+    void LanguageChanged() override;
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -78,10 +78,10 @@ private:
     void ColorChanged();
     TOwnedPtr<TXCalendarColors> FColors;
     TXCalendarColors* FDefaultColors = nullptr;
-    TGroupBox* FGroup = nullptr;
+    TXGroupBox* FGroup = nullptr;
     std::array<TLabel*, 3> FDividers {};
     std::array<TXColorCell*, 11> FCells {};
-    std::array<TRadioButton*, 11> FButtons {};
+    std::array<TXRadioButton*, 11> FButtons {};
     TXColorPicker* FColorPicker = nullptr;
     TXCheckBox* FDefaultChk = nullptr;
     TOpenDialog* FOpenDlg = nullptr;
@@ -118,31 +118,32 @@ private:
     bool FOptAllowFiles = false;
 };
 
-class TXDoubleColorFre : public TFrame {
-    X_CLASS(TXDoubleColorFre, TFrame)
+class TXDoubleColorFre : public TXCustomFrame {
+    X_CLASS(TXDoubleColorFre, TXCustomFrame)
 public:
-    void Create(TComponent* AOwner) override;
+    void InitFrame() override;
     void SetColors(TColor Bg, TColor Text);
     TColor BgColor() const { return FBg; }
     TColor TextColor() const { return FText; }
     TXColorCell* BgColBox() const { return FBgColBox; }
     TXColorCell* TextColBox() const { return FTextColBox; }
-    TRadioButton* BgColBtn() const { return FBgColBtn; }
-    TRadioButton* TextColBtn() const { return FTextColBtn; }
+    TXRadioButton* BgColBtn() const { return FBgColBtn; }
+    TXRadioButton* TextColBtn() const { return FTextColBtn; }
     TXColorPicker* ColorPicker() const { return FColorPicker; }
     void ColorBoxClick(TObject* Sender);
     void ColorBtnClick(TObject* Sender);
     void ColorPickerChange(TObject* Sender);
-    void LanguageChanged();
+    void LanguageChanged() override;
 
 private:
+    bool FShowing = false;
     TColor FBg = clWhite;
     TColor FText = clBlack;
-    TGroupBox* FGroup = nullptr;
+    TXGroupBox* FGroup = nullptr;
     TXColorCell* FBgColBox = nullptr;
     TXColorCell* FTextColBox = nullptr;
-    TRadioButton* FBgColBtn = nullptr;
-    TRadioButton* FTextColBtn = nullptr;
+    TXRadioButton* FBgColBtn = nullptr;
+    TXRadioButton* FTextColBtn = nullptr;
     TXColorPicker* FColorPicker = nullptr;
 };
 

@@ -11,7 +11,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 
 class TLabel;
-class TGroupBox;
+class TXGroupBox;
 class TXButton;
 class TXComboBox;
 class TXTrackBar;
@@ -83,12 +83,12 @@ private:
     TXTemplatesBox* FTemplates = nullptr;
     TLabel* FLabel1 = nullptr;
     TXMonitorsComboBox* FMonitorsBox = nullptr;
-    TGroupBox* FCalendarFontGroup = nullptr;
-    TGroupBox* FLeadingGroup = nullptr;
-    TGroupBox* FMonthNameGroup = nullptr;
-    TGroupBox* FCalendarTransparencyGroup = nullptr;
-    TGroupBox* FNotesTransparencyGroup = nullptr;
-    TGroupBox* FLayoutGroup = nullptr;
+    TXGroupBox* FCalendarFontGroup = nullptr;
+    TXGroupBox* FLeadingGroup = nullptr;
+    TXGroupBox* FMonthNameGroup = nullptr;
+    TXGroupBox* FCalendarTransparencyGroup = nullptr;
+    TXGroupBox* FNotesTransparencyGroup = nullptr;
+    TXGroupBox* FLayoutGroup = nullptr;
     TXFontComboBox* FCalFontBox = nullptr;
     TXFontCharsetComboBox* FCalFontCharsetBox = nullptr;
     TSpeedButton* FCalBoldBtn = nullptr;

@@ -21,7 +21,7 @@
 #include <vector>
 
 class TLabel;
-class TGroupBox;
+class TXGroupBox;
 class TXButton;
 class TXCheckBox;
 class TXComboBox;
@@ -118,10 +118,10 @@ private:
     TXFotoDeskIniObject* FDeskSettings = nullptr;
     TLabel* FLabel1 = nullptr;
     TXMonitorsComboBox* FMonitorsBox = nullptr;
-    TGroupBox* FUseImagesGroup = nullptr;
-    TGroupBox* FReplaceWallpaperGroup = nullptr;
-    TGroupBox* FImagePositionGroup = nullptr;
-    TGroupBox* FThumbnailsSizeGroup = nullptr;
+    TXGroupBox* FUseImagesGroup = nullptr;
+    TXGroupBox* FReplaceWallpaperGroup = nullptr;
+    TXGroupBox* FImagePositionGroup = nullptr;
+    TXGroupBox* FThumbnailsSizeGroup = nullptr;
     TXButton* FImgCheckAllBtn = nullptr;
     TXButton* FImgUncheckAllBtn = nullptr;
     TXComboBox* FFrequencyBox = nullptr;

@@ -10,7 +10,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 
 class TLabel;
-class TGroupBox;
+class TXGroupBox;
 class TXButton;
 class TXComboBox;
 class TXTrackBar;
@@ -128,9 +128,9 @@ private:
     TXFormatSettingsObject* FCalendarFormat = nullptr;
     TLabel* FLabel1 = nullptr;
     TXMonitorsComboBox* FMonitorsBox = nullptr;
-    TGroupBox* FGroupBox1 = nullptr;
-    TGroupBox* FIconTransparencyGroup = nullptr;
-    TGroupBox* FIconSizeGroup = nullptr;
+    TXGroupBox* FGroupBox1 = nullptr;
+    TXGroupBox* FIconTransparencyGroup = nullptr;
+    TXGroupBox* FIconSizeGroup = nullptr;
     TXIDeskIconPanelsBox* FHotView = nullptr;
     TXTrackBar* FIconTransparencyTrack = nullptr;
     TXComboBox* FIconSizeBox = nullptr;

@@ -11,7 +11,7 @@
 class TLabel;
 class TEdit;
 class TUpDown;
-class TGroupBox;
+class TXGroupBox;
 class TButton;
 
 class TXSlideShowOptionsDlg : public TXWinForm {
@@ -20,7 +20,7 @@ public:
     void Create(TComponent* AOwner) override;
     void LanguageChanged() override;
 
-    TGroupBox* GroupBox1() const { return FGroupBox1; }
+    TXGroupBox* GroupBox1() const { return FGroupBox1; }
     TLabel* Label1() const { return FLabel1; }
     TEdit* SecEdit() const { return FSecEdit; }
     TUpDown* SecUpDown() const { return FSecUpDown; }
@@ -30,7 +30,7 @@ public:
     TButton* CancelBtn() const { return FCancelBtn; }
 
 private:
-    TGroupBox* FGroupBox1 = nullptr;
+    TXGroupBox* FGroupBox1 = nullptr;
     TLabel* FLabel1 = nullptr;
     TEdit* FSecEdit = nullptr;
     TUpDown* FSecUpDown = nullptr;
