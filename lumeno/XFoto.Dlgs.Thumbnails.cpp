@@ -259,11 +259,14 @@ void TXFotoThnFre::LayoutStrip(TXImageCollection* Images, const TNotifyEvent& On
     FThnPanel->SetBounds(0, 0, Width - StripEdge, Scrolls ? Rows * StripStepY : Height - StripEdge);
     if (Scrolls) {
         const Integer Content = Rows * StripStepY;
-        Integer Max = Content + StripEdge + ScaleToDPI(4) - Height;
-        if (Max <= 0)
-            Max = Content - 56;
-        FThnScroll->SetParams(0, 0, Max);
-        FThnScroll->SetPageSize(std::clamp(MulDiv(Max, FThnScroll->Height(), Content), ScaleToDPI(10), Max));
+        Integer Overflow = Content + StripEdge + ScaleToDPI(4) - Height;
+        if (Overflow <= 0)
+            Overflow = Content - 56;
+        // The bar's position runs to its maximum less the page: the page
+        // is added so that the last row can be reached.
+        const Integer Page = std::max(ScaleToDPI(10), MulDiv(Overflow, Height, Content));
+        FThnScroll->SetParams(0, 0, Overflow + Page - 1);
+        FThnScroll->SetPageSize(Page);
     }
     // 5. The thumbnails, five to a row at the wide width.
     Integer X = StripEdge, Y = StripEdge;
