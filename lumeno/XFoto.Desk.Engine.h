@@ -20,6 +20,7 @@
 #pragma once
 #include "calendar_designs/XDesign.LivePreview.h"
 #include "calendar_designs/XDesign.Page.h"
+#include "calendar_designs/XDesignBgFrm.h"
 #include "core/XCore.Clock.h"
 #include "gdi/Bitmap.h"
 #include "graphics/XMedia.Images.h"
@@ -27,6 +28,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Desk.Wallpaper.h"
 #include "lumeno/XFotoPackE.h"
+#include "lumeno/XImageBgF.h"
 #include "rtl/StringList.h"
 #include "win/Presenter.h"
 #include <string>
@@ -64,6 +66,11 @@ public:
     // The hot panels of the wallpaper and of a slide.
     TXLivePagePreview* Preview() const { return FPreview.get(); }
     TXLivePagePreview* SlidePreview() const { return FSlidePreview.get(); }
+    // The slide show's window over the work area and the live preview's
+    // window over the whole monitor; both make their forms only when
+    // asked.
+    TXImageBgForm* SlideForm() const { return FSlideForm.get(); }
+    TXDesignBgForm* DesignForm() const { return FDesignForm.get(); }
     String SlideFoto;
     bool SlideShown = false;
     bool InSlideShow = false;
@@ -78,6 +85,8 @@ private:
     TOwnedPtr<TXPageObject> FSlideLayout;
     TOwnedPtr<TXLivePagePreview> FPreview;
     TOwnedPtr<TXLivePagePreview> FSlidePreview;
+    TOwnedPtr<TXImageBgForm> FSlideForm;
+    TOwnedPtr<TXDesignBgForm> FDesignForm;
 };
 
 class TXFotoDeskMonitors : public TXCollection<TXFotoDeskMonitor> {
@@ -141,9 +150,18 @@ public:
     void ShowNewFotos();
     void HideNewFotos();
 
-    // The slide show comes with the settings dialog: nothing yet.
-    virtual void StartSlideShow() { }
-    virtual void StopSlideShow() { }
+    // The slide show: every monitor's work area covered by its slide form,
+    // the next picture every Desktop.SlideInterval seconds.
+    virtual void StartSlideShow();
+    virtual void StopSlideShow();
+    void NextSlide(TObject* Sender);
+    void RenderSlide(Integer Index);
+    void StartMonitorSlide(Integer Index);
+    void StopMonitorSlide(Integer Index);
+    void ShowSlideForm(Integer Index);
+    void HideSlideForm(Integer Index);
+    void SlideClicked(TObject* Sender);
+    TTimer* SlideTimer() const { return FSlideTimer.get(); }
     // The desktop's own icons, where the desktop can switch them.
     void HideDesktopIcons();
     void ShowDesktopIcons();
@@ -215,6 +233,7 @@ private:
     TOwnedPtr<TXClockGear> FClock;
     TOwnedPtr<TStringList> FNewPacks;
     TOwnedPtr<TXFotoDeskWallpaper> FWallpaper;
+    TOwnedPtr<TTimer> FSlideTimer;
     // The day of the month at the last check; 0 after start.
     Word FLastDay = 0;
     bool FSettingRenderPending = false;
@@ -224,6 +243,12 @@ private:
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
     X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
 };
+
+// The slide timer's interval for SlideInterval seconds: counted in 64
+// bits, 0 (no tick) for none or less, at most the timer's maximum.
+Cardinal SlideTimerInterval(Integer Seconds);
+// Fills Box with the built-in slide page ("SlideShow", class ".txt").
+void LoadSlideLayoutTemplate(TXStreamBox* Box);
 
 // Fills Box with the shipped wallpaper page designs ("0", "0_s", "1_q_j",
 // ...), one template item per design, named after it.

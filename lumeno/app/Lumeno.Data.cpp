@@ -38,6 +38,7 @@ void TData::Create(TComponent* AOwner)
     LoadControlImages(FWEImages);
     FSlideLayout = New<TXStreamBox>(this);
     FSlideLayout->SetName(u"SlideLayout");
+    LoadSlideLayoutTemplate(FSlideLayout);
     FCalendars = New<TXVCalendars>(this);
     FCalendars->SetName(u"Calendars");
     FCalendarEngine = New<TXVActiveCalendarEngine>(this);
