@@ -1,0 +1,1 @@
+#include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
