@@ -22,6 +22,7 @@
 #include "calendar_designs/XDesign.Page.h"
 #include "calendar_designs/XDesignBgFrm.h"
 #include "core/XCore.Clock.h"
+#include "forms/XStdD.h"
 #include "gdi/Bitmap.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.Actions.Hit.h"
@@ -147,8 +148,8 @@ public:
     void PacksRefreshed(TObject* Sender);
     // The window of new pictures comes with the settings dialog; until
     // then these keep NewPacks as they should.
-    void ShowNewFotos();
-    void HideNewFotos();
+    virtual void ShowNewFotos();
+    virtual void HideNewFotos();
 
     // The slide show: every monitor's work area covered by its slide form,
     // the next picture every Desktop.SlideInterval seconds.
@@ -240,8 +241,73 @@ private:
     bool FWorkAreaChanged = false;
 };
 
+// The wallpaper settings: a tab dialog of the Images, Design and Options
+// pages with a Close button.
+class TXFotoSettingsDialog : public TXTabPageDialog {
+    X_CLASS(TXFotoSettingsDialog, TXTabPageDialog)
+public:
+    void InitDialog() override;
+};
+
+class TXFotoImagesDialog;
+class TXFotoLEDesignDialog;
+class TXFotoLEOptionsDialog;
+class TXFotoThnDialog;
+
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
     X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
+public:
+    // The settings dialog, its three pages and the window of new pictures.
+    void Create(TComponent* AOwner) override;
+    // The monitors, then the pages wired to the settings and the engine.
+    void InitEngine() override;
+
+    // ---- the settings dialog and its live preview ----
+    // Runs the settings modally on Page (0 Images, 1 Design, 2 Options;
+    // beyond them 0) with every monitor's design window under it; always
+    // 0, at once while the dialog is open or being prepared.
+    Integer ShowSettings(Integer Page);
+    // The edits taken over, the pages stored, the wallpaper produced once;
+    // SettingsOpen is cleared also when a step fails.
+    void SettingsClosed();
+    // Refreshes what the flags name on monitor Index's design window.
+    void UpdatePreview(Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar, bool Defaults,
+        bool Picture);
+    void SettingsPageChange(TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange);
+    void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
+    // EnumFotos' callback: one group of the Images page per pack.
+    void ImagesPageFill(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
+
+    // The commands of the settings pages; the rest of the desktop's
+    // commands come with the desktop controls.
+    void DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
+        const String& Args) override;
+    void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+        const String& Args) override;
+
+    TXFotoSettingsDialog* SettingsDialog() const { return FSettingsDialog; }
+    TXFotoImagesDialog* ImagesPage() const { return FImagesPage; }
+    TXFotoLEDesignDialog* DesignPage() const { return FDesignPage; }
+    TXFotoLEOptionsDialog* OptionsPage() const { return FOptionsPage; }
+    TXFotoThnDialog* ThnDialog() const { return FThnDialog; }
+
+    // The window of new pictures near the primary monitor's controls.
+    void ShowNewFotos() override;
+    void HideNewFotos() override;
+
+private:
+    void PrepareSettings(Integer Page);
+    // "image": the picture Address on the monitor, or a refresh for none.
+    void SelectImage(Integer Monitor, const String& Address);
+    // The Images page emptied and filled again from every pack.
+    void FillImagesPage(Integer Monitor);
+
+    // Owned by the engine as its components.
+    TXFotoSettingsDialog* FSettingsDialog = nullptr;
+    TXFotoImagesDialog* FImagesPage = nullptr;
+    TXFotoLEDesignDialog* FDesignPage = nullptr;
+    TXFotoLEOptionsDialog* FOptionsPage = nullptr;
+    TXFotoThnDialog* FThnDialog = nullptr;
 };
 
 // The slide timer's interval for SlideInterval seconds: counted in 64
