@@ -73,7 +73,7 @@ void TXFotoDeskEngine::Create(TComponent* AOwner)
     FImagesPage = New<TXFotoImagesDialog>(this);
     FDesignPage = New<TXFotoLEDesignDialog>(this);
     FOptionsPage = New<TXFotoLEOptionsDialog>(this);
-    FThnDialog = New<TXFotoThnDialog>(this);
+    // The window of new pictures joins with its strip.
 }
 
 void TXFotoDeskEngine::InitEngine()
