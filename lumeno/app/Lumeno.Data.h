@@ -22,6 +22,7 @@ class TXStreamBox;
 class TXFotoDeskEngine;
 class TXVCalendars;
 class TXVActiveCalendarEngine;
+class TXSlideShowOptionsDialog;
 
 // Every pack type but fpNone.
 Cardinal AllFotoPackTypes();
@@ -45,6 +46,7 @@ public:
     TXFotoDeskEngine* WEngine() const { return FWEngine; }
     TXVCalendars* Calendars() const { return FCalendars; }
     TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
+    TXSlideShowOptionsDialog* SlideShowOptionsDlg() const { return FSlideShowOptionsDlg; }
 
 private:
     TOwnedPtr<TXFotoDeskIni> FIni;
@@ -57,4 +59,5 @@ private:
     TXFotoDeskEngine* FWEngine = nullptr;
     TXVCalendars* FCalendars = nullptr;
     TXVActiveCalendarEngine* FCalendarEngine = nullptr;
+    TXSlideShowOptionsDialog* FSlideShowOptionsDlg = nullptr;
 };
