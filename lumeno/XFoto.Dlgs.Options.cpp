@@ -294,15 +294,15 @@ void TXFotoLEOptionsFre::LoadMonitor()
     FLoading = true;
     FIconTransparencyTrack->SetPosition(TrackOfIconAlpha(Icons->IconAlpha()));
     FIconSizeBox->SetItemIndex(EntryOfIconSize(Icons->IconSize()));
-    FLoading = false;
+    // A row shows its item's check as it is added: no change to tell.
     TXIDeskIconPanels* Gear = FHotView->Groups();
     Gear->Clear();
-    TXIPanelList* List = Gear->AddGroup();
-    if (!List)
-        return;
-    TXFotoDeskIconCollection* Controls = Icons->Controls();
-    for (Integer I = 0; I < Controls->Count(); ++I)
-        List->AddPanel(Controls->Items(I));
+    if (TXIPanelList* List = Gear->AddGroup()) {
+        TXFotoDeskIconCollection* Controls = Icons->Controls();
+        for (Integer I = 0; I < Controls->Count(); ++I)
+            List->AddPanel(Controls->Items(I));
+    }
+    FLoading = false;
 }
 
 void TXFotoLEOptionsFre::SaveAllRows()

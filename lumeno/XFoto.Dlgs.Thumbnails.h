@@ -14,6 +14,8 @@
 #include <vector>
 
 class TLabel;
+class TXLabel;
+class TCustomLabel;
 class TPanel;
 class TXButton;
 class TXImage;
@@ -36,11 +38,11 @@ public:
     void ShowPicture(TXFotoItem* Picture);
 
     TXImage* ThnImage() const { return FThnImage; }
-    TLabel* NameLabel() const { return FNameLabel; }
+    TXLabel* NameLabel() const { return FNameLabel; }
     TLabel* Label1() const { return FLabel1; }
-    TLabel* AuthorLabel() const { return FAuthorLabel; }
+    TXLabel* AuthorLabel() const { return FAuthorLabel; }
     TXLinkLabel* AuthorLinkLabel() const { return FAuthorLinkLabel; }
-    TLabel* CopyLabel() const { return FCopyLabel; }
+    TXLabel* CopyLabel() const { return FCopyLabel; }
     TXLinkLabel* CopyLinkLabel() const { return FCopyLinkLabel; }
     TPanel* AboutBox() const { return FAboutBox; }
     TPanel* LicenseBox() const { return FLicenseBox; }
@@ -54,11 +56,11 @@ private:
     TPanel* FAboutBox = nullptr;
     TPanel* FLicenseBox = nullptr;
     TXImage* FThnImage = nullptr;
-    TLabel* FNameLabel = nullptr;
+    TXLabel* FNameLabel = nullptr;
     TLabel* FLabel1 = nullptr;
-    TLabel* FAuthorLabel = nullptr;
+    TXLabel* FAuthorLabel = nullptr;
     TXLinkLabel* FAuthorLinkLabel = nullptr;
-    TLabel* FCopyLabel = nullptr;
+    TXLabel* FCopyLabel = nullptr;
     TXLinkLabel* FCopyLinkLabel = nullptr;
     TLabel* FTermsLabel = nullptr;
     TXButton* FReadLicenseBtn = nullptr;
