@@ -73,7 +73,25 @@ void TXFotoDeskEngine::Create(TComponent* AOwner)
     FImagesPage = New<TXFotoImagesDialog>(this);
     FDesignPage = New<TXFotoLEDesignDialog>(this);
     FOptionsPage = New<TXFotoLEOptionsDialog>(this);
-    // The window of new pictures joins with its strip.
+    FThnDialog = New<TXFotoThnDialog>(this);
+}
+
+void TXFotoDeskEngine::BeforeDestruction()
+{
+    // The window of new pictures tells the engine when it closes, the
+    // pages store into the settings: both while the engine is whole.
+    auto FreeDialog = [](auto*& Dialog) {
+        auto* Old = Dialog;
+        Dialog = nullptr;
+        if (Old)
+            Old->Free();
+    };
+    FreeDialog(FThnDialog);
+    FreeDialog(FSettingsDialog);
+    FreeDialog(FOptionsPage);
+    FreeDialog(FDesignPage);
+    FreeDialog(FImagesPage);
+    inherited::BeforeDestruction();
 }
 
 void TXFotoDeskEngine::InitEngine()
@@ -386,7 +404,10 @@ void TXFotoDeskEngine::ShowNewFotos()
 {
     if (NewPacks()->Count() == 0 || !FThnDialog)
         return;
-    FThnDialog->CloseDialog(1);
+    // Shown again with more pictures: no dismissal, so the window hides
+    // without its close (which would drop the list of new packs).
+    if (FThnDialog->IsVisible())
+        FThnDialog->Form()->Hide();
     const Integer Index = GetPrimaryMonitorIndex();
     bool First = true;
     EnumFotos(Index,

@@ -259,6 +259,8 @@ class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
 public:
     // The settings dialog, its three pages and the window of new pictures.
     void Create(TComponent* AOwner) override;
+    // The dialogs go first: closing them still reaches a whole engine.
+    void BeforeDestruction() override;
     // The monitors, then the pages wired to the settings and the engine.
     void InitEngine() override;
 
