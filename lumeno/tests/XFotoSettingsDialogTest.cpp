@@ -5,12 +5,15 @@
 #include "DeskEngineFixture.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "core/XCore.Streams.Containers.h"
+#include "core/XSpark.Lg.English.h"
 #include "forms/XSpark.VCL.Edits.h"
+#include "graphics/tests/ScopedDpi.h"
 #include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
 #include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Dlgs.Options.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "win/tests/ModalScript.h"
 #include <gtest/gtest.h>
@@ -270,4 +273,43 @@ TEST_F(Settings, LeavingOrClosingOnTheOptionsPageStoresItsRows)
         EXPECT_TRUE(Engine->OptionsPage()->SaveFlag);
     } });
     EXPECT_FALSE(Engine->OptionsPage()->SaveFlag);
+}
+
+TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
+{
+    ::LoadEnglishWords();
+    // The demo pack's pictures, as a user sees them first.
+    const std::filesystem::path Bin = std::filesystem::path(X_DEMO_PACK).parent_path().parent_path();
+    QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
+    std::filesystem::remove(Pictures("Sea.wfp"));
+    std::filesystem::remove(Pictures("Hills.wfp"));
+    Headers->ScanAll(nullptr);
+    ASSERT_GE(Headers->IndexOfFile(u"<exe>Pictures/Demo.wfp"), 0);
+    Engine->RenderWallpaper();
+    for (TXCustomWinDialog* Dialog : { static_cast<TXCustomWinDialog*>(Engine->SettingsDialog()),
+             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()), static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
+             static_cast<TXCustomWinDialog*>(Engine->OptionsPage()) })
+        Dialog->LanguageChanged();
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scaled(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        const char* Names[] = { "images", "design", "options" };
+        for (Integer Page = 0; Page < 3; ++Page)
+            Open(Page, { [&] {
+                Pump();
+                TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+                ASSERT_TRUE(GetWindowBitmap(Engine->SettingsDialog()->Form()->Handle(), Shot.get()));
+                EXPECT_EQ(Shot->Width() >= MulDiv(633, Dpi, 96), true);
+                SaveLumenoPicture(Shot.get(),
+                    std::string("settings-") + Names[Page] + "-" + std::to_string(Dpi) + ".png");
+                if (Dpi == 96 && Page == 1)
+                    for (Integer I = 0; I < 2; ++I) {
+                        TOwnedPtr<TBitmap> Design(MakeOwned<TBitmap>());
+                        ASSERT_TRUE(GetWindowBitmap(
+                            Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(), Design.get()));
+                        SaveLumenoPicture(Design.get(), "settings-design-window-" + std::to_string(I) + ".png");
+                    }
+            } });
+    }
+    ::Screen->SetPixelsPerInch(96);
 }
