@@ -423,6 +423,8 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
     TScopedEnv Gnome("XDG_CURRENT_DESKTOP", std::string("GNOME"));
     Tray->WatchDesktopIcons();
     EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
+}
+
 TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
     TTempFolder Program, DataFolder;
     LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
