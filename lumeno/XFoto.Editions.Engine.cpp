@@ -53,13 +53,6 @@ bool EditionsGridOpen(Integer StartMinute, Integer LatestMinute)
     return (StartMinute + LatestMinute) % 5 == 0;
 }
 
-TXAppClientService* FindAppClientService()
-{
-    if (!AppServices())
-        return nullptr;
-    return DynamicCast<TXAppClientService>(AppServices()->GetService(TXAppVersionService::StaticClass()));
-}
-
 void TXFotoEditionsEngine::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);

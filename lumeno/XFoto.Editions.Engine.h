@@ -26,14 +26,10 @@ class TXFotoPackHeaders;
 class TXFotoEditionsDialog;
 class TXMultipleNetTocDialog;
 class TXFotoEditionsIniObject;
-class TXAppClientService;
 
 // The checks run on the minutes where (the clock's start minute + the
 // minute read last) is a multiple of five.
 bool EditionsGridOpen(Integer StartMinute, Integer LatestMinute);
-
-// The registered client service of the program; null without one.
-TXAppClientService* FindAppClientService();
 
 class TXFotoEditionsEngine : public TXObservableComponent {
     X_CLASS(TXFotoEditionsEngine, TXObservableComponent)

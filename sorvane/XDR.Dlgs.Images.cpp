@@ -279,18 +279,18 @@ void TXDRImagesFrm::AfterConstruction()
 
 void TXDRImagesFrm::LanguageChanged()
 {
-    FLabel1->SetCaption(DRWord(wSortBy));
-    FLabel2->SetCaption(DRWord(wLimitedPreview) + u" (" + xStr::FormatSafe(DRWord(wAtMost), { String(u"600x600") }) + u")");
-    FCheckAllBtn->SetCaption(DRWord(wCheckAll));
-    FUncheckAllBtn->SetCaption(DRWord(wUncheckAll));
-    FShowThnBtn->SetCaption(DRWord(wShowThumbnails));
-    FShowDetailsBtn->SetCaption(DRWord(wShowDetails));
+    FLabel1->SetCaption(LgWord(wSortBy));
+    FLabel2->SetCaption(LgWord(wLimitedPreview) + u" (" + xStr::FormatSafe(LgWord(wAtMost), { String(u"600x600") }) + u")");
+    FCheckAllBtn->SetCaption(LgWord(wCheckAll));
+    FUncheckAllBtn->SetCaption(LgWord(wUncheckAll));
+    FShowThnBtn->SetCaption(LgWord(wShowThumbnails));
+    FShowDetailsBtn->SetCaption(LgWord(wShowDetails));
     const Cardinal ColumnWords[] = { wColumnName, wColumnImageSize, wColumnSize, wColumnType, wColumnCreated };
     for (Integer I = 0; I < FRecoveredList->Columns()->Count() && I < 5; ++I)
-        FRecoveredList->Columns()->Items(I)->SetCaption(DRWord(ColumnWords[I]));
+        FRecoveredList->Columns()->Items(I)->SetCaption(LgWord(ColumnWords[I]));
     FSortComboBox->Items()->Clear();
     for (Cardinal Id : { wSortNone, wSortName, wSortImageSize, wSortSize, wSortType, wSortCreated })
-        FSortComboBox->Items()->Add(DRWord(Id));
+        FSortComboBox->Items()->Add(LgWord(Id));
     FSortComboBox->SetItemIndex(0);
 }
 
@@ -333,7 +333,7 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FRecoveredList->Items()->Clear();
     FImages.clear();
     FRecoveredList->Items()->EndUpdate();
-    FFoundGroupBox->SetCaption(DRWord(wFoundFiles));
+    FFoundGroupBox->SetCaption(LgWord(wFoundFiles));
     TXDRVCLViewGear* Gear = ViewGear();
     FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(),
         FSmallImages->Height(), ListColor);
@@ -356,7 +356,7 @@ void TXDRImagesFrm::SetPreviewOn(bool Value)
     ClearPreview();
     FilesPanelResize(nullptr);
     if (Value)
-        FFoundGroupBox->SetCaption(DRWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
+        FFoundGroupBox->SetCaption(LgWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
 }
 
 void TXDRImagesFrm::ClearPreview()
@@ -418,7 +418,7 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     Item->SubItems()->Add(Known ? IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) : String());
     Item->SubItems()->Add(xStr::ByteSizeText(double(File->Size())));
     Item->SubItems()->Add(LowerCase(File->Extension));
-    Item->SubItems()->Add(File->Created == 0 ? DRWord(wUnknownDate) : DateTimeText(File->Created));
+    Item->SubItems()->Add(File->Created == 0 ? LgWord(wUnknownDate) : DateTimeText(File->Created));
     Item->SetImageIndex(FRecoveredList->ViewStyle() == vsIcon ? Images.Large : Images.Small);
     if (UseGroups)
         Item->SetGroupID(GroupOfExtension(File->Extension));
@@ -504,12 +504,12 @@ void TXDRImagesFrm::RecoveredListSelectItem(TObject* Sender, TListItem* Item, bo
     TXDRFileItem* File = Selected ? FileOf(Item) : nullptr;
     if (!File)
         return;
-    FImageLabel->SetCaption(DRWord(wLoadingPreview));
+    FImageLabel->SetCaption(LgWord(wLoadingPreview));
     const String SizeText = xStr::ByteSizeText(double(File->Size()));
     String Final;
     XGuarded(xecNone, false, [&] {
         TClass Format = FormatClassOfExtension(File->Extension);
-        FImageLabel->SetCaption(xStr::FormatSafe(DRWord(wPreviewSize), { SizeText }));
+        FImageLabel->SetCaption(xStr::FormatSafe(LgWord(wPreviewSize), { SizeText }));
         TStream* Source = SourceStream();
         if (!Format || !Source || !File->Blocks())
             return;
@@ -522,10 +522,10 @@ void TXDRImagesFrm::RecoveredListSelectItem(TObject* Sender, TListItem* Item, bo
             return;
         FPreviewImage->AssignImage(FPreview.get());
         const bool Known = File->ImageSize.Width > 0 && File->ImageSize.Height > 0;
-        Final = Known ? xStr::FormatSafe(DRWord(wPreviewImageSize),
+        Final = Known ? xStr::FormatSafe(LgWord(wPreviewImageSize),
                             { SizeText,
                                 IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) })
-                      : xStr::FormatSafe(DRWord(wPreviewNoImageSize), { SizeText });
+                      : xStr::FormatSafe(LgWord(wPreviewNoImageSize), { SizeText });
     });
     FImageLabel->SetCaption(Final);
 }

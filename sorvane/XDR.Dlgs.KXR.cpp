@@ -15,11 +15,6 @@ namespace {
 // Where the command bar's composition starts, at 96 dots per inch.
 constexpr Integer ComposerSpacing = 4;
 
-String WindowWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 // A copy of the skin's picture Name of "ImagesBox"; null when it has none
 // or it does not decode.
 TOwnedPtr<TGraphic> SkinPicture(const String& Name)
@@ -119,9 +114,9 @@ void TXKXRFrm::LanguageChanged()
     inherited::LanguageChanged();
     if (Application)
         TForm::SetCaption(Application->Title());
-    if (const String T = WindowWord(wAboutButton); !T.empty())
+    if (const String T = LgWord(wAboutButton); !T.empty())
         FAboutBtn->SetCaption(T);
-    if (const String T = WindowWord(wHelpButton); !T.empty())
+    if (const String T = LgWord(wHelpButton); !T.empty())
         FHelpBtn->SetCaption(T);
 }
 

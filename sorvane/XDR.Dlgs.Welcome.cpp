@@ -1,3 +1,4 @@
+#include "core/XSpark.Lg.h"
 #include "sorvane/XDR.Dlgs.Welcome.h"
 #include "core/XSpark.App.h"
 #include "graphics/XSpark.Skin.h"
@@ -58,6 +59,6 @@ void TXDRWelcomeFrm::AfterConstruction()
 
 void TXDRWelcomeFrm::LanguageChanged()
 {
-    FAboutGroupBox->SetCaption(DRWord(wAboutTheProgram));
-    FAboutLabel->SetCaption(DRWord(wAboutProgramText));
+    FAboutGroupBox->SetCaption(LgWord(wAboutTheProgram));
+    FAboutLabel->SetCaption(LgWord(wAboutProgramText));
 }

@@ -46,9 +46,6 @@ const std::vector<String>& RecoveryProgramNames();
 // when none exists.
 String FindRecoveryProgram(const String& Folder);
 
-class TXAppClientService;
-// The client service the program registered (null before).
-TXAppClientService* FindAppClientService();
 
 // Today as "YYYYMMDD" (the journal's day argument).
 String JournalDayText(TDateTime Date);

@@ -39,11 +39,6 @@ TlgData* BuiltInLanguages(TComponent* Owner)
     return nullptr;
 }
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 // The current language's named stream; a language without it gives an
 // empty text.
 void LoadRtf(TXHelpDialog* Dialog, const String& Name)

@@ -9,6 +9,7 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
+#include "online/XClients.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include <filesystem>

@@ -426,6 +426,8 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
 }
 
 TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
+{
+    MakeData();
     TTempFolder Program, DataFolder;
     LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
     Data->Ini()->SetDefaults();
