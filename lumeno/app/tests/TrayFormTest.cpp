@@ -479,6 +479,7 @@ TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
         if (C.Started)
             EXPECT_EQ(Engine->SlideTimer()->Interval(), Cardinal(C.Seconds * 1000));
         EXPECT_EQ(Given, Before);
+    }
     // The settings stop the show.
     Player.Start({ [&] {
         EXPECT_FALSE(Engine->SlideShowRunning);
