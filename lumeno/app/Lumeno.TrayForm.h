@@ -46,6 +46,7 @@ const std::vector<String>& RecoveryProgramNames();
 // when none exists.
 String FindRecoveryProgram(const String& Folder);
 
+
 // Today as "YYYYMMDD" (the journal's day argument).
 String JournalDayText(TDateTime Date);
 
@@ -78,6 +79,17 @@ public:
     void AppWizSaveIni(TObject* Sender);
     void AppWizTerminate(TObject* Sender);
     void AppWizXMessage(TMessage& Message, bool& Handled);
+
+    // The ads (Lumeno.TrayForm.Adv.cpp): the client service made and
+    // registered; the clients of "clients.adv" (and a delivered
+    // "clients.tmp"); the ads of "lumeno.adv" or the built-in ones; the
+    // ads check when it is due (true then).
+    void RegisterClientService();
+    void LoadClients();
+    void LoadAds();
+    void AdvDownloadComplete(TObject* Sender);
+    bool AdvertisingRefresh();
+    String AdsFileName() const;
     // The wizard's language-changed callback: a new wallpaper.
     void WizLanguageChanged(TObject* Sender);
 

@@ -13,6 +13,9 @@
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.View.Pages.KXR.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
@@ -21,6 +24,9 @@
 #include "core/XCore.App.h"
 #include "gdi/PngImage.h"
 #include "win/tests/ModalScript.h"
+#include "forms/XSpark.Toc.Filer.h"
+#include "online/XNetTocD.h"
+#include "online/tests/NetTestSupport.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <fstream>
@@ -125,6 +131,11 @@ TEST_F(SorvaneProgram, TheFirstStartUsesTheDefaultsAndWritesTheKeyAtTheEnd)
     ASSERT_TRUE(View && View->Window());
     EXPECT_EQ(View->PageGear()->Current()->PageID, wpWelcome);
     EXPECT_EQ(DuzO->Engine()->DataGear->Settings.Get(), static_cast<IXIni*>(DuzO->Ini()));
+    // The skin's "Main" method composed the share bar into the command bar.
+    TXPanel* Composed = View->Window()->ComposerPanel();
+    ASSERT_EQ(Composed->ControlCount(), 1);
+    EXPECT_TRUE(DynamicCast<TXKXRShareFrm>(Composed->Controls(0)));
+    EXPECT_TRUE(SkinComposeMethod(DuzO->Engine()->ViewGear->Skin, MainComposeMethod));
     EXPECT_FALSE(KeyExists(Key));
     Stop();
     EXPECT_TRUE(KeyExists(Key));
@@ -279,7 +290,6 @@ TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage
     std::getline(Opened, Line);
     EXPECT_EQ(Line, StringToUTF8(TDuzO::SupportPage()));
     // Codes the data module does not serve change nothing.
-    GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
     GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(-999)).Get());
 }
 
@@ -302,4 +312,49 @@ TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
     Stop();
     // What the closed box posted (its release) is delivered.
     Application->ProcessMessages();
+}
+
+TEST_F(SorvaneProgram, TheUpdatesActionShowsTheTableOfTheProgramsServers)
+{
+    // The first of the program's servers is down, the second answers with
+    // a table of one entry; the rest are never asked.
+    TOwnedPtr<TXTocCollection> Sent(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    TXTocItem* Entry = Sent->Add();
+    Entry->SetDisplayName(u"kxr-8");
+    Entry->SetGroupName(u"Updates");
+    Entry->Rtf()->SetText(9, u"{\\rtf1 A newer version.}");
+    TOwnedPtr<TMemoryStream> Document(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Sent.get(), false, nullptr));
+    const Testing::Bytes B = Testing::StreamBytes(Document.get());
+    NetTest::THostServer Hosts;
+    Hosts.Closed("a.content.sorvane.invalid");
+    Hosts.On("b.content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(1, std::string(B.begin(), B.end()))));
+    for (const char* Host : { "c", "d", "e", "f" })
+        Hosts.On(std::string(Host) + ".content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(3)));
+    Start();
+    TXNetTocDialog* Toc = DuzO->TocDlg();
+    EXPECT_TRUE(DuzO->AboutDlg()->Options()->ShowUpdates);
+    std::vector<std::string> Shown;
+    Testing::TModalScript Player;
+    Toc->OnShow = [&](TObject*) {
+        Player.Start({ [&] {
+            for (Integer I = 0; I < Toc->Toc()->Count(); ++I)
+                Shown.push_back(StringToUTF8(Toc->Toc()->Items(I)->DisplayName()));
+            Toc->CloseDialog(2);
+        } });
+    };
+    // As the About box's button sends it.
+    GetAppEngine()->PostNotification(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
+    MSG Msg;
+    while (Shown.empty() || !Player.Done()) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        DispatchMessage(&Msg);
+    }
+    EXPECT_EQ(Shown, std::vector<std::string> { "kxr-8" });
+    const auto Asked = Hosts.To("b.content.sorvane.invalid");
+    ASSERT_EQ(Asked.size(), 1u);
+    for (const char* Field : { "app=kxr", "release=qv", "ids=xx" })
+        EXPECT_NE(Asked[0].Body.find(Field), std::string::npos) << Field << " in " << Asked[0].Body;
+    EXPECT_TRUE(Hosts.To("c.content.sorvane.invalid").empty());
+    Stop();
 }
