@@ -77,10 +77,6 @@ void TXITocPanel::LoadData()
     TXTocItem* TocItem = Item();
     if (!TocItem)
         return;
-    if (auto* Gear = DynamicCast<TXITocPanels>(Panels()); Gear && Gear->OnItem) {
-        const TXTocItemCallback Call = Gear->OnItem;
-        Call(TocItem);
-    }
     FDescription = CurrentText(TocItem->Rtf());
     TXTocActionCollection* Actions = TocItem->Actions();
     if (TocItem->ImageData()->DataStream()->Size() > 0) {
@@ -364,10 +360,24 @@ void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCo
         Groups->SortByName();
     }
     Items->SortByName();
+    // The item callback sees each item before its panel is made; it may
+    // free the panels, and then nothing more is made.
+    auto* Toc = DynamicCast<TXITocPanels>(Panels);
+    TLifeWatch Watch(Panels->LifeMark());
+    auto Take = [&](TXTocItem* Item) {
+        if (Toc && Toc->OnItem) {
+            const TXTocItemCallback Call = Toc->OnItem;
+            Call(Item);
+        }
+        return !Watch.Freed();
+    };
     if (!Grouped) {
         TXIPanelList* All = Panels->AddGroup();
-        for (Integer I = 0; I < Items->Count(); ++I)
+        for (Integer I = 0; I < Items->Count(); ++I) {
+            if (!Take(Items->Items(I)))
+                return;
             All->AddPanel(Items->Items(I));
+        }
         return;
     }
     auto FindGroup = [&](const String& Name) {
@@ -398,8 +408,11 @@ void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCo
         if (Items->HiddenNames()->IndexOf(Item->DisplayName()) >= 0)
             continue;
         const Integer G = FindGroup(Item->GroupName());
-        if (G >= 0 && G < Panels->Groups()->Count())
-            Panels->Groups()->GetItem(G)->AddPanel(Item);
+        if (G < 0 || G >= Panels->Groups()->Count())
+            continue;
+        if (!Take(Item))
+            return;
+        Panels->Groups()->GetItem(G)->AddPanel(Item);
     }
     for (Integer G = Panels->Groups()->Count() - 1; G >= 0; --G)
         if (Panels->Groups()->GetItem(G)->Count() == 0)

@@ -20,7 +20,7 @@ X_ENUM_INFO(TXTocLinkAlign, talImage, talText)
 using TXTocActionEvent = std::function<void(TObject* Sender, TXTocItem* TocItem, TXTocActionItem* ActionItem)>;
 // Whether an action of an item may run.
 using TXTocActionFilter = std::function<bool(TXTocItem* TocItem, TXTocActionItem* ActionItem)>;
-// Each item as its panel takes it up.
+// Each item before its panel is made.
 using TXTocItemCallback = std::function<void(TXTocItem* TocItem)>;
 
 // Renders Text (rich text, or plain) Width pixels wide and at most

@@ -2,7 +2,6 @@
 // engine, the table-of-contents dialog of the update check and the client
 // service the requests take the program's ids from.
 #include "sorvane/app/Sorvane.DuzO.h"
-#include "core/XCore.ServiceManager.h"
 #include "core/XSpark.App.h"
 #include "online/XClients.h"
 #include "online/XNetTocD.h"
@@ -59,11 +58,10 @@ void TDuzO::CheckForUpdates()
 {
     FTocDlg->SetoptShowEmpty(false);
     FTocDlg->SetNetEngine(FNetEngine);
-    TXServiceManager* Services = AppServices();
-    auto* Version = Services ? Services->GetService<TXAppVersionService>() : nullptr;
-    if (!Version)
+    TXAppClientService* Service = FindAppClientService();
+    if (!Service)
         return;
-    Version->PublisherId = u"qv";
-    Version->ProgramId = u"kxr";
-    FTocDlg->RequestToc(FindServerList(), Services->GetService<TXAppClientService>(), String());
+    Service->PublisherId = u"qv";
+    Service->ProgramId = u"kxr";
+    FTocDlg->RequestToc(FindServerList(), Service, String());
 }

@@ -323,3 +323,32 @@ TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
         Box->Free();
     }
 }
+
+TEST_F(TocPanels, TheFilterStopsActionsAndTheItemCallbackSeesEachItemFirst)
+{
+    FillTable();
+    Toc->SetLogActions(true);
+    std::vector<std::string> Seen;
+    Gear->OnItem = [&](TXTocItem* Item) { Seen.push_back(StringToUTF8(Item->DisplayName())); };
+    Gear->OnActionFilter = [](TXTocItem*, TXTocActionItem* A) { return A->DisplayName() != u"download"; };
+    FillTocPanels(Gear, Toc.get(), Groups.get(), Log, nullptr, false);
+    EXPECT_EQ(Seen, (std::vector<std::string> { "stray", "tool", "winter" }));
+    TXITocPanel* Winter = PanelOf(0, 2);
+    Actions.clear();
+    Winter->RunAction(0, Winter->ActionControls()[0]);
+    EXPECT_TRUE(Actions.empty()) << "refused: handled, nothing run";
+    Winter->RunAction(2, Winter->ActionControls()[2]);
+    EXPECT_EQ(Actions, std::vector<std::string>({ "winter:hide:arg-hide" }));
+
+    // A callback that frees the panels ends the filling there.
+    Seen.clear();
+    Gear->OnItem = [&](TXTocItem* Item) {
+        Seen.push_back(StringToUTF8(Item->DisplayName()));
+        FreeAndNil(Gear);
+    };
+    Toc->HiddenNames()->Clear();
+    FillTocPanels(Gear, Toc.get(), Groups.get(), Log, nullptr, true);
+    EXPECT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Gear, nullptr);
+    Gear = NewGear();
+}
