@@ -46,18 +46,19 @@ TOwnedPtr<TStringList> NewLineList()
 
 constexpr Byte DialogWithProgress = xndHasDialog | xndCloseWhenDone; // 5
 
+// The program's ids come from its registered client service.
+TXAppClientService* ClientService()
+{
+    if (!AppServices())
+        return nullptr;
+    return DynamicCast<TXAppClientService>(AppServices()->GetService(TXAppVersionService::StaticClass()));
+}
+
 }
 
 bool EditionsGridOpen(Integer StartMinute, Integer LatestMinute)
 {
     return (StartMinute + LatestMinute) % 5 == 0;
-}
-
-TXAppClientService* FindAppClientService()
-{
-    if (!AppServices())
-        return nullptr;
-    return DynamicCast<TXAppClientService>(AppServices()->GetService(TXAppVersionService::StaticClass()));
 }
 
 void TXFotoEditionsEngine::Create(TComponent* AOwner)
@@ -168,19 +169,19 @@ void TXFotoEditionsEngine::RefreshHeaders()
 
 String TXFotoEditionsEngine::AppId()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->ProgramId : String(u"lumeno");
 }
 
 String TXFotoEditionsEngine::Release()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->DefaultClient : String();
 }
 
 String TXFotoEditionsEngine::ClientIds()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->Clients()->GetClientIDs() : String(DefaultClientID);
 }
 

@@ -32,9 +32,6 @@ class TXAppClientService;
 // minute read last) is a multiple of five.
 bool EditionsGridOpen(Integer StartMinute, Integer LatestMinute);
 
-// The registered client service of the program; null without one.
-TXAppClientService* FindAppClientService();
-
 class TXFotoEditionsEngine : public TXObservableComponent {
     X_CLASS(TXFotoEditionsEngine, TXObservableComponent)
 public:

@@ -147,7 +147,7 @@ void TTrayForm::Create(TComponent* AOwner)
     // The settings dialog, the calendar dialogs, printing, the slide show
     // and the online content come with their own parts.
     FLaterActions = { actOpen, actHolidays, actJournals, actQuickNote, actMyImages, actPrint, actSlideShowOptions,
-        actStartSlideShow, actStopSlideShow, actSubscribeEditions, actCheckUpdates };
+        actStartSlideShow, actStopSlideShow };
     for (TAction* Action : FLaterActions)
         Action->SetVisible(false);
 
@@ -171,6 +171,7 @@ void TTrayForm::Create(TComponent* AOwner)
     FHideTimer->SetInterval(2500);
     FHideTimer->SetEnabled(false);
     FHideTimer->SetOnTimer([this](TObject* S) { HideTimerTimer(S); });
+    CreateOnline();
 
     MinuteCountdown = 3;
     OnlineWork = true;
@@ -289,6 +290,8 @@ void TTrayForm::SetData(TData* Value)
 void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FEditions)
+        FEditions = nullptr;
     if (Operation != opRemove || AComponent != FData)
         return;
     // Told before the data module frees its components: its engine still
@@ -432,6 +435,7 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     Engine->OnCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineCommand"), this });
     Engine->OnIntCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineIntCommand"), this });
 
+    WireEditions();
     FData->Titles()->ScanAll(nullptr);
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
@@ -448,6 +452,7 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     FTray->SetVisible(true);
     if (TXAppWizard* Wizard = AppWizard())
         Wizard->OnLanguageChanged.SetMethod({ MethodAddress(StaticClass(), u"WizLanguageChanged"), this });
+    StartEditions();
 }
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
@@ -492,6 +497,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     // The advertising refresh, the table of contents and the editions
     // test come with the online content; until then nothing is ever due.
+    if (OnlineMinuteWork())
+        return;
     OnlineWork = false;
 }
 
@@ -505,6 +512,8 @@ void TTrayForm::WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, 
     TXFotoDeskIni* Ini = IniOf(FData);
     if (SameText(Command, u"toc")) {
         OnlineWork = false;
+        if (Ini)
+            Ini->Editions()->SetLastUpdatesDate(Date());
         if (AppWizard())
             AppWizard()->SaveIni();
     } else if (SameText(Command, u"kxr")) {
@@ -659,11 +668,6 @@ void TTrayForm::actRunEnableExecute(TObject* Sender)
     ToggleRunAtLogon(Flag, LumenoRunAtLogonName, Program, u"");
     Ini->SetRunAtStartup(Flag);
     actRunEnable->SetChecked(Flag);
-}
-
-void TTrayForm::actCheckUpdatesExecute(TObject* Sender)
-{
-    OnlineWork = false;
 }
 
 void TTrayForm::actPluginsPageExecute(TObject* Sender)

@@ -89,11 +89,13 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
         std::vector<std::string> Shown;
     } Cases[] = {
         { "MATE",
-            { "Recover Photos...", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-", "Plug-ins", "-",
-                "Help", "About...", "-", "Exit" } },
+            { "Recover Photos...", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-",
+                "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
+                "Exit" } },
         { std::nullopt,
             { "Recover Photos...", "-", "Hide Desktop Icons (not available on this desktop)", "-",
-                "Run at Startup Options", "-", "Plug-ins", "-", "Help", "About...", "-", "Exit" } },
+                "Run at Startup Options", "-", "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-",
+                "Help", "About...", "-", "Exit" } },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Desktop.value_or("none"));
