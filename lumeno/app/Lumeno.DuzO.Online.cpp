@@ -45,8 +45,10 @@ void TDuzO::CheckForUpdates()
     FTocDlg->SetoptShowEmpty(false);
     FTocDlg->SetNetEngine(FUpdatesNetEngine);
     TXServiceManager* Services = AppServices();
+    // The client service when the program registered one, else the plain
+    // version service: the program's ids either way.
     FTocDlg->RequestToc(FindServerList(),
-        Services ? DynamicCast<TXAppClientService>(Services->GetService(TXAppVersionService::StaticClass())) : nullptr,
+        Services ? DynamicCast<TXAppVersionService>(Services->GetService(TXAppVersionService::StaticClass())) : nullptr,
         String());
 }
 
