@@ -121,7 +121,8 @@ void TDuzO::InitializeLg()
     if (Lg())
         FLicenseDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"license"));
     FAboutDlg->Options()->Composer = &FComposer;
-    FAboutDlg->Options()->ShowUpdates = false;
+    // Its update button raises -210, the update check.
+    FAboutDlg->Options()->ShowUpdates = true;
 }
 
 void TDuzO::ActionNotified(IXNotification* Notification)
