@@ -90,6 +90,7 @@ X_PUBLISHED(TXCustomFotoDeskIni)
     X_PROP_READONLY(Desktop, Desktop);
     X_PROP_READONLY(PrintDesign, PrintDesign);
     X_PROP_READONLY(Editions, Editions);
+    X_PROP_READONLY(AdvIni, AdvIni);
 }
 
 namespace {
@@ -505,6 +506,7 @@ void TXCustomFotoDeskIni::Create(TComponent* AOwner)
     FDesktop.reset(New<TXFotoDeskIniObject>());
     FPrintDesign.reset(New<TXFotoPrintDesignIniObject>());
     FEditions.reset(New<TXFotoEditionsIniObject>());
+    FAdvIni.reset(New<TXAdvIni>());
     inherited::Create(AOwner);
 }
 
@@ -516,6 +518,7 @@ void TXCustomFotoDeskIni::SetDefaults()
         QVLocale()->GetUserFormatSettings(FCalendarFormat->Settings);
     FPrint->Clear();
     FDesktop->Clear();
+    FAdvIni->Clear();
     FPrintDesign->Clear();
     FEditions->Clear();
 }

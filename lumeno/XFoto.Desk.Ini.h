@@ -15,6 +15,7 @@
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
 #include "lumeno/XFoto.Editions.Ini.h"
+#include "online/XAdv.Data.h"
 #include <array>
 #include <utility>
 #include <vector>
@@ -266,6 +267,8 @@ public:
     TXFotoDeskIniObject* Desktop() const { return FDesktop.get(); }
     TXFotoPrintDesignIniObject* PrintDesign() const { return FPrintDesign.get(); }
     TXFotoEditionsIniObject* Editions() const { return FEditions.get(); }
+    // The ads' show state and server list.
+    TXAdvIni* AdvIni() const { return FAdvIni.get(); }
 
 private:
     TOwnedPtr<TXFormatSettingsObject> FCalendarFormat;
@@ -276,6 +279,7 @@ private:
     TOwnedPtr<TXFotoDeskIniObject> FDesktop;
     TOwnedPtr<TXFotoPrintDesignIniObject> FPrintDesign;
     TOwnedPtr<TXFotoEditionsIniObject> FEditions;
+    TOwnedPtr<TXAdvIni> FAdvIni;
 };
 
 class TXFotoDeskIni : public TXCustomFotoDeskIni {

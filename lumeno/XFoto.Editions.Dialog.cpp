@@ -8,15 +8,6 @@
 X_REGISTER_CLASS(TXFotoEditionsFre)
 X_REGISTER_CLASS(TXFotoEditionsDialog)
 
-namespace {
-
-String LgText(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
-}
-
 void TXFotoEditionsFre::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
@@ -37,7 +28,7 @@ void TXFotoEditionsFre::Create(TComponent* AOwner)
 
 void TXFotoEditionsFre::LanguageChanged()
 {
-    const String Text = LgText(wEditionsUpdateList);
+    const String Text = LgWord(wEditionsUpdateList);
     if (!Text.empty())
         UpdateBtn->SetCaption(Text);
 }
@@ -73,7 +64,7 @@ TXFotoEditionsDialog::~TXFotoEditionsDialog() = default;
 
 void TXFotoEditionsDialog::LanguageChanged()
 {
-    SetDefaultCaption(LgText(wEditionsCaption));
+    SetDefaultCaption(LgWord(wEditionsCaption));
     if (auto* Frame = DynamicCast<TXFotoEditionsFre>(TocFrame()))
         Frame->LanguageChanged();
     inherited::LanguageChanged();

@@ -26,7 +26,6 @@ class TXFotoPackHeaders;
 class TXFotoEditionsDialog;
 class TXMultipleNetTocDialog;
 class TXFotoEditionsIniObject;
-class TXAppClientService;
 
 // The checks run on the minutes where (the clock's start minute + the
 // minute read last) is a multiple of five.

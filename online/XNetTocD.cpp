@@ -27,11 +27,6 @@ constexpr Cardinal wUnmarkAll = 2164266875u;
 constexpr Cardinal wShowHidden = 2164309345u;
 constexpr Cardinal wHiddenItems = 2181051769u;
 
-String LgText(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 } // namespace
 
 String NetTocPath()
@@ -80,9 +75,9 @@ void TXMultipleNetTocFre::Create(TComponent* AOwner)
 
 void TXMultipleNetTocFre::LanguageChanged()
 {
-    MarkAllBtn->SetCaption(LgText(wMarkAll));
-    UnMarkAllBtn->SetCaption(LgText(wUnmarkAll));
-    ShowHiddenBtn->SetCaption(LgText(wShowHidden));
+    MarkAllBtn->SetCaption(LgWord(wMarkAll));
+    UnMarkAllBtn->SetCaption(LgWord(wUnmarkAll));
+    ShowHiddenBtn->SetCaption(LgWord(wShowHidden));
     TocShown(FToc);
 }
 
@@ -107,7 +102,7 @@ void TXMultipleNetTocFre::TocShown(TXTocCollection* Toc)
 {
     FToc = Toc;
     const Integer Hidden = Toc ? Toc->HiddenNames()->Count() : 0;
-    HiddenLabel->SetCaption(LgText(wHiddenItems) + Format(u": %s", { IntToStr(Hidden) }));
+    HiddenLabel->SetCaption(LgWord(wHiddenItems) + Format(u": %s", { IntToStr(Hidden) }));
 }
 
 void TXMultipleNetTocFre::TocLoaded(TXTocCollection* Toc)
@@ -219,8 +214,8 @@ void TXNetTocDialog::InitDialog()
 
 void TXNetTocDialog::LanguageChanged()
 {
-    SetDefaultCaption(LgText(wTocCaption));
-    SetEmptyMessage(LgText(wTocEmpty));
+    SetDefaultCaption(LgWord(wTocCaption));
+    SetEmptyMessage(LgWord(wTocEmpty));
     inherited::LanguageChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/XSkin.h"
 #include "rtl/LifeWatch.h"
 #include "vcl/Forms.h"
+#include "win/Painting.h"
 
 X_REGISTER_CLASS(TXTocFre)
 X_REGISTER_CLASS(TXCustomTocDialog)
@@ -115,6 +116,9 @@ void TXCustomTocDialog::DoShow()
     if (TXTocFre* Frame = TocFrame(); Frame && Frame->TocBox() && Form()) {
         Frame->TocBox()->Realign();
         Frame->TocBox()->UpdateLayout();
+        // At 144 dpi some children of a scaled frame kept no paint of their
+        // own from the moves before the first show: the whole form paints.
+        RedrawWindow(Form()->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     }
 }
 

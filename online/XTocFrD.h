@@ -71,8 +71,8 @@ public:
     // Unless optShowEmpty: with no group to show, the empty-list message
     // and 2, the form never shown.
     Integer ShowModalForm() override;
-    // Once shown, the box lays its panels out again: its scroll bar may
-    // have come since and narrowed it.
+    // Once shown, the box lays its panels out again (its scroll bar may
+    // have come since and narrowed it) and the form paints whole.
     void DoShow() override;
 
     virtual void CreateCollections();

@@ -26,6 +26,12 @@ void TXTocItemFiler::DefineGroups(TObject* AData, Integer AMode, const TXFilerPa
         Groups()->AddNamedGroup(this, TXTocItemFilerGroup::StaticClass(), nullptr, Item, u"TocItem");
 }
 
+bool TXTocItemTagFiler::LoadFromText(const UTF8String& Text, TXProgress* Progress, bool RaiseErrors)
+{
+    TXLoadBudget Budget(LoadLimit(Int64(Text.size()), TocLoadAllowance));
+    return inherited::LoadFromText(Text, Progress, RaiseErrors);
+}
+
 void TXTocItemFilerGroup::Create()
 {
     inherited::Create();

@@ -10,15 +10,21 @@
 // one path component, so nothing lands outside the folder.
 #pragma once
 #include "core/XCore.RStream.Filers.h"
+#include "core/XCore.ZLib.h"
 #include "graphics/XMedia.Images.Filers.h"
 #include "forms/XSpark.Toc.h"
 #include <vector>
+
+// What an item file, and a whole tag document, may build beyond 8 times
+// its bytes (the load rule of XCore.ZLib): a table's pictures are small.
+inline constexpr Int64 TocLoadAllowance = Int64(16) << 20;
 
 class TXTocItemFiler : public TXRStreamObjectFiler {
     X_CLASS(TXTocItemFiler, TXRStreamObjectFiler)
 public:
     // Identity 250, version 250, "TocItem".
     void Create() override;
+    Int64 LoadAllowance() const override { return TocLoadAllowance; }
     // A group only for a TXTocItem.
     void DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts) override;
 };
@@ -39,6 +45,8 @@ using TXTocItemFilerGroup = ::TXTocItemFilerGroup;
 class TXTocItemTagFiler : public TXTagFiler {
     X_CLASS(TXTocItemTagFiler, TXTagFiler)
 public:
+    // Every element's item file charged to one budget of the document's.
+    bool LoadFromText(const UTF8String& Text, TXProgress* Progress, bool RaiseErrors) override;
     // The group "toc" of "toc_item" elements, for a TXTocCollection.
     void DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts) override;
 };

@@ -47,10 +47,5 @@ constexpr Cardinal wCreditsLine = 0x87004C1Eu;
 constexpr Cardinal wFirstRunEditions = 0x87004C60u;
 constexpr Cardinal wTocQuestion = 0x87004C61u;
 
-// The word's text in the current language; empty without one.
-inline String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
 
 }

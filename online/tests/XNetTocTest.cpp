@@ -346,3 +346,17 @@ TEST_F(TocDialogs, TheMarkedDownloadsOfTheMultipleDialogLandInTheDataFolder)
     const auto A = Testing::ReadFileBytes(Root / "data/Pictures/a.wft");
     EXPECT_EQ(std::string(A.begin(), A.end()), "bytes of /a");
 }
+
+TEST_F(TocDialogs, ADownloadActionWithoutAnAddressEndsWith1000)
+{
+    TNetRig Rig;
+    TOwnedPtr<TXTocCollection> Toc(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    TXTocItem* Item = AddEntry(Toc.get(), u"empty", xhtDownload, u"<file><data>e.bin</file>");
+    TXTocActionItem* Action = Item->Actions()->Items(0);
+    Action->SetArgs(Action->Argument()->GetText(9, false));
+    Rig.Engine->OnDownloadComplete = Rig.OnDone();
+    TXNetWrapper* W = StartTocDownload(Rig.Engine.get(), Item, Action);
+    ASSERT_TRUE(W);
+    EXPECT_EQ(Rig.WaitEnd(0).Code, 1000);
+    EXPECT_FALSE(fs::exists(Root / "data/e.bin"));
+}

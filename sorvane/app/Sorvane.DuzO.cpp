@@ -10,6 +10,7 @@
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
 
@@ -17,6 +18,12 @@ const Char* const SorvaneTitle = u"Quorvale Sorvane Recovery";
 const Char* const SorvaneRegKey = u"Software\\Quorvale\\KXR7\\";
 
 X_REGISTER_CLASS(TDuzO)
+
+// The wizard's event calls it by its published name.
+X_PUBLISHED(TDuzO)
+{
+    X_METHOD(AppWizTerminate);
+}
 
 namespace {
 
@@ -32,18 +39,12 @@ TlgData* BuiltInLanguages(TComponent* Owner)
     return nullptr;
 }
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
+// The current language's named stream; a language without it gives an
+// empty text.
 void LoadRtf(TXHelpDialog* Dialog, const String& Name)
 {
-    const std::string Rtf = TlgData::NamedRtf(Name);
-    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    Stream->WriteBuffer(Rtf.data(), Int64(Rtf.size()));
-    Stream->SetPosition(0);
-    Dialog->Data()->LoadFromStream(u".rtf", Stream.get());
+    if (Lg())
+        Dialog->Data()->LoadFromStream(u".rtf", Lg()->GetStream(Name));
 }
 
 }
@@ -54,6 +55,7 @@ void TDuzO::Create(TComponent* AOwner)
     SetName(u"DuzO");
     FAppWiz = New<TXAppWizard>(this);
     FAppWiz->SetAllowReadOnly(false);
+    FAppWiz->OnTerminate.SetMethod({ MethodAddress(StaticClass(), u"AppWizTerminate"), this });
     FAboutDlg = New<TXAboutDialog>(this);
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
@@ -71,8 +73,13 @@ void TDuzO::Create(TComponent* AOwner)
     FIni = New<TXKXRIni>(this);
     FIni->ResetFromRegistry(SorvaneRegKey);
 
-    AddRecoverySkinBoxes(this);
-    FEngine.reset(CreateKXREngine(FIni, nullptr, true));
+    // The skin, with the compose method of the command bar's share bar.
+    auto* Skin = New<TXCyanKXRSkinData>(this);
+    Skin->ComposeMethods()->SetValue(MainComposeMethod, NewComposeMethod([](IXComposer* Composer) {
+        IPtr<IXComposableControlFactory> ShareBar(New<TXComposableFrame>(TXKXRShareFrm::StaticClass()));
+        Composer->Add(ShareBar.Get());
+    }));
+    FEngine.reset(CreateKXREngine(FIni, IPtr<IInterface>(static_cast<IXDRSkin*>(Skin)), true));
     FEngine->NoFilesHook = &TDuzO::NoFilesFound;
     RegisterOnlineServices();
     if (Application)
@@ -107,7 +114,7 @@ TDuzO::~TDuzO() = default;
 
 String TDuzO::HomePage()
 {
-    return u"https://www.quorvale.example/";
+    return MakerWebSite();
 }
 
 String TDuzO::SupportPage()
@@ -128,6 +135,12 @@ void TDuzO::ExecuteAppCommand(IXNotification* Notification)
     case xacUpdates: CheckForUpdates(); break;
     default: break;
     }
+}
+
+void TDuzO::AppWizTerminate(TObject* Sender)
+{
+    if (Application && Application->MainForm())
+        Application->MainForm()->Close();
 }
 
 void TDuzO::InitializeLg()

@@ -63,6 +63,10 @@ public:
 
     // The application engine's actions.
     void ExecuteAppCommand(IXNotification* Notification);
+    // The wizard's OnTerminate (another program asked us to end): the main
+    // form closes by the path of its close box, so the current page may
+    // still refuse.
+    void AppWizTerminate(TObject* Sender);
     // Captions and texts of the current language (a language procedure).
     void InitializeLg();
     // The updates (-210): the table of contents asked of the servers, shown

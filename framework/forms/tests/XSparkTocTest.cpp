@@ -1,7 +1,9 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.Filers.h"
 #include "core/XSpark.Lg.h"
+#include "forms/XITOCPanels.h"
 #include "forms/XSpark.Toc.Filer.h"
+#include "win/ShellExecute.h"
 #include "rtl/TypInfo.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
@@ -329,4 +331,88 @@ TEST(TocFiles, TheTagDocumentReadsGoodElementsAndSkipsTheRest)
         EXPECT_EQ(GetXErrorCode(), 0) << C.Name;
         EXPECT_EQ(Names(Got.get()), C.Items) << C.Name;
     }
+}
+
+TEST(TocFiles, APictureThatInflatesFarBeyondItsBytesIsLeftOut)
+{
+    // 64 MiB of zeros deflate to some 64 KB: as an item file and as an
+    // element of a document, the item reads without its picture (44
+    // recorded), and a good element beside it still reads whole.
+    auto Toc = NewToc();
+    TXTocItem* Bomb = AddItem(Toc.get(), u"bomb");
+    const std::string Zeros(size_t(64) << 20, '\0');
+    Bomb->ImageData()->DataStream()->WriteBuffer(Zeros.data(), Int64(Zeros.size()));
+    TOwnedPtr<TMemoryStream> File(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(File.get(), TXTocItemFiler::StaticClass(), Bomb, false, nullptr));
+    ASSERT_LT(File->Size(), Int64(1) << 20);
+    File->SetPosition(0);
+    auto Read = NewToc();
+    TXTocItem* R = Read->Add();
+    ClearXError();
+    FilerLoadFromStream(File.get(), TXTocItemFiler::StaticClass(), R, false, nullptr);
+    EXPECT_EQ(GetXErrorCode(), xecReadFailed);
+    EXPECT_EQ(R->ImageData()->DataStream()->Size(), 0);
+
+    FullItem(Toc.get(), u"good");
+    TOwnedPtr<TMemoryStream> Document(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Toc.get(), false, nullptr));
+    const Testing::Bytes B = Testing::StreamBytes(Document.get());
+    auto Got = NewToc();
+    EXPECT_TRUE(FilerLoadFromString(RawBytes(std::string(B.begin(), B.end())), TXTocItemTagFiler::StaticClass(),
+        Got.get(), false, nullptr));
+    EXPECT_EQ(Names(Got.get()), "bomb,good");
+    EXPECT_EQ(Got->Items(0)->ImageData()->DataStream()->Size(), 0);
+    ExpectSameItem(Toc->Items(1), Got->Items(1));
+}
+
+TEST(TocActions, FilesAndAddressesOfATableOpenOnlyAsDocumentsAndLinks)
+{
+    // A stand-in xdg-open records what it is given; nothing else may start.
+    Testing::TTempFolder Bin("toc-open"), Work("toc-files");
+    const fs::path Record = Work / "record";
+    Testing::TRecorder Opener(Bin / "xdg-open", Record);
+    const char* OldPath = std::getenv("PATH");
+    Testing::TScopedEnv Path("PATH", Bin.Path().string() + ":" + (OldPath ? OldPath : "/usr/bin:/bin"));
+    Testing::TRecorder Program(Work / "tool", Work / "ran");
+    Testing::WriteFileBytes(Work / "notes.txt", { 'h', 'i' });
+    Testing::WriteFileBytes(Work / "elf.bin", { 0x7f, 'E', 'L', 'F', 2 });
+    Testing::WriteFileBytes(Work / "script.sh", { '#', '!', '/', 'b', 'i', 'n', '/', 's', 'h' });
+    Testing::WriteFileBytes(Work / "app.desktop", { '[', 'D', ']' });
+    struct TCase {
+        TXHitType Hit;
+        std::string Command, Args;
+        bool Handled;
+        std::string Opened; // what xdg-open got; empty: nothing
+    };
+    const std::string Folder = Work.Path().string();
+    const TCase Cases[] = {
+        { xhtExe, (Work / "notes.txt").string(), "", true, (Work / "notes.txt").string() },
+        { xhtExe, (Work / "tool").string(), "--all", true, Folder },
+        { xhtExe, (Work / "elf.bin").string(), "", true, Folder },
+        { xhtExe, (Work / "script.sh").string(), "", true, Folder },
+        { xhtExe, (Work / "app.desktop").string(), "", true, Folder },
+        { xhtExe, "", "", false, "" },
+        { xhtWeb, "", "https://example.invalid/a b", true, "https://example.invalid/a b" },
+        { xhtWeb, "", "mailto:ann@example.invalid", true, "mailto:ann@example.invalid" },
+        { xhtWeb, "", "file:///etc/passwd", true, "" },
+        { xhtWeb, "", "ftp://example.invalid/x", true, "" },
+        { xhtWeb, "", (Work / "tool").string(), true, "" },
+        { xhtWeb, "", "", false, "" },
+    };
+    for (const TCase& C : Cases) {
+        fs::remove(Record);
+        auto Toc = NewToc();
+        TXTocActionItem* A = AddAction(AddItem(Toc.get(), u"x"), u"go");
+        A->SetHit(C.Hit);
+        A->SetCommand(UTF8ToString(C.Command));
+        A->SetArgs(UTF8ToString(C.Args));
+        EXPECT_EQ(RunTocOutsideAction(A), C.Handled) << C.Command << C.Args;
+        WaitForStartedPrograms();
+        const auto Runs = Opener.Runs();
+        if (C.Opened.empty())
+            EXPECT_TRUE(Runs.empty()) << C.Command << C.Args;
+        else
+            EXPECT_EQ(Runs, (std::vector<std::vector<std::string>> { { C.Opened } })) << C.Command << C.Args;
+    }
+    EXPECT_TRUE(Program.Runs().empty()) << "the program never ran";
 }
