@@ -520,8 +520,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     if (AdvertisingRefresh())
         return;
-    // The advertising refresh, the table of contents and the editions
-    // test come with the online content; until then nothing is ever due.
+    // The table of contents and the editions test; when nothing is due
+    // the minute work ends for this run.
     if (OnlineMinuteWork())
         return;
     OnlineWork = false;
