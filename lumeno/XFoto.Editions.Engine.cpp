@@ -46,6 +46,14 @@ TOwnedPtr<TStringList> NewLineList()
 
 constexpr Byte DialogWithProgress = xndHasDialog | xndCloseWhenDone; // 5
 
+// The program's ids come from its registered client service.
+TXAppClientService* ClientService()
+{
+    if (!AppServices())
+        return nullptr;
+    return DynamicCast<TXAppClientService>(AppServices()->GetService(TXAppVersionService::StaticClass()));
+}
+
 }
 
 bool EditionsGridOpen(Integer StartMinute, Integer LatestMinute)
@@ -161,19 +169,19 @@ void TXFotoEditionsEngine::RefreshHeaders()
 
 String TXFotoEditionsEngine::AppId()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->ProgramId : String(u"lumeno");
 }
 
 String TXFotoEditionsEngine::Release()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->DefaultClient : String();
 }
 
 String TXFotoEditionsEngine::ClientIds()
 {
-    TXAppClientService* Service = FindAppClientService();
+    TXAppClientService* Service = ClientService();
     return Service ? Service->Clients()->GetClientIDs() : String(DefaultClientID);
 }
 

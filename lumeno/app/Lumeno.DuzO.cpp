@@ -98,6 +98,7 @@ void TDuzO::Create(TComponent* AOwner)
     FTitleMsgHandler->SetTitle(LumenoTitleWindowTitle);
     Bind(FTitleMsgHandler->OnXMessage, this, u"AppWizXMessage");
     Bind(FTitleMsgHandler->OnTerminate, this, u"AppWizTerminate");
+    CreateOnline();
 
     RegisterLanguageListener(TXAnyProcedure::Method<&TDuzO::InitializeLg>(this));
     if (TXAppEngine* Engine = GetAppEngine())
@@ -120,7 +121,8 @@ void TDuzO::InitializeLg()
     if (Lg())
         FLicenseDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"license"));
     FAboutDlg->Options()->Composer = &FComposer;
-    FAboutDlg->Options()->ShowUpdates = false;
+    // Its update button raises -210, the update check.
+    FAboutDlg->Options()->ShowUpdates = true;
 }
 
 void TDuzO::ActionNotified(IXNotification* Notification)
@@ -128,8 +130,9 @@ void TDuzO::ActionNotified(IXNotification* Notification)
     auto* Action = DynamicCast<TXActionAspect>(Notification->GetAspect());
     if (!Action)
         return;
-    // The update check (-210) comes with the online content.
-    if (Action->ActionID == xaShowLicense)
+    if (Action->ActionID == xaCheckUpdates)
+        CheckForUpdates();
+    else if (Action->ActionID == xaShowLicense)
         FLicenseDlg->Execute();
     else if (Action->ActionID == xaShowAbout)
         FAboutDlg->Execute();

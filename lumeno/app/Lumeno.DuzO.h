@@ -7,7 +7,9 @@
 //     DuzO->SetTrayForm(Tray);
 //     DuzO->AppWiz()->Start();
 //
-// The update check and its network engine come with the online content.
+// The update check (Lumeno.DuzO.Online.cpp): the table of contents of the
+// program's updates asked of the registered servers; an update the user
+// downloads starts the updater installed beside the program.
 #pragma once
 #include "core/XEngine.MsgWindows.h"
 #include "core/XSpark.AppWizard.h"
@@ -15,10 +17,15 @@
 #include "forms/XSpark.VCL.Dlgs.Help.h"
 
 class TTrayForm;
+class TXNetEngine;
+class TXNetTocDialog;
+class TXNetWrapper;
+class TXTimedCheckUpdatesGear;
 struct IXNotification;
 
 // The application engine's actions the program answers.
 constexpr Integer xaShowLicense = -230;
+constexpr Integer xaCheckUpdates = -210;
 constexpr Integer xaShowAbout = -200;
 
 // The About box's text: title, version, the maker's line and page, the
@@ -43,6 +50,16 @@ public:
     TXAboutDialog* AboutDlg() const { return FAboutDlg; }
     TXHelpDialog* LicenseDlg() const { return FLicenseDlg; }
     TXTitleMsgWindow* TitleMsgHandler() const { return FTitleMsgHandler; }
+    TXNetTocDialog* TocDlg() const { return FTocDlg; }
+    TXNetEngine* UpdatesNetEngine() const { return FUpdatesNetEngine; }
+    TXTimedCheckUpdatesGear* AutoCheckUpdates() const { return FAutoCheckUpdates; }
+
+    // -210: the table of contents of the updates, shown when it comes.
+    void CheckForUpdates();
+    // A finished download of the update check: an "update" whose reply
+    // says "<update>1</update>" starts the installed updater on "cfg.0"
+    // and ends the program.
+    void UpdatesNetEngineDownloadComplete(TObject* Sender, TXNetWrapper* Wrapper);
 
     // The wizard's and the title window's events.
     void AppWizInitApp(TObject* Sender);
@@ -64,4 +81,8 @@ private:
     TXHelpDialog* FLicenseDlg = nullptr;
     TXTitleMsgWindow* FTitleMsgHandler = nullptr;
     TXLumenoAboutComposer FComposer;
+    TXNetTocDialog* FTocDlg = nullptr;
+    TXTimedCheckUpdatesGear* FAutoCheckUpdates = nullptr;
+    TXNetEngine* FUpdatesNetEngine = nullptr;
+    void CreateOnline();
 };

@@ -8,6 +8,7 @@
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
+#include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.Units.h"
 #include "rtl/Units.h"
 #include "win/X11Presenter.h"
@@ -69,6 +70,7 @@ private:
 struct TLumenoModules {
     TTrayForm* TrayForm = nullptr;
     TData* Data = nullptr;
+    TEditionsModule* Editions = nullptr;
     TlgData* Languages = nullptr;
     TDuzO* DuzO = nullptr;
 
@@ -78,17 +80,21 @@ struct TLumenoModules {
         Application->SetMainForm(TrayForm);
         Data = New<TData>(Application);
         TrayForm->SetData(Data);
+        Editions = New<TEditionsModule>(Application);
+        Editions->SetData(Data);
+        TrayForm->SetEditions(Editions);
         Languages = New<TlgData>(Application);
         DuzO = New<TDuzO>(Application);
         DuzO->SetTrayForm(TrayForm);
     }
     void Free()
     {
-        for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Data, TrayForm })
+        for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Editions, Data, TrayForm })
             if (Module)
                 Module->Free();
         DuzO = nullptr;
         Languages = nullptr;
+        Editions = nullptr;
         Data = nullptr;
         TrayForm = nullptr;
     }

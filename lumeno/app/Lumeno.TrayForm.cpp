@@ -149,7 +149,7 @@ void TTrayForm::Create(TComponent* AOwner)
     // The settings dialog, the calendar dialogs, printing, the slide show
     // and the online content come with their own parts.
     FLaterActions = { actOpen, actHolidays, actJournals, actQuickNote, actMyImages, actPrint, actSlideShowOptions,
-        actStartSlideShow, actStopSlideShow, actSubscribeEditions, actCheckUpdates };
+        actStartSlideShow, actStopSlideShow };
     for (TAction* Action : FLaterActions)
         Action->SetVisible(false);
     // The settings dialog and the slide show are built (the stop action
@@ -177,6 +177,7 @@ void TTrayForm::Create(TComponent* AOwner)
     FHideTimer->SetInterval(2500);
     FHideTimer->SetEnabled(false);
     FHideTimer->SetOnTimer([this](TObject* S) { HideTimerTimer(S); });
+    CreateOnline();
 
     MinuteCountdown = 3;
     OnlineWork = true;
@@ -295,6 +296,8 @@ void TTrayForm::SetData(TData* Value)
 void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FEditions)
+        FEditions = nullptr;
     if (Operation != opRemove || AComponent != FData)
         return;
     // Told before the data module frees its components: its engine still
@@ -449,6 +452,7 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     Engine->OnCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineCommand"), this });
     Engine->OnIntCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineIntCommand"), this });
 
+    WireEditions();
     FData->Titles()->ScanAll(nullptr);
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
@@ -469,6 +473,7 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     FTray->SetVisible(true);
     if (TXAppWizard* Wizard = AppWizard())
         Wizard->OnLanguageChanged.SetMethod({ MethodAddress(StaticClass(), u"WizLanguageChanged"), this });
+    StartEditions();
 }
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
@@ -515,8 +520,10 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     if (AdvertisingRefresh())
         return;
-    // The advertising refresh, the table of contents and the editions
-    // test come with the online content; until then nothing is ever due.
+    // The table of contents and the editions test; when nothing is due
+    // the minute work ends for this run.
+    if (OnlineMinuteWork())
+        return;
     OnlineWork = false;
 }
 
@@ -530,6 +537,8 @@ void TTrayForm::WEngineCommand(TObject* Sender, Integer Monitor, TXHitType Hit, 
     TXFotoDeskIni* Ini = IniOf(FData);
     if (SameText(Command, u"toc")) {
         OnlineWork = false;
+        if (Ini)
+            Ini->Editions()->SetLastUpdatesDate(Date());
         if (AppWizard())
             AppWizard()->SaveIni();
     } else if (SameText(Command, u"kxr")) {
@@ -700,11 +709,6 @@ void TTrayForm::actRunEnableExecute(TObject* Sender)
     ToggleRunAtLogon(Flag, LumenoRunAtLogonName, Program, u"");
     Ini->SetRunAtStartup(Flag);
     actRunEnable->SetChecked(Flag);
-}
-
-void TTrayForm::actCheckUpdatesExecute(TObject* Sender)
-{
-    OnlineWork = false;
 }
 
 void TTrayForm::actPluginsPageExecute(TObject* Sender)

@@ -22,10 +22,13 @@
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "win/ChildProcessWatch.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TData;
+class TEditionsModule;
+class TXNetEngine;
 struct IXNotification;
 
 // The one button of the message that the recovery program is missing: it
@@ -112,6 +115,22 @@ public:
     void SettingsDialogClosed(TObject* Sender);
     void HideTimerTimer(TObject* Sender);
 
+    // The online content (Lumeno.TrayForm.Online.cpp): the network engine
+    // whose work animates the icon, the editions data module (not owned),
+    // the editions engine's wiring (AppWizLoadData steps 1-2) and start
+    // (steps 12-13), the table-of-contents question and the weekly editions
+    // test of the minute work (true when one was due).
+    TXNetEngine* NetEngine() const { return FNetEngine; }
+    TEditionsModule* Editions() const { return FEditions; }
+    void SetEditions(TEditionsModule* Value);
+    void WireEditions();
+    void StartEditions();
+    bool OnlineMinuteWork();
+    // Whether the servers can be reached; tests answer for it.
+    std::function<bool()> ConnectionCheck;
+    // The editions engine stored packs: the desktop engine takes them up.
+    void EditionsPacksRefreshed(IXNotification* Notification);
+
     // Components.
     TXTrayIcon* Tray() const { return FTray; }
     TXClockGear* Clock() const { return FClock; }
@@ -165,6 +184,9 @@ private:
     TMenuItem* FRunAtStartupItem = nullptr;
     TMenuItem* FLanguagesItem = nullptr;
     TMenuItem* FTransparentIconsItem = nullptr;
+    TXNetEngine* FNetEngine = nullptr;
+    TEditionsModule* FEditions = nullptr;
+    void CreateOnline();
     // The actions whose parts are not built yet: never shown.
     std::vector<TAction*> FLaterActions;
 
@@ -201,7 +223,7 @@ private:
     void actRestoreDesktopIconsExecute(TObject* Sender);
     void actStartScreenSaverExecute(TObject* Sender) { }
     void actRunEnableExecute(TObject* Sender);
-    void actSubscribeEditionsExecute(TObject* Sender) { }
+    void actSubscribeEditionsExecute(TObject* Sender);
     void actCheckUpdatesExecute(TObject* Sender);
     void actPluginsPageExecute(TObject* Sender);
     void actHelpExecute(TObject* Sender);

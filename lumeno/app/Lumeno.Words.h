@@ -42,6 +42,10 @@ constexpr Cardinal wMakerLine = 0x87004C1Bu;
 constexpr Cardinal wMakerPage = 0x87004C1Cu;
 constexpr Cardinal wCredits = 0x87004C1Du;
 constexpr Cardinal wCreditsLine = 0x87004C1Eu;
+// The online questions: the first run's offer of the editions, the
+// table of contents.
+constexpr Cardinal wFirstRunEditions = 0x87004C60u;
+constexpr Cardinal wTocQuestion = 0x87004C61u;
 
 
 }

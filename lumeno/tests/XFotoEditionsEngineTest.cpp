@@ -369,3 +369,36 @@ TEST_F(XFotoEditionsEngineTest, ATableOfContentsIsShownAndRemembered)
 }
 
 }
+
+namespace {
+
+// Hostile pack replies: names that would leave the pictures folder write
+// nothing anywhere; the old pack stays byte for byte; the id still counts
+// as fetched (the request itself ended well).
+TEST_F(XFotoEditionsEngineTest, HostilePackNamesWriteNothing)
+{
+    Testing::WriteFileBytes(Pictures / "keep.wft", { 'o', 'l', 'd' });
+    const std::vector<std::string> Names { "../x", "a/b", "..", "", "/tmp/abs", "..\\y" };
+    Hosts.On("a.foto.lumeno.invalid", [Names](const THttpRequest& R, THttpConnection& C) {
+        if (Field(R.Body, "edids") != "<none>") {
+            C.Send(CgiReply(1, "h0\r\nh1\r\nh2\r\nh3\r\nh4\r\nh5\r\n"));
+            return;
+        }
+        const std::string Id = Field(R.Body, "idw");
+        C.Send(CgiReply(1, WfpDocument(Names[size_t(Id[1] - '0')], "evil")));
+    });
+    OnTheGrid();
+    Engine->Start();
+    PumpUntil([&] { return Engine->Refreshes > 0; });
+    std::vector<std::string> Files;
+    for (auto& E : fs::recursive_directory_iterator(Root.Path()))
+        if (E.is_regular_file())
+            Files.push_back(fs::relative(E.path(), Root.Path()).string());
+    std::sort(Files.begin(), Files.end());
+    EXPECT_EQ(Files, (std::vector<std::string> { "data/Editions/a.toc", "data/Editions/b.toc", "data/Pictures/keep.wft" }));
+    EXPECT_EQ(Read(Pictures / "keep.wft"), "old");
+    EXPECT_FALSE(fs::exists("/tmp/abs.wft"));
+    EXPECT_EQ(Engine->PendingPacks()->Count(), 0);
+}
+
+}

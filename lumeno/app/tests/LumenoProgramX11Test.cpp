@@ -170,7 +170,26 @@ protected:
         EXPECT_TRUE(Docked) << "the icon never docked";
         const bool Root = WaitFor(RootPictureSet);
         EXPECT_TRUE(Root) << "no root picture";
+        DeclineTheEditions();
         return Docked && Root;
+    }
+    // A first start offers the editions in a message box: Escape declines.
+    void DeclineTheEditions()
+    {
+        std::optional<std::string> Box;
+        WaitFor([&] {
+            for (const std::string& W : ProgramWindows()) {
+                const TGeometry G = GeometryOf(W);
+                if (G.Mapped && G.Height > 60 && G.Width > 200)
+                    Box = W;
+            }
+            return Box.has_value();
+        });
+        if (!Box)
+            return;
+        RunTool({ "xdotool", "windowactivate", "--sync", *Box });
+        RunTool({ "xdotool", "key", "--window", *Box, "Escape" });
+        EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
     }
     // Exit, the menu's last item: the program's exit code, -2 when it
     // would not end.

@@ -93,12 +93,14 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
     } Cases[] = {
         { "MATE",
             { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "-", "Slide Show Options...",
-                "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-", "Plug-ins", "-",
-                "Help", "About...", "-", "Exit" } },
+                "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-",
+                "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
+                "Exit" } },
         { std::nullopt,
             { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "-", "Slide Show Options...",
                 "Start Slide Show", "-", "Hide Desktop Icons (not available on this desktop)", "-",
-                "Run at Startup Options", "-", "Plug-ins", "-", "Help", "About...", "-", "Exit" } },
+                "Run at Startup Options", "-", "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-",
+                "Help", "About...", "-", "Exit" } },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Desktop.value_or("none"));

@@ -1,0 +1,20 @@
+#include "lumeno/app/Lumeno.Editions.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Editions.Engine.h"
+#include "lumeno/app/Lumeno.Data.h"
+
+X_REGISTER_CLASS(TEditionsModule)
+
+void TEditionsModule::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetName(u"EditionsModule");
+    FEngine = New<TXFotoEditionsEngine>(this);
+    FEngine->SetName(u"EEngine");
+}
+
+void TEditionsModule::SetData(TData* Data)
+{
+    FEngine->SetHeaders(Data ? Data->Titles() : nullptr);
+    FEngine->SetIni(Data && Data->Ini() ? Data->Ini()->Editions() : nullptr);
+}
