@@ -165,7 +165,15 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         if (!Page->RenderPage(MonitorBitmap.get(), true))
             return false;
 
-        M->Preview()->BuildHotPanels(Page.get(), GetDesktopWindow());
+        // A slide covers the monitor: the panels lie on it, and it shows
+        // the new wallpaper until its next slide.
+        TXImageBgForm* Slide = M->SlideShown ? M->SlideForm() : nullptr;
+        if (Slide && Slide->Form()) {
+            M->Preview()->BuildHotPanels(Page.get(), Slide->Form()->Handle());
+            if (TImage* Image = Slide->Image())
+                Image->SetPicture(MonitorBitmap.get());
+        } else
+            M->Preview()->BuildHotPanels(Page.get(), GetDesktopWindow());
 
         TXDesignItem* Video = Page->FindItem(u"VideoSpacer");
         if (!Video)

@@ -89,6 +89,7 @@ X_PUBLISHED(TXCustomFotoDeskIni)
     X_PROP_READONLY(Print, Print);
     X_PROP_READONLY(Desktop, Desktop);
     X_PROP_READONLY(PrintDesign, PrintDesign);
+    X_PROP_READONLY(Editions, Editions);
     X_PROP_READONLY(AdvIni, AdvIni);
 }
 
@@ -504,6 +505,7 @@ void TXCustomFotoDeskIni::Create(TComponent* AOwner)
     FPrint.reset(New<TXPrintIniObject>());
     FDesktop.reset(New<TXFotoDeskIniObject>());
     FPrintDesign.reset(New<TXFotoPrintDesignIniObject>());
+    FEditions.reset(New<TXFotoEditionsIniObject>());
     FAdvIni.reset(New<TXAdvIni>());
     inherited::Create(AOwner);
 }
@@ -518,6 +520,7 @@ void TXCustomFotoDeskIni::SetDefaults()
     FDesktop->Clear();
     FAdvIni->Clear();
     FPrintDesign->Clear();
+    FEditions->Clear();
 }
 
 void TXCustomFotoDeskIni::AfterLoad()

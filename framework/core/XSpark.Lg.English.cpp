@@ -254,6 +254,105 @@ constexpr TXEnglishWord Words[] = {
     { 0x810010C2u, "Download complete" },
     { 0x8600D932u, "%s has been downloaded. Do you want to open it?" },
     { 0x86001635u, "%s has been downloaded. Do you want to run it?" },
+    // Online content: the table-of-contents dialogs.
+    { 0x8600F77Du, "There are no new downloads available at this time." },
+    { 0x8100648Cu, "Mark All" },
+    { 0x8100177Bu, "Unmark All" },
+    { 0x8100BD61u, "Show Hidden" },
+    { 0x82003579u, "Hidden items" },
+    // Online content: the editions and their dialog; the wallpaper
+    // calendar's online questions (ids 0x87004C6x are ours).
+    { 0x820058FEu, "Subscribe" },
+    { 0x82004AACu, "More..." },
+    { 0x8100DB58u, "Update List" },
+    { 0x8100FF54u, "Picture Editions" },
+    { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
+    { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
+    // The wallpaper calendar's settings pages and small dialogs.
+    { 0x81005255u, "Calendar Colors" },
+    { 0x8900DCD8u, "Calendar colors" },
+    { 0x82008238u, "Background Colors" },
+    { 0x8200AEAEu, "Work Days" },
+    { 0x8200EBA4u, "Saturday" },
+    { 0x82002E82u, "Sunday" },
+    { 0x820076D7u, "Holiday" },
+    { 0x8200F2CBu, "Text Colors" },
+    { 0x8200C318u, "Today" },
+    { 0x8200D61Bu, "Other Colors" },
+    { 0x8200E4AFu, "Shadow" },
+    { 0x8200293Bu, "Grid" },
+    { 0x820087A8u, "Use default colors" },
+    { 0x820056CEu, "Background" },
+    { 0x8200B8B6u, "Text" },
+    { 0x87005D01u, "The file could not be read as calendar colors." },
+    { 0x87005D10u, "Images" },
+    { 0x87005D11u, "Change settings for monitor" },
+    { 0x87005D12u, "Use Images" },
+    { 0x87005D13u, "Check All" },
+    { 0x87005D14u, "Uncheck All" },
+    { 0x87005D15u, "Replace Wallpaper" },
+    { 0x87005D16u, "Use images in random order" },
+    { 0x87005D17u, "Image Position" },
+    { 0x87005D18u, "Enable image resizing" },
+    { 0x87005D19u, "Thumbnails Size" },
+    { 0x87005D1Au, "Use My Own Images" },
+    { 0x87005D20u, "Every month" },
+    { 0x87005D21u, "Every week" },
+    { 0x87005D22u, "Every day" },
+    { 0x87005D23u, "Every hour" },
+    { 0x87005D24u, "Every 30 minutes" },
+    { 0x87005D25u, "Every 15 minutes" },
+    { 0x87005D26u, "Every 10 minutes" },
+    { 0x87005D27u, "Every 5 minutes" },
+    { 0x87005D28u, "Center" },
+    { 0x87005D29u, "Best fit" },
+    { 0x87005D2Au, "Stretch" },
+    { 0x87005D2Bu, "Fit width" },
+    { 0x87005D2Cu, "Fit height" },
+    { 0x87005D2Du, "Tile" },
+    { 0x87005D2Eu, "Color only" },
+    { 0x87005D2Fu, "Small" },
+    { 0x87005D30u, "Medium" },
+    { 0x87005D31u, "Large" },
+    { 0x87005D32u, "Picture credits" },
+    { 0x87005D33u, "Print" },
+    { 0x87005D34u, "Delete the pack" },
+    { 0x87005D40u, "Design" },
+    { 0x87005D41u, "Calendar Base Font" },
+    { 0x87005D42u, "Set Leading" },
+    { 0x87005D43u, "Very tight" },
+    { 0x87005D44u, "Tight" },
+    { 0x87005D45u, "Normal" },
+    { 0x87005D46u, "Loose" },
+    { 0x87005D47u, "Very loose" },
+    { 0x87005D48u, "Month Name Visibility" },
+    { 0x87005D49u, "Background Transparency" },
+    { 0x87005D4Au, "Notes Transparency" },
+    { 0x87005D4Bu, "Calendar Layout" },
+    { 0x87005D4Cu, "Edit Calendar Colors" },
+    { 0x87005D4Du, "(Default)" },
+    { 0x87005D50u, "Options" },
+    { 0x87005D51u, "Desktop Controls" },
+    { 0x87005D52u, "Icon Transparency" },
+    { 0x87005D53u, "Icon Size" },
+    { 0x87005D54u, "Large" },
+    { 0x87005D55u, "Medium" },
+    { 0x87005D56u, "Small" },
+    { 0x87005D57u, "Other Settings" },
+    { 0x87005D58u, "Show on the desktop" },
+    { 0x87005D59u, "Hot key:" },
+    { 0x87005D60u, "Picture Credits" },
+    { 0x87005D61u, "Untitled picture" },
+    { 0x87005D62u, "Author" },
+    { 0x87005D63u, "You may use this image:" },
+    { 0x87005D64u, "Read Image License" },
+    { 0x87005D65u, "Image License" },
+    { 0x87005D70u, "Do you want to delete this picture?" },
+    { 0x87005D71u, "Do you want to delete this pack of pictures?" },
+    { 0x87005D72u, "Slide Show Options" },
+    { 0x87005D73u, "Change image every" },
+    { 0x87005D74u, "seconds" },
+    { 0x87005D75u, "Save && Start Slide Show " },
 };
 
 }
@@ -288,7 +387,7 @@ UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Tab
     return Text;
 }
 
-TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
+TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer, const std::vector<TXLgNamedStream>& Streams)
 {
     TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
     Project->SetName(u"English");
@@ -300,6 +399,13 @@ TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
         Table.emplace_back(W.Id, UTF8ToString(W.Text));
     const UTF8String Text = MakeWordTableText(Table);
     Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    for (const TXLgNamedStream& Named : Streams) {
+        TXBI* Item = Project->Streams()->Add();
+        Item->SetDisplayName(Named.Name);
+        TOwnedPtr<TBytesStream> Data(New<TBytesStream>(std::vector<Byte>(Named.Data.begin(), Named.Data.end())));
+        if (!Item->Data()->LoadFromStream(Named.Kind, Data.get()))
+            return nullptr;
+    }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
         return nullptr;

@@ -25,6 +25,7 @@ class TXVActiveCalendarEngine;
 class TXAdv;
 class TXAdvData;
 class TMemoryStream;
+class TXSlideShowOptionsDialog;
 
 // Every pack type but fpNone.
 Cardinal AllFotoPackTypes();
@@ -48,6 +49,7 @@ public:
     TXFotoDeskEngine* WEngine() const { return FWEngine; }
     TXVCalendars* Calendars() const { return FCalendars; }
     TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
+    TXSlideShowOptionsDialog* SlideShowOptionsDlg() const { return FSlideShowOptionsDlg; }
 
     // The ads (Lumeno.Data.Adv.cpp): the component with the ads data, the
     // built-in ads file, and the client data read from "clients.adv".
@@ -72,4 +74,5 @@ private:
     TXAdv* FAdv = nullptr;
     TOwnedPtr<TMemoryStream> FAdvStream;
     TOwnedPtr<TXAdvData> FClientData;
+    TXSlideShowOptionsDialog* FSlideShowOptionsDlg = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
+#include "online/XClients.h"
 #include "online/XNet.h"
 #include "online/XNet.Proxy.h"
 #include "rtl/DateTime.h"
@@ -36,13 +37,6 @@ String ProgramFolderPath()
 }
 
 } // namespace
-
-TXAppClientService* FindAppClientService()
-{
-    TXServiceManager* Services = AppServices();
-    return Services ? DynamicCast<TXAppClientService>(Services->GetService(TXAppVersionService::StaticClass()))
-                    : nullptr;
-}
 
 void TTrayForm::RegisterClientService()
 {

@@ -22,6 +22,7 @@
 #include "rtl/Collection.h"
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
+#include "vcl/ComCtrls.HotKey.h"
 #include "vcl/ComCtrls.ProgressBar.h"
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"

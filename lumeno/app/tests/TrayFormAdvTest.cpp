@@ -11,6 +11,7 @@
 #include "online/XAdv.Content.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
+#include "online/XClients.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include <filesystem>

@@ -1,0 +1,345 @@
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "core/XPlatform.Utils.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.Lg.h"
+#include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "graphics/XSkin.h"
+#include "graphics/XSpark.VCL.Buttons.h"
+#include "graphics/XSpark.VCL.Images.h"
+#include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Dlgs.Layout.h"
+#include "lumeno/XFoto.Dlgs.Words.h"
+#include "lumeno/XFoto.Pack.h"
+#include "rtl/Streams.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "win/Monitors.h"
+
+X_REGISTER_CLASS(TXFotoInfoFre)
+X_REGISTER_CLASS(TXFotoInfoDialog)
+X_REGISTER_CLASS(TXFotoThnFre)
+X_REGISTER_CLASS(TXFotoThnDialog)
+
+X_MESSAGES(TXFotoInfoFre)
+{
+    X_MESSAGE(XM_SKINCHANGED, XMSkinChanged);
+}
+
+namespace FW = FotoDlgWords;
+using FotoDlgLayout::Place;
+
+namespace {
+
+// The credits at 96 dpi: the thumbnail at the left, the texts beside it.
+constexpr Integer InfoFrameWidth = 460, InfoThnWidth = 192, InfoMargin = 8, InfoGap = 4, InfoLicenseHeight = 40;
+
+// The strip, in pixels as they are.
+constexpr Integer StripThnWidth = 92, StripThnHeight = 62, StripStepX = 98, StripStepY = 68, StripEdge = 6;
+constexpr Integer StripWideWidth = 496, StripScrollHeight = 346, StripNarrowWidth = 300, StripOneRowHeight = 74;
+
+String LgTextOf(TXColorTexts* Texts)
+{
+    return Texts ? Texts->GetText(GetCurrentLgID(), true) : String();
+}
+
+}
+
+// ---- credits ----
+
+void TXFotoInfoFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, InfoFrameWidth, 260);
+    FAboutBox = Place<TPanel>(this, this, 0, 0, InfoFrameWidth, 200);
+    FAboutBox->SetBevelOuter(bvNone);
+    FAboutBox->SetAnchors({ akLeft, akTop, akRight });
+    FThnImage = Place<TXImage>(this, FAboutBox, InfoMargin, InfoMargin, InfoThnWidth + 2, 130);
+    FThnImage->SetAutoSize(false);
+    FThnImage->SetPosition(ipStretch);
+    FThnImage->SetResample(true);
+    const Integer TextLeft = InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin;
+    const Integer TextWidth = InfoFrameWidth - TextLeft - InfoMargin;
+    FNameLabel = Place<TXLabel>(this, FAboutBox, TextLeft, InfoMargin, TextWidth, 20);
+    FNameLabel->SetWordWrap(true);
+    FNameLabel->SetFont(SharedFonts(5));
+    FLabel1 = Place<TLabel>(this, FAboutBox, TextLeft, 60, 60, 15);
+    FAuthorLabel = Place<TXLabel>(this, FAboutBox, TextLeft + 64, 60, TextWidth - 64, 15);
+    FAuthorLabel->SetWordWrap(true);
+    FAuthorLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 80, TextWidth, 15);
+    FCopyLabel = Place<TXLabel>(this, FAboutBox, TextLeft, 100, TextWidth, 15);
+    FCopyLabel->SetWordWrap(true);
+    FCopyLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 120, TextWidth, 15);
+    FLicenseBox = Place<TPanel>(this, this, 0, 200, InfoFrameWidth, InfoLicenseHeight);
+    FLicenseBox->SetBevelOuter(bvNone);
+    FLicenseBox->SetAnchors({ akLeft, akTop, akRight });
+    FTermsLabel = Place<TLabel>(this, FLicenseBox, InfoMargin, 12, 240, 15);
+    FReadLicenseBtn = Place<TXButton>(this, FLicenseBox, InfoFrameWidth - InfoMargin - 150, 7, 150, 25);
+    FReadLicenseBtn->OnClick = [this](TObject* Sender) { ReadLicenseBtnClick(Sender); };
+    FLicenseDlg = New<TXHelpDialog>(this);
+}
+
+void TXFotoInfoFre::LanguageChanged()
+{
+    inherited::LanguageChanged();
+    if (!FTermsLabel)
+        return;
+    FTermsLabel->SetCaption(FW::Text(FW::wTerms));
+    FReadLicenseBtn->SetCaption(FW::Text(FW::wReadLicense));
+}
+
+void TXFotoInfoFre::XMSkinChanged(TMessage& Message)
+{
+    Invalidate();
+    X_INHERITED_MESSAGE(Message);
+}
+
+void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
+{
+    if (!Picture)
+        return;
+    const auto S = [](Integer V) { return ScaleToDPI(V); };
+    TXFotoInfoObject* Info = Picture->Info();
+    TXFotoDisplayObject* Display = Picture->Display();
+    TXImageObject* Image = Picture->ImageData();
+
+    // 1. The thumbnail keeps the picture's proportions; a picture without
+    // width gets none (nothing to divide by).
+    const Integer ThnWidth = S(InfoThnWidth);
+    const Integer PicWidth = Image ? Image->Width() : 0, PicHeight = Image ? Image->Height() : 0;
+    Integer ThnHeight = 0;
+    if (PicWidth > 0 && PicHeight > 0) {
+        ThnHeight = Integer((Int64(ThnWidth) * PicHeight + PicWidth / 2) / PicWidth) + 2;
+        FThnImage->SetBounds(S(InfoMargin), S(InfoMargin), ThnWidth + 2, ThnHeight);
+        FThnImage->AssignImage(Image);
+        FThnImage->SetVisible(true);
+    } else {
+        FThnImage->AssignImage(nullptr);
+        FThnImage->SetVisible(false);
+    }
+    // 2-4. The texts in the current language.
+    String Name = Info ? LgTextOf(Info->ImageName()) : String();
+    FNameLabel->SetCaption(Name.empty() ? FW::Text(FW::wNoName) : Name);
+    FAuthorLabel->SetCaption(Info ? LgTextOf(Info->Author()) : String());
+    FLabel1->SetCaption(FW::Text(FW::wAuthor) + u": ");
+    FLabel1->SetVisible(!FAuthorLabel->Caption().empty());
+    FAuthorLabel->SetVisible(!FAuthorLabel->Caption().empty());
+    FCopyLabel->SetCaption(Display ? LgTextOf(Display->Copyright()) : String());
+    FCopyLabel->SetVisible(!FCopyLabel->Caption().empty());
+    // 6. A link shows its address when it has no caption, and only when
+    // there is an address.
+    const auto Link = [](TXLinkLabel* Label, const String& Caption, const String& Address) {
+        Label->SetLink(Address);
+        Label->SetCaption(Caption.empty() ? Address : Caption);
+        Label->SetVisible(!Address.empty());
+        Label->SetCursor(crHandPoint);
+    };
+    Link(FAuthorLinkLabel, Info ? LgTextOf(Info->AuthorWebCaption()) : String(),
+        Info ? LgTextOf(Info->AuthorWeb()) : String());
+    Link(FCopyLinkLabel, Info ? LgTextOf(Info->WebCaption()) : String(), Info ? LgTextOf(Info->Web()) : String());
+
+    // 5. The box holds the thumbnail with a margin above and below.
+    const Integer Margin = S(InfoMargin), Gap = S(InfoGap);
+    Integer BoxHeight = std::max(ThnHeight, S(96)) + 2 * Margin;
+    // 7. The visible labels stacked upwards from the box's bottom; the
+    // name stays at the top.
+    const Integer TextWidth = FNameLabel->Width();
+    Integer Needed = Margin;
+    TCustomLabel* Stack[] = { FCopyLinkLabel, FCopyLabel, FAuthorLinkLabel, FAuthorLabel };
+    for (TCustomLabel* Label : Stack)
+        if (Label->Visible()) {
+            Label->SetWidth(Label == FAuthorLabel ? TextWidth - S(64) : TextWidth);
+            Needed += Label->Height() + Gap;
+        }
+    Needed += FNameLabel->Height() + Gap + Margin;
+    BoxHeight = std::max(BoxHeight, Needed);
+    FAboutBox->SetHeight(BoxHeight);
+    Integer Bottom = BoxHeight - Margin;
+    for (TCustomLabel* Label : Stack) {
+        if (!Label->Visible())
+            continue;
+        Label->SetTop(Bottom - Label->Height());
+        Bottom = Label->Top() - Gap;
+    }
+    FLabel1->SetTop(FAuthorLabel->Top());
+    FLicenseBox->SetTop(FAboutBox->Top() + BoxHeight);
+    // 9. The licence text.
+    String License;
+    if (Info && Info->License())
+        License = Info->License()->GetText(GetCurrentLgID(), true);
+    const UTF8String Bytes = StringToUTF8(License);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    if (!Bytes.empty())
+        Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
+    Stream->SetPosition(0);
+    FLicenseDlg->Data()->LoadFromStream(u"", Stream.get());
+    FLicenseDlg->Options()->Caption = FW::Text(FW::wLicenseCaption);
+    FReadLicenseBtn->SetEnabled(!License.empty());
+    // 10. The frame ends right below the licence box.
+    const Integer Height = FLicenseBox->Top() + FLicenseBox->Height();
+    SetHeight(Height);
+    if (Parent() && Parent()->ControlCount() == 1)
+        Parent()->SetClientHeight(Height);
+}
+
+void TXFotoInfoFre::ReadLicenseBtnClick(TObject*)
+{
+    FLicenseDlg->Execute();
+}
+
+void TXFotoInfoDialog::InitDialog()
+{
+    inherited::InitDialog();
+    FPicture.reset(New<TXFotoItem>(static_cast<TCollection*>(nullptr)));
+    SetFrameClass(TXFotoInfoFre::StaticClass());
+}
+
+TXFotoInfoFre* TXFotoInfoDialog::Frame() const
+{
+    return DynamicCast<TXFotoInfoFre>(ContentFrame());
+}
+
+void TXFotoInfoDialog::LoadFormData()
+{
+    if (TXFotoInfoFre* F = Frame())
+        F->ShowPicture(FPicture.get());
+    inherited::LoadFormData();
+}
+
+void TXFotoInfoDialog::LanguageChanged()
+{
+    SetDefaultCaption(FW::Text(FW::wCreditsCaption));
+}
+
+// ---- thumbnail strip ----
+
+void TXFotoThnFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, StripNarrowWidth, StripOneRowHeight);
+    FThnPanel = Place<TXSkinPanel>(this, this, 0, 0, StripNarrowWidth - StripEdge, StripOneRowHeight - StripEdge);
+    FThnScroll = Place<TXScrollBar>(this, this, StripNarrowWidth, 0, 17, StripOneRowHeight);
+    FThnScroll->SetKind(sbVertical);
+    FThnScroll->SetLargeChange(StripStepY);
+    FThnScroll->SetSmallChange(10);
+    FThnScroll->SetVisible(false);
+    FThnScroll->OnChange = [this](TObject* Sender) { ThnScrollScroll(Sender); };
+}
+
+void TXFotoThnFre::LayoutStrip(TXImageCollection* Images, const TNotifyEvent& OnClick)
+{
+    // 1. A fresh strip.
+    FThnScroll->SetPosition(0);
+    FThnScroll->SetVisible(false);
+    FThnPanel->SetTop(0);
+    for (TXImage* Old : FThumbnails)
+        Old->Free();
+    FThumbnails.clear();
+    const Integer N = Images ? Images->Count() : 0;
+    const Integer Rows = (N + 4) / 5;
+    // 2. The frame's size by the count.
+    Integer Width = 0, Height = 0;
+    if (N <= 5) {
+        Height = StripOneRowHeight;
+        Width = N > 2 ? N * StripStepX + StripEdge : StripNarrowWidth;
+    } else {
+        Width = StripWideWidth;
+        Height = N > 25 ? StripScrollHeight : Rows * StripStepY + StripEdge;
+    }
+    const bool Scrolls = N > 25;
+    // 3. The bar widens the frame and stands at its right edge.
+    const Integer BarWidth = Scrolls ? FThnScroll->Width() : 0;
+    SetBounds(Left(), Top(), Width + BarWidth, Height);
+    if (Scrolls) {
+        FThnScroll->SetBounds(Width, 0, BarWidth, Height);
+        FThnScroll->SetVisible(true);
+    }
+    // 4. The panel holds every row; the bar scrolls it.
+    FThnPanel->SetBounds(0, 0, Width - StripEdge, Scrolls ? Rows * StripStepY : Height - StripEdge);
+    if (Scrolls) {
+        const Integer Content = Rows * StripStepY;
+        Integer Overflow = Content + StripEdge + ScaleToDPI(4) - Height;
+        if (Overflow <= 0)
+            Overflow = Content - 56;
+        // The bar's position runs to its maximum less the page: the page
+        // is added so that the last row can be reached.
+        const Integer Page = std::max(ScaleToDPI(10), MulDiv(Overflow, Height, Content));
+        FThnScroll->SetParams(0, 0, Overflow + Page - 1);
+        FThnScroll->SetPageSize(Page);
+    }
+    // 5. The thumbnails, five to a row at the wide width.
+    Integer X = StripEdge, Y = StripEdge;
+    for (Integer I = 0; I < N; ++I) {
+        TXImageItem* Item = Images->Items(I);
+        auto* Thumb = New<TXImage>(this);
+        Thumb->SetAutoSize(false);
+        Thumb->SetBevelStyle(bvLowered);
+        Thumb->SetPosition(ipStretch);
+        Thumb->SetBounds(X, Y, StripThnWidth, StripThnHeight);
+        Thumb->SetHint(Item->GetName());
+        Thumb->SetShowHint(true);
+        Thumb->SetCursor(crHandPoint);
+        Thumb->AssignImageItem(Item);
+        Thumb->OnClick = OnClick;
+        Thumb->SetParent(FThnPanel);
+        FThumbnails.push_back(Thumb);
+        if (X + 190 >= Width) {
+            X = StripEdge;
+            Y += StripStepY;
+        } else
+            X += StripStepX;
+    }
+}
+
+void TXFotoThnFre::ThnScrollScroll(TObject*)
+{
+    FThnPanel->SetTop(-FThnScroll->Position());
+}
+
+void TXFotoThnDialog::Create(TComponent* AOwner)
+{
+    FImages.reset(New<TXImageCollection>(static_cast<TPersistent*>(nullptr)));
+    inherited::Create(AOwner);
+}
+
+void TXFotoThnDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetFrameClass(TXFotoThnFre::StaticClass());
+    XStyle()->SetPosition(poDesigned);
+}
+
+TXFotoThnFre* TXFotoThnDialog::Frame() const
+{
+    return DynamicCast<TXFotoThnFre>(ContentFrame());
+}
+
+Integer TXFotoThnDialog::StripMonitor() const
+{
+    return Form() && Form()->HandleAllocated() ? GetWindowMonitorIndex(Form()->Handle(), MONITOR_DEFAULTTONEAREST)
+                                                : 0;
+}
+
+void TXFotoThnDialog::LoadFormData()
+{
+    if (TXFotoThnFre* F = Frame())
+        F->LayoutStrip(FImages.get(), [this](TObject* Sender) { PictureClick(Sender); });
+    inherited::LoadFormData();
+}
+
+void TXFotoThnDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    if (auto* Engine = DynamicCast<XEngine::TXGear>(this->Engine()))
+        Engine->IntCommand(this, StripMonitor(), xhtCustom, {}, 105, {});
+}
+
+void TXFotoThnDialog::PictureClick(TObject* Sender)
+{
+    auto* Thumb = DynamicCast<TControl>(Sender);
+    auto* Engine = DynamicCast<XEngine::TXGear>(this->Engine());
+    if (!Thumb || !Engine)
+        return;
+    Engine->PostCommand(this, StripMonitor(), xhtCustom, Thumb->Hint(), u"image", u"image");
+}

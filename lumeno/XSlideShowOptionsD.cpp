@@ -1,0 +1,85 @@
+#include "lumeno/XSlideShowOptionsD.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "lumeno/XFoto.Dlgs.Layout.h"
+#include "lumeno/XFoto.Dlgs.Words.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/StdCtrls.Edit.h"
+#include "vcl/StdCtrls.h"
+
+X_REGISTER_CLASS(TXSlideShowOptionsDlg)
+X_REGISTER_CLASS(TXSlideShowOptionsDialog)
+
+namespace FW = FotoDlgWords;
+using FotoDlgLayout::Place;
+
+void TXSlideShowOptionsDlg::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(320);
+    SetClientHeight(97);
+    FGroupBox1 = Place<TXGroupBox>(this, this, 6, 6, 308, 56);
+    FGroupBox1->SetAnchors({ akLeft, akTop, akRight });
+    FLabel1 = Place<TLabel>(this, FGroupBox1, 8, 23, 126, 15);
+    FSecEdit = Place<TEdit>(this, FGroupBox1, 136, 20, 50, 21);
+    FSecEdit->SetMaxLength(4);
+    FSecEdit->SetNumbersOnly(true);
+    FSecEdit->SetText(u"10");
+    FSecUpDown = Place<TUpDown>(this, FGroupBox1, 186, 20, 17, 21);
+    FSecUpDown->SetMin(1);
+    FSecUpDown->SetMax(9999);
+    FSecUpDown->SetAssociate(FSecEdit);
+    FSecUpDown->SetPosition(10);
+    FLabel2 = Place<TLabel>(this, FGroupBox1, 214, 23, 90, 15);
+    FStartBtn = Place<TButton>(this, this, 6, 68, 146, 23);
+    FStartBtn->SetDefault(true);
+    FStartBtn->SetModalResult(6);
+    FOKBtn = Place<TButton>(this, this, 158, 68, 75, 23);
+    FOKBtn->SetModalResult(1);
+    FCancelBtn = Place<TButton>(this, this, 239, 68, 75, 23);
+    FCancelBtn->SetCancel(true);
+    FCancelBtn->SetModalResult(2);
+}
+
+void TXSlideShowOptionsDlg::LanguageChanged()
+{
+    inherited::LanguageChanged();
+    if (!FLabel1)
+        return;
+    SetCaption(FW::Text(FW::wSlideCaption));
+    FLabel1->SetCaption(FW::Text(FW::wChangeEvery));
+    FLabel2->SetCaption(FW::Text(FW::wSeconds));
+    FOKBtn->SetCaption(FW::Text(FW::wSave));
+    FCancelBtn->SetCaption(FW::Text(FW::wCancel));
+    FStartBtn->SetCaption(FW::Text(FW::wSaveAndStart));
+}
+
+void TXSlideShowOptionsDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetFormClass(TXSlideShowOptionsDlg::StaticClass());
+}
+
+void TXSlideShowOptionsDialog::LoadFormData()
+{
+    if (auto* F = DynamicCast<TXSlideShowOptionsDlg>(Form()))
+        F->SecUpDown()->SetPosition(FSlideInterval);
+    inherited::LoadFormData();
+}
+
+void TXSlideShowOptionsDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    auto* F = DynamicCast<TXSlideShowOptionsDlg>(Form());
+    if (LastResult() == 6 || (LastResult() == 1 && F)) {
+        if (F)
+            FSlideInterval = F->SecUpDown()->Position();
+    }
+}
+
+void TXSlideShowOptionsDialog::LanguageChanged()
+{
+    // The form shows this caption while the dialog has none of its own.
+    SetDefaultCaption(FW::Text(FW::wSlideCaption));
+}
