@@ -515,8 +515,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     if (AdvertisingRefresh())
         return;
-    // The advertising refresh, the table of contents and the editions
-    // test come with the online content; until then nothing is ever due.
+    // The table of contents and the editions test come with the online
+    // content's tray members; until then nothing else is due.
     OnlineWork = false;
 }
 
