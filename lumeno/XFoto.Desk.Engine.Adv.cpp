@@ -1,7 +1,20 @@
-// The desktop engine's ads component: its ads data feeds the page's ad
-// defaults ("DefaultAd0" to "DefaultAd4").
+// The desktop engine's ads: the ads component whose data feeds the page's
+// ad defaults ("DefaultAd0" to "DefaultAd4"), and the float of the
+// billboard "UpdatedFloat".
+#include "forms/XForms.h"
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "online/XAdv.Content.h"
 #include "online/XAdv.h"
+
+void TXCustomFotoDeskEngine::CreateUpdatedFloat()
+{
+    if (Designing(this))
+        return;
+    FUpdatedFloat = New<TXAdvFloat>(this);
+    FUpdatedFloat->SetName(u"UpdatedFloat");
+    FUpdatedFloat->AdvContent()->SetBillboardName(u"UpdatedFloat");
+    FUpdatedFloat->ContentPlacement()->SetAutoSize(false);
+}
 
 void TXCustomFotoDeskEngine::SetAdv(TXCustomAdv* Value)
 {
@@ -19,4 +32,6 @@ void TXCustomFotoDeskEngine::Notification(TComponent* AComponent, TOperation Ope
     inherited::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FAdv)
         FAdv = nullptr;
+    if (Operation == opRemove && AComponent == FUpdatedFloat)
+        FUpdatedFloat = nullptr;
 }

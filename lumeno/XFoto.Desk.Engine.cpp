@@ -109,6 +109,7 @@ void TXFotoDeskMonitor::SetMonitor(const TMonitorDesc& Monitor, bool SettingsOpe
 void TXCustomFotoDeskEngine::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
+    CreateUpdatedFloat();
     FClock.reset(New<TXClockGear>(static_cast<TComponent*>(nullptr)));
     FClock->SetOnMinute([this](TObject* Sender) { ClockMinute(Sender); });
     FClock->SetOnDay([this](TObject* Sender) { ClockDay(Sender); });

@@ -39,6 +39,7 @@ class TXVActiveCalendarEngine;
 class TXStreamBox;
 class TBasicAction;
 class TXCustomAdv;
+class TXAdvFloat;
 
 // One monitor of the engine; its index in the engine's Monitors is its
 // index in the screen's monitor list and in the settings' Desktop.Monitors.
@@ -222,12 +223,17 @@ public:
     // (XFoto.Desk.Engine.Adv.cpp); borrowed, let go when it goes.
     TXCustomAdv* Adv() const { return FAdv; }
     void SetAdv(TXCustomAdv* Value);
+    // The float of the billboard "UpdatedFloat" (owned as a component; nil
+    // at design time).
+    TXAdvFloat* UpdatedFloat() const { return FUpdatedFloat; }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    void CreateUpdatedFloat();
     TXCustomAdv* FAdv = nullptr;
+    TXAdvFloat* FUpdatedFloat = nullptr;
     void SettingChangeRender(TObject* Sender);
 
     TXFotoDeskIni* FIni = nullptr;

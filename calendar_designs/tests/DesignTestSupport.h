@@ -88,9 +88,11 @@ public:
     explicit TClockAt(TDateTime Day)
     {
         NowValue() = Day + 0.5;
-        SetNowFunction([] { return NowValue(); });
+        FPrevious = SetNowFunction([] { return NowValue(); });
     }
-    ~TClockAt() { SetNowFunction(nullptr); }
+    // The clock before (the window layer's time source, when installed):
+    // later tests of the process keep their manual clocks.
+    ~TClockAt() { SetNowFunction(FPrevious); }
     TClockAt(const TClockAt&) = delete;
     TClockAt& operator=(const TClockAt&) = delete;
 
@@ -100,6 +102,7 @@ private:
         static TDateTime Value = 0;
         return Value;
     }
+    TNowFunction FPrevious = nullptr;
 };
 
 // A one-colour picture of W x H, stored as a PNG.

@@ -1,6 +1,8 @@
 // The data module's ads: the ads component "Adv" (one data for every
 // client), the built-in ads file "AdvStream" and the client data.
 #include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "online/XAdv.Content.h"
 #include "online/XAdv.h"
 #include "online/defaults/XAdv.DefaultAds.h"
 
@@ -23,4 +25,7 @@ void TData::CreateAdv()
     FAdv->AdvData()->Product = u"lumeno";
     for (const char16_t* Name : ProgramBillboards)
         FAdv->AdvData()->AddBillboard(Name, true);
+    // The engine's "UpdatedFloat" shows these ads.
+    if (FWEngine && FWEngine->UpdatedFloat())
+        FWEngine->UpdatedFloat()->AdvContent()->SetAdvData(FAdv->AdvData(), FAdv);
 }

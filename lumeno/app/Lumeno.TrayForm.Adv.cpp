@@ -111,9 +111,7 @@ bool TTrayForm::AdvertisingRefresh()
     TXAppClientService* Service = FindAppClientService();
     if (Service)
         FData->Titles()->AddPackClients(Service->Clients());
-    // The network engine is the tray form's component of that name.
-    auto* Net = DynamicCast<TXNetEngine>(FindComponent(u"NetEngine"));
-    StartAdsCheck(FData->AdvStream(), AdsFileName(), Net, 0, Ini->AdvIni(), Adv, Service);
+    StartAdsCheck(FData->AdvStream(), AdsFileName(), NetEngine(), 0, Ini->AdvIni(), Adv, Service);
     if (TXAppWizard* Wizard = AppWizard())
         Wizard->SaveIni();
     return true;

@@ -518,10 +518,10 @@ void TTrayForm::ClockMinute(TObject* Sender)
     --MinuteCountdown;
     if (MinuteCountdown >= 0)
         return;
-    if (AdvertisingRefresh())
-        return;
-    // The table of contents and the editions test; when nothing is due
-    // the minute work ends for this run.
+    // The ads check does not end the pass: the table of contents and the
+    // editions test follow; when neither is due the minute work ends for
+    // this run.
+    AdvertisingRefresh();
     if (OnlineMinuteWork())
         return;
     OnlineWork = false;

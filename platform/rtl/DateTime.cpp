@@ -320,9 +320,9 @@ TDateTime MillisecondsToDateTime(Int64 Milliseconds)
     return Days < 0 ? static_cast<TDateTime>(Days) - Fraction : static_cast<TDateTime>(Days) + Fraction;
 }
 
-void SetNowFunction(TNowFunction Function)
+TNowFunction SetNowFunction(TNowFunction Function)
 {
-    NowHook.store(Function ? Function : &SystemNow);
+    return NowHook.exchange(Function ? Function : &SystemNow);
 }
 
 TDateTime Now()

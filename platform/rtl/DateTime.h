@@ -70,9 +70,10 @@ Int64 DateTimeToMilliseconds(TDateTime Value);
 TDateTime MillisecondsToDateTime(Int64 Milliseconds);
 
 // The local clock. The hook answers the local date and time; null restores
-// the system clock.
+// the system clock. Answers the hook it replaced, so a stand-in can put
+// it back.
 using TNowFunction = TDateTime (*)();
-void SetNowFunction(TNowFunction Function);
+TNowFunction SetNowFunction(TNowFunction Function);
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();

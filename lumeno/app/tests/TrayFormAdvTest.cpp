@@ -7,6 +7,8 @@
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "online/XAdv.Content.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
 #include "online/XClients.h"
@@ -79,6 +81,10 @@ TEST_F(TrayFormAds, TheDataModuleRegistersTheProgramsBillboards)
     EXPECT_EQ(Boards, std::vector<std::string>({ "Desktop1", "Desktop2", "Desktop3", "Desktop4", "Float",
                           "UpdatedFloat", "InfoFloat" }));
     EXPECT_FALSE(Data->Adv()->optSingleClient());
+    // The engine's "UpdatedFloat" shows them.
+    ASSERT_NE(Data->WEngine()->UpdatedFloat(), nullptr);
+    EXPECT_EQ(Data->WEngine()->UpdatedFloat()->AdvContent()->AdvData(), Data->Adv()->AdvData());
+    EXPECT_EQ(U8(Data->WEngine()->UpdatedFloat()->AdvContent()->BillboardName()), "UpdatedFloat");
     EXPECT_GT(Data->AdvStream()->Size(), 0);
 }
 
