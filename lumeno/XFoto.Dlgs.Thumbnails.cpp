@@ -62,13 +62,19 @@ void TXFotoInfoFre::InitFrame()
     const Integer TextLeft = InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin;
     const Integer TextWidth = InfoFrameWidth - TextLeft - InfoMargin;
     FNameLabel = Place<TXLabel>(this, FAboutBox, TextLeft, InfoMargin, TextWidth, 20);
+    FNameLabel->SetAutoSize(false);
+    FNameLabel->SetVerticalAutoSize(true);
     FNameLabel->SetWordWrap(true);
     FNameLabel->SetFont(SharedFonts(5));
     FLabel1 = Place<TLabel>(this, FAboutBox, TextLeft, 60, 60, 15);
     FAuthorLabel = Place<TXLabel>(this, FAboutBox, TextLeft + 64, 60, TextWidth - 64, 15);
+    FAuthorLabel->SetAutoSize(false);
+    FAuthorLabel->SetVerticalAutoSize(true);
     FAuthorLabel->SetWordWrap(true);
     FAuthorLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 80, TextWidth, 15);
     FCopyLabel = Place<TXLabel>(this, FAboutBox, TextLeft, 100, TextWidth, 15);
+    FCopyLabel->SetAutoSize(false);
+    FCopyLabel->SetVerticalAutoSize(true);
     FCopyLabel->SetWordWrap(true);
     FCopyLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 120, TextWidth, 15);
     FLicenseBox = Place<TPanel>(this, this, 0, 200, InfoFrameWidth, InfoLicenseHeight);
@@ -144,7 +150,14 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
     Integer BoxHeight = std::max(ThnHeight, S(96)) + 2 * Margin;
     // 7. The visible labels stacked upwards from the box's bottom; the
     // name stays at the top.
-    const Integer TextWidth = FNameLabel->Width();
+    const Integer TextLeft = S(InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin);
+    const Integer TextWidth = Width() - TextLeft - Margin;
+    FNameLabel->SetBounds(TextLeft, Margin, TextWidth, FNameLabel->Height());
+    FAuthorLinkLabel->SetLeft(TextLeft);
+    FCopyLabel->SetLeft(TextLeft);
+    FCopyLinkLabel->SetLeft(TextLeft);
+    FLabel1->SetLeft(TextLeft);
+    FAuthorLabel->SetLeft(TextLeft + S(64));
     Integer Needed = Margin;
     TCustomLabel* Stack[] = { FCopyLinkLabel, FCopyLabel, FAuthorLinkLabel, FAuthorLabel };
     for (TCustomLabel* Label : Stack)
@@ -218,9 +231,13 @@ void TXFotoThnFre::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, StripNarrowWidth, StripOneRowHeight);
+    // The strip scrolls with its own bar only.
+    SetAutoScroll(false);
     FThnPanel = Place<TXSkinPanel>(this, this, 0, 0, StripNarrowWidth - StripEdge, StripOneRowHeight - StripEdge);
-    FThnScroll = Place<TXScrollBar>(this, this, StripNarrowWidth, 0, 17, StripOneRowHeight);
+    FThnScroll = New<TXScrollBar>(this);
     FThnScroll->SetKind(sbVertical);
+    FThnScroll->SetBounds(StripNarrowWidth, 0, 17, StripOneRowHeight);
+    FThnScroll->SetParent(this);
     FThnScroll->SetLargeChange(StripStepY);
     FThnScroll->SetSmallChange(10);
     FThnScroll->SetVisible(false);
@@ -323,8 +340,12 @@ Integer TXFotoThnDialog::StripMonitor() const
 
 void TXFotoThnDialog::LoadFormData()
 {
-    if (TXFotoThnFre* F = Frame())
+    if (TXFotoThnFre* F = Frame()) {
         F->LayoutStrip(FImages.get(), [this](TObject* Sender) { PictureClick(Sender); });
+        // The form fits the strip's new size.
+        if (Form())
+            SizeForm();
+    }
     inherited::LoadFormData();
 }
 

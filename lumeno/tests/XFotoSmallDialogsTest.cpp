@@ -14,6 +14,7 @@
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
 #include "win/tests/ModalScript.h"
+#include "graphics/tests/ScopedDpi.h"
 
 using namespace LumenoTesting;
 
