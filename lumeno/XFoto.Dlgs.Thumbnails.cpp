@@ -3,6 +3,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "graphics/XImageCtrls.h"
 #include "graphics/XSkin.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Images.h"
@@ -21,6 +22,14 @@ X_REGISTER_CLASS(TXFotoInfoFre)
 X_REGISTER_CLASS(TXFotoInfoDialog)
 X_REGISTER_CLASS(TXFotoThnFre)
 X_REGISTER_CLASS(TXFotoThnDialog)
+
+X_REGISTER_CLASS(TXFavIconFre)
+X_REGISTER_CLASS(TXFavIconDialog)
+
+X_MESSAGES(TXFavIconFre)
+{
+    X_MESSAGE(XM_SKINCHANGED, XMSkinChanged);
+}
 
 X_MESSAGES(TXFotoInfoFre)
 {
@@ -363,4 +372,70 @@ void TXFotoThnDialog::PictureClick(TObject* Sender)
     if (!Thumb || !Engine)
         return;
     Engine->PostCommand(this, StripMonitor(), xhtCustom, Thumb->Hint(), u"image", u"image");
+}
+
+// ---- favourite icons ----
+
+void TXFavIconFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, 360, 240);
+    FImagesView = Place<TXImageListView>(this, this, 6, 6, 348, 228);
+    FImagesView->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    for (Integer Side = 0; Side < 4; ++Side)
+        FImagesView->ImageBorder()->SetWidth(Side, Word(4));
+}
+
+void TXFavIconFre::XMSkinChanged(TMessage& Message)
+{
+    Invalidate();
+    X_INHERITED_MESSAGE(Message);
+}
+
+void TXFavIconFre::SetImageGroup(TXImageGroupObject* Group)
+{
+    if (!Group)
+        return;
+    if (Group->Groups()->Count() == 0)
+        Group->Groups()->Add();
+    FImagesView->SetImages(Group->Groups()->Items(0)->Images());
+}
+
+TXImageItem* TXFavIconFre::SelectedImage() const
+{
+    TListItem* Item = FImagesView->Selected();
+    return Item ? static_cast<TXImageItem*>(Item->Data()) : nullptr;
+}
+
+void TXFavIconDialog::InitDialog()
+{
+    inherited::InitDialog();
+    FImageGroup.reset(New<TXImageGroupObject>());
+    SetFrameClass(TXFavIconFre::StaticClass());
+}
+
+TXFavIconFre* TXFavIconDialog::Frame() const
+{
+    return DynamicCast<TXFavIconFre>(ContentFrame());
+}
+
+void TXFavIconDialog::LoadFormData()
+{
+    if (TXFavIconFre* F = Frame())
+        F->SetImageGroup(FImageGroup.get());
+    inherited::LoadFormData();
+}
+
+void TXFavIconDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    TXFavIconFre* F = Frame();
+    if (!F || LastResult() != 1)
+        return;
+    if (TXImageItem* Chosen = F->SelectedImage())
+        Image()->Assign(Chosen->ImageData());
+    else
+        Image()->Clear();
+    // The view lets go of the pictures before the form goes.
+    F->ImagesView()->SetImages(nullptr);
 }

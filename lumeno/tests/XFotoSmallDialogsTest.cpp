@@ -10,6 +10,7 @@
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XSlideShowOptionsD.h"
+#include "graphics/XImageCtrls.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
@@ -223,4 +224,30 @@ TEST_F(SmallDialogs, CreditsHideWhatThePictureLacks)
     EXPECT_TRUE(F->Label1()->Visible());
     EXPECT_EQ(F->Label1()->Top(), F->AuthorLabel()->Top());
     Credits->CloseDialog(1);
+}
+
+TEST_F(SmallDialogs, TheIconPickerTakesTheSelectionOnlyOnOK)
+{
+    TOwnedPtr<TXFavIconDialog> Icons(New<TXFavIconDialog>(static_cast<TComponent*>(nullptr)));
+    // No group yet: one is added.
+    ASSERT_TRUE(Icons->ShowForm());
+    EXPECT_EQ(Icons->ImageGroup()->Groups()->Count(), 1);
+    Icons->CloseDialog(2);
+    AddDemoThumbnails(Icons->ImageGroup()->Groups()->Items(0)->Images(), 3);
+    TOwnedPtr<TBitmap> Old(MakeOwned<TBitmap>());
+    Old->SetSize(8, 8);
+    Icons->Image()->LoadFromObject(Old.get());
+    struct {
+        const char* Name;
+        Integer Selected, Result;
+        Integer Width; // of the result
+    } const Cases[] = { { "Cancel", 1, 2, 8 }, { "OK", 1, 1, 256 }, { "OK without a selection", -1, 1, 0 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(Icons->ShowForm());
+        ASSERT_EQ(Icons->Frame()->ImagesView()->Items()->Count(), 3);
+        Icons->Frame()->ImagesView()->SetItemIndex(C.Selected);
+        Icons->CloseDialog(C.Result);
+        EXPECT_EQ(Icons->Image()->Width(), C.Width);
+    }
 }
