@@ -141,7 +141,7 @@ TEST_F(ImagesPage, ThumbnailSizesAndTheRefreshOnlyWhenTheSizeChanges)
     }
     // Any other value changes nothing, not even the groups.
     Dialog->AddPack(Pack(u"Sea", {}, 2), Pictures.get(), 0);
-    FotoSettings(0)->SetThnSize(TXThnSize(7));
+    FotoSettings(0)->SetThnSize(TXThnSize(3));
     Dialog->ApplyThumbnailSize();
     EXPECT_EQ(F->ImagesView()->Groups()->Groups()->Count(), 1);
     // The size set already: no refresh; another: stored and refreshed.
