@@ -135,6 +135,7 @@ TEST_F(SmallDialogs, TheSlideShowSecondsAndItsThreeEndings)
             EXPECT_EQ(Form->SecEdit()->Text(), u"5");
             EXPECT_EQ(Form->SecEdit()->MaxLength(), 4);
             EXPECT_EQ(Form->SecUpDown()->Max(), 9999);
+            EXPECT_TRUE(Form->SecUpDown()->HandleAllocated());
             Form->SecEdit()->SetText(C.Typed);
             TButton* B = ButtonOf(Form, String(C.Button).find(u'&') != String::npos ? Form->StartBtn()->Caption() : String(C.Button));
             ASSERT_NE(B, nullptr);
@@ -251,3 +252,4 @@ TEST_F(SmallDialogs, TheIconPickerTakesTheSelectionOnlyOnOK)
         EXPECT_EQ(Icons->Image()->Width(), C.Width);
     }
 }
+
