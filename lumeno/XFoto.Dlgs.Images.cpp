@@ -303,12 +303,12 @@ void TXFotoImagesFre::ClearPacks()
 
 void TXFotoImagesFre::ApplyThumbnailSize()
 {
+    // The page is emptied first in any case: the engine fills it next.
+    ClearPacks();
     TXFotoDeskMonitorIniItem* M = Monitor();
     Integer Width = 0, Height = 0;
-    if (!M || !ThumbnailSizeOf(M->FotoPack()->ThnSize(), Width, Height))
-        return;
-    ClearPacks();
-    FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
+    if (M && ThumbnailSizeOf(M->FotoPack()->ThnSize(), Width, Height))
+        FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
 }
 
 void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
