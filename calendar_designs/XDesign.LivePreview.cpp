@@ -100,6 +100,9 @@ TXCustomHitDesktopPanel* TXLivePagePreview::NewPanel(TXHitAreaItem* Area, HWND P
 
 void TXLivePagePreview::PlacePanel(TXCustomHitDesktopPanel* Panel, HWND Parent)
 {
+    // Without a parent the panel has no window to be in: it hides first.
+    if (!Parent)
+        Panel->SetVisible(false);
     Panel->SetParentWindow(Parent);
     TRect R = Panel->HitRect();
     if (Parent == GetDesktopWindow() && (FOriginOffset.X != 0 || FOriginOffset.Y != 0))

@@ -1,6 +1,7 @@
 // The production: every monitor's page composed into one picture of the
 // virtual desktop, written and set as the desktop's picture.
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "online/XAdv.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "core/XCore.Errors.h"
@@ -147,7 +148,8 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         Page->DefaultList()->SetCalendarEngine(FCalendarEngine);
         Page->ResampleKernel = 1;
 
-        BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildPageDefaults(LoadedPack(), FAdv ? FAdv->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
             Design->MonthColors()->CalendarColors());
         BuildControlRow(Index, Page.get());
@@ -163,7 +165,15 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         if (!Page->RenderPage(MonitorBitmap.get(), true))
             return false;
 
-        M->Preview()->BuildHotPanels(Page.get(), GetDesktopWindow());
+        // A slide covers the monitor: the panels lie on it, and it shows
+        // the new wallpaper until its next slide.
+        TXImageBgForm* Slide = M->SlideShown ? M->SlideForm() : nullptr;
+        if (Slide && Slide->Form()) {
+            M->Preview()->BuildHotPanels(Page.get(), Slide->Form()->Handle());
+            if (TImage* Image = Slide->Image())
+                Image->SetPicture(MonitorBitmap.get());
+        } else
+            M->Preview()->BuildHotPanels(Page.get(), GetDesktopWindow());
 
         TXDesignItem* Video = Page->FindItem(u"VideoSpacer");
         if (!Video)

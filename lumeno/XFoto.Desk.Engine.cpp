@@ -71,6 +71,8 @@ void TXFotoDeskMonitor::Init()
     FPreview->SetSkinStyle(u"Skin");
     FSlidePreview.reset(New<TXLivePagePreview>(static_cast<TComponent*>(nullptr)));
     FSlidePreview->SetSkinStyle(u"Skin");
+    FSlideForm.reset(New<TXImageBgForm>(static_cast<TComponent*>(nullptr)));
+    FDesignForm.reset(New<TXDesignBgForm>(static_cast<TComponent*>(nullptr)));
 }
 
 void TXFotoDeskMonitor::BeforeDestruction()
@@ -78,6 +80,8 @@ void TXFotoDeskMonitor::BeforeDestruction()
     // The panels go before the page they were built from.
     FPreview.reset();
     FSlidePreview.reset();
+    FSlideForm.reset();
+    FDesignForm.reset();
     inherited::BeforeDestruction();
 }
 
@@ -91,9 +95,13 @@ void TXFotoDeskMonitor::SetMonitor(const TMonitorDesc& Monitor, bool SettingsOpe
         WorkArea.Bottom - Bounds.Top);
     FPreview->SetOriginOffset(Point(Bounds.Left, Bounds.Top));
     FSlidePreview->SetOriginOffset(Point(Bounds.Left, Bounds.Top));
-    // The design form and the slide form come with the settings dialog and
-    // the slide show.
-    (void)SettingsOpen;
+    FDesignForm->SetWindowRect(Bounds);
+    FDesignForm->SetSecondRect(PageArea);
+    FSlideForm->SetWindowRect(WorkArea);
+    if (SettingsOpen) {
+        FDesignForm->SetDynamicDlg(false);
+        FDesignForm->ShowForm();
+    }
 }
 
 // ---- the engine ----
@@ -111,6 +119,9 @@ void TXCustomFotoDeskEngine::Create(TComponent* AOwner)
     FNewPacks->SetDuplicates(dupIgnore);
     FNewPacks->SetSorted(true);
     FWallpaper = MakeOwned<TXFotoDeskWallpaper>();
+    FSlideTimer.reset(New<TTimer>(static_cast<TComponent*>(nullptr)));
+    FSlideTimer->SetEnabled(false);
+    FSlideTimer->SetInterval(10000);
     CreateHitItems();
     RegisterLanguageListener(TXAnyProcedure::Method<&TXCustomFotoDeskEngine::UpdateHints>(this));
 }
@@ -118,6 +129,10 @@ void TXCustomFotoDeskEngine::Create(TComponent* AOwner)
 void TXCustomFotoDeskEngine::BeforeDestruction()
 {
     UnregisterLanguageListener(TXAnyProcedure::Method<&TXCustomFotoDeskEngine::UpdateHints>(this));
+    if (FSlideTimer) {
+        FSlideTimer->SetEnabled(false);
+        FSlideTimer.reset();
+    }
     if (FClock) {
         FClock->Enabled = false;
         FClock.reset();

@@ -20,13 +20,16 @@
 #pragma once
 #include "calendar_designs/XDesign.LivePreview.h"
 #include "calendar_designs/XDesign.Page.h"
+#include "calendar_designs/XDesignBgFrm.h"
 #include "core/XCore.Clock.h"
+#include "forms/XStdD.h"
 #include "gdi/Bitmap.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.Actions.Hit.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Desk.Wallpaper.h"
 #include "lumeno/XFotoPackE.h"
+#include "lumeno/XImageBgF.h"
 #include "rtl/StringList.h"
 #include "win/Presenter.h"
 #include <string>
@@ -35,6 +38,7 @@
 class TXVActiveCalendarEngine;
 class TXStreamBox;
 class TBasicAction;
+class TXCustomAdv;
 
 // One monitor of the engine; its index in the engine's Monitors is its
 // index in the screen's monitor list and in the settings' Desktop.Monitors.
@@ -64,6 +68,11 @@ public:
     // The hot panels of the wallpaper and of a slide.
     TXLivePagePreview* Preview() const { return FPreview.get(); }
     TXLivePagePreview* SlidePreview() const { return FSlidePreview.get(); }
+    // The slide show's window over the work area and the live preview's
+    // window over the whole monitor; both make their forms only when
+    // asked.
+    TXImageBgForm* SlideForm() const { return FSlideForm.get(); }
+    TXDesignBgForm* DesignForm() const { return FDesignForm.get(); }
     String SlideFoto;
     bool SlideShown = false;
     bool InSlideShow = false;
@@ -78,6 +87,8 @@ private:
     TOwnedPtr<TXPageObject> FSlideLayout;
     TOwnedPtr<TXLivePagePreview> FPreview;
     TOwnedPtr<TXLivePagePreview> FSlidePreview;
+    TOwnedPtr<TXImageBgForm> FSlideForm;
+    TOwnedPtr<TXDesignBgForm> FDesignForm;
 };
 
 class TXFotoDeskMonitors : public TXCollection<TXFotoDeskMonitor> {
@@ -138,12 +149,21 @@ public:
     void PacksRefreshed(TObject* Sender);
     // The window of new pictures comes with the settings dialog; until
     // then these keep NewPacks as they should.
-    void ShowNewFotos();
-    void HideNewFotos();
+    virtual void ShowNewFotos();
+    virtual void HideNewFotos();
 
-    // The slide show comes with the settings dialog: nothing yet.
-    virtual void StartSlideShow() { }
-    virtual void StopSlideShow() { }
+    // The slide show: every monitor's work area covered by its slide form,
+    // the next picture every Desktop.SlideInterval seconds.
+    virtual void StartSlideShow();
+    virtual void StopSlideShow();
+    void NextSlide(TObject* Sender);
+    void RenderSlide(Integer Index);
+    void StartMonitorSlide(Integer Index);
+    void StopMonitorSlide(Integer Index);
+    void ShowSlideForm(Integer Index);
+    void HideSlideForm(Integer Index);
+    void SlideClicked(TObject* Sender);
+    TTimer* SlideTimer() const { return FSlideTimer.get(); }
     // The desktop's own icons, where the desktop can switch them.
     void HideDesktopIcons();
     void ShowDesktopIcons();
@@ -198,7 +218,16 @@ public:
     // How many wallpapers were produced; tests count renders.
     Integer RenderCount = 0;
 
+    // The ads component whose ads feed the page's ad defaults
+    // (XFoto.Desk.Engine.Adv.cpp); borrowed, let go when it goes.
+    TXCustomAdv* Adv() const { return FAdv; }
+    void SetAdv(TXCustomAdv* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TXCustomAdv* FAdv = nullptr;
     void SettingChangeRender(TObject* Sender);
 
     TXFotoDeskIni* FIni = nullptr;
@@ -215,15 +244,89 @@ private:
     TOwnedPtr<TXClockGear> FClock;
     TOwnedPtr<TStringList> FNewPacks;
     TOwnedPtr<TXFotoDeskWallpaper> FWallpaper;
+    TOwnedPtr<TTimer> FSlideTimer;
     // The day of the month at the last check; 0 after start.
     Word FLastDay = 0;
     bool FSettingRenderPending = false;
     bool FWorkAreaChanged = false;
 };
 
+// The wallpaper settings: a tab dialog of the Images, Design and Options
+// pages with a Close button.
+class TXFotoSettingsDialog : public TXTabPageDialog {
+    X_CLASS(TXFotoSettingsDialog, TXTabPageDialog)
+public:
+    void InitDialog() override;
+};
+
+class TXFotoImagesDialog;
+class TXFotoLEDesignDialog;
+class TXFotoLEOptionsDialog;
+class TXFotoThnDialog;
+
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
     X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
+public:
+    // The settings dialog, its three pages and the window of new pictures.
+    void Create(TComponent* AOwner) override;
+    // The dialogs go first: closing them still reaches a whole engine.
+    void BeforeDestruction() override;
+    // The monitors, then the pages wired to the settings and the engine.
+    void InitEngine() override;
+
+    // ---- the settings dialog and its live preview ----
+    // Runs the settings modally on Page (0 Images, 1 Design, 2 Options;
+    // beyond them 0) with every monitor's design window under it; always
+    // 0, at once while the dialog is open or being prepared.
+    Integer ShowSettings(Integer Page);
+    // The edits taken over, the pages stored, the wallpaper produced once;
+    // SettingsOpen is cleared also when a step fails.
+    void SettingsClosed();
+    // Refreshes what the flags name on monitor Index's design window.
+    void UpdatePreview(Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar, bool Defaults,
+        bool Picture);
+    void SettingsPageChange(TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange);
+    void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
+    // EnumFotos' callback: one group of the Images page per pack.
+    void ImagesPageFill(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
+
+    // The commands of the settings pages; the rest of the desktop's
+    // commands come with the desktop controls.
+    void DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
+        const String& Args) override;
+    void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+        const String& Args) override;
+
+    TXFotoSettingsDialog* SettingsDialog() const { return FSettingsDialog; }
+    TXFotoImagesDialog* ImagesPage() const { return FImagesPage; }
+    TXFotoLEDesignDialog* DesignPage() const { return FDesignPage; }
+    TXFotoLEOptionsDialog* OptionsPage() const { return FOptionsPage; }
+    TXFotoThnDialog* ThnDialog() const { return FThnDialog; }
+
+    // The window of new pictures near the primary monitor's controls.
+    void ShowNewFotos() override;
+    void HideNewFotos() override;
+
+private:
+    void PrepareSettings(Integer Page);
+    // "image": the picture Address on the monitor, or a refresh for none.
+    void SelectImage(Integer Monitor, const String& Address);
+    // The Images page emptied and filled again from every pack.
+    void FillImagesPage(Integer Monitor);
+
+    // Owned by the engine as its components.
+    TXFotoSettingsDialog* FSettingsDialog = nullptr;
+    TXFotoImagesDialog* FImagesPage = nullptr;
+    TXFotoLEDesignDialog* FDesignPage = nullptr;
+    TXFotoLEOptionsDialog* FOptionsPage = nullptr;
+    TXFotoThnDialog* FThnDialog = nullptr;
 };
+
+// The slide timer's interval for SlideInterval seconds: counted in 64
+// bits, 0 (no tick) for none or less, at most the timer's maximum.
+Cardinal SlideTimerInterval(Integer Seconds);
+// Fills Box with the built-in slide page ("SlideShow", class ".txt").
+void LoadSlideLayoutTemplate(TXStreamBox* Box);
 
 // Fills Box with the shipped wallpaper page designs ("0", "0_s", "1_q_j",
 // ...), one template item per design, named after it.

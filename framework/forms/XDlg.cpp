@@ -312,8 +312,15 @@ void TXCustomDialog::CreateForm()
         if (auto* Skinned = DynamicCast<TXForm>(Form()); Skinned && Skinned->CaptionFrame())
             FDesignedClient.Y = std::max(0, FDesignedClient.Y - Skinned->CaptionFrame()->Height());
     }
-    if (Designing(this) || !FFrameClass)
+    if (Designing(this))
         return;
+    // A dialog without content (the tab-page dialog) may still have its
+    // buttons.
+    if (!FFrameClass) {
+        if (!FCommandFrame && FCommandFrameClass && Form())
+            FCommandFrame = TXCommandFrame::CreateScaled(FCommandFrameClass, this, true);
+        return;
+    }
     if (!FFrame) {
         X_VERIFY(FFrameClass->InheritsFrom(TFrame::StaticClass()), "a dialog's content is a TFrame");
         FFrame = Construct(static_cast<TFrame*>(FFrameClass->NewInstance()), static_cast<TComponent*>(this));

@@ -96,6 +96,9 @@ void TXTabPageDialog::LoadFormData()
     TXWinForm* F = Form();
     if (!F)
         return;
+    // The buttons first: the pages take the room above them.
+    if (TXCommandFrame* Buttons = CommandFrame())
+        Buttons->SetParent(F);
     FPageControl = New<TPageControl>(F);
     FPageControl->FreeNotification(this);
     FPageControl->SetAlign(alClient);

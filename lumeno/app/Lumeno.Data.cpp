@@ -8,6 +8,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XFotoPackE.h"
+#include "lumeno/XSlideShowOptionsD.h"
 
 X_REGISTER_CLASS(TData)
 
@@ -38,6 +39,9 @@ void TData::Create(TComponent* AOwner)
     LoadControlImages(FWEImages);
     FSlideLayout = New<TXStreamBox>(this);
     FSlideLayout->SetName(u"SlideLayout");
+    LoadSlideLayoutTemplate(FSlideLayout);
+    FSlideShowOptionsDlg = New<TXSlideShowOptionsDialog>(this);
+    FSlideShowOptionsDlg->SetName(u"SlideShowOptionsDlg");
     FCalendars = New<TXVCalendars>(this);
     FCalendars->SetName(u"Calendars");
     FCalendarEngine = New<TXVActiveCalendarEngine>(this);
@@ -50,6 +54,7 @@ void TData::Create(TComponent* AOwner)
 
     FCalendarEngine->SetCalendars(FCalendars);
     FWEngine->SetCalendarEngine(FCalendarEngine);
+    CreateAdv();
 }
 
 void TData::BeforeDestruction()
@@ -57,6 +62,7 @@ void TData::BeforeDestruction()
     // The engine reads the settings until it goes: the settings go last.
     inherited::BeforeDestruction();
     FIni.reset();
+    FClientData.reset();
 }
 
 TData::~TData() = default;

@@ -16,10 +16,12 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XPlatform.System.Desktop.h"
+#include "lumeno/XSlideShowOptionsD.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "online/XAdv.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -150,6 +152,10 @@ void TTrayForm::Create(TComponent* AOwner)
         actStartSlideShow, actStopSlideShow, actSubscribeEditions, actCheckUpdates };
     for (TAction* Action : FLaterActions)
         Action->SetVisible(false);
+    // The settings dialog and the slide show are built (the stop action
+    // shows while a show runs).
+    for (TAction* Action : { actOpen, actSlideShowOptions, actStartSlideShow })
+        Action->SetVisible(true);
 
     BuildMenu();
 
@@ -302,6 +308,7 @@ void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 
 void TTrayForm::BeforeDestruction()
 {
+    FIconsWatch.reset();
     if (TXAppEngine* Engine = GetAppEngine())
         Engine->UnsubscribeComponent(this);
     if (FHideTimer)
@@ -357,13 +364,18 @@ void TTrayForm::LanguageChanged()
 
 bool TTrayForm::CanSwitchIcons() const
 {
+    return CanSwitchDesktopIcons(DesktopKind());
+}
+
+TXDesktopKind TTrayForm::DesktopKind() const
+{
     // The engine's wallpaper knows the desktop it sets; before there is
     // one, the same environment tells.
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         if (Engine->Wallpaper())
-            return CanSwitchDesktopIcons(Engine->Wallpaper()->Kind());
+            return Engine->Wallpaper()->Kind();
     const char* Desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return CanSwitchDesktopIcons(DesktopKindOf(Desktop ? Desktop : ""));
+    return DesktopKindOf(Desktop ? Desktop : "");
 }
 
 void TTrayForm::TrayMenuPopup(TObject* Sender)
@@ -402,6 +414,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
     const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->MyImagesPresent = MyImages;
+    RegisterClientService();
     TXAppWizard* Wizard = AppWizard();
     TXFotoDeskIni* Ini = IniOf(FData);
     if (!Wizard || !Ini)
@@ -413,7 +426,11 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
-    // The advertising clients and ads come with the online content.
+    WatchDesktopIcons();
+    LoadClients();
+    LoadAds();
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->SetAdv(FData->Adv());
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
@@ -436,8 +453,12 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
+    if (Engine->SettingsDialog())
+        Engine->SettingsDialog()->OnHide = [this](TObject* S) { SettingsDialogClosed(S); };
     Engine->SetPluginsAction(actPluginsPage);
     Engine->FireClock();
+    if (FData->Adv())
+        FData->Adv()->OnDownloadComplete = [this](TObject* Adv) { AdvDownloadComplete(Adv); };
     FClock->FireAll();
 
     if (Ini->Desktop()->HideIcons())
@@ -452,7 +473,9 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
 {
-    // The ads' show state joins the settings with the online content.
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (Ini && FData->Adv())
+        Ini->AdvIni()->AssignBillboards(FData->Adv()->AdvData());
 }
 
 void TTrayForm::AppWizTerminate(TObject* Sender)
@@ -489,6 +512,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     --MinuteCountdown;
     if (MinuteCountdown >= 0)
+        return;
+    if (AdvertisingRefresh())
         return;
     // The advertising refresh, the table of contents and the editions
     // test come with the online content; until then nothing is ever due.
@@ -563,7 +588,8 @@ void TTrayForm::TrayClick(TObject* Sender)
 void TTrayForm::actOpenExecute(TObject* Sender)
 {
     StopSlideShow();
-    // The settings dialog comes with its own part.
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->ShowSettings(0);
 }
 
 void TTrayForm::actHolidaysExecute(TObject* Sender)
@@ -600,7 +626,22 @@ void TTrayForm::actKXRExecute(TObject* Sender)
 }
 
 void TTrayForm::actSlideShowOptionsExecute(TObject* Sender)
-{ }
+{
+    TXFotoDeskIni* Ini = IniOf(FData);
+    TXSlideShowOptionsDialog* Dialog = FData ? FData->SlideShowOptionsDlg() : nullptr;
+    if (!Ini || !Dialog)
+        return;
+    Dialog->SetSlideInterval(Ini->Desktop()->SlideInterval());
+    TLifeWatch Watch(FLife);
+    const Integer Result = Dialog->Execute();
+    if (Watch.Freed() || (Result != 1 && Result != 6) || !IniOf(FData))
+        return;
+    Ini->Desktop()->SetSlideInterval(Dialog->SlideInterval());
+    if (AppWizard())
+        AppWizard()->SaveIni();
+    if (Result == 6)
+        actStartSlideShow->Execute();
+}
 
 void TTrayForm::actStartSlideShowExecute(TObject* Sender)
 {

@@ -3,7 +3,10 @@
 #include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
+#include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XSlideShowOptionsD.h"
+#include "vcl/ComCtrls.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/tests/LumenoTestSupport.h"
 #include "lumeno/app/Lumeno.Data.h"
@@ -89,10 +92,12 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
         std::vector<std::string> Shown;
     } Cases[] = {
         { "MATE",
-            { "Recover Photos...", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-", "Plug-ins", "-",
+            { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "-", "Slide Show Options...",
+                "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-", "Plug-ins", "-",
                 "Help", "About...", "-", "Exit" } },
         { std::nullopt,
-            { "Recover Photos...", "-", "Hide Desktop Icons (not available on this desktop)", "-",
+            { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "-", "Slide Show Options...",
+                "Start Slide Show", "-", "Hide Desktop Icons (not available on this desktop)", "-",
                 "Run at Startup Options", "-", "Plug-ins", "-", "Help", "About...", "-", "Exit" } },
     };
     for (const auto& Case : Cases) {
@@ -106,7 +111,7 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
     auto* English = New<TMenuItem>(Tray);
     English->SetCaption(u"English");
     Tray->LanguagesItem()->Add(English);
-    EXPECT_EQ(ShownItems()[5], "Languages");
+    EXPECT_EQ(ShownItems()[10], "Languages");
 }
 
 TEST_F(TrayForms, TheMinuteWorkStartsAtTheFourthMinuteAndStopsWhenNothingIsDue)
@@ -256,15 +261,25 @@ TEST_F(TrayForms, AnotherProgramsRequestToShowThePicturesRescansThePacks)
     LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
     LumenoTesting::WritePack(DataFolder / "Pictures" / "New.wfp", LumenoTesting::Plan("New", { "a", "b" }));
     ASSERT_EQ(Data->Titles()->Count(), 0);
+    Data->WEngine()->SetIni(Data->Ini());
     const struct {
         WPARAM WParam;
         LPARAM LParam;
         bool Taken;
     } Cases[] = { { 1, 0, false }, { 0, 0, false }, { 0, 1, true } };
+    TModalScript Player;
     for (const auto& Case : Cases) {
         TMessage Message { WM_QVMACTIVATEAPPLICATION, Case.WParam, Case.LParam, 0 };
         bool Handled = false;
+        // Taken: the settings open on the pictures.
+        bool Opened = false;
+        Player.Start({ [&] {
+            Opened = Data->WEngine()->SettingsOpen;
+            Data->WEngine()->SettingsDialog()->CloseDialog(1);
+        } });
         Tray->AppWizXMessage(Message, Handled);
+        Pump();
+        EXPECT_EQ(Opened, Case.Taken);
         EXPECT_EQ(Handled, Case.Taken) << Case.WParam << "/" << Case.LParam;
         EXPECT_EQ(Data->Titles()->Count(), Case.Taken ? 1 : 0);
     }
@@ -346,4 +361,131 @@ TEST_F(TrayForms, GalleryOfTheTrayMenuAt96And144Dpi)
         EXPECT_TRUE(Script.Done());
     }
     SetScreenDPI(96, 96);
+}
+
+namespace {
+
+// Takes what the loop has until Done holds. It never waits in the loop:
+// on the manual clock nothing would wake a wait the watcher's end left
+// without a descriptor.
+bool PumpUntil(const std::function<bool()>& Done)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool Result = Done();
+    while (!Result && std::chrono::steady_clock::now() < Deadline) {
+        Application->ProcessMessages();
+        Result = Done();
+    }
+    return Result;
+}
+
+}
+
+TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
+{
+    // A gsettings that knows the schema (the icons are hidden now) and
+    // whose watcher reports one change, then ends.
+    TTempFolder Tools, Runtime;
+    TRecorder GSettings(Tools / "gsettings", Tools / "gsettings.txt",
+        "case \"$1\" in monitor) echo 'show-desktop-icons: false';; get) echo false;; esac\n");
+    const char* Path = std::getenv("PATH");
+    TScopedEnv PathEnv("PATH", Tools.Path().string() + ":" + (Path ? Path : ""));
+    TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    MakeData();
+    TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
+    ASSERT_FALSE(Icons->HideIcons());
+    Tray->AppWizLoadIni(nullptr);
+    ASSERT_NE(Tray->DesktopIconsWatch(), nullptr);
+    // The change arrives as WM_SETTINGCHANGE(0); the setting and the menu
+    // follow the desktop, and the watcher that ended is gone.
+    ASSERT_TRUE(PumpUntil([&] { return Icons->HideIcons() && !Tray->DesktopIconsWatch(); }));
+    EXPECT_TRUE(Tray->actRestoreDesktopIcons->Visible());
+    EXPECT_FALSE(Tray->actHideDesktopIcons->Visible());
+    const std::vector<TRecorder::TArgs> Runs = GSettings.Runs();
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(),
+                  TRecorder::TArgs { "monitor", "org.mate.background", "show-desktop-icons" }),
+        1);
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(),
+                  TRecorder::TArgs { "get", "org.mate.background", "show-desktop-icons" }),
+        2); // the probe and the reading after the change
+
+    // A WM_SETTINGCHANGE of another kind reads nothing.
+    SendMessage(Tray->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(GSettings.Runs().size(), Runs.size());
+
+    // No watcher where the tool lacks the schema, nor on a desktop that
+    // keeps its icons to itself.
+    TRecorder Unknown(Tools / "gsettings", Tools / "unknown.txt", "exit 1\n");
+    Tray->WatchDesktopIcons();
+    EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
+    EXPECT_EQ(Unknown.Runs().size(), 0u); // ended before it recorded
+    TScopedEnv Gnome("XDG_CURRENT_DESKTOP", std::string("GNOME"));
+    Tray->WatchDesktopIcons();
+    EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
+}
+
+TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    Data->Ini()->SetDefaults();
+    Data->WEngine()->SetIni(Data->Ini());
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetSlideLayout(Data->SlideLayout());
+    Engine->InitEngine();
+    ASSERT_GT(Engine->Monitors()->Count(), 0);
+
+    Tray->actStartSlideShow->Execute();
+    EXPECT_TRUE(Engine->SlideShowRunning);
+    EXPECT_FALSE(Tray->actStartSlideShow->Visible());
+    EXPECT_TRUE(Tray->actStopSlideShow->Visible());
+    // The icons' switch stops the show first; the tray still offers the
+    // stop.
+    Engine->Wallpaper()->SetKind(dkOther);
+    Engine->HideDesktopIcons();
+    EXPECT_FALSE(Engine->SlideShowRunning);
+    EXPECT_TRUE(Tray->actStopSlideShow->Visible());
+    Tray->actStopSlideShow->Execute();
+    EXPECT_TRUE(Tray->actStartSlideShow->Visible());
+    EXPECT_FALSE(Tray->actStopSlideShow->Visible());
+
+    // The options: Cancel keeps the seconds, Save takes them, Save & Start
+    // takes them and starts the show.
+    TXSlideShowOptionsDialog* Options = Data->SlideShowOptionsDlg();
+    ASSERT_NE(Options, nullptr);
+    TModalScript Player;
+    const struct {
+        Integer Answer, Seconds, Stored;
+        bool Started;
+    } Cases[] = { { 2, 12, 5, false }, { 1, 12, 12, false }, { 6, 30, 30, true } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Answer);
+        Engine->StopSlideShow();
+        const Integer Before = Data->Ini()->Desktop()->SlideInterval();
+        Integer Given = 0;
+        Player.Start({ [&] {
+            auto* Form = DynamicCast<TXSlideShowOptionsDlg>(Options->Form());
+            ASSERT_NE(Form, nullptr);
+            Given = Form->SecUpDown()->Position();
+            Form->SecUpDown()->SetPosition(C.Seconds);
+            Options->CloseDialog(C.Answer);
+        } });
+        Tray->actSlideShowOptions->Execute();
+        EXPECT_TRUE(Player.Done());
+        EXPECT_EQ(Data->Ini()->Desktop()->SlideInterval(), C.Stored);
+        EXPECT_EQ(Engine->SlideShowRunning, C.Started);
+        if (C.Started)
+            EXPECT_EQ(Engine->SlideTimer()->Interval(), Cardinal(C.Seconds * 1000));
+        EXPECT_EQ(Given, Before);
+    }
+    // The settings stop the show.
+    Player.Start({ [&] {
+        EXPECT_FALSE(Engine->SlideShowRunning);
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Tray->actOpen->Execute();
+    EXPECT_TRUE(Player.Done());
+    Engine->StopSlideShow();
 }

@@ -1,0 +1,315 @@
+// The settings dialog on the headless screen: opening stops the slide
+// show and covers every monitor with its design window, the pages' commands
+// refresh only the preview, and closing produces the wallpaper once with
+// the edits taken over.
+#include "DeskEngineFixture.h"
+#include "calendar_designs/XDesign.Preview.h"
+#include "core/XCore.Streams.Containers.h"
+#include "core/XSpark.Lg.English.h"
+#include "forms/XSpark.VCL.Edits.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "graphics/XImagePanels.h"
+#include "lumeno/XFoto.Dlgs.Design.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
+#include "lumeno/XFoto.Dlgs.Options.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "win/tests/ModalScript.h"
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+class Settings : public DeskEngine {
+protected:
+    void SetUp() override
+    {
+        DeskEngine::SetUp();
+        WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
+        WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
+        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
+        LoadSlideLayoutTemplate(SlideBox.get());
+        Engine->SetSlideLayout(SlideBox.get());
+        Start();
+        Pump();
+    }
+    void TearDown() override
+    {
+        DeskEngine::TearDown();
+        Pump();
+    }
+    static void Pump() { Application->ProcessMessages(); }
+    // Opens the settings on Page and plays Steps inside the dialog; the
+    // dialog closes after the last one.
+    void Open(Integer Page, std::vector<TModalScript::TStep> Steps)
+    {
+        Steps.push_back([this] { Engine->SettingsDialog()->CloseDialog(1); });
+        Player.Start(std::move(Steps));
+        EXPECT_EQ(Engine->ShowSettings(Page), 0);
+        EXPECT_TRUE(Player.Done());
+    }
+    TXPageObject* PreviewPage(Integer Index) const
+    {
+        TXPagePreview* P = Engine->Monitors()->Items(Index)->DesignForm()->Preview();
+        return P ? P->Page() : nullptr;
+    }
+    static std::vector<TXDesignItem*> Controls(TXPageObject* Page)
+    {
+        std::vector<TXDesignItem*> Result;
+        for (Integer I = 0; I < Page->AllItems()->Count(); ++I)
+            if (Page->AllItems()->Items(I)->Name() == u"Control")
+                Result.push_back(Page->AllItems()->Items(I));
+        return Result;
+    }
+    TXFotoDesignIniObject* Design(Integer Index) const
+    {
+        return Ini->Desktop()->Monitors()->Items(Index)->Design();
+    }
+    void Command(const String& Name, Integer Monitor = 0, const String& Args = {})
+    {
+        Engine->Command(nullptr, Monitor, xhtCustom, {}, Name, Args);
+    }
+    TPageControl* Pages() const { return Engine->SettingsDialog()->PageControl(); }
+
+    TOwnedPtr<TXStreamBox> SlideBox;
+    TModalScript Player;
+};
+
+} // namespace
+
+TEST_F(Settings, OpeningStopsTheSlideShowAndCoversEveryMonitor)
+{
+    Engine->StartSlideShow();
+    ASSERT_TRUE(Engine->Monitors()->Items(1)->SlideShown);
+    const Integer Renders = Engine->RenderCount;
+    Open(0, { [&] {
+        EXPECT_TRUE(Engine->SettingsOpen);
+        EXPECT_FALSE(Engine->SettingsOpening);
+        EXPECT_FALSE(Engine->SlideShowRunning);
+        for (Integer I = 0; I < 2; ++I) {
+            SCOPED_TRACE(I);
+            TXFotoDeskMonitor* M = Engine->Monitors()->Items(I);
+            EXPECT_FALSE(M->InSlideShow);
+            EXPECT_FALSE(M->SlideShown);
+            TXWinForm* F = M->DesignForm()->Form();
+            ASSERT_NE(F, nullptr);
+            EXPECT_TRUE(F->Visible());
+            EXPECT_EQ(F->BoundsRect(), M->Bounds);
+            ASSERT_NE(PreviewPage(I), nullptr);
+            EXPECT_GT(PreviewPage(I)->AllItems()->Count(), 1);
+            EXPECT_EQ(M->DesignForm()->Preview()->PreviewBitmap()->Width(), M->Bounds.Width());
+        }
+        // A second opening while this one runs answers at once.
+        EXPECT_EQ(Engine->ShowSettings(1), 0);
+        EXPECT_EQ(Pages()->ActivePageIndex(), 0);
+        EXPECT_EQ(Engine->RenderCount, Renders);
+    } });
+    EXPECT_FALSE(Engine->SettingsOpen);
+    EXPECT_EQ(Engine->RenderCount, Renders + 1);
+    for (Integer I = 0; I < 2; ++I)
+        EXPECT_EQ(Engine->Monitors()->Items(I)->DesignForm()->Form(), nullptr) << I;
+    EXPECT_EQ(Engine->ImagesPage()->Form(), nullptr);
+    EXPECT_EQ(Engine->Thumbnails()->Count(), 0);
+}
+
+TEST_F(Settings, APageBeyondTheThreeOpensTheFirst)
+{
+    for (const auto& C : { std::pair<Integer, Integer> { 2, 2 }, { 3, 0 }, { 99, 0 } })
+        Open(C.first, { [&] { EXPECT_EQ(Pages()->ActivePageIndex(), C.second) << C.first; } });
+}
+
+TEST_F(Settings, TheFirstDesignPageShowsCalendarAndNotesOnEveryMonitorOnce)
+{
+    for (Integer I = 0; I < 2; ++I) {
+        Design(I)->ShowCalendar()->SetVisible(false);
+        Design(I)->ShowNotes()->SetVisible(false);
+    }
+    Open(0, { [&] {
+        EXPECT_FALSE(Design(1)->ShowCalendar()->Visible());
+        Pages()->SelectNextPage(true);
+        EXPECT_EQ(Engine->SettingsDialog()->ActivePageDialog(), static_cast<TXCustomDialog*>(Engine->DesignPage()));
+        EXPECT_FALSE(Engine->DesignPageFresh);
+        for (Integer I = 0; I < 2; ++I) {
+            EXPECT_TRUE(Design(I)->ShowCalendar()->Visible()) << I;
+            EXPECT_TRUE(Design(I)->ShowNotes()->Visible()) << I;
+        }
+        // A second showing changes nothing.
+        Design(1)->ShowNotes()->SetVisible(false);
+        Pages()->SelectNextPage(true);
+        Pages()->SelectNextPage(false);
+        EXPECT_FALSE(Design(1)->ShowNotes()->Visible());
+        Design(1)->ShowNotes()->SetVisible(true);
+    } });
+    for (Integer I = 0; I < 2; ++I) {
+        EXPECT_TRUE(Design(I)->ShowCalendar()->Visible()) << I;
+        EXPECT_TRUE(Design(I)->ShowNotes()->Visible()) << I;
+    }
+    // Opened again: the first showing works again.
+    Design(0)->ShowCalendar()->SetVisible(false);
+    Open(1, { [&] {
+        Pages()->SelectNextPage(true);
+        Pages()->SelectNextPage(false);
+        EXPECT_TRUE(Design(0)->ShowCalendar()->Visible());
+    } });
+}
+
+TEST_F(Settings, ATrackBarChangesThePreviewNotTheWallpaperUntilClosed)
+{
+    auto* Live = Design(0)->MonthAlpha();
+    const Byte Before = Live->BgAlpha();
+    const Integer Renders = Engine->RenderCount;
+    Byte Chosen = 0;
+    Open(1, { [&] {
+        TXFotoLEDesignFre* Page = Engine->DesignPage()->Frame();
+        ASSERT_NE(Page, nullptr);
+        TBitmap* Shown = Engine->Monitors()->Items(0)->DesignForm()->Preview()->PreviewBitmap();
+        TOwnedPtr<TBitmap> Old(MakeOwned<TBitmap>());
+        Old->Assign(Shown);
+        TXTrackBar* Track = Page->TransparencyTrack();
+        Track->SetPosition(Track->Position() == 0 ? 20 : 0);
+        Chosen = static_cast<TXDDefaultAlpha*>(Design(0)->EditSet()[3])->BgAlpha();
+        EXPECT_NE(Chosen, Before);
+        EXPECT_EQ(Live->BgAlpha(), Before);
+        EXPECT_EQ(Engine->RenderCount, Renders);
+        bool Changed = false;
+        for (Integer Y = 0; Y < Shown->Height() && !Changed; ++Y)
+            for (Integer X = 0; X < Shown->Width() && !Changed; ++X)
+                Changed = Shown->Pixel(X, Y) != Old->Pixel(X, Y);
+        EXPECT_TRUE(Changed);
+    } });
+    EXPECT_EQ(Engine->RenderCount, Renders + 1);
+    EXPECT_EQ(Live->BgAlpha(), Chosen);
+}
+
+TEST_F(Settings, ALayoutLeavesOneControlRowAndStylesKeepIt)
+{
+    Open(1, { [&] {
+        TXPageObject* P = PreviewPage(0);
+        const std::vector<TXDesignItem*> Row = Controls(P);
+        ASSERT_FALSE(Row.empty());
+        Command(u"style");
+        Command(u"color");
+        Engine->IntCommand(nullptr, 0, xhtCustom, {}, -50, {});
+        EXPECT_EQ(Controls(P), Row);
+        Command(u"image_style");
+        EXPECT_EQ(Controls(P).size(), Row.size());
+        Design(0)->SetLayoutID(u"1_s");
+        Command(u"layout");
+        EXPECT_EQ(Controls(P).size(), Row.size());
+        Command(u"layout");
+        EXPECT_EQ(Controls(P).size(), Row.size());
+        // The other monitor was left alone.
+        EXPECT_FALSE(Controls(PreviewPage(1)).empty());
+    } });
+    // The layout chosen is the monitor's design from now on.
+    TOwnedPtr<TXPageObject> Expected(New<TXPageObject>());
+    Engine->LoadMonitorLayout(0, Expected.get());
+    EXPECT_EQ(Engine->Monitors()->Items(0)->Layout()->AllItems()->Count(), Expected->AllItems()->Count());
+}
+
+TEST_F(Settings, ImageShowsThePictureOnTheMonitorOnly)
+{
+    const String Elm = u"<data>Pictures/Hills.wfp!Elm";
+    const String Other = FotoSettings(1)->ActiveImage();
+    Open(0, { [&] {
+        Command(u"image", 0, Elm);
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
+        EXPECT_EQ(FotoSettings(1)->ActiveImage(), Other);
+        // An address of nothing changes nothing.
+        Command(u"image", 0, u"<data>Pictures/Hills.wfp!Ash");
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
+    } });
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
+}
+
+TEST_F(Settings, RefreshEmptiesThePageAlsoWithNoPackLeft)
+{
+    Open(0, { [&] {
+        TXFotoImagesFre* Page = Engine->ImagesPage()->Frame();
+        ASSERT_NE(Page, nullptr);
+        TXIThnPanelsBox* View = Page->ImagesView();
+        const Integer Groups = View->Groups()->Groups()->Count();
+        EXPECT_EQ(Groups, 2);
+        Command(u"refresh");
+        EXPECT_EQ(View->Groups()->Groups()->Count(), Groups);
+        // Every pack goes while the page shows them; the rescan frees the
+        // headers the page was filled from.
+        std::filesystem::remove(Pictures("Sea.wfp"));
+        std::filesystem::remove(Pictures("Hills.wfp"));
+        Headers->ScanAll(nullptr);
+        Command(u"refresh");
+        EXPECT_EQ(View->Groups()->Groups()->Count(), 0);
+        Pump();
+    } });
+    EXPECT_FALSE(Engine->SettingsOpen);
+}
+
+TEST_F(Settings, SettingsOfThreeMonitorsWithTwoConnected)
+{
+    Ini->Desktop()->Monitors()->Add()->SetDefaults();
+    ASSERT_EQ(Ini->Desktop()->Monitors()->Count(), 3);
+    for (Integer I = 0; I < 3; ++I)
+        Design(I)->ShowCalendar()->SetVisible(false);
+    Open(1, { [&] {
+        Pages()->SelectNextPage(true);
+        Pages()->SelectNextPage(false);
+        EXPECT_TRUE(Design(0)->ShowCalendar()->Visible());
+        EXPECT_TRUE(Design(1)->ShowCalendar()->Visible());
+        EXPECT_FALSE(Design(2)->ShowCalendar()->Visible());
+        Command(u"style", 2);
+        Command(u"layout", 5);
+    } });
+}
+
+TEST_F(Settings, LeavingOrClosingOnTheOptionsPageStoresItsRows)
+{
+    Open(2, { [&] {
+        EXPECT_EQ(Engine->SettingsDialog()->ActivePageDialog(), static_cast<TXCustomDialog*>(Engine->OptionsPage()));
+        Pages()->SelectNextPage(false);
+        Pages()->SelectNextPage(true);
+        EXPECT_TRUE(Engine->OptionsPage()->SaveFlag);
+    } });
+    EXPECT_FALSE(Engine->OptionsPage()->SaveFlag);
+}
+
+TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
+{
+    ::LoadEnglishWords();
+    // The demo pack's pictures, as a user sees them first.
+    const std::filesystem::path Bin = std::filesystem::path(X_DEMO_PACK).parent_path().parent_path();
+    QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
+    std::filesystem::remove(Pictures("Sea.wfp"));
+    std::filesystem::remove(Pictures("Hills.wfp"));
+    Headers->ScanAll(nullptr);
+    ASSERT_GE(Headers->IndexOfFile(u"<exe>Pictures/Demo.wfp"), 0);
+    Engine->RenderWallpaper();
+    for (TXCustomWinDialog* Dialog : { static_cast<TXCustomWinDialog*>(Engine->SettingsDialog()),
+             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()), static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
+             static_cast<TXCustomWinDialog*>(Engine->OptionsPage()) })
+        Dialog->LanguageChanged();
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scaled(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        const char* Names[] = { "images", "design", "options" };
+        for (Integer Page = 0; Page < 3; ++Page)
+            Open(Page, { [&] {
+                Pump();
+                TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+                ASSERT_TRUE(GetWindowBitmap(Engine->SettingsDialog()->Form()->Handle(), Shot.get()));
+                EXPECT_EQ(Shot->Width() >= MulDiv(633, Dpi, 96), true);
+                SaveLumenoPicture(Shot.get(),
+                    std::string("settings-") + Names[Page] + "-" + std::to_string(Dpi) + ".png");
+                if (Dpi == 96 && Page == 1)
+                    for (Integer I = 0; I < 2; ++I) {
+                        TOwnedPtr<TBitmap> Design(MakeOwned<TBitmap>());
+                        ASSERT_TRUE(GetWindowBitmap(
+                            Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(), Design.get()));
+                        SaveLumenoPicture(Design.get(), "settings-design-window-" + std::to_string(I) + ".png");
+                    }
+            } });
+    }
+    ::Screen->SetPixelsPerInch(96);
+}

@@ -1,0 +1,249 @@
+// The settings dialog and the slide show on Xorg with the dummy driver,
+// two monitors and openbox, the program's side in this process on a
+// manual clock: the design windows lie below the dialog and each covers
+// its monitor, a move of the transparency track changes the design window
+// but not the root picture until the dialog closes; the slide windows
+// cover the work areas under an ordinary window, change on the tick and
+// go at a click with the desktop's panels back.
+#include "DeskEngineFixture.h"
+#include "calendar_designs/XDesign.Preview.h"
+#include "core/XClasses.h"
+#include "core/XCore.Streams.Containers.h"
+#include "core/XSpark.AppWizard.h"
+#include "forms/XSpark.VCL.Edits.h"
+#include "lumeno/XFoto.Dlgs.Design.h"
+#include "rtl/testing/XorgDummy.h"
+#include "vcl/tests/X11Session.h"
+#include "win/tests/ModalScript.h"
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+bool Has(const std::string& Text, const std::string& Part)
+{
+    return Text.find(Part) != std::string::npos;
+}
+
+class SettingsOnXorg : public DeskEngine {
+protected:
+    void SetUp() override
+    {
+        DeskEngine::SetUp();
+        for (const char* Tool : { "xprop", "xwininfo", "xdotool", "xwd" })
+            if (!HaveTool(Tool))
+                GTEST_SKIP() << Tool << " is missing";
+        Server = std::make_unique<TXorgDummy>();
+        if (!Server->Started())
+            GTEST_SKIP() << Server->Failure();
+        ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(1024, 768)));
+        Session = std::make_unique<ControlTests::TX11Session>(Server->Display());
+        ASSERT_TRUE(Session->Ok());
+        WindowManager = StartWindowManager();
+        if (!WindowManager)
+            GTEST_SKIP() << "openbox is missing";
+        WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
+        WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
+        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
+        LoadSlideLayoutTemplate(SlideBox.get());
+        Engine->SetSlideLayout(SlideBox.get());
+        Start();
+        Session->Settle();
+        ASSERT_EQ(Engine->Monitors()->Count(), 2);
+    }
+    void TearDown() override
+    {
+        DeskEngine::TearDown();
+        if (Session)
+            Session->Settle();
+        Session.reset();
+        WindowManager.reset();
+        Server.reset();
+    }
+    std::string Run(const std::vector<std::string>& Argv)
+    {
+        const TToolResult R = RunTool(Argv);
+        EXPECT_EQ(R.ExitCode, 0) << Argv[0];
+        return R.Output;
+    }
+    std::string Id(HWND Wnd)
+    {
+        char Text[32];
+        std::snprintf(Text, sizeof Text, "0x%lx", Session->X().XWindowOf(Wnd));
+        return Text;
+    }
+    bool Viewable(HWND Wnd) { return Has(Run({ "xwininfo", "-id", Id(Wnd) }), "Map State: IsViewable"); }
+    // Where the window lies on the screen.
+    TRect Geometry(HWND Wnd)
+    {
+        const std::string Info = Run({ "xwininfo", "-id", Id(Wnd) });
+        auto Field = [&](const std::string& Name) {
+            const size_t At = Info.find(Name);
+            return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
+        };
+        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
+        return Rect(X, Y, X + Field("Width:"), Y + Field("Height:"));
+    }
+    // Lower lies under Upper: the root's children list the top last.
+    bool Below(HWND Lower, HWND Upper)
+    {
+        const std::string Tree = Run({ "xwininfo", "-root", "-tree" });
+        const size_t L = Tree.find(Id(Lower) + " "), U = Tree.find(Id(Upper) + " ");
+        return L != std::string::npos && U != std::string::npos && L > U;
+    }
+    TXwdPicture WindowPicture(HWND Wnd)
+    {
+        const TToolResult R = RunTool({ "xwd", "-silent", "-id", Id(Wnd) });
+        return R.ExitCode == 0 ? ParseXwd(R.Output) : TXwdPicture {};
+    }
+    TPixelBuffer RootPicture()
+    {
+        TPixelBuffer Root;
+        Session->X().ReadDesktopPicture(Root);
+        return Root;
+    }
+    static bool Same(const TPixelBuffer& A, const TPixelBuffer& B)
+    {
+        if (A.Width() != B.Width() || A.Height() != B.Height())
+            return false;
+        for (Integer Y = 0; Y < A.Height(); Y += 3)
+            for (Integer X = 0; X < A.Width(); X += 3)
+                if ((A.Pixel(X, Y) & 0xFFFFFF) != (B.Pixel(X, Y) & 0xFFFFFF))
+                    return false;
+        return true;
+    }
+    TXFotoDeskMonitor* M(Integer Index) const { return Engine->Monitors()->Items(Index); }
+
+    std::unique_ptr<TXorgDummy> Server;
+    std::unique_ptr<ControlTests::TX11Session> Session;
+    std::unique_ptr<TBesideProgram> WindowManager;
+    TOwnedPtr<TXStreamBox> SlideBox;
+    TModalScript Player;
+};
+
+} // namespace
+
+TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
+{
+    // The settings file is written by the wizard at the end.
+    TScopedEnv Config("XDG_CONFIG_HOME", (Temp / "config").string());
+    TOwnedPtr<TXAppWizard> Wizard(New<TXAppWizard>(static_cast<TComponent*>(nullptr)));
+    Ini->FileName = u"<data>lumeno.ini";
+    Wizard->SetIni(Ini.get());
+
+    // Closed by the command frame's close, then through the window
+    // manager: the same end either way.
+    for (const bool ByWindowManager : { false, true }) {
+        SCOPED_TRACE(ByWindowManager ? "window manager" : "close");
+        const TPixelBuffer Before = RootPicture();
+        ASSERT_GT(Before.Width(), 0);
+        const Integer Renders = Engine->RenderCount;
+        const Byte OldAlpha = Ini->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha();
+        Byte NewAlpha = OldAlpha;
+        Player.Start({ [&] {
+            HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
+            HWND Design0 = M(0)->DesignForm()->Form()->Handle();
+            HWND Design1 = M(1)->DesignForm()->Form()->Handle();
+            ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design0) && Viewable(Design1); }));
+            for (const HWND D : { Design0, Design1 }) {
+                const std::string State = Run({ "xprop", "-id", Id(D), "_NET_WM_STATE" });
+                EXPECT_TRUE(Has(State, "_NET_WM_STATE_BELOW")) << State;
+            }
+            EXPECT_EQ(Geometry(Design0), M(0)->Bounds);
+            EXPECT_EQ(Geometry(Design1), M(1)->Bounds);
+            // Below the dialog on the dialog's monitor. (openbox lifts an
+            // undecorated window the size of a monitor into its full-screen
+            // layer while the focus is on another monitor.)
+            EXPECT_TRUE(Session->SettleUntil([&] { return Below(Design0, Dialog); }))
+                << Run({ "xwininfo", "-root", "-tree" });
+            // The transparency track moved as its handler sees it (the
+            // pointer's drag of it on this server is not played here).
+            TXTrackBar* Track = Engine->DesignPage()->Frame()->TransparencyTrack();
+            const Integer Start = Track->Position();
+            // Full opacity, the left end, is the stored form's default and
+            // is not written: the track goes right.
+            const Integer End = ByWindowManager ? (Track->Min() + Track->Max()) / 2 : Track->Max();
+            ASSERT_NE(Start, End);
+            const TXwdPicture Old = WindowPicture(Design0);
+            ASSERT_GT(Old.Width, 0);
+            Track->SetPosition(End);
+            EXPECT_EQ(Track->Position(), End);
+            NewAlpha = static_cast<TXDDefaultAlpha*>(
+                Ini->Desktop()->Monitors()->Items(0)->Design()->EditSet()[3])->BgAlpha();
+            EXPECT_NE(NewAlpha, OldAlpha);
+            EXPECT_TRUE(Session->SettleUntil([&] {
+                const TXwdPicture Now = WindowPicture(Design0);
+                return Now.Width == Old.Width && Now.Pixels != Old.Pixels;
+            }));
+            // The root keeps its picture; nothing was produced.
+            EXPECT_TRUE(Same(RootPicture(), Before));
+            EXPECT_EQ(Engine->RenderCount, Renders);
+            if (ByWindowManager)
+                Run({ "xdotool", "windowactivate", "--sync", Id(Dialog), "key", "alt+F4" });
+            else
+                Engine->SettingsDialog()->CloseDialog(1);
+        } });
+        Engine->ShowSettings(1);
+        EXPECT_TRUE(Player.Done());
+        EXPECT_FALSE(Engine->SettingsOpen);
+        EXPECT_EQ(Ini->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(), NewAlpha);
+        EXPECT_EQ(Engine->RenderCount, Renders + 1);
+        EXPECT_FALSE(Same(RootPicture(), Before));
+        // The settings file has the new value.
+        TOwnedPtr<TXFotoDeskIni> Saved(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
+        Saved->SetDefaults();
+        ASSERT_TRUE(Saved->LoadFromFile(Temp.File("data/lumeno.ini")));
+        ASSERT_GT(Saved->Desktop()->Monitors()->Count(), 0);
+        EXPECT_EQ(Saved->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(), NewAlpha);
+    }
+}
+
+TEST_F(SettingsOnXorg, SlidesCoverTheWorkAreasUnderAnOrdinaryWindowUntilAClick)
+{
+    TOwnedPtr<TForm> Ordinary(New<TForm>(nullptr));
+    Ordinary->SetBorderStyle(bsSingle);
+    Ordinary->SetBoundsRect(Rect(100, 100, 400, 300));
+    Ordinary->Show();
+    Session->Settle();
+    const Integer Panels = M(0)->Preview()->HotPanels()->Count();
+    ASSERT_GT(Panels, 0);
+
+    Engine->StartSlideShow();
+    HWND Slide0 = M(0)->SlideForm()->Form()->Handle();
+    HWND Slide1 = M(1)->SlideForm()->Form()->Handle();
+    ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Slide0) && Viewable(Slide1); }));
+    EXPECT_EQ(Geometry(Slide0), M(0)->WorkArea);
+    EXPECT_EQ(Geometry(Slide1), M(1)->WorkArea);
+    EXPECT_TRUE(Has(Run({ "xprop", "-id", Id(Slide0), "_NET_WM_STATE" }), "_NET_WM_STATE_BELOW"));
+    EXPECT_TRUE(Session->SettleUntil([&] { return Below(Slide0, Ordinary->Handle()); }))
+        << Run({ "xwininfo", "-root", "-children" });
+    // The slide's panels are children of the slide window.
+    for (Integer I = 0; I < M(1)->SlidePreview()->HotPanels()->Count(); ++I)
+        EXPECT_EQ(M(1)->SlidePreview()->HotPanels()->Items(I)->ParentWindow(), Slide1);
+
+    // A new slide at every tick.
+    const TXwdPicture First = WindowPicture(Slide1);
+    const String Foto = M(1)->SlideFoto;
+    Clock.Advance(5000);
+    EXPECT_TRUE(Session->SettleUntil([&] { return M(1)->SlideFoto != Foto; }));
+    EXPECT_TRUE(Session->SettleUntil([&] {
+        const TXwdPicture Now = WindowPicture(Slide1);
+        return Now.Width == First.Width && Now.Pixels != First.Pixels;
+    }));
+
+    // A click on a slide ends the show; the desktop's panels are back.
+    const TRect Work = M(1)->WorkArea;
+    Run({ "xdotool", "mousemove", std::to_string(Work.Right - 5), std::to_string(Work.Bottom - 5), "click", "1" });
+    EXPECT_TRUE(Session->SettleUntil([&] { return !Engine->SlideShowRunning; }));
+    EXPECT_TRUE(Session->SettleUntil([&] { return M(0)->SlideForm()->Form() == nullptr; }));
+    EXPECT_EQ(M(0)->Preview()->HotPanels()->Count(), Panels);
+    for (Integer I = 0; I < Panels; ++I) {
+        TXCustomHitDesktopPanel* Panel = M(0)->Preview()->HotPanels()->Items(I);
+        EXPECT_EQ(Panel->ParentWindow(), GetDesktopWindow());
+        const std::string Info = Run({ "xwininfo", "-id", Id(Panel->Handle()) });
+        EXPECT_TRUE(Has(Info, "Class: InputOnly")) << Info;
+    }
+}
