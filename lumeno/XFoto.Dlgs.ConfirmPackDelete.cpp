@@ -74,7 +74,7 @@ void TXFotoConfirmPackDeleteFrm::ReadOptions(TXFotoConfirmPackDeleteDialogOption
 
     TXImageCollection* Images = Options->Images();
     const Integer N = Images->Count();
-    FMsgLabel->SetCaption(FW::Text(N == 1 ? FW::wDeleteOne : FW::wDeleteMany));
+    FMsgLabel->SetCaption(LgWord(N == 1 ? FW::wDeleteOne : FW::wDeleteMany));
     // Rows of five; four or fewer share one row with a spacer under the
     // message's left edge.
     const Integer Rows = N > 4 ? (N + DelPerRow - 1) / DelPerRow : 1;
@@ -124,5 +124,5 @@ void TXFotoConfirmPackDeleteDialog::InitDialog()
 void TXFotoConfirmPackDeleteDialog::LanguageChanged()
 {
     TBase::LanguageChanged();
-    FormOptions()->SetCaption(FW::Text(FW::wDelete));
+    FormOptions()->SetCaption(LgWord(FW::wDelete));
 }

@@ -100,8 +100,8 @@ void TXFotoInfoFre::LanguageChanged()
     inherited::LanguageChanged();
     if (!FTermsLabel)
         return;
-    FTermsLabel->SetCaption(FW::Text(FW::wTerms));
-    FReadLicenseBtn->SetCaption(FW::Text(FW::wReadLicense));
+    FTermsLabel->SetCaption(LgWord(FW::wTerms));
+    FReadLicenseBtn->SetCaption(LgWord(FW::wReadLicense));
 }
 
 void TXFotoInfoFre::XMSkinChanged(TMessage& Message)
@@ -135,9 +135,9 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
     }
     // 2-4. The texts in the current language.
     String Name = Info ? LgTextOf(Info->ImageName()) : String();
-    FNameLabel->SetCaption(Name.empty() ? FW::Text(FW::wNoName) : Name);
+    FNameLabel->SetCaption(Name.empty() ? LgWord(FW::wNoName) : Name);
     FAuthorLabel->SetCaption(Info ? LgTextOf(Info->Author()) : String());
-    FLabel1->SetCaption(FW::Text(FW::wAuthor) + u": ");
+    FLabel1->SetCaption(LgWord(FW::wAuthor) + u": ");
     FLabel1->SetVisible(!FAuthorLabel->Caption().empty());
     FAuthorLabel->SetVisible(!FAuthorLabel->Caption().empty());
     FCopyLabel->SetCaption(Display ? LgTextOf(Display->Copyright()) : String());
@@ -196,7 +196,7 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
         Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
     Stream->SetPosition(0);
     FLicenseDlg->Data()->LoadFromStream(u"", Stream.get());
-    FLicenseDlg->Options()->Caption = FW::Text(FW::wLicenseCaption);
+    FLicenseDlg->Options()->Caption = LgWord(FW::wLicenseCaption);
     FReadLicenseBtn->SetEnabled(!License.empty());
     // 10. The frame ends right below the licence box.
     const Integer Height = FLicenseBox->Top() + FLicenseBox->Height();
@@ -231,7 +231,7 @@ void TXFotoInfoDialog::LoadFormData()
 
 void TXFotoInfoDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wCreditsCaption));
+    SetDefaultCaption(LgWord(FW::wCreditsCaption));
 }
 
 // ---- thumbnail strip ----

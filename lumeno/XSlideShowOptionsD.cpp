@@ -54,12 +54,12 @@ void TXSlideShowOptionsDlg::LanguageChanged()
     inherited::LanguageChanged();
     if (!FLabel1)
         return;
-    SetCaption(FW::Text(FW::wSlideCaption));
-    FLabel1->SetCaption(FW::Text(FW::wChangeEvery));
-    FLabel2->SetCaption(FW::Text(FW::wSeconds));
-    FOKBtn->SetCaption(FW::Text(FW::wSave));
-    FCancelBtn->SetCaption(FW::Text(FW::wCancel));
-    FStartBtn->SetCaption(FW::Text(FW::wSaveAndStart));
+    SetCaption(LgWord(FW::wSlideCaption));
+    FLabel1->SetCaption(LgWord(FW::wChangeEvery));
+    FLabel2->SetCaption(LgWord(FW::wSeconds));
+    FOKBtn->SetCaption(LgWord(FW::wSave));
+    FCancelBtn->SetCaption(LgWord(FW::wCancel));
+    FStartBtn->SetCaption(LgWord(FW::wSaveAndStart));
 }
 
 void TXSlideShowOptionsDialog::InitDialog()
@@ -88,5 +88,5 @@ void TXSlideShowOptionsDialog::SaveFormData()
 void TXSlideShowOptionsDialog::LanguageChanged()
 {
     // The form shows this caption while the dialog has none of its own.
-    SetDefaultCaption(FW::Text(FW::wSlideCaption));
+    SetDefaultCaption(LgWord(FW::wSlideCaption));
 }
