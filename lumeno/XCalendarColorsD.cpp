@@ -55,7 +55,7 @@ Integer Scaled(Integer Value)
 
 String ColorFilter()
 {
-    return FW::Text(FW::wColorFiles) + u" (*.dcl)|*.dcl";
+    return LgWord(FW::wColorFiles) + u" (*.dcl)|*.dcl";
 }
 
 }
@@ -161,10 +161,10 @@ void TXCalendarColorsFre::LanguageChanged()
     if (!FGroup)
         return;
     for (size_t G = 0; G < 3; ++G)
-        FDividers[G]->SetCaption(FW::Text(ColColorGroups[G].Divider));
+        FDividers[G]->SetCaption(LgWord(ColColorGroups[G].Divider));
     for (Integer I = 0; I < cciCount; ++I)
-        FButtons[size_t(I)]->SetCaption(FW::Text(ColButtonWords[I]));
-    FDefaultChk->SetCaption(FW::Text(FW::wUseDefaultColors));
+        FButtons[size_t(I)]->SetCaption(LgWord(ColButtonWords[I]));
+    FDefaultChk->SetCaption(LgWord(FW::wUseDefaultColors));
     FOpenDlg->SetFilter(ColorFilter());
     FSaveDlg->SetFilter(ColorFilter());
 }
@@ -286,7 +286,7 @@ void TXCalendarColorsFre::OpenColors()
         ColorChanged();
         return;
     }
-    MessageBoxProc(FW::Text(FW::wColorFileFailed), {}, IDI_HAND, 1, TXCmdOK::StaticClass());
+    MessageBoxProc(LgWord(FW::wColorFileFailed), {}, IDI_HAND, 1, TXCmdOK::StaticClass());
 }
 
 void TXCalendarColorsFre::SaveColors()
@@ -338,7 +338,7 @@ void TXCalendarColorsDialog::CreateForm()
 
 void TXCalendarColorsDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wColorsCaption));
+    SetDefaultCaption(LgWord(FW::wColorsCaption));
     inherited::LanguageChanged();
 }
 
@@ -408,8 +408,8 @@ void TXDoubleColorFre::LanguageChanged()
     inherited::LanguageChanged();
     if (!FGroup)
         return;
-    FBgColBtn->SetCaption(FW::Text(FW::wBackground));
-    FTextColBtn->SetCaption(FW::Text(FW::wText));
+    FBgColBtn->SetCaption(LgWord(FW::wBackground));
+    FTextColBtn->SetCaption(LgWord(FW::wText));
 }
 
 void TXDoubleColorFre::SetColors(TColor Bg, TColor Text)
@@ -459,7 +459,7 @@ void TXDoubleColorDialog::InitDialog()
 
 void TXDoubleColorDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wColorsCaption));
+    SetDefaultCaption(LgWord(FW::wColorsCaption));
     inherited::LanguageChanged();
 }
 

@@ -46,6 +46,7 @@ void TXFotoConfirmPackDeleteFrm::InitFrame()
     FQuestionImage = Place<TXImage>(this, FMsgPanel, 8, 8, 32, 32);
     FQuestionImage->SetBevelStyle(bvNone);
     FMsgLabel = Place<TXLabel>(this, FMsgPanel, 52, 9, DelFrameWidth - 2 * DelFramePadding - 60, 30);
+    FMsgLabel->SetAutoSize(false);
     FMsgLabel->SetWordWrap(true);
     FThnPanel = Place<TXFlowPanel>(this, this, DelFramePadding, DelFramePadding + DelMsgHeight,
         DelFrameWidth - 2 * DelFramePadding, DelRowHeight);
@@ -73,14 +74,16 @@ void TXFotoConfirmPackDeleteFrm::ReadOptions(TXFotoConfirmPackDeleteDialogOption
 
     TXImageCollection* Images = Options->Images();
     const Integer N = Images->Count();
-    FMsgLabel->SetCaption(FW::Text(N == 1 ? FW::wDeleteOne : FW::wDeleteMany));
+    FMsgLabel->SetCaption(LgWord(N == 1 ? FW::wDeleteOne : FW::wDeleteMany));
     // Rows of five; four or fewer share one row with a spacer under the
     // message's left edge.
     const Integer Rows = N > 4 ? (N + DelPerRow - 1) / DelPerRow : 1;
     const Integer PanelHeight = S(Rows * DelRowHeight);
     FThnPanel->SetHorzSpacing(S(2 * DelThnMargin));
     FThnPanel->SetVertSpacing(S(2 * DelThnMargin));
-    FThnPanel->Padding()->SetLeft(S(DelThnMargin));
+    // Each thumbnail's margins become the spacing after it: five to a row
+    // at any scale.
+    FThnPanel->Padding()->SetLeft(0);
     FThnPanel->Padding()->SetTop(0);
     if (N == 1)
         SetWidth(S(320));
@@ -102,6 +105,8 @@ void TXFotoConfirmPackDeleteFrm::ReadOptions(TXFotoConfirmPackDeleteDialogOption
         FThumbnails.push_back(Thumb);
     }
     FThnPanel->SetWidth(Width() - S(2 * DelFramePadding));
+    FMsgPanel->SetWidth(Width() - S(2 * DelFramePadding));
+    FMsgLabel->SetBounds(S(52), S(9), FMsgPanel->Width() - S(60), S(34));
     FThnPanel->SetHeight(PanelHeight);
     SetHeight(FMsgPanel->Height() + PanelHeight + S(2 * DelFramePadding));
 }
@@ -119,5 +124,5 @@ void TXFotoConfirmPackDeleteDialog::InitDialog()
 void TXFotoConfirmPackDeleteDialog::LanguageChanged()
 {
     TBase::LanguageChanged();
-    FormOptions()->SetCaption(FW::Text(FW::wDelete));
+    FormOptions()->SetCaption(LgWord(FW::wDelete));
 }

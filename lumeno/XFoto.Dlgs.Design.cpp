@@ -133,20 +133,20 @@ void TXFotoLEDesignFre::LanguageChanged()
     inherited::LanguageChanged();
     if (!FLabel1)
         return;
-    FLabel1->SetCaption(FW::Text(FW::wMonitorSettings) + u":");
-    FCalendarFontGroup->SetCaption(FW::Text(FW::wCalendarFont));
-    FCalFontCharsetBox->SetDefaultCharsetCaption(FW::Text(FW::wDefaultCharset));
-    FLeadingGroup->SetCaption(FW::Text(FW::wLeading));
+    FLabel1->SetCaption(LgWord(FW::wMonitorSettings) + u":");
+    FCalendarFontGroup->SetCaption(LgWord(FW::wCalendarFont));
+    FCalFontCharsetBox->SetDefaultCharsetCaption(LgWord(FW::wDefaultCharset));
+    FLeadingGroup->SetCaption(LgWord(FW::wLeading));
     const Integer Chosen = FDaySpaceBox->ItemIndex();
     FDaySpaceBox->Items()->Clear();
     for (Cardinal Id : FW::wLeadings)
-        FDaySpaceBox->Items()->Add(FW::Text(Id));
+        FDaySpaceBox->Items()->Add(LgWord(Id));
     FDaySpaceBox->SetItemIndex(Chosen);
-    FMonthNameGroup->SetCaption(FW::Text(FW::wMonthNameVisibility));
-    FCalendarTransparencyGroup->SetCaption(FW::Text(FW::wBackgroundTransparency));
-    FNotesTransparencyGroup->SetCaption(FW::Text(FW::wNotesTransparency));
-    FLayoutGroup->SetCaption(FW::Text(FW::wCalendarLayout));
-    FColorsBtn->SetCaption(FW::Text(FW::wEditColors));
+    FMonthNameGroup->SetCaption(LgWord(FW::wMonthNameVisibility));
+    FCalendarTransparencyGroup->SetCaption(LgWord(FW::wBackgroundTransparency));
+    FNotesTransparencyGroup->SetCaption(LgWord(FW::wNotesTransparency));
+    FLayoutGroup->SetCaption(LgWord(FW::wCalendarLayout));
+    FColorsBtn->SetCaption(LgWord(FW::wEditColors));
 }
 
 Integer TXFotoLEDesignFre::MonitorIndex() const
@@ -354,7 +354,7 @@ void TXFotoLEDesignFre::ColorsBtnClick(TObject*)
     if (!D)
         return;
     const Integer Monitor = MonitorIndex();
-    FCalColorsDlg->SetCaption(FW::Text(FW::wColorsCaption));
+    FCalColorsDlg->SetCaption(LgWord(FW::wColorsCaption));
     FCalColorsDlg->SetUseDefaultColors(D->UseDefaultColors());
     FCalColorsDlg->CalendarColors()->Assign(D->MonthColors()->CalendarColors());
     TLifeWatch Watch(LifeMark());
@@ -392,6 +392,6 @@ void TXFotoLEDesignDialog::LoadFormData()
 
 void TXFotoLEDesignDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wDesignCaption));
+    SetDefaultCaption(LgWord(FW::wDesignCaption));
     inherited::LanguageChanged();
 }

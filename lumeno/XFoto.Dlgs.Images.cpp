@@ -42,7 +42,7 @@ void FillBox(TXComboBox* Box, const Cardinal* Words, Integer Count)
     const Integer Chosen = Box->ItemIndex();
     Box->Items()->Clear();
     for (Integer I = 0; I < Count; ++I)
-        Box->Items()->Add(FW::Text(Words[I]));
+        Box->Items()->Add(LgWord(Words[I]));
     Box->SetItemIndex(Chosen);
 }
 
@@ -159,16 +159,16 @@ void TXFotoImagesFre::LanguageChanged()
     inherited::LanguageChanged();
     if (!FLabel1)
         return;
-    FLabel1->SetCaption(FW::Text(FW::wMonitorSettings) + u":");
-    FUseImagesGroup->SetCaption(FW::Text(FW::wUseImages));
-    FImgCheckAllBtn->SetCaption(FW::Text(FW::wCheckAll));
-    FImgUncheckAllBtn->SetCaption(FW::Text(FW::wUncheckAll));
-    FReplaceWallpaperGroup->SetCaption(FW::Text(FW::wReplaceWallpaper));
-    FRandomImagesBtn->SetCaption(FW::Text(FW::wRandomImages));
-    FImagePositionGroup->SetCaption(FW::Text(FW::wImagePosition));
-    FEnableImageResizingBtn->SetCaption(FW::Text(FW::wImageResizing));
-    FThumbnailsSizeGroup->SetCaption(FW::Text(FW::wThumbnailsSize));
-    FMyImagesBtn->SetCaption(FW::Text(FW::wMyImages));
+    FLabel1->SetCaption(LgWord(FW::wMonitorSettings) + u":");
+    FUseImagesGroup->SetCaption(LgWord(FW::wUseImages));
+    FImgCheckAllBtn->SetCaption(LgWord(FW::wCheckAll));
+    FImgUncheckAllBtn->SetCaption(LgWord(FW::wUncheckAll));
+    FReplaceWallpaperGroup->SetCaption(LgWord(FW::wReplaceWallpaper));
+    FRandomImagesBtn->SetCaption(LgWord(FW::wRandomImages));
+    FImagePositionGroup->SetCaption(LgWord(FW::wImagePosition));
+    FEnableImageResizingBtn->SetCaption(LgWord(FW::wImageResizing));
+    FThumbnailsSizeGroup->SetCaption(LgWord(FW::wThumbnailsSize));
+    FMyImagesBtn->SetCaption(LgWord(FW::wMyImages));
     FillBox(FFrequencyBox, FW::wFrequencies, 8);
     FillBox(FPositionBox, FW::wPositions, 7);
     FillBox(FThnSizeBox, FW::wThnSizes, 3);
@@ -303,12 +303,12 @@ void TXFotoImagesFre::ClearPacks()
 
 void TXFotoImagesFre::ApplyThumbnailSize()
 {
+    // The page is emptied first in any case: the engine fills it next.
+    ClearPacks();
     TXFotoDeskMonitorIniItem* M = Monitor();
     Integer Width = 0, Height = 0;
-    if (!M || !ThumbnailSizeOf(M->FotoPack()->ThnSize(), Width, Height))
-        return;
-    ClearPacks();
-    FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
+    if (M && ThumbnailSizeOf(M->FotoPack()->ThnSize(), Width, Height))
+        FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
 }
 
 void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
@@ -481,7 +481,7 @@ void TXFotoImagesDialog::SaveFormData()
 
 void TXFotoImagesDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wImagesCaption));
+    SetDefaultCaption(LgWord(FW::wImagesCaption));
     inherited::LanguageChanged();
 }
 

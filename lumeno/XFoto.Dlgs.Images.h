@@ -67,8 +67,8 @@ public:
     void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
     // The monitor box's index, 0 when none is selected.
     Integer MonitorIndex() const;
-    // The thumbnail size of the selected monitor (border 3 scaled) on the
-    // panels; the page is emptied first. Nothing for an unknown size.
+    // The page emptied, then the thumbnail size of the selected monitor
+    // (border 3 scaled) on the panels; an unknown size changes no size.
     void ApplyThumbnailSize();
 
     TXCustomFotoDeskEngine* Engine() const { return FEngine; }

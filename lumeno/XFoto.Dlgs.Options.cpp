@@ -81,9 +81,9 @@ void TXIDeskIconPanel::CreateControls()
 void TXIDeskIconPanel::UpdateTexts()
 {
     if (FHotKeyLabel)
-        FHotKeyLabel->SetCaption(FW::Text(FW::wHotKey));
+        FHotKeyLabel->SetCaption(LgWord(FW::wHotKey));
     if (FCheckBox)
-        FCheckBox->SetCaption(FW::Text(FW::wShowControl));
+        FCheckBox->SetCaption(LgWord(FW::wShowControl));
 }
 
 TXFotoDeskIconItem* TXIDeskIconPanel::Item() const
@@ -233,16 +233,16 @@ void TXFotoLEOptionsFre::LanguageChanged()
     inherited::LanguageChanged();
     if (!FLabel1)
         return;
-    FLabel1->SetCaption(FW::Text(FW::wMonitorSettings) + u":");
-    FGroupBox1->SetCaption(FW::Text(FW::wDesktopControls));
-    FIconTransparencyGroup->SetCaption(FW::Text(FW::wIconTransparency));
-    FIconSizeGroup->SetCaption(FW::Text(FW::wIconSize));
+    FLabel1->SetCaption(LgWord(FW::wMonitorSettings) + u":");
+    FGroupBox1->SetCaption(LgWord(FW::wDesktopControls));
+    FIconTransparencyGroup->SetCaption(LgWord(FW::wIconTransparency));
+    FIconSizeGroup->SetCaption(LgWord(FW::wIconSize));
     const Integer Chosen = FIconSizeBox->ItemIndex();
     FIconSizeBox->Items()->Clear();
     for (Cardinal Id : FW::wIconSizes)
-        FIconSizeBox->Items()->Add(FW::Text(Id));
+        FIconSizeBox->Items()->Add(LgWord(Id));
     FIconSizeBox->SetItemIndex(Chosen);
-    FOtherBtn->SetCaption(FW::Text(FW::wOtherSettings));
+    FOtherBtn->SetCaption(LgWord(FW::wOtherSettings));
     if (TXIPanelList* List = Rows())
         for (Integer I = 0; I < List->Count(); ++I)
             if (auto* Row = DynamicCast<TXIDeskIconPanel>(List->Items(I)))
@@ -386,6 +386,6 @@ void TXFotoLEOptionsDialog::SaveFormData()
 
 void TXFotoLEOptionsDialog::LanguageChanged()
 {
-    SetDefaultCaption(FW::Text(FW::wOptionsCaption));
+    SetDefaultCaption(LgWord(FW::wOptionsCaption));
     inherited::LanguageChanged();
 }

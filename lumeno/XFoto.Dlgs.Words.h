@@ -1,5 +1,5 @@
-// The words of the settings pages and the program's small dialogs, by id,
-// and the lookup in the current language. Their built-in English texts
+// The words of the settings pages and the program's small dialogs, by id
+// (read through LgWord). Their built-in English texts
 // are in EnglishWords (core/XSpark.Lg.English.cpp).
 #pragma once
 #include "core/XSpark.Lg.h"
@@ -89,10 +89,5 @@ constexpr Cardinal wSlideCaption = 0x87005D72u;
 constexpr Cardinal wChangeEvery = 0x87005D73u;
 constexpr Cardinal wSeconds = 0x87005D74u;
 constexpr Cardinal wSaveAndStart = 0x87005D75u;
-
-inline String Text(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
 
 }

@@ -3,6 +3,7 @@
 #include "lumeno/XFoto.Dlgs.Layout.h"
 #include "lumeno/XFoto.Dlgs.Words.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
 
@@ -23,14 +24,7 @@ void TXSlideShowOptionsDlg::Create(TComponent* AOwner)
     FGroupBox1->SetAnchors({ akLeft, akTop, akRight });
     FLabel1 = Place<TLabel>(this, FGroupBox1, 8, 23, 126, 15);
     FSecEdit = Place<TEdit>(this, FGroupBox1, 136, 20, 50, 21);
-    FSecEdit->SetMaxLength(4);
-    FSecEdit->SetNumbersOnly(true);
-    FSecEdit->SetText(u"10");
     FSecUpDown = Place<TUpDown>(this, FGroupBox1, 186, 20, 17, 21);
-    FSecUpDown->SetMin(1);
-    FSecUpDown->SetMax(9999);
-    FSecUpDown->SetAssociate(FSecEdit);
-    FSecUpDown->SetPosition(10);
     FLabel2 = Place<TLabel>(this, FGroupBox1, 214, 23, 90, 15);
     FStartBtn = Place<TButton>(this, this, 6, 68, 146, 23);
     FStartBtn->SetDefault(true);
@@ -40,6 +34,19 @@ void TXSlideShowOptionsDlg::Create(TComponent* AOwner)
     FCancelBtn = Place<TButton>(this, this, 239, 68, 75, 23);
     FCancelBtn->SetCancel(true);
     FCancelBtn->SetModalResult(2);
+    // Set only once every control is in place: the edit's text makes the
+    // windows, and a window made later inside a window that exists before
+    // the form shows would not appear.
+    FSecEdit->SetMaxLength(4);
+    FSecEdit->SetNumbersOnly(true);
+    FSecEdit->SetText(u"10");
+    FSecUpDown->SetMin(1);
+    FSecUpDown->SetMax(9999);
+    FSecUpDown->SetAssociate(FSecEdit);
+    FSecUpDown->SetPosition(10);
+    // Designed at 96 dpi.
+    if (Screen && Screen->PixelsPerInch() != 96)
+        ScaleBy(Screen->PixelsPerInch(), 96);
 }
 
 void TXSlideShowOptionsDlg::LanguageChanged()
@@ -47,12 +54,12 @@ void TXSlideShowOptionsDlg::LanguageChanged()
     inherited::LanguageChanged();
     if (!FLabel1)
         return;
-    SetCaption(FW::Text(FW::wSlideCaption));
-    FLabel1->SetCaption(FW::Text(FW::wChangeEvery));
-    FLabel2->SetCaption(FW::Text(FW::wSeconds));
-    FOKBtn->SetCaption(FW::Text(FW::wSave));
-    FCancelBtn->SetCaption(FW::Text(FW::wCancel));
-    FStartBtn->SetCaption(FW::Text(FW::wSaveAndStart));
+    SetCaption(LgWord(FW::wSlideCaption));
+    FLabel1->SetCaption(LgWord(FW::wChangeEvery));
+    FLabel2->SetCaption(LgWord(FW::wSeconds));
+    FOKBtn->SetCaption(LgWord(FW::wSave));
+    FCancelBtn->SetCaption(LgWord(FW::wCancel));
+    FStartBtn->SetCaption(LgWord(FW::wSaveAndStart));
 }
 
 void TXSlideShowOptionsDialog::InitDialog()
@@ -81,5 +88,5 @@ void TXSlideShowOptionsDialog::SaveFormData()
 void TXSlideShowOptionsDialog::LanguageChanged()
 {
     // The form shows this caption while the dialog has none of its own.
-    SetDefaultCaption(FW::Text(FW::wSlideCaption));
+    SetDefaultCaption(LgWord(FW::wSlideCaption));
 }

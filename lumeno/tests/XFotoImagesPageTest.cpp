@@ -139,11 +139,12 @@ TEST_F(ImagesPage, ThumbnailSizesAndTheRefreshOnlyWhenTheSizeChanges)
         EXPECT_EQ(G->ThnHeight(), S.Height);
         EXPECT_EQ(G->Border(), 3);
     }
-    // Any other value changes nothing, not even the groups.
+    // Any other value changes no size; the page is emptied all the same.
     Dialog->AddPack(Pack(u"Sea", {}, 2), Pictures.get(), 0);
-    FotoSettings(0)->SetThnSize(TXThnSize(7));
+    FotoSettings(0)->SetThnSize(TXThnSize(3));
     Dialog->ApplyThumbnailSize();
-    EXPECT_EQ(F->ImagesView()->Groups()->Groups()->Count(), 1);
+    EXPECT_EQ(F->ImagesView()->Groups()->ThnWidth(), 192);
+    EXPECT_EQ(F->ImagesView()->Groups()->Groups()->Count(), 0);
     // The size set already: no refresh; another: stored and refreshed.
     FotoSettings(0)->SetThnSize(thnMedium);
     F->ThnSizeBox()->SetItemIndex(1);

@@ -10,10 +10,12 @@
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XSlideShowOptionsD.h"
+#include "graphics/XImageCtrls.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
 #include "win/tests/ModalScript.h"
+#include "graphics/tests/ScopedDpi.h"
 
 using namespace LumenoTesting;
 
@@ -133,6 +135,7 @@ TEST_F(SmallDialogs, TheSlideShowSecondsAndItsThreeEndings)
             EXPECT_EQ(Form->SecEdit()->Text(), u"5");
             EXPECT_EQ(Form->SecEdit()->MaxLength(), 4);
             EXPECT_EQ(Form->SecUpDown()->Max(), 9999);
+            EXPECT_TRUE(Form->SecUpDown()->HandleAllocated());
             Form->SecEdit()->SetText(C.Typed);
             TButton* B = ButtonOf(Form, String(C.Button).find(u'&') != String::npos ? Form->StartBtn()->Caption() : String(C.Button));
             ASSERT_NE(B, nullptr);
@@ -223,3 +226,30 @@ TEST_F(SmallDialogs, CreditsHideWhatThePictureLacks)
     EXPECT_EQ(F->Label1()->Top(), F->AuthorLabel()->Top());
     Credits->CloseDialog(1);
 }
+
+TEST_F(SmallDialogs, TheIconPickerTakesTheSelectionOnlyOnOK)
+{
+    TOwnedPtr<TXFavIconDialog> Icons(New<TXFavIconDialog>(static_cast<TComponent*>(nullptr)));
+    // No group yet: one is added.
+    ASSERT_TRUE(Icons->ShowForm());
+    EXPECT_EQ(Icons->ImageGroup()->Groups()->Count(), 1);
+    Icons->CloseDialog(2);
+    AddDemoThumbnails(Icons->ImageGroup()->Groups()->Items(0)->Images(), 3);
+    TOwnedPtr<TBitmap> Old(MakeOwned<TBitmap>());
+    Old->SetSize(8, 8);
+    Icons->Image()->LoadFromObject(Old.get());
+    struct {
+        const char* Name;
+        Integer Selected, Result;
+        Integer Width; // of the result
+    } const Cases[] = { { "Cancel", 1, 2, 8 }, { "OK", 1, 1, 256 }, { "OK without a selection", -1, 1, 0 } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_TRUE(Icons->ShowForm());
+        ASSERT_EQ(Icons->Frame()->ImagesView()->Items()->Count(), 3);
+        Icons->Frame()->ImagesView()->SetItemIndex(C.Selected);
+        Icons->CloseDialog(C.Result);
+        EXPECT_EQ(Icons->Image()->Width(), C.Width);
+    }
+}
+

@@ -143,3 +143,4 @@ TEST_F(UpDowns, TheButtonsStepInTheRangeAndShowTheNumberInTheEdit)
     EXPECT_EQ(Buttons->Associate(), nullptr);
     Buttons->Step(btPrev);
 }
+
