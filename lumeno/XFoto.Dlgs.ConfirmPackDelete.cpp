@@ -46,6 +46,7 @@ void TXFotoConfirmPackDeleteFrm::InitFrame()
     FQuestionImage = Place<TXImage>(this, FMsgPanel, 8, 8, 32, 32);
     FQuestionImage->SetBevelStyle(bvNone);
     FMsgLabel = Place<TXLabel>(this, FMsgPanel, 52, 9, DelFrameWidth - 2 * DelFramePadding - 60, 30);
+    FMsgLabel->SetAutoSize(false);
     FMsgLabel->SetWordWrap(true);
     FThnPanel = Place<TXFlowPanel>(this, this, DelFramePadding, DelFramePadding + DelMsgHeight,
         DelFrameWidth - 2 * DelFramePadding, DelRowHeight);
@@ -80,7 +81,9 @@ void TXFotoConfirmPackDeleteFrm::ReadOptions(TXFotoConfirmPackDeleteDialogOption
     const Integer PanelHeight = S(Rows * DelRowHeight);
     FThnPanel->SetHorzSpacing(S(2 * DelThnMargin));
     FThnPanel->SetVertSpacing(S(2 * DelThnMargin));
-    FThnPanel->Padding()->SetLeft(S(DelThnMargin));
+    // Each thumbnail's margins become the spacing after it: five to a row
+    // at any scale.
+    FThnPanel->Padding()->SetLeft(0);
     FThnPanel->Padding()->SetTop(0);
     if (N == 1)
         SetWidth(S(320));
@@ -102,6 +105,8 @@ void TXFotoConfirmPackDeleteFrm::ReadOptions(TXFotoConfirmPackDeleteDialogOption
         FThumbnails.push_back(Thumb);
     }
     FThnPanel->SetWidth(Width() - S(2 * DelFramePadding));
+    FMsgPanel->SetWidth(Width() - S(2 * DelFramePadding));
+    FMsgLabel->SetBounds(S(52), S(9), FMsgPanel->Width() - S(60), S(34));
     FThnPanel->SetHeight(PanelHeight);
     SetHeight(FMsgPanel->Height() + PanelHeight + S(2 * DelFramePadding));
 }

@@ -67,7 +67,7 @@ void TXFotoLEDesignFre::InitFrame()
     inherited::InitFrame();
     SetBounds(0, 0, DsgFrameWidth, DsgFrameHeight);
     FLabel1 = Place<TLabel>(this, this, DsgColumnLeft, 11, 170, 15);
-    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 180, 8, 300, 21);
+    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
     FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
 
     FCalendarFontGroup = Place<TXGroupBox>(this, this, DsgColumnLeft, DsgViewTop, DsgColumnWidth, 80);
@@ -119,6 +119,8 @@ void TXFotoLEDesignFre::InitFrame()
     TXIThnPanels* Templates = FLayoutView->Groups();
     Templates->SetGroupPanelClass(TXISingleGroupPanel::StaticClass());
     Templates->SetThumbnailSize(124, 93, 3);
+    // The shipped designs carry no preview: their names show.
+    Templates->SetTitleType(tiID);
     Templates->OnItemSelected = [this](TObject* Sender) { LayoutViewGroupsItemSelected(Sender); };
 
     FCalColorsDlg = New<TXCalendarColorsDialog>(this);

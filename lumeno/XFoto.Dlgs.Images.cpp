@@ -27,8 +27,8 @@ constexpr TXImagePosition ImgPositionsKept[7] = { ipDownScaledCenter, ipDownScal
 // The design at 96 dpi: a column of settings at the left, the pictures
 // beside it.
 constexpr Integer ImgFrameWidth = 600, ImgFrameHeight = 440;
-constexpr Integer ImgColumnLeft = 8, ImgColumnWidth = 190, ImgBoxLeft = 10, ImgBoxWidth = 170;
-constexpr Integer ImgViewLeft = 206, ImgViewTop = 40;
+constexpr Integer ImgColumnLeft = 8, ImgColumnWidth = 214, ImgBoxLeft = 10, ImgBoxWidth = 194;
+constexpr Integer ImgViewLeft = 230, ImgViewTop = 40;
 
 TXComboBox* PlaceList(TComponent* Owner, TWinControl* Parent, Integer Top)
 {
@@ -94,7 +94,7 @@ void TXFotoImagesFre::InitFrame()
     FLabel1 = New<TLabel>(this);
     FLabel1->SetBounds(ImgColumnLeft, 11, 170, 15);
     FLabel1->SetParent(this);
-    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 180, 8, 300, 21);
+    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
     FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
 
     FUseImagesGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, ImgViewTop, ImgColumnWidth, 84);
@@ -106,13 +106,13 @@ void TXFotoImagesFre::InitFrame()
     FReplaceWallpaperGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 128, ImgColumnWidth, 76);
     FFrequencyBox = PlaceList(this, FReplaceWallpaperGroup, 20);
     FFrequencyBox->OnChange = [this](TObject* Sender) { FrequencyBoxChange(Sender); };
-    FRandomImagesBtn = Place<TXCheckBox>(this, FReplaceWallpaperGroup, ImgBoxLeft, 48, 176, 17);
+    FRandomImagesBtn = Place<TXCheckBox>(this, FReplaceWallpaperGroup, ImgBoxLeft, 48, ImgBoxWidth + 6, 17);
     FRandomImagesBtn->OnClick = [this](TObject* Sender) { RandomImagesBtnClick(Sender); };
 
     FImagePositionGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 208, ImgColumnWidth, 76);
     FPositionBox = PlaceList(this, FImagePositionGroup, 20);
     FPositionBox->OnChange = [this](TObject* Sender) { PositionBoxChange(Sender); };
-    FEnableImageResizingBtn = Place<TXCheckBox>(this, FImagePositionGroup, ImgBoxLeft, 48, 176, 17);
+    FEnableImageResizingBtn = Place<TXCheckBox>(this, FImagePositionGroup, ImgBoxLeft, 48, ImgBoxWidth + 6, 17);
     FEnableImageResizingBtn->OnClick = [this](TObject* Sender) { EnableImageResizingBtnClick(Sender); };
 
     FThumbnailsSizeGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 288, ImgColumnWidth, 52);
@@ -331,7 +331,11 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pi
             return;
         Added.GroupTitle = GroupTitle;
         if (TXGroupPanel* Panel = Added.List->GroupPanel()) {
-            Panel->SetCaption(GroupTitle.empty() ? Header->TitleText : GroupTitle);
+            const String Caption = GroupTitle.empty() ? Header->TitleText : GroupTitle;
+            Panel->SetCaption(Caption);
+            // The caption bar shows it.
+            if (Panel->ToolPanel())
+                Panel->ToolPanel()->SetCaption(Caption);
             Panel->SetChecked(IsPackChecked(Settings, Header));
             Panel->SetRollUpState(IsPackClosed(Settings, Header));
         }

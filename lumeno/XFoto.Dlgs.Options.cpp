@@ -207,7 +207,7 @@ void TXFotoLEOptionsFre::InitFrame()
     inherited::InitFrame();
     SetBounds(0, 0, OptFrameWidth, OptFrameHeight);
     FLabel1 = Place<TLabel>(this, this, 8, 11, 170, 15);
-    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 180, 8, 300, 21);
+    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
     FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
     FGroupBox1 = Place<TXGroupBox>(this, this, 8, 40, OptListWidth, OptFrameHeight - 48);
     FGroupBox1->SetAnchors({ akLeft, akTop, akBottom });

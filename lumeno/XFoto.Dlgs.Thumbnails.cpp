@@ -3,6 +3,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "graphics/XImageCtrls.h"
 #include "graphics/XSkin.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Images.h"
@@ -21,6 +22,14 @@ X_REGISTER_CLASS(TXFotoInfoFre)
 X_REGISTER_CLASS(TXFotoInfoDialog)
 X_REGISTER_CLASS(TXFotoThnFre)
 X_REGISTER_CLASS(TXFotoThnDialog)
+
+X_REGISTER_CLASS(TXFavIconFre)
+X_REGISTER_CLASS(TXFavIconDialog)
+
+X_MESSAGES(TXFavIconFre)
+{
+    X_MESSAGE(XM_SKINCHANGED, XMSkinChanged);
+}
 
 X_MESSAGES(TXFotoInfoFre)
 {
@@ -62,13 +71,19 @@ void TXFotoInfoFre::InitFrame()
     const Integer TextLeft = InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin;
     const Integer TextWidth = InfoFrameWidth - TextLeft - InfoMargin;
     FNameLabel = Place<TXLabel>(this, FAboutBox, TextLeft, InfoMargin, TextWidth, 20);
+    FNameLabel->SetAutoSize(false);
+    FNameLabel->SetVerticalAutoSize(true);
     FNameLabel->SetWordWrap(true);
     FNameLabel->SetFont(SharedFonts(5));
     FLabel1 = Place<TLabel>(this, FAboutBox, TextLeft, 60, 60, 15);
     FAuthorLabel = Place<TXLabel>(this, FAboutBox, TextLeft + 64, 60, TextWidth - 64, 15);
+    FAuthorLabel->SetAutoSize(false);
+    FAuthorLabel->SetVerticalAutoSize(true);
     FAuthorLabel->SetWordWrap(true);
     FAuthorLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 80, TextWidth, 15);
     FCopyLabel = Place<TXLabel>(this, FAboutBox, TextLeft, 100, TextWidth, 15);
+    FCopyLabel->SetAutoSize(false);
+    FCopyLabel->SetVerticalAutoSize(true);
     FCopyLabel->SetWordWrap(true);
     FCopyLinkLabel = Place<TXLinkLabel>(this, FAboutBox, TextLeft, 120, TextWidth, 15);
     FLicenseBox = Place<TPanel>(this, this, 0, 200, InfoFrameWidth, InfoLicenseHeight);
@@ -144,7 +159,14 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
     Integer BoxHeight = std::max(ThnHeight, S(96)) + 2 * Margin;
     // 7. The visible labels stacked upwards from the box's bottom; the
     // name stays at the top.
-    const Integer TextWidth = FNameLabel->Width();
+    const Integer TextLeft = S(InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin);
+    const Integer TextWidth = Width() - TextLeft - Margin;
+    FNameLabel->SetBounds(TextLeft, Margin, TextWidth, FNameLabel->Height());
+    FAuthorLinkLabel->SetLeft(TextLeft);
+    FCopyLabel->SetLeft(TextLeft);
+    FCopyLinkLabel->SetLeft(TextLeft);
+    FLabel1->SetLeft(TextLeft);
+    FAuthorLabel->SetLeft(TextLeft + S(64));
     Integer Needed = Margin;
     TCustomLabel* Stack[] = { FCopyLinkLabel, FCopyLabel, FAuthorLinkLabel, FAuthorLabel };
     for (TCustomLabel* Label : Stack)
@@ -218,9 +240,13 @@ void TXFotoThnFre::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, StripNarrowWidth, StripOneRowHeight);
+    // The strip scrolls with its own bar only.
+    SetAutoScroll(false);
     FThnPanel = Place<TXSkinPanel>(this, this, 0, 0, StripNarrowWidth - StripEdge, StripOneRowHeight - StripEdge);
-    FThnScroll = Place<TXScrollBar>(this, this, StripNarrowWidth, 0, 17, StripOneRowHeight);
+    FThnScroll = New<TXScrollBar>(this);
     FThnScroll->SetKind(sbVertical);
+    FThnScroll->SetBounds(StripNarrowWidth, 0, 17, StripOneRowHeight);
+    FThnScroll->SetParent(this);
     FThnScroll->SetLargeChange(StripStepY);
     FThnScroll->SetSmallChange(10);
     FThnScroll->SetVisible(false);
@@ -259,11 +285,14 @@ void TXFotoThnFre::LayoutStrip(TXImageCollection* Images, const TNotifyEvent& On
     FThnPanel->SetBounds(0, 0, Width - StripEdge, Scrolls ? Rows * StripStepY : Height - StripEdge);
     if (Scrolls) {
         const Integer Content = Rows * StripStepY;
-        Integer Max = Content + StripEdge + ScaleToDPI(4) - Height;
-        if (Max <= 0)
-            Max = Content - 56;
-        FThnScroll->SetParams(0, 0, Max);
-        FThnScroll->SetPageSize(std::clamp(MulDiv(Max, FThnScroll->Height(), Content), ScaleToDPI(10), Max));
+        Integer Overflow = Content + StripEdge + ScaleToDPI(4) - Height;
+        if (Overflow <= 0)
+            Overflow = Content - 56;
+        // The bar's position runs to its maximum less the page: the page
+        // is added so that the last row can be reached.
+        const Integer Page = std::max(ScaleToDPI(10), MulDiv(Overflow, Height, Content));
+        FThnScroll->SetParams(0, 0, Overflow + Page - 1);
+        FThnScroll->SetPageSize(Page);
     }
     // 5. The thumbnails, five to a row at the wide width.
     Integer X = StripEdge, Y = StripEdge;
@@ -320,8 +349,12 @@ Integer TXFotoThnDialog::StripMonitor() const
 
 void TXFotoThnDialog::LoadFormData()
 {
-    if (TXFotoThnFre* F = Frame())
+    if (TXFotoThnFre* F = Frame()) {
         F->LayoutStrip(FImages.get(), [this](TObject* Sender) { PictureClick(Sender); });
+        // The form fits the strip's new size.
+        if (Form())
+            SizeForm();
+    }
     inherited::LoadFormData();
 }
 
@@ -339,4 +372,70 @@ void TXFotoThnDialog::PictureClick(TObject* Sender)
     if (!Thumb || !Engine)
         return;
     Engine->PostCommand(this, StripMonitor(), xhtCustom, Thumb->Hint(), u"image", u"image");
+}
+
+// ---- favourite icons ----
+
+void TXFavIconFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, 360, 240);
+    FImagesView = Place<TXImageListView>(this, this, 6, 6, 348, 228);
+    FImagesView->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    for (Integer Side = 0; Side < 4; ++Side)
+        FImagesView->ImageBorder()->SetWidth(Side, Word(4));
+}
+
+void TXFavIconFre::XMSkinChanged(TMessage& Message)
+{
+    Invalidate();
+    X_INHERITED_MESSAGE(Message);
+}
+
+void TXFavIconFre::SetImageGroup(TXImageGroupObject* Group)
+{
+    if (!Group)
+        return;
+    if (Group->Groups()->Count() == 0)
+        Group->Groups()->Add();
+    FImagesView->SetImages(Group->Groups()->Items(0)->Images());
+}
+
+TXImageItem* TXFavIconFre::SelectedImage() const
+{
+    TListItem* Item = FImagesView->Selected();
+    return Item ? static_cast<TXImageItem*>(Item->Data()) : nullptr;
+}
+
+void TXFavIconDialog::InitDialog()
+{
+    inherited::InitDialog();
+    FImageGroup.reset(New<TXImageGroupObject>());
+    SetFrameClass(TXFavIconFre::StaticClass());
+}
+
+TXFavIconFre* TXFavIconDialog::Frame() const
+{
+    return DynamicCast<TXFavIconFre>(ContentFrame());
+}
+
+void TXFavIconDialog::LoadFormData()
+{
+    if (TXFavIconFre* F = Frame())
+        F->SetImageGroup(FImageGroup.get());
+    inherited::LoadFormData();
+}
+
+void TXFavIconDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    TXFavIconFre* F = Frame();
+    if (!F || LastResult() != 1)
+        return;
+    if (TXImageItem* Chosen = F->SelectedImage())
+        Image()->Assign(Chosen->ImageData());
+    else
+        Image()->Clear();
+    // The view lets go of the pictures before the form goes.
+    F->ImagesView()->SetImages(nullptr);
 }

@@ -10,6 +10,7 @@
 #pragma once
 #include "forms/XFotoFrames.h"
 #include "forms/XSpark.VCL.Frames.h"
+#include "forms/XStdImageD.h"
 #include "graphics/XMedia.Images.h"
 #include <vector>
 
@@ -24,6 +25,7 @@ class TXSkinPanel;
 class TXScrollBar;
 class TXHelpDialog;
 class TXFotoItem;
+class TXImageListView;
 
 // ---- credits ----
 
@@ -121,4 +123,39 @@ public:
 
 private:
     TOwnedPtr<TXImageCollection> FImages;
+};
+
+// ---- favourite icons ----
+
+class TXFavIconFre : public TXCustomFrame {
+    X_CLASS(TXFavIconFre, TXCustomFrame)
+    X_DECLARE_MESSAGES(TXFavIconFre)
+public:
+    void InitFrame() override;
+    // Group gets an image group when it has none; the view shows the
+    // pictures of its first group.
+    void SetImageGroup(TXImageGroupObject* Group);
+    TXImageListView* ImagesView() const { return FImagesView; }
+    // The selected picture; null for none.
+    TXImageItem* SelectedImage() const;
+
+private:
+    void XMSkinChanged(TMessage& Message);
+    TXImageListView* FImagesView = nullptr;
+};
+
+class TXFavIconDialog : public TXCustomImageGroupDialog {
+    X_CLASS(TXFavIconDialog, TXCustomImageGroupDialog)
+public:
+    void InitDialog() override;
+    void LoadFormData() override;
+    // OK only: the result (Image()) takes the selected picture, or is
+    // cleared when none is selected.
+    void SaveFormData() override;
+    // The icons to choose from (owned).
+    TXImageGroupObject* ImageGroup() const { return FImageGroup.get(); }
+    TXFavIconFre* Frame() const;
+
+private:
+    TOwnedPtr<TXImageGroupObject> FImageGroup;
 };

@@ -324,6 +324,12 @@ void TXColorPicker::Resize()
     inherited::Resize();
 }
 
+void TXColorPicker::ChangeScale(Integer M, Integer D)
+{
+    inherited::ChangeScale(M, D);
+    ArrangeControls();
+}
+
 void TXColorPicker::ArrangeControls()
 {
     if (!FModelButton)

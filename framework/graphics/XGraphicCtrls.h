@@ -107,6 +107,10 @@ public:
 
     TNotifyEvent OnChange;
 
+    // Its parts are placed at the screen's scale whatever the factor: they
+    // are placed again after the scaling.
+    void ChangeScale(Integer M, Integer D) override;
+
 protected:
     void Paint() override;
     void Resize() override;
