@@ -1,6 +1,7 @@
 // The production: every monitor's page composed into one picture of the
 // virtual desktop, written and set as the desktop's picture.
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "online/XAdv.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "core/XCore.Errors.h"
@@ -147,7 +148,8 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         Page->DefaultList()->SetCalendarEngine(FCalendarEngine);
         Page->ResampleKernel = 1;
 
-        BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildPageDefaults(LoadedPack(), FAdv ? FAdv->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
             Design->MonthColors()->CalendarColors());
         BuildControlRow(Index, Page.get());

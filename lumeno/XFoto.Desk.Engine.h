@@ -38,6 +38,7 @@
 class TXVActiveCalendarEngine;
 class TXStreamBox;
 class TBasicAction;
+class TXCustomAdv;
 
 // One monitor of the engine; its index in the engine's Monitors is its
 // index in the screen's monitor list and in the settings' Desktop.Monitors.
@@ -217,7 +218,16 @@ public:
     // How many wallpapers were produced; tests count renders.
     Integer RenderCount = 0;
 
+    // The ads component whose ads feed the page's ad defaults
+    // (XFoto.Desk.Engine.Adv.cpp); borrowed, let go when it goes.
+    TXCustomAdv* Adv() const { return FAdv; }
+    void SetAdv(TXCustomAdv* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+    TXCustomAdv* FAdv = nullptr;
     void SettingChangeRender(TObject* Sender);
 
     TXFotoDeskIni* FIni = nullptr;

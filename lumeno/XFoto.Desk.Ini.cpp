@@ -89,6 +89,8 @@ X_PUBLISHED(TXCustomFotoDeskIni)
     X_PROP_READONLY(Print, Print);
     X_PROP_READONLY(Desktop, Desktop);
     X_PROP_READONLY(PrintDesign, PrintDesign);
+    X_PROP_READONLY(Editions, Editions);
+    X_PROP_READONLY(AdvIni, AdvIni);
 }
 
 namespace {
@@ -503,6 +505,8 @@ void TXCustomFotoDeskIni::Create(TComponent* AOwner)
     FPrint.reset(New<TXPrintIniObject>());
     FDesktop.reset(New<TXFotoDeskIniObject>());
     FPrintDesign.reset(New<TXFotoPrintDesignIniObject>());
+    FEditions.reset(New<TXFotoEditionsIniObject>());
+    FAdvIni.reset(New<TXAdvIni>());
     inherited::Create(AOwner);
 }
 
@@ -514,7 +518,9 @@ void TXCustomFotoDeskIni::SetDefaults()
         QVLocale()->GetUserFormatSettings(FCalendarFormat->Settings);
     FPrint->Clear();
     FDesktop->Clear();
+    FAdvIni->Clear();
     FPrintDesign->Clear();
+    FEditions->Clear();
 }
 
 void TXCustomFotoDeskIni::AfterLoad()

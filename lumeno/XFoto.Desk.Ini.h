@@ -7,13 +7,15 @@
 //     Ini->SetDefaults();
 //     Ini->LoadFromFile(ExpandPathMacros(u"<data>lumeno.ini"));   // normalised after loading
 //
-// The editions and advertising settings come with the online content.
+// The advertising settings come with the online content.
 #pragma once
 #include "core/XIni.h"
 #include "forms/XForms.h"
 #include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
+#include "lumeno/XFoto.Editions.Ini.h"
+#include "online/XAdv.Data.h"
 #include <array>
 #include <utility>
 #include <vector>
@@ -264,6 +266,9 @@ public:
     TXPrintIniObject* Print() const { return FPrint.get(); }
     TXFotoDeskIniObject* Desktop() const { return FDesktop.get(); }
     TXFotoPrintDesignIniObject* PrintDesign() const { return FPrintDesign.get(); }
+    TXFotoEditionsIniObject* Editions() const { return FEditions.get(); }
+    // The ads' show state and server list.
+    TXAdvIni* AdvIni() const { return FAdvIni.get(); }
 
 private:
     TOwnedPtr<TXFormatSettingsObject> FCalendarFormat;
@@ -273,6 +278,8 @@ private:
     TOwnedPtr<TXPrintIniObject> FPrint;
     TOwnedPtr<TXFotoDeskIniObject> FDesktop;
     TOwnedPtr<TXFotoPrintDesignIniObject> FPrintDesign;
+    TOwnedPtr<TXFotoEditionsIniObject> FEditions;
+    TOwnedPtr<TXAdvIni> FAdvIni;
 };
 
 class TXFotoDeskIni : public TXCustomFotoDeskIni {

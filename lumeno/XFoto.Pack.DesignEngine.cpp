@@ -1,8 +1,66 @@
 #include "lumeno/XFoto.Pack.DesignEngine.h"
 #include "rtl/StrUtils.h"
 #include "core/XSpark.Lg.h"
+#include "forms/XSpark.Maps.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "online/XAdv.Content.h"
+#include "online/XAdv.Data.h"
+
+namespace {
+
+// The ad a billboard "Desktop" + Index of Data chooses; null without one.
+TXAdItem* ChooseDesktopAd(TXAdvData* Data, Integer Index, const String& Client, TXAdValueSet SubCategories)
+{
+    if (!Data)
+        return nullptr;
+    TXBillboardItem* Board = Data->Billboards()->FindBillboard(u"Desktop" + IntToStr(Index));
+    return Board ? Board->Ads()->ChooseAd(Client, AdvContentCategories, SubCategories) : nullptr;
+}
+
+// "DefaultAd0" to "DefaultAd4": the program's (or the client's) ads, else
+// the pack's own.
+void AddAdDefaults(const TXFotoPackAdvRec& Rec, TXAdValueSet SubCategories, TXDDefaultList* List)
+{
+    for (Integer I = 0; I <= 4; ++I) {
+        TXAdItem* Ad = ChooseDesktopAd(Rec.AdvData, I, Rec.Client, SubCategories);
+        if (!Ad)
+            Ad = ChooseDesktopAd(Rec.PackAdvData, I, Rec.Client, SubCategories);
+        TOwnedPtr<TXDDefaultLiveImage> Default(New<TXDDefaultLiveImage>());
+        Default->SetName(u"DefaultAd" + IntToStr(I));
+        TXAdPart* Part = Ad ? Ad->ChosenPart() : nullptr;
+        if (auto* Picture = Part ? DynamicCast<TXSimpleMapObject>(Part->Content()) : nullptr)
+            ApplyAdImage(Default.get(), Picture);
+        else
+            Default->SetVisible(false);
+        List->Add(Default.release());
+    }
+}
+
+} // namespace
+
+void ApplyAdImage(TXDDefaultLiveImage* Default, TXSimpleMapObject* AdPicture)
+{
+    Default->SetImagePosition(ipStretch);
+    Default->Image()->Assign(AdPicture);
+    Default->Hit()->Assign(AdPicture->Hit());
+    MakeAdHitSafe(Default->Hit());
+    if (AdPicture->Blend()) {
+        Default->SetImageStyle(isBlendRaised);
+        Default->SetBlendContrast(AdPicture->BlendContrast());
+        Default->SetAlpha(255);
+    } else {
+        Default->SetImageStyle(isFlat);
+        Default->SetAlpha(AdPicture->Alpha());
+    }
+}
 
 void BuildPageDefaults(TXFotoPack* Pack, TXDDefaultList* List, TXImagePosition ImagePosition, TColor BgColor)
+{
+    BuildPageDefaults(Pack, nullptr, AdDesktopSubCategories, List, ImagePosition, BgColor);
+}
+
+void BuildPageDefaults(TXFotoPack* Pack, TXAdvData* AdvData, TXAdValueSet SubCategories, TXDDefaultList* List,
+    TXImagePosition ImagePosition, TColor BgColor)
 {
     if (!Pack || !List)
         return;
@@ -19,7 +77,13 @@ void BuildPageDefaults(TXFotoPack* Pack, TXDDefaultList* List, TXImagePosition I
     Foto->Image()->Assign(Current->ImageData());
     List->Clear();
     List->Add(Foto.release());
-    // No ad data yet: the four ad places stay hidden.
+    TXFotoPackAdvRec Rec;
+    GetFotoPackDisplayAdvData(Rec, Pack, AdvData);
+    if (Rec.AdvData) {
+        AddAdDefaults(Rec, SubCategories, List);
+        return;
+    }
+    // No ads for this pack: the four ad places stay hidden.
     for (Integer I = 1; I <= 4; ++I) {
         TOwnedPtr<TXDDefaultLiveImage> Ad(New<TXDDefaultLiveImage>());
         Ad->SetName(u"DefaultAd" + IntToStr(I));

@@ -4,6 +4,7 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "core/XCore.RStream.h"
+#include "online/XAdv.Files.h"
 #include <limits>
 
 X_REGISTER_CLASS(TXFotoPackHeaderFilerGroup)
@@ -38,6 +39,38 @@ void DecodeInto(TPersistent* Target, TMemoryStream* Bytes)
         ClearXError();
 }
 
+// Ads data out of an entry's bytes, read as an ads file; its parts chosen
+// and, unless the pack is read raw, the ads cleaned up. Bytes that do not
+// read leave no ads and are no failure of the pack.
+void DecodeAdvData(TXAdvData* Target, TMemoryStream* Bytes, bool Raw)
+{
+    if (!Target)
+        return;
+    Target->Clear();
+    if (Bytes->Size() == 0)
+        return;
+    const Integer Before = GetXErrorCode();
+    Bytes->SetPosition(0);
+    if (!LoadAdvDataFromStream(Bytes, TXAdvFiler::StaticClass(), Target)) {
+        Target->Clear();
+        if (Before == 0)
+            ClearXError();
+        return;
+    }
+    Target->ResolveAdParts();
+    if (!Raw)
+        Target->CleanUpAds();
+}
+
+// The ads file of Source into Bytes (empty without ads data).
+void EncodeAdvData(TXAdvData* Source, TMemoryStream* Bytes)
+{
+    Bytes->Clear();
+    if (Source)
+        SaveAdvDataToStream(Bytes, TXAdvFiler::StaticClass(), Source);
+    Bytes->SetPosition(0);
+}
+
 } // namespace
 
 // ---- pack-level groups ----
@@ -64,6 +97,30 @@ void TXFotoDisplayFilerGroup::Create()
 {
     inherited::Create();
     DefaultName = u"Display";
+    FAdvBytes = MakeOwned<TMemoryStream>();
+}
+
+void TXFotoDisplayFilerGroup::ObjectDataLoaded()
+{
+    BindEntry(u"AdvData", FAdvBytes.get(), true);
+}
+
+bool TXFotoDisplayFilerGroup::ReadObjectData(TXRStream* Stream, TXProgress* Progress)
+{
+    FAdvBytes->Clear();
+    const bool Read = inherited::ReadObjectData(Stream, Progress);
+    if (auto* Display = DynamicCast<TXFotoDisplay>(Data))
+        DecodeAdvData(Display->AdvData(), FAdvBytes.get(), Filer && Filer->Parts()[fpPartAllRaw]);
+    FAdvBytes->Clear();
+    return Read;
+}
+
+void TXFotoDisplayFilerGroup::RegisterObjectData()
+{
+    if (auto* Display = DynamicCast<TXFotoDisplay>(Data)) {
+        EncodeAdvData(Display->AdvData(), FAdvBytes.get());
+        RegisterEntry(u"AdvData", FAdvBytes.get());
+    }
 }
 
 void TXFotoInfoFilerGroup::Create()
@@ -87,6 +144,7 @@ void TXFotoFilerGroup::Create()
     ReadOptions[4] = true;
     WriteOptions[4] = true;
     FDisplayBytes = MakeOwned<TMemoryStream>();
+    FDisplayAdvBytes = MakeOwned<TMemoryStream>();
     FInfoBytes = MakeOwned<TMemoryStream>();
     FLumenoBytes = MakeOwned<TMemoryStream>();
     FEmpty = MakeOwned<TMemoryStream>();
@@ -122,8 +180,10 @@ void TXFotoFilerGroup::ItemDataLoaded(TObject* Item)
     }
     Foto->Thn()->DataStream()->SetSize(0);
     BindNamed(u"ThnData", Foto->Thn()->DataStream());
-    if (!ThumbnailsOnly)
+    if (!ThumbnailsOnly) {
         BindNamed(u"Display", FDisplayBytes.get());
+        BindNamed(u"DisplayAdvData", FDisplayAdvBytes.get());
+    }
     if (Foto->UseInfo() && (HasPart(0) || HasPart(4) || HasPart(5) || HasPart(10))) {
         BindNamed(u"Info", FInfoBytes.get());
         for (Integer I = 0; I < Entries()->Count(); ++I) {
@@ -141,6 +201,7 @@ void TXFotoFilerGroup::ItemDataLoaded(TObject* Item)
 bool TXFotoFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex)
 {
     FDisplayBytes->Clear();
+    FDisplayAdvBytes->Clear();
     FInfoBytes->Clear();
     FLumenoBytes->Clear();
     FLicenses->Clear();
@@ -157,6 +218,7 @@ void TXFotoFilerGroup::DecodePictureObjects(TXFotoItem* Foto)
     if (!HasPart(2)) {
         Foto->CreateDisplay();
         DecodeInto(Foto->Display(), FDisplayBytes.get());
+        DecodeAdvData(Foto->Display()->AdvData(), FDisplayAdvBytes.get(), HasPart(fpPartAllRaw));
     }
     if (Foto->UseInfo() && (HasPart(0) || HasPart(4) || HasPart(5) || HasPart(10))) {
         Foto->CreateInfo();
@@ -184,6 +246,10 @@ void TXFotoFilerGroup::RegisterItemData(TObject* Item)
     };
     auto ObjectOrEmpty = [this](TObject* Object) { return Object ? Object : static_cast<TObject*>(FEmpty.get()); };
     Register(u"Display", ObjectOrEmpty(Foto->Display()), 0);
+    if (TXFotoDisplayObject* Display = Foto->Display()) {
+        EncodeAdvData(Display->AdvData(), FDisplayAdvBytes.get());
+        Register(u"DisplayAdvData", FDisplayAdvBytes.get(), 0);
+    }
     Register(u"Info", ObjectOrEmpty(Foto->Info()), 0);
     Register(u"Lumeno", ObjectOrEmpty(Foto->Lumeno()), 0);
     if (TXFotoInfoObject* Info = Foto->Info())

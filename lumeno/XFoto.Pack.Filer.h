@@ -46,6 +46,13 @@ class TXFotoDisplayFilerGroup : public TXRStreamFilerGroup {
     X_CLASS(TXFotoDisplayFilerGroup, TXRStreamFilerGroup)
 public:
     void Create() override;
+    // The display's ads travel as the entry "AdvData" (the ads file).
+    void ObjectDataLoaded() override;
+    bool ReadObjectData(TXRStream* Stream, TXProgress* Progress) override;
+    void RegisterObjectData() override;
+
+private:
+    TOwnedPtr<TMemoryStream> FAdvBytes;
 };
 
 class TXFotoInfoFilerGroup : public TXRStreamFilerGroup {
@@ -82,6 +89,7 @@ private:
     void DecodePictureObjects(TXFotoItem* Foto);
     bool HasPart(size_t Part) const;
 
+    TOwnedPtr<TMemoryStream> FDisplayAdvBytes;
     TOwnedPtr<TMemoryStream> FDisplayBytes;
     TOwnedPtr<TMemoryStream> FInfoBytes;
     TOwnedPtr<TMemoryStream> FLumenoBytes;

@@ -13,6 +13,24 @@
 #include "lumeno/XFoto.Pack.h"
 #include <random>
 
+class TXClientCollection;
+class TXAdvData;
+
+// Whose ads a pack shows (XFoto.Pack.Headers.Adv.cpp): the ads data to
+// choose from first, the pack's own to fall back on, and the client.
+struct TXFotoPackAdvRec {
+    TXAdvData* AdvData = nullptr;
+    TXAdvData* PackAdvData = nullptr;
+    String Client;
+};
+
+// Ads data given, or a pack whose advertising mode forces its ads.
+bool CanUseAds(TXFotoPack* Pack, TXAdvData* AdvData);
+// By the pack's advertising mode: no ads, the pack's own, a client's
+// (the program's when it holds a showable ad of that client), or the
+// program's ads (AdvData).
+void GetFotoPackDisplayAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData);
+
 class TXFotoPackHeaders : public TXComponent {
     X_CLASS(TXFotoPackHeaders, TXComponent)
 public:
@@ -29,6 +47,9 @@ public:
     // The header of the address's pack part; null when none.
     TXFotoPackHeader* HeaderOfAddress(const String& Address) const;
     bool IsForceCopyright(const String& Address) const;
+    // Adds the publisher of every pack that carries its publisher's ads to
+    // Clients, unless listed (without regard to case).
+    void AddPackClients(TXClientCollection* Clients) const;
 
     // Adds the accepted packs ("*.wfp", "*.wfl") of Folder (a macro text)
     // and its sub-folders, then sorts the whole list. Unreadable packs,

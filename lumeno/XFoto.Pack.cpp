@@ -251,6 +251,7 @@ void TXFotoDisplay::Init()
 {
     inherited::Init();
     FColors.reset(New<TXCalendarColors>());
+    FAdvData.reset(New<TXAdvData>());
 }
 
 void TXFotoDisplay::Clear()
@@ -259,6 +260,8 @@ void TXFotoDisplay::Clear()
     if (FColors)
         FColors->SetDefaults();
     FSponsor = fpsDefault;
+    if (FAdvData)
+        FAdvData->Clear();
 }
 
 bool TXFotoDisplay::AssignFrom(TPersistent* Source)
@@ -269,6 +272,7 @@ bool TXFotoDisplay::AssignFrom(TPersistent* Source)
     inherited::AssignFrom(Source);
     FColors->Assign(Other->FColors.get());
     FSponsor = Other->FSponsor;
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
 }
 
@@ -304,6 +308,7 @@ void TXFotoDisplayObject::Init()
     FColors.reset(New<TXCalendarColors>());
     FCopyright.reset(New<TXColorTexts>(static_cast<TPersistent*>(this)));
     FAdditionalLink.reset(New<TXTexts>(static_cast<TPersistent*>(this)));
+    FAdvData.reset(New<TXAdvData>());
 }
 
 void TXFotoDisplayObject::Clear()
@@ -316,6 +321,7 @@ void TXFotoDisplayObject::Clear()
     FCopyright->Clear();
     FAdditionalLink->Clear();
     FAdvEmpty = false;
+    FAdvData->Clear();
 }
 
 bool TXFotoDisplayObject::AssignFrom(TPersistent* Source)
@@ -331,6 +337,7 @@ bool TXFotoDisplayObject::AssignFrom(TPersistent* Source)
     FCopyright->Assign(Other->FCopyright.get());
     FAdditionalLink->Assign(Other->FAdditionalLink.get());
     FAdvEmpty = Other->FAdvEmpty;
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
 }
 

@@ -7,8 +7,8 @@
 //     Name.Pack;                                  // "<data>Pictures/Sea.wfp"
 //     FotoNameToText(Name);                       // the address again
 //
-// Advertising data comes with the online content; until then the ad
-// entries of a pack are left unread and the objects carry none.
+// The pack's display and each picture's display carry ads of their own
+// (`AdvData`); the information and Lumeno objects' ads are left unread.
 #pragma once
 #include "rtl/StringList.h"
 #include "core/XCore.Collections.h"
@@ -17,6 +17,7 @@
 #include "graphics/XMedia.Images.h"
 #include "calendar_designs/XDesign.Gradients.h"
 #include "calendar_designs/XL.Filers.h"
+#include "online/XAdv.Data.h"
 
 enum TXFotoPackType {
     fpNone,
@@ -189,10 +190,13 @@ public:
     TXCalendarColors* Colors() const { return FColors.get(); }
     TXFotoPackSponsor Sponsor() const { return FSponsor; }
     void SetSponsor(TXFotoPackSponsor Value) { FSponsor = Value; }
+    // The pack's own ads (stored as the group's "AdvData" entry).
+    TXAdvData* AdvData() const { return FAdvData.get(); }
 
 private:
     TOwnedPtr<TXCalendarColors> FColors;
     TXFotoPackSponsor FSponsor = fpsDefault;
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 class TXFotoInfo : public TXLocalizedPersistent {
@@ -230,6 +234,8 @@ public:
     TXTexts* AdditionalLink() const { return FAdditionalLink.get(); }
     bool AdvEmpty() const { return FAdvEmpty; }
     void SetAdvEmpty(bool Value) { FAdvEmpty = Value; }
+    // The picture's own ads (stored as its "DisplayAdvData" entry).
+    TXAdvData* AdvData() const { return FAdvData.get(); }
 
 private:
     TOwnedPtr<TXCalendarColors> FColors;
@@ -237,6 +243,7 @@ private:
     TOwnedPtr<TXColorTexts> FCopyright;
     TOwnedPtr<TXTexts> FAdditionalLink;
     bool FAdvEmpty = false;
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 class TXFotoInfoObject : public TXLocalizedPersistent, public IXDataStorable {

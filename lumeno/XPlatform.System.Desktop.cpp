@@ -229,10 +229,17 @@ bool ParseDesktopIconsAnswer(TXDesktopKind Kind, const std::string& Answer, bool
 TXArgv DesktopSettingsMonitorCommand(TXDesktopKind Kind)
 {
     if (Kind == dkMate)
-        return { "gsettings", "monitor", "org.mate.background" };
+        return { "gsettings", "monitor", "org.mate.background", "show-desktop-icons" };
     if (Kind == dkXfce)
-        return { "xfconf-query", "-c", "xfce4-desktop", "-m" };
+        return { "xfconf-query", "-c", "xfce4-desktop", "-p", "/desktop-icons/style", "-m" };
     return {};
+}
+
+TXArgv DesktopSettingsMonitorProbe(TXDesktopKind Kind)
+{
+    // XFCE's style property exists only once it was set; the channel's
+    // listing tells that xfconf answers.
+    return Kind == dkXfce ? XfceListCommand() : DesktopIconsQuery(Kind);
 }
 
 int RunDesktopTool(const TXArgv& Argv, std::string* Output)

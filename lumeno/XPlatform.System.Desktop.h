@@ -65,9 +65,13 @@ TXArgv DesktopIconsQuery(TXDesktopKind Kind);
 // XFCE the style they show in (kept to restore it); False when the
 // answer says nothing.
 bool ParseDesktopIconsAnswer(TXDesktopKind Kind, const std::string& Answer, bool& Visible, int& Style);
-// The watcher that prints a line whenever the desktop's settings change
-// ("gsettings monitor", "xfconf-query -m"); empty where there is none.
+// The watcher that prints a line whenever the desktop's icon setting
+// changes ("gsettings monitor", "xfconf-query -m"); empty where there is
+// none.
 TXArgv DesktopSettingsMonitorCommand(TXDesktopKind Kind);
+// The command that ends with 0 when that watcher can run here: its tool
+// is there and knows the setting's schema or channel.
+TXArgv DesktopSettingsMonitorProbe(TXDesktopKind Kind);
 
 // Runs Argv[0] from PATH with exactly these arguments, no shell, and
 // waits for its end; its standard output goes to Output (at most 1 MiB

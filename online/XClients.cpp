@@ -1,4 +1,5 @@
 #include "online/XClients.h"
+#include "core/XCore.ServiceManager.h"
 
 X_REGISTER_CLASS(TXClientItem)
 X_REGISTER_CLASS(TXClientCollection)
@@ -55,4 +56,11 @@ void TXAppClientService::MergeClients(TXClientCollection* Clients)
             continue;
         FClients->Add()->SetDisplayName(Name);
     }
+}
+
+TXAppClientService* FindAppClientService()
+{
+    TXServiceManager* Services = AppServices();
+    return Services ? DynamicCast<TXAppClientService>(Services->GetService(TXAppVersionService::StaticClass()))
+                    : nullptr;
 }

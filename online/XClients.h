@@ -46,3 +46,7 @@ public:
 private:
     TOwnedPtr<TXClientCollection> FClients;
 };
+
+// The program's client service among the application's services; null
+// when none is registered.
+TXAppClientService* FindAppClientService();

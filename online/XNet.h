@@ -123,13 +123,14 @@ public:
     // Takes Wrapper out of the list (its destructor).
     void WrapperGone(TXNetWrapper* Wrapper);
 
-private:
-    TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
-        const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
     // With dialog flag 1: a download dialog for W, shown once W runs.
     // Answers W, or nil when it was freed meanwhile (a modal dialog runs
     // until the request is over).
     TXNetWrapper* StartWithDialog(TXNetWrapper* W, Byte DialogFlags);
+
+private:
+    TXNetWrapper* StartDownload(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
+        const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone);
     void FreeFinished();
 
     Integer FCount = 0;

@@ -86,14 +86,6 @@ IXHTTPParamsWriter* TXCustomHTTPParamsWriter::AddLanguage()
     return this;
 }
 
-String ScreenRatioDigit(Integer Width, Integer Height)
-{
-    if (Height <= 0)
-        return u"0";
-    const double Ratio = double(Width) / double(Height);
-    return IntToStr(Integer(std::trunc((Ratio - std::trunc(Ratio)) * 10)));
-}
-
 IXHTTPParamsWriter* TXCustomHTTPParamsWriter::AddScreen()
 {
     const Integer W = Screen ? Screen->Width() : 0;

@@ -14,6 +14,7 @@
 #include "core/XCore.Classes.h"
 #include "core/XCore.Collections.h"
 #include "core/XCore.Strings.h"
+#include "core/XSpark.App.h"
 #include "rtl/StringList.h"
 
 class TXServiceManager;
@@ -151,8 +152,6 @@ public:
     IPtr<IXHTTPParamsWriter> CreateGetWriterWith(const String& Query) override;
 };
 
-// "scrr": the first decimal of Width / Height.
-String ScreenRatioDigit(Integer Width, Integer Height);
 
 // ---- the network service registry ----
 

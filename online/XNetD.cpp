@@ -21,11 +21,6 @@ X_MESSAGES(TXCustomNetDlg)
 
 namespace {
 
-String LgText(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 Integer Scaled(Integer Value)
 {
     return MulDiv(Value, ::Screen ? ::Screen->PixelsPerInch() : 96, 96);
@@ -40,27 +35,9 @@ bool IsExe(const String& File)
 
 // ---- opening what was fetched ----
 
-bool IsOpenableDocument(const String& File)
-{
-    const UTF8String Name = StringToUTF8(File);
-    struct stat St {};
-    if (lstat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || (St.st_mode & 0111) != 0)
-        return false;
-    if (LowerCase(ExtractFileExt(File)) == u".desktop")
-        return false;
-    char Head[4] = {};
-    std::ifstream In(Name, std::ios::binary);
-    In.read(Head, 4);
-    const std::string_view H(Head, size_t(In.gcount()));
-    return !(H.starts_with("\x7f" "ELF") || H.starts_with("#!"));
-}
-
 void OpenDownloadedFile(const String& File)
 {
-    if (IsOpenableDocument(File))
-        OpenDocument(File);
-    else
-        OpenDocument(ExtractFilePath(File));
+    OpenDocumentOrFolder(File);
 }
 
 // ---- TXCustomNetDialog ----
@@ -137,10 +114,10 @@ void TXNetDownloadDialog::Show(Byte Flags)
     F->OpenButton->SetVisible(false);
     F->FolderButton->SetVisible(false);
     F->Progress->SetPosition(0);
-    F->StatusLabel->SetCaption(LgText(2164298165u) + u"...");
+    F->StatusLabel->SetCaption(LgWord(2164298165u) + u"...");
     F->FileLabel->SetCaption(u"");
     F->SpeedLabel->SetCaption(u"");
-    F->CancelButton->SetCaption(LgText(2164309749u));
+    F->CancelButton->SetCaption(LgWord(2164309749u));
     F->CancelButton->SetEnabled(CanCancel());
     SetMarquee(true);
     if (Flags & xndModal)
@@ -198,9 +175,9 @@ void TXNetDownloadDialog::LanguageChanged()
     TXNetDownloadDlg* F = DownloadForm();
     if (!F)
         return;
-    F->SetCaption(LgText(2164310418u));
-    F->CancelButton->SetCaption(LgText(FDone ? 2164312786u : 2164309749u));
-    F->CloseCheck->SetCaption(LgText(2181069961u));
+    F->SetCaption(LgWord(2164310418u));
+    F->CancelButton->SetCaption(LgWord(FDone ? 2164312786u : 2164309749u));
+    F->CloseCheck->SetCaption(LgWord(2181069961u));
 }
 
 void TXNetDownloadDialog::Done(bool Success, const String& Message)
@@ -230,8 +207,8 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
     F->CloseCheck->SetVisible(false);
     F->Progress->SetStyle(pbstNormal);
     F->Progress->SetPosition(F->Progress->Max());
-    F->SetCaption(LgText(2164265154u));
-    F->CancelButton->SetCaption(LgText(2164312786u));
+    F->SetCaption(LgWord(2164265154u));
+    F->CancelButton->SetCaption(LgWord(2164312786u));
     F->CancelButton->SetEnabled(true);
     if (!(FFlags & xndOfferOpen))
         return;
@@ -239,7 +216,7 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
         const std::vector<String> Files = FFiles;
         for (const String& File : Files) {
             const bool Exe = IsExe(File);
-            const Integer Answer = MessageBoxProc(Format(LgText(Exe ? 2248152629u : 2248202546u), { File }),
+            const Integer Answer = MessageBoxProc(Format(LgWord(Exe ? 2248152629u : 2248202546u), { File }),
                 Application ? Application->Title() : String(), TXMessageIcon(IDI_QUESTION), 1,
                 Exe ? TXCmdRunOpenFolderCancel::StaticClass() : TXCmdOpenOpenFolderCancel::StaticClass());
             if (Watch.Freed())
@@ -251,7 +228,7 @@ void TXNetDownloadDialog::Done(bool Success, const String& Message)
         }
     } else if (!FCurrentFile.empty()) {
         // "Run" (0x81003288) for a program, "Open" (0x810016B8) for the rest.
-        F->OpenButton->SetCaption(LgText(IsExe(FCurrentFile) ? 2164273800u : 2164266680u));
+        F->OpenButton->SetCaption(LgWord(IsExe(FCurrentFile) ? 2164273800u : 2164266680u));
         F->OpenButton->SetVisible(true);
         F->FolderButton->SetVisible(true);
     }
@@ -353,7 +330,7 @@ void TXNetDownloadDlg::InitForm()
     CancelButton->SetBounds(Scaled(365), Scaled(98), Scaled(75), Scaled(25));
     CancelButton->SetCancel(true);
     CancelButton->OnClick = [this](TObject* Sender) { CancelClick(Sender); };
-    FolderButton->SetCaption(LgText(2164264770u));
+    FolderButton->SetCaption(LgWord(2164264770u));
 }
 
 void TXNetDownloadDlg::LanguageChanged()
@@ -362,7 +339,7 @@ void TXNetDownloadDlg::LanguageChanged()
     if (auto* D = DynamicCast<TXNetDownloadDialog>(NetDialog()))
         D->LanguageChanged();
     else if (CloseCheck) {
-        SetCaption(LgText(2164310418u));
-        CloseCheck->SetCaption(LgText(2181069961u));
+        SetCaption(LgWord(2164310418u));
+        CloseCheck->SetCaption(LgWord(2181069961u));
     }
 }

@@ -6,6 +6,7 @@
 // that could run (executable bits, an ELF image, "#!", a ".desktop" entry)
 // opens its folder instead.
 #pragma once
+#include "win/ShellExecute.h"
 #include "forms/XDlg.h"
 #include "online/XNet.h"
 #include "vcl/ComCtrls.ProgressBar.h"
@@ -118,8 +119,6 @@ protected:
     void InitForm() override;
 };
 
-// True when File may go to xdg-open as a document: a regular file without
-// executable bits that is no ELF image, no script and no ".desktop" entry.
-bool IsOpenableDocument(const String& File);
-// Opens File as a document, or its folder when it is not one.
+// Opens File as a document, or its folder when it is not one
+// (IsOpenableDocument).
 void OpenDownloadedFile(const String& File);

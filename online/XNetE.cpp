@@ -29,11 +29,6 @@ struct TErrorRedirect {
     TErrorRedirect& operator=(const TErrorRedirect&) = delete;
 };
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 // Records Code and ends the request.
 void Abort(Integer Code, Integer SubCode = 0, const String& Text = {})
 {

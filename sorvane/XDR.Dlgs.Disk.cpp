@@ -210,14 +210,14 @@ void TXDRDiskFrm::SetParent(TWinControl* AParent)
 
 void TXDRDiskFrm::LanguageChanged()
 {
-    FSelectDriveGroupBox->SetCaption(DRWord(wSelectDrive));
-    FLabel1->SetCaption(DRWord(wSelectDriveHint));
-    FLabel2->SetCaption(DRWord(wSelectSizeHint));
-    FCardHelpLabel->SetCaption(DRWord(wCardHelp));
-    FRefreshDrivesBtn->SetCaption(DRWord(wRefreshDrives));
-    FSizeGroupBox->SetCaption(DRWord(wSelectSize));
-    FFixedSizeBtn->SetCaption(DRWord(wPredefinedSize));
-    FCustomSizeBtn->SetCaption(DRWord(wCustomSize));
+    FSelectDriveGroupBox->SetCaption(LgWord(wSelectDrive));
+    FLabel1->SetCaption(LgWord(wSelectDriveHint));
+    FLabel2->SetCaption(LgWord(wSelectSizeHint));
+    FCardHelpLabel->SetCaption(LgWord(wCardHelp));
+    FRefreshDrivesBtn->SetCaption(LgWord(wRefreshDrives));
+    FSizeGroupBox->SetCaption(LgWord(wSelectSize));
+    FFixedSizeBtn->SetCaption(LgWord(wPredefinedSize));
+    FCustomSizeBtn->SetCaption(LgWord(wCustomSize));
     if (Lg())
         FHelpDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"kxrcardhelp"));
 }

@@ -87,8 +87,8 @@ void TXDRFinishFrm::LoadFinishPicture()
 
 void TXDRFinishFrm::LanguageChanged()
 {
-    FGroupBox2->SetCaption(DRWord(wFilesSavedTo));
-    FOpenFolderBtn->SetCaption(DRWord(wOpenFolder));
+    FGroupBox2->SetCaption(LgWord(wFilesSavedTo));
+    FOpenFolderBtn->SetCaption(LgWord(wOpenFolder));
 }
 
 void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)

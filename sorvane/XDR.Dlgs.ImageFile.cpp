@@ -1,3 +1,4 @@
+#include "core/XSpark.Lg.h"
 #include "sorvane/XDR.Dlgs.ImageFile.h"
 #include "core/XCore.IO.h"
 #include "graphics/XSpark.VCL.Images.h"
@@ -38,10 +39,10 @@ void TXDRImageFileFrm::Create(TComponent* AOwner)
 
 void TXDRImageFileFrm::LanguageChanged()
 {
-    FStatusGroupBox->SetCaption(DRWord(wStatus));
-    FSaveLogBtn->SetCaption(DRWord(wSaveLog));
+    FStatusGroupBox->SetCaption(LgWord(wStatus));
+    FSaveLogBtn->SetCaption(LgWord(wSaveLog));
     FSaveLogDlg->SetFilter(JoinFilterItems(
-        { MakeDialogFilter(DRWord(wTextFiles), u"*.txt"), MakeDialogFilter(DRWord(wAllFiles), u"*.*") }));
+        { MakeDialogFilter(LgWord(wTextFiles), u"*.txt"), MakeDialogFilter(LgWord(wAllFiles), u"*.*") }));
 }
 
 void TXDRImageFileFrm::ProcessInitDataNotification(IXNotification* Msg)

@@ -66,19 +66,6 @@ struct TFileImages {
     Integer Small = 2;
 };
 
-// The text comparisons of the list: by caption, by a sub-item's text.
-Integer CompareCaptions(TListItem* A, TListItem* B, Integer SortKey)
-{
-    return CompareText(A->Caption(), B->Caption()) * (SortKey < 0 ? -1 : 1);
-}
-
-Integer CompareSubItem(TListItem* A, TListItem* B, Integer SortKey, Integer Index)
-{
-    const String SA = Index < A->SubItems()->Count() ? A->SubItems()->Strings(Index) : String();
-    const String SB = Index < B->SubItems()->Count() ? B->SubItems()->Strings(Index) : String();
-    return CompareText(SA, SB) * (SortKey < 0 ? -1 : 1);
-}
-
 // Date and time as the user's locale writes them.
 String DateTimeText(TDateTime Value)
 {
@@ -98,21 +85,11 @@ String DateTimeText(TDateTime Value)
 
 using TFileCompare = Integer (*)(LPARAM, LPARAM, LPARAM);
 
-// A comparison that fails counts as equal; the failure is recorded.
-TXListViewCompare Guarded(std::function<Integer(TListItem*, TListItem*, Integer)> Compare)
-{
-    return [Compare](TListItem* A, TListItem* B, Integer SortKey) {
-        Integer Answer = 0;
-        XGuarded(xecUnspecified, false, [&] { Answer = Compare(A, B, SortKey); });
-        return Answer;
-    };
-}
-
 TXListViewCompare FileCompare(TFileCompare Compare)
 {
-    return Guarded([Compare](TListItem* A, TListItem* B, Integer SortKey) {
+    return [Compare](TListItem* A, TListItem* B, Integer SortKey) {
         return Compare(reinterpret_cast<LPARAM>(A), reinterpret_cast<LPARAM>(B), LPARAM(SortKey));
-    });
+    };
 }
 
 }
@@ -121,9 +98,10 @@ void TXDRFoundFilesList::SortBy(Integer Column)
 {
     if (!ColumnSort() || Column < 0 || Column >= Columns()->Count())
         return;
-    // A column click steps the order: none, ascending, descending.
-    for (Integer I = 0; I < 3 && !(SortColumn() == Column && SortOrder() == lsoAscending); ++I)
-        TXCustomListView::ColumnClick(Columns()->Items(Column));
+    const bool Ascending = SortOrder() == lsoAscending;
+    SetSortColumn(Column);
+    if (!Ascending)
+        SetSortOrder(lsoAscending);
 }
 
 void TXDRImagesFrm::Create(TComponent* AOwner)
@@ -282,16 +260,16 @@ void TXDRImagesFrm::AfterConstruction()
         Integer Width;
         TXListViewCompare Compare;
     } Columns[] = {
-        { 200, Guarded(&CompareCaptions) },
+        { 200, &TXCustomListView::CompareCaptions },
         { 100, FileCompare(&CompareFilesByPicture) },
         { 80, FileCompare(&CompareFilesBySize) },
-        { 60, Guarded([](TListItem* A, TListItem* B, Integer Key) { return CompareSubItem(A, B, Key, 2); }) },
+        { 60, &TXCustomListView::CompareSubItems }, // the type
         { 120, FileCompare(&CompareFilesByDate) },
     };
     for (const auto& C : Columns) {
         TListColumn* Column = FRecoveredList->Columns()->Add();
         Column->SetWidth(MulDiv(C.Width, Screen->PixelsPerInch(), 96));
-        FRecoveredList->SortItems()->Add()->Compare = C.Compare;
+        FRecoveredList->AddSortFunction(C.Compare);
     }
     FRecoveredList->SetColumnSort(true);
     FLabel2->SetParentFont(false);
@@ -301,18 +279,18 @@ void TXDRImagesFrm::AfterConstruction()
 
 void TXDRImagesFrm::LanguageChanged()
 {
-    FLabel1->SetCaption(DRWord(wSortBy));
-    FLabel2->SetCaption(DRWord(wLimitedPreview) + u" (" + xStr::FormatSafe(DRWord(wAtMost), { String(u"600x600") }) + u")");
-    FCheckAllBtn->SetCaption(DRWord(wCheckAll));
-    FUncheckAllBtn->SetCaption(DRWord(wUncheckAll));
-    FShowThnBtn->SetCaption(DRWord(wShowThumbnails));
-    FShowDetailsBtn->SetCaption(DRWord(wShowDetails));
+    FLabel1->SetCaption(LgWord(wSortBy));
+    FLabel2->SetCaption(LgWord(wLimitedPreview) + u" (" + xStr::FormatSafe(LgWord(wAtMost), { String(u"600x600") }) + u")");
+    FCheckAllBtn->SetCaption(LgWord(wCheckAll));
+    FUncheckAllBtn->SetCaption(LgWord(wUncheckAll));
+    FShowThnBtn->SetCaption(LgWord(wShowThumbnails));
+    FShowDetailsBtn->SetCaption(LgWord(wShowDetails));
     const Cardinal ColumnWords[] = { wColumnName, wColumnImageSize, wColumnSize, wColumnType, wColumnCreated };
     for (Integer I = 0; I < FRecoveredList->Columns()->Count() && I < 5; ++I)
-        FRecoveredList->Columns()->Items(I)->SetCaption(DRWord(ColumnWords[I]));
+        FRecoveredList->Columns()->Items(I)->SetCaption(LgWord(ColumnWords[I]));
     FSortComboBox->Items()->Clear();
     for (Cardinal Id : { wSortNone, wSortName, wSortImageSize, wSortSize, wSortType, wSortCreated })
-        FSortComboBox->Items()->Add(DRWord(Id));
+        FSortComboBox->Items()->Add(LgWord(Id));
     FSortComboBox->SetItemIndex(0);
 }
 
@@ -355,7 +333,7 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FRecoveredList->Items()->Clear();
     FImages.clear();
     FRecoveredList->Items()->EndUpdate();
-    FFoundGroupBox->SetCaption(DRWord(wFoundFiles));
+    FFoundGroupBox->SetCaption(LgWord(wFoundFiles));
     TXDRVCLViewGear* Gear = ViewGear();
     FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(),
         FSmallImages->Height(), ListColor);
@@ -378,7 +356,7 @@ void TXDRImagesFrm::SetPreviewOn(bool Value)
     ClearPreview();
     FilesPanelResize(nullptr);
     if (Value)
-        FFoundGroupBox->SetCaption(DRWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
+        FFoundGroupBox->SetCaption(LgWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
 }
 
 void TXDRImagesFrm::ClearPreview()
@@ -440,7 +418,7 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     Item->SubItems()->Add(Known ? IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) : String());
     Item->SubItems()->Add(xStr::ByteSizeText(double(File->Size())));
     Item->SubItems()->Add(LowerCase(File->Extension));
-    Item->SubItems()->Add(File->Created == 0 ? DRWord(wUnknownDate) : DateTimeText(File->Created));
+    Item->SubItems()->Add(File->Created == 0 ? LgWord(wUnknownDate) : DateTimeText(File->Created));
     Item->SetImageIndex(FRecoveredList->ViewStyle() == vsIcon ? Images.Large : Images.Small);
     if (UseGroups)
         Item->SetGroupID(GroupOfExtension(File->Extension));
@@ -463,23 +441,20 @@ void TXDRImagesFrm::ItemChecked(TObject* Sender, TListItem* Item)
 
 void TXDRImagesFrm::CheckAllBtnClick(TObject* Sender)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I)
-        FRecoveredList->Items()->Item(I)->SetChecked(true);
+    FRecoveredList->CheckAll();
 }
 
 void TXDRImagesFrm::UncheckAllBtnClick(TObject* Sender)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I)
-        FRecoveredList->Items()->Item(I)->SetChecked(false);
+    FRecoveredList->UncheckAll();
 }
 
 void TXDRImagesFrm::CheckGroup(Integer GroupID, bool Checked)
 {
-    for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I) {
-        TListItem* Item = FRecoveredList->Items()->Item(I);
-        if (Item->GroupID() == GroupID)
-            Item->SetChecked(Checked);
-    }
+    if (Checked)
+        FRecoveredList->CheckGroup(GroupID);
+    else
+        FRecoveredList->UncheckGroup(GroupID);
 }
 
 void TXDRImagesFrm::ShowThnClick(TObject* Sender)
@@ -529,12 +504,12 @@ void TXDRImagesFrm::RecoveredListSelectItem(TObject* Sender, TListItem* Item, bo
     TXDRFileItem* File = Selected ? FileOf(Item) : nullptr;
     if (!File)
         return;
-    FImageLabel->SetCaption(DRWord(wLoadingPreview));
+    FImageLabel->SetCaption(LgWord(wLoadingPreview));
     const String SizeText = xStr::ByteSizeText(double(File->Size()));
     String Final;
     XGuarded(xecNone, false, [&] {
         TClass Format = FormatClassOfExtension(File->Extension);
-        FImageLabel->SetCaption(xStr::FormatSafe(DRWord(wPreviewSize), { SizeText }));
+        FImageLabel->SetCaption(xStr::FormatSafe(LgWord(wPreviewSize), { SizeText }));
         TStream* Source = SourceStream();
         if (!Format || !Source || !File->Blocks())
             return;
@@ -547,10 +522,10 @@ void TXDRImagesFrm::RecoveredListSelectItem(TObject* Sender, TListItem* Item, bo
             return;
         FPreviewImage->AssignImage(FPreview.get());
         const bool Known = File->ImageSize.Width > 0 && File->ImageSize.Height > 0;
-        Final = Known ? xStr::FormatSafe(DRWord(wPreviewImageSize),
+        Final = Known ? xStr::FormatSafe(LgWord(wPreviewImageSize),
                             { SizeText,
                                 IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) })
-                      : xStr::FormatSafe(DRWord(wPreviewNoImageSize), { SizeText });
+                      : xStr::FormatSafe(LgWord(wPreviewNoImageSize), { SizeText });
     });
     FImageLabel->SetCaption(Final);
 }

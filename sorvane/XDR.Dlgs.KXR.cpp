@@ -1,26 +1,26 @@
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "core/XCore.App.h"
 #include "core/XCore.Engine.Aspects.h"
+#include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.Skin.h"
 #include "sorvane/XDR.Engine.h"
+#include "sorvane/XDR.Skin.h"
 
 X_REGISTER_CLASS(TXKXRFrm)
 
 namespace {
 
-String WindowWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
+// Where the command bar's composition starts, at 96 dots per inch.
+constexpr Integer ComposerSpacing = 4;
 
 // A copy of the skin's picture Name of "ImagesBox"; null when it has none
 // or it does not decode.
 TOwnedPtr<TGraphic> SkinPicture(const String& Name)
 {
-    TXImagesBox* Box = SkinImagesBox(u"ImagesBox");
-    auto* Item = Box ? static_cast<TXImageItem*>(Box->Images()->FindByName(Name)) : nullptr;
+    TXImageCollection* Images = SkinImagesByName(u"ImagesBox");
+    auto* Item = Images ? static_cast<TXImageItem*>(Images->FindByName(Name)) : nullptr;
     if (!Item || !Item->ImageData())
         return nullptr;
     try {
@@ -89,6 +89,7 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FComposerPanel->SetBounds(89, 1, 200, 30);
     FComposerPanel->SetParent(FCommandPanel);
     FComposer = New<TXComposer>(this);
+    FComposer->BeginCompose(FComposerPanel, { ScaleToDPI(ComposerSpacing), ScaleToDPI(ComposerSpacing) }, 0);
     FModeComboBox = New<TComboBox>(this);
     FModeComboBox->SetStyle(csDropDownList);
     FModeComboBox->SetBounds(219, 5, 150, 21);
@@ -113,9 +114,9 @@ void TXKXRFrm::LanguageChanged()
     inherited::LanguageChanged();
     if (Application)
         TForm::SetCaption(Application->Title());
-    if (const String T = WindowWord(wAboutButton); !T.empty())
+    if (const String T = LgWord(wAboutButton); !T.empty())
         FAboutBtn->SetCaption(T);
-    if (const String T = WindowWord(wHelpButton); !T.empty())
+    if (const String T = LgWord(wHelpButton); !T.empty())
         FHelpBtn->SetCaption(T);
 }
 
@@ -126,6 +127,15 @@ void TXKXRFrm::SetEngine(TXDREngine* Value)
     if (FEngine && FEngine->ViewGear)
         FEngine->ViewGear->SubscribeKeeper(TXProgressChangedAspect::StaticClass(), FProgressKeeper, TXKeeperCallback(),
             TXNotificationHandler::Of<&TXKXRFrm::ProgressChanged>(this));
+    ComposeMain();
+}
+
+void TXKXRFrm::ComposeMain()
+{
+    FComposer->BeginCompose();
+    if (FEngine && FEngine->ViewGear)
+        if (const TXComposeMethod Main = SkinComposeMethod(FEngine->ViewGear->Skin, MainComposeMethod))
+            Main->Compose(FComposer);
 }
 
 void TXKXRFrm::SubscribeWizardAspects(IXObservable* PageGear)

@@ -21,6 +21,9 @@
 
 class TXDREngine;
 
+// The name of the skin's compose method that fills the command bar.
+inline constexpr const Char* MainComposeMethod = u"Main";
+
 // Language texts of the window.
 inline constexpr Cardinal wAboutButton = 0x81008CFEu;
 inline constexpr Cardinal wHelpButton = 0x81007E5Au;
@@ -36,7 +39,12 @@ public:
     void LanguageChanged() override;
 
     TXDREngine* Engine() const { return FEngine; }
+    // Also composes the command bar's share bar: the skin's "Main"
+    // compose method, when the engine's skin has one.
     void SetEngine(TXDREngine* Value);
+    // Runs the engine skin's "Main" compose method on the window's composer
+    // (into ComposerPanel) in place of what it composed before.
+    void ComposeMain();
     // The header, button and control aspects of the page gear.
     void SubscribeWizardAspects(IXObservable* PageGear);
     // The band's pictures: "tile" and "top" of the skin's "ImagesBox".

@@ -1,8 +1,10 @@
+#include "core/XSpark.Lg.h"
 #include "sorvane/XDR.Dlgs.Welcome.h"
 #include "core/XSpark.App.h"
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
+#include "graphics/XSpark.VCL.h"
 
 X_REGISTER_CLASS(TXDRWelcomeFrm)
 
@@ -49,8 +51,7 @@ void TXDRWelcomeFrm::AfterConstruction()
     // Only the group's caption is bold: its children keep a font of their own.
     FAboutGroupBox->SetParentFont(false);
     FAboutGroupBox->Font()->Assign(SharedFonts(0));
-    for (Integer I = 0; I < FAboutGroupBox->ControlCount(); ++I)
-        FAboutGroupBox->Controls(I)->SetParentFont(false);
+    SetChildrenBoolProperty(FAboutGroupBox, u"ParentFont", false);
     FAboutGroupBox->Font()->SetStyle(FAboutGroupBox->Font()->Style() | StyleBit(fsBold));
     FAboutGroupBox->SetHeight(ScaleToDPI(88));
     FAboutLabel->SetHeight(FAboutGroupBox->Height() - FAboutLabel->Top() - 4);
@@ -58,6 +59,6 @@ void TXDRWelcomeFrm::AfterConstruction()
 
 void TXDRWelcomeFrm::LanguageChanged()
 {
-    FAboutGroupBox->SetCaption(DRWord(wAboutTheProgram));
-    FAboutLabel->SetCaption(DRWord(wAboutProgramText));
+    FAboutGroupBox->SetCaption(LgWord(wAboutTheProgram));
+    FAboutLabel->SetCaption(LgWord(wAboutProgramText));
 }

@@ -60,7 +60,3 @@ void TXCustomDRFrame::AfterConstruction()
         ScaleBy(Screen->PixelsPerInch(), 96);
 }
 
-String DRWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}

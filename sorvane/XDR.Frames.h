@@ -62,5 +62,3 @@ T* NewDRFrame(TComponent* Owner, TXDREngine* Engine)
     return New<T>(Owner);
 }
 
-// The language text Id, or empty without a language.
-String DRWord(Cardinal Id);

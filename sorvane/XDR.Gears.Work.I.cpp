@@ -24,11 +24,6 @@ TXDRClusterErrorDialog::TShowHook& ShowHook()
     return Hook;
 }
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 // A language text with its arguments; the text as it stands when it does
 // not format.
 String WordFormat(Cardinal Id, std::initializer_list<TVarRec> Args)

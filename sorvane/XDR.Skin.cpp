@@ -27,26 +27,77 @@ TXImagesBox* BoxNamed(TComponent* Owner, const String& Name)
     return Box;
 }
 
-}
-
-void AddRecoverySkinBoxes(TComponent* Owner)
+// Puts the pictures drawn for the box of Box's name into it.
+void FillRecoveryBox(TXImagesBox* Box)
 {
-    TXImagesBox* Boxes[] = { BoxNamed(Owner, u"ImagesBox"), BoxNamed(Owner, u"SmallExtImagesBox"),
-        BoxNamed(Owner, u"LargeExtImagesBox") };
     for (const TRecoveryPicture& P : RecoveryPictures) {
-        TXImagesBox* Box = nullptr;
-        for (TXImagesBox* B : Boxes)
-            if (B->Name() == P.Box)
-                Box = B;
-        if (!Box) // a language's picture
+        if (Box->Name() != P.Box)
             continue;
-        auto* Item = static_cast<TXImageItem*>(Box->Images()->Add());
-        Item->SetDisplayName(P.Name);
         TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(std::vector<Byte>(P.Png.begin(), P.Png.end())));
         TOwnedPtr<TPngImage> Png(New<TPngImage>());
         Png->LoadFromStream(Stream.get());
-        Item->ImageData()->LoadFromObject(Png.get());
+        Box->Images()->AddImage(Png.get(), P.Name);
     }
+}
+
+TXImagesBox* NewSkinBox(TComponent* Owner, const String& Name)
+{
+    auto* Box = New<TXImagesBox>(Owner);
+    Box->SetName(Name);
+    RegisterSkinImagesBox(Box);
+    return Box;
+}
+
+}
+
+X_REGISTER_CLASS(TXCustomDRSkinData)
+X_REGISTER_CLASS(TXCyanKXRSkinData)
+
+void AddRecoverySkinBoxes(TComponent* Owner)
+{
+    for (const Char* Name : { u"ImagesBox", u"SmallExtImagesBox", u"LargeExtImagesBox" })
+        FillRecoveryBox(BoxNamed(Owner, Name));
+}
+
+void TXCustomDRSkinData::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FComposeMethods.reset(NewComposeMethods());
+    FImagesBox = NewSkinBox(this, u"ImagesBox");
+    FLargeExtImagesBox = NewSkinBox(this, u"LargeExtImagesBox");
+    FSmallExtImagesBox = NewSkinBox(this, u"SmallExtImagesBox");
+}
+
+TXCustomDRSkinData::~TXCustomDRSkinData() = default;
+
+TXImageCollection* TXCustomDRSkinData::GetImages()
+{
+    return FImagesBox->Images();
+}
+
+TXImageCollection* TXCustomDRSkinData::GetSmallExtImages()
+{
+    return FSmallExtImagesBox->Images();
+}
+
+TXImageCollection* TXCustomDRSkinData::GetLargeExtImages()
+{
+    return FLargeExtImagesBox->Images();
+}
+
+void TXCyanKXRSkinData::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    for (TXImagesBox* Box : { ImagesBox(), LargeExtImagesBox(), SmallExtImagesBox() })
+        FillRecoveryBox(Box);
+}
+
+TXComposeMethod SkinComposeMethod(const IPtr<IInterface>& Skin, const String& Name)
+{
+    IPtr<IXDRSkin> DRSkin = Supports<IXDRSkin>(Skin);
+    if (!DRSkin || !DRSkin->GetComposeMethods())
+        return nullptr;
+    return DRSkin->GetComposeMethods()->GetValue(Name);
 }
 
 std::span<const Byte> RecoveryPicturePng(const String& Box, const String& Name)

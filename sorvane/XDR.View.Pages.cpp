@@ -91,7 +91,7 @@ bool TXDRWizardPageState::AskStop(Cardinal TextId)
 
 String TXDRWizardPageState::Word(Cardinal Id)
 {
-    return WizardWord(Id);
+    return LgWord(Id);
 }
 
 // ---- Welcome ----

@@ -26,11 +26,6 @@ TXSelectFolderProc SelectFolderProc = ShowFolderDialog;
 
 namespace {
 
-String DRWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 void Warn(const String& Text)
 {
     MessageBoxProc(Text, u"", IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
@@ -57,7 +52,7 @@ void TXDRImageFileCommand::Create(const String& AFileName)
 
 String TXDRImageFileCommand::Filter()
 {
-    return MakeDialogFilter(DRWord(wCardImageFiles), u"*.bin");
+    return MakeDialogFilter(LgWord(wCardImageFiles), u"*.bin");
 }
 
 void TXDRSaveImageFileCommand::Execute()
@@ -93,7 +88,7 @@ void TXDRSelectRestoreFolderCommand::Execute()
     Folder.clear();
     try {
         String Chosen;
-        const String Title = DRWord(wChooseRestoreFolder);
+        const String Title = LgWord(wChooseRestoreFolder);
         if (SelectFolderProc && SelectFolderProc(Title, Title, Chosen) && !Chosen.empty())
             Folder = Chosen.ends_with(u'/') ? Chosen : Chosen + u"/";
     } catch (const Exception&) { // a failed dialog counts as cancelled
@@ -117,12 +112,12 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
 {
     Done = false;
     if (Folder.empty() || !SafeForceDirectories(Folder)) {
-        Warn(xStr::FormatSafe(DRWord(wFolderNotCreated), { Folder }));
+        Warn(xStr::FormatSafe(LgWord(wFolderNotCreated), { Folder }));
         return;
     }
     const Int64 Free = FolderFreeSpace(Folder);
     if (Free < RequiredSize) {
-        Warn(xStr::FormatSafe(DRWord(wNotEnoughSpace) + u"\r\n" + DRWord(wChooseAnotherFolder), { Folder }));
+        Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
         return;
     }
     Done = true;
@@ -138,7 +133,7 @@ void TXDRCheckDiskAndRestoreFolderCommand::Execute()
 {
     Done = false;
     if (!SourceDrive.empty() && FolderOnDevice(Folder, SourceDrive)) {
-        Warn(DRWord(wRestoreOntoSource) + u"\r\n" + DRWord(wChooseAnotherFolder));
+        Warn(LgWord(wRestoreOntoSource) + u"\r\n" + LgWord(wChooseAnotherFolder));
         return;
     }
     CheckFolder();
@@ -168,11 +163,11 @@ String OperationFailureText(Integer Code, Integer SubCode, const String& Node)
             else
                 Group = IntToStr(Integer(St.st_gid));
         }
-        return xStr::FormatSafe(DRWord(wCardNotReadable), { Node, Group });
+        return xStr::FormatSafe(LgWord(wCardNotReadable), { Node, Group });
     }
     if (Code == 45)
-        return DRWord(wTargetNotWritten);
-    return DRWord(wCardDisconnected);
+        return LgWord(wTargetNotWritten);
+    return LgWord(wCardDisconnected);
 }
 
 Int64 FolderFreeSpace(const String& Path)

@@ -586,6 +586,11 @@ bool TXStringsFiler::LoadFromText(const UTF8String& Text, TXProgress* Progress, 
     return Report(Ok, xecReadFailed, RaiseErrors);
 }
 
+bool TXStringsFiler::LoadFromRawText(const RawBytes& Text, TXProgress* Progress, bool RaiseErrors)
+{
+    return LoadFromText(StripUtf8Bom(Text), Progress, RaiseErrors);
+}
+
 bool TXStringsFiler::SaveToText(UTF8String& Text, TXProgress* Progress, bool RaiseErrors)
 {
     Text.clear();

@@ -305,6 +305,8 @@ class TXStringsFiler : public TXTextFiler {
     X_CLASS(TXStringsFiler, TXTextFiler)
 public:
     bool LoadFromText(const UTF8String& Text, TXProgress* Progress, bool RaiseErrors) override;
+    // A reply's lines are UTF-8 whichever way they come.
+    bool LoadFromRawText(const RawBytes& Text, TXProgress* Progress, bool RaiseErrors) override;
     bool SaveToText(UTF8String& Text, TXProgress* Progress, bool RaiseErrors) override;
 };
 

@@ -583,3 +583,10 @@ String JoinFilterItems(const std::vector<String>& Items)
     }
     return Joined;
 }
+
+bool IsOnePathComponent(StringView Name)
+{
+    if (Name.empty() || Name == u"." || Name == u"..")
+        return false;
+    return Name.find_first_of(StringView(u"/\\\0", 3)) == StringView::npos;
+}

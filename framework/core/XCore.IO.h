@@ -85,3 +85,7 @@ String JoinFilterItems(const std::vector<String>& Items);
 
 // Whether Name matches the wildcard Mask as AddFilesToList matches it.
 bool MatchesFileMask(StringView Name, StringView Mask);
+
+// Whether a name taken from outside data stays one entry of the folder it
+// is put in: not empty, not "." or "..", no "/", "\" or NUL.
+bool IsOnePathComponent(StringView Name);

@@ -93,8 +93,9 @@ bool TXRStreamFiler::WriteIdentity(TXRStream* Stream)
 bool TXRStreamFiler::ReadGroups(TXRStream* Stream, TXProgress* Progress)
 {
     bool AllRead = true;
-    for (TXFilerGroup* G : *Groups())
-        if (auto* Group = DynamicCast<TXRStreamFilerGroup>(G))
+    // By index: a group may add groups while it is read (they are read next).
+    for (Integer I = 0; I < Groups()->Count(); ++I)
+        if (auto* Group = DynamicCast<TXRStreamFilerGroup>(Groups()->Items(I)))
             AllRead &= Group->ReadGroup(Stream, Progress);
     // The container's own calls clear the record: the code goes in last.
     if (!AllRead)
@@ -105,8 +106,9 @@ bool TXRStreamFiler::ReadGroups(TXRStream* Stream, TXProgress* Progress)
 bool TXRStreamFiler::WriteGroups(TXRStream* Stream, TXProgress* Progress)
 {
     bool AllWritten = true;
-    for (TXFilerGroup* G : *Groups())
-        if (auto* Group = DynamicCast<TXRStreamFilerGroup>(G))
+    // By index, as ReadGroups: groups added while writing are written next.
+    for (Integer I = 0; I < Groups()->Count(); ++I)
+        if (auto* Group = DynamicCast<TXRStreamFilerGroup>(Groups()->Items(I)))
             AllWritten &= Group->WriteGroup(Stream, Progress);
     if (!AllWritten)
         Fail(xecWriteFailed);

@@ -289,6 +289,14 @@ Integer ScaleToDPI(Integer Value)
     return MulDiv(Value, ScreenDPIY, DefaultScreenDPI);
 }
 
+String ScreenRatioDigit(Integer Width, Integer Height)
+{
+    if (Height <= 0)
+        return u"0";
+    const double Ratio = double(Width) / double(Height);
+    return IntToStr(Integer(std::trunc((Ratio - std::trunc(Ratio)) * 10)));
+}
+
 TRect ScaleRect(const TRect& Rect, double ScaleX, double ScaleY)
 {
     auto Round = [](double V) { return Integer(std::nearbyint(V)); };

@@ -132,6 +132,9 @@ extern UINT WM_QVMACTIVATEAPPLICATION;
 void InitPerMonitorDPI();
 // Value scaled from 96 DPI to the screen's vertical DPI at start-up.
 Integer ScaleToDPI(Integer Value);
+// The screen code the content servers know a screen by ("scrr"): the first
+// decimal of Width / Height.
+String ScreenRatioDigit(Integer Width, Integer Height);
 // Left and Right times ScaleX, Top and Bottom times ScaleY, halves to even.
 TRect ScaleRect(const TRect& Rect, double ScaleX, double ScaleY);
 // This system offers what those versions added (per-monitor DPI above

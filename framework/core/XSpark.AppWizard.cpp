@@ -412,6 +412,16 @@ void TXAppWizard::RefreshLanguageList()
 
 void TXAppWizard::FillLanguageControl(TComponent* Control)
 {
+    FillLanguages(Control, true);
+}
+
+void TXAppWizard::FillLanguageList(TComponent* Control)
+{
+    FillLanguages(Control, false);
+}
+
+void TXAppWizard::FillLanguages(TComponent* Control, bool ByLanguageID)
+{
     if (LanguageListenersSuspended())
         return;
     const Cardinal Current = GetCurrentLgID();
@@ -430,7 +440,7 @@ void TXAppWizard::FillLanguageControl(TComponent* Control)
     } else if (auto* Combo = DynamicCast<TCustomComboBox>(Control)) {
         Combo->OnChange = nullptr;
         Combo->Items()->Clear();
-        const IPtr<IXLanguageList> ById = Supports<IXLanguageList>(Combo);
+        const IPtr<IXLanguageList> ById = ByLanguageID ? Supports<IXLanguageList>(Combo) : IPtr<IXLanguageList>();
         Integer Selected = -1;
         for (Integer I = 0; I < FShownLanguages->Count(); ++I) {
             TXLgHeader* Language = FShownLanguages->Items(I);

@@ -84,6 +84,9 @@ public:
     bool LoadSavedLanguage();
     void RefreshLanguageList();
     void FillLanguageControl(TComponent* Control);
+    // As FillLanguageControl, but a combo box always lists the languages'
+    // names (never through IXLanguageList).
+    void FillLanguageList(TComponent* Control);
 
     const String& RegKey() const { return FRegKey; }
     void SetRegKey(const String& Value) { FRegKey = Value; }
@@ -134,6 +137,7 @@ private:
 
     void SettingsChanged(IXNotification* Notification);
     void LanguageControlClick(TObject* Sender);
+    void FillLanguages(TComponent* Control, bool ByLanguageID);
     // Reads the header's language (its stream, else its file) into Project;
     // True only when everything was read.
     bool ReadLanguage(TXLgHeader* Header, TXLgProject* Project);

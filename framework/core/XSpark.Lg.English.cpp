@@ -254,6 +254,20 @@ constexpr TXEnglishWord Words[] = {
     { 0x810010C2u, "Download complete" },
     { 0x8600D932u, "%s has been downloaded. Do you want to open it?" },
     { 0x86001635u, "%s has been downloaded. Do you want to run it?" },
+    // Online content: the table-of-contents dialogs.
+    { 0x8600F77Du, "There are no new downloads available at this time." },
+    { 0x8100648Cu, "Mark All" },
+    { 0x8100177Bu, "Unmark All" },
+    { 0x8100BD61u, "Show Hidden" },
+    { 0x82003579u, "Hidden items" },
+    // Online content: the editions and their dialog; the wallpaper
+    // calendar's online questions (ids 0x87004C6x are ours).
+    { 0x820058FEu, "Subscribe" },
+    { 0x82004AACu, "More..." },
+    { 0x8100DB58u, "Update List" },
+    { 0x8100FF54u, "Picture Editions" },
+    { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
+    { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
     // The wallpaper calendar's settings pages and small dialogs.
     { 0x81005255u, "Calendar Colors" },
     { 0x8900DCD8u, "Calendar colors" },
@@ -373,7 +387,7 @@ UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Tab
     return Text;
 }
 
-TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
+TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer, const std::vector<TXLgNamedStream>& Streams)
 {
     TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
     Project->SetName(u"English");
@@ -385,6 +399,13 @@ TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer)
         Table.emplace_back(W.Id, UTF8ToString(W.Text));
     const UTF8String Text = MakeWordTableText(Table);
     Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    for (const TXLgNamedStream& Named : Streams) {
+        TXBI* Item = Project->Streams()->Add();
+        Item->SetDisplayName(Named.Name);
+        TOwnedPtr<TBytesStream> Data(New<TBytesStream>(std::vector<Byte>(Named.Data.begin(), Named.Data.end())));
+        if (!Item->Data()->LoadFromStream(Named.Kind, Data.get()))
+            return nullptr;
+    }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
         return nullptr;

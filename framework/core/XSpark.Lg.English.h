@@ -27,6 +27,16 @@ UTF8String MakeWordTableText(const std::vector<std::pair<Cardinal, String>>& Wor
 // (nothing without a current language).
 void LoadEnglishWords();
 
+// A named stream of a language (a help text, a picture): its name, its
+// data class (".rtf", "TPngImage") and its bytes.
+struct TXLgNamedStream {
+    String Name;
+    String Kind;
+    std::span<const Byte> Data;
+};
+
 // A language file named "English" with language id 9 for AppID and AppVer,
-// its word 1 the language id. Null when it cannot be written.
-TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer);
+// its word 1 the language id, and the program's own named Streams. Null
+// when it cannot be written.
+TMemoryStream* NewEnglishLanguageStream(Cardinal AppID, Cardinal AppVer,
+    const std::vector<TXLgNamedStream>& Streams = {});

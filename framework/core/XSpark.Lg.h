@@ -113,6 +113,9 @@ private:
 
 // The current language (exists while the unit "XSpark.Lg" is initialised).
 TXLg* Lg();
+// The current language's word Id; empty without a current language (early
+// start-up, tests) or when the language lacks it.
+inline String LgWord(Cardinal Id) { return Lg() ? Lg()->GetWord(Id) : String(); }
 // Lg()->GetLgID(), 0 without a current language.
 Cardinal GetCurrentLgID();
 // The same as four (or more) lower-case hexadecimal digits.

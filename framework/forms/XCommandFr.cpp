@@ -65,11 +65,6 @@ constexpr Cardinal wExit = 0x81008C1F;
 // The frame's gap to the bevel under it, at 96 DPI.
 constexpr Integer BevelMargin = 6;
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 }
 
 void TXCommandFrame::Create(TComponent* AOwner)

@@ -7,7 +7,9 @@
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Labels.h"
 #include "forms/XSpark.VCL.RichEdit.h"
+#include "core/XCore.IO.h"
 #include "gdi/Picture.h"
+#include "win/ShellExecute.h"
 
 X_REGISTER_CLASS(TXITocPanel)
 X_REGISTER_CLASS(TXITocPanels)
@@ -75,6 +77,10 @@ void TXITocPanel::LoadData()
     TXTocItem* TocItem = Item();
     if (!TocItem)
         return;
+    if (auto* Gear = DynamicCast<TXITocPanels>(Panels()); Gear && Gear->OnItem) {
+        const TXTocItemCallback Call = Gear->OnItem;
+        Call(TocItem);
+    }
     FDescription = CurrentText(TocItem->Rtf());
     TXTocActionCollection* Actions = TocItem->Actions();
     if (TocItem->ImageData()->DataStream()->Size() > 0) {
@@ -159,6 +165,10 @@ void TXITocPanel::Arrange()
             if (TextWidth > 0)
                 TocTextRenderer(this, FDescription, FTextBitmap.get(), TextWidth, 600);
             FTextImage->SetPicture(FTextBitmap->Height() > 0 ? FTextBitmap.get() : nullptr);
+            // Nothing rendered (the panel not on a window yet): tried again
+            // at the next arrangement.
+            if (FTextBitmap->Height() == 0)
+                FRenderedWidth = -1;
         }
         const Integer Top = ScaleToDPI(10);
         FTextRect = Rect(X, Top, X + FTextBitmap->Width(), Top + FTextBitmap->Height());
@@ -225,14 +235,69 @@ void TXITocPanels::Create(TComponent* AOwner)
     FGlyphGroup->SetName(u"TocGlyphGroup");
 }
 
+bool IsTocLinkURL(const String& URL)
+{
+    for (StringView Scheme : { StringView(u"http://"), StringView(u"https://"), StringView(u"mailto:") })
+        if (URL.size() > Scheme.size() && SameText(StringView(URL).substr(0, Scheme.size()), Scheme))
+            return true;
+    return false;
+}
+
+bool RunTocOutsideAction(TXTocActionItem* Action)
+{
+    if (Action->Hit() == xhtExe) {
+        const String File = ExpandPathMacros(Action->Command());
+        if (File.empty())
+            return false;
+        // A table names files a server chose: they open as documents only,
+        // a program as its folder, so nothing of it ever runs.
+        OpenDocumentOrFolder(File);
+        return true;
+    }
+    const String URL = Trim(ExpandPathMacros(Action->Args()));
+    if (URL.empty())
+        return false;
+    if (IsTocLinkURL(URL))
+        OpenDocument(URL);
+    return true; // another scheme is refused, and that is all
+}
+
 void TXITocPanels::DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handled, TXTocActionItem* Action)
 {
     Action->SetArgs(CurrentText(Action->Argument()));
     TLifeWatch Watch(LifeMark());
-    Handled = Action->Execute();
+    if (OnActionFilter) {
+        const TXTocActionFilter Filter = OnActionFilter;
+        const bool Applies = Filter(Item, Action);
+        if (Watch.Freed() || !Applies) {
+            Handled = true;
+            return;
+        }
+    }
+    if (Action->Hit() == xhtExe || Action->Hit() == xhtWeb) {
+        TXHitItemHost* Host = Action->Host();
+        Handled = Host && Host->HandleHit(Action);
+        if (!Handled && !Watch.Freed())
+            Handled = RunTocOutsideAction(Action);
+    } else
+        Handled = Action->Execute();
     if (Handled && !Watch.Freed())
         if (TXTocCollection* Toc = Item->Toc())
             Toc->LogAction(Item, Action);
+}
+
+void TXITocPanels::SetBackgroundColors(TColor Group, TColor SelectedGroup)
+{
+    SetColors(picGroup, Group);
+    SetColors(picSelectedGroup, SelectedGroup);
+}
+
+void TXITocPanels::SetButtonColors(TColor Normal, TColor Hot, TColor NormalText, TColor HotText)
+{
+    SetColors(picItem, Normal);
+    SetColors(picSelectedItem, Hot);
+    SetColors(picCaption, NormalText);
+    SetColors(picSelectedCaption, HotText);
 }
 
 // ---- box ----
@@ -240,9 +305,14 @@ void TXITocPanels::DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handle
 void TXITocPanelsBox::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
-    FGroups = New<TXITocPanels>(this);
+    FGroups = NewGroups();
     FGroups->SetHost(this);
     TakeStyleColors();
+}
+
+TXITocPanels* TXITocPanelsBox::NewGroups()
+{
+    return New<TXITocPanels>(this);
 }
 
 void TXITocPanelsBox::Loaded()

@@ -18,6 +18,10 @@ enum TXTocLinkAlign { talImage, talText };
 X_ENUM_INFO(TXTocLinkAlign, talImage, talText)
 
 using TXTocActionEvent = std::function<void(TObject* Sender, TXTocItem* TocItem, TXTocActionItem* ActionItem)>;
+// Whether an action of an item may run.
+using TXTocActionFilter = std::function<bool(TXTocItem* TocItem, TXTocActionItem* ActionItem)>;
+// Each item as its panel takes it up.
+using TXTocItemCallback = std::function<void(TXTocItem* TocItem)>;
 
 // Renders Text (rich text, or plain) Width pixels wide and at most
 // PageHeight high into Bitmap (24-bit, white, as high as the text),
@@ -77,11 +81,21 @@ public:
     void SetLinkAlign(TXTocLinkAlign Value) { FLinkAlign = Value; }
     TXGlyphGroup* GlyphGroup() const { return FGlyphGroup; }
 
-    // Args from the action's argument for the language, then Execute; a
-    // handled action of an item in a table is logged there.
+    // Args from the action's argument for the language; an action the
+    // filter refuses ends there (handled, nothing run); then Execute (files
+    // and addresses through RunTocOutsideAction); a handled action of an
+    // item in a table is logged there.
     virtual void DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handled, TXTocActionItem* Action);
 
+    // The two backgrounds, of the groups and of a group selected.
+    void SetBackgroundColors(TColor Group, TColor SelectedGroup);
+    // Normal and hot items (the normal one is the panels' colour), and
+    // their texts.
+    void SetButtonColors(TColor Normal, TColor Hot, TColor NormalText, TColor HotText);
+
     TXTocActionEvent OnTocAction;
+    TXTocActionFilter OnActionFilter;
+    TXTocItemCallback OnItem;
 
 private:
     TXTocLinkAlign FLinkAlign = talImage;
@@ -101,11 +115,20 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The gear the box makes at its creation.
+    virtual TXITocPanels* NewGroups();
 
 private:
     TXITocPanels* FGroups = nullptr; // a sub-component
     void TakeStyleColors();
 };
+
+// Only http, https and mailto addresses leave a table as links.
+bool IsTocLinkURL(const String& URL);
+// A program's own kinds of action, run safely: a file (xhtExe, its macros
+// expanded) opens as a document or shows its folder, never runs; an address
+// (xhtWeb) opens only when IsTocLinkURL. True when the action named one.
+bool RunTocOutsideAction(TXTocActionItem* Action);
 
 // Rebuilds every group and panel from the table (see the unit's notes).
 void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCollection* Groups,

@@ -10,11 +10,6 @@ X_REGISTER_CLASS(TXFolderDialog)
 
 namespace {
 
-String FolderWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 TXButton* AddButton(TXFolderFrm* Form, const String& Caption, TRect R, TAnchors Anchors)
 {
     auto* B = New<TXButton>(Form);
@@ -73,11 +68,11 @@ void TXFolderFrm::InitForm()
 void TXFolderFrm::LanguageChanged()
 {
     inherited::LanguageChanged();
-    if (const String T = FolderWord(wFolderOK); !T.empty())
+    if (const String T = LgWord(wFolderOK); !T.empty())
         FOKBtn->SetCaption(T);
-    if (const String T = FolderWord(wFolderCancel); !T.empty())
+    if (const String T = LgWord(wFolderCancel); !T.empty())
         FCancelBtn->SetCaption(T);
-    if (const String T = FolderWord(wCreateNewFolder); !T.empty())
+    if (const String T = LgWord(wCreateNewFolder); !T.empty())
         FNewFolderBtn->SetCaption(T);
 }
 
@@ -118,7 +113,7 @@ void TXFolderFrm::NewFolderBtnClick(TObject* Sender)
     TTreeNode* Node = FTree->Selected();
     if (!Node)
         return;
-    const String Made = CreateUniqueFolder(FTree->NodePath(Node), FolderWord(wNewFolderName).empty() ? String(u"New Folder") : FolderWord(wNewFolderName));
+    const String Made = CreateUniqueFolder(FTree->NodePath(Node), LgWord(wNewFolderName).empty() ? String(u"New Folder") : LgWord(wNewFolderName));
     if (Made.empty())
         return;
     FFolderEdit->SetText(Made);

@@ -52,11 +52,6 @@ constexpr Integer EditHeight = 21;
 constexpr Integer LongMonthLeft = 104, ShortMonthLeft = 252, MonthEditWidth = 140;
 constexpr Integer LongDayLeft = 88, ShortDayLeft = 208, LetterLeft = 328, DayEditWidth = 116, LetterWidth = 40;
 
-String LocaleText(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 }
 
 void GetUserLocaleSettings(TXFormatSettings& Settings)
@@ -134,21 +129,21 @@ void TXLocaleFrm::LanguageChanged()
     inherited::LanguageChanged();
     if (!FPageControl1)
         return;
-    FMonthTab->SetCaption(LocaleText(LocaleWords::MonthNames));
-    FDayTab->SetCaption(LocaleText(LocaleWords::DayNames));
-    FLongMonthLabel->SetCaption(LocaleText(LocaleWords::LongMonthNames));
-    FShortMonthLabel->SetCaption(LocaleText(LocaleWords::ShortMonthNames));
-    FLongDayLabel->SetCaption(LocaleText(LocaleWords::LongDayNames));
-    FShortDayLabel->SetCaption(LocaleText(LocaleWords::ShortDayNames));
-    FLetterLabel->SetCaption(LocaleText(LocaleWords::FirstLetter));
-    FWDayLabel->SetCaption(LocaleText(LocaleWords::FirstDayOfWeek));
+    FMonthTab->SetCaption(LgWord(LocaleWords::MonthNames));
+    FDayTab->SetCaption(LgWord(LocaleWords::DayNames));
+    FLongMonthLabel->SetCaption(LgWord(LocaleWords::LongMonthNames));
+    FShortMonthLabel->SetCaption(LgWord(LocaleWords::ShortMonthNames));
+    FLongDayLabel->SetCaption(LgWord(LocaleWords::LongDayNames));
+    FShortDayLabel->SetCaption(LgWord(LocaleWords::ShortDayNames));
+    FLetterLabel->SetCaption(LgWord(LocaleWords::FirstLetter));
+    FWDayLabel->SetCaption(LgWord(LocaleWords::FirstDayOfWeek));
     for (Integer M = 0; M < 12; ++M)
-        FMonthRows[size_t(M)]->SetCaption(IntToStr(M + 1) + u". " + LocaleText(XMonthWordIds[M]));
+        FMonthRows[size_t(M)]->SetCaption(IntToStr(M + 1) + u". " + LgWord(XMonthWordIds[M]));
     const Integer Chosen = FFirstDayBox->ItemIndex();
     FFirstDayBox->Items()->Clear();
     for (Integer D = 0; D < 7; ++D) {
-        FDayRows[size_t(D)]->SetCaption(LocaleText(LocaleWords::Days[D]));
-        FFirstDayBox->Items()->Add(LocaleText(LocaleWords::Days[D]));
+        FDayRows[size_t(D)]->SetCaption(LgWord(LocaleWords::Days[D]));
+        FFirstDayBox->Items()->Add(LgWord(LocaleWords::Days[D]));
     }
     FFirstDayBox->SetItemIndex(Chosen);
 }
@@ -265,5 +260,5 @@ void TXLocaleDialog::InitDialog()
 void TXLocaleDialog::LanguageChanged()
 {
     inherited::LanguageChanged();
-    FormOptions()->SetCaption(LocaleText(LocaleWords::Caption));
+    FormOptions()->SetCaption(LgWord(LocaleWords::Caption));
 }

@@ -60,11 +60,6 @@ constexpr Cardinal LoadFailed = 0x8600236E;
 constexpr Cardinal SaveFailed = 0x86001B4B;
 }
 
-String EditorText(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
 TXButtonState GlyphStateOf(const CHARFORMAT2W& Format, DWORD Mask, DWORD Effect)
 {
     if (!(Format.dwMask & Mask))
@@ -345,9 +340,9 @@ void TXEditorFormatFre::LanguageChanged()
         return;
     for (Integer I = 0; I < FActionList->ActionCount(); ++I)
         if (auto* Action = DynamicCast<TCustomAction>(FActionList->Actions(I)))
-            Action->SetCaption(EditorText(Cardinal(Action->Tag())));
-    FOpenDlg->SetFilter(MakeDialogFilterOf(EditorText(EditorWords::TextFiles), { u"*.txt", u"*.rtf" }));
-    FSaveDlg->SetFilter(MakeDialogFilterOf(EditorText(EditorWords::RichText), { u"*.rtf" }));
+            Action->SetCaption(LgWord(Cardinal(Action->Tag())));
+    FOpenDlg->SetFilter(MakeDialogFilterOf(LgWord(EditorWords::TextFiles), { u"*.txt", u"*.rtf" }));
+    FSaveDlg->SetFilter(MakeDialogFilterOf(LgWord(EditorWords::RichText), { u"*.rtf" }));
 }
 
 TXRichEditAction* TXEditorFormatFre::EditAction(TClass Class) const
@@ -568,7 +563,7 @@ void TXEditorFormatFre::PrintExecute(TObject* Sender)
 
 void TXEditorFormatFre::ReportFailure(Cardinal WordId, const String& FileName)
 {
-    MessageBoxProc(Format(EditorText(WordId), { FileName }), {}, IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
+    MessageBoxProc(Format(LgWord(WordId), { FileName }), {}, IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
 }
 
 void TXEditorFormatFre::LoadExecute(TObject* Sender)

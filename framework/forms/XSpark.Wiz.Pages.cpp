@@ -1,4 +1,5 @@
 #include "forms/XSpark.Wiz.Pages.h"
+#include "core/XSpark.Lg.h"
 
 X_REGISTER_CLASS(TXWizardPageChangedAspect)
 X_REGISTER_CLASS(TXWizardHeaderShowAspect)
@@ -26,7 +27,3 @@ void TXWizardControlChangedAspect::Create(const String& AControlName, const Stri
     Enabled = AEnabled;
 }
 
-String WizardWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}

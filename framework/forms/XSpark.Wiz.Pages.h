@@ -127,9 +127,6 @@ struct IXWizardHost : IInterface {
     virtual IXObservable* GetHostObservable() = 0;
 };
 
-// A language text, empty without a language.
-String WizardWord(Cardinal Id);
-
 // ---- Page states ----
 
 template<class TPageID, class TControl>
@@ -194,12 +191,12 @@ public:
         Tell(New<TXWizardControlChangedAspect>(Name, Text, Visible, Enabled));
     }
     void HidePrevious() { Tell(New<TXWizardPreviousButtonChangedAspect>(String(), false, false)); }
-    void ShowPrevious() { Tell(New<TXWizardPreviousButtonChangedAspect>(u"< " + WizardWord(wWizardBack), true, true)); }
+    void ShowPrevious() { Tell(New<TXWizardPreviousButtonChangedAspect>(u"< " + LgWord(wWizardBack), true, true)); }
     void HideNext() { Tell(New<TXWizardNextButtonChangedAspect>(String(), false, false)); }
-    void ShowNext() { Tell(New<TXWizardNextButtonChangedAspect>(WizardWord(wWizardNext) + u" >", true, true)); }
+    void ShowNext() { Tell(New<TXWizardNextButtonChangedAspect>(LgWord(wWizardNext) + u" >", true, true)); }
     void SetNext(const String& Text, bool Enabled) { Tell(New<TXWizardNextButtonChangedAspect>(Text, true, Enabled)); }
     void SetCancel(const String& Text) { Tell(New<TXWizardCancelButtonChangedAspect>(Text, true, true)); }
-    void ShowCancel() { Tell(New<TXWizardCancelButtonChangedAspect>(WizardWord(wWizardCancel), true, true)); }
+    void ShowCancel() { Tell(New<TXWizardCancelButtonChangedAspect>(LgWord(wWizardCancel), true, true)); }
 
     // The page gear's page change: the frame fills Host.
     void Show(TControl* Host, TPageID FromPage)

@@ -88,6 +88,17 @@ bool TXImageObject::LoadFromObject(TObject* Source)
     return Ok;
 }
 
+TXImageItem* TXImageCollection::AddImage(TObject* Source, const String& Name)
+{
+    auto* Item = static_cast<TXImageItem*>(Add());
+    Item->SetDisplayName(Name);
+    if (!Item->ImageData()->LoadFromObject(Source)) {
+        Delete(Item->Index());
+        return nullptr;
+    }
+    return Item;
+}
+
 bool TXImageObject::LoadFromStream(const String& ADataClass, TStream* Source)
 {
     Clear();

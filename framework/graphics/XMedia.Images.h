@@ -65,6 +65,10 @@ class TXImageCollection : public TXStreamCollection<TXImageItem> {
     X_CLASS(TXImageCollection, TXStreamCollection<TXImageItem>)
 public:
     using inherited::Create;
+    // A new item named Name holding Source's picture (a graphic, an image
+    // object or item); when Source gives none, no item is added and the
+    // answer is null.
+    TXImageItem* AddImage(TObject* Source, const String& Name);
 };
 
 class TXThnImageCollection : public TXStreamCollection<TXThnImageItem> {

@@ -47,3 +47,11 @@ struct IXComposable : IInterface {
     X_GUID("{42DB35DD-D210-49F6-A835-16DC09F44023}")
     virtual void Compose() = 0;
 };
+
+// A compose method: fills a composer it is given (a window's share bar, a
+// message's content), kept by name where a program registers its methods.
+struct IXComposeMethod : IInterface {
+    X_GUID("{5B0E7D21-96A4-4C3F-B18E-3D7F2A6C9E40}")
+    virtual void Compose(IXComposer* Composer) = 0;
+};
+using TXComposeMethod = IPtr<IXComposeMethod>;

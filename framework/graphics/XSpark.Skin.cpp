@@ -108,3 +108,19 @@ TXImagesBox* SkinImagesBox(const String& Name)
 {
     return TheSkin ? TheSkin->GetImagesBox(Name) : TheDefaultBox;
 }
+
+void RegisterSkinImagesBox(TXImagesBox* Box)
+{
+    if (!Box || !QVSkin())
+        return;
+    TXImagesBoxList* Boxes = QVSkin()->ImagesBoxes();
+    for (Integer I = Boxes->IndexOfName(Box->Name()); I >= 0 && Boxes->Items(I) != Box; I = Boxes->IndexOfName(Box->Name()))
+        Boxes->Extract(Boxes->Items(I));
+    QVSkin()->AddImagesBox(Box);
+}
+
+TXImageCollection* SkinImagesByName(const String& Name)
+{
+    TXImagesBox* Box = SkinImagesBox(Name);
+    return Box ? Box->Images() : nullptr;
+}

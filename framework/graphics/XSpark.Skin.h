@@ -64,3 +64,7 @@ TXImageCollection* SkinInfoImages();
 TXImageCollection* SkinQuestionImages();
 TXImageCollection* SkinWarningImages();
 TXImagesBox* SkinImagesBox(const String& Name);
+// The pictures of SkinImagesBox(Name).
+TXImageCollection* SkinImagesByName(const String& Name);
+// Lists Box in the skin in place of any listed box of the same Name.
+void RegisterSkinImagesBox(TXImagesBox* Box);

@@ -1,4 +1,6 @@
 #include "graphics/XSpark.VCL.Lists.h"
+#include "core/XCore.Errors.h"
+#include "rtl/StrUtils.h"
 #include <unordered_map>
 
 X_REGISTER_CLASS(TXListViewSortItem)
@@ -139,4 +141,65 @@ void TXCustomListView::ColumnClick(TListColumn* Column)
             return;
     }
     inherited::ColumnClick(Column);
+}
+
+TListItem* TXCustomListView::AddItem(const String& Caption)
+{
+    TListItem* Item = Items()->Add();
+    Item->SetCaption(Caption);
+    return Item;
+}
+
+void TXCustomListView::SetChecks(Integer GroupID, bool All, bool Checked)
+{
+    // A handler of a check change may free the list.
+    TLifeWatch Watch(FLife);
+    for (Integer I = 0; I < Items()->Count(); ++I) {
+        TListItem* Item = Items()->Item(I);
+        if (All || Item->GroupID() == GroupID)
+            Item->SetChecked(Checked);
+        if (Watch.Freed())
+            return;
+    }
+}
+
+void TXCustomListView::SetSortColumn(Integer Column)
+{
+    FSortColumn = Column;
+    SortByColumn();
+}
+
+void TXCustomListView::AddSortFunction(TXListViewCompare Compare)
+{
+    FSortItems->Add()->Compare = [Compare = std::move(Compare)](TListItem* A, TListItem* B, Integer SortKey) {
+        Integer Answer = 0;
+        if (Compare)
+            XGuarded(xecUnspecified, false, [&] { Answer = Compare(A, B, SortKey); });
+        return Answer;
+    };
+}
+
+namespace {
+
+Integer Direction(Integer SortKey)
+{
+    return SortKey < 0 ? -1 : 1;
+}
+
+String SubItemText(TListItem* Item, Integer Index)
+{
+    return Index >= 0 && Index < Item->SubItems()->Count() ? Item->SubItems()->Strings(Index) : String();
+}
+
+}
+
+Integer TXCustomListView::CompareCaptions(TListItem* Item1, TListItem* Item2, Integer SortKey)
+{
+    return CompareText(Item1->Caption(), Item2->Caption()) * Direction(SortKey);
+}
+
+Integer TXCustomListView::CompareSubItems(TListItem* Item1, TListItem* Item2, Integer SortKey)
+{
+    const Integer Column = SortKey & 0xFFFF;
+    return CompareText(SubItemText(Item1, Column - 1), SubItemText(Item2, Column - 1)) * Direction(SortKey);
 }

@@ -110,11 +110,30 @@ public:
     // The key of an item's data object; 0 without one.
     static Integer OrderKeyOf(TListItem* Item);
 
+    // A new item with Caption at the end.
+    TListItem* AddItem(const String& Caption);
+    // Every item's check box, or only those of the items in group GroupID.
+    void CheckAll() { SetChecks(-1, true, true); }
+    void UncheckAll() { SetChecks(-1, true, false); }
+    void CheckGroup(Integer GroupID) { SetChecks(GroupID, false, true); }
+    void UncheckGroup(Integer GroupID) { SetChecks(GroupID, false, false); }
+    // Stores the sort column and sorts again in the present order.
+    void SetSortColumn(Integer Column);
+    // Compare sorts the next column (one per column, in column order); a
+    // comparison that raises counts as equal (the failure is recorded).
+    void AddSortFunction(TXListViewCompare Compare);
+    // The ready comparisons, without case, times the direction: by the
+    // caption; by the text of sub-item (column - 1) of the sort key's
+    // column (an item without that sub-item has an empty text).
+    static Integer CompareCaptions(TListItem* Item1, TListItem* Item2, Integer SortKey);
+    static Integer CompareSubItems(TListItem* Item1, TListItem* Item2, Integer SortKey);
+
 protected:
     void ColumnClick(TListColumn* Column) override;
 
 private:
     void OwnCompare(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare);
+    void SetChecks(Integer GroupID, bool All, bool Checked);
     Integer CurrentSortKey() const;
 
     bool FColumnSort = false;

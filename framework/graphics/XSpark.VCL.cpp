@@ -1,6 +1,7 @@
 #include "graphics/XSpark.VCL.h"
 #include "graphics/XMedia.Drawing.h"
 #include "graphics/XMedia.Types.h"
+#include "core/XCore.Interfaces.h"
 #include "rtl/Units.h"
 #include "rtl/Verify.h"
 #include "win/Metrics.h"
@@ -318,4 +319,12 @@ TColor GetShadowColor(TColor Color, Integer Luminance)
 TColor GetHighLightColor(TColor Color, Integer Luminance)
 {
     return AdjustLuma(Color, Luminance);
+}
+
+void SetChildrenBoolProperty(TWinControl* Control, const String& PropName, bool Value)
+{
+    if (!Control)
+        return;
+    for (Integer I = 0; I < Control->ControlCount(); ++I)
+        SetPropText(Control->Controls(I), PropName, Value ? u"True" : u"False");
 }

@@ -226,6 +226,9 @@ void SizeControlToScreen(TControl* Control);
 // csParentBackground on and csOpaque off, or the reverse; a windowed
 // control's window is made again.
 void SetParentBackground(TControl* Control, bool On);
+// Sets the published Boolean property PropName of every child of Control
+// (not deeper) to Value; a child without it is left as it is.
+void SetChildrenBoolProperty(TWinControl* Control, const String& PropName, bool Value);
 void SetTransparentParams(TCreateParams& Params, bool On);
 void SetPopupWindowParams(TCreateParams& Params);
 // A divider line across R, centred vertically: the style's own separator

@@ -54,6 +54,7 @@ void TData::Create(TComponent* AOwner)
 
     FCalendarEngine->SetCalendars(FCalendars);
     FWEngine->SetCalendarEngine(FCalendarEngine);
+    CreateAdv();
 }
 
 void TData::BeforeDestruction()
@@ -61,6 +62,7 @@ void TData::BeforeDestruction()
     // The engine reads the settings until it goes: the settings go last.
     inherited::BeforeDestruction();
     FIni.reset();
+    FClientData.reset();
 }
 
 TData::~TData() = default;

@@ -22,6 +22,9 @@ class TXStreamBox;
 class TXFotoDeskEngine;
 class TXVCalendars;
 class TXVActiveCalendarEngine;
+class TXAdv;
+class TXAdvData;
+class TMemoryStream;
 class TXSlideShowOptionsDialog;
 
 // Every pack type but fpNone.
@@ -48,7 +51,16 @@ public:
     TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
     TXSlideShowOptionsDialog* SlideShowOptionsDlg() const { return FSlideShowOptionsDlg; }
 
+    // The ads (Lumeno.Data.Adv.cpp): the component with the ads data, the
+    // built-in ads file, and the client data read from "clients.adv".
+    TXAdv* Adv() const { return FAdv; }
+    TMemoryStream* AdvStream() const { return FAdvStream.get(); }
+    TXAdvData* ClientData() const { return FClientData.get(); }
+
 private:
+    // Makes the ads' members and registers the program's billboards.
+    void CreateAdv();
+
     TOwnedPtr<TXFotoDeskIni> FIni;
     TXFotoPackHeaders* FTitles = nullptr;
     TXWInitFotoPacks* FInitPacks = nullptr;
@@ -59,5 +71,8 @@ private:
     TXFotoDeskEngine* FWEngine = nullptr;
     TXVCalendars* FCalendars = nullptr;
     TXVActiveCalendarEngine* FCalendarEngine = nullptr;
+    TXAdv* FAdv = nullptr;
+    TOwnedPtr<TMemoryStream> FAdvStream;
+    TOwnedPtr<TXAdvData> FClientData;
     TXSlideShowOptionsDialog* FSlideShowOptionsDlg = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "online/XAdv.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/StrUtils.h"
@@ -307,6 +308,7 @@ void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 
 void TTrayForm::BeforeDestruction()
 {
+    FIconsWatch.reset();
     if (TXAppEngine* Engine = GetAppEngine())
         Engine->UnsubscribeComponent(this);
     if (FHideTimer)
@@ -362,13 +364,18 @@ void TTrayForm::LanguageChanged()
 
 bool TTrayForm::CanSwitchIcons() const
 {
+    return CanSwitchDesktopIcons(DesktopKind());
+}
+
+TXDesktopKind TTrayForm::DesktopKind() const
+{
     // The engine's wallpaper knows the desktop it sets; before there is
     // one, the same environment tells.
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         if (Engine->Wallpaper())
-            return CanSwitchDesktopIcons(Engine->Wallpaper()->Kind());
+            return Engine->Wallpaper()->Kind();
     const char* Desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    return CanSwitchDesktopIcons(DesktopKindOf(Desktop ? Desktop : ""));
+    return DesktopKindOf(Desktop ? Desktop : "");
 }
 
 void TTrayForm::TrayMenuPopup(TObject* Sender)
@@ -407,6 +414,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
     const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->MyImagesPresent = MyImages;
+    RegisterClientService();
     TXAppWizard* Wizard = AppWizard();
     TXFotoDeskIni* Ini = IniOf(FData);
     if (!Wizard || !Ini)
@@ -418,7 +426,11 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
-    // The advertising clients and ads come with the online content.
+    WatchDesktopIcons();
+    LoadClients();
+    LoadAds();
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->SetAdv(FData->Adv());
 }
 
 void TTrayForm::AppWizLoadData(TObject* Sender)
@@ -445,6 +457,8 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
         Engine->SettingsDialog()->OnHide = [this](TObject* S) { SettingsDialogClosed(S); };
     Engine->SetPluginsAction(actPluginsPage);
     Engine->FireClock();
+    if (FData->Adv())
+        FData->Adv()->OnDownloadComplete = [this](TObject* Adv) { AdvDownloadComplete(Adv); };
     FClock->FireAll();
 
     if (Ini->Desktop()->HideIcons())
@@ -459,7 +473,9 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
 
 void TTrayForm::AppWizSaveIni(TObject* Sender)
 {
-    // The ads' show state joins the settings with the online content.
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (Ini && FData->Adv())
+        Ini->AdvIni()->AssignBillboards(FData->Adv()->AdvData());
 }
 
 void TTrayForm::AppWizTerminate(TObject* Sender)
@@ -496,6 +512,8 @@ void TTrayForm::ClockMinute(TObject* Sender)
         return;
     --MinuteCountdown;
     if (MinuteCountdown >= 0)
+        return;
+    if (AdvertisingRefresh())
         return;
     // The advertising refresh, the table of contents and the editions
     // test come with the online content; until then nothing is ever due.

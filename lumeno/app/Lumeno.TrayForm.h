@@ -20,6 +20,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "lumeno/XPlatform.System.Desktop.h"
+#include "win/ChildProcessWatch.h"
+#include <memory>
 #include <vector>
 
 class TData;
@@ -43,6 +46,7 @@ const std::vector<String>& RecoveryProgramNames();
 // when none exists.
 String FindRecoveryProgram(const String& Folder);
 
+
 // Today as "YYYYMMDD" (the journal's day argument).
 String JournalDayText(TDateTime Date);
 
@@ -60,6 +64,7 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void WndProc(TMessage& Message) override;
 
 public:
     TData* Data() const { return FData; }
@@ -74,6 +79,17 @@ public:
     void AppWizSaveIni(TObject* Sender);
     void AppWizTerminate(TObject* Sender);
     void AppWizXMessage(TMessage& Message, bool& Handled);
+
+    // The ads (Lumeno.TrayForm.Adv.cpp): the client service made and
+    // registered; the clients of "clients.adv" (and a delivered
+    // "clients.tmp"); the ads of "lumeno.adv" or the built-in ones; the
+    // ads check when it is due (true then).
+    void RegisterClientService();
+    void LoadClients();
+    void LoadAds();
+    void AdvDownloadComplete(TObject* Sender);
+    bool AdvertisingRefresh();
+    String AdsFileName() const;
     // The wizard's language-changed callback: a new wallpaper.
     void WizLanguageChanged(TObject* Sender);
 
@@ -87,6 +103,12 @@ public:
     // The desktop's icons were switched from outside: the setting and the
     // two icon actions follow when they contradict it.
     void DesktopIconsChanged(bool Visible);
+    // Starts the desktop's watcher of its icon setting (MATE, XFCE) where
+    // its tool answers: each change it prints comes to this form as
+    // WM_SETTINGCHANGE(0), which reads the setting and calls
+    // DesktopIconsChanged. A watcher that ends is not started again.
+    void WatchDesktopIcons();
+    TChildProcessWatch* DesktopIconsWatch() const { return FIconsWatch.get(); }
     void SettingsDialogClosed(TObject* Sender);
     void HideTimerTimer(TObject* Sender);
 
@@ -156,6 +178,13 @@ private:
     void StopSlideShow();
     // Whether the desktop lets the program switch its icons.
     bool CanSwitchIcons() const;
+
+    // The desktop's icon setting: its watcher, the desktop the engine's
+    // wallpaper sets (before there is one, XDG_CURRENT_DESKTOP), and the
+    // reading that follows a change.
+    std::unique_ptr<TChildProcessWatch> FIconsWatch;
+    TXDesktopKind DesktopKind() const;
+    void DesktopIconsSettingChanged();
 
     void TrayClick(TObject* Sender);
     void actOpenExecute(TObject* Sender);

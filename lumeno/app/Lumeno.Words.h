@@ -43,10 +43,5 @@ constexpr Cardinal wMakerPage = 0x87004C1Cu;
 constexpr Cardinal wCredits = 0x87004C1Du;
 constexpr Cardinal wCreditsLine = 0x87004C1Eu;
 
-// The word's text in the current language; empty without one.
-inline String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
 
 }

@@ -139,6 +139,10 @@ TEST(DesktopSetting, Icons)
         EXPECT_TRUE(DesktopIconsCommand(Kind, false, 2).empty());
         EXPECT_TRUE(DesktopSettingsMonitorCommand(Kind).empty());
     }
+    // The watchers of the icon setting alone.
+    EXPECT_EQ(DesktopSettingsMonitorCommand(dkXfce),
+        (TXArgv { "xfconf-query", "-c", "xfce4-desktop", "-p", "/desktop-icons/style", "-m" }));
+    EXPECT_EQ(DesktopSettingsMonitorProbe(dkXfce), XfceListCommand());
     EXPECT_EQ(RunDesktopTool(DesktopIconsCommand(dkMate, false, 0), nullptr), 0);
     EXPECT_EQ(RunDesktopTool(DesktopIconsCommand(dkXfce, false, 0), nullptr), 0);
     EXPECT_EQ(RunDesktopTool(DesktopIconsCommand(dkXfce, true, 1), nullptr), 0);

@@ -278,7 +278,10 @@ std::vector<const TPropInfo*> GetPropList(TClass Class)
         Chain.push_back(C);
     std::vector<const TPropInfo*> Result;
     for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
-        Result.insert(Result.end(), (*It)->Props.begin(), (*It)->Props.end());
+        for (const TPropInfo* P : (*It)->Props)
+            // A descendant that publishes the name again hides this one.
+            if (GetPropInfo(Class, P->Name) == P)
+                Result.push_back(P);
     return Result;
 }
 

@@ -173,7 +173,8 @@ Int64 GetEnumValue(const TTypeInfo* Info, StringView Name);
 String SetToString(const TTypeInfo* SetInfo, UInt64 Bits, bool Brackets = true);
 UInt64 StringToSet(const TTypeInfo* SetInfo, StringView Text);
 
-// Published properties, ancestors' first, each class's in declaration order.
+// Published properties, ancestors' first, each class's in declaration order;
+// a property a descendant publishes again under its name is left out.
 std::vector<const TPropInfo*> GetPropList(TClass Class);
 // Looks a property up by name (without regard to case), from the class
 // itself towards its ancestors; null when there is none.

@@ -9,6 +9,15 @@
 
 X_REGISTER_CLASS(TControl)
 
+// Reachable by name for the routines that set a property on a group of
+// controls.
+X_PUBLISHED(TControl)
+{
+    X_PROP(ParentColor, ParentColor, SetParentColor).Default(false);
+    X_PROP(ParentFont, ParentFont, SetParentFont).Default(true);
+    X_PROP(ShowHint, ShowHint, SetShowHint).Default(false);
+}
+
 X_MESSAGES(TControl)
 {
     X_MESSAGE(WM_LBUTTONDOWN, WMLButtonDown);

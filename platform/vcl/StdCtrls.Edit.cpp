@@ -37,6 +37,10 @@ void TCustomEdit::CreateWnd()
     inherited::CreateWnd();
     // The engine's state is made by the first message it sees.
     Perform(EM_EXLIMITTEXT, 0, FMaxLength > 0 ? FMaxLength : MaxRichTextLimit);
+    // Before changes are told: the text set before the window is no change.
+    if (!FKeptText.empty())
+        Perform(WM_SETTEXT, 0, LPARAM(FKeptText.c_str()));
+    FKeptText.clear();
     Perform(EM_SETEVENTMASK, 0, Perform(EM_GETEVENTMASK, 0, 0) | ENM_CHANGE);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle)) {
         W->OnChange = [this] { Change(); };
@@ -44,6 +48,13 @@ void TCustomEdit::CreateWnd()
         W->ContextMenuOnRightUp = true;
     }
     Perform(EM_SETREADONLY, FReadOnly, 0);
+}
+
+void TCustomEdit::DestroyWnd()
+{
+    if (HandleAllocated())
+        FKeptText = Text();
+    inherited::DestroyWnd();
 }
 
 void TCustomEdit::DefaultHandler(TMessage& Message)
@@ -103,6 +114,8 @@ void TCustomEdit::Change()
 
 String TCustomEdit::Text()
 {
+    if (!HandleAllocated())
+        return FKeptText;
     const Integer N = Integer(Perform(WM_GETTEXTLENGTH, 0, 0));
     String S(size_t(N) + 1, u'\0');
     S.resize(size_t(Perform(WM_GETTEXT, WPARAM(N + 1), LPARAM(S.data()))));
@@ -111,13 +124,17 @@ String TCustomEdit::Text()
 
 void TCustomEdit::SetText(const String& Value)
 {
+    if (!HandleAllocated() && !Parent() && !ParentWindow()) {
+        FKeptText = Value;
+        return;
+    }
     HandleNeeded();
     Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
 }
 
 Integer TCustomEdit::SelStart()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     return R.cpMin;
 }
@@ -130,14 +147,14 @@ void TCustomEdit::SetSelStart(Integer Value)
 
 Integer TCustomEdit::SelLength()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     return R.cpMax - R.cpMin;
 }
 
 void TCustomEdit::SetSelLength(Integer Value)
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     R.cpMax = R.cpMin + std::max(Value, 0);
     Perform(EM_EXSETSEL, 0, LPARAM(&R));
@@ -323,7 +340,7 @@ bool TCustomMemo::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint Mou
 
 TPoint TCustomMemo::CaretPos()
 {
-    CHARRANGE R;
+    CHARRANGE R {}; // no window: nothing selected
     Perform(EM_EXGETSEL, 0, LPARAM(&R));
     const Integer Line = Integer(Perform(EM_EXLINEFROMCHAR, 0, R.cpMax));
     return Point(R.cpMax - Integer(Perform(EM_LINEINDEX, WPARAM(Line), 0)), Line);

@@ -20,6 +20,8 @@ public:
     void Create(TComponent* AOwner) override;
     ~TCustomEdit() override;
 
+    // Without a window yet (no parent, say), the edit keeps the text and
+    // gives it to its window when that is made.
     String Text();
     void SetText(const String& Value) override;
     virtual Integer SelStart();
@@ -46,6 +48,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    // The text stays when the window goes (a new parent, a new window).
+    void DestroyWnd() override;
     void DefaultHandler(TMessage& Message) override;
     void PaintWindow(HDC Dc) override;
     bool PaintsFocus() override { return true; }
@@ -61,6 +65,8 @@ private:
     TOwnedPtr<TControlCanvas> FEditCanvas;
     Integer FMaxLength = 0;
     bool FReadOnly = false;
+    // The text while there is no window.
+    String FKeptText;
 };
 
 class TCustomMemo : public TCustomEdit {

@@ -2,6 +2,7 @@
 #include "rtl/Threads.h"
 #include "win/Painting.h"
 #include "win/Presenter.h"
+#include "win/WatchedDescriptors.h"
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -66,8 +67,9 @@ void CheckTimeChange(TThreadQueue& Queue)
             CallWindowProc(Window->Proc, Window->Handle, WM_TIMECHANGE, 0, 0);
 }
 
-// The main thread's wait when the presenter has a descriptor: poll() on it
-// and on the queue's event descriptor, which every waker writes to.
+// The main thread's wait when the presenter has a descriptor or others are
+// watched: poll() on them and on the queue's event descriptor, which every
+// waker writes to.
 void WaitWithPresenter(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock, int Fd, std::optional<UInt64> Due)
 {
     int WakeFd = Queue.WakeFd.load();
@@ -87,8 +89,9 @@ void WaitWithPresenter(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock, 
         Timeout = *Due <= Now ? 0 : int(std::min<UInt64>(*Due - Now, 1000));
     }
     Lock.unlock();
-    pollfd Fds[2] = { { Fd, POLLIN, 0 }, { WakeFd, POLLIN, 0 } };
-    ::poll(Fds, 2, Timeout);
+    std::vector<pollfd> Fds { { Fd, POLLIN, 0 }, { WakeFd, POLLIN, 0 } };
+    AddWatchedDescriptors(Fds);
+    ::poll(Fds.data(), Fds.size(), Timeout);
     std::uint64_t Count;
     while (::read(WakeFd, &Count, sizeof Count) > 0) { }
     Lock.lock();
@@ -123,8 +126,10 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             CheckTimeChange(*Queue);
         }
         // What the screen sent becomes input records before anything is looked at.
-        if (Main)
+        if (Main) {
             Presenter().Dispatch();
+            DispatchWatchedDescriptors();
+        }
         std::unique_lock Lock(Queue->Lock);
         while (!Queue->Sent.empty())
             HandleSent(*Queue, Lock);
@@ -214,7 +219,7 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             continue;
         const int PresenterFd = Main ? Presenter().FileDescriptor() : -1;
         Queue->FetchWaiting = true;
-        if (PresenterFd >= 0)
+        if (PresenterFd >= 0 || (Main && HasWatchedDescriptors()))
             WaitWithPresenter(*Queue, Lock, PresenterFd, NextTimerDue(*Queue, Wnd, Min, Max));
         else
             TimeSource().Wait(Queue->Wake, Lock, NextTimerDue(*Queue, Wnd, Min, Max));

@@ -34,7 +34,12 @@ int SpawnProgram(const std::vector<std::string>& Args, const TSpawnSetup& Setup,
     posix_spawnattr_setsigmask(&Attr, &Signals);
     sigaddset(&Signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&Attr, &Signals);
-    posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short Flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (Setup.NewProcessGroup) {
+        posix_spawnattr_setpgroup(&Attr, 0);
+        Flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&Attr, Flags);
 
     std::vector<char*> Argv;
     for (const std::string& A : Args)

@@ -25,6 +25,9 @@ struct TSpawnSetup {
     int StandardOutput = -1;
     // Standard input from /dev/null instead of ours.
     bool InputFromNull = false;
+    // A process group of its own (led by the child), so that it and what
+    // it starts can be ended together.
+    bool NewProcessGroup = false;
 };
 
 // Starts Args (Args[0] names the program): 0 and the child's id, else the

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +198,34 @@ HINSTANCE OpenDocument(StringView File, StringView Directory)
     if (Argument.empty() || Argument[0] == '-')
         return SE_ERR_FNF;
     return Spawn(true, { "xdg-open", Argument }, StringToUTF8(Directory));
+}
+
+bool IsOpenableDocument(StringView File)
+{
+    const std::string Name = StringToUTF8(File);
+    struct stat St {};
+    if (Name.empty() || ::lstat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || (St.st_mode & 0111) != 0)
+        return false;
+    const std::string Ext = std::filesystem::path(Name).extension().string();
+    if (Ext.size() == 8 && strncasecmp(Ext.c_str(), ".desktop", 8) == 0)
+        return false;
+    char Head[4] = {};
+    const int Fd = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (Fd < 0)
+        return false;
+    const ssize_t Got = ::read(Fd, Head, sizeof Head);
+    ::close(Fd);
+    const std::string_view H(Head, Got > 0 ? size_t(Got) : 0);
+    return !(H.starts_with("\x7f" "ELF") || H.starts_with("#!"));
+}
+
+HINSTANCE OpenDocumentOrFolder(StringView File)
+{
+    if (IsOpenableDocument(File))
+        return OpenDocument(File);
+    const std::string Name = StringToUTF8(File);
+    const std::string Folder = std::filesystem::path(Name).parent_path().string();
+    return OpenDocument(UTF8ToString(Folder.empty() ? std::string(".") : Folder));
 }
 
 void WaitForStartedPrograms()

@@ -37,6 +37,13 @@ HINSTANCE ShellExecute(HWND Owner, StringView Verb, StringView File, StringView 
 // path is made absolute first. Answers as ShellExecute does.
 HINSTANCE OpenDocument(StringView File, StringView Directory = {});
 
+// True when File may go to xdg-open as a document: a regular file (not a
+// link) without executable bits that is no ELF image, no script ("#!") and
+// no ".desktop" entry. What came from outside opens only so.
+bool IsOpenableDocument(StringView File);
+// Opens File as a document, or its folder when it is not one.
+HINSTANCE OpenDocumentOrFolder(StringView File);
+
 // The arguments of a command line by the Windows rules: blanks and tabs
 // separate outside double quotes; 2n backslashes before a quote give n and
 // the quote opens or closes; 2n + 1 give n and a literal quote; "" inside

@@ -149,6 +149,11 @@ String GetConfigDirectory()
     return UTF8ToString(ConfigHome());
 }
 
+String GetDownloadDirectory()
+{
+    return UTF8ToString(UserFolder("XDG_DOWNLOAD_DIR", "Downloads"));
+}
+
 bool SHGetSpecialFolderPath(Integer Csidl, String& Path, bool Create)
 {
     Path.clear();

@@ -38,6 +38,9 @@ String GetHomeDirectory();
 String GetAppDataDirectory();
 // $XDG_CONFIG_HOME when absolute, else ~/.config/.
 String GetConfigDirectory();
+// The user's download folder: XDG_DOWNLOAD_DIR of "user-dirs.dirs", else
+// ~/Downloads/ (not made).
+String GetDownloadDirectory();
 
 // The folder of a special folder id; False (and Path empty) for an id it
 // does not know or a folder that cannot be made. The user's desktop,

@@ -10,6 +10,7 @@
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
 
@@ -17,6 +18,12 @@ const Char* const SorvaneTitle = u"Quorvale Sorvane Recovery";
 const Char* const SorvaneRegKey = u"Software\\Quorvale\\KXR7\\";
 
 X_REGISTER_CLASS(TDuzO)
+
+// The wizard's event calls it by its published name.
+X_PUBLISHED(TDuzO)
+{
+    X_METHOD(AppWizTerminate);
+}
 
 namespace {
 
@@ -32,18 +39,12 @@ TlgData* BuiltInLanguages(TComponent* Owner)
     return nullptr;
 }
 
-String LgWord(Cardinal Id)
-{
-    return Lg() ? Lg()->GetWord(Id) : String();
-}
-
+// The current language's named stream; a language without it gives an
+// empty text.
 void LoadRtf(TXHelpDialog* Dialog, const String& Name)
 {
-    const std::string Rtf = TlgData::NamedRtf(Name);
-    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    Stream->WriteBuffer(Rtf.data(), Int64(Rtf.size()));
-    Stream->SetPosition(0);
-    Dialog->Data()->LoadFromStream(u".rtf", Stream.get());
+    if (Lg())
+        Dialog->Data()->LoadFromStream(u".rtf", Lg()->GetStream(Name));
 }
 
 }
@@ -54,9 +55,11 @@ void TDuzO::Create(TComponent* AOwner)
     SetName(u"DuzO");
     FAppWiz = New<TXAppWizard>(this);
     FAppWiz->SetAllowReadOnly(false);
+    FAppWiz->OnTerminate.SetMethod({ MethodAddress(StaticClass(), u"AppWizTerminate"), this });
     FAboutDlg = New<TXAboutDialog>(this);
     FLicenseDlg = New<TXHelpDialog>(this);
     FHelpDlg = New<TXHelpDialog>(this);
+    CreateOnline();
 
     GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
         TXNotificationHandler::Of<&TDuzO::ExecuteAppCommand>(this));
@@ -70,9 +73,15 @@ void TDuzO::Create(TComponent* AOwner)
     FIni = New<TXKXRIni>(this);
     FIni->ResetFromRegistry(SorvaneRegKey);
 
-    AddRecoverySkinBoxes(this);
-    FEngine.reset(CreateKXREngine(FIni, nullptr, true));
+    // The skin, with the compose method of the command bar's share bar.
+    auto* Skin = New<TXCyanKXRSkinData>(this);
+    Skin->ComposeMethods()->SetValue(MainComposeMethod, NewComposeMethod([](IXComposer* Composer) {
+        IPtr<IXComposableControlFactory> ShareBar(New<TXComposableFrame>(TXKXRShareFrm::StaticClass()));
+        Composer->Add(ShareBar.Get());
+    }));
+    FEngine.reset(CreateKXREngine(FIni, IPtr<IInterface>(static_cast<IXDRSkin*>(Skin)), true));
     FEngine->NoFilesHook = &TDuzO::NoFilesFound;
+    RegisterOnlineServices();
     if (Application)
         if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
             if (View->Window()) {
@@ -105,7 +114,7 @@ TDuzO::~TDuzO() = default;
 
 String TDuzO::HomePage()
 {
-    return u"https://www.quorvale.example/";
+    return MakerWebSite();
 }
 
 String TDuzO::SupportPage()
@@ -123,8 +132,15 @@ void TDuzO::ExecuteAppCommand(IXNotification* Notification)
     case xacAbout: FAboutDlg->Execute(); break;
     case xacSupport: QVSystem()->ShellOpen(SupportPage()); break;
     case xacLicense: FLicenseDlg->Execute(); break;
-    default: break; // the update check comes with the online parts
+    case xacUpdates: CheckForUpdates(); break;
+    default: break;
     }
+}
+
+void TDuzO::AppWizTerminate(TObject* Sender)
+{
+    if (Application && Application->MainForm())
+        Application->MainForm()->Close();
 }
 
 void TDuzO::InitializeLg()
@@ -133,7 +149,7 @@ void TDuzO::InitializeLg()
     LoadRtf(FLicenseDlg, u"kxrlicense");
     LoadRtf(FHelpDlg, u"kxrhelp");
     FAboutDlg->Options()->Composer = this;
-    FAboutDlg->Options()->ShowUpdates = false;
+    FAboutDlg->Options()->ShowUpdates = true;
 }
 
 void TDuzO::Compose(IXComposer* Composer)

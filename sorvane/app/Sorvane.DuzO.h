@@ -16,12 +16,18 @@
 
 class TXAppWizard;
 class TXHelpDialog;
+class TXNetEngine;
+class TXNetTocDialog;
+class TXServers;
 class TlgData;
 
 // The window title and the single instance's name.
 extern const Char* const SorvaneTitle;
 // The settings' key below HKEY_CURRENT_USER.
 extern const Char* const SorvaneRegKey;
+// The program's own content servers, for the process-wide server list
+// (the caller owns the list).
+TXServers* CreateSorvaneServers();
 
 // The application action codes the data module serves besides help and
 // about.
@@ -52,11 +58,20 @@ public:
     TXHelpDialog* HelpDlg() const { return FHelpDlg; }
     TXKXRIni* Ini() const { return FIni; }
     TXKXREngine* Engine() const { return FEngine.get(); }
+    TXNetEngine* NetEngine() const { return FNetEngine; }
+    TXNetTocDialog* TocDlg() const { return FTocDlg; }
 
     // The application engine's actions.
     void ExecuteAppCommand(IXNotification* Notification);
+    // The wizard's OnTerminate (another program asked us to end): the main
+    // form closes by the path of its close box, so the current page may
+    // still refuse.
+    void AppWizTerminate(TObject* Sender);
     // Captions and texts of the current language (a language procedure).
     void InitializeLg();
+    // The updates (-210): the table of contents asked of the servers, shown
+    // when it comes.
+    void CheckForUpdates();
     // The maker's pages.
     static String HomePage();
     static String SupportPage();
@@ -68,8 +83,14 @@ private:
     TXHelpDialog* FHelpDlg = nullptr;
     TXKXRIni* FIni = nullptr;
     TOwnedPtr<TXKXREngine> FEngine;
+    TXNetEngine* FNetEngine = nullptr;
+    TXNetTocDialog* FTocDlg = nullptr;
     bool FListening = false;
 
+    // The network engine and the table-of-contents dialog.
+    void CreateOnline();
+    // The program's servers and its client service.
+    void RegisterOnlineServices();
     // The About box's product text.
     void Compose(IXComposer* Composer) override;
     static void NoFilesFound();

@@ -1,5 +1,8 @@
 // The recovery program's built-in language: English with the program's
-// identity, and the help and licence texts that go with it.
+// identity and its named streams: the help, licence and card-help texts
+// ("kxrhelp", "kxrlicense", "kxrcardhelp", rich text) and the Finish
+// page's picture ("Finish", PNG). The windows read them through the current
+// language (`Lg()->GetStream`), so another language brings its own.
 //
 //     TlgData* Languages = New<TlgData>(Application);
 //     Wizard->AddLanguageStream(Languages->lgStream());
@@ -19,9 +22,6 @@ public:
 
     // The built-in language file.
     TMemoryStream* lgStream() const { return FStream.get(); }
-    // The rich texts of the built-in language, by their stream names
-    // ("kxrhelp", "kxrlicense"); empty for any other name.
-    static std::string NamedRtf(const String& Name);
 
 private:
     TOwnedPtr<TMemoryStream> FStream;

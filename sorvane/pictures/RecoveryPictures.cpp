@@ -2,8 +2,9 @@
 // a C++ include file of named PNG byte arrays: the start picture, the
 // smiley, the arrow, the header band (tile and right edge), the kind
 // pictures (photo, video, audio; large and small), the sort arrows, the
-// "Finish" picture and one badge per extension named on the command line,
-// at 22 x 16 and at twice 72 x 72 (so that 144 dots per inch stay sharp).
+// "Finish" picture, the share bar's buttons and one badge per extension
+// named on the command line, at 22 x 16 and at twice 72 x 72 (so that 144
+// dots per inch stay sharp).
 // The pictures are this project's own; the build runs this once.
 //
 // Usage: RecoveryPictures <output .inc> .jpg .arw ...
@@ -176,6 +177,30 @@ void ExtensionTag(cairo_t* Cr, const std::string& Extension, double W, double H,
     Rgb(Cr, 0xFFFFFF);
     cairo_move_to(Cr, Tx + (TagW - E.x_advance) / 2, Ty + TagH / 2 - (E.y_bearing + E.height / 2));
     cairo_show_text(Cr, Text.c_str());
+}
+
+// A share button's picture: a rounded tile in Color with Letters in white;
+// under the pointer (Hot) the tile is lighter and outlined.
+void ShareTile(cairo_t* Cr, unsigned Color, const char* Letters, bool Hot)
+{
+    const double S = 46;
+    RoundRect(Cr, 2, 2, S - 4, S - 4, 9);
+    Rgb(Cr, Color);
+    cairo_fill_preserve(Cr);
+    if (Hot) {
+        Rgb(Cr, 0xFFFFFF, 0.3);
+        cairo_fill_preserve(Cr);
+    }
+    Rgb(Cr, 0x000000, 0.25);
+    cairo_set_line_width(Cr, Hot ? 2.5 : 1.5);
+    cairo_stroke(Cr);
+    cairo_select_font_face(Cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(Cr, std::string(Letters).size() > 1 ? 22 : 30);
+    cairo_text_extents_t E;
+    cairo_text_extents(Cr, Letters, &E);
+    cairo_move_to(Cr, (S - E.width) / 2 - E.x_bearing, (S - E.height) / 2 - E.y_bearing);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_show_text(Cr, Letters);
 }
 
 void Smiley(cairo_t* Cr)
@@ -396,6 +421,17 @@ int main(int Argc, char** Argv)
     Add("ImagesBox", "svideo", 22, 16, [](cairo_t* Cr) { Film(Cr, 0.5, 1.5, 15, 12); });
     Add("ImagesBox", "saudio", 22, 16, [](cairo_t* Cr) { Audio(Cr, 0, 0, 16, 16); });
     Add("Language", "Finish", 624, 257, Finish);
+    // The share bar's pictures (drawn at twice their 23 x 23).
+    const struct {
+        const char* Name;
+        unsigned Color;
+        const char* Letters;
+    } Shares[] = { { "facebook", 0x3B5B9A, "f" }, { "googleplus", 0xD14836, "g+" }, { "twitter", 0x2AA3E0, "t" },
+        { "pinterest", 0xC4202A, "P" } };
+    for (const auto& Share : Shares)
+        for (bool Hot : { false, true })
+            Add("Share", std::string(Share.Name) + (Hot ? "-hot" : ""), 46, 46,
+                [&](cairo_t* Cr) { ShareTile(Cr, Share.Color, Share.Letters, Hot); });
     Add("SmallExtImagesBox", "ascend", 22, 16, [](cairo_t* Cr) { SortArrow(Cr, true); });
     Add("SmallExtImagesBox", "descend", 22, 16, [](cairo_t* Cr) { SortArrow(Cr, false); });
     for (int I = 2; I < Argc; ++I) {

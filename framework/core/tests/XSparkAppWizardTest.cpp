@@ -574,6 +574,70 @@ TEST_F(AppWizardTest, TheMenuAndComboAreFilledAndAClickLoadsAndRecaptionsOnce)
     UnregisterLanguageListener(Recaptions.Proc());
 }
 
+namespace {
+
+// A combo box that would list languages by their ids.
+class TIdComboBox : public TComboBox, public IXLanguageList {
+    X_CLASS(TIdComboBox, TComboBox)
+    X_INTERFACES(TIdComboBox, IXLanguageList)
+    X_NOT_COUNTED
+public:
+    void AddLanguage(Cardinal LangID) override { Items()->Add(u"id " + IntToStr(Integer(LangID))); }
+};
+
+X_REGISTER_CLASS(TIdComboBox)
+
+}
+
+TEST_F(AppWizardTest, FillLanguageListNamesTheShownLanguagesAndSelectsTheCurrentOne)
+{
+    TOwnedPtr<TMemoryStream> English(NewEnglishLanguageStream(TestAppID, TestAppVer));
+    auto German = LanguageStream(u"German", 7);
+    auto French = LanguageStream(u"French", 12);
+    auto Wizard = NewWizard();
+    for (TStream* S : { static_cast<TStream*>(English.get()), static_cast<TStream*>(German.get()),
+             static_cast<TStream*>(French.get()) })
+        Wizard->AddLanguageStream(S);
+    ASSERT_TRUE(Wizard->LoadSavedLanguage());
+    TOwnedPtr<TIdComboBox> Combo(New<TIdComboBox>(nullptr));
+    TOwnedPtr<TMenuItem> Menu(New<TMenuItem>(nullptr));
+    TOwnedPtr<TButton> Other(New<TButton>(nullptr));
+
+    // The framework's filling lists by id; this one always by name.
+    Wizard->FillLanguageControl(Combo.get());
+    EXPECT_EQ(Combo->Items()->CommaText(), u"\"id 9\",\"id 12\",\"id 7\"");
+    const struct {
+        Integer Load; // the shown language loaded first
+        Integer Selected;
+    } Cases[] = { { 2, 2 }, { 1, 1 }, { 0, 0 } };
+    for (const auto& C : Cases) {
+        ASSERT_TRUE(Wizard->LoadLanguage(C.Load));
+        Wizard->FillLanguageList(Combo.get());
+        Wizard->FillLanguageList(Menu.get());
+        Wizard->FillLanguageList(Other.get()); // left alone
+        EXPECT_EQ(Combo->Items()->CommaText(), u"English,French,German") << C.Load;
+        EXPECT_EQ(Combo->ItemIndex(), C.Selected) << C.Load;
+        ASSERT_EQ(Menu->Count(), 3);
+        for (Integer I = 0; I < 3; ++I) {
+            EXPECT_TRUE(Menu->Items(I)->RadioItem());
+            EXPECT_EQ(Menu->Items(I)->Checked(), I == C.Selected) << C.Load << " " << I;
+        }
+    }
+    // The combo's change and a menu click load what they show.
+    Combo->SetItemIndex(2);
+    Combo->OnChange(Combo.get());
+    EXPECT_EQ(GetCurrentLgID(), 7u);
+    Menu->Items(1)->Click();
+    EXPECT_EQ(GetCurrentLgID(), 12u);
+
+    // While language notifications are suspended nothing is filled.
+    Combo->Items()->Clear();
+    SuspendLanguageListeners();
+    Wizard->FillLanguageList(Combo.get());
+    ResumeLanguageListeners(false);
+    EXPECT_EQ(Combo->Items()->Count(), 0);
+}
+
 TEST_F(AppWizardTest, TheBuiltInEnglishIsALanguageFileOfTheProgram)
 {
     TOwnedPtr<TMemoryStream> English(NewEnglishLanguageStream(7000, 500));

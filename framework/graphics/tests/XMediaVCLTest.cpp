@@ -8,6 +8,7 @@
 #include "graphics/XMedia.VCL.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "rtl/DateTime.h"
+#include "rtl/StringList.h"
 
 using namespace ControlTests;
 
@@ -161,5 +162,37 @@ TEST_F(RecoveryRoutines, ImageListsFromCollectionsKeepTheCollectionsIndexes)
         // Stretched over the whole cell, not fitted.
         EXPECT_EQ(Got->Pixel(0, 0) & 0xFFFFFF, ColorToRGB(Expected[I])) << I;
         EXPECT_EQ(Got->Pixel(21, 15) & 0xFFFFFF, ColorToRGB(Expected[I])) << I;
+    }
+}
+
+TEST_F(RecoveryRoutines, AddImageKeepsAnItemOnlyForAPicture)
+{
+    TOwnedPtr<TXImageCollection> Pictures(New<TXImageCollection>(static_cast<TPersistent*>(nullptr)));
+    TOwnedPtr<TBitmap> Red(MakeOwned<TBitmap>());
+    Red->SetSize(40, 20);
+    Red->Fill(clRed);
+    TOwnedPtr<TXImageObject> Stored(New<TXImageObject>());
+    ASSERT_TRUE(Stored->LoadFromObject(Red.get()));
+    TOwnedPtr<TStringList> NoPicture(New<TStringList>());
+    const struct {
+        TObject* Source;
+        const char16_t* Name;
+        bool Added;
+    } Cases[] = {
+        { Red.get(), u"red", true },
+        { Stored.get(), u"copy", true },
+        { NoPicture.get(), u"text", false },
+        { nullptr, u"none", false },
+    };
+    for (const auto& C : Cases) {
+        const Integer Before = Pictures->Count();
+        TXImageItem* Item = Pictures->AddImage(C.Source, C.Name);
+        EXPECT_EQ(Item != nullptr, C.Added) << Testing::U8(C.Name);
+        EXPECT_EQ(Pictures->Count(), Before + (C.Added ? 1 : 0));
+        if (Item) {
+            EXPECT_EQ(Item->DisplayName(), C.Name);
+            EXPECT_EQ(Item->ImageData()->Width(), 40);
+            EXPECT_EQ(Pictures->FindByName(C.Name), Item);
+        }
     }
 }

@@ -45,11 +45,28 @@ TEST(QVSkin, NamedBoxesAreFoundByExactNameAndLeaveTheListWhenFreed)
     EXPECT_EQ(Skin->GetImagesBox(u"Gone"), DefaultImagesBox());
 }
 
+TEST(QVSkin, ARegisteredBoxTakesThePlaceOfTheBoxesOfItsName)
+{
+    TOwnedPtr<TXImagesBox> First(NewBox(u"RegisteredBox")), Second(NewBox(u"RegisteredBox"));
+    QVSkin()->AddImagesBox(First.get());
+    RegisterSkinImagesBox(Second.get());
+    EXPECT_EQ(SkinImagesBox(u"RegisteredBox"), Second.get());
+    RegisterSkinImagesBox(Second.get()); // once
+    RegisterSkinImagesBox(nullptr);
+    Integer Listed = 0;
+    for (Integer I = 0; I < QVSkin()->ImagesBoxes()->Count(); ++I)
+        Listed += QVSkin()->ImagesBoxes()->Items(I)->Name() == u"RegisteredBox";
+    EXPECT_EQ(Listed, 1);
+    Second.reset();
+    EXPECT_EQ(SkinImagesBox(u"RegisteredBox"), DefaultImagesBox());
+}
+
 TEST(QVSkin, TheGlobalSkinAnswersTheDefaultBoxForAnUnknownName)
 {
     ASSERT_NE(QVSkin(), nullptr);
     EXPECT_EQ(SkinImagesBox(u"No such box"), DefaultImagesBox());
     EXPECT_NE(SkinImagesBox(u"No such box"), nullptr);
+    EXPECT_EQ(SkinImagesByName(u"No such box"), DefaultImagesBox()->Images());
 }
 
 }

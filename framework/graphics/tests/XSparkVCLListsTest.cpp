@@ -120,6 +120,87 @@ TEST_F(XSparkLists, ThreeClicksSortAscendingDescendingThenInDataOrderWithTheirAr
     EXPECT_EQ(List->SortOrder(), lsoNone);
 }
 
+TEST_F(XSparkLists, CheckAllAndCheckGroupSetOnlyTheirItems)
+{
+    TXListView* List = MakeList({ u"a", u"b", u"c", u"d" });
+    List->SetCheckboxes(true);
+    const Integer Groups[] = { 0, 1, 0, 2 };
+    for (Integer I = 0; I < 4; ++I)
+        List->Items()->Item(I)->SetGroupID(Groups[I]);
+    Integer Told = 0;
+    List->OnItemChecked = [&](TObject*, TListItem*) { ++Told; };
+    auto Checks = [&] {
+        std::string S;
+        for (Integer I = 0; I < List->Items()->Count(); ++I)
+            S += List->Items()->Item(I)->Checked() ? 'x' : '.';
+        return S;
+    };
+    const struct {
+        std::function<void()> Act;
+        const char* Checks;
+    } Cases[] = {
+        { [&] { List->CheckAll(); }, "xxxx" },
+        { [&] { List->UncheckGroup(0); }, ".x.x" },
+        { [&] { List->UncheckGroup(7); }, ".x.x" }, // no such group
+        { [&] { List->UncheckAll(); }, "...." },
+        { [&] { List->CheckGroup(2); }, "...x" },
+        { [&] { List->CheckGroup(0); }, "x.xx" },
+    };
+    for (const auto& C : Cases) {
+        C.Act();
+        EXPECT_EQ(Checks(), C.Checks);
+    }
+    EXPECT_GT(Told, 0);
+    EXPECT_EQ(List->AddItem(u"e")->Caption(), u"e");
+    EXPECT_EQ(List->Items()->Count(), 5);
+
+    // A handler that frees the list ends the walk.
+    List->OnItemChecked = [&](TObject*, TListItem*) { FreeAndNil(List); };
+    List->CheckAll();
+    EXPECT_EQ(List, nullptr);
+}
+
+TEST_F(XSparkLists, SortFunctionsSortBothWaysByTheSortColumnAndAFailureCountsAsEqual)
+{
+    TXListView* List = MakeList({ u"pear", u"Apple", u"fig" });
+    const char16_t* Sizes[] = { u"b", u"C", u"a" };
+    for (Integer I = 0; I < 3; ++I)
+        List->Items()->Item(I)->SubItems()->Add(Sizes[I]);
+    List->SetColumnSort(true);
+    List->AddSortFunction(&TXCustomListView::CompareCaptions);
+    List->AddSortFunction(&TXCustomListView::CompareSubItems);
+    // A third column whose comparison raises: the order stays.
+    List->Columns()->Add()->SetCaption(u"Bad");
+    List->AddSortFunction([](TListItem*, TListItem*, Integer) -> Integer { throw EConvertError(u"bad"); });
+    ASSERT_EQ(List->SortItems()->Count(), 3);
+    const struct {
+        Integer Column;
+        TXListSortOrder Order;
+        Strings Captions;
+    } Cases[] = {
+        { 0, lsoAscending, { u"Apple", u"fig", u"pear" } },
+        { 0, lsoDescending, { u"pear", u"fig", u"Apple" } },
+        { 1, lsoDescending, { u"Apple", u"pear", u"fig" } }, // C, b, a
+        { 1, lsoAscending, { u"fig", u"pear", u"Apple" } },
+        { 2, lsoAscending, { u"fig", u"pear", u"Apple" } },
+        { 1, lsoNone, { u"pear", u"Apple", u"fig" } }, // the data order
+    };
+    for (const auto& C : Cases) {
+        List->SetSortOrder(C.Order);
+        List->SetSortColumn(C.Column);
+        EXPECT_EQ(List->SortColumn(), C.Column);
+        EXPECT_EQ(Captions(List), C.Captions) << C.Column << " " << int(C.Order);
+    }
+    EXPECT_EQ(GetXErrorCode(), xecUnspecified);
+    ClearXError();
+
+    // A sub-item a row lacks reads as empty text.
+    List->Items()->Item(0)->SubItems()->Clear();
+    List->SetSortOrder(lsoAscending);
+    List->SetSortColumn(1);
+    EXPECT_EQ(Captions(List).front(), u"pear");
+}
+
 TEST_F(XSparkLists, WithoutColumnSortAClickOnlyTellsTheHandler)
 {
     TXListView* List = MakeList({ u"b", u"a" });

@@ -210,6 +210,38 @@ TEST_F(XSparkControls, PlacingRoutines)
     EXPECT_TRUE(C->ControlStyle().Contains(csOpaque));
 }
 
+TEST_F(XSparkControls, SetChildrenBoolPropertySetsTheChildrenNotDeeper)
+{
+    auto* Group = New<TXCustomControl>(Form);
+    Group->SetParent(Form);
+    auto* Graphic = New<TXGraphicControl>(Form);
+    Graphic->SetParent(Group);
+    auto* Inner = New<TXCustomControl>(Form);
+    Inner->SetParent(Group);
+    auto* Deeper = New<TXGraphicControl>(Form);
+    Deeper->SetParent(Inner);
+    const struct {
+        const char16_t* Name;
+        bool Value;
+        bool Group, Graphic, Inner, Deeper; // ParentFont afterwards
+    } Cases[] = {
+        { u"ParentFont", false, true, false, false, true },
+        { u"ParentFont", true, true, true, true, true },
+        { u"NoSuchProperty", false, true, true, true, true },
+    };
+    for (const auto& C : Cases) {
+        SetChildrenBoolProperty(Group, C.Name, C.Value);
+        EXPECT_EQ(Group->ParentFont(), C.Group);
+        EXPECT_EQ(Graphic->ParentFont(), C.Graphic);
+        EXPECT_EQ(Inner->ParentFont(), C.Inner);
+        EXPECT_EQ(Deeper->ParentFont(), C.Deeper);
+    }
+    SetChildrenBoolProperty(Group, u"ShowHint", true);
+    EXPECT_TRUE(Graphic->ShowHint());
+    EXPECT_FALSE(Deeper->ShowHint());
+    SetChildrenBoolProperty(nullptr, u"ParentFont", false); // nothing to set
+}
+
 TEST(XSparkParams, PopupAndTransparentParameters)
 {
     TCreateParams P;

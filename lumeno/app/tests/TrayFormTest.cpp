@@ -363,6 +363,68 @@ TEST_F(TrayForms, GalleryOfTheTrayMenuAt96And144Dpi)
     SetScreenDPI(96, 96);
 }
 
+namespace {
+
+// Takes what the loop has until Done holds. It never waits in the loop:
+// on the manual clock nothing would wake a wait the watcher's end left
+// without a descriptor.
+bool PumpUntil(const std::function<bool()>& Done)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool Result = Done();
+    while (!Result && std::chrono::steady_clock::now() < Deadline) {
+        Application->ProcessMessages();
+        Result = Done();
+    }
+    return Result;
+}
+
+}
+
+TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
+{
+    // A gsettings that knows the schema (the icons are hidden now) and
+    // whose watcher reports one change, then ends.
+    TTempFolder Tools, Runtime;
+    TRecorder GSettings(Tools / "gsettings", Tools / "gsettings.txt",
+        "case \"$1\" in monitor) echo 'show-desktop-icons: false';; get) echo false;; esac\n");
+    const char* Path = std::getenv("PATH");
+    TScopedEnv PathEnv("PATH", Tools.Path().string() + ":" + (Path ? Path : ""));
+    TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
+    TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
+    MakeData();
+    TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
+    ASSERT_FALSE(Icons->HideIcons());
+    Tray->AppWizLoadIni(nullptr);
+    ASSERT_NE(Tray->DesktopIconsWatch(), nullptr);
+    // The change arrives as WM_SETTINGCHANGE(0); the setting and the menu
+    // follow the desktop, and the watcher that ended is gone.
+    ASSERT_TRUE(PumpUntil([&] { return Icons->HideIcons() && !Tray->DesktopIconsWatch(); }));
+    EXPECT_TRUE(Tray->actRestoreDesktopIcons->Visible());
+    EXPECT_FALSE(Tray->actHideDesktopIcons->Visible());
+    const std::vector<TRecorder::TArgs> Runs = GSettings.Runs();
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(),
+                  TRecorder::TArgs { "monitor", "org.mate.background", "show-desktop-icons" }),
+        1);
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(),
+                  TRecorder::TArgs { "get", "org.mate.background", "show-desktop-icons" }),
+        2); // the probe and the reading after the change
+
+    // A WM_SETTINGCHANGE of another kind reads nothing.
+    SendMessage(Tray->Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    EXPECT_EQ(GSettings.Runs().size(), Runs.size());
+
+    // No watcher where the tool lacks the schema, nor on a desktop that
+    // keeps its icons to itself.
+    TRecorder Unknown(Tools / "gsettings", Tools / "unknown.txt", "exit 1\n");
+    Tray->WatchDesktopIcons();
+    EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
+    EXPECT_EQ(Unknown.Runs().size(), 0u); // ended before it recorded
+    TScopedEnv Gnome("XDG_CURRENT_DESKTOP", std::string("GNOME"));
+    Tray->WatchDesktopIcons();
+    EXPECT_EQ(Tray->DesktopIconsWatch(), nullptr);
+}
+
 TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
 {
     MakeData();

@@ -62,6 +62,36 @@ TEST_F(Edits, CharCaseAndNumbersOnlyShapeWhatIsTypedAndSet)
     EXPECT_EQ(Edit->Text(), u"mixed");
 }
 
+TEST_F(Edits, TextSetBeforeTheWindowIsKeptUntilItComesAndAfterItGoes)
+{
+    // No parent, so no window: setting the text raised before.
+    TOwnedPtr<TEdit> Loose(New<TEdit>(nullptr));
+    Integer Changes = 0;
+    Loose->OnChange = [&](TObject*) { ++Changes; };
+    Loose->SetCharCase(ecUpperCase);
+    Loose->SetText(u"8 GB");
+    EXPECT_FALSE(Loose->HandleAllocated());
+    EXPECT_EQ(Loose->Text(), u"8 GB");
+    EXPECT_EQ(Loose->SelStart(), 0);
+    EXPECT_EQ(Loose->SelLength(), 0);
+    EXPECT_EQ(Loose->SelText(), u"");
+    // Its window takes the text (shaped as set text is); that is no change.
+    Loose->SetParent(Form);
+    Loose->HandleNeeded();
+    EXPECT_EQ(Loose->Text(), u"8 GB");
+    EXPECT_EQ(Changes, 0);
+    Loose->SetText(u"16 gb");
+    EXPECT_EQ(Loose->Text(), u"16 GB");
+    EXPECT_EQ(Changes, 1);
+    // Taken off its parent, its window goes and the text stays.
+    Loose->SetParent(nullptr);
+    EXPECT_FALSE(Loose->HandleAllocated());
+    EXPECT_EQ(Loose->Text(), u"16 GB");
+    Loose->SetParent(Form);
+    Loose->HandleNeeded();
+    EXPECT_EQ(Loose->Text(), u"16 GB");
+}
+
 TEST_F(Edits, AMaskedTextNeverReachesTheClipboard)
 {
     Edit->SetPasswordChar(u'*');

@@ -8,16 +8,29 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.VCL.Dlgs.Help.h"
 #include "rtl/testing/Testing.h"
+#include "sorvane/XDR.Dlgs.Disk.h"
+#include "sorvane/XDR.Dlgs.Finish.h"
 #include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/XDR.Skin.h"
+#include "sorvane/XDR.View.Pages.KXR.h"
+#include "graphics/XSpark.VCL.Panels.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
+#include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
 #include "vcl/Forms.h"
+#include "win/InstanceLock.h"
 #include "win/RegistryKeys.h"
 #include "core/XCore.App.h"
 #include "gdi/PngImage.h"
 #include "win/tests/ModalScript.h"
+#include "forms/XSpark.Toc.Filer.h"
+#include "online/XNetTocD.h"
+#include "online/tests/NetTestSupport.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -32,8 +45,9 @@ bool KeyExists(const String& Key)
 }
 
 // A language of the program's identity named Name whose licence caption
-// is License.
-TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& License)
+// is License, with the named rich texts Texts (name, text).
+TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& License,
+    const std::vector<std::pair<String, std::string>>& Texts = {})
 {
     TOwnedPtr<TXLgProject> Project(New<TXLgProject>());
     Project->SetName(Name);
@@ -45,11 +59,34 @@ TMemoryStream* NewLanguage(const String& Name, Cardinal LgID, const String& Lice
         Words.emplace_back(W.Id, W.Id == wLicenseAgreement ? License : UTF8ToString(W.Text));
     const UTF8String Text = MakeWordTableText(Words);
     Project->Words()->WriteBuffer(Text.data(), Int64(Text.size()));
+    for (const auto& Named : Texts) {
+        TXBI* Item = Project->Streams()->Add();
+        Item->SetDisplayName(Named.first);
+        TOwnedPtr<TBytesStream> Data(New<TBytesStream>(std::vector<Byte>(Named.second.begin(), Named.second.end())));
+        if (!Item->Data()->LoadFromStream(u".rtf", Data.get()))
+            return nullptr;
+    }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
     if (!FilerSaveToStream(Stream.get(), TXLgFiler::StaticClass(), Project.get(), false, nullptr))
         return nullptr;
     Stream->SetPosition(0);
     return Stream.release();
+}
+
+// The bytes a stream object holds.
+std::string Held(TXStreamObject* Data)
+{
+    TMemoryStream* Stream = Data->DataStream();
+    return Stream ? std::string(static_cast<const char*>(Stream->Memory()), size_t(Stream->Size())) : std::string();
+}
+
+// The index of the shown language with LgID, -1 when none.
+Integer ShownIndex(TXAppWizard* Wizard, Cardinal LgID)
+{
+    for (Integer I = 0; I < Wizard->ShownLanguages()->Count(); ++I)
+        if (Wizard->ShownLanguages()->Items(I)->LgID() == LgID)
+            return I;
+    return -1;
 }
 
 class SorvaneProgram : public testing::Test {
@@ -94,6 +131,11 @@ TEST_F(SorvaneProgram, TheFirstStartUsesTheDefaultsAndWritesTheKeyAtTheEnd)
     ASSERT_TRUE(View && View->Window());
     EXPECT_EQ(View->PageGear()->Current()->PageID, wpWelcome);
     EXPECT_EQ(DuzO->Engine()->DataGear->Settings.Get(), static_cast<IXIni*>(DuzO->Ini()));
+    // The skin's "Main" method composed the share bar into the command bar.
+    TXPanel* Composed = View->Window()->ComposerPanel();
+    ASSERT_EQ(Composed->ControlCount(), 1);
+    EXPECT_TRUE(DynamicCast<TXKXRShareFrm>(Composed->Controls(0)));
+    EXPECT_TRUE(SkinComposeMethod(DuzO->Engine()->ViewGear->Skin, MainComposeMethod));
     EXPECT_FALSE(KeyExists(Key));
     Stop();
     EXPECT_TRUE(KeyExists(Key));
@@ -113,21 +155,59 @@ TEST_F(SorvaneProgram, ALanguageSwitchRecaptionsAndReloadsTheTexts)
 {
     Start();
     EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"License Agreement");
-    EXPECT_GT(DuzO->HelpDlg()->Data()->Size(), 0);
-    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
-    TOwnedPtr<TMemoryStream> Other(NewLanguage(u"Pseudo", 7, u"Lizenz"));
+    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()), Held(Lg()->Streams()->Items(Lg()->Streams()->IndexOfName(u"kxrhelp"))->Data()));
+    EXPECT_NE(Held(DuzO->LicenseDlg()->Data()).find("License Agreement"), std::string::npos);
+    // Another language brings its own caption and texts.
+    const std::string Lizenz = "{\\rtf1 Lizenzvertrag\\par}", Hilfe = "{\\rtf1 Hilfe\\par}";
+    TOwnedPtr<TMemoryStream> Other(
+        NewLanguage(u"Pseudo", 7, u"Lizenz", { { u"kxrlicense", Lizenz }, { u"KXRHELP", Hilfe } }));
     ASSERT_TRUE(Other);
     TXAppWizard* Wizard = DuzO->AppWiz();
     Wizard->AddLanguageStream(Other.get());
-    Integer Index = -1;
-    for (Integer I = 0; I < Wizard->ShownLanguages()->Count(); ++I)
-        if (Wizard->ShownLanguages()->Items(I)->LgID() == 7)
-            Index = I;
-    ASSERT_GE(Index, 0);
-    DuzO->LicenseDlg()->Data()->Clear();
-    ASSERT_TRUE(Wizard->LoadLanguage(Index));
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 7)));
     EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"Lizenz");
-    EXPECT_GT(DuzO->LicenseDlg()->Data()->Size(), 0);
+    EXPECT_EQ(Held(DuzO->LicenseDlg()->Data()), Lizenz);
+    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()), Hilfe); // names without regard to case
+}
+
+TEST_F(SorvaneProgram, TheFinishPictureAndTheCardHelpComeFromTheLanguage)
+{
+    Start();
+    auto* View = DynamicCast<TXKXRViewGear>(DuzO->Engine()->ViewGear.get());
+    ASSERT_TRUE(View);
+    // The built-in language carries the Finish page's picture and the
+    // card help, and the pages show them.
+    auto* Finish = DynamicCast<TXDRFinishFrm>(View->FrameOf(wpFinish));
+    auto* Disk = DynamicCast<TXDRDiskFrm>(View->FrameOf(wpDisk));
+    ASSERT_TRUE(Finish && Disk);
+    TXImageObject* Picture = Finish->XContainedImage1()->ImageObject();
+    ASSERT_NE(Picture, nullptr);
+    TOwnedPtr<TBytesStream> Png(
+        New<TBytesStream>(std::vector<Byte>(FinishPicturePng().begin(), FinishPicturePng().end())));
+    TOwnedPtr<TPngImage> Expected(New<TPngImage>());
+    Expected->LoadFromStream(Png.get());
+    EXPECT_EQ(Picture->Width(), Expected->Width());
+    EXPECT_EQ(Picture->Height(), Expected->Height());
+    EXPECT_EQ(Finish->XContainedImage1()->Cursor(), crHandPoint);
+    const std::string CardHelp = Held(Disk->HelpDlg()->Data());
+    EXPECT_EQ(CardHelp.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(CardHelp.find("setfacl"), std::string::npos);
+
+    // A language without them: the card help, help and licence are empty
+    // and a Finish page made in it shows no picture.
+    TOwnedPtr<TMemoryStream> Bare(NewLanguage(u"Bare", 8, u"License"));
+    ASSERT_TRUE(Bare);
+    TXAppWizard* Wizard = DuzO->AppWiz();
+    Wizard->AddLanguageStream(Bare.get());
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 8)));
+    EXPECT_EQ(Disk->HelpDlg()->Data()->Size(), 0);
+    EXPECT_EQ(DuzO->HelpDlg()->Data()->Size(), 0);
+    EXPECT_EQ(DuzO->LicenseDlg()->Data()->Size(), 0);
+    TOwnedPtr<TXDRFinishFrm> Plain(New<TXDRFinishFrm>(static_cast<TComponent*>(nullptr)));
+    EXPECT_TRUE(!Plain->XContainedImage1()->ImageObject() || Plain->XContainedImage1()->ImageObject()->IsEmpty());
+    // Back in English the card help comes back.
+    ASSERT_TRUE(Wizard->LoadLanguage(ShownIndex(Wizard, 9)));
+    EXPECT_EQ(Held(Disk->HelpDlg()->Data()), CardHelp);
 }
 
 TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
@@ -139,6 +219,54 @@ TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
     EXPECT_EQ(Second.ExitCode, 0);
     // No data module was made: nothing was stored.
     EXPECT_TRUE(std::filesystem::is_empty(Registry.Path()));
+}
+
+TEST_F(SorvaneProgram, GalleryOfTheCardHelp)
+{
+    Start();
+    auto* View = DynamicCast<TXKXRViewGear>(DuzO->Engine()->ViewGear.get());
+    auto* Disk = View ? DynamicCast<TXDRDiskFrm>(View->FrameOf(wpDisk)) : nullptr;
+    ASSERT_TRUE(Disk);
+    TXHelpDialog* Help = Disk->HelpDlg();
+    ASSERT_TRUE(Help->ShowForm());
+    Application->ProcessMessages();
+    TOwnedPtr<TBitmap> Shot(New<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Help->Form()->Handle(), Shot.get()));
+    TOwnedPtr<TPngImage> Png(New<TPngImage>());
+    Png->Assign(Shot.get());
+    Png->SaveToFile(UTF8ToString(Testing::TestPicturePath("sorvane-card-help.png").string()));
+    Help->CloseDialog(1);
+    Application->ProcessMessages();
+}
+
+TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesTheSettings)
+{
+    Testing::TXvfb Display;
+    if (!Display.Started())
+        GTEST_SKIP() << "no Xvfb";
+    Testing::TTempFolder Home("sorvane-home"), Runtime("sorvane-runtime");
+    ::chmod(Runtime.Path().c_str(), 0700);
+    Testing::TScopedEnv DisplayEnv("DISPLAY", Display.Display());
+    Testing::TScopedEnv HomeEnv("HOME", Home.Path().string());
+    Testing::TScopedEnv Cache("XDG_CACHE_HOME", (Home / "cache").string());
+    Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
+    Testing::TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
+    Testing::TChildProcess Program({ "timeout", "60", X_SORVANE_PROGRAM });
+    ASSERT_TRUE(Program.Started());
+    // Once it holds its instance, the request reaches its wizard.
+    TInstanceRecord Terminate;
+    Terminate.MessageName = u"QVMActivateApplication";
+    Terminate.WParam = 2;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool Sent = false;
+    while (!Sent && std::chrono::steady_clock::now() < Deadline)
+        Sent = SendInstanceRecord(SorvaneTitle, Terminate);
+    ASSERT_TRUE(Sent);
+    // It ends as its close box ends it: the settings are saved on the way.
+    EXPECT_EQ(Program.Wait(), 0);
+    std::ifstream Stored(Registry.Path() / "quorvale" / "registry.txt");
+    const std::string Text((std::istreambuf_iterator<char>(Stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(Text.find("KXR7"), std::string::npos) << Text;
 }
 
 TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage)
@@ -162,7 +290,6 @@ TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage
     std::getline(Opened, Line);
     EXPECT_EQ(Line, StringToUTF8(TDuzO::SupportPage()));
     // Codes the data module does not serve change nothing.
-    GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
     GetAppEngine()->Broadcast(NewNotification(New<TXActionAspect>(-999)).Get());
 }
 
@@ -185,4 +312,49 @@ TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
     Stop();
     // What the closed box posted (its release) is delivered.
     Application->ProcessMessages();
+}
+
+TEST_F(SorvaneProgram, TheUpdatesActionShowsTheTableOfTheProgramsServers)
+{
+    // The first of the program's servers is down, the second answers with
+    // a table of one entry; the rest are never asked.
+    TOwnedPtr<TXTocCollection> Sent(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    TXTocItem* Entry = Sent->Add();
+    Entry->SetDisplayName(u"kxr-8");
+    Entry->SetGroupName(u"Updates");
+    Entry->Rtf()->SetText(9, u"{\\rtf1 A newer version.}");
+    TOwnedPtr<TMemoryStream> Document(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Sent.get(), false, nullptr));
+    const Testing::Bytes B = Testing::StreamBytes(Document.get());
+    NetTest::THostServer Hosts;
+    Hosts.Closed("a.content.sorvane.invalid");
+    Hosts.On("b.content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(1, std::string(B.begin(), B.end()))));
+    for (const char* Host : { "c", "d", "e", "f" })
+        Hosts.On(std::string(Host) + ".content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(3)));
+    Start();
+    TXNetTocDialog* Toc = DuzO->TocDlg();
+    EXPECT_TRUE(DuzO->AboutDlg()->Options()->ShowUpdates);
+    std::vector<std::string> Shown;
+    Testing::TModalScript Player;
+    Toc->OnShow = [&](TObject*) {
+        Player.Start({ [&] {
+            for (Integer I = 0; I < Toc->Toc()->Count(); ++I)
+                Shown.push_back(StringToUTF8(Toc->Toc()->Items(I)->DisplayName()));
+            Toc->CloseDialog(2);
+        } });
+    };
+    // As the About box's button sends it.
+    GetAppEngine()->PostNotification(NewNotification(New<TXActionAspect>(xacUpdates)).Get());
+    MSG Msg;
+    while (Shown.empty() || !Player.Done()) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        DispatchMessage(&Msg);
+    }
+    EXPECT_EQ(Shown, std::vector<std::string> { "kxr-8" });
+    const auto Asked = Hosts.To("b.content.sorvane.invalid");
+    ASSERT_EQ(Asked.size(), 1u);
+    for (const char* Field : { "app=kxr", "release=qv", "ids=xx" })
+        EXPECT_NE(Asked[0].Body.find(Field), std::string::npos) << Field << " in " << Asked[0].Body;
+    EXPECT_TRUE(Hosts.To("c.content.sorvane.invalid").empty());
+    Stop();
 }

@@ -1,0 +1,71 @@
+// The reply of a pack request: a "wfp" tag document whose "wfp_item"
+// elements each carry a pack file, "<file>" its name and "<bin>" its
+// bytes. Reading it writes every pack into the pictures folder of the data
+// folder as "<file>.wft" (a pack that waits for its activation date); it
+// runs on the network thread that received the reply.
+//
+//     TOwnedPtr<TXWfpItemCollection> Packs(New<TXWfpItemCollection>(static_cast<TPersistent*>(nullptr)));
+//     FilerLoadFromString(Payload, TXWfpItemTagFiler::StaticClass(), Packs.get(), false, nullptr);
+//
+// A "<file>" must be one plain name (no "/", "\", NUL, not empty, not "."
+// or ".."), else its element is skipped; each file goes in through a
+// temporary file beside it and one rename, so a failed write leaves the
+// file that was there.
+#pragma once
+#include "core/XCore.Collections.h"
+#include "core/XCore.Filers.h"
+#include "rtl/Streams.h"
+
+class TXWfpItem : public TXCollectionItem {
+    X_CLASS(TXWfpItem, TXCollectionItem)
+public:
+    void Init() override;
+    bool AssignFrom(TPersistent* Source) override;
+
+    // The "<file>" text of the element.
+    const String& Name() const { return FName; }
+    void SetName(const String& Value) { FName = Value; }
+    String GetDisplayName() override { return FName; }
+    void SetDisplayName(const String& Value) override { FName = Value; }
+    // Where the pack went (empty when the element was skipped).
+    const String& FileName() const { return FFileName; }
+    void SetFileName(const String& Value) { FFileName = Value; }
+    // The pack's bytes when the document is written; reading does not
+    // keep them.
+    TMemoryStream* Stream() const { return FStream.get(); }
+
+private:
+    String FName;
+    String FFileName;
+    TOwnedPtr<TMemoryStream> FStream;
+};
+
+class TXWfpItemCollection : public TXCollection<TXWfpItem> {
+    X_CLASS(TXWfpItemCollection, TXCollection<TXWfpItem>)
+public:
+    using inherited::Create;
+};
+
+class TXWfpItemTagFilerGroup : public TXTagFilerGroup {
+    X_CLASS(TXWfpItemTagFilerGroup, TXTagFilerGroup)
+public:
+    void Create() override;
+    void ItemToText(TObject* Item, Integer Flag, UTF8String& Text) override;
+    TObject* ReadItemText(TObject* Item, const UTF8String& Text, TXProgress* Progress) override;
+};
+
+class TXWfpItemTagFiler : public TXTagFiler {
+    X_CLASS(TXWfpItemTagFiler, TXTagFiler)
+public:
+    void DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts) override;
+};
+
+// The folder the packs of a reply go to: the data folder's "Pictures/".
+String WfpPacksFolder();
+// The ".wft" file for File in Folder; empty when File is not one plain
+// name.
+String WfpPackFileName(const String& Folder, const String& File);
+// Writes Bytes as the whole file FileName (its folder made first) through
+// a temporary file and one rename; false, the old file untouched, on any
+// failure.
+bool WriteWholeFile(const String& FileName, std::string_view Bytes);

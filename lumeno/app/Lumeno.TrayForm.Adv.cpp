@@ -1,0 +1,120 @@
+// The tray form's ads: the client service, the clients and ads loaded when
+// the settings are, and the ads check of the minute work.
+#include "core/XCore.App.h"
+#include "core/XCore.IO.h"
+#include "core/XCore.ServiceManager.h"
+#include "core/XSpark.App.h"
+#include "core/XSpark.AppWizard.h"
+#include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.Program.h"
+#include "lumeno/app/Lumeno.TrayForm.h"
+#include "online/XAdv.Files.h"
+#include "online/XAdv.h"
+#include "online/XClients.h"
+#include "online/XNet.h"
+#include "online/XNet.Proxy.h"
+#include "rtl/DateTime.h"
+#include "rtl/Streams.h"
+
+namespace {
+
+// The ads files' identity of lumeno: application 6001, version 600 for the
+// clients, 601 for the ads.
+constexpr Integer LumenoAdsAppID = 6001;
+constexpr Integer LumenoClientsVersion = 600;
+constexpr Integer LumenoAdsVersion = 601;
+
+String DataFolderPath()
+{
+    return QVApp() ? IncludePathDelimiter(QVApp()->DataFolder()) : String();
+}
+
+String ProgramFolderPath()
+{
+    return QVApp() ? IncludePathDelimiter(QVApp()->ProgramFolder()) : String();
+}
+
+} // namespace
+
+void TTrayForm::RegisterClientService()
+{
+    if (!AppServices() || FindAppClientService())
+        return;
+    auto* Service = New<TXAppClientService>();
+    Service->ProgramId = u"lumeno";
+    Service->PublisherId = u"pq";
+    Service->DefaultClient = u"pq";
+    RegisterAppVersionService(AppServices(), Service);
+}
+
+String TTrayForm::AdsFileName() const
+{
+    return DataFolderPath() + u"lumeno.adv";
+}
+
+void TTrayForm::LoadClients()
+{
+    if (!FData)
+        return;
+    SetVarAdvFilerIdentity(LumenoAdsAppID, LumenoClientsVersion);
+    TXAdvData* Clients = FData->ClientData();
+    Clients->Product = u"lumeno";
+    const String ClientsFile = DataFolderPath() + u"clients.adv";
+    LoadAdvDataFromFile(ClientsFile, TXVarAdvFiler::StaticClass(), Clients, nullptr);
+    // Clients delivered with the program join once, then their file goes.
+    const String Delivered = ProgramFolderPath() + u"clients.tmp";
+    if (FileExistsCheck(Delivered)) {
+        TOwnedPtr<TXAdvData> Temporary(New<TXAdvData>());
+        if (LoadAdvDataFromFile(Delivered, TXAdvFiler::StaticClass(), Temporary.get(), nullptr)
+            && Temporary->Clients()->Count() > 0) {
+            Clients->MergeClients(Temporary->Clients());
+            if (SaveAdvDataToFile(ClientsFile, TXVarAdvFiler::StaticClass(), Clients))
+                DeleteFileForced(Delivered);
+        }
+    }
+    if (TXAppClientService* Service = FindAppClientService())
+        Service->MergeClients(Clients->Clients());
+}
+
+void TTrayForm::LoadAds()
+{
+    TXFotoDeskIni* Ini = FData ? FData->Ini() : nullptr;
+    TXAdv* Adv = FData ? FData->Adv() : nullptr;
+    if (!Ini || !Adv)
+        return;
+    Ini->BeginUpdate();
+    SetVarAdvFilerIdentity(LumenoAdsAppID, LumenoAdsVersion);
+    FData->AdvStream()->SetPosition(0);
+    LoadAdvFile(FData->AdvStream(), AdsFileName(), Adv->AdvData(), nullptr, Ini->AdvIni());
+    Adv->AdvData()->Clients()->Assign(FData->ClientData()->Clients());
+    Ini->EndUpdate();
+}
+
+void TTrayForm::AdvDownloadComplete(TObject* Sender)
+{
+    LoadAds();
+}
+
+bool TTrayForm::AdvertisingRefresh()
+{
+    TXAdv* Adv = FData ? FData->Adv() : nullptr;
+    TXFotoDeskIni* Ini = FData ? FData->Ini() : nullptr;
+    if (!Adv || !Ini)
+        return false;
+    if (DateOf(Adv->LastCheck()) + Adv->AdvData()->Ping()->Interval > Date())
+        return false;
+    if (!CheckInternetConnection(GetProxySettings()))
+        return false;
+    MinuteCountdown = 6;
+    TXAppClientService* Service = FindAppClientService();
+    if (Service)
+        FData->Titles()->AddPackClients(Service->Clients());
+    // The network engine is the tray form's component of that name.
+    auto* Net = DynamicCast<TXNetEngine>(FindComponent(u"NetEngine"));
+    StartAdsCheck(FData->AdvStream(), AdsFileName(), Net, 0, Ini->AdvIni(), Adv, Service);
+    if (TXAppWizard* Wizard = AppWizard())
+        Wizard->SaveIni();
+    return true;
+}

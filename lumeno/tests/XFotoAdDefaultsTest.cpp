@@ -1,0 +1,211 @@
+// The page's ad defaults: which ads a pack shows by its advertising mode
+// (the program's built-in ads, a client's), their click actions made safe,
+// and the wallpaper of a layout with ad items drawn with them.
+#include "DeskEngineFixture.h"
+#include "forms/XSpark.Maps.h"
+#include "gdi/Bitmap.h"
+#include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "online/XAdv.Files.h"
+#include "online/XAdv.h"
+#include "online/defaults/XAdv.DefaultAds.h"
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+// The program's ads as the data module loads them: the built-in ones.
+TOwnedPtr<TXAdv> BuiltInAds()
+{
+    TOwnedPtr<TXAdv> Adv(New<TXAdv>(static_cast<TComponent*>(nullptr)));
+    TOwnedPtr<TMemoryStream> Defaults(NewDefaultAdsStream());
+    SetVarAdvFilerIdentity(6001, 601);
+    EXPECT_TRUE(LoadAdvFile(Defaults.get(), u"/nonexistent/lumeno.adv", Adv->AdvData(), nullptr, nullptr));
+    ResetVarAdvFilerIdentity();
+    return Adv;
+}
+
+// A simple-map ad of Client on Board whose click names a program.
+void AddClientAd(TXAdvData* Data, const String& Client, const String& Board = u"Desktop2",
+    const String& Name = u"Client ad")
+{
+    TXBillboardItem* B = Data->Billboards()->FindBillboard(Board);
+    if (!B)
+        B = Data->AddBillboard(Board, false);
+    TXAdItem* Ad = B->Ads()->Add();
+    Ad->SetName(Name);
+    Ad->SetClientID(Client);
+    Ad->Part()->SetFormat(1);
+    Ad->Part()->CreateContent();
+    auto* Picture = DynamicCast<TXSimpleMapObject>(Ad->Part()->Content());
+    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(24, 8);
+    Bmp->FillRect({ 0, 0, 24, 8 }, clRed);
+    Picture->LoadFromObject(Bmp.get());
+    Picture->Hit()->SetHit(xhtExe);
+    Picture->Hit()->SetCommand(u"/bin/sh");
+    Ad->ChooseParts();
+}
+
+// "name:visible" of each ad default, in order.
+std::vector<std::string> AdDefaults(TXDDefaultList* List)
+{
+    std::vector<std::string> Out;
+    for (Integer I = 0; I < List->Count(); ++I)
+        if (auto* Ad = DynamicCast<TXDDefaultLiveImage>(List->Items(I)))
+            Out.push_back(U8(Ad->Name()) + (Ad->Visible() ? ":shown" : ":hidden"));
+    return Out;
+}
+
+} // namespace
+
+TEST(AdDefaults, WhoseAdsAPackShows)
+{
+    TOwnedPtr<TXAdv> Adv = BuiltInAds();
+    AddClientAd(Adv->AdvData(), u"acme");
+    const std::vector<std::string> AllShown { "DefaultAd0:shown", "DefaultAd1:shown", "DefaultAd2:shown",
+        "DefaultAd3:shown", "DefaultAd4:shown" };
+    const std::vector<std::string> NoAds { "DefaultAd1:hidden", "DefaultAd2:hidden", "DefaultAd3:hidden",
+        "DefaultAd4:hidden" };
+    // Ads data without a showable ad: five places, all hidden.
+    const std::vector<std::string> NoneShown { "DefaultAd0:hidden", "DefaultAd1:hidden", "DefaultAd2:hidden",
+        "DefaultAd3:hidden", "DefaultAd4:hidden" };
+    const struct {
+        const char* Name;
+        TXFotoPackUseAdv Use;
+        const char16_t* Publisher;
+        bool WithAds;
+        std::vector<std::string> Expected;
+    } Cases[] = {
+        { "the program's ads", fpaDefault, u"", true, AllShown },
+        { "no mode: the display's sponsor (the pack's own ads)", fpaUnknown, u"", true, NoneShown },
+        { "no ads at all", fpaNone, u"", true, NoAds },
+        { "the pack's own ads, here none", fpaFotoPack, u"", true, NoneShown },
+        { "a client with an ad of its own: only its ad", fpaClient, u"acme", true,
+            { "DefaultAd0:hidden", "DefaultAd1:hidden", "DefaultAd2:shown", "DefaultAd3:hidden",
+                "DefaultAd4:hidden" } },
+        { "a client without ads", fpaClient, u"zeta", true, NoneShown },
+        { "no ads data: nothing", fpaDefault, u"", false, NoAds },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Ads", { "a" }));
+        Pack->Header()->SetUseAdv(C.Use);
+        Pack->Header()->SetPublisherID(C.Publisher);
+        Pack->CurrentFoto()->Assign(Pack->Fotos()->Items(0));
+        TOwnedPtr<TXDDefaultList> List(New<TXDDefaultList>());
+        BuildPageDefaults(Pack.get(), C.WithAds ? Adv->AdvData() : nullptr, AdDesktopSubCategories, List.get(),
+            ipBestFit, clBlack);
+        EXPECT_EQ(AdDefaults(List.get()), C.Expected);
+        if (C.Use == fpaClient && C.Expected[2] == "DefaultAd2:shown") {
+            // The client's ad names a program: its action is made inert.
+            auto* Ad = DynamicCast<TXDDefaultLiveImage>(List->FindByName(u"DefaultAd2"));
+            ASSERT_NE(Ad, nullptr);
+            EXPECT_EQ(Ad->Hit()->Hit(), xhtNone);
+            EXPECT_EQ(Ad->ImagePosition(), ipStretch);
+        }
+    }
+    // A showable ad of the client is found in any billboard.
+    EXPECT_TRUE(Adv->AdvData()->HasClientAd(u"acme"));
+    EXPECT_FALSE(Adv->AdvData()->HasClientAd(u"zeta"));
+}
+
+TEST_F(DeskEngine, GalleryAWallpaperWithTheBuiltInAds)
+{
+    // The demo pack, saved again with the program's ads allowed.
+    TOwnedPtr<TXFotoPack> Demo = NewPack();
+    ASSERT_TRUE(LoadFotoPackFile(S(X_DEMO_PACK), TXFotoPackFiler::StaticClass(), Demo.get(), fpPartAll));
+    Demo->Header()->SetUseAdv(fpaDefault);
+    ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Demo.wfp")), Demo.get()));
+    Demo.reset();
+    Screen.SetMonitors({ Monitor({ 0, 0, 1024, 640 }, true) });
+    TOwnedPtr<TXAdv> Adv = BuiltInAds();
+    Prepare();
+    Fire();
+    Ini->Desktop()->Monitors()->Items(0)->Design()->SetLayoutID(u"1");
+    Engine->UpdateMonitors();
+    auto Render = [&] {
+        Engine->RenderWallpaper();
+        const TPixelBuffer Desk = Screen.DesktopPicture();
+        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+        B->SetPixelFormat(pf32bit);
+        B->SetSize(Desk.Width(), Desk.Height());
+        for (Integer Y = 0; Y < Desk.Height(); ++Y)
+            std::memcpy(B->ScanLine(Y), Desk.ScanLine(Y), size_t(Desk.Width()) * 4);
+        return B;
+    };
+    TOwnedPtr<TBitmap> Without = Render();
+    Engine->SetAdv(Adv.get());
+    TOwnedPtr<TBitmap> With = Render();
+    SaveLumenoPicture(With.get(), "gallery-desktop-ads.png");
+    // The ad places show pictures now: some pixels changed.
+    Integer Changed = 0;
+    for (Integer Y = 0; Y < With->Height(); Y += 2)
+        for (Integer X = 0; X < With->Width(); X += 2)
+            Changed += With->Pixel(X, Y) != Without->Pixel(X, Y);
+    EXPECT_GT(Changed, 500);
+    // The component going lets the engine go of it.
+    Adv.reset();
+    EXPECT_EQ(Engine->Adv(), nullptr);
+    Engine->RenderWallpaper();
+}
+
+TEST(AdDefaults, APacksOwnAdsTravelInItsFileAndStandInForTheProgramsAds)
+{
+    Testing::TTempFolder Folder("lumeno-pack-ads");
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Sponsored", { "a", "b" }));
+        AddClientAd(Pack->Display()->AdvData(), u"", u"Desktop1", u"Pack ad");
+        AddClientAd(Pack->Display()->AdvData(), u"acme", u"Desktop1", u"Publisher's pack ad");
+        // Picture a uses the pack's ads, picture b its own.
+        Pack->Fotos()->Items(0)->Display()->SetAdvEmpty(true);
+        Pack->Fotos()->Items(1)->Display()->SetAdvEmpty(false);
+        AddClientAd(Pack->Fotos()->Items(1)->Display()->AdvData(), u"", u"Desktop3", u"Picture ad");
+        ASSERT_TRUE(SaveFotoPackFile(Folder.File("sponsored.wfp"), Pack.get()));
+    }
+    TOwnedPtr<TXFotoPack> Pack = NewPack();
+    ASSERT_TRUE(LoadFotoPackFile(Folder.File("sponsored.wfp"), TXFotoPackFiler::StaticClass(), Pack.get(), fpPartAll));
+    TXBillboardItem* Own = Pack->Display()->AdvData()->Billboards()->FindBillboard(u"Desktop1");
+    ASSERT_NE(Own, nullptr);
+    ASSERT_EQ(Own->Ads()->Count(), 2);
+    ASSERT_NE(Own->Ads()->Items(0)->ChosenPart(), nullptr);
+    EXPECT_NE(Own->Ads()->Items(0)->ChosenPart()->Content(), nullptr);
+    ASSERT_NE(Pack->Fotos()->Items(1)->Display()->AdvData()->Billboards()->FindBillboard(u"Desktop3"), nullptr);
+
+    TOwnedPtr<TXAdv> Program = BuiltInAds();
+    TOwnedPtr<TXAdv> WithPublisher = BuiltInAds();
+    AddClientAd(WithPublisher->AdvData(), u"acme");
+    const struct {
+        const char* Name;
+        TXFotoPackUseAdv Use;
+        Integer Foto;
+        TXAdv* Adv;
+        std::vector<std::string> Shown;
+    } Cases[] = {
+        { "the pack's ads", fpaFotoPack, 0, Program.get(), { "DefaultAd1" } },
+        { "the picture's own ads", fpaFotoPack, 1, Program.get(), { "DefaultAd3" } },
+        { "the publisher without a global ad: the pack's", fpaClient, 0, Program.get(), { "DefaultAd1" } },
+        { "the publisher's global ad, the pack's where it has none", fpaClient, 0, WithPublisher.get(),
+            { "DefaultAd1", "DefaultAd2" } },
+        { "the program's ads", fpaDefault, 0, Program.get(),
+            { "DefaultAd0", "DefaultAd1", "DefaultAd2", "DefaultAd3", "DefaultAd4" } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Pack->Header()->SetUseAdv(C.Use);
+        Pack->Header()->SetPublisherID(u"acme");
+        Pack->CurrentFoto()->Assign(Pack->Fotos()->Items(C.Foto));
+        TOwnedPtr<TXDDefaultList> List(New<TXDDefaultList>());
+        BuildPageDefaults(Pack.get(), C.Adv->AdvData(), AdDesktopSubCategories, List.get(), ipBestFit, clBlack);
+        std::vector<std::string> Shown;
+        for (const std::string& D : AdDefaults(List.get()))
+            if (D.size() > 6 && D.substr(D.size() - 6) == ":shown")
+                Shown.push_back(D.substr(0, D.size() - 6));
+        EXPECT_EQ(Shown, C.Shown);
+    }
+}

@@ -1,0 +1,165 @@
+// The editions dialog as the engine shows it: the offered editions with
+// their check boxes, the user's choice kept in the settings (a changed
+// choice is sent the same day), and the Update List request; pictures of
+// it at 96 and 144 dpi.
+#include "LumenoTestSupport.h"
+#include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.Toc.Filer.h"
+#include "core/XSpark.Lg.English.h"
+#include "gdi/PngImage.h"
+#include "graphics/XSpark.VCL.h"
+#include "graphics/tests/ScopedDpi.h"
+#include "lumeno/XFoto.Editions.Dialog.h"
+#include "lumeno/XFoto.Editions.Engine.h"
+#include "lumeno/XFoto.Editions.Ini.h"
+#include "vcl/tests/X11Session.h"
+#include "win/tests/ModalScript.h"
+
+namespace {
+
+std::vector<std::string> GMessages;
+
+Integer RecordMessage(const String& Text, const String&, const TXMessageIcon&, Integer, TClass)
+{
+    GMessages.push_back(Testing::U8(Text));
+    return 1;
+}
+
+class XFotoEditionsDialogX11 : public ControlTests::TX11Suite {
+protected:
+    void SetUp() override
+    {
+        StartSession({});
+        if (IsSkipped())
+            return;
+        ::LoadEnglishWords();
+        FOldProc = MessageBoxProc;
+        MessageBoxProc = &RecordMessage;
+        GMessages.clear();
+        Ini->Clear();
+        Engine->SetIni(Ini.get());
+        Engine->SetNetEngine(Net.get());
+        Engine->SetEditionsFolder(Root.File("Editions/"));
+        Engine->SaveSettings = [this] { ++Saves; };
+        Engine->ConnectionCheck = [] { return false; };
+        TOwnedPtr<TXTocCollection> Offered(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+        const char* Editions[][3] = {
+            { "winter", "Winter Landscapes", "Snow, frost and quiet lakes: twelve pictures for the cold months." },
+            { "coast", "Coasts of the North", "Cliffs, lighthouses and long beaches, one for every month." },
+            { "city", "Cities at Night", "Streets and bridges after dark, new each month." },
+        };
+        for (const auto& E : Editions) {
+            TXTocItem* Item = Offered->Add();
+            Item->SetName(UTF8ToString(E[0]));
+            Item->Caption()->SetText(9, UTF8ToString(E[1]));
+            Item->Rtf()->SetText(9, UTF8ToString(std::string("{\\rtf1 {\\b ") + E[1] + "}\\par " + E[2] + "}"));
+            TXTocActionItem* Info = Item->Actions()->Add();
+            Info->SetDisplayName(u"info");
+            Info->SetHit(xhtWeb);
+            Info->SetCommand(u"https://quorvale.example/editions");
+        }
+        ASSERT_TRUE(SaveTocFolder(Root.File("Editions/"), Offered.get()));
+        // The user has "coast".
+        TXTocIniItem* Coast = Ini->Editions()->Add();
+        Coast->SetDisplayName(u"coast");
+        TXTocActionIniItem* Check = Coast->Actions()->Add();
+        Check->SetDisplayName(u"check");
+        Check->SetChecked(true);
+    }
+    void TearDown() override
+    {
+        Engine.reset();
+        MessageBoxProc = FOldProc;
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+    void SavePicture(HWND Wnd, const std::string& Name)
+    {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Wnd, Bmp.get()));
+        TOwnedPtr<TPngImage> Png(New<TPngImage>());
+        Png->Assign(Bmp.get());
+        Png->SaveToFile(UTF8ToString(Testing::TestPicturePath(Name).string()));
+    }
+    TXTocActionItem* CheckOf(const char16_t* Name)
+    {
+        auto* Item = static_cast<TXTocItem*>(Engine->EditionsDialog()->Toc()->FindByName(Name));
+        return Item ? Item->Actions()->Find(u"check") : nullptr;
+    }
+    std::vector<std::string> Wanted() const
+    {
+        std::vector<std::string> Out;
+        for (Integer I = 0; I < Ini->Editions()->Count(); ++I)
+            if (Ini->Editions()->Items(I)->Actions()->GetChecked(u"check"))
+                Out.push_back(Testing::U8(Ini->Editions()->Items(I)->DisplayName()));
+        return Out;
+    }
+
+    Testing::TTempFolder Root { "lumeno-editions-dialog" };
+    TOwnedPtr<TXFotoEditionsIniObject> Ini { New<TXFotoEditionsIniObject>() };
+    TOwnedPtr<TXNetEngine> Net { New<TXNetEngine>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoEditionsEngine> Engine { New<TXFotoEditionsEngine>(static_cast<TComponent*>(nullptr)) };
+    Testing::TModalScript Player;
+    Integer Saves = 0;
+
+private:
+    TXMessageBoxProc FOldProc = nullptr;
+};
+
+}
+
+TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        bool Shown = false;
+        Player.Start({ [&] {
+            TXFotoEditionsDialog* Dialog = Engine->EditionsDialog();
+            ASSERT_NE(Dialog->Form(), nullptr);
+            Shown = true;
+            Session->Settle();
+            Application->ProcessMessages();
+            Session->Settle();
+            ASSERT_NE(Dialog->Panels(), nullptr);
+            EXPECT_EQ(Dialog->Toc()->Count(), 3);
+            ASSERT_NE(CheckOf(u"coast"), nullptr);
+            EXPECT_TRUE(CheckOf(u"coast")->Checked()); // as the settings say
+            EXPECT_FALSE(Dialog->Form()->ShowTaskBar());
+            SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");
+            CheckOf(u"city")->SetChecked(Dpi == 144);
+            CheckOf(u"winter")->SetChecked(false);
+            Dialog->CloseDialog(1);
+        } });
+        Ini->SetLastEditionsDate(Date());
+        Engine->ShowEditions();
+        EXPECT_TRUE(Shown) << Dpi;
+        // The same choice keeps the date; a new one sends it the same day.
+        if (Dpi == 96) {
+            EXPECT_EQ(Wanted(), (std::vector<std::string> { "coast" }));
+            EXPECT_EQ(DateOf(Ini->LastEditionsDate()), DateOf(Date()));
+        } else {
+            EXPECT_EQ(Wanted(), (std::vector<std::string> { "city", "coast" }));
+            EXPECT_EQ(Ini->LastEditionsDate(), 0);
+        }
+    }
+    EXPECT_EQ(Saves, 2);
+}
+
+// Update List reaches the engine; without a connection it says so.
+TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
+{
+    bool Clicked = false;
+    Player.Start({ [&] {
+        auto* Frame = DynamicCast<TXFotoEditionsFre>(Engine->EditionsDialog()->TocFrame());
+        ASSERT_NE(Frame, nullptr);
+        EXPECT_EQ(Testing::U8(Frame->UpdateBtn->Caption()), "Update List");
+        Frame->UpdateBtn->Click();
+        Clicked = true;
+        Engine->EditionsDialog()->CloseDialog(2);
+    } });
+    Engine->ShowEditions();
+    EXPECT_TRUE(Clicked);
+    EXPECT_EQ(GMessages.size(), 1u); // the connection error
+}
