@@ -16,6 +16,7 @@
 #include "lumeno/XFoto.Dlgs.Options.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "lumeno/XFoto.Pack.Filer.h"
 #include "lumeno/XPlatform.System.Desktop.h"
 #include "vcl/Forms.h"
 

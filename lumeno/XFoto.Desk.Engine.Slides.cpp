@@ -8,6 +8,7 @@
 #include "core/XCore.Streams.Containers.h"
 #include "gdi/Colors.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "lumeno/XFoto.Pack.Filer.h"
 #include "vcl/Forms.h"
 #include "win/Messages.h"
 #include "win/WinApi.h"

@@ -1,5 +1,6 @@
 #include "lumeno/XImageBgF.h"
 #include "core/XCore.Errors.h"
+#include "gdi/Picture.h"
 #include "vcl/Menus.h"
 
 X_REGISTER_CLASS(TXImageBgFrm)

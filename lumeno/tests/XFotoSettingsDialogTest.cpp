@@ -313,3 +313,22 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
     }
     ::Screen->SetPixelsPerInch(96);
 }
+
+TEST_F(Settings, APackDatedTodayThatComesWhileOpenIsTakenInAtTheClose)
+{
+    Open(0, { [&] {
+        WritePack(Pictures("Spring.wft"), Plan("Spring", { "Bud" }).Dated(EncodeDate(2024, 3, 1)));
+        Engine->PacksRefreshed(nullptr);
+        EXPECT_TRUE(std::filesystem::exists(Pictures("Spring.wfp")));
+        EXPECT_TRUE(Engine->PacksAdded);
+        // The page keeps what it shows while it is open.
+        EXPECT_LT(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
+    } });
+    EXPECT_FALSE(Engine->PacksAdded);
+    EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
+    EXPECT_EQ(Engine->NewPacks()->IndexOf(u"<data>Pictures/Spring.wfp") >= 0, true);
+    // The next opening shows it.
+    Open(0, { [&] {
+        EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3);
+    } });
+}

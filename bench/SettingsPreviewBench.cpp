@@ -1,0 +1,245 @@
+// The settings dialog's live preview beside what a user would pick
+// instead, ratios printed:
+// - one "style" refresh of a 3840 x 2160 monitor's design window
+//   (UpdatePreview with the style flag: the month's style defaults applied
+//   to the page and the page rendered again) beside a full RenderWallpaper
+//   of the same monitor, and beside cairo compositing a month layer over
+//   the picture it keeps (the least a compositing preview does per change);
+// - filling the Images page from 40 packs of 50 pictures (each pack read
+//   for its thumbnails, one group of panels per pack) beside vipsthumbnail
+//   making the thumbnails of the same 2000 pictures.
+#include "BenchSupport.h"
+#include "core/XCore.Clock.h"
+#include "core/XSpark.App.h"
+#include "gdi/JpegImage.h"
+#include "graphics/XImagePanels.h"
+#include "lumeno/XFoto.ControlImages.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "rtl/Units.h"
+#include "rtl/testing/Testing.h"
+#include "win/Presenter.h"
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+XBench::TRatios Ratios;
+
+constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
+constexpr Integer Packs = 40, PicturesPerPack = 50;
+const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
+
+TOwnedPtr<TMemoryStream> Jpeg(Integer W, Integer H)
+{
+    TOwnedPtr<TBitmap> Picture = XBench::Photo(pf24bit, W, H);
+    TOwnedPtr<TJPEGImage> Image(MakeOwned<TJPEGImage>());
+    Image->Assign(Picture.get());
+    TOwnedPtr<TMemoryStream> Bytes(MakeOwned<TMemoryStream>());
+    Image->SaveToStream(Bytes.get());
+    Bytes->SetPosition(0);
+    return Bytes;
+}
+
+// The engine as the program wires it on one 4K monitor, the settings'
+// design window made, and the packs of the Images page in the data folder.
+struct TScene {
+    Testing::TTempFolder Folder { "settings-preview-bench" };
+    THeadlessPresenter Screen;
+    TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXTemplatesBox> Layouts { New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXImagesBox> Images { New<TXImagesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoPackHeaders> Headers { New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXWInitFotoPacks> InitPacks { New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoDeskEngine> Engine { New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)) };
+    // The picture as the preview keeps it and the month layer over it.
+    cairo_surface_t* Picture = nullptr;
+    cairo_surface_t* Month = nullptr;
+    fs::path Originals;
+
+    TScene()
+    {
+        const fs::path Bin = fs::path(X_DEMO_PACK).parent_path().parent_path();
+        QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
+        QVApp()->SetDataFolder(Folder.File("data") + u"/");
+        fs::create_directories(Folder / "data" / "Pictures");
+        TMonitorDesc A;
+        A.Bounds = { 0, 0, MonitorWidth, MonitorHeight };
+        A.WorkArea = A.Bounds;
+        A.Primary = true;
+        Screen.SetMonitors({ A });
+        Ini->SetDefaults();
+        LoadLayoutTemplates(Layouts.get());
+        LoadControlImages(Images.get());
+        Engine->SetHeaders(Headers.get());
+        Engine->SetInitFotoPacks(InitPacks.get());
+        Engine->SetIni(Ini.get());
+        Engine->SetLayouts(Layouts.get());
+        Engine->SetControlImages(Images.get());
+        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
+        Engine->Wallpaper()->SetKind(dkOther);
+        Headers->ScanAll(nullptr);
+        Engine->InitEngine();
+        Ini->Desktop()->Monitors()->Items(0)->Design()->SetLayoutID(u"1_s");
+        Ini->Desktop()->Monitors()->Items(0)->FotoPack()->SetActiveImage(DemoAddress);
+        Engine->UpdateMonitors();
+        Engine->FireClock();
+        // The design window as the settings make it, its page made once.
+        Ini->Desktop()->CopyDesignsToEditSets();
+        Engine->Monitors()->Items(0)->DesignForm()->SetDynamicDlg(false);
+        Engine->SettingsOpen = true;
+        Engine->UpdatePreview(0, true, true, true, true, true, true);
+
+        Picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
+        TOwnedPtr<TBitmap> Photo = XBench::Photo(pf32bit, MonitorWidth, MonitorHeight);
+        cairo_surface_flush(Picture);
+        for (Integer Y = 0; Y < MonitorHeight; ++Y)
+            std::memcpy(cairo_image_surface_get_data(Picture) + Y * cairo_image_surface_get_stride(Picture),
+                Photo->ScanLine(Y), size_t(MonitorWidth) * 4);
+        cairo_surface_mark_dirty(Picture);
+        Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
+        cairo_t* Cr = cairo_create(Month);
+        cairo_set_source_rgba(Cr, 0.2, 0.25, 0.35, 0.55);
+        cairo_paint(Cr);
+        cairo_set_source_rgb(Cr, 1, 1, 1);
+        cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(Cr, 56);
+        for (int D = 1; D <= 31; ++D) {
+            const int Cell = D + 3;
+            cairo_move_to(Cr, 40 + (Cell % 7) * 150, 160 + (Cell / 7) * 100);
+            cairo_show_text(Cr, std::to_string(D).c_str());
+        }
+        cairo_destroy(Cr);
+
+        WritePacks();
+    }
+    ~TScene()
+    {
+        cairo_surface_destroy(Picture);
+        cairo_surface_destroy(Month);
+    }
+
+    // 40 packs of 50 pictures (640 x 427) with their stored thumbnails
+    // (128 x 85), and the same pictures as files for vipsthumbnail.
+    void WritePacks()
+    {
+        Originals = Folder / "originals";
+        fs::create_directories(Originals);
+        TOwnedPtr<TMemoryStream> Big = Jpeg(640, 427);
+        TOwnedPtr<TMemoryStream> Small = Jpeg(128, 85);
+        Testing::Bytes BigBytes(size_t(Big->Size()));
+        Big->ReadBuffer(BigBytes.data(), Int64(BigBytes.size()));
+        for (Integer P = 0; P < Packs; ++P) {
+            TOwnedPtr<TXFotoPack> Pack(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+            TXFotoPackHeader* H = Pack->Header();
+            H->SetFotoPackType(fpFoto);
+            H->SetID(u"bench" + IntToStr(P));
+            H->Title()->SetText(9, u"Pack " + IntToStr(P));
+            for (Integer F = 0; F < PicturesPerPack; ++F) {
+                const String Name = u"p" + IntToStr(F);
+                TXFotoItem* Foto = Pack->Fotos()->Add();
+                Foto->SetName(Name);
+                H->FotoNames()->Add(Name);
+                Big->SetPosition(0);
+                Small->SetPosition(0);
+                Foto->ImageData()->LoadFromStream(u"TJPEGImage", Big.get());
+                Foto->Thn()->LoadFromStream(u"TJPEGImage", Small.get());
+                Testing::WriteFileBytes(
+                    Originals / ("p" + std::to_string(P) + "_" + std::to_string(F) + ".jpg"), BigBytes);
+            }
+            H->SetFotoCount(PicturesPerPack);
+            H->Thn()->Assign(Pack->Fotos()->Items(0)->Thn());
+            SaveFotoPackFile(Folder.File("data/Pictures/Bench" + std::to_string(P) + ".wfp"), Pack.get());
+        }
+        Headers->ScanAll(nullptr);
+        // The page on the screen, as the settings show it.
+        Engine->ImagesPage()->SetDynamicDlg(false);
+        Engine->ImagesPage()->ShowForm();
+    }
+};
+TScene* Scene = nullptr;
+
+void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
+{
+    TXFotoDeskEngine* Engine = Scene->Engine.get();
+    for (auto _ : State) {
+        const double Ours = XBench::Timed([&] { Engine->UpdatePreview(0, false, true, false, false, false, false); });
+        const double Full = XBench::Timed([&] { Engine->RenderWallpaper(); });
+        const double Composite = XBench::Timed([&] {
+            cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
+            cairo_t* Cr = cairo_create(Out);
+            cairo_set_source_surface(Cr, Scene->Picture, 0, 0);
+            cairo_paint(Cr);
+            cairo_set_source_surface(Cr, Scene->Month, 2600, 60);
+            cairo_paint(Cr);
+            cairo_destroy(Cr);
+            cairo_surface_flush(Out);
+            cairo_surface_destroy(Out);
+        });
+        State.SetIterationTime(Ours);
+        Ratios.Add("style UpdatePreview at 4K / RenderWallpaper of the monitor", Ours / Full);
+        Ratios.Add("style UpdatePreview at 4K / cairo month layer over the kept picture", Ours / Composite);
+        State.counters["ours ms"] = Ours * 1000;
+        State.counters["render ms"] = Full * 1000;
+        State.counters["cairo ms"] = Composite * 1000;
+    }
+}
+
+void BM_FillTheImagesPage(benchmark::State& State)
+{
+    TXFotoDeskEngine* Engine = Scene->Engine.get();
+    TXFotoImagesFre* Page = Engine->ImagesPage()->Frame();
+    for (auto _ : State) {
+        const double Ours = XBench::Timed([&] { Engine->Command(nullptr, 0, xhtCustom, {}, u"refresh", {}); });
+        // The demo pack beside the program is one more.
+        if (!Page || Page->ImagesView()->Groups()->Groups()->Count() != Packs + 1)
+            State.SkipWithError("the page was not filled");
+        const fs::path Out = Scene->Folder.Path() / "thumbnails";
+        fs::remove_all(Out);
+        fs::create_directories(Out);
+        std::vector<std::string> Argv { "vipsthumbnail", "--size", "128x85", "-o",
+            (Out / "%s.jpg").string() };
+        for (const auto& Entry : fs::directory_iterator(Scene->Originals))
+            Argv.push_back(Entry.path().string());
+        const double Vips = XBench::Timed([&] {
+            const Testing::TToolResult R = Testing::RunTool(Argv);
+            if (R.ExitCode != 0)
+                std::fprintf(stderr, "vipsthumbnail failed: %d\n", R.ExitCode);
+        });
+        State.SetIterationTime(Ours);
+        Ratios.Add("Images page from 40 x 50 pictures / vipsthumbnail of the 2000 pictures", Ours / Vips);
+        State.counters["ours ms"] = Ours * 1000;
+        State.counters["vips ms"] = Vips * 1000;
+    }
+}
+
+}
+
+BENCHMARK(BM_StyleRefreshOfA4KPreview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FillTheImagesPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    InitializeUnits();
+    {
+        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
+        TScene Made;
+        Scene = &Made;
+        benchmark::RunSpecifiedBenchmarks();
+        Scene->Engine->SettingsOpen = false;
+        Scene = nullptr;
+    }
+    benchmark::Shutdown();
+    Ratios.Print();
+    FinalizeUnits();
+    return 0;
+}
