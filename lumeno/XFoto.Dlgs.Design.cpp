@@ -33,6 +33,9 @@ TXTrackBar* PlaceTrack(TComponent* Owner, TWinControl* Parent)
 {
     auto* Track = Place<TXTrackBar>(Owner, Parent, DsgInner - 4, 18, DsgInnerWidth + 8, 30);
     Track->SetRange(0, 25);
+    // The bar pulls its thumb back inside these on release: the whole range.
+    Track->SetMinPosition(0);
+    Track->SetMaxPosition(25);
     return Track;
 }
 

@@ -218,6 +218,8 @@ void TXFotoLEOptionsFre::InitFrame()
     FIconTransparencyGroup = Place<TXGroupBox>(this, this, OptSideLeft, 40, OptSideWidth, 56);
     FIconTransparencyTrack = Place<TXTrackBar>(this, FIconTransparencyGroup, 6, 18, OptSideWidth - 12, 30);
     FIconTransparencyTrack->SetRange(5, 25);
+    FIconTransparencyTrack->SetMinPosition(5);
+    FIconTransparencyTrack->SetMaxPosition(25);
     FIconTransparencyTrack->OnChange = [this](TObject* Sender) { IconTransparencyTrackChange(Sender); };
     FIconSizeGroup = Place<TXGroupBox>(this, this, OptSideLeft, 100, OptSideWidth, 52);
     FIconSizeBox = Place<TXComboBox>(this, FIconSizeGroup, 8, 20, OptSideWidth - 16, 21);

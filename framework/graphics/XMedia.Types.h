@@ -32,7 +32,9 @@ enum TXImagePosition {
 };
 X_ENUM_INFO(TXImagePosition, ipDefault, ipCustom, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipCenter, ipTile,
     ipColorOnly, ipDownScaledBestFit, ipDownScaledCenter)
-enum TXThnSize { thnSmall, thnMedium, thnLarge };
+// Stored in settings files, so any number may come back: a fixed type keeps
+// an unknown one a defined value.
+enum TXThnSize : Integer { thnSmall, thnMedium, thnLarge };
 X_ENUM_INFO(TXThnSize, thnSmall, thnMedium, thnLarge)
 enum TXColorChannel {
     ccMaster,

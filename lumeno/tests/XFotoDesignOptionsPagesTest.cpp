@@ -137,6 +137,9 @@ TEST_F(DesignPage, AnUnknownLayoutIsReplacedAndTheEditSetShows)
     for (const auto& [Position, Alpha] : { std::pair { 25, 0 }, { 19, 65 }, { 0, 255 } }) {
         F->TransparencyTrack()->SetPosition(Position);
         EXPECT_EQ(Edited<TXDDefaultAlpha>(0, 3)->BgAlpha(), Alpha);
+        // Leaving the bar keeps the thumb anywhere in 0..25.
+        F->TransparencyTrack()->Perform(WM_KILLFOCUS, 0, 0);
+        EXPECT_EQ(F->TransparencyTrack()->Position(), Position);
     }
     F->MonthContrastTrack()->SetPosition(24);
     EXPECT_EQ(Edited<TXDDefaultBlendContrast>(0, 4)->BlendContrast(), 240);
@@ -224,6 +227,8 @@ TEST_F(OptionsPage, TheMonitorsIconsShowAndAHotKeySurvivesAMonitorSwitch)
     F->IconTransparencyTrack()->SetPosition(13);
     F->IconTransparencyTrack()->SetPosition(12);
     EXPECT_EQ(Icons(0)->IconAlpha(), 120);
+    F->IconTransparencyTrack()->Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(F->IconTransparencyTrack()->Position(), 12);
     // A hot key typed into the first row stays with the first monitor.
     const TShortCut Key = ShortCut('K', { ssCtrl, ssAlt });
     Row0->HotKeyEdit()->SetHotKey(Key);

@@ -7,6 +7,7 @@
 // Usage: DefaultAds <output .inc> [<output .adv>]
 #include "online/XAdv.Files.h"
 #include "forms/XSpark.Maps.h"
+#include "graphics/XSpark.Skin.Data.h"
 #include "rtl/Units.h"
 #include <cairo.h>
 #include <cmath>
@@ -165,11 +166,22 @@ bool AddMapAd(TXBillboardItem* Billboard, const char* Name, const Bytes& Png, in
     Part->SetFormat(2);
     Part->CreateContent();
     auto* Map = DynamicCast<TXMapObject>(Part->Content());
+    if (!Map)
+        return false;
+    // The map frame draws the "off" picture of its images suffix, and its
+    // first area is the background, which takes the clicks between the
+    // buttons.
+    Map->SetImagesSuffix(u"ad");
+    TXImageItem* Picture = Map->Images()->Add();
+    Picture->SetName(StateImagePrefix(cstOff) + u"ad");
     TOwnedPtr<TMemoryStream> Stream(StreamOf(Png));
-    if (!Map || !Map->LoadFromStream(u"TPngImage", Stream.get()))
+    if (!Picture->ImageData()->LoadFromStream(u"TPngImage", Stream.get()))
         return false;
     Map->SetWidth(W);
     Map->SetHeight(H);
+    TXHitAreaItem* Background = Map->Areas()->Add();
+    Background->SetRect(Rect(0, 0, W, H));
+    Background->SetHit(xhtClient);
     // The buttons as Banner places them.
     const int BW = int(W * 0.28), BH = int(H * 0.3);
     for (size_t I = 0; I < Links.size(); ++I) {
