@@ -37,12 +37,19 @@ TEST(XAdvDefaultAds, TheBuiltInAdsFillEveryBillboard)
             if (auto* Simple = DynamicCast<TXSimpleMapObject>(Picture))
                 Link = Simple->Hit()->Args();
             else if (auto* Map = DynamicCast<TXMapObject>(Picture)) {
-                ASSERT_GE(Map->Areas()->Count(), 1);
-                Link = Map->Areas()->Items(0)->Args();
+                // The first area is the background; the buttons follow.
+                ASSERT_GE(Map->Areas()->Count(), 2);
+                EXPECT_EQ(Map->Areas()->Items(0)->Hit(), xhtClient);
+                Link = Map->Areas()->Items(1)->Args();
+                // The frame draws the "off" picture of the map's suffix.
+                EXPECT_EQ(Map->ImagesSuffix(), u"ad");
+                EXPECT_EQ(Map->Images()->Count(), 1);
             }
             EXPECT_EQ(U8(Link).rfind("http://a.content.lumeno.invalid/ads/", 0), 0u) << U8(Link);
             // The picture, for a person to look at.
-            const auto Bytes = Testing::StreamBytes(Picture->DataStream());
+            auto* Map = DynamicCast<TXMapObject>(Picture);
+            const auto Bytes = Testing::StreamBytes(
+                Map ? Map->Images()->Items(0)->ImageData()->DataStream() : Picture->DataStream());
             Testing::WriteFileBytes(
                 Testing::TestPicturePath("default-ad-" + U8(Billboard->Name()) + "-" + std::to_string(I) + ".png"),
                 Bytes);

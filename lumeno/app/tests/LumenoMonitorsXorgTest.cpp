@@ -4,6 +4,7 @@
 // and a panel's work area keeps every page inside it. The server and the
 // program run in real time: every wait has a deadline.
 #include "gdi/Bitmap.h"
+#include "lumeno/XFoto.Desk.Ini.h"
 #include "gdi/PngImage.h"
 #include "rtl/testing/Testing.h"
 #include "rtl/testing/XorgDummy.h"
@@ -133,9 +134,19 @@ protected:
     }
 
     fs::path WallpaperFile() const { return Home / "data" / "Quorvale" / "Desktop" / "wallpaper.png"; }
-    // Starts the program; true once its wallpaper is on the screen.
+    // Starts the program; true once its wallpaper is on the screen. The
+    // user has run it before (a settings file of defaults), so no first-run
+    // question covers the wallpaper.
     bool Start()
     {
+        const fs::path Settings = WallpaperFile().parent_path() / "lumeno.ini";
+        if (!fs::exists(Settings)) {
+            fs::create_directories(Settings.parent_path());
+            TOwnedPtr<TXFotoDeskIni> Ini(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
+            Ini->SetDefaults();
+            if (!Ini->SaveToFile(S(Settings.string()), false))
+                return false;
+        }
         const std::string Before = Shown();
         Lumeno = std::make_unique<TChildProcess>(std::vector<std::string> { X_LUMENO_PROGRAM });
         return Lumeno->Started() && Settled(Before) && fs::exists(WallpaperFile());
