@@ -18,6 +18,7 @@
 #include "lumeno/XPlatform.System.Desktop.h"
 #include "lumeno/XSlideShowOptionsD.h"
 #include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
