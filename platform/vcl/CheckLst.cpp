@@ -119,6 +119,12 @@ void TCheckListBox::Create(TComponent* AOwner)
 TCheckListBox::TCheckListBox() = default;
 TCheckListBox::~TCheckListBox() = default;
 
+void TCheckListBox::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 TStrings* TCheckListBox::Items() const
 {
     return FItems.get();

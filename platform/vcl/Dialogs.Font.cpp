@@ -182,6 +182,8 @@ bool TFontDialog::ExecuteFallback()
         return false;
     }
     const Integer NewSize = FFont->Size();
+    // What the fields hold now, whether or not their events ran.
+    Update();
     FFont->Assign(Work);
     FFont->SetSize(NewSize);
     return true;

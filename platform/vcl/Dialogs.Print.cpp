@@ -1,5 +1,5 @@
 #include "print/Printers.h"
-#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/DialogsDetail.h"
 #include <cmath>
