@@ -153,8 +153,9 @@ TEST_F(PrintDialogs, ThePrintDialogSetsThePrintersDestinationOrFileAndCopies)
         EXPECT_EQ(Stayed, C.Accepted ? 0 : 1) << C.What;
         EXPECT_EQ(Dialog->PrintToFile(), C.ToFile) << C.What;
         EXPECT_EQ(Printer()->FileName(), C.ToFile ? Pdf : String()) << C.What;
-        if (!C.ToFile)
+        if (!C.ToFile) {
             EXPECT_EQ(Printer()->PrinterName(), C.Printer) << C.What;
+        }
         EXPECT_EQ(Printer()->Copies(), C.Copies) << C.What;
     }
 
