@@ -60,23 +60,23 @@ protected:
         delete SetPrinter(nullptr);
         Application->ProcessMessages();
     }
-    // Answers the form as the user would: Fill sets its fields, then the
-    // keys press OK (Return) and, should the form stay, Cancel (Escape).
+    // Answers the form as the user would: Fill sets its fields, then OK,
+    // and Cancel should the form stay.
     void Answer(std::function<void(TForm&, TEdit&)> Fill)
     {
         TCommonChooser::OnFallbackShow() = [this, Fill](TForm& Form, TEdit& Edit) {
             ++Shown;
             Fill(Form, Edit);
             TForm* F = &Form;
-            Script.StartAfterInput({ [F] {
-                                        if (F->ActiveControl())
-                                            PostMessage(F->ActiveControl()->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-                                        F->SetModalResult(mrOk);
-                                    },
-                                       [this, F] {
-                                           ++Stayed;
-                                           F->SetModalResult(mrCancel);
-                                       } },
+            // OK as its button gives it; a form that refuses to close on
+            // it is cancelled.
+            Script.StartAfterInput({ [this, F] {
+                F->SetModalResult(mrOk);
+                if (!F->CloseQuery()) {
+                    ++Stayed;
+                    F->SetModalResult(mrCancel);
+                }
+            } },
                 &Clock);
         };
     }

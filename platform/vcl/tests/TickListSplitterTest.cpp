@@ -261,6 +261,8 @@ TEST_F(Splitters, DraggingResizesTheControlItFollowsWithinMinSizeOnBothSides)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << "align " << C.Align << " drag " << C.Drag);
+        // A fresh form for every case.
+        TearDown();
         SetUp();
         Build(C.Align, 100);
         ASSERT_EQ(Bar->ResizeControl(), Side);
@@ -275,9 +277,7 @@ TEST_F(Splitters, DraggingResizesTheControlItFollowsWithinMinSizeOnBothSides)
         EXPECT_EQ(SizeOfSide(), C.Expected < 0 ? Room - 50 : C.Expected);
         EXPECT_GE((Vertical ? Rest->Height() : Rest->Width()), 50);
         EXPECT_EQ(Moved, 1);
-        TearDown();
     }
-    SetUp(); // for the fixture's own TearDown
 }
 
 TEST_F(Splitters, MoveByKeepsTheLimitsAndABarWithNothingBesideItDoesNothing)
