@@ -4,6 +4,7 @@
 #include "rtl/StrUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/DialogsDetail.h"
+#include "vcl/ExtCtrls.h"
 #include <algorithm>
 #include <cstdlib>
 
@@ -78,22 +79,27 @@ bool TFontDialog::ExecuteFallback()
     TComboBox* Family = Dialog.AddList(u"Family", 80, 10, 308);
     Family->SetDropDownCount(12);
     Dialog.AddLabel(u"Size:", 12, 46);
-    TEdit* Size = Dialog.AddEdit(u"Size", 80, 42, 60);
+    TEdit* Size = Dialog.AddEdit(u"Size", 80, 42, 50);
     Size->SetNumbersOnly(true);
     Size->SetMaxLength(4);
-    Dialog.AddLabel(u"Colour:", 160, 46);
+    Dialog.AddLabel(u"Colour:", 164, 46);
     TComboBox* Color = Dialog.AddList(u"Color", 220, 42, 168);
     Color->SetStyle(csOwnerDrawFixed);
     TCheckBox* Bold = Dialog.AddCheck(u"Bold", u"Bold", 12, 76, 90);
     TCheckBox* Italic = Dialog.AddCheck(u"Italic", u"Italic", 104, 76, 90);
     TCheckBox* Underline = Dialog.AddCheck(u"Underline", u"Underline", 196, 76, 100);
     TCheckBox* StrikeOut = Dialog.AddCheck(u"StrikeOut", u"Strikeout", 298, 76, 100);
+    auto* Frame = New<TBevel>(Dialog.Form());
+    Frame->SetParent(Dialog.Form());
+    Frame->SetShape(bsFrame);
+    Frame->SetBounds(Dialog.Px(12), Dialog.Px(106), Dialog.Px(376), Dialog.Px(96));
     auto* Sample = Dialog.AddLabel(u"AaBbYyZz", 12, 108);
     Sample->SetName(u"Sample");
     Sample->SetAutoSize(false);
     Sample->SetAlignment(taCenter);
     Sample->SetLayout(tlCenter);
-    Sample->SetBounds(Dialog.Px(12), Dialog.Px(106), Dialog.Px(376), Dialog.Px(96));
+    Sample->SetTransparent(true);
+    Sample->SetBounds(Dialog.Px(14), Dialog.Px(108), Dialog.Px(372), Dialog.Px(92));
 
     // The font's own family is offered even when fontconfig does not list
     // it (a stored name it resolves to another face).
@@ -134,6 +140,7 @@ bool TFontDialog::ExecuteFallback()
             Sel ? clHighlightText : clWindowText);
     };
     Size->SetText(IntToStr(FFont->Size()));
+    Dialog.AddArrows(Size, 1, MaxPointSize);
     const TFontStyles Style = FFont->Style();
     Bold->SetChecked(Style & StyleBit(fsBold));
     Italic->SetChecked(Style & StyleBit(fsItalic));

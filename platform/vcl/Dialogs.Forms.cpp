@@ -53,6 +53,20 @@ TComboBox* TDialogForm::AddList(const String& Name, Integer X, Integer Y, Intege
     return List;
 }
 
+void TDialogForm::AddArrows(TEdit* Edit, Integer Min, Integer Max)
+{
+    auto* Arrows = New<TUpDown>(FForm.get());
+    Arrows->SetName(Edit->Name() + u"Arrows");
+    Arrows->SetParent(FForm.get());
+    Arrows->SetMin(Min);
+    Arrows->SetMax(Max);
+    Arrows->SetWidth(Px(17));
+    // The edit's number stays as it is until a step.
+    const String Text = Edit->Text();
+    Arrows->SetAssociate(Edit);
+    Edit->SetText(Text);
+}
+
 TCheckBox* TDialogForm::AddCheck(const String& Name, const String& Caption, Integer X, Integer Y, Integer Width)
 {
     auto* Check = New<TCheckBox>(FForm.get());

@@ -89,6 +89,7 @@ bool TPrintDialog::ExecuteFallback()
     Printer->SetItemIndex(Chosen);
     File->SetText(FFileName);
     Copies->SetText(IntToStr(FCopies));
+    Dialog.AddArrows(Copies, 1, MaxCopies);
     auto ToFile = [Printer, FileIndex] { return Printer->ItemIndex() == FileIndex; };
     File->SetEnabled(ToFile());
     Printer->OnChange = [File, ToFile](TObject*) { File->SetEnabled(ToFile()); };

@@ -2,6 +2,7 @@
 // out in 96-dpi units scaled to the screen, OK and Cancel at the bottom
 // right, and the values checked before OK closes the form.
 #pragma once
+#include "vcl/ComCtrls.HotKey.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
@@ -20,6 +21,8 @@ public:
     TLabel* AddLabel(const String& Caption, Integer X, Integer Y);
     TEdit* AddEdit(const String& Name, Integer X, Integer Y, Integer Width);
     TComboBox* AddList(const String& Name, Integer X, Integer Y, Integer Width);
+    // Arrows beside a number field, stepping it within Min..Max.
+    void AddArrows(TEdit* Edit, Integer Min, Integer Max);
     TCheckBox* AddCheck(const String& Name, const String& Caption, Integer X, Integer Y, Integer Width);
     // OK and Cancel; OK closes the form only when Valid answers true (it
     // may move the focus to what is wrong).
