@@ -48,7 +48,8 @@ std::vector<String> TFontDialog::Families()
 {
     std::vector<String> Names = FontFamilyNames();
     std::sort(Names.begin(), Names.end(), [](const String& A, const String& B) { return CompareText(A, B) < 0; });
-    Names.erase(std::unique(Names.begin(), Names.end(), [](const String& A, const String& B) { return SameText(A, B); }),
+    Names.erase(std::unique(Names.begin(), Names.end(),
+                    [](const String& A, const String& B) { return SameText(A, B); }),
         Names.end());
     return Names;
 }
@@ -157,8 +158,8 @@ bool TFontDialog::ExecuteFallback()
         const std::string T = StringToUTF8(Size->Text());
         if (!T.empty() && T.size() <= 4 && T.find_first_not_of("0123456789") == std::string::npos)
             Work->SetSize(std::clamp<Integer>(Integer(std::strtol(T.c_str(), nullptr, 10)), 1, MaxPointSize));
-        Work->SetStyle((Bold->Checked() ? StyleBit(fsBold) : 0) | (Italic->Checked() ? StyleBit(fsItalic) : 0)
-            | (Underline->Checked() ? StyleBit(fsUnderline) : 0) | (StrikeOut->Checked() ? StyleBit(fsStrikeOut) : 0));
+        Work->SetStyle((Bold->Checked() ? StyleBit(fsBold) : 0) | (Italic->Checked() ? StyleBit(fsItalic) : 0) |
+            (Underline->Checked() ? StyleBit(fsUnderline) : 0) | (StrikeOut->Checked() ? StyleBit(fsStrikeOut) : 0));
         if (Color->ItemIndex() >= 0)
             Work->SetColor(Colors[size_t(Color->ItemIndex())]);
         // The sample shows the size as the screen shows it.
@@ -174,17 +175,18 @@ bool TFontDialog::ExecuteFallback()
         Check->OnClick = [Update](TObject*) { Update(); };
     Dialog.Form()->SetActiveControl(Family);
 
-    Dialog.AddButtons([&] {
+    Dialog.AddButtons();
+    auto Valid = [&] {
         if (!Accept(Size->Text())) {
-            Size->SetFocus();
+            Dialog.Form()->SetActiveControl(Size);
             return false;
         }
         return true;
-    });
+    };
     // Accept has set the size already when the form closes with OK; the
     // rest comes from the form.
     const Integer OldSize = FFont->Size();
-    if (!Dialog.Run(Size)) {
+    if (!Dialog.Run(Size, Valid)) {
         FFont->SetSize(OldSize);
         return false;
     }

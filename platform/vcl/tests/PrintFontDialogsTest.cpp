@@ -60,24 +60,19 @@ protected:
         delete SetPrinter(nullptr);
         Application->ProcessMessages();
     }
-    // Answers the form as the user would: Fill sets its fields, then OK,
-    // and Cancel should the form stay.
+    // Answers the form as the user would: Fill sets its fields, then OK;
+    // a form shown again (its values refused) is cancelled.
     void Answer(std::function<void(TForm&, TEdit&)> Fill)
     {
+        Shown = Stayed = 0;
         TCommonChooser::OnFallbackShow() = [this, Fill](TForm& Form, TEdit& Edit) {
-            ++Shown;
+            if (++Shown > 1) {
+                ++Stayed;
+                Form.SetModalResult(mrCancel);
+                return;
+            }
             Fill(Form, Edit);
-            TForm* F = &Form;
-            // OK as its button gives it; a form that refuses to close on
-            // it is cancelled.
-            Script.StartAfterInput({ [this, F] {
-                F->SetModalResult(mrOk);
-                if (!F->CloseQuery()) {
-                    ++Stayed;
-                    F->SetModalResult(mrCancel);
-                }
-            } },
-                &Clock);
+            Form.SetModalResult(mrOk);
         };
     }
     // Takes a picture of the form once painted, then cancels.
@@ -102,7 +97,7 @@ protected:
     Testing::TModalScript Script;
     Testing::TTempFolder Temp;
     Integer Shown = 0;
-    Integer Stayed = 0; // the form did not close on OK
+    Integer Stayed = 0; // the form came back after OK
 };
 
 } // namespace
@@ -135,8 +130,8 @@ TEST_F(PrintDialogs, ThePrintDialogSetsThePrintersDestinationOrFileAndCopies)
             },
             true, u"lab", true, 3 },
         { "no copies", [](TForm& F, TEdit&) { Find<TEdit>(F, u"Copies")->SetText(u"0"); }, false, u"lab", true, 3 },
-        { "a file in no folder", [&](TForm& F, TEdit& File) { File.SetText(Temp.File("none/out.pdf")); }, false,
-            u"lab", true, 3 },
+        { "a file in no folder", [&](TForm& F, TEdit& File) { File.SetText(Temp.File("none/out.pdf")); }, false, u"lab",
+            true, 3 },
         { "a folder", [&](TForm& F, TEdit& File) { File.SetText(Temp.File("")); }, false, u"lab", true, 3 },
         { "back to a printer",
             [](TForm& F, TEdit& File) {
@@ -146,10 +141,9 @@ TEST_F(PrintDialogs, ThePrintDialogSetsThePrintersDestinationOrFileAndCopies)
             true, u"office", false, 3 },
     };
     for (const TCase& C : Cases) {
-        Shown = Stayed = 0;
         Answer(C.Fill);
         EXPECT_EQ(Dialog->Execute(), C.Accepted) << C.What;
-        EXPECT_EQ(Shown, 1) << C.What;
+        EXPECT_EQ(Shown, C.Accepted ? 1 : 2) << C.What;
         EXPECT_EQ(Stayed, C.Accepted ? 0 : 1) << C.What;
         EXPECT_EQ(Dialog->PrintToFile(), C.ToFile) << C.What;
         EXPECT_EQ(Printer()->FileName(), C.ToFile ? Pdf : String()) << C.What;
@@ -213,7 +207,6 @@ TEST_F(PrintDialogs, PageSetupOffersTheSheetsAndKeepsTheMarginsSound)
             false, 21590, 1250, 750 },
     };
     for (const TCase& C : Cases) {
-        Shown = Stayed = 0;
         Answer(C.Fill);
         EXPECT_EQ(Dialog->Execute(), C.Accepted) << C.What;
         EXPECT_EQ(Stayed, C.Accepted ? 0 : 1) << C.What;
@@ -276,7 +269,6 @@ TEST_F(PrintDialogs, TheFontDialogGivesTheFamilySizeStyleAndColourChosen)
     // Sizes outside the limits keep the form; Cancel keeps the font.
     Dialog->SetMaxFontSize(72);
     for (const char16_t* Bad : { u"0", u"80", u"" }) {
-        Stayed = 0;
         Answer([Bad](TForm&, TEdit& Size) { Size.SetText(Bad); });
         EXPECT_FALSE(Dialog->Execute()) << Testing::U8(Bad);
         EXPECT_EQ(Stayed, 1);

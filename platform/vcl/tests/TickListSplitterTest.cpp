@@ -65,9 +65,19 @@ TEST_F(TickLists, ABoxClickOrSpaceTogglesATextClickOnlySelects)
         { "click on box 1", [this] { Click(OnBox(1)); }, ".x...", 1, 1 },
         { "click on text 3", [this] { Click(OnText(3)); }, ".x...", 3, 1 },
         { "space on 3", [this] { Key(VK_SPACE, U' '); }, ".x.x.", 3, 2 },
-        { "down, space", [this] { Key(VK_DOWN); Key(VK_SPACE, U' '); }, ".x.xx", 4, 3 },
+        { "down, space",
+            [this] {
+                Key(VK_DOWN);
+                Key(VK_SPACE, U' ');
+            },
+            ".x.xx", 4, 3 },
         { "down at the end stays", [this] { Key(VK_DOWN); }, ".x.xx", 4, 3 },
-        { "home, space", [this] { Key(VK_HOME); Key(VK_SPACE, U' '); }, "xx.xx", 0, 4 },
+        { "home, space",
+            [this] {
+                Key(VK_HOME);
+                Key(VK_SPACE, U' ');
+            },
+            "xx.xx", 0, 4 },
         { "click on box 1 again", [this] { Click(OnBox(1)); }, "x..xx", 1, 5 },
         { "code sets a tick: no event", [this] { List->SetChecked(2, true); }, "x.xxx", 1, 5 },
         { "an index out of range", [this] { List->SetChecked(9, true); }, "x.xxx", 1, 5 },
@@ -363,9 +373,8 @@ TEST(TickListGallery, TickListMemoSplitterAndWeekNumbersAt96And144Dpi)
         Days->SetParent(Host.get());
         Days->SetAlign(alLeft);
         Days->SetWidth(Px(150));
-        for (const char16_t* Day :
-            { u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday", u"Sunday", u"Holidays",
-                u"Weekends", u"Every day" })
+        for (const char16_t* Day : { u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday",
+                 u"Sunday", u"Holidays", u"Weekends", u"Every day" })
             Days->Items()->Add(Day);
         Days->SetChecked(1, true);
         Days->SetChecked(3, true);
@@ -404,7 +413,8 @@ TEST(TickListGallery, TickListMemoSplitterAndWeekNumbersAt96And144Dpi)
         ASSERT_TRUE(GetWindowBitmap(Host->Handle(), Shot.get()));
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->Assign(Shot.get());
-        Png->SaveToFile(S(Testing::TestPicturePath("ticklist-memo-splitter-weeks-" + std::to_string(Dpi) + ".png").string()));
+        Png->SaveToFile(
+            S(Testing::TestPicturePath("ticklist-memo-splitter-weeks-" + std::to_string(Dpi) + ".png").string()));
     }
     SetScreenDPI(96, 96);
 }
