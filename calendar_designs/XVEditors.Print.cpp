@@ -51,14 +51,19 @@ bool TXVCustomEditorFre::PrintText()
     M->Right = Integer(FromDialogUnits(Setup->MarginRight()));
     M->Bottom = Integer(FromDialogUnits(Setup->MarginBottom()));
 
-    const Integer Copies = FPrintDlg->Copies();
-    const TXPageMargins& Margins = *M;
+    // A file job's sheet is the page set up; a printer takes its own.
+    if (!Printer()->Printing())
+        XGuarded(xecWriteFailed, false, [&] {
+            Printer()->SetPaperSize(HiMetricToPoints(Settings->PageWidth()), HiMetricToPoints(Settings->PageHeight()));
+        });
+    return PrintDocument(ApplicationTitle(), FPrintDlg->Copies(), *M);
+}
+
+bool TXVCustomEditorFre::PrintDocument(const String& Title, Integer Copies, const TXPageMargins& Margins)
+{
+    TLifeWatch Watch(LifeMark());
     const bool Printed = XGuarded(xecWriteFailed, false, [&] {
-        TPrinter* P = Printer();
-        // A file job's sheet is the page set up; a printer takes its own.
-        if (!P->Printing())
-            P->SetPaperSize(HiMetricToPoints(Settings->PageWidth()), HiMetricToPoints(Settings->PageHeight()));
-        if (!PrintPages(ApplicationTitle(), Copies, Margins))
+        if (!PrintPages(Title, Copies, Margins))
             throw EPrinter(u"a page took nothing");
     });
     if (Watch.Freed())

@@ -217,8 +217,12 @@ bool TXVCustomEditorFre::InsertIcon()
     const TXRichStreamModes Kept = Lines->StreamMode();
     Lines->SetStreamMode(TXRichStreamModes(Kept).Include(smSelection));
     const bool Done = XGuarded(xecReadFailed, false, [&] { Lines->LoadFromStream(Stream.get(), 0); });
-    if (!Watch.Freed())
-        Edit()->Lines()->SetStreamMode(Kept);
+    if (Watch.Freed())
+        return Done;
+    Edit()->Lines()->SetStreamMode(Kept);
+    // A stream load is no typing: the change is reported here.
+    if (Done)
+        DataChanged();
     return Done;
 }
 
@@ -351,13 +355,14 @@ void TXVQNoteEditorFre::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     // The font panel only; the icon button moves to its right end.
     TXEditorFormatFre* Bar = FormatFrame();
-    Bar->ToolPanel()->SetHeight(0);
-    Bar->ToolPanel()->SetVisible(false);
-    Bar->SetHeight(Bar->FontPanel()->Height());
     TXGlyph* Icon = Bar->IcoBtn();
     Icon->SetParent(Bar->FontPanel());
     Icon->SetBounds(Bar->FontPanel()->Width() - Icon->Width() - 6, 5, Icon->Width(), Icon->Height());
     Icon->SetAnchors({ akTop, akRight });
+    Bar->ToolPanel()->SetHeight(0);
+    Bar->ToolPanel()->SetVisible(false);
+    Bar->ToolPanel()->SetParent(nullptr);
+    Bar->SetHeight(Bar->FontPanel()->Height());
     BottomPanel()->SetHeight(0);
     BottomPanel()->SetVisible(false);
 }

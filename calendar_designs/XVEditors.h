@@ -55,6 +55,10 @@ public:
     // Prints the editor's text through the page-setup and print dialogs;
     // false when nothing was printed (cancelled or failed).
     bool PrintText();
+    // The text onto Printer() (its destination set) with the margins in
+    // hundredths of a millimetre; a failure aborts the job and shows the
+    // warning. False when nothing was printed.
+    bool PrintDocument(const String& Title, Integer Copies, const TXPageMargins& Margins);
     // The picture chooser's picture at 32 x 32 on the window colour, put in
     // at the selection; false when none was chosen.
     bool InsertIcon();

@@ -80,7 +80,16 @@ void TXVSimpleJournalFre::Create(TComponent* AOwner)
     FMonthCalendar->SetWeekNumbers(true);
     FMonthCalendar->SetAlign(alClient);
     FMonthCalendar->SetParent(FCalendarPanel);
-    FCalendarPanel->SetHeight(FMonthCalendar->MinimumSize().cy + SpacerWidth);
+    FitCalendar(96);
+}
+
+void TXVSimpleJournalFre::FitCalendar(Integer Dpi)
+{
+    // The whole month shows, week numbers and every weekday with it.
+    const TSize Month = FMonthCalendar->MinimumSize();
+    const Integer Spacer = MulDiv(SpacerWidth, Dpi, 96);
+    FCalendarPanel->SetHeight(Month.cy + Spacer);
+    FLeftPanel->SetWidth(std::max<Integer>(FLeftPanel->Width(), Month.cx + 2 * Spacer + 2));
 }
 
 void TXVSimpleJournalFre::BeforeDestruction()
@@ -96,6 +105,8 @@ TXVDataSkinFre* TXVSimpleJournalFre::SetGear(TXVTreeGear* Gear)
     FTreeFrame->SetGear(Gear);
     FEditorFrame->SetGear(Gear);
     FEditorFrame->UseSkinGlyphs();
+    // On its form now: in the form's font and scale.
+    FitCalendar(::Screen->PixelsPerInch());
     if (!Gear)
         return this;
     Gear->SetCalendar(FMonthCalendar);

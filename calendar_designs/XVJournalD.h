@@ -32,6 +32,8 @@ public:
     TXVJournalEditorFre* EditorFrame() const { return FEditorFrame; }
 
 private:
+    // The calendar panel and the left panel to the month's size.
+    void FitCalendar(Integer Dpi);
     TPanel* NewPanel(const String& Name, TWinControl* Parent, TAlign Align);
     TPanel* FMainPanel = nullptr;
     TPanel* FLeftPanel = nullptr;
