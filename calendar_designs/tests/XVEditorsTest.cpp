@@ -57,6 +57,20 @@ public:
     bool HasForm() override { return true; }
 };
 
+// A colour chooser that answers teal.
+class TStubColorDialog : public TXCustomColorDialog {
+    X_CLASS_TEMPLATE(TStubColorDialog, TXCustomColorDialog, u"TStubColorDialog")
+public:
+    TColor Offered = clNone;
+    Integer ShowModalForm() override
+    {
+        Offered = GetColor();
+        SetColor(TColor(0x808000));
+        return 1;
+    }
+    bool HasForm() override { return true; }
+};
+
 std::vector<std::string> Words(const std::string& Text)
 {
     std::istringstream In(Text);
@@ -298,6 +312,36 @@ TEST_F(CalendarEditors, AnIconGoesInWithoutTheClipboard)
     EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), std::string("m\0i\0n\0e\0", 8)) << "the user's copy stays";
     CloseClipboard();
     Dialog->CloseDialog(1);
+    Dialog->Free();
+}
+
+TEST_F(CalendarEditors, TheTreesIconAndTheTextColourCommands)
+{
+    TXVSimpleJournalDialog* Dialog = OpenJournal(D(2024, 3, 25));
+    TXVSimpleJournalFre* Frame = JournalFrame(Dialog);
+    auto* Pictures = New<TStubImageDialog>(Form);
+    auto* Colours = New<TStubColorDialog>(Form);
+    Dialog->DataGear()->SetpImageDlg(Pictures);
+    Dialog->DataGear()->SetpColorDlg(Colours);
+    TXVJournalObject* Journal = Dialog->DataGear()->CurrentJournal;
+    ASSERT_NE(Journal, nullptr);
+    ASSERT_TRUE(Journal->Image()->IsEmpty());
+
+    Frame->TreeFrame()->actChangeIcon()->Execute();
+    EXPECT_EQ(Pictures->Runs, 1);
+    EXPECT_EQ(Journal->Image()->Width(), 20);
+    EXPECT_GE(Frame->TreeFrame()->View()->Selected()->ImageIndex(), 0);
+    EXPECT_TRUE(Dialog->DataGear()->Dirty);
+
+    TXCustomRichEdit* Edit = Frame->EditorFrame()->Edit();
+    Edit->SelectAll();
+    Frame->EditorFrame()->EditorCommand({}, xcEditorColor, {});
+    EXPECT_EQ(Edit->SelAttributes()->Color(), TColor(0x808000));
+    EXPECT_NE(Colours->Offered, TColor(0x808000));
+    Dialog->CloseDialog(1);
+    TOwnedPtr<TXVJournalObject> Stored(New<TXVJournalObject>());
+    ASSERT_TRUE(Stored->LoadFile(Journal->FileName()));
+    EXPECT_EQ(Stored->Image()->Height(), 60);
     Dialog->Free();
 }
 
