@@ -277,8 +277,9 @@ TEST_F(CalendarEditors, TheQuickNoteIsWrittenOnlyWhenChanged)
             Type(Frame->Edit(), "Also ");
         Dialog->CloseDialog(1);
         Pump();
-        if (Run == 0)
+        if (Run == 0) {
             EXPECT_EQ(fs::last_write_time(File), Stamp) << "opened and closed: not written";
+        }
     }
     TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
     ASSERT_TRUE(Stored->LoadFile(S(File.string())));

@@ -188,8 +188,9 @@ TEST_F(CalendarTreeGear, DeletingTakesTheObjectOffTreeCalendarAndDisk)
         Word Key = 46;
         Tree->ViewKeyUp(Tree->View(), Key, {});
         EXPECT_EQ(TScriptedBox::Asked.size(), C.Asked ? 1u : 0u);
-        if (C.Asked)
+        if (C.Asked) {
             EXPECT_EQ(TScriptedBox::Asked[0].second, TXCmdDeleteCancel::StaticClass());
+        }
         EXPECT_EQ(fs::exists(Testing::U8(File)), !C.Deleted);
         if (!C.Deleted) {
             EXPECT_NE(FindTreeNodeByData(Tree->View(), Spring), nullptr);
