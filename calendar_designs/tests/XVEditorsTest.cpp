@@ -196,6 +196,12 @@ TEST_F(CalendarEditors, TypingInTheJournalWindowWritesTheDayAndItsTitle)
     EXPECT_NE(Frame->EditorFrame()->Edit()->Lines()->Strings(0).find(u"Dentist"), String::npos);
     EXPECT_EQ(Cal.Engine->Day(2024, 3, 12)->Journal, static_cast<TXVJournalObject*>(Node->Data()));
 
+    // The dialog's own day moves the window when it is open.
+    Dialog->SetDate(D(2024, 3, 25));
+    EXPECT_EQ(Gear->CurrentJournal->DTStart()->DDate(), D(2024, 3, 25));
+    EXPECT_EQ(Calendar->Date(), D(2024, 3, 25));
+    Dialog->SetDate(D(2024, 3, 21));
+
     // Closing stores the day shown and lets go of it.
     Type(Frame->EditorFrame()->Edit(), "x");
     Dialog->CloseDialog(1);
@@ -363,10 +369,18 @@ TEST_F(CalendarEditors, AFivePageJournalPrintsFivePagesOfItsText)
     Rtf += "}";
     Editor->EditorFrame()->SetText(S(Rtf));
     const fs::path Pdf = Cal.Folder / "journal.pdf";
+    TOwnedPtr<TXPrintIniObject> Settings(New<TXPrintIniObject>());
+    Settings->SetUnits(muHiEnglish);
+    Dialog->DataGear()->PrintSettings = Settings.get();
     AnswerPrintForms(Pdf);
     Editor->EditorCommand({}, xcEditorPrint, {});
     EXPECT_EQ(SetupForms, 1);
     EXPECT_EQ(PrintForms, 1);
+    // Accepted: the settings take the page back in the user's units.
+    EXPECT_EQ(Settings->Units(), InchLocale() ? muHiEnglish : muHiMetric);
+    EXPECT_EQ(Settings->PageWidth(), 21000);
+    EXPECT_EQ(Settings->Margins()->Left, 2500);
+    Dialog->DataGear()->PrintSettings = nullptr;
     EXPECT_TRUE(TBoxes::Shown.empty());
     ASSERT_TRUE(fs::exists(Pdf));
     const Testing::TToolResult Info = Testing::RunTool({ "pdfinfo", Pdf.string() });
