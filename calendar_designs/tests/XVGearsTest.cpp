@@ -185,8 +185,9 @@ TEST_F(CalendarTreeGear, DeletingTakesTheObjectOffTreeCalendarAndDisk)
             Tree->View()->SetSelected(Node);
         if (C.Deleted)
             Tree->DataChanged(); // the current object, changed
-        Word Key = 46;
-        Tree->ViewKeyUp(Tree->View(), Key, {});
+        // The Delete key pressed and released on the focused tree.
+        Tree->View()->SetFocus();
+        Key(VK_DELETE);
         EXPECT_EQ(TScriptedBox::Asked.size(), C.Asked ? 1u : 0u);
         if (C.Asked) {
             EXPECT_EQ(TScriptedBox::Asked[0].second, TXCmdDeleteCancel::StaticClass());
