@@ -353,6 +353,12 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005D73u, "Change image every" },
     { 0x87005D74u, "seconds" },
     { 0x87005D75u, "Save && Start Slide Show " },
+    // The calendar windows: tree, journal, quick note, printing.
+    { 0x81009789u, "Change Icon" },
+    { 0x8600B4B6u, "Do you want to delete the selected item?" },
+    { 0x86004E07u, "The document could not be printed. Check the printer, the paper size and the margins." },
+    { 0x810014ECu, "Journal" },
+    { 0x8100D6AAu, "Quick Note" },
 };
 
 }
