@@ -16,11 +16,11 @@ constexpr Cardinal wNewHoliday = 0x820076D7u;
 constexpr Integer AnswerDelete = 6;
 constexpr Integer AnswerCancel = 7;
 
+}
+
 String ApplicationTitle()
 {
     return Application ? Application->Title() : String();
-}
-
 }
 
 // ---- TXCustomVDataGear ----

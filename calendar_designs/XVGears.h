@@ -19,6 +19,9 @@
 #include "forms/XStdImageD.h"
 #include "vcl/ComCtrls.h"
 
+// The caption of the calendar windows' message boxes: the application's title.
+String ApplicationTitle();
+
 // The integer commands of the frames to their gear.
 constexpr Integer xcDataChanged = -7;
 constexpr Integer xcDataUnchanged = -8;
