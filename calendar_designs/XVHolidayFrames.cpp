@@ -1,5 +1,5 @@
 #include "calendar_designs/XVHolidayFrames.h"
-#include "calendar_designs/XVEditorFrames.h"
+#include "calendar_designs/XVEditors.h"
 #include "core/XSpark.Lg.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "rtl/DateTime.h"
@@ -52,6 +52,7 @@ Integer CompareHolidayDays(TXCustomVDataObject* A, TXCustomVDataObject* B)
 void TXVHolidayFre::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
+    SetAutoScroll(false);
     SetBounds(0, 0, 340, 400);
     // Stacked from the top in this order.
     Integer Top = 0;
@@ -126,30 +127,34 @@ void TXVHolidayFre::StoreData()
 void TXVHolidaysFre::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
-    TPanel* Left = NewPanel(this, this, u"LeftPanel", alLeft, TreeWidth + Gap);
-    Left->SetBorderWidth(Gap / 2);
-    TPanel* Buttons = NewPanel(this, Left, u"ButtonPanel", alBottom, ButtonRow);
-    FNewBtn = New<TXButton>(this);
-    FNewBtn->SetName(u"NewBtn");
-    FNewBtn->SetBounds(0, Gap, 90, 25);
-    FNewBtn->SetParent(Buttons);
-    FNewBtn->OnClick = [this](TObject* Sender) { NewBtnClick(Sender); };
-    FDeleteBtn = New<TXButton>(this);
-    FDeleteBtn->SetName(u"DeleteBtn");
-    FDeleteBtn->SetBounds(96, Gap, 90, 25);
-    FDeleteBtn->SetParent(Buttons);
-    FDeleteBtn->OnClick = [this](TObject* Sender) { DeleteBtnClick(Sender); };
-    FTreeFrame = New<TXVTreeFre>(this);
-    FTreeFrame->SetName(u"TreeFrame");
-    FTreeFrame->SetAlign(alClient);
-    FTreeFrame->SetParent(Left);
+    SetAutoScroll(false);
+    // Sized to the holiday frame first. The holiday frame keeps to the
+    // right, the tree takes what the window gains, the buttons its bottom.
     FHolidayFrame = New<TXVHolidayFre>(this);
     FHolidayFrame->SetName(u"HolidayFrame");
     const Integer Height = FHolidayFrame->Height();
-    FHolidayFrame->SetLeft(TreeWidth + Gap);
-    FHolidayFrame->SetAlign(alClient);
+    SetBounds(0, 0, TreeWidth + 2 * Gap + FHolidayFrame->Width(), Height);
+    FTreeFrame = New<TXVTreeFre>(this);
+    FTreeFrame->SetName(u"TreeFrame");
+    FTreeFrame->SetBounds(Gap, Gap, TreeWidth, Height - ButtonRow - Gap);
+    FTreeFrame->SetAnchors(TAnchors { akLeft, akTop, akRight, akBottom });
+    FTreeFrame->SetParent(this);
+    FNewBtn = New<TXButton>(this);
+    FNewBtn->SetName(u"NewBtn");
+    FDeleteBtn = New<TXButton>(this);
+    FDeleteBtn->SetName(u"DeleteBtn");
+    Integer Left = Gap;
+    for (TXButton* Button : { FNewBtn, FDeleteBtn }) {
+        Button->SetBounds(Left, Height - ButtonRow + 4, 94, 25);
+        Button->SetAnchors(TAnchors { akLeft, akBottom });
+        Button->SetParent(this);
+        Left += 94 + Gap;
+    }
+    FNewBtn->OnClick = [this](TObject* Sender) { NewBtnClick(Sender); };
+    FDeleteBtn->OnClick = [this](TObject* Sender) { DeleteBtnClick(Sender); };
+    FHolidayFrame->SetLeft(TreeWidth + 2 * Gap);
+    FHolidayFrame->SetAlign(alRight);
     FHolidayFrame->SetParent(this);
-    SetBounds(0, 0, TreeWidth + Gap + FHolidayFrame->Width() + Gap, Height);
 }
 
 void TXVHolidaysFre::LanguageChanged()
@@ -200,6 +205,12 @@ void TXVHolidaysDialog::InitDialog()
     SetFrameClass(TXVHolidaysFre::StaticClass());
     SetCommandFrameClass(TXCmdClose::StaticClass());
     XStyle()->SetBorderStyle(bsSizeable);
+}
+
+void TXFotoHolidayDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetCaption(LgWord(wHolidays));
 }
 
 void TXFotoHolidayDialog::LanguageChanged()

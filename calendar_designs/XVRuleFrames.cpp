@@ -5,6 +5,7 @@
 #include "vcl/CheckLst.h"
 #include "vcl/ComCtrls.HotKey.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
 X_REGISTER_CLASS(TXVEditingFre)
@@ -27,7 +28,16 @@ constexpr Cardinal WeekDayWords[7] = { 2181092578u, 2181046679u, 2181066262u, 21
 constexpr Cardinal PositionWords[5] = { 2181064945u, 2181092245u, 2181098380u, 2181067308u, 2181079718u };
 
 // The design at 96 dpi.
-constexpr Integer RowHeight = 21, ListTop = 28, ItemRows = 17;
+constexpr Integer RowHeight = 21, ListTop = 28, ItemRows = 20;
+
+// Whether Control sits in a window tree whose windows can be made.
+bool UnderWindow(TWinControl* Control)
+{
+    TWinControl* Root = Control;
+    while (Root->Parent() && !Root->HandleAllocated())
+        Root = Root->Parent();
+    return Root->HandleAllocated() || Root->ParentWindow() || DynamicCast<TCustomForm>(Root);
+}
 
 template<size_t N>
 void FillWords(TCheckListBox* Box, const Cardinal (&Words)[N])
@@ -40,7 +50,7 @@ void FillWords(TCheckListBox* Box, const Cardinal (&Words)[N])
 }
 
 template<size_t N>
-void ShowTicks(TCheckListBox* Box, const std::array<bool, N>& Ticks)
+void ShowBoxTicks(TCheckListBox* Box, const std::array<bool, N>& Ticks)
 {
     for (size_t I = 0; I < N; ++I)
         Box->SetChecked(Integer(I), Ticks[I]);
@@ -56,6 +66,12 @@ void ReadTicks(TCheckListBox* Box, std::array<bool, N>& Ticks)
 }
 
 // ---- TXVEditingFre ----
+
+void TXVEditingFre::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetAutoScroll(false);
+}
 
 void TXVEditingFre::ControlChanged()
 {
@@ -76,14 +92,16 @@ void TXVCustomRuleFre::Create(TComponent* AOwner)
     FIntervalEdit = New<TEdit>(this);
     FIntervalEdit->SetName(u"IntervalEdit");
     FIntervalEdit->SetBounds(96, 0, 40, RowHeight);
-    FIntervalEdit->SetParent(this);
     FIntervalUpDown = New<TUpDown>(this);
     FIntervalUpDown->SetName(u"IntervalUpDown");
     FIntervalUpDown->SetMin(MinRuleInterval);
     FIntervalUpDown->SetMax(MaxRuleInterval);
-    FIntervalUpDown->SetParent(this);
+    // Joined while the edit has no parent: it keeps the text until its
+    // window exists.
     FIntervalUpDown->SetAssociate(FIntervalEdit);
     FIntervalUpDown->SetPosition(1);
+    FIntervalEdit->SetParent(this);
+    FIntervalUpDown->SetParent(this);
     FPeriodLabel = New<TLabel>(this);
     FPeriodLabel->SetName(u"PeriodLabel");
     FPeriodLabel->SetBounds(160, 4, 120, 15);
@@ -96,11 +114,12 @@ void TXVCustomRuleFre::LanguageChanged()
     inherited::LanguageChanged();
     FStartLabel->SetCaption(LgWord(wRepeatEvery));
     FPeriodLabel->SetCaption(PeriodText());
-    // The lists come back in the new language with the same ticks.
+    // The lists come back in the new language with the same ticks; the
+    // interval stays as typed.
     const TXVRuleChecks Checks = ReadChecks();
     Fill([&] {
         FillLists();
-        ShowChecks(Checks);
+        ShowTicks(Checks);
     });
 }
 
@@ -128,7 +147,17 @@ TXVRuleChecks TXVCustomRuleFre::ReadChecks() const
 
 void TXVCustomRuleFre::ShowChecks(const TXVRuleChecks& Checks)
 {
-    FIntervalUpDown->SetPosition(Checks.Interval);
+    if (FIntervalEdit->HandleAllocated() || UnderWindow(this))
+        FIntervalUpDown->SetPosition(Checks.Interval);
+    else {
+        // No window can be made for the edit yet: without a parent it keeps
+        // the text until it has one.
+        TWinControl* Parent = FIntervalEdit->Parent();
+        FIntervalEdit->SetParent(nullptr);
+        FIntervalUpDown->SetPosition(Checks.Interval);
+        FIntervalEdit->SetParent(Parent);
+    }
+    ShowTicks(Checks);
 }
 
 
@@ -190,10 +219,9 @@ TXVRuleChecks TXVRWeeklyFre::ReadChecks() const
     return Checks;
 }
 
-void TXVRWeeklyFre::ShowChecks(const TXVRuleChecks& Checks)
+void TXVRWeeklyFre::ShowTicks(const TXVRuleChecks& Checks)
 {
-    inherited::ShowChecks(Checks);
-    ShowTicks(FDaysBox, Checks.Days);
+    ShowBoxTicks(FDaysBox, Checks.Days);
 }
 
 void TXVRWeeklyFre::FillLists()
@@ -244,11 +272,10 @@ TXVRuleChecks TXVRMonthlyFre::ReadChecks() const
     return Checks;
 }
 
-void TXVRMonthlyFre::ShowChecks(const TXVRuleChecks& Checks)
+void TXVRMonthlyFre::ShowTicks(const TXVRuleChecks& Checks)
 {
-    inherited::ShowChecks(Checks);
-    ShowTicks(FPosBox, Checks.Positions);
-    ShowTicks(FDaysBox, Checks.Days);
+    ShowBoxTicks(FPosBox, Checks.Positions);
+    ShowBoxTicks(FDaysBox, Checks.Days);
     FLastDayChk->SetChecked(Checks.LastDay);
 }
 

@@ -23,6 +23,8 @@ class TXCheckBox;
 class TXVEditingFre : public TXVDataSkinFre {
     X_CLASS(TXVEditingFre, TXVDataSkinFre)
 public:
+    // Laid out to fit: no scroll bars.
+    void Create(TComponent* AOwner) override;
     bool Loading() const { return FLoading > 0; }
 
 protected:
@@ -69,7 +71,10 @@ protected:
     virtual String PeriodText() const;
     // The controls as checks, and back (the interval and this kind's lists).
     virtual TXVRuleChecks ReadChecks() const;
-    virtual void ShowChecks(const TXVRuleChecks& Checks);
+    // The interval and the ticks.
+    void ShowChecks(const TXVRuleChecks& Checks);
+    // The ticks of this kind's lists.
+    virtual void ShowTicks(const TXVRuleChecks& Checks) { }
     // The lists' texts in the current language.
     virtual void FillLists() { }
     // A tick list of the seven weekdays, Monday first.
@@ -107,7 +112,7 @@ protected:
     // "weeks on:".
     String PeriodText() const override;
     TXVRuleChecks ReadChecks() const override;
-    void ShowChecks(const TXVRuleChecks& Checks) override;
+    void ShowTicks(const TXVRuleChecks& Checks) override;
     void FillLists() override;
 
 private:
@@ -127,7 +132,7 @@ public:
 protected:
     Cardinal PeriodWord() const override;
     TXVRuleChecks ReadChecks() const override;
-    void ShowChecks(const TXVRuleChecks& Checks) override;
+    void ShowTicks(const TXVRuleChecks& Checks) override;
     void FillLists() override;
 
 private:
