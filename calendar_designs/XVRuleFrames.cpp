@@ -28,7 +28,7 @@ constexpr Cardinal WeekDayWords[7] = { 2181092578u, 2181046679u, 2181066262u, 21
 constexpr Cardinal PositionWords[5] = { 2181064945u, 2181092245u, 2181098380u, 2181067308u, 2181079718u };
 
 // The design at 96 dpi.
-constexpr Integer RowHeight = 21, ListTop = 28, ItemRows = 20;
+constexpr Integer RowHeight = 21, ListTop = 28, ItemRows = 18;
 
 // Whether Control sits in a window tree whose windows can be made.
 bool UnderWindow(TWinControl* Control)

@@ -523,6 +523,58 @@ TEST_F(HolidayEditors, TheProgramsWindowDeletesAndCloses)
     Pump();
 }
 
+// The general event frames: times of day, and all six kinds with the
+// hourly and daily rule frames.
+TEST_F(HolidayEditors, TheEventFramesKeepTimesAndOfferEveryKind)
+{
+    TOwnedPtr<TXVEventObject> Event(New<TXVEventObject>());
+    Event->DTStart()->SetDDate(D(2024, 6, 3, 9, 30));
+    Event->DTStart()->SetDateOnly(false);
+    Event->DTEnd()->SetDDate(D(2024, 6, 3, 11, 0));
+    auto* Panel = New<TForm>(Form);
+    Panel->SetBounds(0, 0, 400, 400);
+    auto* Start = New<TXVEventStartFre>(Panel);
+    Start->SetParent(Panel);
+    auto* Repeat = New<TXVEventRepeatFre>(Panel);
+    Repeat->SetTop(Start->Height());
+    Repeat->SetParent(Panel);
+    Panel->Show();
+    TXVTreeGear* G = New<TXVTreeGear>(Panel);
+    Start->SetGear(G);
+    Repeat->SetGear(G);
+    G->CurrentEvent = Event.get();
+    Start->LoadData();
+    Repeat->LoadData();
+    Pump();
+    EXPECT_TRUE(Start->TimeChk()->Visible());
+    EXPECT_TRUE(Start->TimeChk()->Checked());
+    EXPECT_TRUE(Start->EndChk()->Checked()) << "another time of the same day";
+    EXPECT_TRUE(Start->EndTimePicker()->Visible());
+    EXPECT_EQ(Start->EndTimePicker()->Time(), TimeOf(D(2024, 6, 3, 11, 0)));
+    EXPECT_EQ(Repeat->RepeatBox()->Items()->Count(), 6);
+    // Daily every third day, stored with the times.
+    Repeat->SetRepeatKind(vfqDaily);
+    EXPECT_TRUE(Repeat->DailyFrame()->Visible());
+    EXPECT_EQ(Repeat->GetRepeatKind(), vfqDaily);
+    Repeat->DailyFrame()->IntervalEdit()->SetText(u"3");
+    Start->EndTimePicker()->SetTime(TimeOf(D(2024, 6, 3, 12, 15)));
+    G->Dirty = true;
+    Start->StoreData();
+    Repeat->StoreData();
+    EXPECT_FALSE(Event->DTStart()->DateOnly());
+    EXPECT_EQ(Event->DTStart()->DDate(), D(2024, 6, 3, 9, 30));
+    EXPECT_EQ(Event->DTEnd()->DDate(), D(2024, 6, 3, 12, 15));
+    ASSERT_EQ(Event->RRule()->Count(), 1);
+    EXPECT_EQ(Event->RRule()->Items(0)->Frequency(), vfqDaily);
+    EXPECT_EQ(Event->RRule()->Items(0)->Interval(), 3u);
+    // Hourly keeps the rule and its interval.
+    Repeat->SetRepeatKind(vfqHourly);
+    EXPECT_TRUE(Repeat->HourlyFrame()->Visible());
+    EXPECT_EQ(Event->RRule()->Items(0)->Frequency(), vfqHourly);
+    EXPECT_EQ(Repeat->HourlyFrame()->IntervalUpDown()->Position(), 3);
+    G->CurrentEvent = nullptr; // the event goes before the gear
+}
+
 // The window with each repeat kind, for a person to look at.
 TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
 {
