@@ -353,6 +353,10 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005D73u, "Change image every" },
     { 0x87005D74u, "seconds" },
     { 0x87005D75u, "Save && Start Slide Show " },
+    // The wallpaper calendar's print dialog.
+    { 0x81007F85u, "Print" },
+    { 0x81009244u, "Transparency:" },
+    { 0x8100A1A3u, "Font..." },
 };
 
 }
