@@ -9,12 +9,14 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.VCL.Edits.h"
 #include "graphics/XImagePanels.h"
+#include "graphics/XSpark.VCL.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.VCL.DateTime.h"
 #include "lumeno/XCalendarColorsD.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
 #include "lumeno/XFoto.Dlgs.Layout.h"
 #include "lumeno/XFoto.Dlgs.Words.h"
+#include "gdi/PngImage.h"
 #include "rtl/DateTime.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -38,6 +40,8 @@ constexpr Integer PrintFormWidth = 782, PrintFormHeight = 532;
 // The month item that shows the month's name: how much of the picture
 // shows through it.
 constexpr Integer MonthTextContrast = 150;
+// The templates' thumbnails: an A4 page about 140 pixels high.
+constexpr Integer TemplateThumbnailDPI = 12;
 
 TPanel* PlacePanel(TComponent* Owner, TWinControl* Parent, TAlign Align, Integer Size)
 {
@@ -90,10 +94,12 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
     FTemplateBox = New<TXITemplatePanelsBox>(this);
     FTemplateBox->SetAlign(alClient);
     FTemplateBox->SetParent(FLeftPanel);
+    // The columns fit the width: the box scrolls up and down only.
+    FTemplateBox->HorzScrollBar()->SetVisible(false);
     TXIThnPanels* Groups = FTemplateBox->Groups();
     Groups->SetGroupPanelClass(TXISingleGroupPanel::StaticClass());
-    Groups->SetThumbnailSize(96, 72, 3);
     Groups->SetTitleType(tiID);
+    Groups->SetTitlePosition(tpBottom);
     Groups->OnItemSelected = [this](TObject* Sender) { TemplateBoxGroupsItemSelected(Sender); };
 
     FPreviewPanel = PlacePanel(this, this, alClient, 0);
@@ -133,8 +139,14 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
 
     // Designed at 96 dpi; never larger than the primary monitor's work
     // area.
-    if (Screen && Screen->PixelsPerInch() != 96)
+    if (Screen && Screen->PixelsPerInch() != 96) {
         ScaleBy(Screen->PixelsPerInch(), 96);
+        // The shared font is the screen's already: scaled once, not twice.
+        SetFont(SharedFonts(0));
+    }
+    // Two columns beside the scroll bar.
+    const Integer Ppi = Screen ? Screen->PixelsPerInch() : 96;
+    Groups->SetThumbnailSize(MulDiv(80, Ppi, 96), MulDiv(100, Ppi, 96), 3);
     if (TMonitor* Primary = Screen ? Screen->PrimaryMonitor() : nullptr) {
         const TRect Work = Primary->WorkareaRect();
         if (Work.Width() > 0 && Work.Height() > 0) {
@@ -202,6 +214,14 @@ void TXFotoPrintDlg::Setup(TXTemplatesBox* Templates, Integer TemplateIndex, TXD
         return;
     TXIPanelList* List = Groups->AddGroup();
     List->AddCollectionPanels(FTemplates->Items());
+    // The form's windows exist already (the year's edit made them), and a
+    // window put into one of them before the form shows would get none
+    // when it shows: the group's is made now.
+    if (FTemplateBox->HandleAllocated())
+        for (Integer I = 0; I < FTemplateBox->ControlCount(); ++I)
+            if (auto* Group = DynamicCast<TWinControl>(FTemplateBox->Controls(I)))
+                Group->Handle();
+    FTemplateBox->UpdateLayout();
     if (TemplateIndex >= 0 && TemplateIndex < List->Count())
         List->SetSelectedIndex(TemplateIndex);
 }
@@ -394,10 +414,38 @@ Integer TXFotoPrintDialog::ShowModalForm()
 
 // ---- the templates ----
 
+namespace {
+
+// A template's thumbnail: its page at a small resolution, the clock's
+// month on it.
+void DrawTemplateThumbnail(TXTemplateItem* Item)
+{
+    XGuarded(xecUnspecified, false, [&] {
+        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
+        TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
+        if (!Stored->LoadInto(ReadStreamText(Item->TemplateData()->DataStream()), Page.get(), false))
+            return;
+        Word Year = 0, Month = 0, Day = 0;
+        DecodeDate(Now(), Year, Month, Day);
+        Page->DefaultList()->SetDate(1, Month, Year);
+        TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
+        if (!Page->RenderToBitmap(Bitmap.get(), TemplateThumbnailDPI, TemplateThumbnailDPI))
+            return;
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        Png->Assign(Bitmap.get());
+        Item->ImageData()->LoadFromObject(Png.get());
+    });
+    ClearXError();
+}
+
+}
+
 void LoadPrintTemplates(TXTemplatesBox* Box)
 {
     // Not the wallpaper layouts, nor the slide show's page.
     LoadDesignTemplates(Box, [](const char* Name) {
         return !IsWallpaperLayoutName(Name) && std::strcmp(Name, "SlideShow") != 0;
     });
+    for (Integer I = 0; I < Box->Items()->Count(); ++I)
+        DrawTemplateThumbnail(Box->Items()->Items(I));
 }

@@ -14,6 +14,8 @@
 #include "forms/XSpark.VCL.Edits.h"
 #include "graphics/XGraphicCtrls.h"
 #include "graphics/XMedia.Resample.h"
+#include "graphics/XSpark.VCL.h"
+#include "graphics/tests/ScopedDpi.h"
 #include "lumeno/XCalendarColorsD.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Dlgs.Print.h"
@@ -25,6 +27,7 @@
 #include "vcl/StdCtrls.h"
 #include "win/Presenter.h"
 #include "win/Time.h"
+#include "win/WinApi.h"
 #include "win/tests/ModalScript.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -354,4 +357,28 @@ TEST_F(PrintDialogs, APrintedPageIsOneA4PageTitledWithTheProgramAndMatchesThePre
         EXPECT_LE(Share, 0.02);
         LumenoTesting::SaveLumenoPicture(Printed.get(), "print-dialog-page-" + std::to_string(MonthIndex + 1) + ".png");
     }
+}
+
+TEST_F(PrintDialogs, Gallery)
+{
+    Presenter.SetMonitors({ { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 96, 96, true } });
+    auto* Foto = static_cast<TXDDefaultImage*>(Defaults->FindByName(u"DefaultFoto"));
+    ASSERT_TRUE(Foto->Image()->LoadFromFile(S(GalleryPhoto().string()), false));
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TXFotoPrintDlg* F = Open();
+        F->LanguageChanged();
+        F->TransparencyTrack()->SetPosition(5);
+        F->TransparencyTrackChange(F->TransparencyTrack());
+        Pump();
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(F->Handle(), Bmp.get()));
+        EXPECT_EQ(Bmp->Width(), MulDiv(782, Dpi, 96) + (F->Width() - F->ClientWidth()));
+        LumenoTesting::SaveLumenoPicture(Bmp.get(), "gallery-print-dialog-" + std::to_string(Dpi) + ".png");
+        Form.reset();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
