@@ -269,6 +269,7 @@ class TXFotoImagesDialog;
 class TXFotoLEDesignDialog;
 class TXFotoLEOptionsDialog;
 class TXFotoThnDialog;
+class TXFotoPrintDialog;
 
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
     X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
@@ -312,6 +313,27 @@ public:
     // The window of new pictures near the primary monitor's controls.
     void ShowNewFotos() override;
     void HideNewFotos() override;
+
+    // ---- printing (XFoto.Desk.Engine.Print.cpp) ----
+    // The calendar print dialog on the picture Address of monitor
+    // Monitor; the print design takes the dialog's styles back whatever
+    // it answers, and the settings are saved. A picture that does not
+    // load opens nothing.
+    void PrintFoto(Integer Monitor, const String& Address);
+    // "print" (the picture Args, else HitName, where the thumbnail
+    // buttons put it) and "active_print" (the monitor's picture); false
+    // for any other command.
+    bool DoPrintCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args);
+    // The data module's print dialog (borrowed, forgotten when freed);
+    // without one the engine makes its own at the first print.
+    TXFotoPrintDialog* PrintDialog();
+    void SetPrintDialog(TXFotoPrintDialog* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TXFotoPrintDialog* FPrintDialog = nullptr;
 
 private:
     void PrepareSettings(Integer Page);

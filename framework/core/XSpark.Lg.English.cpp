@@ -399,6 +399,10 @@ constexpr TXEnglishWord Words[] = {
     { 2181083222u, "Anniversary" },
     { 2181050720u, "Vacation" },
     { 2181100530u, "Personal" },
+    // The wallpaper calendar's print dialog.
+    { 0x81007F85u, "Print" },
+    { 0x81009244u, "Transparency:" },
+    { 0x8100A1A3u, "Font..." },
 };
 
 }

@@ -51,6 +51,7 @@ void TData::Create(TComponent* AOwner)
     FWEngine->SetHeaders(FTitles);
     FWEngine->SetInitFotoPacks(FInitPacks);
     FWEngine->SetPrintTemplates(FPrintTemplates);
+    CreatePrintDialog();
 
     FCalendarEngine->SetCalendars(FCalendars);
     FWEngine->SetCalendarEngine(FCalendarEngine);

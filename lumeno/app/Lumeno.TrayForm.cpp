@@ -158,6 +158,8 @@ void TTrayForm::Create(TComponent* AOwner)
     for (TAction* Action : { actOpen, actSlideShowOptions, actStartSlideShow })
         Action->SetVisible(true);
 
+    // Printing is built.
+    actPrint->SetVisible(true);
     BuildMenu();
 
     FTray = New<TXTrayIcon>(this);
