@@ -187,6 +187,15 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         DrawBitmapWrapped(DesktopBitmap, MonitorBitmap.get(), M->Bounds.Left, M->Bounds.Top);
         MakeOpaque(MonitorBitmap.get());
         MonitorBitmap->SaveToFile(MonitorFile(Index));
+
+        // A pack that forces its credits shows them until the picture is
+        // marked as started.
+        if (LoadedPack() && LoadedPack()->Header()->ForceCopyright()) {
+            const String Foto = S->FotoPack()->ActiveImage();
+            const Integer Seen = FIni->Desktop()->Fotos()->IndexOfName(Foto);
+            if (Seen < 0 || !FIni->Desktop()->Fotos()->Items(Seen)->Started())
+                ShowFotoInfo(Index, Foto);
+        }
         return true;
     });
     if (!Ok)

@@ -364,8 +364,8 @@ void TXFotoDeskEngine::DoCommand(
     else if (Command == u"refresh") {
         if (SettingsOpen && FImagesPage->Form())
             FillImagesPage(Monitor);
-    } else
-        inherited::DoCommand(Sender, Monitor, Hit, HitName, Command, Args);
+    } else if (!DoDeskCommand(Monitor, HitName, Command, Args))
+        ExecuteDefaultAction();
 }
 
 void TXFotoDeskEngine::DoIntCommand(
@@ -395,10 +395,20 @@ void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
     }
     EnsureFotoPackChecked(Monitor, Address);
     // A picture this monitor cannot show (its pack refused or hidden here)
-    // changes nothing.
-    if (FindFoto(Monitor, Address, true) != Address)
+    // changes nothing; the companion program is offered instead.
+    if (FindFoto(Monitor, Address, true) != Address) {
+        OfferMyImages(Monitor);
         return;
+    }
     Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()->SetActiveImage(Address);
+    if (Monitor < Monitors()->Count()) {
+        TXFotoInfoDialog* Info = Monitors()->Items(Monitor)->InfoDialog();
+        TLifeWatch Watch(FLife);
+        if (Info && Info->IsVisible())
+            ShowFotoInfo(Monitor, Address);
+        if (Watch.Freed())
+            return;
+    }
     Refresh();
 }
 

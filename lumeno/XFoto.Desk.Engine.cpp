@@ -62,10 +62,13 @@ void TXFotoDeskMonitor::Init()
     FSlidePreview->SetSkinStyle(u"Skin");
     FSlideForm.reset(New<TXImageBgForm>(static_cast<TComponent*>(nullptr)));
     FDesignForm.reset(New<TXDesignBgForm>(static_cast<TComponent*>(nullptr)));
+    InitInfo();
 }
 
 void TXFotoDeskMonitor::BeforeDestruction()
 {
+    // The credits hide their float as they close: both go first.
+    DoneInfo();
     // The panels go before the page they were built from.
     FPreview.reset();
     FSlidePreview.reset();

@@ -28,7 +28,9 @@
 #include "graphics/XSpark.Actions.Hit.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Desk.Wallpaper.h"
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XFotoPackE.h"
+#include "online/XAdv.Content.h"
 #include "lumeno/XImageBgF.h"
 #include "rtl/StringList.h"
 #include "win/Presenter.h"
@@ -82,8 +84,18 @@ public:
     bool RowLeft = false;
     // Screen coordinates: where the thumbnail window is placed.
     TPoint AnchorPoint {};
+    // The picture credits of this monitor and the ad float above them
+    // (content "InfoFloat"); both made with the monitor, their windows only
+    // when shown.
+    TXFotoInfoDialog* InfoDialog() const { return FInfoDialog.get(); }
+    TXAdvFloat* InfoFloat() const { return FInfoFloat.get(); }
 
 private:
+    // XFoto.Desk.Engine.Info.cpp.
+    void InitInfo();
+    void DoneInfo();
+    TOwnedPtr<TXFotoInfoDialog> FInfoDialog;
+    TOwnedPtr<TXAdvFloat> FInfoFloat;
     TOwnedPtr<TXPageObject> FLayout;
     TOwnedPtr<TXPageObject> FSlideLayout;
     TOwnedPtr<TXLivePagePreview> FPreview;
@@ -114,6 +126,8 @@ public:
     virtual void UpdateMonitors();
     // Each control's hint from the language tables.
     virtual void UpdateHints();
+    // The credits of a picture; the dialogs' engine shows them.
+    virtual void ShowFotoInfo(Integer Monitor, const String& Address) { }
     // The monitor list; the settings dialog and the desktop controls'
     // windows join with their own issues.
     void InitEngine() override;
@@ -310,6 +324,40 @@ public:
     TXFotoLEOptionsDialog* OptionsPage() const { return FOptionsPage; }
     TXFotoThnDialog* ThnDialog() const { return FThnDialog; }
 
+    // ---- the desktop controls' commands (XFoto.Desk.Engine.Commands.cpp,
+    // .Info.cpp) ----
+    // After "next" and "prev": the credits follow when shown, then the
+    // preview or the wallpaper.
+    void FotoChanged(Integer Monitor);
+    // The monitor design's calendar or notes switched on or off.
+    void ToggleCalendar(Integer Monitor);
+    void ToggleNotes(Integer Monitor);
+    // The credits of the picture at Address (empty: the monitor's picture)
+    // for packs that carry them, with the pack's ad float above.
+    void ShowFotoInfo(Integer Monitor, const String& Address) override;
+    // The credits dialog's placement: the float and the dialog one above
+    // the other, centred on the monitor's work area.
+    void PlaceInfo(Integer Monitor, Integer& NewLeft, Integer& NewTop);
+    // The strip of the monitor's pictures at its control row.
+    void ShowPackThumbnails(Integer Monitor);
+    // EnumFotos' callback of the strip: the pictures of one pack.
+    void AddPackThumbnails(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
+    // The pack of the address deleted after the user agreed; packs of a
+    // folder or list are never deleted here.
+    void DeletePack(const String& Address);
+    // The companion picture program, when it lies beside the program.
+    void OpenMyImages();
+    // The journal of a day ("YYYYMMDD"); a text that is no date opens
+    // nothing.
+    void ShowJournal(const String& DateText);
+    void ShowQuickNote();
+    // The holiday dialog, modally; OK renders the wallpaper.
+    void ShowHolidays();
+    // The action of commands nobody knows; never assigned by the program.
+    TBasicAction* DefaultAction() const { return FDefaultAction; }
+    void SetDefaultAction(TBasicAction* Value) { FDefaultAction = Value; }
+    void ExecuteDefaultAction();
+
     // The window of new pictures near the primary monitor's controls.
     void ShowNewFotos() override;
     void HideNewFotos() override;
@@ -341,6 +389,17 @@ private:
     void SelectImage(Integer Monitor, const String& Address);
     // The Images page emptied and filled again from every pack.
     void FillImagesPage(Integer Monitor);
+    // The desktop controls' rows of DoCommand; false for a command they do
+    // not know.
+    bool DoDeskCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args);
+    // "image" for a picture the monitor cannot show: the offer of the
+    // companion program.
+    void OfferMyImages(Integer Monitor);
+    // The ads of the credits' float for the loaded picture.
+    void ShowInfoAds(Integer Monitor);
+    // The preview when the settings are open, else the wallpaper.
+    void RefreshPicture(Integer Monitor, bool Style, bool Picture);
+    TBasicAction* FDefaultAction = nullptr;
 
     // Owned by the engine as its components.
     TXFotoSettingsDialog* FSettingsDialog = nullptr;

@@ -3,6 +3,7 @@
 // refresh only the preview, and closing produces the wallpaper once with
 // the edits taken over.
 #include "DeskEngineFixture.h"
+#include "MessageBoxRecorder.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
@@ -214,6 +215,7 @@ TEST_F(Settings, ImageShowsThePictureOnTheMonitorOnly)
 {
     const String Elm = u"<data>Pictures/Hills.wfp!Elm";
     const String Other = FotoSettings(1)->ActiveImage();
+    TMessageBoxRecorder Boxes;
     Open(0, { [&] {
         Command(u"image", 0, Elm);
         EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
@@ -221,6 +223,7 @@ TEST_F(Settings, ImageShowsThePictureOnTheMonitorOnly)
         // An address of nothing changes nothing.
         Command(u"image", 0, u"<data>Pictures/Hills.wfp!Ash");
         EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
+        EXPECT_EQ(Boxes.Boxes.size(), 1u);
     } });
     EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
 }

@@ -1,0 +1,52 @@
+// Message boxes answered by the test instead of shown: each box is
+// recorded with its text, icon and command frame, and gets Answer.
+#pragma once
+#include "forms/XForms.MessageBox.h"
+#include <vector>
+
+namespace LumenoTesting {
+
+class TMessageBoxRecorder {
+public:
+    struct TBox {
+        String Text;
+        Integer Icon = 0;
+        TClass Frame = nullptr;
+    };
+
+    explicit TMessageBoxRecorder(Integer AAnswer = 2)
+        : Answer(AAnswer)
+        , FSaved(MessageBoxProc)
+        , FOuter(Current())
+    {
+        Current() = this;
+        MessageBoxProc = &Show;
+    }
+    ~TMessageBoxRecorder()
+    {
+        MessageBoxProc = FSaved;
+        Current() = FOuter;
+    }
+    TMessageBoxRecorder(const TMessageBoxRecorder&) = delete;
+    TMessageBoxRecorder& operator=(const TMessageBoxRecorder&) = delete;
+
+    Integer Answer;
+    std::vector<TBox> Boxes;
+
+private:
+    static TMessageBoxRecorder*& Current()
+    {
+        static TMessageBoxRecorder* Recorder = nullptr;
+        return Recorder;
+    }
+    static Integer Show(const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Frame)
+    {
+        TMessageBoxRecorder* R = Current();
+        R->Boxes.push_back({ Text, Icon.Id, Frame });
+        return R->Answer;
+    }
+    TXMessageBoxProc FSaved;
+    TMessageBoxRecorder* FOuter;
+};
+
+}

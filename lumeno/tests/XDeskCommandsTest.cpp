@@ -1,0 +1,415 @@
+// The desktop controls' commands on the headless screen with a manual
+// clock: every row of the command tables, picture steps that come round,
+// the credits, the strip of a monitor's pictures, deleting packs and the
+// companion program.
+#include "DeskEngineFixture.h"
+#include "MessageBoxRecorder.h"
+#include "core/XCore.Streams.Containers.h"
+#include "lumeno/XFoto.Desk.CmdFrames.h"
+#include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "vcl/ActnList.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "win/ShellExecute.h"
+#include "win/tests/ModalScript.h"
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+const String Dawn = u"<data>Pictures/Sea.wfp!Dawn";
+const String Dusk = u"<data>Pictures/Sea.wfp!Dusk";
+const String Oak = u"<data>Pictures/Hills.wfp!Oak";
+const String Elm = u"<data>Pictures/Hills.wfp!Elm";
+
+class DeskCommands : public DeskEngine {
+protected:
+    void SetUp() override
+    {
+        DeskEngine::SetUp();
+        WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
+        WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
+        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
+        LoadSlideLayoutTemplate(SlideBox.get());
+        Engine->SetSlideLayout(SlideBox.get());
+        Start();
+        Pump();
+    }
+    void TearDown() override
+    {
+        DeskEngine::TearDown();
+        Pump();
+    }
+    static void Pump() { Application->ProcessMessages(); }
+    void Command(const String& Name, Integer Monitor = 0, const String& Args = {}, const String& HitName = {},
+        TXHitType Hit = xhtCustom)
+    {
+        Engine->Command(nullptr, Monitor, Hit, HitName.empty() ? Name : HitName, Name, Args);
+    }
+    TXFotoInfoDialog* Info(Integer Monitor = 0) const { return Engine->Monitors()->Items(Monitor)->InfoDialog(); }
+    bool CalendarShown(Integer Monitor = 0) const
+    {
+        return Ini->Desktop()->Monitors()->Items(Monitor)->Design()->ShowCalendar()->Visible();
+    }
+    bool NotesShown(Integer Monitor = 0) const
+    {
+        return Ini->Desktop()->Monitors()->Items(Monitor)->Design()->ShowNotes()->Visible();
+    }
+
+    TOwnedPtr<TXStreamBox> SlideBox;
+    TModalScript Player;
+};
+
+// The visible form's button with Tag under a frame of class Frame, clicked.
+bool ClickButton(TClass Frame, Integer Tag)
+{
+    for (Integer F = 0; F < Screen->FormCount(); ++F) {
+        TCustomForm* Form = Screen->Forms(F);
+        if (!Form->Visible())
+            continue;
+        std::vector<TControl*> Todo { Form };
+        bool InFrame = false;
+        TButtonControl* Found = nullptr;
+        while (!Todo.empty()) {
+            TControl* C = Todo.back();
+            Todo.pop_back();
+            if (C->ClassType()->InheritsFrom(Frame))
+                InFrame = true;
+            if (C->Tag() == Tag && DynamicCast<TButtonControl>(C))
+                Found = static_cast<TButtonControl*>(C);
+            if (auto* W = DynamicCast<TWinControl>(C))
+                for (Integer I = 0; I < W->ControlCount(); ++I)
+                    Todo.push_back(W->Controls(I));
+        }
+        if (InFrame && Found) {
+            Found->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Every row of DoCommand and DoIntCommand with the settings closed: what
+// renders, what changes and what shows.
+TEST_F(DeskCommands, EveryCommandRow)
+{
+    struct TCase {
+        const char16_t* Command;
+        String Args;
+        Integer Renders;
+        std::function<void()> Check;
+    };
+    const auto Nothing = [] { };
+    const std::vector<TCase> Cases = {
+        { u"color", {}, 0, Nothing },
+        { u"style", {}, 0, Nothing },
+        { u"image_style", {}, 0, Nothing },
+        { u"layout", {}, 0, Nothing },
+        { u"image", Elm, 1, [this] { EXPECT_EQ(this->FotoSettings(0)->ActiveImage(), Elm); } },
+        { u"image", {}, 1, Nothing },
+        { u"refresh", {}, 0, Nothing },
+        { u"copyright", {}, 0,
+            [this] {
+                EXPECT_TRUE(this->Info()->IsVisible());
+                EXPECT_EQ(this->Engine->LoadedPack(), nullptr);
+            } },
+        { u"photo", {}, 0,
+            [this] {
+                EXPECT_TRUE(this->Engine->ThnDialog()->IsVisible());
+                EXPECT_EQ(this->Engine->ThnDialog()->Images()->Count(), 5);
+            } },
+        { u"calendar_day", u"20240301", 0, Nothing },
+        { u"quick_note", {}, 0, Nothing },
+        { u"calendar_holiday", {}, 0, Nothing },
+        { u"video", {}, 0, Nothing },
+        { u"featured", {}, 0, Nothing },
+        { u"next", {}, 1, [this] { EXPECT_EQ(this->FotoSettings(0)->ActiveImage(), Elm); } },
+        { u"prev", {}, 1, [this] { EXPECT_EQ(this->FotoSettings(0)->ActiveImage(), Dusk); } },
+        { u"toggle_calendar", {}, 1, [this] { EXPECT_FALSE(this->CalendarShown()); } },
+        { u"toggle_notes", {}, 1, [this] { EXPECT_FALSE(this->NotesShown()); } },
+        { u"toggle_icons", {}, 0, Nothing },
+        { u"radio", {}, 0, Nothing },
+        { u"no_such_command", {}, 0, Nothing },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(StringToUTF8(C.Command));
+        TearDown();
+        SetUp();
+        // Hills sorts first: Oak, Elm, then Sea's Dawn, Noon, Dusk.
+        FotoSettings(0)->SetActiveImage(Oak);
+        Ini->Desktop()->Monitors()->Items(0)->Design()->ShowCalendar()->SetVisible(true);
+        Ini->Desktop()->Monitors()->Items(0)->Design()->ShowNotes()->SetVisible(true);
+        const Integer Before = Engine->RenderCount;
+        Command(C.Command, 0, C.Args);
+        Pump();
+        EXPECT_EQ(Engine->RenderCount - Before, C.Renders);
+        C.Check();
+        // Nothing else changed on the other monitor.
+        EXPECT_FALSE(Info(1)->IsVisible());
+    }
+}
+
+// The integer commands: -50 refreshes the preview, 105 lets the new
+// pictures go, others do nothing.
+TEST_F(DeskCommands, EveryIntCommandRow)
+{
+    Engine->NewPacks()->Add(u"<data>Pictures/Sea.wfp");
+    const Integer Before = Engine->RenderCount;
+    for (Integer Command : { -50, 7, 0 })
+        Engine->IntCommand(nullptr, 0, xhtCustom, {}, Command, {});
+    EXPECT_EQ(Engine->NewPacks()->Count(), 1);
+    Engine->IntCommand(nullptr, 0, xhtWeb, {}, 105, {});
+    EXPECT_EQ(Engine->NewPacks()->Count(), 1);
+    Engine->IntCommand(nullptr, 0, xhtCustom, {}, 105, {});
+    EXPECT_EQ(Engine->NewPacks()->Count(), 0);
+    EXPECT_EQ(Engine->RenderCount, Before);
+}
+
+// A command of another hit kind, and an unknown one, go to nobody but the
+// default action, which only a program may assign.
+TEST_F(DeskCommands, UnknownCommandsRunTheDefaultActionOnly)
+{
+    Integer Runs = 0;
+    TOwnedPtr<TAction> Action(New<TAction>(static_cast<TComponent*>(nullptr)));
+    Action->OnExecute = [&](TObject*) { ++Runs; };
+    Engine->SetDefaultAction(Action.get());
+    FotoSettings(0)->SetActiveImage(Oak);
+    Command(u"next", 0, {}, {}, xhtWeb);
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Oak);
+    EXPECT_EQ(Runs, 0);
+    Command(u"Next");
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Oak);
+    EXPECT_EQ(Runs, 1);
+    Engine->SetDefaultAction(nullptr);
+}
+
+// "menu" opens the settings on the Images page.
+TEST_F(DeskCommands, MenuOpensTheSettings)
+{
+    bool Seen = false;
+    Player.Start({ [&] {
+        Seen = Engine->SettingsOpen;
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Command(u"menu");
+    EXPECT_TRUE(Seen);
+    EXPECT_FALSE(Engine->SettingsOpen);
+}
+
+// "next" on the last picture of the last pack comes round to the first
+// usable picture of the first pack with pictures; "prev" goes back.
+TEST_F(DeskCommands, NextAtTheLastPictureComesRound)
+{
+    // A pack without pictures sorts first; Hills' Oak is hidden here.
+    WritePack(Pictures("Empty.wfp"), Plan("Aaa"));
+    Headers->ScanAll(nullptr);
+    TXFotoDeskIniItem* Hidden = Ini->Desktop()->Fotos()->Add();
+    Hidden->SetName(Oak);
+    Hidden->SetHiddenOn(0, true);
+    FotoSettings(0)->SetActiveImage(Dusk);
+    Command(u"next");
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Elm);
+    Command(u"prev");
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Dusk);
+    // Monitor 1 is not hidden from Oak.
+    FotoSettings(1)->SetActiveImage(Dusk);
+    Command(u"next", 1);
+    EXPECT_EQ(FotoSettings(1)->ActiveImage(), Oak);
+}
+
+// "next", "prev", "photo" and "copyright" for a monitor that is not
+// connected do nothing; the switches still act on its settings.
+TEST_F(DeskCommands, AMonitorThatIsNotConnected)
+{
+    Ini->Desktop()->Monitors()->Add()->SetDefaults();
+    FotoSettings(2)->SetActiveImage(Oak);
+    const Integer Before = Engine->RenderCount;
+    for (const char16_t* Name : { u"next", u"prev", u"photo", u"copyright" })
+        Command(Name, 2);
+    Command(u"next", 7);
+    Command(u"next", -1);
+    EXPECT_EQ(FotoSettings(2)->ActiveImage(), Oak);
+    EXPECT_FALSE(Engine->ThnDialog()->IsVisible());
+    EXPECT_EQ(Engine->RenderCount, Before);
+    Command(u"toggle_calendar", 2);
+    EXPECT_FALSE(CalendarShown(2));
+}
+
+// "copyright" of a picture without credits shows nothing and lets the
+// loaded pack go; with credits the dialog shows the picture, and "next"
+// takes the dialog along.
+TEST_F(DeskCommands, CopyrightShowsCreditsOnlyWhereThePictureHasThem)
+{
+    TPackPlan Plain = Plan("Plain", { "Bare" });
+    std::filesystem::path File = Pictures("Plain.wfp");
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plain);
+        Pack->Fotos()->Items(0)->SetUseInfo(false);
+        ASSERT_TRUE(SaveFotoPackFile(S(File.string()), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    Command(u"copyright", 0, u"<data>Pictures/Plain.wfp!Bare");
+    EXPECT_FALSE(Info()->IsVisible());
+    EXPECT_EQ(Engine->LoadedPack(), nullptr);
+
+    // The Images page sends the address as the hit name.
+    Command(u"copyright", 0, {}, Elm);
+    ASSERT_TRUE(Info()->IsVisible());
+    EXPECT_EQ(Info()->Picture()->GetName(), u"Elm");
+    Command(u"next");
+    EXPECT_EQ(Info()->Picture()->GetName(), u"Elm");
+    Command(u"next");
+    EXPECT_TRUE(Info()->IsVisible());
+    EXPECT_EQ(Info()->Picture()->GetName(), u"Dawn");
+    Info()->CloseDialog(1);
+    EXPECT_FALSE(Info()->IsVisible());
+}
+
+// The credits sit centred on their monitor's work area.
+TEST_F(DeskCommands, TheCreditsAreCentredOnTheirMonitor)
+{
+    Screen.SetMonitors({ Monitor({ 0, 0, 1024, 768 }, true, { 0, 0, 1024, 740 }),
+        Monitor({ 1024, 0, 2304, 1024 }, false) });
+    Engine->InitEngine();
+    Command(u"copyright", 1, Elm);
+    TXWinForm* Form = Info(1)->Form();
+    ASSERT_NE(Form, nullptr);
+    EXPECT_EQ(Form->Left(), 1024 + (1280 - Form->Width()) / 2);
+    // No float shows: the gap of 8 stays above the dialog.
+    EXPECT_EQ(Form->Top(), (1024 - (Form->Height() + 8)) / 2 + 8);
+}
+
+// A pack that forces its credits shows them at the render until the
+// picture is marked as started.
+TEST_F(DeskCommands, ForcedCreditsShowOncePerPicture)
+{
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Aaa", { "Fir" }));
+        Pack->Header()->SetForceCopyright(true);
+        ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Forced.wfp")), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    const String Fir = u"<data>Pictures/Forced.wfp!Fir";
+    Command(u"image", 0, Fir);
+    EXPECT_TRUE(Info()->IsVisible());
+    const Integer Seen = Ini->Desktop()->Fotos()->IndexOfName(Fir);
+    ASSERT_GE(Seen, 0);
+    EXPECT_TRUE(Ini->Desktop()->Fotos()->Items(Seen)->Started());
+    Info()->CloseDialog(1);
+    Engine->RenderWallpaper();
+    EXPECT_FALSE(Info()->IsVisible());
+}
+
+// "image" of a picture the monitor cannot show offers the companion
+// program; its button posts "my_images".
+TEST_F(DeskCommands, APictureTheMonitorCannotShowOffersMyLumeno)
+{
+    TXFotoDeskIniItem* Hidden = Ini->Desktop()->Fotos()->Add();
+    Hidden->SetName(Dawn);
+    Hidden->SetHiddenOn(0, true);
+    FotoSettings(0)->SetActiveImage(Oak);
+    TMessageBoxRecorder Boxes(1);
+    Command(u"image", 0, Dawn);
+    ASSERT_EQ(Boxes.Boxes.size(), 1u);
+    EXPECT_EQ(Boxes.Boxes[0].Icon, 32513);
+    EXPECT_EQ(Boxes.Boxes[0].Frame, TXCmdOpenMyLumeno::StaticClass());
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Oak);
+    // The posted "my_images" finds no program and does nothing.
+    Clock.Advance(20);
+    Pump();
+}
+
+// "my_images" starts the companion program beside the program, as a
+// program with no arguments.
+TEST_F(DeskCommands, MyImagesStartsTheCompanionProgram)
+{
+    const std::filesystem::path Folder = Temp / "program";
+    const std::filesystem::path Marker = Temp / "started";
+    std::filesystem::create_directories(Folder);
+    Command(u"my_images");
+    WaitForStartedPrograms();
+    EXPECT_FALSE(std::filesystem::exists(Marker));
+    {
+        std::ofstream Script(Folder / "mylumeno");
+        Script << "#!/bin/sh\necho \"$#\" > '" << Marker.string() << "'\n";
+    }
+    std::filesystem::permissions(Folder / "mylumeno", std::filesystem::perms::owner_all);
+    Command(u"my_images");
+    WaitForStartedPrograms();
+    std::ifstream In(Marker);
+    std::string Count;
+    In >> Count;
+    EXPECT_EQ(Count, "0");
+}
+
+// The strip holds the monitor's pictures: packs unchecked and pictures
+// hidden there stay out.
+TEST_F(DeskCommands, TheStripHoldsWhatTheMonitorMayShow)
+{
+    FotoSettings(1)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(0)));
+    TXFotoDeskIniItem* Hidden = Ini->Desktop()->Fotos()->Add();
+    Hidden->SetName(Dawn);
+    Hidden->SetHiddenOn(1, true);
+    Command(u"photo", 1);
+    TXImageCollection* Images = Engine->ThnDialog()->Images();
+    ASSERT_EQ(Images->Count(), 2);
+    EXPECT_EQ(Images->Items(0)->GetName(), u"<data>Pictures/Sea.wfp!Noon");
+    EXPECT_EQ(Images->Items(1)->GetName(), Dusk);
+    // Again: the strip closes and opens with the same pictures.
+    Command(u"photo", 1);
+    EXPECT_EQ(Images->Count(), 2);
+    EXPECT_TRUE(Engine->ThnDialog()->IsVisible());
+    EXPECT_EQ(Engine->ThnDialog()->Caption(), Application->Title() + u" ");
+}
+
+// "delete" of a picture of a folder or list pack shows the message and
+// deletes nothing; a picture pack goes only when the user agrees.
+TEST_F(DeskCommands, DeletingPacks)
+{
+    WritePack(Pictures("List.wfl"), Plan("List", { "/x.jpg" }).WithType(fpList));
+    Headers->ScanAll(nullptr);
+    {
+        TMessageBoxRecorder Boxes;
+        Command(u"delete", 0, u"<data>Pictures/List.wfl!/x.jpg");
+        ASSERT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_EQ(Boxes.Boxes[0].Icon, 32515);
+        EXPECT_EQ(Boxes.Boxes[0].Frame, TXCmdOK::StaticClass());
+        EXPECT_TRUE(std::filesystem::exists(Pictures("List.wfl")));
+        // Nothing installed there: no question at all.
+        Command(u"delete", 0, u"<data>Pictures/None.wfp!Oak");
+        Command(u"delete");
+        EXPECT_EQ(Boxes.Boxes.size(), 1u);
+    }
+    for (const Integer Answer : { 7, 6 }) {
+        SCOPED_TRACE(Answer);
+        bool Clicked = false;
+        Player.Start({ [&] {
+            Clicked = ClickButton(TXFotoConfirmPackDeleteFrm::StaticClass(), Answer);
+            Clock.Advance(50);
+        } });
+        Command(u"delete", 0, {}, Elm);
+        EXPECT_TRUE(Clicked);
+        EXPECT_EQ(std::filesystem::exists(Pictures("Hills.wfp")), Answer == 7);
+    }
+    EXPECT_LT(Headers->IndexOfFoundFile(S(Pictures("Hills.wfp"))), 0);
+}
+
+// "calendar_day" arguments that are no day open nothing.
+TEST_F(DeskCommands, CalendarDayArgumentsThatAreNoDay)
+{
+    for (const char16_t* Args : { u"", u"2024030", u"202403011", u"20240230", u"20241301", u"2024-3-1",
+             u"00000101", u"２０２４０３０１", u"abcdefgh" }) {
+        SCOPED_TRACE(StringToUTF8(Args));
+        Command(u"calendar_day", 0, Args);
+        Pump();
+    }
+}
+
