@@ -229,12 +229,6 @@ void TXCustomFotoDeskEngine::LoadMonitorLayout(Integer Index, TXPageObject* Page
     }
 }
 
-void TXCustomFotoDeskEngine::Stop()
-{
-    // The desktop controls' hot keys come with their own issue.
-    inherited::Stop();
-}
-
 void TXCustomFotoDeskEngine::SettingChangeRender(TObject*)
 {
     FSettingRenderPending = false;
@@ -268,6 +262,10 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
         return;
     case WM_TIMECHANGE:
         FireClock();
+        return;
+    case WM_HOTKEY:
+        if (!HotKeyPressed(Integer(Message.WParam)))
+            inherited::WndProc(Message);
         return;
     case WM_DISPLAYCHANGE:
         DisplayChanging = true;

@@ -186,6 +186,18 @@ public:
     void Stop() override;
     void WndProc(TMessage& Message) override;
 
+    // ---- hot keys (XFoto.Desk.Engine.HotKeys.cpp) ----
+    // The engine box's Run, then every monitor's control entries follow
+    // HitItems by name, each takes its atom and each shortcut is
+    // registered on the engine's window under it; a key another program
+    // holds is passed over.
+    void Run() override;
+    // What Run took, given back; called by Stop.
+    void ReleaseHotKeys();
+    // WM_HOTKEY Id: the command of the first entry of each monitor with
+    // that atom, posted for that monitor; False when no entry has it.
+    bool HotKeyPressed(Integer Id);
+
     // Wiring by the program.
     TXFotoDeskIni* Ini() const { return FIni; }
     void SetIni(TXFotoDeskIni* Value);
@@ -269,6 +281,10 @@ private:
     Word FLastDay = 0;
     bool FSettingRenderPending = false;
     bool FWorkAreaChanged = false;
+    // What Run registered and added: Stop gives back exactly these,
+    // whatever the settings hold by then.
+    std::vector<Integer> FHotKeyIds;
+    std::vector<Word> FHotKeyAtoms;
 };
 
 // The wallpaper settings: a tab dialog of the Images, Design and Options

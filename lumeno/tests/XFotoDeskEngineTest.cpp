@@ -190,9 +190,10 @@ TEST_F(DeskEngine, ControlsSwitchedOffAndPagesWithoutASpacer)
 {
     Engine->InitEngine();
     TXFotoDeskIconIniObject* Icons = Ini->Desktop()->Monitors()->Items(0)->DeskIcons();
+    // The engine's start listed every control; two are switched off.
     for (const char16_t* Name : { u"menu", u"kxr" }) {
-        TXFotoDeskIconItem* Item = Icons->Controls()->Add();
-        Item->SetName(Name);
+        auto* Item = static_cast<TXFotoDeskIconItem*>(Icons->Controls()->FindByName(Name));
+        ASSERT_TRUE(Item);
         Item->SetVisible(false);
     }
     TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
