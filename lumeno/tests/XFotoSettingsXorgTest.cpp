@@ -1,10 +1,10 @@
 // The settings dialog and the slide show on Xorg with the dummy driver,
 // two monitors and openbox, the program's side in this process on a
 // manual clock: the design windows lie below the dialog and each covers
-// its monitor, a move of the transparency track changes the design window
-// but not the root picture until the dialog closes; the slide windows
-// cover the work areas under an ordinary window, change on the tick and
-// go at a click with the desktop's panels back.
+// its monitor, a pointer drag of the transparency track changes the
+// design window but not the root picture until the dialog closes; the
+// slide windows cover the work areas under an ordinary window, change on
+// the tick and go at a click with the desktop's panels back.
 #include "DeskEngineFixture.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "core/XClasses.h"
@@ -15,6 +15,8 @@
 #include "rtl/testing/XorgDummy.h"
 #include "vcl/tests/X11Session.h"
 #include "win/tests/ModalScript.h"
+#include "win/WindowTree.h"
+#include "win/Input.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -116,6 +118,31 @@ protected:
         return true;
     }
     TXFotoDeskMonitor* M(Integer Index) const { return Engine->Monitors()->Items(Index); }
+    // Where the program has Wnd: the window manager's placement reaches the
+    // window tree when the server's news of it has been read.
+    TRect Known(HWND Wnd)
+    {
+        RECT R;
+        GetWindowRect(Wnd, &R);
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    // Presses the thumb with the pointer, moves it to Value's place and lets
+    // go, each step taken by the track before the next.
+    void DragThumb(HWND Dialog, TTrackBar* Track, Integer Value)
+    {
+        ASSERT_TRUE(Session->SettleUntil([&] { return Known(Dialog) == Geometry(Dialog); }))
+            << "the window tree does not have the dialog where the window manager put it";
+        const TRect Thumb = Track->ThumbRect();
+        POINT From { (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2 };
+        ClientToScreen(Track->Handle(), &From);
+        const Integer To = From.x + Track->ValueToPixel(Value) - Track->ValueToPixel(Track->Position());
+        Run({ "xdotool", "mousemove", std::to_string(From.x), std::to_string(From.y), "mousedown", "1" });
+        ASSERT_TRUE(Session->SettleUntil([&] { return GetCapture() == Track->Handle(); })) << "the press missed the thumb";
+        Run({ "xdotool", "mousemove", std::to_string(To), std::to_string(From.y) });
+        EXPECT_TRUE(Session->SettleUntil([&] { return Track->Position() == Value; }));
+        Run({ "xdotool", "mouseup", "1" });
+        EXPECT_TRUE(Session->SettleUntil([&] { return GetCapture() == nullptr; }));
+    }
 
     std::unique_ptr<TXorgDummy> Server;
     std::unique_ptr<ControlTests::TX11Session> Session;
@@ -159,17 +186,16 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
             // layer while the focus is on another monitor.)
             EXPECT_TRUE(Session->SettleUntil([&] { return Below(Design0, Dialog); }))
                 << Run({ "xwininfo", "-root", "-tree" });
-            // The transparency track moved as its handler sees it (the
-            // pointer's drag of it on this server is not played here).
+            // The pointer drags the transparency track's thumb: to the right
+            // end, then back to full opacity (the left end, which equals
+            // the stored form's declared default).
             TXTrackBar* Track = Engine->DesignPage()->Frame()->TransparencyTrack();
             const Integer Start = Track->Position();
-            // Full opacity, the left end, is the stored form's default and
-            // is not written: the track goes right.
-            const Integer End = ByWindowManager ? (Track->Min() + Track->Max()) / 2 : Track->Max();
+            const Integer End = ByWindowManager ? Track->Min() : Track->Max();
             ASSERT_NE(Start, End);
             const TXwdPicture Old = WindowPicture(Design0);
             ASSERT_GT(Old.Width, 0);
-            Track->SetPosition(End);
+            DragThumb(Dialog, Track, End);
             EXPECT_EQ(Track->Position(), End);
             NewAlpha = static_cast<TXDDefaultAlpha*>(
                 Ini->Desktop()->Monitors()->Items(0)->Design()->EditSet()[3])->BgAlpha();

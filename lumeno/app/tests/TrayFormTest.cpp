@@ -3,7 +3,9 @@
 #include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
+#include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XSlideShowOptionsD.h"
 #include "vcl/ComCtrls.h"
@@ -526,4 +528,40 @@ TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
     Tray->actOpen->Execute();
     EXPECT_TRUE(Player.Done());
     Engine->StopSlideShow();
+}
+
+// Every pack file gone, then another program's request to show the
+// pictures while the Images page shows them: the rescan frees the headers
+// the page was filled from and "refresh" empties it (clean under ASan).
+TEST_F(TrayForms, APicturesRequestWhileThePageIsOpenAfterEveryPackWent)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    const std::filesystem::path Pack = DataFolder / "Pictures" / "Sea.wfp";
+    LumenoTesting::WritePack(Pack, LumenoTesting::Plan("Sea", { "a", "b" }));
+    Data->Titles()->ScanAll(nullptr);
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->InitEngine();
+    TModalScript Player;
+    Integer Before = -1, After = -1;
+    Player.Start({ [&] {
+        TXIThnPanelsBox* View = Engine->ImagesPage()->Frame()->ImagesView();
+        Before = View->Groups()->Groups()->Count();
+        std::filesystem::remove(Pack);
+        TMessage Message { WM_QVMACTIVATEAPPLICATION, 0, 1, 0 };
+        bool Handled = false;
+        Tray->AppWizXMessage(Message, Handled);
+        EXPECT_TRUE(Handled);
+        Pump();
+        After = View->Groups()->Groups()->Count();
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Before, 1);
+    EXPECT_EQ(After, 0);
+    EXPECT_EQ(Data->Titles()->Count(), 0);
 }
