@@ -2,14 +2,11 @@
 // (the program's built-in ads, a client's), their click actions made safe,
 // and the wallpaper of a layout with ad items drawn with them.
 #include "DeskEngineFixture.h"
-#include "forms/XSpark.Maps.h"
+#include "PackAdsSupport.h"
 #include "gdi/Bitmap.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "lumeno/XFoto.Pack.Headers.h"
-#include "online/XAdv.Files.h"
-#include "online/XAdv.h"
-#include "online/defaults/XAdv.DefaultAds.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -17,40 +14,6 @@ using namespace Testing;
 using namespace LumenoTesting;
 
 namespace {
-
-// The program's ads as the data module loads them: the built-in ones.
-TOwnedPtr<TXAdv> BuiltInAds()
-{
-    TOwnedPtr<TXAdv> Adv(New<TXAdv>(static_cast<TComponent*>(nullptr)));
-    TOwnedPtr<TMemoryStream> Defaults(NewDefaultAdsStream());
-    SetVarAdvFilerIdentity(6001, 601);
-    EXPECT_TRUE(LoadAdvFile(Defaults.get(), u"/nonexistent/lumeno.adv", Adv->AdvData(), nullptr, nullptr));
-    ResetVarAdvFilerIdentity();
-    return Adv;
-}
-
-// A simple-map ad of Client on Board whose click names a program.
-void AddClientAd(TXAdvData* Data, const String& Client, const String& Board = u"Desktop2",
-    const String& Name = u"Client ad")
-{
-    TXBillboardItem* B = Data->Billboards()->FindBillboard(Board);
-    if (!B)
-        B = Data->AddBillboard(Board, false);
-    TXAdItem* Ad = B->Ads()->Add();
-    Ad->SetName(Name);
-    Ad->SetClientID(Client);
-    Ad->Part()->SetFormat(1);
-    Ad->Part()->CreateContent();
-    auto* Picture = DynamicCast<TXSimpleMapObject>(Ad->Part()->Content());
-    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(24, 8);
-    Bmp->FillRect({ 0, 0, 24, 8 }, clRed);
-    Picture->LoadFromObject(Bmp.get());
-    Picture->Hit()->SetHit(xhtExe);
-    Picture->Hit()->SetCommand(u"/bin/sh");
-    Ad->ChooseParts();
-}
 
 // "name:visible" of each ad default, in order.
 std::vector<std::string> AdDefaults(TXDDefaultList* List)
