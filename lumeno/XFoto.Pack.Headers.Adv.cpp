@@ -52,7 +52,8 @@ TXAdvData* PackInfoAdvData(TXFotoPack* Pack)
 
 // The choice by the pack's advertising mode, with the pack's own ads from
 // PackOwn.
-void ChooseFotoPackAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData, TXAdvData* (*PackOwn)(TXFotoPack*))
+void ChooseFotoPackAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData,
+    TXAdvData* (*PackOwn)(TXFotoPack*))
 {
     Rec = TXFotoPackAdvRec();
     if (!Pack || !CanUseAds(Pack, AdvData))

@@ -91,7 +91,8 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         // the speed.
         ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 0; }, 20000));
         const Integer First = F->Progress->Position();
-        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }, 20000));
+        ASSERT_TRUE(
+            Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }, 20000));
         EXPECT_NE(U8(F->FileLabel->Caption()).find("photos.wft"), std::string::npos);
         EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos) << U8(F->StatusLabel->Caption());
         EXPECT_NE(U8(F->SpeedLabel->Caption()).find("KB/s"), std::string::npos);
