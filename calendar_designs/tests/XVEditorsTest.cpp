@@ -232,7 +232,11 @@ TEST_F(CalendarEditors, TheSummaryRenamesItsNodeBeforeTheHolidayIsStored)
         if (auto* H = DynamicCast<TXVHolidayObject>(O); H->Summary() == u"Quiet day")
             Quiet = H;
     ASSERT_NE(Quiet, nullptr);
+    for (TXCustomVDataObject* O : *Cal.Calendars->HolidaysTab()->Items())
+        if (O != Quiet)
+            Gear->AddNode(nullptr, O, false);
     TTreeNode* Node = Gear->AddNode(nullptr, Quiet, true);
+    EXPECT_EQ(Node->GetNextSibling(), nullptr) << "Quiet day sorts last";
     EXPECT_EQ(Summary->SummaryMemo()->Text(), u"Quiet day");
     EXPECT_TRUE(Summary->Enabled());
     const auto Stamp = fs::last_write_time(Testing::U8(Quiet->FileName()));
@@ -253,6 +257,25 @@ TEST_F(CalendarEditors, TheSummaryRenamesItsNodeBeforeTheHolidayIsStored)
     ASSERT_TRUE(Stored->LoadFile(Quiet->FileName()));
     EXPECT_EQ(Stored->Summary(), u"Quiet Sunday");
     EXPECT_EQ(Stored->Image()->Height(), 60);
+
+    // Of three holidays on one day, "Market" renamed to sort first moves
+    // its node there, still selected and unsaved.
+    TTreeNode* MarketNode = Tree->View()->Items()->Item(1);
+    auto* Market = static_cast<TXVHolidayObject*>(MarketNode->Data());
+    ASSERT_EQ(Market->Summary(), u"Market");
+    Tree->View()->SetSelected(MarketNode);
+    Summary->SummaryMemo()->SetText(u"Antique market");
+    TTreeNode* Moved = Tree->View()->Selected();
+    ASSERT_NE(Moved, nullptr);
+    EXPECT_EQ(Moved->Data(), Market);
+    EXPECT_EQ(Tree->View()->Items()->GetFirstNode(), Moved);
+    EXPECT_EQ(Gear->CurrentEvent, Market);
+    EXPECT_TRUE(Gear->Dirty);
+    EXPECT_FALSE(Gear->Busy);
+    Tree->View()->SetSelected(Tree->View()->Items()->Item(1));
+    TOwnedPtr<TXVHolidayObject> Renamed(New<TXVHolidayObject>());
+    ASSERT_TRUE(Renamed->LoadFile(Market->FileName()));
+    EXPECT_EQ(Renamed->Summary(), u"Antique market") << "stored when the selection moved";
 
     // No object: disabled and empty.
     Gear->SelectObject(nullptr);
