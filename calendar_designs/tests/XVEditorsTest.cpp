@@ -489,6 +489,11 @@ TEST_F(CalendarEditors, Gallery)
         TXVSimpleJournalDialog* Journal = OpenJournal(D(2024, 3, 21));
         Repaint(Journal->Form());
         SavePicture(Journal->Form()->Handle(), "journal-window-" + std::to_string(Dpi) + ".png");
+        if (Dpi == 96) {
+            Journal->Form()->SetBounds(10, 10, 900, 640);
+            Repaint(Journal->Form());
+            SavePicture(Journal->Form()->Handle(), "journal-window-resized.png");
+        }
         Journal->CloseDialog(1);
         Journal->Free();
 
