@@ -92,9 +92,11 @@ protected:
         TBoxes::Answer = 1;
         TBoxes::OnShow = nullptr;
         TCommonChooser::ForceFallback() = true;
+        SavedInches = InchLocale();
     }
     void TearDown() override
     {
+        SetInchLocale(SavedInches);
         TCommonChooser::OnFallbackShow() = nullptr;
         TCommonChooser::ForceFallback() = false;
         MessageBoxProc = SavedBox;
@@ -154,6 +156,7 @@ protected:
 
     TDesignCalendar Cal;
     TXMessageBoxProc SavedBox = nullptr;
+    bool SavedInches = false;
     Integer PrintForms = 0;
     Integer SetupForms = 0;
 };
@@ -445,6 +448,36 @@ TEST_F(CalendarEditors, PrintingStopsWithTheWarningWhenAPageTakesNothing)
     EXPECT_EQ(Settings->Margins()->Left, 1000);
     EXPECT_FALSE(fs::exists(Pdf));
     EXPECT_TRUE(TBoxes::Shown.empty());
+    // On an inch locale the dialog shows inches (to the hundredth) and the
+    // settings take back what it showed, in hundredths of a millimetre.
+    SetInchLocale(true);
+    Settings->Margins()->Left = 2500;
+    TCommonChooser::OnFallbackShow() = [&](TForm& F, TEdit& Edit) {
+        if (F.FindComponent(u"Destination")) {
+            F.SetModalResult(mrCancel); // the settings are taken only with both accepted
+            return;
+        }
+        auto* Top = DynamicCast<TEdit>(F.FindComponent(u"MarginTop"));
+        ASSERT_NE(Top, nullptr);
+        EXPECT_EQ(Edit.Text(), u"0.98");
+        Top->SetText(u"1");
+        F.SetModalResult(mrOk);
+    };
+    EXPECT_FALSE(Editor->PrintText());
+    EXPECT_EQ(Settings->Margins()->Left, 2500);
+    AnswerPrintForms(Pdf);
+    TCommonChooser::OnFallbackShow() = [&, Inner = TCommonChooser::OnFallbackShow()](TForm& F, TEdit& Edit) {
+        if (auto* Top = DynamicCast<TEdit>(F.FindComponent(u"MarginTop")))
+            Top->SetText(u"1");
+        Inner(F, Edit);
+    };
+    EXPECT_TRUE(Editor->PrintText());
+    SetInchLocale(SavedInches);
+    EXPECT_EQ(Settings->Units(), muHiEnglish);
+    EXPECT_EQ(Settings->Margins()->Left, 2489); // 0.98 inch
+    EXPECT_EQ(Settings->Margins()->Top, 2540);
+    fs::remove(Pdf);
+
     // And a cancelled print form.
     AnswerPrintForms(Pdf, false, true);
     EXPECT_FALSE(Editor->PrintText());
