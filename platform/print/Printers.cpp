@@ -273,7 +273,7 @@ namespace {
 
 // A CUPS size as a sheet: hundredths of a millimetre to points; false for
 // a size no sheet can have.
-bool MediaFromSize(const cups_size_t& Size, TPrinterMediaChoice& Choice)
+bool MediaFromSize(cups_dest_t* Dest, cups_dinfo_t* Info, cups_size_t Size, TPrinterMediaChoice& Choice)
 {
     auto Points = [](int V) { return V * 72.0 / 2540.0; };
     TPrinterMedia M;
@@ -283,10 +283,13 @@ bool MediaFromSize(const cups_size_t& Size, TPrinterMediaChoice& Choice)
     M.Top = Points(Size.top);
     M.Right = Points(Size.right);
     M.Bottom = Points(Size.bottom);
-    if (!(M.Width >= 1 && M.Width <= 14400 && M.Height >= 1 && M.Height <= 14400) || M.Left < 0 || M.Top < 0
-        || M.Right < 0 || M.Bottom < 0 || M.Left + M.Right >= M.Width || M.Top + M.Bottom >= M.Height)
+    if (!(M.Width >= 1 && M.Width <= 14400 && M.Height >= 1 && M.Height <= 14400) || M.Left < 0 || M.Top < 0 ||
+        M.Right < 0 || M.Bottom < 0 || M.Left + M.Right >= M.Width || M.Top + M.Bottom >= M.Height)
         return false;
-    Choice.Name = UTF8ToString(Size.media);
+    // The destination's own name for the sheet ("A4"), else CUPS's
+    // ("iso_a4_210x297mm").
+    const char* Shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size);
+    Choice.Name = UTF8ToString(Shown && *Shown ? Shown : Size.media);
     Choice.Media = M;
     return true;
 }
@@ -312,12 +315,13 @@ std::vector<TPrinterDestination> PrinterDestinations()
         if (cups_dinfo_t* Info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, Dest)) {
             cups_size_t Size {};
             TPrinterMediaChoice Choice;
-            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size) && MediaFromSize(Size, Choice))
+            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size) &&
+                MediaFromSize(Dest, Info, Size, Choice))
                 D.Media.push_back(Choice);
             const int Sizes = std::min(cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, Dest, Info, 0), MaxMedia);
             for (int S = 0; S < Sizes; ++S)
-                if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, Dest, Info, S, 0, &Size) && MediaFromSize(Size, Choice)
-                    && (D.Media.empty() || D.Media.front().Name != Choice.Name))
+                if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, Dest, Info, S, 0, &Size) &&
+                    MediaFromSize(Dest, Info, Size, Choice) && (D.Media.empty() || D.Media.front().Name != Choice.Name))
                     D.Media.push_back(Choice);
             cupsFreeDestInfo(Info);
         }

@@ -119,6 +119,12 @@ void TCheckListBox::Create(TComponent* AOwner)
 TCheckListBox::TCheckListBox() = default;
 TCheckListBox::~TCheckListBox() = default;
 
+void TCheckListBox::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 TStrings* TCheckListBox::Items() const
 {
     return FItems.get();
@@ -126,6 +132,8 @@ TStrings* TCheckListBox::Items() const
 
 void TCheckListBox::SetItems(TStrings* Value)
 {
+    if (Value == FItems.get())
+        return;
     FItems->BeginUpdate();
     FItems->Clear();
     for (Integer I = 0; Value && I < Value->Count(); ++I)
@@ -209,10 +217,10 @@ TRect TCheckListBox::CheckRect(Integer Index)
 
 Integer TCheckListBox::ItemAtPos(TPoint P)
 {
+    UpdateScroll();
     const TRect C = ClientRect();
     if (P.X < C.Left || P.Y < C.Top || P.Y >= C.Bottom || P.X >= (FScroll.Needed() ? ScrollStrip().Left : C.Right))
         return -1;
-    UpdateScroll();
     const Integer Index = FScroll.Position() + P.Y / ItemHeight();
     return Index < FItems->Count() ? Index : -1;
 }
@@ -257,8 +265,7 @@ void TCheckListBox::Paint()
             break;
         const TRect Box = CheckRect(I);
         const bool Ticked = Checked(I);
-        Style->DrawElement(C,
-            Style->GetElementDetails(Ticked ? teCheckBoxChecked : teCheckBoxUnchecked), Box);
+        Style->DrawElement(C, Style->GetElementDetails(Ticked ? teCheckBoxChecked : teCheckBoxUnchecked), Box);
         const TRect Text { Box.Right + 3, Item.Top, Item.Right, Item.Bottom };
         const bool Sel = I == FItemIndex;
         if (Sel) {
@@ -266,7 +273,7 @@ void TCheckListBox::Paint()
             C->FillRect(Text);
         }
         DrawControlText(C, FItems->Strings(I), { Text.Left + 2, Text.Top, Text.Right - 2, Text.Bottom },
-            !FEnabled            ? clGrayText
+            !FEnabled              ? clGrayText
                 : Sel && Focused() ? clHighlightText
                                    : clWindowText);
         if (Sel && Focused())
@@ -300,8 +307,8 @@ void TCheckListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
 
 bool TCheckListBox::WantsKey(Word Key)
 {
-    return Key == VK_SPACE || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_END
-        || inherited::WantsKey(Key);
+    return Key == VK_SPACE || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_END ||
+        inherited::WantsKey(Key);
 }
 
 void TCheckListBox::KeyDown(Word& Key, TShiftState Shift)

@@ -52,6 +52,7 @@ public:
 
 protected:
     virtual void ClickCheck();
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;

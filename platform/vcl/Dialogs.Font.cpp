@@ -4,6 +4,7 @@
 #include "rtl/StrUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/DialogsDetail.h"
+#include "vcl/ExtCtrls.h"
 #include <algorithm>
 #include <cstdlib>
 
@@ -47,7 +48,8 @@ std::vector<String> TFontDialog::Families()
 {
     std::vector<String> Names = FontFamilyNames();
     std::sort(Names.begin(), Names.end(), [](const String& A, const String& B) { return CompareText(A, B) < 0; });
-    Names.erase(std::unique(Names.begin(), Names.end(), [](const String& A, const String& B) { return SameText(A, B); }),
+    Names.erase(std::unique(Names.begin(), Names.end(),
+                    [](const String& A, const String& B) { return SameText(A, B); }),
         Names.end());
     return Names;
 }
@@ -78,22 +80,27 @@ bool TFontDialog::ExecuteFallback()
     TComboBox* Family = Dialog.AddList(u"Family", 80, 10, 308);
     Family->SetDropDownCount(12);
     Dialog.AddLabel(u"Size:", 12, 46);
-    TEdit* Size = Dialog.AddEdit(u"Size", 80, 42, 60);
+    TEdit* Size = Dialog.AddEdit(u"Size", 80, 42, 50);
     Size->SetNumbersOnly(true);
     Size->SetMaxLength(4);
-    Dialog.AddLabel(u"Colour:", 160, 46);
+    Dialog.AddLabel(u"Colour:", 164, 46);
     TComboBox* Color = Dialog.AddList(u"Color", 220, 42, 168);
     Color->SetStyle(csOwnerDrawFixed);
     TCheckBox* Bold = Dialog.AddCheck(u"Bold", u"Bold", 12, 76, 90);
     TCheckBox* Italic = Dialog.AddCheck(u"Italic", u"Italic", 104, 76, 90);
     TCheckBox* Underline = Dialog.AddCheck(u"Underline", u"Underline", 196, 76, 100);
     TCheckBox* StrikeOut = Dialog.AddCheck(u"StrikeOut", u"Strikeout", 298, 76, 100);
+    auto* Frame = New<TBevel>(Dialog.Form());
+    Frame->SetParent(Dialog.Form());
+    Frame->SetShape(bsFrame);
+    Frame->SetBounds(Dialog.Px(12), Dialog.Px(106), Dialog.Px(376), Dialog.Px(96));
     auto* Sample = Dialog.AddLabel(u"AaBbYyZz", 12, 108);
     Sample->SetName(u"Sample");
     Sample->SetAutoSize(false);
     Sample->SetAlignment(taCenter);
     Sample->SetLayout(tlCenter);
-    Sample->SetBounds(Dialog.Px(12), Dialog.Px(106), Dialog.Px(376), Dialog.Px(96));
+    Sample->SetTransparent(true);
+    Sample->SetBounds(Dialog.Px(14), Dialog.Px(108), Dialog.Px(372), Dialog.Px(92));
 
     // The font's own family is offered even when fontconfig does not list
     // it (a stored name it resolves to another face).
@@ -134,6 +141,7 @@ bool TFontDialog::ExecuteFallback()
             Sel ? clHighlightText : clWindowText);
     };
     Size->SetText(IntToStr(FFont->Size()));
+    Dialog.AddArrows(Size, 1, MaxPointSize);
     const TFontStyles Style = FFont->Style();
     Bold->SetChecked(Style & StyleBit(fsBold));
     Italic->SetChecked(Style & StyleBit(fsItalic));
@@ -150,8 +158,8 @@ bool TFontDialog::ExecuteFallback()
         const std::string T = StringToUTF8(Size->Text());
         if (!T.empty() && T.size() <= 4 && T.find_first_not_of("0123456789") == std::string::npos)
             Work->SetSize(std::clamp<Integer>(Integer(std::strtol(T.c_str(), nullptr, 10)), 1, MaxPointSize));
-        Work->SetStyle((Bold->Checked() ? StyleBit(fsBold) : 0) | (Italic->Checked() ? StyleBit(fsItalic) : 0)
-            | (Underline->Checked() ? StyleBit(fsUnderline) : 0) | (StrikeOut->Checked() ? StyleBit(fsStrikeOut) : 0));
+        Work->SetStyle((Bold->Checked() ? StyleBit(fsBold) : 0) | (Italic->Checked() ? StyleBit(fsItalic) : 0) |
+            (Underline->Checked() ? StyleBit(fsUnderline) : 0) | (StrikeOut->Checked() ? StyleBit(fsStrikeOut) : 0));
         if (Color->ItemIndex() >= 0)
             Work->SetColor(Colors[size_t(Color->ItemIndex())]);
         // The sample shows the size as the screen shows it.
@@ -167,21 +175,24 @@ bool TFontDialog::ExecuteFallback()
         Check->OnClick = [Update](TObject*) { Update(); };
     Dialog.Form()->SetActiveControl(Family);
 
-    Dialog.AddButtons([&] {
+    Dialog.AddButtons();
+    auto Valid = [&] {
         if (!Accept(Size->Text())) {
-            Size->SetFocus();
+            Dialog.Form()->SetActiveControl(Size);
             return false;
         }
         return true;
-    });
+    };
     // Accept has set the size already when the form closes with OK; the
     // rest comes from the form.
     const Integer OldSize = FFont->Size();
-    if (!Dialog.Run(Size)) {
+    if (!Dialog.Run(Size, Valid)) {
         FFont->SetSize(OldSize);
         return false;
     }
     const Integer NewSize = FFont->Size();
+    // What the fields hold now, whether or not their events ran.
+    Update();
     FFont->Assign(Work);
     FFont->SetSize(NewSize);
     return true;

@@ -53,6 +53,20 @@ TComboBox* TDialogForm::AddList(const String& Name, Integer X, Integer Y, Intege
     return List;
 }
 
+void TDialogForm::AddArrows(TEdit* Edit, Integer Min, Integer Max)
+{
+    auto* Arrows = New<TUpDown>(FForm.get());
+    Arrows->SetName(Edit->Name() + u"Arrows");
+    Arrows->SetParent(FForm.get());
+    Arrows->SetMin(Min);
+    Arrows->SetMax(Max);
+    Arrows->SetWidth(Px(17));
+    // The edit's number stays as it is until a step.
+    const String Text = Edit->Text();
+    Arrows->SetAssociate(Edit);
+    Edit->SetText(Text);
+}
+
 TCheckBox* TDialogForm::AddCheck(const String& Name, const String& Caption, Integer X, Integer Y, Integer Width)
 {
     auto* Check = New<TCheckBox>(FForm.get());
@@ -63,7 +77,7 @@ TCheckBox* TDialogForm::AddCheck(const String& Name, const String& Caption, Inte
     return Check;
 }
 
-void TDialogForm::AddButtons(std::function<bool()> Valid)
+void TDialogForm::AddButtons()
 {
     auto* Ok = New<TButton>(FForm.get());
     Ok->SetName(u"OkButton");
@@ -79,21 +93,21 @@ void TDialogForm::AddButtons(std::function<bool()> Valid)
     Cancel->SetCaption(u"Cancel");
     Cancel->SetCancel(true);
     Cancel->SetModalResult(mrCancel);
-    TForm* Form = FForm.get();
-    Form->OnCloseQuery = [Form, Valid](TObject*, bool& CanClose) {
-        if (Form->ModalResult() == mrOk)
-            CanClose = Valid();
-    };
 }
 
-bool TDialogForm::Run(TEdit* Edit)
+bool TDialogForm::Run(TEdit* Edit, const std::function<bool()>& Valid)
 {
     TForm* Form = FForm.get();
     Form->OnShow = [Form, Edit](TObject*) {
         if (auto Hook = TCommonChooser::OnFallbackShow())
             Hook(*Form, *Edit);
     };
-    return Form->ShowModal() == mrOk;
+    for (;;) {
+        if (Form->ShowModal() != mrOk)
+            return false;
+        if (Valid())
+            return true;
+    }
 }
 
 } // namespace DialogsDetail

@@ -1,5 +1,5 @@
 #include "print/Printers.h"
-#include "rtl/Format.h"
+#include "rtl/StrUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/DialogsDetail.h"
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr Integer MaxCopies = 9999;
 
 bool IsFolder(const std::string& Path)
 {
-    struct stat St {};
+    struct stat St { };
     return ::stat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
@@ -89,24 +89,26 @@ bool TPrintDialog::ExecuteFallback()
     Printer->SetItemIndex(Chosen);
     File->SetText(FFileName);
     Copies->SetText(IntToStr(FCopies));
+    Dialog.AddArrows(Copies, 1, MaxCopies);
     auto ToFile = [Printer, FileIndex] { return Printer->ItemIndex() == FileIndex; };
     File->SetEnabled(ToFile());
     Printer->OnChange = [File, ToFile](TObject*) { File->SetEnabled(ToFile()); };
     Dialog.Form()->SetActiveControl(ToFile() ? static_cast<TWinControl*>(File) : Printer);
 
     Integer NewCopies = FCopies;
-    Dialog.AddButtons([&] {
+    Dialog.AddButtons();
+    auto Valid = [&] {
         if (!ParseCount(Copies->Text(), 1, MaxCopies, NewCopies)) {
-            Copies->SetFocus();
+            Dialog.Form()->SetActiveControl(Copies);
             return false;
         }
         if (ToFile() && !Accept(File->Text())) {
-            File->SetFocus();
+            Dialog.Form()->SetActiveControl(File);
             return false;
         }
         return true;
-    });
-    if (!Dialog.Run(File))
+    };
+    if (!Dialog.Run(File, Valid))
         return false;
     FCopies = NewCopies;
     FPrintToFile = ToFile();
@@ -173,8 +175,8 @@ bool TPageSetupDialog::ParseValue(const String& Text, Integer& Value) const
         T.pop_back();
     while (!T.empty() && T.front() == ' ')
         T.erase(T.begin());
-    if (T.empty() || T.size() > 12 || T.find_first_not_of("0123456789.") != std::string::npos
-        || std::count(T.begin(), T.end(), '.') > 1 || T == ".")
+    if (T.empty() || T.size() > 12 || T.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(T.begin(), T.end(), '.') > 1 || T == ".")
         return false;
     const double V = std::strtod(T.c_str(), nullptr) * (FUnits == pmInches ? 1000.0 : 100.0);
     if (!(V >= 0 && V <= 1e7))
@@ -239,39 +241,40 @@ bool TPageSetupDialog::ExecuteFallback()
     const Integer Near = FUnits == pmInches ? 20 : 50; // half a millimetre
     for (const TPrinterMediaChoice& C : Sheets) {
         Sizes.emplace_back(Width(C), Height(C));
-        Paper->Items()->Add(C.Name + u" (" + FormatValue(Width(C)) + u" \u00D7 " + FormatValue(Height(C)) + u" "
-            + Unit + u")");
+        Paper->Items()->Add(
+            C.Name + u" (" + FormatValue(Width(C)) + u" \u00D7 " + FormatValue(Height(C)) + u" " + Unit + u")");
         if (Chosen < 0 && std::abs(Width(C) - FPageWidth) <= Near && std::abs(Height(C) - FPageHeight) <= Near)
             Chosen = Integer(Sizes.size()) - 1;
     }
     if (Chosen < 0) {
         Sizes.emplace_back(FPageWidth, FPageHeight);
-        Chosen = Paper->Items()->Add(u"Custom (" + FormatValue(FPageWidth) + u" \u00D7 " + FormatValue(FPageHeight)
-            + u" " + Unit + u")");
+        Chosen = Paper->Items()->Add(
+            u"Custom (" + FormatValue(FPageWidth) + u" \u00D7 " + FormatValue(FPageHeight) + u" " + Unit + u")");
     }
     Paper->SetItemIndex(Chosen);
     Dialog.Form()->SetActiveControl(Edits[0]);
 
     Integer Margins[4] {};
-    Dialog.AddButtons([&] {
+    Dialog.AddButtons();
+    auto Valid = [&] {
         const auto& Size = Sizes[size_t(std::max<Integer>(Paper->ItemIndex(), 0))];
         for (Integer I = 0; I < 4; ++I)
             if (!ParseValue(Edits[I]->Text(), Margins[I]) || Margins[I] < FMinMargin[I]) {
-                Edits[I]->SetFocus();
+                Dialog.Form()->SetActiveControl(Edits[I]);
                 return false;
             }
         // Some of the sheet is left to print on.
         if (Margins[0] + Margins[2] >= Size.first) {
-            Edits[2]->SetFocus();
+            Dialog.Form()->SetActiveControl(Edits[2]);
             return false;
         }
         if (Margins[1] + Margins[3] >= Size.second) {
-            Edits[3]->SetFocus();
+            Dialog.Form()->SetActiveControl(Edits[3]);
             return false;
         }
         return true;
-    });
-    if (!Dialog.Run(Edits[0]))
+    };
+    if (!Dialog.Run(Edits[0], Valid))
         return false;
     const auto& Size = Sizes[size_t(std::max<Integer>(Paper->ItemIndex(), 0))];
     FPageWidth = Size.first;

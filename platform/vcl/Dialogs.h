@@ -169,7 +169,8 @@ private:
 // fallback hook sees them as it sees every chooser's form: its edit is the
 // form's first text field (the file name, the left margin, the size), the
 // other controls are found by name (FindComponent). Execute answers true
-// when the form was closed with OK and its values were sound.
+// when the form was closed with OK and its values were sound; after OK with
+// a value that is not, the form shows again.
 class TPrinter;
 class TFont;
 struct TPrinterDestination;
