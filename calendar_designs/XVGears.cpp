@@ -232,11 +232,8 @@ void TXVTreeGear::SetDate(TDateTime Date)
     ShowCalendarDate(Date);
 }
 
-TTreeNode* TXVTreeGear::AddNode(TTreeNode* ParentNode, TXCustomVDataObject* Object, bool Select)
+TTreeNode* TXVTreeGear::InsertSorted(TTreeNode* ParentNode, TXCustomVDataObject* Object, const String& Text)
 {
-    if (!FView || !Object)
-        return nullptr;
-    const String Text = Object->GetDisplayText();
     // The first sibling that sorts after the new object takes its place.
     TTreeNode* Before = ParentNode ? ParentNode->GetFirstChild() : FView->Items()->GetFirstNode();
     for (; Before; Before = Before->GetNextSibling()) {
@@ -253,6 +250,14 @@ TTreeNode* TXVTreeGear::AddNode(TTreeNode* ParentNode, TXCustomVDataObject* Obje
     else
         Node = FView->Items()->Add(nullptr, Text);
     Node->SetData(Object);
+    return Node;
+}
+
+TTreeNode* TXVTreeGear::AddNode(TTreeNode* ParentNode, TXCustomVDataObject* Object, bool Select)
+{
+    if (!FView || !Object)
+        return nullptr;
+    TTreeNode* Node = InsertSorted(ParentNode, Object, Object->GetDisplayText());
     if (auto* Note = DynamicCast<TXCustomVNoteObject>(Object); Note && !Note->Image()->IsEmpty())
         SetTreeNodeImage(FView, Node, Note->Image());
     if (Select)
@@ -330,10 +335,39 @@ void TXVTreeGear::ChangeIcon()
     }
 }
 
+Integer TXVTreeGear::CompareNodes(TTreeNode* A, TTreeNode* B) const
+{
+    TXCustomVDataObject* OA = NodeObject(A);
+    TXCustomVDataObject* OB = NodeObject(B);
+    return NodeCompare && OA && OB ? NodeCompare(OA, OB) : CompareText(A->Text(), B->Text());
+}
+
 void TXVTreeGear::SetSelectedText(const String& Text)
 {
-    if (FView && FView->Selected())
-        FView->Selected()->SetText(Text);
+    TTreeNode* Node = FView ? FView->Selected() : nullptr;
+    if (!Node)
+        return;
+    Node->SetText(Text);
+    // The tree stays sorted: a node the new text puts out of place goes in
+    // again at its place, still selected. Busy keeps the selection events
+    // from storing or loading meanwhile.
+    TTreeNode* Prev = Node->GetPrevSibling();
+    TTreeNode* Next = Node->GetNextSibling();
+    if ((!Prev || CompareNodes(Prev, Node) <= 0) && (!Next || CompareNodes(Node, Next) <= 0))
+        return;
+    TXCustomVDataObject* Object = NodeObject(Node);
+    TTreeNode* Parent = Node->Parent();
+    const Integer Image = Node->ImageIndex();
+    TLifeWatch Watch(FLife);
+    const bool WasBusy = Busy;
+    Busy = true;
+    Node->Delete();
+    TTreeNode* Moved = InsertSorted(Parent, Object, Text);
+    Moved->SetImageIndex(Image);
+    Moved->SetSelectedIndex(Image);
+    FView->SetSelected(Moved);
+    if (!Watch.Freed())
+        Busy = WasBusy;
 }
 
 void TXVTreeGear::SetSelectedImage(TXImageObject* Picture)

@@ -130,7 +130,8 @@ public:
     // active calendar and off the disk. Nothing without a selection.
     void DeleteSelected();
     void ChangeIcon();
-    // The selected node's text or picture; nothing without a selection.
+    // The selected node's text (the node keeps its place in the order) or
+    // picture; nothing without a selection.
     void SetSelectedText(const String& Text);
     void SetSelectedImage(TXImageObject* Picture);
 
@@ -150,6 +151,9 @@ private:
     void ClearCurrent();
     void ShowCalendarDate(TDateTime Date);
     TXCustomVDataObject* NodeObject(TTreeNode* Node) const;
+    Integer CompareNodes(TTreeNode* A, TTreeNode* B) const;
+    // A node for Object with Text at its place among ParentNode's children.
+    TTreeNode* InsertSorted(TTreeNode* ParentNode, TXCustomVDataObject* Object, const String& Text);
 
     TCustomTreeView* FView = nullptr;
     TMonthCalendar* FCalendar = nullptr;

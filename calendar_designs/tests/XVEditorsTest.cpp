@@ -92,9 +92,11 @@ protected:
         TBoxes::Answer = 1;
         TBoxes::OnShow = nullptr;
         TCommonChooser::ForceFallback() = true;
+        SavedInches = InchLocale();
     }
     void TearDown() override
     {
+        SetInchLocale(SavedInches);
         TCommonChooser::OnFallbackShow() = nullptr;
         TCommonChooser::ForceFallback() = false;
         MessageBoxProc = SavedBox;
@@ -154,6 +156,7 @@ protected:
 
     TDesignCalendar Cal;
     TXMessageBoxProc SavedBox = nullptr;
+    bool SavedInches = false;
     Integer PrintForms = 0;
     Integer SetupForms = 0;
 };
@@ -232,7 +235,11 @@ TEST_F(CalendarEditors, TheSummaryRenamesItsNodeBeforeTheHolidayIsStored)
         if (auto* H = DynamicCast<TXVHolidayObject>(O); H->Summary() == u"Quiet day")
             Quiet = H;
     ASSERT_NE(Quiet, nullptr);
+    for (TXCustomVDataObject* O : *Cal.Calendars->HolidaysTab()->Items())
+        if (O != Quiet)
+            Gear->AddNode(nullptr, O, false);
     TTreeNode* Node = Gear->AddNode(nullptr, Quiet, true);
+    EXPECT_EQ(Node->GetNextSibling(), nullptr) << "Quiet day sorts last";
     EXPECT_EQ(Summary->SummaryMemo()->Text(), u"Quiet day");
     EXPECT_TRUE(Summary->Enabled());
     const auto Stamp = fs::last_write_time(Testing::U8(Quiet->FileName()));
@@ -253,6 +260,25 @@ TEST_F(CalendarEditors, TheSummaryRenamesItsNodeBeforeTheHolidayIsStored)
     ASSERT_TRUE(Stored->LoadFile(Quiet->FileName()));
     EXPECT_EQ(Stored->Summary(), u"Quiet Sunday");
     EXPECT_EQ(Stored->Image()->Height(), 60);
+
+    // Of three holidays on one day, "Market" renamed to sort first moves
+    // its node there, still selected and unsaved.
+    TTreeNode* MarketNode = Tree->View()->Items()->Item(1);
+    auto* Market = static_cast<TXVHolidayObject*>(MarketNode->Data());
+    ASSERT_EQ(Market->Summary(), u"Market");
+    Tree->View()->SetSelected(MarketNode);
+    Summary->SummaryMemo()->SetText(u"Antique market");
+    TTreeNode* Moved = Tree->View()->Selected();
+    ASSERT_NE(Moved, nullptr);
+    EXPECT_EQ(Moved->Data(), Market);
+    EXPECT_EQ(Tree->View()->Items()->GetFirstNode(), Moved);
+    EXPECT_EQ(Gear->CurrentEvent, Market);
+    EXPECT_TRUE(Gear->Dirty);
+    EXPECT_FALSE(Gear->Busy);
+    Tree->View()->SetSelected(Tree->View()->Items()->Item(1));
+    TOwnedPtr<TXVHolidayObject> Renamed(New<TXVHolidayObject>());
+    ASSERT_TRUE(Renamed->LoadFile(Market->FileName()));
+    EXPECT_EQ(Renamed->Summary(), u"Antique market") << "stored when the selection moved";
 
     // No object: disabled and empty.
     Gear->SelectObject(nullptr);
@@ -289,6 +315,21 @@ TEST_F(CalendarEditors, TheQuickNoteIsWrittenOnlyWhenChanged)
     TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
     ASSERT_TRUE(Stored->LoadFile(S(File.string())));
     EXPECT_EQ(Stored->DescriptionTitle(), u"Also Buy flowers");
+
+    // Everything deleted: an empty title and an empty description.
+    ASSERT_TRUE(Dialog->ShowForm());
+    Pump();
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Dialog->ContentFrame());
+    Frame->Edit()->SetFocus();
+    Frame->Edit()->SelectAll();
+    Pump();
+    Key(VK_DELETE);
+    EXPECT_EQ(Frame->Edit()->GetTextLength(), 0);
+    Dialog->CloseDialog(1);
+    TOwnedPtr<TXVQuickNoteObject> Emptied(New<TXVQuickNoteObject>());
+    ASSERT_TRUE(Emptied->LoadFile(S(File.string())));
+    EXPECT_EQ(Emptied->DescriptionTitle(), u"");
+    EXPECT_EQ(Emptied->Description()->DataStream()->Size(), 0);
     Dialog->Free();
 }
 
@@ -422,6 +463,36 @@ TEST_F(CalendarEditors, PrintingStopsWithTheWarningWhenAPageTakesNothing)
     EXPECT_EQ(Settings->Margins()->Left, 1000);
     EXPECT_FALSE(fs::exists(Pdf));
     EXPECT_TRUE(TBoxes::Shown.empty());
+    // On an inch locale the dialog shows inches (to the hundredth) and the
+    // settings take back what it showed, in hundredths of a millimetre.
+    SetInchLocale(true);
+    Settings->Margins()->Left = 2500;
+    TCommonChooser::OnFallbackShow() = [&](TForm& F, TEdit& Edit) {
+        if (F.FindComponent(u"Destination")) {
+            F.SetModalResult(mrCancel); // the settings are taken only with both accepted
+            return;
+        }
+        auto* Top = DynamicCast<TEdit>(F.FindComponent(u"MarginTop"));
+        ASSERT_NE(Top, nullptr);
+        EXPECT_EQ(Edit.Text(), u"0.98");
+        Top->SetText(u"1");
+        F.SetModalResult(mrOk);
+    };
+    EXPECT_FALSE(Editor->PrintText());
+    EXPECT_EQ(Settings->Margins()->Left, 2500);
+    AnswerPrintForms(Pdf);
+    TCommonChooser::OnFallbackShow() = [&, Inner = TCommonChooser::OnFallbackShow()](TForm& F, TEdit& Edit) {
+        if (auto* Top = DynamicCast<TEdit>(F.FindComponent(u"MarginTop")))
+            Top->SetText(u"1");
+        Inner(F, Edit);
+    };
+    EXPECT_TRUE(Editor->PrintText());
+    SetInchLocale(SavedInches);
+    EXPECT_EQ(Settings->Units(), muHiEnglish);
+    EXPECT_EQ(Settings->Margins()->Left, 2489); // 0.98 inch
+    EXPECT_EQ(Settings->Margins()->Top, 2540);
+    fs::remove(Pdf);
+
     // And a cancelled print form.
     AnswerPrintForms(Pdf, false, true);
     EXPECT_FALSE(Editor->PrintText());
@@ -466,6 +537,11 @@ TEST_F(CalendarEditors, Gallery)
         TXVSimpleJournalDialog* Journal = OpenJournal(D(2024, 3, 21));
         Repaint(Journal->Form());
         SavePicture(Journal->Form()->Handle(), "journal-window-" + std::to_string(Dpi) + ".png");
+        if (Dpi == 96) {
+            Journal->Form()->SetBounds(10, 10, 900, 640);
+            Repaint(Journal->Form());
+            SavePicture(Journal->Form()->Handle(), "journal-window-resized.png");
+        }
         Journal->CloseDialog(1);
         Journal->Free();
 
