@@ -99,6 +99,8 @@ protected:
     {
         MessageBoxProc = SavedBox;
         TFormFixture::TearDown();
+        // The other tests of the program draw without a word table.
+        Lg()->Words()->Clear();
     }
 
     TXVHolidayFre* Holiday() const { return Frame->HolidayFrame(); }
