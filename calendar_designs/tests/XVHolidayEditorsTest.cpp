@@ -18,6 +18,7 @@
 #include "vcl/ComCtrls.HotKey.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "win/tests/ModalScript.h"
 #include <filesystem>
 
 using namespace DesignTesting;
@@ -575,6 +576,53 @@ TEST_F(HolidayEditors, TheEventFramesKeepTimesAndOfferEveryKind)
     EXPECT_EQ(Event->RRule()->Items(0)->Frequency(), vfqHourly);
     EXPECT_EQ(Repeat->HourlyFrame()->IntervalUpDown()->Position(), 3);
     G->CurrentEvent = nullptr; // the event goes before the gear
+}
+
+// The modal run: a change made in the window is stored when it closes.
+TEST_F(HolidayEditors, ClosingTheModalWindowStoresTheChange)
+{
+    TXVHolidayObject* Market = Named(u"Market");
+    TOwnedPtr<TXFotoHolidayDialog> Dialog(New<TXFotoHolidayDialog>(static_cast<TComponent*>(nullptr)));
+    Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+    Testing::TModalScript Script;
+    Script.Start({
+        [&] {
+            auto* F = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame());
+            ASSERT_NE(F, nullptr);
+            TTreeNode* Node = nullptr;
+            for (TTreeNode* N = F->TreeFrame()->View()->Items()->GetFirstNode(); N; N = N->GetNext())
+                if (N->Data() == Market)
+                    Node = N;
+            ASSERT_NE(Node, nullptr);
+            F->TreeFrame()->View()->SetSelected(Node);
+            // In code: a nested message loop here would run the next step.
+            TXVHolidayRepeatFre* R = F->HolidayFrame()->RepeatFrame();
+            R->RepeatBox()->SetItemIndex(Kind::Monthly);
+            R->RepeatBoxChange(R->RepeatBox());
+            R->MonthlyFrame()->DaysBox()->SetChecked(Day::Fri, true);
+        },
+        [&] {
+            // "Close", the command frame's one button.
+            TXCommandFrame* Commands = Dialog->CommandFrame();
+            TCustomButton* Close = nullptr;
+            for (Integer I = 0; Commands && I < Commands->ControlCount(); ++I)
+                if (auto* Button = DynamicCast<TCustomButton>(Commands->Controls(I)))
+                    Close = Button;
+            if (!Close) {
+                ADD_FAILURE() << "no Close button";
+                Dialog->CloseDialog(2);
+                return;
+            }
+            Close->Click();
+            // The close command comes on a timer of the gear's.
+            Clock.Advance(100);
+        },
+    });
+    Dialog->Execute();
+    TOwnedPtr<TXVHolidayObject> Again = Reread(Market);
+    ASSERT_EQ(Again->RRule()->Count(), 1);
+    EXPECT_EQ(Again->RRule()->Items(0)->Frequency(), vfqMonthly);
+    EXPECT_EQ(WeekDays(Again->RRule()->Items(0)), "0:5");
 }
 
 // The window with each repeat kind, for a person to look at.
