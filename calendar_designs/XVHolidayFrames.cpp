@@ -78,16 +78,23 @@ void TXVHolidayFre::Create(TComponent* AOwner)
 
 void TXVHolidayFre::BeforeDestruction()
 {
+    ReleaseGear();
+    inherited::BeforeDestruction();
+}
+
+void TXVHolidayFre::ReleaseGear()
+{
     if (TXVTreeGear* G = Gear()) {
         G->OnObjectSelected = nullptr;
         G->OnStoreObject = nullptr;
         G->OnChangeIcon = nullptr;
     }
-    inherited::BeforeDestruction();
 }
 
 TXVDataSkinFre* TXVHolidayFre::SetGear(TXVTreeGear* Gear)
 {
+    if (Gear != this->Gear())
+        ReleaseGear();
     if (Gear) {
         Gear->OnObjectSelected = [this](TObject*) { LoadData(); };
         Gear->OnStoreObject = [this](TObject*) { StoreData(); };

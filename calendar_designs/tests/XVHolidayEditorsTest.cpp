@@ -522,6 +522,10 @@ TEST_F(HolidayEditors, TheProgramsWindowDeletesAndCloses)
     EXPECT_EQ(Cal.Calendars->HolidaysTab()->Items()->Count(), 3);
     Dialog->CloseDialog(1);
     Pump();
+    // With the window's frames gone, the gear calls none of them.
+    Dialog->FreeForm();
+    G->SelectObject(Named(u"Market"));
+    EXPECT_EQ(G->CurrentEvent, Named(u"Market"));
     Dialog.reset();
     Pump();
 }
