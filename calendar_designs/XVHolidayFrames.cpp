@@ -101,8 +101,8 @@ TXVDataSkinFre* TXVHolidayFre::SetGear(TXVTreeGear* Gear)
         Gear->OnChangeIcon = [this](TObject* Sender) { FSummaryFrame->EventImageClick(Sender); };
     }
     inherited::SetGear(Gear);
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame })
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame })
         Frame->SetGear(Gear);
     LoadData();
     return this;
@@ -111,8 +111,8 @@ TXVDataSkinFre* TXVHolidayFre::SetGear(TXVTreeGear* Gear)
 void TXVHolidayFre::LoadData()
 {
     TLifeWatch Watch(LifeMark());
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame }) {
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame }) {
         Frame->LoadData();
         if (Watch.Freed())
             return;
@@ -124,8 +124,8 @@ void TXVHolidayFre::StoreData()
     TXVTreeGear* G = Gear();
     if (!G || !G->Dirty)
         return;
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame })
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame })
         Frame->StoreData();
 }
 

@@ -677,8 +677,9 @@ TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
             ASSERT_TRUE(GetWindowBitmap(Dialog->Form()->Handle(), Bmp.get()));
             TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
             Png->Assign(Bmp.get());
-            Png->SaveToFile(S(DesignPicturePath("gallery-holidays-" + std::string(Names[K]) + "-" +
-                std::to_string(Dpi) + ".png").string()));
+            Png->SaveToFile(
+                S(DesignPicturePath("gallery-holidays-" + std::string(Names[K]) + "-" + std::to_string(Dpi) + ".png")
+                        .string()));
         }
         Dialog->CloseDialog(2);
         Dialog.reset();
