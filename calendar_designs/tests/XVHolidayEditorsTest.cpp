@@ -668,9 +668,11 @@ TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
             }
             if (K != Kind::OneTime)
                 R->UntilChk()->SetChecked(true);
-            // The buttons of the content frame miss their first paint in a
-            // modeless dialog on the headless presenter (a plain form paints
-            // them): the whole window is painted again before it is taken.
+            // The summary memo's text, set while the form is still hidden,
+            // makes its windows early; the New and Delete buttons made after
+            // them then miss their first paint on the headless presenter (a
+            // plain form shown first paints them). The whole window is
+            // painted again before it is taken.
             RedrawWindow(Dialog->Form()->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
             Pump();
             TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
