@@ -106,6 +106,12 @@ TEST_F(DeskPrinting, PrintOpensTheDialogOnThePictureAndKeepsTheDesignWhateverItA
         // The settings dialog is closed: the pack goes.
         EXPECT_EQ(Engine->LoadedPack(), nullptr);
     }
+    // While the settings are open the pack stays for their preview.
+    Engine->SettingsOpen = true;
+    RunPrint(u"", u"active_print", u"", [](TXFotoPrintDlg*) { });
+    EXPECT_EQ(Opened, 1);
+    EXPECT_NE(Engine->LoadedPack(), nullptr);
+    Engine->SettingsOpen = false;
     // The styles' names stay those the templates ask for.
     EXPECT_EQ(Ini->PrintDesign()->prnMonthAlpha()->GetName(), u"DefaultMonth");
     EXPECT_EQ(Ini->PrintDesign()->prnMonthStyle()->GetName(), u"DefaultCalendar");
