@@ -382,3 +382,16 @@ TEST_F(PrintDialogs, Gallery)
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
 }
+
+TEST_F(PrintDialogs, AFailedJobGivesTheButtonBackAndPassesTheFailureOn)
+{
+    TXFotoPrintDlg* F = Open();
+    // A folder where no file can be made, whoever runs the test.
+    AnswerPrintDialog(1, "/proc/calendar.pdf");
+    EXPECT_THROW(F->PrintBtnClick(F->PrintBtn()), EPrinter);
+    EXPECT_EQ(PrintDialogShown, 1);
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_TRUE(F->PrintBtn()->Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(std::filesystem::exists("/proc/calendar.pdf"));
+}
