@@ -395,3 +395,21 @@ TEST_F(PrintDialogs, AFailedJobGivesTheButtonBackAndPassesTheFailureOn)
     EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_FALSE(std::filesystem::exists("/proc/calendar.pdf"));
 }
+
+TEST_F(PrintDialogs, TheFontDialogsChoiceReachesTheCalendarOnlyWhenAccepted)
+{
+    TXFotoPrintDlg* F = Open();
+    ASSERT_EQ(Design->prnMonthFontStyle()->Font()->Style() & StyleBit(fsBold), 0u);
+    for (Integer Result : { 2, 1 }) {
+        SCOPED_TRACE(Result);
+        TCommonChooser::OnFallbackShow() = [Result](TForm& Chooser, TEdit&) {
+            auto* Bold = DynamicCast<TCheckBox>(Chooser.FindComponent(u"Bold"));
+            ASSERT_NE(Bold, nullptr);
+            Bold->SetChecked(true);
+            Chooser.SetModalResult(Result);
+        };
+        F->FontBtnClick(F->FontBtn());
+        EXPECT_EQ((Design->prnMonthFontStyle()->Font()->Style() & StyleBit(fsBold)) != 0, Result == 1);
+        EXPECT_EQ((Month()->Font()->Style() & StyleBit(fsBold)) != 0, Result == 1);
+    }
+}
