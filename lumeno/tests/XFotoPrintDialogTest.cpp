@@ -413,3 +413,22 @@ TEST_F(PrintDialogs, TheFontDialogsChoiceReachesTheCalendarOnlyWhenAccepted)
         EXPECT_EQ((Month()->Font()->Style() & StyleBit(fsBold)) != 0, Result == 1);
     }
 }
+
+TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TXFotoPrintDlg* F = Open();
+        // 782 x 532 at 96 dpi fits 1024 x 740; 1173 x 798 at 144 does not.
+        EXPECT_EQ(F->ClientWidth(), std::min(MulDiv(782, Dpi, 96), 1024 - (F->Width() - F->ClientWidth())));
+        EXPECT_LE(F->Width(), 1024);
+        EXPECT_LE(F->Height(), 740);
+        EXPECT_EQ(F->TopPanel()->Height(), MulDiv(30, Dpi, 96));
+        Form.reset();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}
