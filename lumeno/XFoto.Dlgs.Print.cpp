@@ -62,6 +62,28 @@ TButton* PlaceButton(TComponent* Owner, TWinControl* Parent, Integer Left, Integ
     return Place<TButton>(Owner, Parent, Left, 3, Width, 24);
 }
 
+// A template's thumbnail: its page at a small resolution, the clock's
+// month on it.
+void DrawTemplateThumbnail(TXTemplateItem* Item)
+{
+    XGuarded(xecUnspecified, false, [&] {
+        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
+        TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
+        if (!Stored->LoadInto(ReadStreamText(Item->TemplateData()->DataStream()), Page.get(), false))
+            return;
+        Word Year = 0, Month = 0, Day = 0;
+        DecodeDate(Now(), Year, Month, Day);
+        Page->DefaultList()->SetDate(1, Month, Year);
+        TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
+        if (!Page->RenderToBitmap(Bitmap.get(), TemplateThumbnailDPI, TemplateThumbnailDPI))
+            return;
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        Png->Assign(Bitmap.get());
+        Item->ImageData()->LoadFromObject(Png.get());
+    });
+    ClearXError();
+}
+
 } // namespace
 
 // ---- the form ----
@@ -212,6 +234,11 @@ void TXFotoPrintDlg::Setup(TXTemplatesBox* Templates, Integer TemplateIndex, TXD
     Groups->Clear();
     if (!FTemplates)
         return;
+    // The thumbnails are drawn at the first showing, not at the program's
+    // start.
+    for (Integer I = 0; I < FTemplates->Items()->Count(); ++I)
+        if (FTemplates->Items()->Items(I)->ImageData()->IsEmpty())
+            DrawTemplateThumbnail(FTemplates->Items()->Items(I));
     TXIPanelList* List = Groups->AddGroup();
     List->AddCollectionPanels(FTemplates->Items());
     // The form's windows exist already (the year's edit made them), and a
@@ -414,38 +441,10 @@ Integer TXFotoPrintDialog::ShowModalForm()
 
 // ---- the templates ----
 
-namespace {
-
-// A template's thumbnail: its page at a small resolution, the clock's
-// month on it.
-void DrawTemplateThumbnail(TXTemplateItem* Item)
-{
-    XGuarded(xecUnspecified, false, [&] {
-        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
-        TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
-        if (!Stored->LoadInto(ReadStreamText(Item->TemplateData()->DataStream()), Page.get(), false))
-            return;
-        Word Year = 0, Month = 0, Day = 0;
-        DecodeDate(Now(), Year, Month, Day);
-        Page->DefaultList()->SetDate(1, Month, Year);
-        TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
-        if (!Page->RenderToBitmap(Bitmap.get(), TemplateThumbnailDPI, TemplateThumbnailDPI))
-            return;
-        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-        Png->Assign(Bitmap.get());
-        Item->ImageData()->LoadFromObject(Png.get());
-    });
-    ClearXError();
-}
-
-}
-
 void LoadPrintTemplates(TXTemplatesBox* Box)
 {
     // Not the wallpaper layouts, nor the slide show's page.
     LoadDesignTemplates(Box, [](const char* Name) {
         return !IsWallpaperLayoutName(Name) && std::strcmp(Name, "SlideShow") != 0;
     });
-    for (Integer I = 0; I < Box->Items()->Count(); ++I)
-        DrawTemplateThumbnail(Box->Items()->Items(I));
 }

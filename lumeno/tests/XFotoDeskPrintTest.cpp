@@ -46,7 +46,7 @@ protected:
     // Runs the command; inside the dialog Step acts, then the dialog closes
     // with Close.
     void RunPrint(const String& HitName, const String& Command, const String& Args,
-        const std::function<void(TXFotoPrintDlg*)>& Step)
+        const std::function<void(TXFotoPrintDlg*)>& Step, Integer Result = 1)
     {
         Opened = 0;
         Script.Start({ [&] {
@@ -55,7 +55,7 @@ protected:
             ASSERT_NE(F, nullptr);
             Shown = Engine->LoadedPack() ? Engine->LoadedPack()->CurrentFoto()->GetName() : String();
             Step(F);
-            Engine->PrintDialog()->CloseDialog(1);
+            Engine->PrintDialog()->CloseDialog(Result);
         } });
         Engine->DoCommand(nullptr, 1, xhtCustom, HitName, Command, Args);
         if (!Opened)
@@ -74,16 +74,17 @@ protected:
 TEST_F(DeskPrinting, PrintOpensTheDialogOnThePictureAndKeepsTheDesignWhateverItAnswers)
 {
     // The address as the thumbnail buttons send it (hit name), as the
-    // command table names it (argument), and the monitor's own picture.
+    // command table names it (argument), and the monitor's own picture;
+    // closed with Close (1) or by the window manager (2).
     const struct {
         const char16_t* Command;
         String HitName, Args;
         String Expected;
-        Integer Track;
+        Integer Track, Result;
     } Cases[] = {
-        { u"print", Addresses[0], u"", Addresses[0], 24 },
-        { u"print", u"", Addresses[1], Addresses[1], 25 },
-        { u"active_print", u"", u"", Addresses[2], 3 },
+        { u"print", Addresses[0], u"", Addresses[0], 24, 2 },
+        { u"print", u"", Addresses[1], Addresses[1], 25, 1 },
+        { u"active_print", u"", u"", Addresses[2], 3, 2 },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Testing::U8(Case.Expected));
@@ -99,13 +100,19 @@ TEST_F(DeskPrinting, PrintOpensTheDialogOnThePictureAndKeepsTheDesignWhateverItA
             EXPECT_NE(Engine->PrintDialog()->Defaults()->FindByName(u"DefaultMonth"), nullptr);
             F->TransparencyTrack()->SetPosition(Case.Track);
             F->TransparencyTrackChange(F->TransparencyTrack());
-        });
+        }, Case.Result);
         EXPECT_EQ(Opened, 1);
         EXPECT_EQ(Shown, Case.Expected.substr(Case.Expected.find(u'!') + 1));
         EXPECT_EQ(Ini->PrintDesign()->prnMonthAlpha()->Alpha(), TransparencyOfTrack(Case.Track));
         // The settings dialog is closed: the pack goes.
         EXPECT_EQ(Engine->LoadedPack(), nullptr);
     }
+    // While the settings are open the pack stays for their preview.
+    Engine->SettingsOpen = true;
+    RunPrint(u"", u"active_print", u"", [](TXFotoPrintDlg*) { });
+    EXPECT_EQ(Opened, 1);
+    EXPECT_NE(Engine->LoadedPack(), nullptr);
+    Engine->SettingsOpen = false;
     // The styles' names stay those the templates ask for.
     EXPECT_EQ(Ini->PrintDesign()->prnMonthAlpha()->GetName(), u"DefaultMonth");
     EXPECT_EQ(Ini->PrintDesign()->prnMonthStyle()->GetName(), u"DefaultCalendar");

@@ -382,3 +382,53 @@ TEST_F(PrintDialogs, Gallery)
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
 }
+
+TEST_F(PrintDialogs, AFailedJobGivesTheButtonBackAndPassesTheFailureOn)
+{
+    TXFotoPrintDlg* F = Open();
+    // A folder where no file can be made, whoever runs the test.
+    AnswerPrintDialog(1, "/proc/calendar.pdf");
+    EXPECT_THROW(F->PrintBtnClick(F->PrintBtn()), EPrinter);
+    EXPECT_EQ(PrintDialogShown, 1);
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_TRUE(F->PrintBtn()->Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(std::filesystem::exists("/proc/calendar.pdf"));
+}
+
+TEST_F(PrintDialogs, TheFontDialogsChoiceReachesTheCalendarOnlyWhenAccepted)
+{
+    TXFotoPrintDlg* F = Open();
+    ASSERT_EQ(Design->prnMonthFontStyle()->Font()->Style() & StyleBit(fsBold), 0u);
+    for (Integer Result : { 2, 1 }) {
+        SCOPED_TRACE(Result);
+        TCommonChooser::OnFallbackShow() = [Result](TForm& Chooser, TEdit&) {
+            auto* Bold = DynamicCast<TCheckBox>(Chooser.FindComponent(u"Bold"));
+            ASSERT_NE(Bold, nullptr);
+            Bold->SetChecked(true);
+            Chooser.SetModalResult(Result);
+        };
+        F->FontBtnClick(F->FontBtn());
+        EXPECT_EQ((Design->prnMonthFontStyle()->Font()->Style() & StyleBit(fsBold)) != 0, Result == 1);
+        EXPECT_EQ((Month()->Font()->Style() & StyleBit(fsBold)) != 0, Result == 1);
+    }
+}
+
+TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TXFotoPrintDlg* F = Open();
+        // 782 x 532 at 96 dpi fits 1024 x 740; 1173 x 798 at 144 does not.
+        EXPECT_EQ(F->ClientWidth(), std::min(MulDiv(782, Dpi, 96), 1024 - (F->Width() - F->ClientWidth())));
+        EXPECT_LE(F->Width(), 1024);
+        EXPECT_LE(F->Height(), 740);
+        EXPECT_EQ(F->TopPanel()->Height(), MulDiv(30, Dpi, 96));
+        Form.reset();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}

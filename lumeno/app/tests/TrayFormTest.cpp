@@ -8,6 +8,9 @@
 #include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XSlideShowOptionsD.h"
+#include "lumeno/XFoto.Dlgs.Print.h"
+#include "graphics/XMedia.Images.h"
+#include "core/XPlatform.Utils.h"
 #include "vcl/ComCtrls.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/tests/LumenoTestSupport.h"
@@ -17,6 +20,7 @@
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include "win/Metrics.h"
+#include "win/Time.h"
 #include "win/tests/ModalScript.h"
 #include <chrono>
 #include <cstdlib>
@@ -564,4 +568,44 @@ TEST_F(TrayForms, APicturesRequestWhileThePageIsOpenAfterEveryPackWent)
     EXPECT_EQ(Before, 1);
     EXPECT_EQ(After, 0);
     EXPECT_EQ(Data->Titles()->Count(), 0);
+}
+
+TEST_F(TrayForms, PrintCalendarOpensThePrintDialogOnThePrimaryMonitorsPicture)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    LumenoTesting::WritePack(DataFolder.Path() / "Pictures" / "Sea.wfp", LumenoTesting::Plan("Sea", { "Dawn", "Dusk" }));
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->Headers()->ScanAll(nullptr);
+    Engine->InitEngine();
+    const Integer Primary = GetPrimaryMonitorIndex();
+    ASSERT_LT(Primary, Data->Ini()->Desktop()->Monitors()->Count());
+    Data->Ini()->Desktop()->Monitors()->Items(Primary)->FotoPack()->SetActiveImage(u"<data>Pictures/Sea.wfp!Dusk");
+    EXPECT_TRUE(Tray->actPrint->Visible());
+    EXPECT_EQ(Engine->PrintDialog(), Data->FotoPrintDlg());
+
+    TXFotoPrintDialog* Dialog = Data->FotoPrintDlg();
+    TModalScript Player;
+    bool Closed = false;
+    String Picture;
+    Integer Templates = 0;
+    Dialog->OnExecute = [&](TObject*) {
+        Player.Start({ [&] {
+            Picture = Engine->LoadedPack() ? Engine->LoadedPack()->CurrentFoto()->GetName() : String();
+            Templates = Dialog->Templates() ? Dialog->Templates()->Items()->Count() : 0;
+            Dialog->CloseDialog(1);
+            Closed = true;
+        } });
+    };
+    // The command reaches the engine 20 ms after the action.
+    TManualClock Clock;
+    Tray->actPrint->Execute();
+    Clock.Advance(20);
+    ASSERT_TRUE(PumpUntil([&] { return Closed; }));
+    EXPECT_EQ(Picture, u"Dusk");
+    EXPECT_EQ(Templates, 10);
+    EXPECT_EQ(Engine->LoadedPack(), nullptr);
 }
