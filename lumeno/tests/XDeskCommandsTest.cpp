@@ -47,10 +47,13 @@ protected:
         Pump();
     }
     static void Pump() { Application->ProcessMessages(); }
+    // As a desktop control sends it (its name as the hit name) unless a
+    // hit name is given; "image" comes from the pages with none.
     void Command(const String& Name, Integer Monitor = 0, const String& Args = {}, const String& HitName = {},
         TXHitType Hit = xhtCustom)
     {
-        Engine->Command(nullptr, Monitor, Hit, HitName.empty() ? Name : HitName, Name, Args);
+        const String Hit1 = !HitName.empty() || Name == u"image" ? HitName : Name;
+        Engine->Command(nullptr, Monitor, Hit, Hit1, Name, Args);
     }
     TXFotoInfoDialog* Info(Integer Monitor = 0) const { return Engine->Monitors()->Items(Monitor)->InfoDialog(); }
     bool CalendarShown(Integer Monitor = 0) const
@@ -64,6 +67,8 @@ protected:
 
     TOwnedPtr<TXStreamBox> SlideBox;
     TModalScript Player;
+    // A box nobody expects is answered, never waited for.
+    TMessageBoxRecorder Unexpected;
 };
 
 // The visible form's button with Tag under a frame of class Frame, clicked.
