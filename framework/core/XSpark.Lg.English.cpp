@@ -358,6 +358,12 @@ constexpr TXEnglishWord Words[] = {
     { 0x87007C02u, "Open My Lumeno" },
     { 0x87007C03u, "Not Now" },
     { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
+    // The calendar windows: tree, journal, quick note, printing.
+    { 0x81009789u, "Change Icon" },
+    { 0x8600B4B6u, "Do you want to delete the selected item?" },
+    { 0x86004E07u, "The document could not be printed. Check the printer, the paper size and the margins." },
+    { 0x810014ECu, "Journal" },
+    { 0x8100D6AAu, "Quick Note" },
 };
 
 }

@@ -73,7 +73,7 @@ void TXCustomImageDialog::LanguageChanged()
     inherited::LanguageChanged();
 }
 
-bool TXCustomImageDialog::CopyImageToClipboard(Integer Width, Integer Height, TColor BgColor)
+std::string TXCustomImageDialog::ImagePng(Integer Width, Integer Height, TColor BgColor)
 {
     std::string Bytes;
     const bool Made = XGuarded(xecReadFailed, false, [&] {
@@ -93,7 +93,13 @@ bool TXCustomImageDialog::CopyImageToClipboard(Integer Width, Integer Height, TC
         StretchDrawResampled(Bitmap->Canvas(), Rect(0, 0, W, H), Picture.get(), OwnSize ? nullptr : XLanczosKernel());
         Bytes = PngBytes(Bitmap.get());
     });
-    if (!Made || Bytes.empty())
+    return Made ? Bytes : std::string();
+}
+
+bool TXCustomImageDialog::CopyImageToClipboard(Integer Width, Integer Height, TColor BgColor)
+{
+    std::string Bytes = ImagePng(Width, Height, BgColor);
+    if (Bytes.empty())
         return false;
     if (!OpenClipboard(Form() && Form()->HandleAllocated() ? Form()->Handle() : nullptr))
         return false;

@@ -20,6 +20,7 @@
 #include "graphics/XMedia.Types.h"
 #include "vcl/Dialogs.h"
 #include <functional>
+#include <string>
 
 class TXColorPicker;
 
@@ -38,6 +39,8 @@ public:
     // does not decode, the size is beyond the picture cap or the clipboard
     // is busy; the clipboard then keeps what it held.
     bool CopyImageToClipboard(Integer Width, Integer Height, TColor BgColor);
+    // The same picture as PNG bytes; empty when it cannot be made.
+    std::string ImagePng(Integer Width, Integer Height, TColor BgColor);
 
 private:
     TOwnedPtr<TXImageObject> FImage;

@@ -268,3 +268,78 @@ TPrinter* SetPrinter(TPrinter* NewPrinter)
     ThePrinter.reset(NewPrinter);
     return Old;
 }
+
+namespace {
+
+// A CUPS size as a sheet: hundredths of a millimetre to points; false for
+// a size no sheet can have.
+bool MediaFromSize(cups_dest_t* Dest, cups_dinfo_t* Info, cups_size_t Size, TPrinterMediaChoice& Choice)
+{
+    auto Points = [](int V) { return V * 72.0 / 2540.0; };
+    TPrinterMedia M;
+    M.Width = Points(Size.width);
+    M.Height = Points(Size.length);
+    M.Left = Points(Size.left);
+    M.Top = Points(Size.top);
+    M.Right = Points(Size.right);
+    M.Bottom = Points(Size.bottom);
+    if (!(M.Width >= 1 && M.Width <= 14400 && M.Height >= 1 && M.Height <= 14400) || M.Left < 0 || M.Top < 0 ||
+        M.Right < 0 || M.Bottom < 0 || M.Left + M.Right >= M.Width || M.Top + M.Bottom >= M.Height)
+        return false;
+    // The destination's own name for the sheet ("A4"), else CUPS's
+    // ("iso_a4_210x297mm").
+    const char* Shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size);
+    Choice.Name = UTF8ToString(Shown && *Shown ? Shown : Size.media);
+    Choice.Media = M;
+    return true;
+}
+
+} // namespace
+
+std::vector<TPrinterDestination> PrinterDestinations()
+{
+    // What a server answers is bounded before anything is kept of it.
+    constexpr int MaxDestinations = 256, MaxMedia = 64;
+    cups_dest_t* Dests = nullptr;
+    const int Count = cupsGetDests2(CUPS_HTTP_DEFAULT, &Dests);
+    std::vector<TPrinterDestination> Result;
+    for (int I = 0; I < Count && I < MaxDestinations; ++I) {
+        cups_dest_t* Dest = &Dests[I];
+        if (!Dest->name)
+            continue;
+        TPrinterDestination D;
+        D.Name = UTF8ToString(Dest->name);
+        if (Dest->instance)
+            D.Name += u"/" + UTF8ToString(Dest->instance);
+        D.IsDefault = Dest->is_default != 0;
+        if (cups_dinfo_t* Info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, Dest)) {
+            cups_size_t Size {};
+            TPrinterMediaChoice Choice;
+            if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, Dest, Info, 0, &Size) &&
+                MediaFromSize(Dest, Info, Size, Choice))
+                D.Media.push_back(Choice);
+            const int Sizes = std::min(cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, Dest, Info, 0), MaxMedia);
+            for (int S = 0; S < Sizes; ++S)
+                if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, Dest, Info, S, 0, &Size) &&
+                    MediaFromSize(Dest, Info, Size, Choice) && (D.Media.empty() || D.Media.front().Name != Choice.Name))
+                    D.Media.push_back(Choice);
+            cupsFreeDestInfo(Info);
+        }
+        Result.push_back(std::move(D));
+    }
+    cupsFreeDests(Count, Dests);
+    return Result;
+}
+
+std::vector<TPrinterMediaChoice> StandardPaperSizes()
+{
+    auto Sheet = [](const char16_t* Name, double WidthMm, double HeightMm) {
+        TPrinterMediaChoice C;
+        C.Name = Name;
+        C.Media.Width = WidthMm * 72 / 25.4;
+        C.Media.Height = HeightMm * 72 / 25.4;
+        return C;
+    };
+    return { Sheet(u"A4", 210, 297), Sheet(u"A5", 148, 210), Sheet(u"Letter", 215.9, 279.4),
+        Sheet(u"Legal", 215.9, 355.6) };
+}

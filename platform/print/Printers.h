@@ -24,6 +24,7 @@
 #include "rtl/SafeSave.h"
 #include <optional>
 #include <string>
+#include <vector>
 
 X_EXCEPTION(EPrinter, Exception)
 
@@ -131,3 +132,20 @@ TPrinter* Printer();
 // the old one, which the caller then owns; null makes a fresh one on the
 // next use.
 TPrinter* SetPrinter(TPrinter* NewPrinter);
+
+// A CUPS destination as a print dialog lists it: its name, whether it is
+// the default, and the sheets it takes (its default first).
+struct TPrinterMediaChoice {
+    String Name;
+    TPrinterMedia Media;
+};
+struct TPrinterDestination {
+    String Name;
+    bool IsDefault = false;
+    std::vector<TPrinterMediaChoice> Media;
+};
+// The destinations CUPS knows (none when there is no CUPS), in its order;
+// at most 256 of them with at most 64 sheets each.
+std::vector<TPrinterDestination> PrinterDestinations();
+// The sheets offered without a destination's list: A4, A5, Letter, Legal.
+std::vector<TPrinterMediaChoice> StandardPaperSizes();

@@ -51,6 +51,31 @@ void TMonthCalendar::SetFirstDayOfWeek(TCalDayOfWeek Value)
     Invalidate();
 }
 
+void TMonthCalendar::SetWeekNumbers(bool Value)
+{
+    if (FWeekNumbers == Value)
+        return;
+    FWeekNumbers = Value;
+    // The column comes beside the days, not over them.
+    if (const Integer Needed = MinimumSize().cx; Value && Width() < Needed && Align() != alClient)
+        SetBounds(Left(), Top(), Needed, Height());
+    Invalidate();
+}
+
+Integer TMonthCalendar::RowWeekNumber(TDateTime Day)
+{
+    // The row's middle day is in the week most of its days are in; that
+    // week's Thursday names the year, and the week counts from the week of
+    // that year's 4 January.
+    const TDateTime Middle = std::floor(Day) + 3;
+    const TDateTime Thursday = Middle - Weekday(Middle) + 3;
+    Word Y, M, D;
+    DecodeDate(Thursday, Y, M, D);
+    const TDateTime Jan4 = EncodeDate(Y, 1, 4);
+    const TDateTime FirstThursday = Jan4 - Weekday(Jan4) + 3;
+    return Integer(Thursday - FirstThursday) / 7 + 1;
+}
+
 Integer TMonthCalendar::WeekStart() const
 {
     return FFirstDayOfWeek == dowLocaleDefault ? UserFirstDayOfWeek() : Integer(FFirstDayOfWeek);
@@ -62,13 +87,13 @@ TMonthCalendar::TCells TMonthCalendar::Cells()
     const Integer Width = std::max(Digits.cx, MeasureText(Font(), u"Wed").cx) + 2 * Pad;
     const Integer Height = Digits.cy + Pad;
     const Integer Header = Height + 2 * Pad;
-    return { Width, Height, Header, Header + Height + 1 };
+    return { Width, Height, Header, Header + Height + 1, Pad + (FWeekNumbers ? Width : 0) };
 }
 
 TSize TMonthCalendar::MinimumSize()
 {
     const TCells C = Cells();
-    return { 7 * C.Width + 2 * Pad, C.Top + 6 * C.Height + Pad };
+    return { C.Left + 7 * C.Width + Pad, C.Top + 6 * C.Height + Pad };
 }
 
 TDateTime TMonthCalendar::FirstShownDay() const
@@ -83,29 +108,29 @@ TRect TMonthCalendar::DayRect(TDateTime Day)
     const Integer Index = Integer(std::floor(Day) - FirstShownDay());
     if (Index < 0 || Index >= 42)
         return {};
-    const Integer X = Pad + (Index % 7) * C.Width, Y = C.Top + (Index / 7) * C.Height;
+    const Integer X = C.Left + (Index % 7) * C.Width, Y = C.Top + (Index / 7) * C.Height;
     return Rect(X, Y, X + C.Width, Y + C.Height);
 }
 
 TDateTime TMonthCalendar::DayAt(TPoint P)
 {
     const TCells C = Cells();
-    if (P.X < Pad || P.X >= Pad + 7 * C.Width || P.Y < C.Top || P.Y >= C.Top + 6 * C.Height)
+    if (P.X < C.Left || P.X >= C.Left + 7 * C.Width || P.Y < C.Top || P.Y >= C.Top + 6 * C.Height)
         return 0;
-    const TDateTime Day = FirstShownDay() + (P.X - Pad) / C.Width + 7 * ((P.Y - C.Top) / C.Height);
+    const TDateTime Day = FirstShownDay() + (P.X - C.Left) / C.Width + 7 * ((P.Y - C.Top) / C.Height);
     return Day <= MaxDateTime ? Day : 0;
 }
 
 TRect TMonthCalendar::PrevRect()
 {
     const TCells C = Cells();
-    return Rect(Pad, Pad, Pad + C.Width, C.Header - Pad);
+    return Rect(C.Left, Pad, C.Left + C.Width, C.Header - Pad);
 }
 
 TRect TMonthCalendar::NextRect()
 {
     const TCells C = Cells();
-    const Integer Right = Pad + 7 * C.Width;
+    const Integer Right = C.Left + 7 * C.Width;
     return Rect(Right - C.Width, Pad, Right, C.Header - Pad);
 }
 
@@ -158,14 +183,23 @@ void TMonthCalendar::Paint()
     Cv->Brush()->SetStyle(bsClear);
     for (Integer I = 0; I < 7; ++I) {
         const Integer Day = (WeekStart() + I) % 7; // 0 Monday
-        TRect R = Rect(Pad + I * C.Width, C.Header, Pad + (I + 1) * C.Width, C.Header + C.Height);
+        TRect R = Rect(C.Left + I * C.Width, C.Header, C.Left + (I + 1) * C.Width, C.Header + C.Height);
         Cv->Font()->SetColor(clHighlight);
         Cv->DrawText(FormatSettings.ShortDayNames[size_t((Day + 1) % 7)], R, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     Cv->Brush()->SetStyle(bsSolid);
     Cv->Brush()->SetColor(clGrayText);
-    Cv->FillRect(Rect(Pad, C.Top - 1, Pad + 7 * C.Width, C.Top));
+    Cv->FillRect(Rect(Pad, C.Top - 1, C.Left + 7 * C.Width, C.Top));
     const TDateTime First = FirstShownDay();
+    if (FWeekNumbers) {
+        Cv->FillRect(Rect(C.Left - 1, C.Top, C.Left, C.Top + 6 * C.Height));
+        Cv->Brush()->SetStyle(bsClear);
+        Cv->Font()->SetColor(clGrayText);
+        for (Integer Row = 0; Row < 6 && First + 7 * Row <= MaxDateTime; ++Row) {
+            TRect R = Rect(Pad, C.Top + Row * C.Height, C.Left - 1, C.Top + (Row + 1) * C.Height);
+            Cv->DrawText(IntToStr(RowWeekNumber(First + 7 * Row)), R, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+    }
     for (Integer I = 0; I < 42 && First + I <= MaxDateTime; ++I) {
         const TDateTime Day = First + I;
         Word Y, M, D;

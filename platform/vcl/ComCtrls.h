@@ -804,7 +804,10 @@ enum TCalDayOfWeek { dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday
 // to the months before and after. The arrow keys move the selected day by
 // a day or a week, Page Up and Page Down by a month (the day kept, or the
 // month's last when shorter); a click on a day picks it. Weeks start on
-// FirstDayOfWeek, by default the locale's first day.
+// FirstDayOfWeek, by default the locale's first day. With WeekNumbers on,
+// a column at the left numbers the rows by ISO 8601 week; a row that
+// starts on another day than Monday takes the week most of its days are
+// in.
 class TMonthCalendar : public TCustomControl {
     X_CLASS(TMonthCalendar, TCustomControl)
 public:
@@ -816,6 +819,10 @@ public:
     void SetDate(TDateTime Value);
     TCalDayOfWeek FirstDayOfWeek() const { return FFirstDayOfWeek; }
     void SetFirstDayOfWeek(TCalDayOfWeek Value);
+    bool WeekNumbers() const { return FWeekNumbers; }
+    void SetWeekNumbers(bool Value);
+    // The ISO 8601 week number of a row that starts on Day.
+    static Integer RowWeekNumber(TDateTime Day);
     // The day the weeks start on: 0 Monday .. 6 Sunday.
     Integer WeekStart() const;
     // The month on show.
@@ -846,7 +853,8 @@ protected:
 
 private:
     struct TCells {
-        Integer Width, Height, Header, Top;
+        // Left: where the days start, right of the week numbers.
+        Integer Width, Height, Header, Top, Left;
     };
     TCells Cells();
 
@@ -854,6 +862,7 @@ private:
     Word FYear = 1;
     Word FMonth = 1;
     TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
+    bool FWeekNumbers = false;
 };
 
 // The date and time picker's notifications (CN_NOTIFY).

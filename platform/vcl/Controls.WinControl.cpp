@@ -286,17 +286,28 @@ void TWinControl::UpdateShowing()
     Perform(CM_SHOWINGCHANGED);
     if (Watch.Freed() || !Showing())
         return;
-    // Children put in while this control was hidden get their windows now.
+    CreateMissingChildWindows();
+}
+
+void TWinControl::CreateMissingChildWindows()
+{
+    // Children put in while this control was hidden get their windows now,
+    // and so do theirs below a child whose window was already made.
+    TLifeWatch Watch(FLife);
     const std::vector<TWinControl*> Children = FWinControls;
     TLifeWatches Watches;
     for (TWinControl* C : Children)
         Watches.Add(C->FLife);
-    for (size_t I = 0; I < Children.size(); ++I)
-        if (!Watches.Freed(I) && !Children[I]->FHandle && Children[I]->FParent == this) {
+    for (size_t I = 0; I < Children.size(); ++I) {
+        if (Watches.Freed(I) || Children[I]->FParent != this)
+            continue;
+        if (!Children[I]->FHandle)
             Children[I]->UpdateShowing();
-            if (Watch.Freed())
-                return;
-        }
+        else if (Children[I]->FVisible)
+            Children[I]->CreateMissingChildWindows();
+        if (Watch.Freed())
+            return;
+    }
 }
 
 void TWinControl::CMShowingChanged(TMessage& Message)

@@ -568,6 +568,9 @@ protected:
     virtual void ChildBoundsChanged(TControl* Child) { }
     void BoundsChanged() override;
     void UpdateShowing();
+    // Windows for the children (at any depth) put in while this control
+    // was hidden.
+    void CreateMissingChildWindows();
 
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);

@@ -120,8 +120,9 @@ TChooserResult TCommonChooser::RunChooser(const std::vector<std::string>& Args, 
 
 bool TCommonChooser::Execute()
 {
-    if (!ForceFallback() && std::getenv("DISPLAY")) {
-        std::vector<std::string> Args = ZenityArguments();
+    // A chooser without a desktop program (no arguments) shows its form.
+    std::vector<std::string> Args = ZenityArguments();
+    if (!Args.empty() && !ForceFallback() && std::getenv("DISPLAY")) {
         std::string Output;
         switch (RunChooser(Args, Output)) {
         case TChooserResult::Ok: return Accept(UTF8ToString(Output));

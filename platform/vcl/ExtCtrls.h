@@ -10,6 +10,7 @@
 #include "rtl/LifeWatch.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Controls.h"
+#include <algorithm>
 
 class TTimer : public TComponent {
     X_CLASS(TTimer, TComponent)
@@ -170,4 +171,56 @@ private:
     bool FAutoSize = false;
     bool FStretch = false;
     bool FCenter = false;
+};
+
+// A bar between two aligned controls: aligned to the same side as the
+// control it follows (alLeft after a left-aligned panel, say), it resizes
+// that control while the left button drags it. Neither the control nor the
+// space left on the other side becomes smaller than MinSize; OnMoved runs
+// when the drag ends with a changed size.
+//
+//     auto* Bar = New<TSplitter>(Form);
+//     Bar->SetParent(Form);
+//     Bar->SetAlign(alLeft);               // right of the left-aligned tree
+//     Bar->SetMinSize(200);
+class TSplitter : public TGraphicControl {
+    X_CLASS(TSplitter, TGraphicControl)
+public:
+    void Create(TComponent* AOwner) override;
+
+    // 30 unless set; at least 1.
+    Integer MinSize() const { return FMinSize; }
+    void SetMinSize(Integer Value) { FMinSize = std::max<Integer>(Value, 1); }
+    bool Beveled() const { return FBeveled; }
+    void SetBeveled(bool Value);
+    // The control the bar resizes: the sibling aligned to the same side
+    // whose edge touches the bar; null when there is none.
+    TControl* ResizeControl();
+    // Moves the bar by Delta pixels along its axis (towards the right or
+    // the bottom when positive), as a drag would, within the limits.
+    void MoveBy(Integer Delta);
+
+    TNotifyEvent OnMoved;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+private:
+    bool Horizontal() const;
+    // The size the control may take: from MinSize to what leaves MinSize
+    // on the far side.
+    Integer ClampedSize(TControl* Control, Integer Wanted);
+    Integer SizeOf(TControl* Control) const;
+    void SetSizeOf(TControl* Control, Integer Value);
+
+    Integer FMinSize = 30;
+    bool FBeveled = false;
+    bool FDragging = false;
+    // The pointer's place along the axis when the drag started (screen),
+    // and the control's size then.
+    Integer FDragStart = 0;
+    Integer FStartSize = 0;
 };

@@ -69,10 +69,20 @@ private:
     String FKeptText;
 };
 
+class TMemoLines;
+class TStrings;
+
 class TCustomMemo : public TCustomEdit {
     X_CLASS(TCustomMemo, TCustomEdit)
 public:
+    TCustomMemo();
     void Create(TComponent* AOwner) override;
+    ~TCustomMemo() override;
+
+    // The text's lines, split at its line breaks (not where word wrap
+    // breaks them on screen); a text ending in a break has no empty last
+    // line. Changing them changes the text and runs OnChange.
+    TStrings* Lines();
 
     TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(TScrollStyle Value);
@@ -104,6 +114,7 @@ private:
     // takes the window's range.
     TRect ScrollStrip();
     void ScrollTo(Integer Position);
+    TOwnedPtr<TMemoLines> FLines;
     TStripScrollBar FVScroll;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;

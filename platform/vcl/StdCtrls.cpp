@@ -355,6 +355,9 @@ void TCustomComboBox::CNDrawItem(TMessage& Message)
     const TRect R { Item->rcItem.left, Item->rcItem.top, Item->rcItem.right, Item->rcItem.bottom };
     FCanvas->SetHandle(Item->hDC);
     TLifeWatch Watch(FLife);
+    // Items are drawn in the box's font, as its size and the screen's
+    // resolution have it.
+    FCanvas->Font()->Assign(Font());
     FCanvas->Brush()->SetColor(Item->itemID >= 0 && State.Contains(odSelected) ? clHighlight : FColor);
     if (Item->itemID >= 0)
         DrawItem(Item->itemID, R, State);

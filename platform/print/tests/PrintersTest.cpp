@@ -326,3 +326,24 @@ TEST(PrinterGlobal, IsMadeOnceAndCanBeReplaced)
 }
 
 } // namespace
+
+TEST(PrinterDestinationsList, NoSchedulerListsNoneAndTheStandardSheetsAreSound)
+{
+    cupsSetServer("127.0.0.1:9");
+    EXPECT_TRUE(PrinterDestinations().empty());
+    cupsSetServer(nullptr);
+    // Where a scheduler runs, every destination listed names its sheets
+    // soundly (the default first when it has one).
+    for (const TPrinterDestination& D : PrinterDestinations()) {
+        EXPECT_FALSE(D.Name.empty());
+        EXPECT_LE(D.Media.size(), 64u);
+        for (const TPrinterMediaChoice& M : D.Media)
+            EXPECT_LT(M.Media.Left + M.Media.Right, M.Media.Width) << StringToUTF8(M.Name);
+    }
+    const std::vector<TPrinterMediaChoice> Sheets = StandardPaperSizes();
+    ASSERT_EQ(Sheets.size(), 4u);
+    EXPECT_EQ(Sheets[0].Name, u"A4");
+    EXPECT_NEAR(Sheets[0].Media.Width, TPrinterMedia().Width, 0.01);
+    EXPECT_NEAR(Sheets[0].Media.Height, TPrinterMedia().Height, 0.01);
+    EXPECT_NEAR(Sheets[2].Media.Width, 612, 0.01); // Letter: 8.5 in
+}
