@@ -18,7 +18,9 @@ gets nothing.
 
 Usage: recurrence_oracle.py SEED COUNT
        recurrence_oracle.py SEED COUNT --bench YEAR MONTHS
-The second form times rrule.between for each rule over MONTHS months
+       recurrence_oracle.py --cases < lines
+The third form reads given cases, one a line without the flags, and
+prints each line with its flags and rrule text. The second form times rrule.between for each rule over MONTHS months
 from January of YEAR, the starts put in their months, prints
 "seconds <time>", then the rules, each with YEAR 1 and flags "-".
 """
@@ -204,7 +206,44 @@ def bench(rnd, count, year, months):
         print(" ".join(case_fields(case, year, 1, "-")) + " | " + rrule_text(case))
 
 
+def parse_stamp(text):
+    if len(text) == 8:
+        return datetime.strptime(text, "%Y%m%d")
+    return datetime.strptime(text, "%Y%m%dT%H%M")
+
+
+def case_of_fields(fields):
+    """A case from the first eleven fields case_fields writes."""
+    freq, interval, allday, start, end, endtype, until, monthdays, weekdays, y, m = fields[:11]
+    until_day = parse_stamp(until).date() if until != "-" else None
+    case = {"freq": freq, "interval": int(interval), "allday": allday == "1",
+            "start": parse_stamp(start), "end": parse_stamp(end), "endtype": endtype,
+            "until": until_day,
+            "bymonthday": [int(v) for v in monthdays.split(",")] if monthdays != "-" else [],
+            "byweekday": [tuple(int(p) for p in w.split(":")) for w in weekdays.split(",")] if weekdays != "-" else []}
+    case["until_end"] = (datetime.combine(until_day, datetime.max.time().replace(microsecond=0))
+                         if until_day else None)
+    return case, int(y), int(m)
+
+
+def given_cases(lines):
+    for line in lines:
+        if not line.strip():
+            continue
+        case, y, m = case_of_fields(line.split())
+        rs = rruleset()
+        for r in rules_of(case):
+            rs.rrule(r)
+        before = datetime.combine(month_last(y, m), datetime.max.time().replace(microsecond=0))
+        occurrences = [o.date() for o in rs.between(datetime(1800, 1, 1), before, inc=True)]
+        flags = flags_for(case, occurrences, y, m)
+        print(" ".join(case_fields(case, y, m, bytes(flags).hex())) + " | " + rrule_text(case))
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--cases":
+        given_cases(sys.stdin)
+        return
     seed, count = int(sys.argv[1]), int(sys.argv[2])
     rnd = random.Random(seed)
     if len(sys.argv) > 5 and sys.argv[3] == "--bench":
