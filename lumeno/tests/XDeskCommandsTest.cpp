@@ -4,6 +4,11 @@
 // companion program.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
+#include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_designs/XVData.h"
+#include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
+#include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
@@ -38,13 +43,27 @@ protected:
         SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
         LoadSlideLayoutTemplate(SlideBox.get());
         Engine->SetSlideLayout(SlideBox.get());
+        Calendars.reset(New<TXVCalendars>(static_cast<TComponent*>(nullptr)));
+        Calendars->OpenStorage(Temp.File("data/Calendars") + u"/");
+        CalendarEngine.reset(New<TXVActiveCalendarEngine>(static_cast<TComponent*>(nullptr)));
+        CalendarEngine->SetCalendars(Calendars.get());
+        Engine->SetCalendarEngine(CalendarEngine.get());
+        Engine->JournalDialog()->DataGear()->SetpEngine(CalendarEngine.get());
+        Engine->QNoteDialog()->DataGear()->SetpEngine(CalendarEngine.get());
         Start();
         Pump();
     }
     void TearDown() override
     {
         DeskEngine::TearDown();
+        CalendarEngine.reset();
+        Calendars.reset();
         Pump();
+    }
+    // The holiday window closed by its Close button as soon as it runs.
+    void CloseHolidaysWhenShown(Integer Answer = 1)
+    {
+        Player.Start({ [this, Answer] { Engine->HolidayDialog()->CloseDialog(Answer); } });
     }
     static void Pump() { Application->ProcessMessages(); }
     // As a desktop control sends it (its name as the hit name) unless a
@@ -66,6 +85,8 @@ protected:
     }
 
     TOwnedPtr<TXStreamBox> SlideBox;
+    TOwnedPtr<TXVCalendars> Calendars;
+    TOwnedPtr<TXVActiveCalendarEngine> CalendarEngine;
     TModalScript Player;
     // A box nobody expects is answered, never waited for.
     TMessageBoxRecorder Unexpected;
@@ -131,9 +152,14 @@ TEST_F(DeskCommands, EveryCommandRow)
                 EXPECT_TRUE(this->Engine->ThnDialog()->IsVisible());
                 EXPECT_EQ(this->Engine->ThnDialog()->Images()->Count(), 5);
             } },
-        { u"calendar_day", u"20240301", 0, Nothing },
-        { u"quick_note", {}, 0, Nothing },
-        { u"calendar_holiday", {}, 0, Nothing },
+        { u"calendar_day", u"20240301", 0,
+            [this] {
+                EXPECT_TRUE(Engine->JournalDialog()->IsVisible());
+                EXPECT_EQ(Engine->JournalDialog()->Date(), EncodeDate(2024, 3, 1));
+            } },
+        { u"quick_note", {}, 0, [this] { EXPECT_TRUE(Engine->QNoteDialog()->IsVisible()); } },
+        // Closed by its button (answer 1): the wallpaper follows.
+        { u"calendar_holiday", {}, 1, Nothing },
         { u"video", {}, 0, Nothing },
         { u"featured", {}, 0, Nothing },
         { u"next", {}, 1, [this] { EXPECT_EQ(this->FotoSettings(0)->ActiveImage(), Elm); } },
@@ -153,6 +179,8 @@ TEST_F(DeskCommands, EveryCommandRow)
         Ini->Desktop()->Monitors()->Items(0)->Design()->ShowCalendar()->SetVisible(true);
         Ini->Desktop()->Monitors()->Items(0)->Design()->ShowNotes()->SetVisible(true);
         const Integer Before = Engine->RenderCount;
+        if (String(C.Command) == u"calendar_holiday")
+            CloseHolidaysWhenShown();
         Command(C.Command, 0, C.Args);
         Pump();
         EXPECT_EQ(Engine->RenderCount - Before, C.Renders);
@@ -407,14 +435,52 @@ TEST_F(DeskCommands, DeletingPacks)
     EXPECT_LT(Headers->IndexOfFoundFile(S(Pictures("Hills.wfp"))), 0);
 }
 
-// "calendar_day" arguments that are no day open nothing.
+// "calendar_day" arguments that are no day open nothing and make no
+// journal; a real day opens on that day.
 TEST_F(DeskCommands, CalendarDayArgumentsThatAreNoDay)
 {
     for (const char16_t* Args : { u"", u"2024030", u"202403011", u"20240230", u"20241301", u"2024-3-1",
-             u"00000101", u"２０２４０３０１", u"abcdefgh" }) {
+             u"00000101", u"２０２４０３０１", u"abcdefgh", u"20240301T1200" }) {
         SCOPED_TRACE(StringToUTF8(Args));
         Command(u"calendar_day", 0, Args);
         Pump();
+        EXPECT_FALSE(Engine->JournalDialog()->IsVisible());
     }
+    const std::filesystem::path Journals(StringToUTF8(Calendars->JournalsTab()->GetFolderPath()));
+    const auto Files = [&] {
+        return std::filesystem::exists(Journals)
+            ? std::distance(std::filesystem::directory_iterator(Journals), std::filesystem::directory_iterator())
+            : 0;
+    };
+    const auto Made = Files();
+    Command(u"calendar_day", 0, u"20240229");
+    EXPECT_TRUE(Engine->JournalDialog()->IsVisible());
+    EXPECT_EQ(Engine->JournalDialog()->Date(), EncodeDate(2024, 2, 29));
+    Engine->JournalDialog()->CloseDialog(1);
+    EXPECT_EQ(Files(), Made) << "an untouched day leaves no file";
+}
+
+// The holiday window renders only when it answers OK; the journal and the
+// quick note render as they hide when the calendar changed, and keep
+// their places.
+TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
+{
+    Integer Before = Engine->RenderCount;
+    CloseHolidaysWhenShown(2);
+    Command(u"calendar_holiday");
+    EXPECT_EQ(Engine->RenderCount, Before);
+
+    Command(u"calendar_day", 0, u"20240301");
+    ASSERT_TRUE(Engine->JournalDialog()->IsVisible());
+    Engine->JournalDialog()->Form()->SetBounds(40, 30, 500, 400);
+    Before = Engine->RenderCount;
+    Engine->JournalDialog()->CloseDialog(1);
+    EXPECT_EQ(Engine->RenderCount, Before);
+    EXPECT_EQ(Ini->Desktop()->JournalState()->Left(), 40);
+    Command(u"quick_note");
+    CalendarEngine->Changed = true;
+    Engine->QNoteDialog()->CloseDialog(1);
+    EXPECT_EQ(Engine->RenderCount, Before + 1);
+    EXPECT_FALSE(CalendarEngine->Changed);
 }
 
