@@ -55,6 +55,7 @@ void TData::Create(TComponent* AOwner)
     FCalendarEngine->SetCalendars(FCalendars);
     FWEngine->SetCalendarEngine(FCalendarEngine);
     CreateAdv();
+    CreateCalendarDialogs();
 }
 
 void TData::BeforeDestruction()
