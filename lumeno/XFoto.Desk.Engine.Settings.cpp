@@ -438,7 +438,7 @@ void TXFotoDeskEngine::ShowNewFotos()
                 TXThnImageItem* Thn = Thumbnails()->Items(I);
                 TXImageItem* Item = FThnDialog->Images()->Add();
                 Item->SetName(Thn->GetName());
-                Item->ImageData()->Assign(Thn->ImageData());
+                Item->ImageData()->Assign(Thn->Thn());
             }
         },
         this);

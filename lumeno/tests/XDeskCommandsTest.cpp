@@ -10,10 +10,13 @@
 #include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
+#include "core/XSpark.Lg.English.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "graphics/XSpark.VCL.h"
 #include "vcl/ActnList.h"
+#include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/ShellExecute.h"
@@ -484,3 +487,41 @@ TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
     EXPECT_FALSE(CalendarEngine->Changed);
 }
 
+
+// The credits and the strip as the desktop's commands show them, with the
+// demo pack's pictures, at 96 and 144 dpi, for a person to look at.
+TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
+{
+    std::filesystem::copy_file(X_DEMO_PACK, Pictures("Demo.wfp"));
+    Headers->ScanAll(nullptr);
+    const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
+    ASSERT_GE(Demo, 0);
+    const String First = Headers->Items(Demo)->FotoAddress(0);
+    // Only the demo pack on monitor 0, so the strip shows its pictures.
+    for (Integer I = 0; I < Headers->Count(); ++I)
+        if (I != Demo)
+            FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
+    const auto Save = [this](TWinControl* Window, const std::string& Name) {
+        Pump();
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
+        SaveLumenoPicture(Bmp.get(), Name);
+    };
+    ::LoadEnglishWords();
+    for (const Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Command(u"copyright", 0, First);
+        ASSERT_TRUE(Info()->IsVisible());
+        Save(Info()->Form(), "desk-credits-" + std::to_string(Dpi) + ".png");
+        Info()->CloseDialog(1);
+        Command(u"photo");
+        ASSERT_TRUE(Engine->ThnDialog()->IsVisible());
+        EXPECT_EQ(Engine->ThnDialog()->Images()->Count(), Headers->Items(Demo)->FotoCount());
+        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Dpi) + ".png");
+        Engine->ThnDialog()->CloseDialog(1);
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}
