@@ -8,12 +8,17 @@
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
 #include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
+#include "calendar_designs/XVEventFrames.h"
 #include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
 #include "graphics/XExtCtrls.h"
 #include "rtl/testing/XorgDummy.h"
 #include "vcl/tests/X11Session.h"
+#include "graphics/XSpark.VCL.Lists.h"
+#include "core/XSpark.Lg.h"
+#include "win/tests/ModalScript.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -57,6 +62,9 @@ protected:
         DeskEngine::TearDown();
         CalendarEngine.reset();
         Calendars.reset();
+        // The other tests of the program draw without a word table.
+        if (Lg())
+            Lg()->Words()->Clear();
         if (Session)
             Session->Settle();
         Session.reset();
@@ -193,5 +201,48 @@ TEST_F(DeskCommandsOnXorg, ACalendarDayOpensItsJournal)
     EXPECT_TRUE(Until([&] { return Engine->RenderCount > Renders; }));
     ASSERT_NE(CalendarEngine->Day(2024, 3, 15), nullptr);
     EXPECT_NE(CalendarEngine->Day(2024, 3, 15)->Journal, nullptr);
+    EXPECT_TRUE(Until([&] { return RootPicture().Pixels() != Root.Pixels(); }));
+}
+
+// A new holiday made Yearly in the holidays window closed with its button
+// shows on the root: the wallpaper is made again with the day marked.
+TEST_F(DeskCommandsOnXorg, AYearlyHolidaySetWithOkShowsOnTheRoot)
+{
+    Engine->HolidayDialog()->DataGear()->SetpEngine(CalendarEngine.get());
+    const TPixelBuffer Root = RootPicture();
+    const Integer Renders = Engine->RenderCount;
+    bool Made = false;
+    TModalScript Player;
+    Player.Start({ [&] {
+        auto* Frame = DynamicCast<TXVHolidaysFre>(Engine->HolidayDialog()->ContentFrame());
+        ASSERT_NE(Frame, nullptr);
+        Frame->NewBtnClick(nullptr);
+        TXComboBox* Repeat = Frame->HolidayFrame()->RepeatFrame()->RepeatBox();
+        Repeat->SetItemIndex(3); // one time, weekly, monthly, yearly
+        if (Repeat->OnChange)
+            Repeat->OnChange(Repeat);
+        Engine->HolidayDialog()->DataGear()->StoreCurrent();
+        Made = true;
+        Engine->HolidayDialog()->CloseDialog(1);
+    } });
+    Engine->Command(nullptr, 0, xhtCustom, u"calendar_holiday", u"calendar_holiday", u"20240301");
+    EXPECT_TRUE(Made);
+    EXPECT_EQ(Engine->RenderCount, Renders + 1);
+    // The new holiday is on the clock's day, and comes back every year.
+    TXVHolidayObject* Holiday = nullptr;
+    for (TXCustomVDataObject* O : *Calendars->HolidaysTab()->Items())
+        if (auto* H = DynamicCast<TXVHolidayObject>(O))
+            Holiday = H;
+    ASSERT_NE(Holiday, nullptr);
+    ASSERT_EQ(Holiday->RRule()->Count(), 1);
+    EXPECT_EQ(Holiday->RRule()->Items(0)->Frequency(), vfqYearly);
+    ::Word Y = 0, Mo = 0, D = 0;
+    DecodeDate(Holiday->DTStart()->DDate(), Y, Mo, D);
+    ASSERT_TRUE(CalendarEngine->EnsureMonth(Y + 1, Mo));
+    ASSERT_NE(CalendarEngine->Day(Y + 1, Mo, D), nullptr);
+    bool Found = false;
+    for (TXVActiveEventObject* E : *CalendarEngine->Day(Y + 1, Mo, D)->Events())
+        Found = Found || E->Event == Holiday;
+    EXPECT_TRUE(Found) << Y << "-" << Mo << "-" << D;
     EXPECT_TRUE(Until([&] { return RootPicture().Pixels() != Root.Pixels(); }));
 }
