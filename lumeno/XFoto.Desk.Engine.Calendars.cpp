@@ -1,7 +1,15 @@
 // The calendar windows of the desktop: the journal of a day, the quick
-// note and the holidays.
+// note and the holidays, with their saved places and the wallpaper that
+// follows a changed calendar.
+#include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_designs/XVData.h"
+#include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
+#include "calendar_designs/XVJournalD.h"
+#include "core/XCore.Errors.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "rtl/DateTime.h"
+#include "rtl/LifeWatch.h"
 
 namespace {
 
@@ -24,17 +32,121 @@ bool JournalDate(const String& Text, TDateTime& Date)
     return Parts[0] > 0 && TryEncodeDate(Word(Parts[0]), Word(Parts[1]), Word(Parts[2]), Date);
 }
 
+template<class T>
+void FreeDialog(T*& Dialog)
+{
+    T* Old = Dialog;
+    Dialog = nullptr;
+    if (Old)
+        Old->Free();
+}
+
+}
+
+void TXFotoDeskEngine::CreateCalendarDialogs()
+{
+    FHolidayDialog = New<TXFotoHolidayDialog>(this);
+    FJournalDialog = New<TXVSimpleJournalDialog>(this);
+    FQNoteDialog = New<TXVQuickNoteDialog>(this);
+    for (TXCustomDialog* D : { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) }) {
+        D->XStyle()->SetPosition(poDesigned);
+        D->XStyle()->SetDefaultMonitor(dmDesktop);
+    }
+    FJournalDialog->OnShow = [this](TObject* Sender) { JournalDialogShow(Sender); };
+    FJournalDialog->OnHide = [this](TObject* Sender) { JournalDialogHide(Sender); };
+    FQNoteDialog->OnShow = [this](TObject* Sender) { QNoteDialogShow(Sender); };
+    FQNoteDialog->OnHide = [this](TObject* Sender) { QNoteDialogHide(Sender); };
+}
+
+void TXFotoDeskEngine::FreeCalendarDialogs()
+{
+    // A window that closes as it goes reports to a whole engine, and no
+    // handler of the engine runs after that.
+    for (TXCustomDialog* D : { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) })
+        if (D) {
+            D->OnShow = nullptr;
+            D->OnHide = nullptr;
+        }
+    FreeDialog(FJournalDialog);
+    FreeDialog(FQNoteDialog);
+    FreeDialog(FHolidayDialog);
+}
+
+void TXFotoDeskEngine::InitCalendarDialogs()
+{
+    if (FHolidayDialog) {
+        FHolidayDialog->OnCommand.SetMethod({ MethodAddress(StaticClass(), u"PostCommand"), this });
+        FHolidayDialog->LoadFormDataIfNeeded();
+    }
+    TXPrintIniObject* Print = Ini() ? Ini()->Print() : nullptr;
+    if (FJournalDialog)
+        FJournalDialog->DataGear()->PrintSettings = Print;
+    if (FQNoteDialog)
+        FQNoteDialog->DataGear()->PrintSettings = Print;
 }
 
 void TXFotoDeskEngine::ShowJournal(const String& DateText)
 {
     TDateTime Day = 0;
-    if (!JournalDate(DateText, Day))
+    if (!FJournalDialog || !JournalDate(DateText, Day))
         return;
+    if (TXVActiveCalendarEngine* Calendar = CalendarEngine())
+        if (TXVCalendars* Calendars = Calendar->Calendars())
+            if (TXVJournalTabObject* Journals = Calendars->JournalsTab())
+                Journals->JournalOfDateText(DateText);
+    FJournalDialog->SetDate(Day);
+    FJournalDialog->ShowForm();
 }
 
 void TXFotoDeskEngine::ShowQuickNote()
-{ }
+{
+    if (FQNoteDialog)
+        FQNoteDialog->ShowForm();
+}
 
 void TXFotoDeskEngine::ShowHolidays()
-{ }
+{
+    if (!FHolidayDialog)
+        return;
+    FHolidayDialog->DataGear()->SetpEngine(CalendarEngine());
+    TLifeWatch Watch(FLife);
+    const Integer Answer = FHolidayDialog->Execute();
+    if (!Watch.Freed() && Answer == 1)
+        RenderWallpaper();
+}
+
+void TXFotoDeskEngine::JournalDialogShow(TObject*)
+{
+    if (Ini() && FJournalDialog && FJournalDialog->Form())
+        Ini()->Desktop()->JournalState()->RestoreWindow(FJournalDialog->Form());
+}
+
+void TXFotoDeskEngine::QNoteDialogShow(TObject*)
+{
+    if (Ini() && FQNoteDialog && FQNoteDialog->Form())
+        Ini()->Desktop()->QNoteState()->RestoreWindow(FQNoteDialog->Form());
+}
+
+void TXFotoDeskEngine::JournalDialogHide(TObject*)
+{
+    if (Ini() && FJournalDialog && FJournalDialog->Form())
+        Ini()->Desktop()->JournalState()->StoreWindow(FJournalDialog->Form());
+    if (TXVActiveCalendarEngine* Calendar = CalendarEngine())
+        if (TXVCalendars* Calendars = Calendar->Calendars())
+            if (TXVJournalTabObject* Journals = Calendars->JournalsTab())
+                Journals->PurgeFlaggedObjects();
+    CalendarWindowHidden();
+}
+
+void TXFotoDeskEngine::QNoteDialogHide(TObject*)
+{
+    if (Ini() && FQNoteDialog && FQNoteDialog->Form())
+        Ini()->Desktop()->QNoteState()->StoreWindow(FQNoteDialog->Form());
+    CalendarWindowHidden();
+}
+
+void TXFotoDeskEngine::CalendarWindowHidden()
+{
+    if (!SettingsOpen && CalendarEngine() && CalendarEngine()->Changed)
+        RenderWallpaper();
+}

@@ -209,7 +209,7 @@ void TXFotoDeskEngine::AddPackThumbnails(void*, Integer Monitor, Integer First, 
         // item keeps no caption.
         TXImageItem* Item = FThnDialog->Images()->Add();
         Item->SetName(Address);
-        Item->ImageData()->Assign(Thn->ImageData());
+        Item->ImageData()->Assign(Thn->Thn());
     }
 }
 

@@ -75,6 +75,7 @@ void TXFotoDeskEngine::Create(TComponent* AOwner)
     FDesignPage = New<TXFotoLEDesignDialog>(this);
     FOptionsPage = New<TXFotoLEOptionsDialog>(this);
     FThnDialog = New<TXFotoThnDialog>(this);
+    CreateCalendarDialogs();
 }
 
 void TXFotoDeskEngine::BeforeDestruction()
@@ -88,6 +89,7 @@ void TXFotoDeskEngine::BeforeDestruction()
             Old->Free();
     };
     FreeDialog(FThnDialog);
+    FreeCalendarDialogs();
     FreeDialog(FSettingsDialog);
     FreeDialog(FOptionsPage);
     FreeDialog(FDesignPage);
@@ -121,6 +123,7 @@ void TXFotoDeskEngine::InitEngine()
         FOptionsPage->SetCalendarFormat(Ini() ? Ini()->CalendarFormat() : nullptr);
         FOptionsPage->SetControlImages(ControlImages());
     }
+    InitCalendarDialogs();
 }
 
 // ---- opening and closing ----
@@ -438,7 +441,7 @@ void TXFotoDeskEngine::ShowNewFotos()
                 TXThnImageItem* Thn = Thumbnails()->Items(I);
                 TXImageItem* Item = FThnDialog->Images()->Add();
                 Item->SetName(Thn->GetName());
-                Item->ImageData()->Assign(Thn->ImageData());
+                Item->ImageData()->Assign(Thn->Thn());
             }
         },
         this);

@@ -181,6 +181,10 @@ void TXCustomFotoDeskEngine::UpdateMonitors()
     for (Integer I = 0; I < Count; ++I) {
         TXFotoDeskMonitor* M = FMonitors->Items(I);
         M->SetName(Lines->Strings(I));
+        // The panels' clicks reach this engine as posted commands.
+        const TMethod Post { MethodAddress(ClassType(), u"PostCommand"), this };
+        M->Preview()->OnCommand.SetMethod(Post);
+        M->SlidePreview()->OnCommand.SetMethod(Post);
         M->SetMonitor(Screens[size_t(I)], SettingsOpen);
         LoadMonitorLayout(I, M->Layout());
     }

@@ -300,6 +300,9 @@ class TXFotoLEDesignDialog;
 class TXFotoLEOptionsDialog;
 class TXFotoThnDialog;
 class TXFotoPrintDialog;
+class TXFotoHolidayDialog;
+class TXVSimpleJournalDialog;
+class TXVQuickNoteDialog;
 
 class TXFotoDeskEngine : public TXCustomFotoDeskEngine {
     X_CLASS(TXFotoDeskEngine, TXCustomFotoDeskEngine)
@@ -374,6 +377,18 @@ public:
     void SetDefaultAction(TBasicAction* Value) { FDefaultAction = Value; }
     void ExecuteDefaultAction();
 
+    // ---- the calendar windows (XFoto.Desk.Engine.Calendars.cpp) ----
+    TXFotoHolidayDialog* HolidayDialog() const { return FHolidayDialog; }
+    TXVSimpleJournalDialog* JournalDialog() const { return FJournalDialog; }
+    TXVQuickNoteDialog* QNoteDialog() const { return FQNoteDialog; }
+    // The windows' saved places come back as they show and are kept as
+    // they hide; a hidden journal lets the removed journals go; the
+    // wallpaper follows a changed calendar.
+    void JournalDialogShow(TObject* Sender);
+    void JournalDialogHide(TObject* Sender);
+    void QNoteDialogShow(TObject* Sender);
+    void QNoteDialogHide(TObject* Sender);
+
     // The window of new pictures near the primary monitor's controls.
     void ShowNewFotos() override;
     void HideNewFotos() override;
@@ -416,6 +431,15 @@ private:
     // The preview when the settings are open, else the wallpaper.
     void RefreshPicture(Integer Monitor, bool Style, bool Picture);
     TBasicAction* FDefaultAction = nullptr;
+    void CreateCalendarDialogs();
+    void FreeCalendarDialogs();
+    // InitEngine's steps for the holiday, journal and quick-note windows.
+    void InitCalendarDialogs();
+    // After a calendar window hid: the wallpaper when the calendar changed.
+    void CalendarWindowHidden();
+    TXFotoHolidayDialog* FHolidayDialog = nullptr;
+    TXVSimpleJournalDialog* FJournalDialog = nullptr;
+    TXVQuickNoteDialog* FQNoteDialog = nullptr;
 
     // Owned by the engine as its components.
     TXFotoSettingsDialog* FSettingsDialog = nullptr;

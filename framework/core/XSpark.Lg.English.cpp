@@ -353,6 +353,11 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005D73u, "Change image every" },
     { 0x87005D74u, "seconds" },
     { 0x87005D75u, "Save && Start Slide Show " },
+    // The desktop controls' commands.
+    { 0x87007C01u, "This picture cannot be shown on this monitor. Your own pictures open in My Lumeno." },
+    { 0x87007C02u, "Open My Lumeno" },
+    { 0x87007C03u, "Not Now" },
+    { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
     // The calendar windows: tree, journal, quick note, printing.
     { 0x81009789u, "Change Icon" },
     { 0x8600B4B6u, "Do you want to delete the selected item?" },

@@ -61,6 +61,7 @@ void TData::Create(TComponent* AOwner)
     // The dark dialog skin of the skin modules becomes "Skin".
     if (XSkin::TXSkin* Dialogs = DialogSkin())
         XSkin::TXSkin::RegisterAs(Dialogs, u"Skin");
+    CreateCalendarDialogs();
 }
 
 void TData::BeforeDestruction()

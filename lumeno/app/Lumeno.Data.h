@@ -27,6 +27,9 @@ class TXAdvData;
 class TMemoryStream;
 class TXSlideShowOptionsDialog;
 class TXFotoPrintDialog;
+class TXFavIconDialog;
+class TXStdColorDialog;
+class TXDoubleColorDialog;
 
 // Every pack type but fpNone.
 Cardinal AllFotoPackTypes();
@@ -61,7 +64,20 @@ public:
     TMemoryStream* AdvStream() const { return FAdvStream.get(); }
     TXAdvData* ClientData() const { return FClientData.get(); }
 
+    // The pickers of the calendar windows (Lumeno.Data.Calendars.cpp): the
+    // favourite icons, one colour and a pair of colours.
+    TXFavIconDialog* FavIconDlg() const { return FFavIconDlg; }
+    TXStdColorDialog* ColorDlg() const { return FColorDlg; }
+    TXDoubleColorDialog* DoubleColorDlg() const { return FDoubleColorDlg; }
+
 private:
+    // Makes the pickers and gives the engine's calendar windows the
+    // calendar engine and the pickers.
+    void CreateCalendarDialogs();
+    TXFavIconDialog* FFavIconDlg = nullptr;
+    TXStdColorDialog* FColorDlg = nullptr;
+    TXDoubleColorDialog* FDoubleColorDlg = nullptr;
+
     // Makes the ads' members and registers the program's billboards.
     void CreateAdv();
     // The print templates and the print dialog, handed to the engine.

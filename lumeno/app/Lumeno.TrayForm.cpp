@@ -1,5 +1,6 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "calendar_designs/XVData.h"
+#include "calendar_designs/XVJournalD.h"
 #include "core/XClasses.h"
 #include "core/XCore.App.h"
 #include "core/XCore.Engine.Aspects.h"
@@ -156,6 +157,10 @@ void TTrayForm::Create(TComponent* AOwner)
     // The settings dialog and the slide show are built (the stop action
     // shows while a show runs).
     for (TAction* Action : { actOpen, actSlideShowOptions, actStartSlideShow })
+        Action->SetVisible(true);
+    // The calendar windows are built; "my pictures" shows once the
+    // companion program is found (AppWizInitApp).
+    for (TAction* Action : { actHolidays, actJournals, actQuickNote })
         Action->SetVisible(true);
 
     // Printing is built.
@@ -420,6 +425,7 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
     const bool MyImages = !Folder.empty() && FileExistsCheck(IncludePathDelimiter(Folder) + u"mylumeno");
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->MyImagesPresent = MyImages;
+    actMyImages->SetVisible(MyImages);
     RegisterClientService();
     TXAppWizard* Wizard = AppWizard();
     TXFotoDeskIni* Ini = IniOf(FData);
@@ -605,16 +611,29 @@ void TTrayForm::actOpenExecute(TObject* Sender)
 }
 
 void TTrayForm::actHolidaysExecute(TObject* Sender)
-{ }
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->ShowHolidays();
+}
 
 void TTrayForm::actJournalsExecute(TObject* Sender)
-{ }
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->ShowJournal(JournalDayText(Date()));
+}
 
 void TTrayForm::actQuickNoteExecute(TObject* Sender)
-{ }
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        if (Engine->QNoteDialog())
+            Engine->QNoteDialog()->Execute();
+}
 
 void TTrayForm::actMyImagesExecute(TObject* Sender)
-{ }
+{
+    if (TXFotoDeskEngine* Engine = EngineOf(FData))
+        Engine->OpenMyImages();
+}
 
 void TTrayForm::actPrintExecute(TObject* Sender)
 {

@@ -4,11 +4,19 @@
 // companion program.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
+#include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_designs/XVData.h"
+#include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
+#include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
+#include "core/XSpark.Lg.English.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "graphics/XSpark.VCL.h"
 #include "vcl/ActnList.h"
+#include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/ShellExecute.h"
@@ -38,19 +46,36 @@ protected:
         SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
         LoadSlideLayoutTemplate(SlideBox.get());
         Engine->SetSlideLayout(SlideBox.get());
+        Calendars.reset(New<TXVCalendars>(static_cast<TComponent*>(nullptr)));
+        Calendars->OpenStorage(Temp.File("data/Calendars") + u"/");
+        CalendarEngine.reset(New<TXVActiveCalendarEngine>(static_cast<TComponent*>(nullptr)));
+        CalendarEngine->SetCalendars(Calendars.get());
+        Engine->SetCalendarEngine(CalendarEngine.get());
+        Engine->JournalDialog()->DataGear()->SetpEngine(CalendarEngine.get());
+        Engine->QNoteDialog()->DataGear()->SetpEngine(CalendarEngine.get());
         Start();
         Pump();
     }
     void TearDown() override
     {
         DeskEngine::TearDown();
+        CalendarEngine.reset();
+        Calendars.reset();
         Pump();
     }
+    // The holiday window closed by its Close button as soon as it runs.
+    void CloseHolidaysWhenShown(Integer Answer = 1)
+    {
+        Player.Start({ [this, Answer] { Engine->HolidayDialog()->CloseDialog(Answer); } });
+    }
     static void Pump() { Application->ProcessMessages(); }
+    // As a desktop control sends it (its name as the hit name) unless a
+    // hit name is given; "image" comes from the pages with none.
     void Command(const String& Name, Integer Monitor = 0, const String& Args = {}, const String& HitName = {},
         TXHitType Hit = xhtCustom)
     {
-        Engine->Command(nullptr, Monitor, Hit, HitName.empty() ? Name : HitName, Name, Args);
+        const String Hit1 = !HitName.empty() || Name == u"image" ? HitName : Name;
+        Engine->Command(nullptr, Monitor, Hit, Hit1, Name, Args);
     }
     TXFotoInfoDialog* Info(Integer Monitor = 0) const { return Engine->Monitors()->Items(Monitor)->InfoDialog(); }
     bool CalendarShown(Integer Monitor = 0) const
@@ -63,7 +88,11 @@ protected:
     }
 
     TOwnedPtr<TXStreamBox> SlideBox;
+    TOwnedPtr<TXVCalendars> Calendars;
+    TOwnedPtr<TXVActiveCalendarEngine> CalendarEngine;
     TModalScript Player;
+    // A box nobody expects is answered, never waited for.
+    TMessageBoxRecorder Unexpected;
 };
 
 // The visible form's button with Tag under a frame of class Frame, clicked.
@@ -126,9 +155,14 @@ TEST_F(DeskCommands, EveryCommandRow)
                 EXPECT_TRUE(this->Engine->ThnDialog()->IsVisible());
                 EXPECT_EQ(this->Engine->ThnDialog()->Images()->Count(), 5);
             } },
-        { u"calendar_day", u"20240301", 0, Nothing },
-        { u"quick_note", {}, 0, Nothing },
-        { u"calendar_holiday", {}, 0, Nothing },
+        { u"calendar_day", u"20240301", 0,
+            [this] {
+                EXPECT_TRUE(Engine->JournalDialog()->IsVisible());
+                EXPECT_EQ(Engine->JournalDialog()->Date(), EncodeDate(2024, 3, 1));
+            } },
+        { u"quick_note", {}, 0, [this] { EXPECT_TRUE(Engine->QNoteDialog()->IsVisible()); } },
+        // Closed by its button (answer 1): the wallpaper follows.
+        { u"calendar_holiday", {}, 1, Nothing },
         { u"video", {}, 0, Nothing },
         { u"featured", {}, 0, Nothing },
         { u"next", {}, 1, [this] { EXPECT_EQ(this->FotoSettings(0)->ActiveImage(), Elm); } },
@@ -148,6 +182,8 @@ TEST_F(DeskCommands, EveryCommandRow)
         Ini->Desktop()->Monitors()->Items(0)->Design()->ShowCalendar()->SetVisible(true);
         Ini->Desktop()->Monitors()->Items(0)->Design()->ShowNotes()->SetVisible(true);
         const Integer Before = Engine->RenderCount;
+        if (String(C.Command) == u"calendar_holiday")
+            CloseHolidaysWhenShown();
         Command(C.Command, 0, C.Args);
         Pump();
         EXPECT_EQ(Engine->RenderCount - Before, C.Renders);
@@ -402,14 +438,90 @@ TEST_F(DeskCommands, DeletingPacks)
     EXPECT_LT(Headers->IndexOfFoundFile(S(Pictures("Hills.wfp"))), 0);
 }
 
-// "calendar_day" arguments that are no day open nothing.
+// "calendar_day" arguments that are no day open nothing and make no
+// journal; a real day opens on that day.
 TEST_F(DeskCommands, CalendarDayArgumentsThatAreNoDay)
 {
     for (const char16_t* Args : { u"", u"2024030", u"202403011", u"20240230", u"20241301", u"2024-3-1",
-             u"00000101", u"２０２４０３０１", u"abcdefgh" }) {
+             u"00000101", u"２０２４０３０１", u"abcdefgh", u"20240301T1200" }) {
         SCOPED_TRACE(StringToUTF8(Args));
         Command(u"calendar_day", 0, Args);
         Pump();
+        EXPECT_FALSE(Engine->JournalDialog()->IsVisible());
     }
+    const std::filesystem::path Journals(StringToUTF8(Calendars->JournalsTab()->GetFolderPath()));
+    const auto Files = [&] {
+        return std::filesystem::exists(Journals)
+            ? std::distance(std::filesystem::directory_iterator(Journals), std::filesystem::directory_iterator())
+            : 0;
+    };
+    const auto Made = Files();
+    Command(u"calendar_day", 0, u"20240229");
+    EXPECT_TRUE(Engine->JournalDialog()->IsVisible());
+    EXPECT_EQ(Engine->JournalDialog()->Date(), EncodeDate(2024, 2, 29));
+    Engine->JournalDialog()->CloseDialog(1);
+    EXPECT_EQ(Files(), Made) << "an untouched day leaves no file";
 }
 
+// The holiday window renders only when it answers OK; the journal and the
+// quick note render as they hide when the calendar changed, and keep
+// their places.
+TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
+{
+    Integer Before = Engine->RenderCount;
+    CloseHolidaysWhenShown(2);
+    Command(u"calendar_holiday");
+    EXPECT_EQ(Engine->RenderCount, Before);
+
+    Command(u"calendar_day", 0, u"20240301");
+    ASSERT_TRUE(Engine->JournalDialog()->IsVisible());
+    Engine->JournalDialog()->Form()->SetBounds(40, 30, 500, 400);
+    Before = Engine->RenderCount;
+    Engine->JournalDialog()->CloseDialog(1);
+    EXPECT_EQ(Engine->RenderCount, Before);
+    EXPECT_EQ(Ini->Desktop()->JournalState()->Left(), 40);
+    Command(u"quick_note");
+    CalendarEngine->Changed = true;
+    Engine->QNoteDialog()->CloseDialog(1);
+    EXPECT_EQ(Engine->RenderCount, Before + 1);
+    EXPECT_FALSE(CalendarEngine->Changed);
+}
+
+
+// The credits and the strip as the desktop's commands show them, with the
+// demo pack's pictures, at 96 and 144 dpi, for a person to look at.
+TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
+{
+    std::filesystem::copy_file(X_DEMO_PACK, Pictures("Demo.wfp"));
+    Headers->ScanAll(nullptr);
+    const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
+    ASSERT_GE(Demo, 0);
+    const String First = Headers->Items(Demo)->FotoAddress(0);
+    // Only the demo pack on monitor 0, so the strip shows its pictures.
+    for (Integer I = 0; I < Headers->Count(); ++I)
+        if (I != Demo)
+            FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
+    const auto Save = [this](TWinControl* Window, const std::string& Name) {
+        Pump();
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
+        SaveLumenoPicture(Bmp.get(), Name);
+    };
+    ::LoadEnglishWords();
+    for (const Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Command(u"copyright", 0, First);
+        ASSERT_TRUE(Info()->IsVisible());
+        Save(Info()->Form(), "desk-credits-" + std::to_string(Dpi) + ".png");
+        Info()->CloseDialog(1);
+        Command(u"photo");
+        ASSERT_TRUE(Engine->ThnDialog()->IsVisible());
+        EXPECT_EQ(Engine->ThnDialog()->Images()->Count(), Headers->Items(Demo)->FotoCount());
+        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Dpi) + ".png");
+        Engine->ThnDialog()->CloseDialog(1);
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}

@@ -98,13 +98,13 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
         std::vector<std::string> Shown;
     } Cases[] = {
         { "MATE",
-            { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "Print Calendar...", "-",
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
                 "Slide Show Options...",
                 "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-",
                 "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
                 "Exit" } },
         { std::nullopt,
-            { "Wallpaper Calendar Settings...", "-", "Recover Photos...", "Print Calendar...", "-",
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
                 "Slide Show Options...",
                 "Start Slide Show", "-", "Hide Desktop Icons (not available on this desktop)", "-",
                 "Run at Startup Options", "-", "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-",
@@ -121,7 +121,7 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
     auto* English = New<TMenuItem>(Tray);
     English->SetCaption(u"English");
     Tray->LanguagesItem()->Add(English);
-    EXPECT_EQ(ShownItems()[11], "Languages");
+    EXPECT_EQ(ShownItems()[14], "Languages");
 }
 
 TEST_F(TrayForms, TheMinuteWorkStartsAtTheFourthMinuteAndStopsWhenNothingIsDue)
