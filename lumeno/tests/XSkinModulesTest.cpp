@@ -203,6 +203,11 @@ TEST_F(SkinModules, GalleryOfTheDarkSkinAndTheEditorToolBar)
             BroadcastSkinChanged(Host.get());
             Pump();
             ASSERT_EQ(Bar->BBtn()->Group()->SkinData(), xskWindows()->GlyphGroup());
+            // Bold on, italic mixed, centred: the square buttons' looks.
+            Bar->BBtn()->SetCheckState(cstOn);
+            Bar->IBtn()->SetCheckState(cstMix);
+            Bar->AlignCenterBtn()->SetCheckState(cstOn);
+            Pump();
             Save(Host->Handle(), "gallery-editor-toolbar-" + std::to_string(Dpi) + ".png");
         }
     }
