@@ -21,7 +21,7 @@ public:
     std::vector<std::string>* Commands = nullptr;
     void Cmd(TObject*, Integer Monitor, TXHitType, const String&, const String& Command, const String&)
     {
-        Commands->push_back(std::to_string(Monitor) + ":" + U8(Command));
+        Commands->push_back(std::to_string(Monitor) + ":" + Testing::U8(Command));
     }
 };
 
@@ -166,7 +166,7 @@ TEST_F(DeskHotKeys, AMonitorNotConnectedTakesOnlyCommandsThatNeedNoWindows)
         Commands.clear();
         Press(MOD_CONTROL | MOD_ALT, UINT(C.Key));
         EXPECT_EQ(Commands, *C.Posted ? std::vector<std::string> { C.Posted } : std::vector<std::string> {})
-            << U8(C.Name);
+            << Testing::U8(C.Name);
     }
 }
 
@@ -200,8 +200,8 @@ TEST_F(DeskHotKeys, HintsFollowALanguageChangeInTheirOrder)
     } Hints[] = { { u"next", u"N\u00e4chstes Bild" }, { u"prev", u"Voriges Bild" }, { u"menu", u"Einstellungen" },
         { u"photo", u"" } };
     for (const auto& H : Hints) {
-        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint) << U8(H.Name);
-        EXPECT_EQ(Entry(1, H.Name)->Hint, H.Hint) << U8(H.Name);
+        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint) << Testing::U8(H.Name);
+        EXPECT_EQ(Entry(1, H.Name)->Hint, H.Hint) << Testing::U8(H.Name);
     }
     Lg()->Words()->Clear();
     LoadEnglishWords();
