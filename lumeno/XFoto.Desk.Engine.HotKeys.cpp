@@ -22,6 +22,14 @@ UINT HotKeyModifiers(TShiftState Shift)
     return Result;
 }
 
+// A key the whole desktop may give up: one with Ctrl or Alt, as the
+// Options page's editor allows. A settings file may hold any word; a bare
+// key or Shift+key grabbed on the root would take it from every program.
+bool IsDesktopHotKey(Word Key, TShiftState Shift)
+{
+    return Key != 0 && (Shift.Contains(ssCtrl) || Shift.Contains(ssAlt));
+}
+
 // The commands that need a connected monitor's windows and geometry.
 bool NeedsConnectedMonitor(const String& Command)
 {
@@ -59,6 +67,8 @@ void TXCustomFotoDeskEngine::Run()
             Word Key = 0;
             TShiftState Shift;
             ShortCutToKey(Entry->HotKey(), Key, Shift);
+            if (!IsDesktopHotKey(Key, Shift))
+                continue;
             // A key taken by another program (or set on an earlier
             // monitor under the same atom) stays as it is; the control
             // still works by click.

@@ -21,7 +21,7 @@ public:
     std::vector<std::string>* Commands = nullptr;
     void Cmd(TObject*, Integer Monitor, TXHitType, const String&, const String& Command, const String&)
     {
-        Commands->push_back(std::to_string(Monitor) + ":" + U8(Command));
+        Commands->push_back(std::to_string(Monitor) + ":" + Testing::U8(Command));
     }
 };
 
@@ -99,6 +99,11 @@ TEST_F(DeskHotKeys, EntriesFollowTheControlsAndOneShortcutOnTwoMonitorsActsOnBot
     Entry(1, u"toggle_calendar")->SetHotKey(CtrlAltC);
     // Another program holds Ctrl+Alt+P: "prev" keeps working by click only.
     Entry(0, u"prev")->SetHotKey(CtrlAltP);
+    // From a hand-made settings file: a bare key, Shift+key and
+    // modifiers without a key are never taken from the desktop.
+    Entry(0, u"menu")->SetHotKey(ShortCut('Q', {}));
+    Entry(0, u"photo")->SetHotKey(ShortCut('W', { ssShift }));
+    Entry(0, u"kxr")->SetHotKey(scCtrl | scAlt);
     Screen.SetTakenHotKeys({ { MOD_CONTROL | MOD_ALT, 'P' } });
     Rerun();
 
@@ -108,8 +113,8 @@ TEST_F(DeskHotKeys, EntriesFollowTheControlsAndOneShortcutOnTwoMonitorsActsOnBot
     ASSERT_GE(Next, MinGlobalAtom);
     EXPECT_EQ(Entry(0, u"next")->Atom, Next);
     EXPECT_EQ(Entry(1, u"next")->Atom, Next);
-    EXPECT_EQ(Entry(0, u"menu")->Atom, Entry(1, u"photo")->Atom);
-    EXPECT_NE(Entry(0, u"menu")->Atom, Next);
+    EXPECT_EQ(Entry(0, u"toggle_notes")->Atom, Entry(1, u"photo")->Atom);
+    EXPECT_NE(Entry(0, u"toggle_notes")->Atom, Next);
     EXPECT_EQ(Screen.GrabbedHotKeys(), (std::vector<std::pair<UINT, UINT>> {
                                            { MOD_CONTROL | MOD_ALT, 'N' }, { MOD_CONTROL | MOD_ALT, 'C' } }));
 
@@ -161,7 +166,7 @@ TEST_F(DeskHotKeys, AMonitorNotConnectedTakesOnlyCommandsThatNeedNoWindows)
         Commands.clear();
         Press(MOD_CONTROL | MOD_ALT, UINT(C.Key));
         EXPECT_EQ(Commands, *C.Posted ? std::vector<std::string> { C.Posted } : std::vector<std::string> {})
-            << U8(C.Name);
+            << Testing::U8(C.Name);
     }
 }
 
@@ -195,8 +200,8 @@ TEST_F(DeskHotKeys, HintsFollowALanguageChangeInTheirOrder)
     } Hints[] = { { u"next", u"N\u00e4chstes Bild" }, { u"prev", u"Voriges Bild" }, { u"menu", u"Einstellungen" },
         { u"photo", u"" } };
     for (const auto& H : Hints) {
-        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint) << U8(H.Name);
-        EXPECT_EQ(Entry(1, H.Name)->Hint, H.Hint) << U8(H.Name);
+        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint) << Testing::U8(H.Name);
+        EXPECT_EQ(Entry(1, H.Name)->Hint, H.Hint) << Testing::U8(H.Name);
     }
     Lg()->Words()->Clear();
     LoadEnglishWords();

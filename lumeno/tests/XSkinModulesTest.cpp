@@ -95,7 +95,7 @@ TEST_F(SkinModules, SkinDataAreFoundByTheirExactNamesInTheirSkins)
         { DialogSkin(), u"form", Forms, nullptr },
     };
     for (const auto& C : Cases)
-        EXPECT_EQ(C.Skin->FindSkinData(C.Name, C.Class), C.Expected) << U8(C.Name);
+        EXPECT_EQ(C.Skin->FindSkinData(C.Name, C.Class), C.Expected) << Testing::U8(C.Name);
     EXPECT_EQ(FindSkinExact(u"Skin"), DialogSkin());
 
     // The dialog skin lists its data in the order the unit added them.
@@ -112,7 +112,7 @@ TEST_F(SkinModules, SkinDataAreFoundByTheirExactNamesInTheirSkins)
     auto* Toc = DynamicCast<TXCustomGlyphGroupSkinData>(AppSkin()->FindSkinData(u"TocGlyphGroup", Glyphs));
     ASSERT_TRUE(App && Dialog && Toc);
     for (const char16_t* Name : { u"options", u"text", u"cut", u"bold", u"print", u"icon" })
-        EXPECT_GE(App->IndexOfImage(Name), 0) << U8(Name);
+        EXPECT_GE(App->IndexOfImage(Name), 0) << Testing::U8(Name);
     EXPECT_EQ(App->IndexOfImage(u"options"), 0);
     EXPECT_EQ(App->IndexOfImage(u"cut"), 2) << "appended after the module's own";
     EXPECT_EQ(Dialog->IndexOfImage(u"options"), 0);
@@ -129,7 +129,7 @@ TEST_F(SkinModules, SkinDataAreFoundByTheirExactNamesInTheirSkins)
         u"HotMix_SqBtn", u"Mask_SqBtn" };
     for (Integer I = 0; I < 7; ++I) {
         EXPECT_EQ(Squares->Items(I)->GetName(), Square[I]);
-        EXPECT_EQ(Squares->Items(I)->ImageData()->Width(), I == 1 ? 23 : 48) << U8(Square[I]);
+        EXPECT_EQ(Squares->Items(I)->ImageData()->Width(), I == 1 ? 23 : 48) << Testing::U8(Square[I]);
     }
     auto* TocData = xskToc()->TocGlyphGroup();
     EXPECT_EQ(TocData->PaintType(), ptWindows);
@@ -203,6 +203,11 @@ TEST_F(SkinModules, GalleryOfTheDarkSkinAndTheEditorToolBar)
             BroadcastSkinChanged(Host.get());
             Pump();
             ASSERT_EQ(Bar->BBtn()->Group()->SkinData(), xskWindows()->GlyphGroup());
+            // Bold on, italic mixed, centred: the square buttons' looks.
+            Bar->BBtn()->SetCheckState(cstOn);
+            Bar->IBtn()->SetCheckState(cstMix);
+            Bar->AlignCenterBtn()->SetCheckState(cstOn);
+            Pump();
             Save(Host->Handle(), "gallery-editor-toolbar-" + std::to_string(Dpi) + ".png");
         }
     }

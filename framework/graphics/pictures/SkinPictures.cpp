@@ -260,18 +260,16 @@ void RoundedSquare(cairo_t* Cr, double X0, double Y0, double X1, double Y1, doub
     cairo_close_path(Cr);
 }
 
-// A square button's background: a rounded tile in white at Fill, its rim
-// at Rim (a negative rim: a dark one, the pressed look).
+// A square button's background: a rounded tile in a soft blue at Fill,
+// its rim at Rim, dashed for the mixed states; a blue that reads on the
+// dark dialog skin and on a light form alike.
 void SquareButton(cairo_t* Cr, double Fill, double Rim, bool Dashed = false)
 {
     RoundedSquare(Cr, 0.05, 0.05, 0.95, 0.95, 0.18);
-    cairo_set_source_rgba(Cr, 1, 1, 1, Fill);
+    Rgb(Cr, 0x6E9FE0, Fill);
     cairo_fill_preserve(Cr);
-    if (Rim < 0)
-        cairo_set_source_rgba(Cr, 0, 0, 0, -Rim);
-    else
-        cairo_set_source_rgba(Cr, 1, 1, 1, Rim);
-    cairo_set_line_width(Cr, 0.04);
+    Rgb(Cr, 0x3F74C0, Rim);
+    cairo_set_line_width(Cr, 0.045);
     if (Dashed) {
         const double Dash[] = { 0.08, 0.06 };
         cairo_set_dash(Cr, Dash, 2, 0);
@@ -590,13 +588,13 @@ struct TBoxPicture {
 std::vector<TBoxPicture> BoxPictures()
 {
     std::vector<TBoxPicture> All = {
-        { "SqBtn", "Hot_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.16, 0.45); } },
+        { "SqBtn", "Hot_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.22, 0.7); } },
         // Off is nothing: a small clear picture, stretched.
         { "SqBtn", "Off_SqBtn", 23, 23, [](cairo_t*) { } },
-        { "SqBtn", "On_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.26, -0.45); } },
-        { "SqBtn", "Mix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.12, 0.5, true); } },
-        { "SqBtn", "HotOn_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.36, 0.7); } },
-        { "SqBtn", "HotMix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.24, 0.7, true); } },
+        { "SqBtn", "On_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.4, 0.9); } },
+        { "SqBtn", "Mix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.15, 0.8, true); } },
+        { "SqBtn", "HotOn_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.55, 1.0); } },
+        { "SqBtn", "HotMix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.3, 1.0, true); } },
         { "SqBtn", "Mask_SqBtn", 48, 48, SquareMask },
         { "Tool", "options", 48, 48, Options },
         { "Tool", "text", 20, 20, TextGlyph },

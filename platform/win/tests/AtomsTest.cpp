@@ -40,8 +40,9 @@ TEST(GlobalAtoms, BadNamesAndUnknownIdsAreRefused)
     for (const auto& C : Cases) {
         const ATOM Id = GlobalAddAtomW(C.Name);
         EXPECT_EQ(Id != 0, C.Taken) << C.Name.size();
-        if (Id)
+        if (Id) {
             EXPECT_EQ(GlobalDeleteAtom(Id), 0);
+        }
     }
     for (ATOM Unknown : { ATOM(0), ATOM(1), ATOM(0xBFFF), ATOM(0xFFFF) })
         EXPECT_EQ(GlobalDeleteAtom(Unknown), Unknown);
