@@ -16,6 +16,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "vcl/tests/PumpUntil.h"
 #include "win/Metrics.h"
 #include "win/tests/ModalScript.h"
 #include <chrono>
@@ -374,13 +375,7 @@ namespace {
 // without a descriptor.
 bool PumpUntil(const std::function<bool()>& Done)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool Result = Done();
-    while (!Result && std::chrono::steady_clock::now() < Deadline) {
-        Application->ProcessMessages();
-        Result = Done();
-    }
-    return Result;
+    return ControlTests::PumpUntil(Done, 20000, false);
 }
 
 }
