@@ -1,10 +1,13 @@
 // The wallpaper engine as the program wires it, for the benchmarks of the
 // wallpaper and of the settings' preview: a headless screen of 3840 x 2160
-// monitors side by side, the data in a folder of its own, the program
-// folder the demo pack's, each monitor showing the demo picture in the
-// first layout; and the month panel the cairo references draw.
+// monitors side by side on a manual clock (20 March 2024), the data in a
+// folder of its own, the program folder the demo pack's, each monitor
+// showing the demo picture in the first layout; and the month panel the
+// cairo references draw.
 #pragma once
 #include "core/XSpark.App.h"
+#include "rtl/DateTime.h"
+#include "win/Time.h"
 #include "lumeno/XFoto.ControlImages.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "rtl/testing/Testing.h"
@@ -20,6 +23,7 @@ constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
 inline const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
 
 struct TDeskEngineScene {
+    TManualClock Clock { EncodeDateTime(2024, 3, 20, 9, 0, 0, 0) };
     Testing::TTempFolder Folder;
     THeadlessPresenter Screen;
     TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };

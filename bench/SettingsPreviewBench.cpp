@@ -83,6 +83,7 @@ struct TScene : XBench::TDeskEngineScene {
     }
     ~TScene()
     {
+        Engine->SettingsOpen = false;
         cairo_surface_destroy(Picture);
         cairo_surface_destroy(Month);
     }
@@ -188,18 +189,5 @@ BENCHMARK(BM_FillTheImagesPage)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
-        TScene Made;
-        Scene = &Made;
-        benchmark::RunSpecifiedBenchmarks();
-        Scene->Engine->SettingsOpen = false;
-        Scene = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Scene, Ratios);
 }

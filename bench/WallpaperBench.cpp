@@ -145,17 +145,5 @@ BENCHMARK(BM_RenderWallpaperOfTwo4KMonitors)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
-        TDesk Scene;
-        Desk = &Scene;
-        benchmark::RunSpecifiedBenchmarks();
-        Desk = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Desk, Ratios);
 }

@@ -428,12 +428,9 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
 // another program switching MATE's icons reaches the setting.
 TEST_F(TrayForms, RealGSettingsChangesFromAnotherProgramReachTheSetting)
 {
-    TTempFolder Config("lumeno-gsettings");
-    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
-    TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
+    LumenoTesting::TKeyfileGSettings GSettings;
     TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
-    const TToolResult Keys = RunTool({ "gsettings", "list-keys", "org.mate.background" });
-    if (Keys.ExitCode != 0 || Keys.Output.find("show-desktop-icons\n") == std::string::npos)
+    if (!GSettings.Knows("org.mate.background", "show-desktop-icons"))
         GTEST_SKIP() << "gsettings or the MATE desktop schemas are missing";
     MakeData();
     TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
