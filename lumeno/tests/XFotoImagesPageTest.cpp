@@ -264,7 +264,7 @@ TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
         SCOPED_TRACE(I);
         const TRect& B = Buttons[I];
         EXPECT_EQ(Panel->GetHotHit((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2), Integer(30 + I));
-        EXPECT_EQ(U8(Panel->Hint()), Hints[I]);
+        EXPECT_EQ(Testing::U8(Panel->Hint()), Hints[I]);
     }
     // Off the buttons the panel gives no hint.
     Panel->GetHotHit(0, Panel->Height() - 1);

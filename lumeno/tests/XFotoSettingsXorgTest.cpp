@@ -12,8 +12,7 @@
 #include "core/XSpark.AppWizard.h"
 #include "forms/XSpark.VCL.Edits.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/tests/X11Session.h"
+#include "XorgDeskSupport.h"
 #include "win/tests/ModalScript.h"
 #include "win/WindowTree.h"
 #include "win/Input.h"
@@ -35,67 +34,27 @@ protected:
     void SetUp() override
     {
         DeskEngine::SetUp();
-        for (const char* Tool : { "xprop", "xwininfo", "xdotool", "xwd" })
-            if (!HaveTool(Tool))
-                GTEST_SKIP() << Tool << " is missing";
-        Server = std::make_unique<TXorgDummy>();
-        if (!Server->Started())
-            GTEST_SKIP() << Server->Failure();
-        ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(1024, 768)));
-        Session = std::make_unique<ControlTests::TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
-        WindowManager = StartWindowManager();
-        if (!WindowManager)
-            GTEST_SKIP() << "openbox is missing";
+        if (const std::string Missing = Desk.Start(1024, 768); !Missing.empty())
+            GTEST_SKIP() << Missing;
+        Session = &Desk.Session();
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
         WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
-        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
-        LoadSlideLayoutTemplate(SlideBox.get());
-        Engine->SetSlideLayout(SlideBox.get());
+        UseSlideLayout();
         Start();
         Session->Settle();
         ASSERT_EQ(Engine->Monitors()->Count(), 2);
     }
-    void TearDown() override
-    {
-        DeskEngine::TearDown();
-        if (Session)
-            Session->Settle();
-        Session.reset();
-        WindowManager.reset();
-        Server.reset();
-    }
+    void TearDown() override { DeskEngine::TearDown(); }
     std::string Run(const std::vector<std::string>& Argv)
     {
         const TToolResult R = RunTool(Argv);
         EXPECT_EQ(R.ExitCode, 0) << Argv[0];
         return R.Output;
     }
-    std::string Id(HWND Wnd)
-    {
-        char Text[32];
-        std::snprintf(Text, sizeof Text, "0x%lx", Session->X().XWindowOf(Wnd));
-        return Text;
-    }
-    bool Viewable(HWND Wnd) { return Has(Run({ "xwininfo", "-id", Id(Wnd) }), "Map State: IsViewable"); }
-    // Where the window lies on the screen.
-    TRect Geometry(HWND Wnd)
-    {
-        const std::string Info = Run({ "xwininfo", "-id", Id(Wnd) });
-        auto Field = [&](const std::string& Name) {
-            const size_t At = Info.find(Name);
-            return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
-        };
-        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
-        return Rect(X, Y, X + Field("Width:"), Y + Field("Height:"));
-    }
-    // Lower lies under Upper: the root's children list the top last.
-    bool Below(HWND Lower, HWND Upper)
-    {
-        const std::string Tree = Run({ "xwininfo", "-root", "-tree" });
-        const size_t L = Tree.find(Id(Lower) + " "), U = Tree.find(Id(Upper) + " ");
-        return L != std::string::npos && U != std::string::npos && L > U;
-    }
+    std::string Id(HWND Wnd) { return Desk.Id(Wnd); }
+    bool Viewable(HWND Wnd) { return Desk.Viewable(Wnd); }
+    TRect Geometry(HWND Wnd) { return Desk.Geometry(Wnd); }
+    bool Below(HWND Lower, HWND Upper) { return Desk.Below(Lower, Upper); }
     TXwdPicture WindowPicture(HWND Wnd)
     {
         const TToolResult R = RunTool({ "xwd", "-silent", "-id", Id(Wnd) });
@@ -144,10 +103,8 @@ protected:
         EXPECT_TRUE(Session->SettleUntil([&] { return GetCapture() == nullptr; }));
     }
 
-    std::unique_ptr<TXorgDummy> Server;
-    std::unique_ptr<ControlTests::TX11Session> Session;
-    std::unique_ptr<TBesideProgram> WindowManager;
-    TOwnedPtr<TXStreamBox> SlideBox;
+    TXorgDesk Desk;
+    ControlTests::TX11Session* Session = nullptr;
     TModalScript Player;
 };
 
@@ -185,7 +142,7 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
             // undecorated window the size of a monitor into its full-screen
             // layer while the focus is on another monitor.)
             EXPECT_TRUE(Session->SettleUntil([&] { return Below(Design0, Dialog); }))
-                << Run({ "xwininfo", "-root", "-tree" });
+                << Run({ "xwininfo", "-root", "-children" });
             // The pointer drags the transparency track's thumb: to the right
             // end, then back to full opacity (the left end, which equals
             // the stored form's declared default).

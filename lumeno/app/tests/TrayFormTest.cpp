@@ -19,6 +19,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "vcl/tests/PumpUntil.h"
 #include "win/Metrics.h"
 #include "win/Time.h"
 #include "win/tests/ModalScript.h"
@@ -380,13 +381,7 @@ namespace {
 // without a descriptor.
 bool PumpUntil(const std::function<bool()>& Done)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool Result = Done();
-    while (!Result && std::chrono::steady_clock::now() < Deadline) {
-        Application->ProcessMessages();
-        Result = Done();
-    }
-    return Result;
+    return ControlTests::PumpUntil(Done, 20000, false);
 }
 
 }
@@ -439,12 +434,9 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
 // another program switching MATE's icons reaches the setting.
 TEST_F(TrayForms, RealGSettingsChangesFromAnotherProgramReachTheSetting)
 {
-    TTempFolder Config("lumeno-gsettings");
-    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
-    TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
+    LumenoTesting::TKeyfileGSettings GSettings;
     TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
-    const TToolResult Keys = RunTool({ "gsettings", "list-keys", "org.mate.background" });
-    if (Keys.ExitCode != 0 || Keys.Output.find("show-desktop-icons\n") == std::string::npos)
+    if (!GSettings.Knows("org.mate.background", "show-desktop-icons"))
         GTEST_SKIP() << "gsettings or the MATE desktop schemas are missing";
     MakeData();
     TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();

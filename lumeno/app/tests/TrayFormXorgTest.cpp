@@ -11,11 +11,9 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/tests/LumenoTestSupport.h"
 #include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
+#include "lumeno/tests/XorgDeskSupport.h"
 #include "vcl/Menus.h"
-#include "vcl/tests/X11Session.h"
 #include "win/tests/ModalScript.h"
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace Testing;
@@ -26,18 +24,9 @@ class TrayFormOnXorg : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* Tool : { "xwininfo", "xdotool", "xprop" })
-            if (!HaveTool(Tool))
-                GTEST_SKIP() << Tool << " is missing";
-        Server = std::make_unique<TXorgDummy>();
-        if (!Server->Started())
-            GTEST_SKIP() << Server->Failure();
-        ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(800, 600)));
-        Session = std::make_unique<ControlTests::TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
-        WindowManager = StartWindowManager();
-        if (!WindowManager)
-            GTEST_SKIP() << "openbox is missing";
+        if (const std::string Missing = Desk.Start(800, 600); !Missing.empty())
+            GTEST_SKIP() << Missing;
+        Session = &Desk.Session();
         ::LoadEnglishWords();
         Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(
             S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
@@ -57,53 +46,12 @@ protected:
             Engine()->StopSlideShow();
         FreeAndNil(Tray);
         FreeAndNil(Data);
-        if (Session)
-            Session->Settle();
         Folders.reset();
-        Session.reset();
-        WindowManager.reset();
-        Server.reset();
     }
 
     TXFotoDeskEngine* Engine() const { return Data->WEngine(); }
-    std::string Id(HWND Wnd)
-    {
-        char Text[32];
-        std::snprintf(Text, sizeof Text, "0x%lx", Session->X().XWindowOf(Wnd));
-        return Text;
-    }
-    std::string Info(HWND Wnd) { return RunTool({ "xwininfo", "-id", Id(Wnd) }).Output; }
-    TRect Geometry(HWND Wnd)
-    {
-        const std::string Text = Info(Wnd);
-        auto Field = [&](const std::string& Name) {
-            const size_t At = Text.find(Name);
-            return At == std::string::npos ? -1 : std::stoi(Text.substr(At + Name.size()));
-        };
-        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
-        return Rect(X, Y, X + Field("Width:"), Y + Field("Height:"));
-    }
-    // The root's child that holds the window: the window manager's frame
-    // around it, or the window itself.
-    static std::string TopOf(std::string Window)
-    {
-        for (int Depth = 0; Depth < 8; ++Depth) {
-            const std::string Text = RunTool({ "xwininfo", "-children", "-id", Window }).Output;
-            const size_t At = Text.find("Parent window id: ");
-            if (At == std::string::npos || Text.compare(Text.find('(', At), 17, "(the root window)") == 0)
-                return Window;
-            const size_t From = At + 18;
-            Window = Text.substr(From, Text.find(' ', From) - From);
-        }
-        return Window;
-    }
-    // Lower lies under Upper among the root's children (listed top first).
-    bool Below(HWND Lower, HWND Upper)
-    {
-        const std::string Children = RunTool({ "xwininfo", "-root", "-children" }).Output;
-        const size_t L = Children.find(TopOf(Id(Lower)) + " "), U = Children.find(TopOf(Id(Upper)) + " ");
-        return L != std::string::npos && U != std::string::npos && L > U;
-    }
+    std::string Id(HWND Wnd) { return Desk.Id(Wnd); }
+    bool Below(HWND Lower, HWND Upper) { return Desk.Below(Lower, Upper); }
     // The presses of Down that bring the menu's highlight to Action's item
     // (the first goes to the first item; separators are passed over).
     static Integer DownsTo(TMenuItem* Root, TBasicAction* Action)
@@ -120,9 +68,8 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<TXorgDummy> Server;
-    std::unique_ptr<ControlTests::TX11Session> Session;
-    std::unique_ptr<TBesideProgram> WindowManager;
+    LumenoTesting::TXorgDesk Desk;
+    ControlTests::TX11Session* Session = nullptr;
     TTempFolder Program { "lumeno-tray-program" }, DataFolder { "lumeno-tray-data" };
     std::unique_ptr<LumenoTesting::TScopedAppFolders> Folders;
     TData* Data = nullptr;
@@ -165,8 +112,8 @@ TEST_F(TrayFormOnXorg, TheSlideShowFromTheMenuCoversEachWorkAreaUnderAnOrdinaryW
         TXFotoDeskMonitor* M = Engine()->Monitors()->Items(I);
         ASSERT_NE(M->SlideForm()->Form(), nullptr);
         const HWND Slide = M->SlideForm()->Form()->Handle();
-        EXPECT_TRUE(Session->SettleUntil([&] { return Info(Slide).find("IsViewable") != std::string::npos; }));
-        EXPECT_EQ(Geometry(Slide), M->WorkArea);
+        EXPECT_TRUE(Session->SettleUntil([&] { return Desk.Viewable(Slide); }));
+        EXPECT_EQ(Desk.Geometry(Slide), M->WorkArea);
         const std::string State = RunTool({ "xprop", "-id", Id(Slide), "_NET_WM_STATE" }).Output;
         EXPECT_NE(State.find("_NET_WM_STATE_BELOW"), std::string::npos) << State;
         EXPECT_TRUE(Session->SettleUntil([&] { return Below(Slide, Ordinary->Handle()); }))
