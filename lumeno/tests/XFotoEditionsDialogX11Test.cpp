@@ -138,6 +138,12 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
                 EXPECT_GE(P->Top(), I == 0 ? 0 : Group->Items(I - 1)->Top() + Group->Items(I - 1)->Height());
                 EXPECT_LE(P->Top() + P->Height(), Group->GroupPanel()->Height()) << Dpi << " panel " << I;
             }
+            // The box shows the whole group, or scrolls as far as its end.
+            auto* Box = DynamicCast<TScrollingWinControl>(Dialog->Panels()->Host());
+            ASSERT_NE(Box, nullptr);
+            const Integer End = Group->GroupPanel()->Top() + Group->GroupPanel()->Height();
+            EXPECT_GE(Box->VertScrollBar()->IsScrollBarVisible() ? Box->VertScrollBar()->Range() : Box->ClientHeight(),
+                End);
             SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");
             CheckOf(u"city")->SetChecked(Dpi == 144);
             CheckOf(u"winter")->SetChecked(false);
