@@ -157,7 +157,8 @@ TEST_F(DeskHotKeys, AMonitorNotConnectedTakesOnlyCommandsThatNeedNoWindows)
         { u"photo", 'F', "" },
         { u"copyright", 'R', "" },
         { u"toggle_calendar", 'C', "2:toggle_calendar" },
-        { u"menu", 'M', "2:menu" },
+        // (not "menu": it would open the settings modally here)
+        { u"toggle_notes", 'O', "2:toggle_notes" },
     };
     for (const auto& C : Cases)
         Entry(2, C.Name)->SetHotKey(ShortCut(Word(C.Key), { ssCtrl, ssAlt }));
