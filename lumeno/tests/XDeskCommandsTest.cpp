@@ -13,6 +13,8 @@
 #include "core/XSpark.Lg.English.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
+#include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "graphics/XSpark.VCL.h"
 #include "vcl/ActnList.h"
@@ -524,4 +526,42 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
     }
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
+}
+
+// The Delete button of a thumbnail on the Images page: the pack goes when
+// the user agrees, and the page is filled again without the group whose
+// button was pressed (its panels are freed under nobody's feet).
+TEST_F(DeskCommands, DeleteFromAThumbnailButton)
+{
+    Integer GroupsAfter = -1;
+    bool Clicked = false;
+    Player.Start({
+        [&] {
+            TXFotoImagesFre* Page = Engine->ImagesPage()->Frame();
+            ASSERT_NE(Page, nullptr);
+            ASSERT_EQ(Page->ImagesView()->Groups()->Groups()->Count(), 2);
+            // Hills sorts first; its second picture's Delete button.
+            TXIPanelList* Group = Page->ImagesView()->Groups()->Groups()->GetItem(0);
+            Page->ImagesViewGroupsItemMouseBtnLeft(Group->Items(1), 32, 0, 0);
+            // The question comes up inside the command 20 ms later; the next
+            // step after it.
+            Clock.Advance(20);
+            Player.PostAfterInput(&Clock);
+        },
+        [&] {
+            Clicked = ClickButton(TXFotoConfirmPackDeleteFrm::StaticClass(), 6);
+            Clock.Advance(50);
+            Player.PostAfterInput(&Clock);
+        },
+        [&] {
+            GroupsAfter = Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count();
+            Engine->SettingsDialog()->CloseDialog(1);
+        },
+    });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_TRUE(Clicked);
+    EXPECT_FALSE(std::filesystem::exists(Pictures("Hills.wfp")));
+    EXPECT_TRUE(std::filesystem::exists(Pictures("Sea.wfp")));
+    EXPECT_EQ(GroupsAfter, 1);
 }
