@@ -8,6 +8,7 @@
 #include <limits>
 
 X_REGISTER_CLASS(TXFotoPackHeaderFilerGroup)
+X_REGISTER_CLASS(TXFotoAdvObjectFilerGroup)
 X_REGISTER_CLASS(TXFotoDisplayFilerGroup)
 X_REGISTER_CLASS(TXFotoInfoFilerGroup)
 X_REGISTER_CLASS(TXFotoLumenoFilerGroup)
@@ -93,34 +94,54 @@ void TXFotoPackHeaderFilerGroup::RegisterObjectData()
         RegisterEntry(u"ThnData", Header->Thn()->DataStream());
 }
 
-void TXFotoDisplayFilerGroup::Create()
+namespace {
+
+// The ads of a pack-level object; null for anything else.
+TXAdvData* PackObjectAdvData(TObject* Object)
+{
+    if (auto* Display = DynamicCast<TXFotoDisplay>(Object))
+        return Display->AdvData();
+    if (auto* Info = DynamicCast<TXFotoInfo>(Object))
+        return Info->AdvData();
+    if (auto* Lumeno = DynamicCast<TXFotoLumeno>(Object))
+        return Lumeno->AdvData();
+    return nullptr;
+}
+
+} // namespace
+
+void TXFotoAdvObjectFilerGroup::Create()
 {
     inherited::Create();
-    DefaultName = u"Display";
     FAdvBytes = MakeOwned<TMemoryStream>();
 }
 
-void TXFotoDisplayFilerGroup::ObjectDataLoaded()
+void TXFotoAdvObjectFilerGroup::ObjectDataLoaded()
 {
     BindEntry(u"AdvData", FAdvBytes.get(), true);
 }
 
-bool TXFotoDisplayFilerGroup::ReadObjectData(TXRStream* Stream, TXProgress* Progress)
+bool TXFotoAdvObjectFilerGroup::ReadObjectData(TXRStream* Stream, TXProgress* Progress)
 {
     FAdvBytes->Clear();
     const bool Read = inherited::ReadObjectData(Stream, Progress);
-    if (auto* Display = DynamicCast<TXFotoDisplay>(Data))
-        DecodeAdvData(Display->AdvData(), FAdvBytes.get(), Filer && Filer->Parts()[fpPartAllRaw]);
+    DecodeAdvData(PackObjectAdvData(Data), FAdvBytes.get(), Filer && Filer->Parts()[fpPartAllRaw]);
     FAdvBytes->Clear();
     return Read;
 }
 
-void TXFotoDisplayFilerGroup::RegisterObjectData()
+void TXFotoAdvObjectFilerGroup::RegisterObjectData()
 {
-    if (auto* Display = DynamicCast<TXFotoDisplay>(Data)) {
-        EncodeAdvData(Display->AdvData(), FAdvBytes.get());
+    if (TXAdvData* AdvData = PackObjectAdvData(Data)) {
+        EncodeAdvData(AdvData, FAdvBytes.get());
         RegisterEntry(u"AdvData", FAdvBytes.get());
     }
+}
+
+void TXFotoDisplayFilerGroup::Create()
+{
+    inherited::Create();
+    DefaultName = u"Display";
 }
 
 void TXFotoInfoFilerGroup::Create()
@@ -145,6 +166,8 @@ void TXFotoFilerGroup::Create()
     WriteOptions[4] = true;
     FDisplayBytes = MakeOwned<TMemoryStream>();
     FDisplayAdvBytes = MakeOwned<TMemoryStream>();
+    FInfoAdvBytes = MakeOwned<TMemoryStream>();
+    FLumenoAdvBytes = MakeOwned<TMemoryStream>();
     FInfoBytes = MakeOwned<TMemoryStream>();
     FLumenoBytes = MakeOwned<TMemoryStream>();
     FEmpty = MakeOwned<TMemoryStream>();
@@ -186,6 +209,7 @@ void TXFotoFilerGroup::ItemDataLoaded(TObject* Item)
     }
     if (Foto->UseInfo() && (HasPart(0) || HasPart(4) || HasPart(5) || HasPart(10))) {
         BindNamed(u"Info", FInfoBytes.get());
+        BindNamed(u"InfoAdvData", FInfoAdvBytes.get());
         for (Integer I = 0; I < Entries()->Count(); ++I) {
             TXDataIndexItem* Entry = Entries()->Items(I);
             if (SameText(Entry->GetName(), u"License")) {
@@ -194,14 +218,18 @@ void TXFotoFilerGroup::ItemDataLoaded(TObject* Item)
             }
         }
     }
-    if (Foto->UseLumeno() && (HasPart(0) || HasPart(5) || HasPart(10)))
+    if (Foto->UseLumeno() && (HasPart(0) || HasPart(5) || HasPart(10))) {
         BindNamed(u"Lumeno", FLumenoBytes.get());
+        BindNamed(u"LumenoAdvData", FLumenoAdvBytes.get());
+    }
 }
 
 bool TXFotoFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex)
 {
     FDisplayBytes->Clear();
     FDisplayAdvBytes->Clear();
+    FInfoAdvBytes->Clear();
+    FLumenoAdvBytes->Clear();
     FInfoBytes->Clear();
     FLumenoBytes->Clear();
     FLicenses->Clear();
@@ -223,6 +251,7 @@ void TXFotoFilerGroup::DecodePictureObjects(TXFotoItem* Foto)
     if (Foto->UseInfo() && (HasPart(0) || HasPart(4) || HasPart(5) || HasPart(10))) {
         Foto->CreateInfo();
         DecodeInto(Foto->Info(), FInfoBytes.get());
+        DecodeAdvData(Foto->Info()->AdvData(), FInfoAdvBytes.get(), HasPart(fpPartAllRaw));
         // The texts go to the items in entry order; texts beyond the
         // items have no item to go to and are left out.
         TXLicenseTexts* License = Foto->Info()->License();
@@ -232,6 +261,7 @@ void TXFotoFilerGroup::DecodePictureObjects(TXFotoItem* Foto)
     if (Foto->UseLumeno() && (HasPart(0) || HasPart(5) || HasPart(10))) {
         Foto->CreateLumeno();
         DecodeInto(Foto->Lumeno(), FLumenoBytes.get());
+        DecodeAdvData(Foto->Lumeno()->AdvData(), FLumenoAdvBytes.get(), HasPart(fpPartAllRaw));
     }
 }
 
@@ -252,9 +282,16 @@ void TXFotoFilerGroup::RegisterItemData(TObject* Item)
     }
     Register(u"Info", ObjectOrEmpty(Foto->Info()), 0);
     Register(u"Lumeno", ObjectOrEmpty(Foto->Lumeno()), 0);
-    if (TXFotoInfoObject* Info = Foto->Info())
+    if (TXFotoInfoObject* Info = Foto->Info()) {
+        EncodeAdvData(Info->AdvData(), FInfoAdvBytes.get());
+        Register(u"InfoAdvData", FInfoAdvBytes.get(), 0);
         for (Integer I = 0; I < Info->License()->Count(); ++I)
             Register(u"License", Info->License()->Items(I), Info->License()->Items(I)->LgID());
+    }
+    if (TXFotoLumenoObject* Lumeno = Foto->Lumeno()) {
+        EncodeAdvData(Lumeno->AdvData(), FLumenoAdvBytes.get());
+        Register(u"LumenoAdvData", FLumenoAdvBytes.get(), 0);
+    }
 }
 
 bool TXFotoFilerGroup::AfterReadItem(TObject* Item, Integer Flag)

@@ -41,12 +41,12 @@ public:
     void RegisterObjectData() override;
 };
 
-// "Display", "Info", "Lumeno": the pack-level objects.
-class TXFotoDisplayFilerGroup : public TXRStreamFilerGroup {
-    X_CLASS(TXFotoDisplayFilerGroup, TXRStreamFilerGroup)
+// "Display", "Info", "Lumeno": the pack-level objects. Each one's ads
+// travel as the group's entry "AdvData" (the ads file).
+class TXFotoAdvObjectFilerGroup : public TXRStreamFilerGroup {
+    X_CLASS(TXFotoAdvObjectFilerGroup, TXRStreamFilerGroup)
 public:
     void Create() override;
-    // The display's ads travel as the entry "AdvData" (the ads file).
     void ObjectDataLoaded() override;
     bool ReadObjectData(TXRStream* Stream, TXProgress* Progress) override;
     void RegisterObjectData() override;
@@ -55,21 +55,28 @@ private:
     TOwnedPtr<TMemoryStream> FAdvBytes;
 };
 
-class TXFotoInfoFilerGroup : public TXRStreamFilerGroup {
-    X_CLASS(TXFotoInfoFilerGroup, TXRStreamFilerGroup)
+class TXFotoDisplayFilerGroup : public TXFotoAdvObjectFilerGroup {
+    X_CLASS(TXFotoDisplayFilerGroup, TXFotoAdvObjectFilerGroup)
 public:
     void Create() override;
 };
 
-class TXFotoLumenoFilerGroup : public TXRStreamFilerGroup {
-    X_CLASS(TXFotoLumenoFilerGroup, TXRStreamFilerGroup)
+class TXFotoInfoFilerGroup : public TXFotoAdvObjectFilerGroup {
+    X_CLASS(TXFotoInfoFilerGroup, TXFotoAdvObjectFilerGroup)
+public:
+    void Create() override;
+};
+
+class TXFotoLumenoFilerGroup : public TXFotoAdvObjectFilerGroup {
+    X_CLASS(TXFotoLumenoFilerGroup, TXFotoAdvObjectFilerGroup)
 public:
     void Create() override;
 };
 
 // "Images": one item record per picture, with the entries "Data",
-// "ThnData", "Display", "Info", "Lumeno" and one "License" per license
-// text; which are read depends on the filer's parts.
+// "ThnData", "Display", "Info", "Lumeno", their ads ("DisplayAdvData",
+// "InfoAdvData", "LumenoAdvData") and one "License" per license text;
+// which are read depends on the filer's parts.
 class TXFotoFilerGroup : public TXRThnImageFilerGroup {
     X_CLASS(TXFotoFilerGroup, TXRThnImageFilerGroup)
 public:
@@ -90,6 +97,8 @@ private:
     bool HasPart(size_t Part) const;
 
     TOwnedPtr<TMemoryStream> FDisplayAdvBytes;
+    TOwnedPtr<TMemoryStream> FInfoAdvBytes;
+    TOwnedPtr<TMemoryStream> FLumenoAdvBytes;
     TOwnedPtr<TMemoryStream> FDisplayBytes;
     TOwnedPtr<TMemoryStream> FInfoBytes;
     TOwnedPtr<TMemoryStream> FLumenoBytes;

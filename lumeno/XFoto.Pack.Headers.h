@@ -30,6 +30,9 @@ bool CanUseAds(TXFotoPack* Pack, TXAdvData* AdvData);
 // (the program's when it holds a showable ad of that client), or the
 // program's ads (AdvData).
 void GetFotoPackDisplayAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData);
+// The same choice for the information float: the pack's information ads
+// and the loaded picture's information object in place of the displays.
+void GetFotoPackInfoAdvData(TXFotoPackAdvRec& Rec, TXFotoPack* Pack, TXAdvData* AdvData);
 
 class TXFotoPackHeaders : public TXComponent {
     X_CLASS(TXFotoPackHeaders, TXComponent)

@@ -276,10 +276,18 @@ bool TXFotoDisplay::AssignFrom(TPersistent* Source)
     return true;
 }
 
+void TXFotoInfo::Init()
+{
+    inherited::Init();
+    FAdvData.reset(New<TXAdvData>());
+}
+
 void TXFotoInfo::Clear()
 {
     inherited::Clear();
     FCodeData.clear();
+    if (FAdvData)
+        FAdvData->Clear();
 }
 
 bool TXFotoInfo::AssignFrom(TPersistent* Source)
@@ -289,14 +297,30 @@ bool TXFotoInfo::AssignFrom(TPersistent* Source)
         return inherited::AssignFrom(Source);
     inherited::AssignFrom(Source);
     FCodeData = Other->FCodeData;
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
+}
+
+void TXFotoLumeno::Init()
+{
+    inherited::Init();
+    FAdvData.reset(New<TXAdvData>());
+}
+
+void TXFotoLumeno::Clear()
+{
+    inherited::Clear();
+    if (FAdvData)
+        FAdvData->Clear();
 }
 
 bool TXFotoLumeno::AssignFrom(TPersistent* Source)
 {
-    if (!DynamicCast<TXFotoLumeno>(Source))
+    auto* Other = DynamicCast<TXFotoLumeno>(Source);
+    if (!Other)
         return inherited::AssignFrom(Source);
     inherited::AssignFrom(Source);
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
 }
 
@@ -349,6 +373,7 @@ void TXFotoInfoObject::Init()
     FLicense.reset(New<TXLicenseTexts>(static_cast<TPersistent*>(this)));
     FPrintLink.reset(New<TXTexts>(static_cast<TPersistent*>(this)));
     FCommercialLink.reset(New<TXTexts>(static_cast<TPersistent*>(this)));
+    FAdvData.reset(New<TXAdvData>());
 }
 
 void TXFotoInfoObject::Clear()
@@ -365,6 +390,8 @@ void TXFotoInfoObject::Clear()
     FPrintEmpty = false;
     FCommercialEmpty = false;
     FAdvEmpty = true;
+    if (FAdvData)
+        FAdvData->Clear();
 }
 
 bool TXFotoInfoObject::AssignFrom(TPersistent* Source)
@@ -387,6 +414,7 @@ bool TXFotoInfoObject::AssignFrom(TPersistent* Source)
     FPrintEmpty = Other->FPrintEmpty;
     FCommercialEmpty = Other->FCommercialEmpty;
     FAdvEmpty = Other->FAdvEmpty;
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
 }
 
@@ -395,10 +423,18 @@ void TXFotoInfoObject::SetStoreData(bool Value)
     FLicense->SetItemsStoreData(Value);
 }
 
+void TXFotoLumenoObject::Init()
+{
+    inherited::Init();
+    FAdvData.reset(New<TXAdvData>());
+}
+
 void TXFotoLumenoObject::Clear()
 {
     inherited::Clear();
     FAdvEmpty = false;
+    if (FAdvData)
+        FAdvData->Clear();
 }
 
 bool TXFotoLumenoObject::AssignFrom(TPersistent* Source)
@@ -406,8 +442,11 @@ bool TXFotoLumenoObject::AssignFrom(TPersistent* Source)
     auto* Other = DynamicCast<TXFotoLumenoObject>(Source);
     if (!Other)
         return inherited::AssignFrom(Source);
+    if (Other == this)
+        return true;
     inherited::AssignFrom(Source);
     FAdvEmpty = Other->FAdvEmpty;
+    FAdvData->Assign(Other->FAdvData.get());
     return true;
 }
 

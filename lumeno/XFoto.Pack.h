@@ -7,8 +7,8 @@
 //     Name.Pack;                                  // "<data>Pictures/Sea.wfp"
 //     FotoNameToText(Name);                       // the address again
 //
-// The pack's display and each picture's display carry ads of their own
-// (`AdvData`); the information and Lumeno objects' ads are left unread.
+// The pack's display, information and Lumeno objects and each picture's
+// ones carry ads of their own (`AdvData`).
 #pragma once
 #include "rtl/StringList.h"
 #include "core/XCore.Collections.h"
@@ -202,20 +202,32 @@ private:
 class TXFotoInfo : public TXLocalizedPersistent {
     X_CLASS(TXFotoInfo, TXLocalizedPersistent)
 public:
+    void Init() override;
     void Clear() override;
     bool AssignFrom(TPersistent* Source) override;
 
     const String& CodeData() const { return FCodeData; }
     void SetCodeData(const String& Value) { FCodeData = Value; }
+    // The ads of the pack's information (the group's "AdvData" entry).
+    TXAdvData* AdvData() const { return FAdvData.get(); }
 
 private:
     String FCodeData;
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 class TXFotoLumeno : public TXLocalizedPersistent {
     X_CLASS(TXFotoLumeno, TXLocalizedPersistent)
 public:
+    void Init() override;
+    void Clear() override;
     bool AssignFrom(TPersistent* Source) override;
+
+    // Stored as the group's "AdvData" entry.
+    TXAdvData* AdvData() const { return FAdvData.get(); }
+
+private:
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 // ---- per-picture objects ----
@@ -271,8 +283,11 @@ public:
     void SetPrintEmpty(bool Value) { FPrintEmpty = Value; }
     bool CommercialEmpty() const { return FCommercialEmpty; }
     void SetCommercialEmpty(bool Value) { FCommercialEmpty = Value; }
+    // True: the pack's information ads stand for this picture's.
     bool AdvEmpty() const { return FAdvEmpty; }
     void SetAdvEmpty(bool Value) { FAdvEmpty = Value; }
+    // Stored as the picture's "InfoAdvData" entry.
+    TXAdvData* AdvData() const { return FAdvData.get(); }
 
 private:
     TOwnedPtr<TXColorTexts> FImageName;
@@ -287,19 +302,24 @@ private:
     bool FPrintEmpty = false;
     bool FCommercialEmpty = false;
     bool FAdvEmpty = true;
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 class TXFotoLumenoObject : public TXLocalizedPersistent {
     X_CLASS(TXFotoLumenoObject, TXLocalizedPersistent)
 public:
+    void Init() override;
     void Clear() override;
     bool AssignFrom(TPersistent* Source) override;
 
     bool AdvEmpty() const { return FAdvEmpty; }
     void SetAdvEmpty(bool Value) { FAdvEmpty = Value; }
+    // Stored as the picture's "LumenoAdvData" entry.
+    TXAdvData* AdvData() const { return FAdvData.get(); }
 
 private:
     bool FAdvEmpty = false;
+    TOwnedPtr<TXAdvData> FAdvData;
 };
 
 class TXFotoItemPrjObject : public TXPersistent {

@@ -13,6 +13,9 @@ TOwnedPtr<TXFotoPack> SeedPack(Integer Fotos)
     Pack->Header()->Title()->SetText(9, u"Sea");
     Pack->Header()->Thn()->DataStream()->WriteBuffer("thn", 3);
     Pack->Display()->SetSponsor(fpsFotoPack);
+    // Ads in every kind of entry that carries them.
+    for (TXAdvData* Ads : { Pack->Display()->AdvData(), Pack->Info()->AdvData(), Pack->Lumeno()->AdvData() })
+        Ads->AddBillboard(u"Float", false)->Ads()->Add()->SetName(u"pack");
     for (Integer I = 0; I < Fotos; ++I) {
         const String Name = u"Foto" + IntToStr(I);
         Pack->Header()->FotoNames()->Add(Name);
@@ -28,6 +31,9 @@ TOwnedPtr<TXFotoPack> SeedPack(Integer Fotos)
         Foto->Info()->License()->SetText(7, u"Lizenz");
         Foto->SetUseLumeno(I % 2 == 0);
         Foto->CreateLumeno();
+        Foto->Info()->AdvData()->AddBillboard(u"InfoFloat", false)->Ads()->Add()->SetName(Name);
+        if (Foto->Lumeno())
+            Foto->Lumeno()->AdvData()->AddBillboard(u"Float", false)->Ads()->Add()->SetName(Name);
     }
     return Pack;
 }

@@ -2,14 +2,11 @@
 // (the program's built-in ads, a client's), their click actions made safe,
 // and the wallpaper of a layout with ad items drawn with them.
 #include "DeskEngineFixture.h"
-#include "forms/XSpark.Maps.h"
+#include "PackAdsSupport.h"
 #include "gdi/Bitmap.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "lumeno/XFoto.Pack.Headers.h"
-#include "online/XAdv.Files.h"
-#include "online/XAdv.h"
-#include "online/defaults/XAdv.DefaultAds.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -17,40 +14,6 @@ using namespace Testing;
 using namespace LumenoTesting;
 
 namespace {
-
-// The program's ads as the data module loads them: the built-in ones.
-TOwnedPtr<TXAdv> BuiltInAds()
-{
-    TOwnedPtr<TXAdv> Adv(New<TXAdv>(static_cast<TComponent*>(nullptr)));
-    TOwnedPtr<TMemoryStream> Defaults(NewDefaultAdsStream());
-    SetVarAdvFilerIdentity(6001, 601);
-    EXPECT_TRUE(LoadAdvFile(Defaults.get(), u"/nonexistent/lumeno.adv", Adv->AdvData(), nullptr, nullptr));
-    ResetVarAdvFilerIdentity();
-    return Adv;
-}
-
-// A simple-map ad of Client on Board whose click names a program.
-void AddClientAd(TXAdvData* Data, const String& Client, const String& Board = u"Desktop2",
-    const String& Name = u"Client ad")
-{
-    TXBillboardItem* B = Data->Billboards()->FindBillboard(Board);
-    if (!B)
-        B = Data->AddBillboard(Board, false);
-    TXAdItem* Ad = B->Ads()->Add();
-    Ad->SetName(Name);
-    Ad->SetClientID(Client);
-    Ad->Part()->SetFormat(1);
-    Ad->Part()->CreateContent();
-    auto* Picture = DynamicCast<TXSimpleMapObject>(Ad->Part()->Content());
-    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(24, 8);
-    Bmp->FillRect({ 0, 0, 24, 8 }, clRed);
-    Picture->LoadFromObject(Bmp.get());
-    Picture->Hit()->SetHit(xhtExe);
-    Picture->Hit()->SetCommand(u"/bin/sh");
-    Ad->ChooseParts();
-}
 
 // "name:visible" of each ad default, in order.
 std::vector<std::string> AdDefaults(TXDDefaultList* List)
@@ -207,5 +170,156 @@ TEST(AdDefaults, APacksOwnAdsTravelInItsFileAndStandInForTheProgramsAds)
             if (D.size() > 6 && D.substr(D.size() - 6) == ":shown")
                 Shown.push_back(D.substr(0, D.size() - 6));
         EXPECT_EQ(Shown, C.Shown);
+    }
+}
+
+namespace {
+
+// Where a choice of ads came from.
+enum TAdSource { asNone, asProgram, asPack, asPicture };
+
+TAdSource SourceOf(TXAdvData* Data, TXAdvData* Program, TXAdvData* PackOwn, TXAdvData* PictureOwn)
+{
+    if (!Data)
+        return asNone;
+    if (Data == Program)
+        return asProgram;
+    if (Data == PackOwn)
+        return asPack;
+    return Data == PictureOwn ? asPicture : TAdSource(-1);
+}
+
+} // namespace
+
+TEST(AdDefaults, TheChoiceOfAdsForTheWallpaperAndTheInformationFloat)
+{
+    TOwnedPtr<TXAdv> Program = BuiltInAds();
+    TOwnedPtr<TXAdv> WithPublisher = BuiltInAds();
+    AddClientAd(WithPublisher->AdvData(), u"acme");
+    const struct {
+        const char* Name;
+        TXFotoPackUseAdv Use;
+        TXAdv* Adv; // the program's ads; null: none
+        bool PictureEmpty; // the picture's object says "use the pack's"
+        TAdSource Ads;
+        TAdSource PackAds;
+        bool Client;
+    } Cases[] = {
+        { "no ads", fpaNone, Program.get(), false, asNone, asNone, false },
+        { "the program's", fpaDefault, Program.get(), false, asProgram, asNone, false },
+        { "the program's, none given", fpaDefault, nullptr, false, asNone, asNone, false },
+        { "forced program's, none given", fpaForceDefault, nullptr, false, asNone, asNone, false },
+        { "the pack's, the picture has own", fpaFotoPack, Program.get(), false, asPicture, asNone, false },
+        { "the pack's, the picture has none", fpaFotoPack, Program.get(), true, asPack, asNone, false },
+        { "the pack's, no program ads", fpaFotoPack, nullptr, true, asNone, asNone, false },
+        { "forced pack's, no program ads", fpaForceFotoPack, nullptr, true, asPack, asNone, false },
+        { "publisher without a global ad", fpaClient, Program.get(), true, asPack, asPack, true },
+        { "publisher with a global ad", fpaClient, WithPublisher.get(), false, asProgram, asPicture, true },
+        { "publisher, no program ads", fpaClientXX, nullptr, true, asNone, asNone, false },
+        { "forced publisher, no program ads", fpaForceClientXX, nullptr, false, asPicture, asPicture, true },
+        { "forced publisher with a global ad", fpaForceClient, WithPublisher.get(), true, asProgram, asPack, true },
+    };
+    using TChoice = void (*)(TXFotoPackAdvRec&, TXFotoPack*, TXAdvData*);
+    const struct {
+        const char* Name;
+        TChoice Choose;
+        bool Info;
+    } Kinds[] = { { "wallpaper", GetFotoPackDisplayAdvData, false }, { "information", GetFotoPackInfoAdvData, true } };
+    for (const auto& K : Kinds)
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(K.Name) + ": " + C.Name);
+            TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Ads", { "a" }));
+            Pack->Header()->SetUseAdv(C.Use);
+            Pack->Header()->SetPublisherID(u"acme");
+            Pack->Fotos()->Items(0)->Display()->SetAdvEmpty(K.Info || C.PictureEmpty);
+            Pack->Fotos()->Items(0)->Info()->SetAdvEmpty(!K.Info || C.PictureEmpty);
+            Pack->CurrentFoto()->Assign(Pack->Fotos()->Items(0));
+            TXFotoItem* Foto = Pack->CurrentFoto();
+            TXAdvData* PackOwn = K.Info ? Pack->Info()->AdvData() : Pack->Display()->AdvData();
+            TXAdvData* PictureOwn = K.Info ? Foto->Info()->AdvData() : Foto->Display()->AdvData();
+            TXAdvData* Given = C.Adv ? C.Adv->AdvData() : nullptr;
+            TXFotoPackAdvRec Rec;
+            Rec.Client = u"stale";
+            K.Choose(Rec, Pack.get(), Given);
+            EXPECT_EQ(SourceOf(Rec.AdvData, Given, PackOwn, PictureOwn), C.Ads);
+            EXPECT_EQ(SourceOf(Rec.PackAdvData, Given, PackOwn, PictureOwn), C.PackAds);
+            EXPECT_EQ(Rec.Client, C.Client ? u"acme" : u"");
+        }
+    // A picture without an information object takes the pack's.
+    TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Ads", { "a" }));
+    Pack->Header()->SetUseAdv(fpaForceFotoPack);
+    TXFotoPackAdvRec Rec;
+    GetFotoPackInfoAdvData(Rec, Pack.get(), nullptr);
+    EXPECT_EQ(Rec.AdvData, Pack->Info()->AdvData());
+    GetFotoPackInfoAdvData(Rec, nullptr, Program->AdvData());
+    EXPECT_EQ(Rec.AdvData, nullptr);
+}
+
+TEST(AdDefaults, InformationAndLumenoAdsTravelInThePackFile)
+{
+    Testing::TTempFolder Folder("lumeno-pack-info-ads");
+    const String File = Folder.File("info.wfp");
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Informed", { "a", "b" }));
+        AddClientAd(Pack->Info()->AdvData(), u"", u"InfoFloat", u"Pack info ad");
+        AddClientAd(Pack->Lumeno()->AdvData(), u"", u"Float", u"Pack Lumeno ad");
+        TXFotoItem* B = Pack->Fotos()->Items(1);
+        B->Info()->SetAdvEmpty(false);
+        AddClientAd(B->Info()->AdvData(), u"", u"InfoFloat", u"Picture info ad");
+        AddClientAd(B->Lumeno()->AdvData(), u"", u"Float", u"Picture Lumeno ad");
+        ASSERT_TRUE(SaveFotoPackFile(File, Pack.get()));
+    }
+    auto AdName = [](TXAdvData* Data, const Char* Board) -> std::string {
+        TXBillboardItem* B = Data ? Data->Billboards()->FindBillboard(Board) : nullptr;
+        if (!B || B->Ads()->Count() != 1)
+            return "-";
+        return U8(B->Ads()->Items(0)->Name()) + (B->Ads()->Items(0)->ChosenPart() ? "" : " (no part)");
+    };
+    // Each part reads the groups it names, ads included.
+    const struct {
+        Integer Part;
+        const char* PackInfo;
+        const char* PackLumeno;
+    } Parts[] = {
+        { fpPartAll, "Pack info ad", "Pack Lumeno ad" },
+        { fpPartAllRaw, "Pack info ad", "Pack Lumeno ad" },
+        { fpPartDisplay, "-", "-" },
+        { fpPartInfo, "Pack info ad", "-" },
+        { fpPartLumeno, "Pack info ad", "Pack Lumeno ad" },
+    };
+    for (const auto& P : Parts) {
+        SCOPED_TRACE(P.Part);
+        TOwnedPtr<TXFotoPack> Pack = NewPack();
+        ASSERT_TRUE(LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Pack.get(), P.Part));
+        EXPECT_EQ(AdName(Pack->Info()->AdvData(), u"InfoFloat"), P.PackInfo);
+        EXPECT_EQ(AdName(Pack->Lumeno()->AdvData(), u"Float"), P.PackLumeno);
+        if (P.Part == fpPartAll) {
+            TXFotoItem* B = Pack->Fotos()->Items(1);
+            EXPECT_EQ(AdName(B->Info()->AdvData(), u"InfoFloat"), "Picture info ad");
+            EXPECT_EQ(AdName(B->Lumeno()->AdvData(), u"Float"), "Picture Lumeno ad");
+            EXPECT_EQ(AdName(Pack->Fotos()->Items(0)->Info()->AdvData(), u"InfoFloat"), "-");
+        }
+    }
+    // One picture: the full read has its information and Lumeno ads, the
+    // display read has no information object at all.
+    TOwnedPtr<TXtmpFotoCollection> One(New<TXtmpFotoCollection>(static_cast<TPersistent*>(nullptr)));
+    ASSERT_TRUE(LoadFotoPackFile(File, TXFotoPackImageFiler::StaticClass(), One.get(), 1));
+    ASSERT_EQ(One->Count(), 1);
+    EXPECT_EQ(AdName(One->Items(0)->Info()->AdvData(), u"InfoFloat"), "Picture info ad");
+    EXPECT_EQ(AdName(One->Items(0)->Lumeno()->AdvData(), u"Float"), "Picture Lumeno ad");
+    ASSERT_TRUE(LoadFotoPackFile(File, TXFotoPackDisplayImageFiler::StaticClass(), One.get(), 1));
+    ASSERT_EQ(One->Count(), 1);
+    EXPECT_EQ(One->Items(0)->Info(), nullptr);
+
+    // The information float's choice for picture b of a publisher's pack:
+    // the picture's own information ads; picture a: the pack's.
+    TOwnedPtr<TXFotoPack> Pack = NewPack();
+    ASSERT_TRUE(LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Pack.get(), fpPartAll));
+    Pack->Header()->SetUseAdv(fpaForceFotoPack);
+    TXFotoPackAdvRec Rec;
+    for (Integer I : { 0, 1 }) {
+        Pack->CurrentFoto()->Assign(Pack->Fotos()->Items(I));
+        GetFotoPackInfoAdvData(Rec, Pack.get(), nullptr);
+        EXPECT_EQ(AdName(Rec.AdvData, u"InfoFloat"), I == 0 ? "Pack info ad" : "Picture info ad");
     }
 }

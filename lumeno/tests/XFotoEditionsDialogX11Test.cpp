@@ -127,6 +127,23 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
             ASSERT_NE(CheckOf(u"coast"), nullptr);
             EXPECT_TRUE(CheckOf(u"coast")->Checked()); // as the settings say
             EXPECT_FALSE(Dialog->Form()->ShowTaskBar());
+            // Every panel lies inside its group, whose height fits them all.
+            ASSERT_EQ(Dialog->Panels()->Groups()->Count(), 1);
+            TXIPanelList* Group = Dialog->Panels()->Groups()->GetItem(0);
+            ASSERT_EQ(Group->Count(), 3);
+            ASSERT_NE(Group->GroupPanel(), nullptr);
+            for (Integer I = 0; I < Group->Count(); ++I) {
+                TXIPanel* P = Group->Items(I);
+                EXPECT_TRUE(P->Visible());
+                EXPECT_GE(P->Top(), I == 0 ? 0 : Group->Items(I - 1)->Top() + Group->Items(I - 1)->Height());
+                EXPECT_LE(P->Top() + P->Height(), Group->GroupPanel()->Height()) << Dpi << " panel " << I;
+            }
+            // The box shows the whole group, or scrolls as far as its end.
+            auto* Box = DynamicCast<TScrollingWinControl>(Dialog->Panels()->Host());
+            ASSERT_NE(Box, nullptr);
+            const Integer End = Group->GroupPanel()->Top() + Group->GroupPanel()->Height();
+            EXPECT_GE(Box->VertScrollBar()->IsScrollBarVisible() ? Box->VertScrollBar()->Range() : Box->ClientHeight(),
+                End);
             SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");
             CheckOf(u"city")->SetChecked(Dpi == 144);
             CheckOf(u"winter")->SetChecked(false);

@@ -1,6 +1,7 @@
 // The download dialog on an X server of the tests' own, fed by a real
-// download of 50 MB from the loopback server: progress, a refused close
-// box, a cancel, and pictures of it at 96 and 144 dpi.
+// download of 50 MB from the loopback server: progress, a close box
+// (asked as a window manager asks) refused, a cancel, and pictures of it
+// at 96 and 144 dpi.
 #include "NetTestSupport.h"
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
@@ -8,6 +9,7 @@
 #include "graphics/XSpark.VCL.h"
 #include "online/XNetD.h"
 #include "vcl/tests/X11Session.h"
+#include "vcl/tests/X11TestClient.h"
 #include <atomic>
 #include <thread>
 
@@ -85,8 +87,12 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         ASSERT_TRUE(F);
         EXPECT_TRUE(F->Visible());
         EXPECT_EQ(F->ClientWidth(), MulDiv(448, Dpi, 96));
-        // Progress shows: the file's name, a position, sizes and the speed.
-        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 20 && Sent > 5'000'000; }, 20000));
+        // Progress shows and moves: the file's name, a position, sizes and
+        // the speed.
+        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 0; }, 20000));
+        const Integer First = F->Progress->Position();
+        ASSERT_TRUE(
+            Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }, 20000));
         EXPECT_NE(U8(F->FileLabel->Caption()).find("photos.wft"), std::string::npos);
         EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos) << U8(F->StatusLabel->Caption());
         EXPECT_NE(U8(F->SpeedLabel->Caption()).find("KB/s"), std::string::npos);
@@ -95,15 +101,20 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         SavePicture(F->Handle(), "net-download-dialog-" + std::to_string(Dpi) + ".png");
 
         // The close box is refused while the dialog may not be cancelled.
-        SendMessage(F->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        const unsigned long Window = Session->X().XWindowOf(F->Handle());
+        ASSERT_TRUE(SendDeleteWindow(Server->Display(), Window));
         Session->Settle();
         EXPECT_TRUE(F->Visible());
         EXPECT_TRUE(Rig.Ends.empty());
 
-        // Once it may, the cancel button ends the download: 30, the old file kept.
+        // Once it may, the close box (at 96) or the cancel button (at 144)
+        // ends the download: 30, the old file kept.
         D->SetCanCancel(true);
         EXPECT_TRUE(F->CancelButton->Enabled());
-        F->CancelButton->Click();
+        if (Dpi == 96)
+            ASSERT_TRUE(SendDeleteWindow(Server->Display(), Window));
+        else
+            F->CancelButton->Click();
         ASSERT_TRUE(Session->PumpUntil([&] { return !Rig.Ends.empty(); }, 20000));
         EXPECT_EQ(Rig.Ends[0].Code, 30);
         EXPECT_LT(Sent.load(), 50'000'000);

@@ -4,6 +4,7 @@
 #include "forms/XITOCPanels.h"
 #include "gdi/Picture.h"
 #include "graphics/XSpark.VCL.Buttons.h"
+#include "graphics/XSpark.VCL.h"
 #include "graphics/XSpark.VCL.Labels.h"
 #include "vcl/Forms.h"
 #include "vcl/tests/ControlTestSupport.h"
@@ -61,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
         FreeAndNil(Gear);
         Toc.reset();
         Groups.reset();
@@ -110,6 +113,15 @@ protected:
     TXITocPanel* PanelOf(Integer G, Integer I)
     {
         return static_cast<TXITocPanel*>(Gear->Groups()->GetItem(G)->Items(I));
+    }
+
+    // The host takes the message font of the DPI, as the program's forms
+    // do (framework forms start with the first shared font).
+    void HostAtDpi(Integer Dpi)
+    {
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        Form->SetFont(SharedFonts(0));
     }
 
     TXITocPanels* Gear = nullptr;
@@ -271,6 +283,7 @@ TEST_F(TocPanels, GalleryTocBox)
 {
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
+        HostAtDpi(Dpi);
         Toc->Clear();
         Groups->Clear();
         FillTable();
@@ -294,6 +307,7 @@ TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
 {
     for (Integer Dpi : { 96, 144 }) {
         TScopedDpi Scoped(Dpi);
+        HostAtDpi(Dpi);
         Toc->Clear();
         Groups->Clear();
         FillTable();
