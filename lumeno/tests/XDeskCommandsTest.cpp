@@ -16,6 +16,7 @@
 #include "lumeno/XFoto.Dlgs.Images.h"
 #include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "online/XAdv.Content.h"
 #include "graphics/XSpark.VCL.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
@@ -564,4 +565,27 @@ TEST_F(DeskCommands, DeleteFromAThumbnailButton)
     EXPECT_FALSE(std::filesystem::exists(Pictures("Hills.wfp")));
     EXPECT_TRUE(std::filesystem::exists(Pictures("Sea.wfp")));
     EXPECT_EQ(GroupsAfter, 1);
+}
+
+// The credits' float takes the pack's information ads while the pack is
+// loaded and lets go of them when the pack is released.
+TEST_F(DeskCommands, TheCreditsFloatLetsGoOfThePacksAds)
+{
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Aaa", { "Fir" }));
+        Pack->Header()->SetUseAdv(fpaForceFotoPack);
+        Pack->Header()->SetPublisherID(u"acme");
+        ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Ads.wfp")), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    TXAdvContent* Content = Engine->Monitors()->Items(0)->InfoFloat()->AdvContent();
+    TXAdvData* Seen = nullptr;
+    Content->OnShowAd = [&](TObject*) { Seen = Content->AdvData(); };
+    Command(u"copyright", 0, u"<data>Pictures/Ads.wfp!Fir");
+    EXPECT_TRUE(Info()->IsVisible());
+    // Released with the pack (the settings are closed).
+    EXPECT_EQ(Engine->LoadedPack(), nullptr);
+    EXPECT_EQ(Content->AdvData(), nullptr);
+    EXPECT_EQ(Seen, nullptr) << "the pack has no ad to show";
+    Content->OnShowAd = nullptr;
 }
