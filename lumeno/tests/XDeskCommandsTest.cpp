@@ -18,6 +18,7 @@
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "online/XAdv.Content.h"
 #include "graphics/XSpark.VCL.h"
+#include "graphics/tests/ScopedDpi.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -44,6 +45,15 @@ protected:
     void SetUp() override
     {
         DeskEngine::SetUp();
+        if (Dpi != 96) {
+            // One wide monitor of that resolution; the windows are made at it.
+            TMonitorDesc Wide = Monitor({ 0, 0, 1280, 900 }, true);
+            Wide.DpiX = Wide.DpiY = UINT(Dpi);
+            Screen.SetMonitors({ Wide });
+            ScopedDpi = std::make_unique<TScopedDpi>(Dpi);
+            ::Screen->SetPixelsPerInch(Dpi);
+            InitSharedFonts();
+        }
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
         WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
         SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
@@ -96,6 +106,9 @@ protected:
     TModalScript Player;
     // A box nobody expects is answered, never waited for.
     TMessageBoxRecorder Unexpected;
+    // The screen's resolution the next SetUp makes the engine at.
+    Integer Dpi = 96;
+    std::unique_ptr<TScopedDpi> ScopedDpi;
 };
 
 // The visible form's button with Tag under a frame of class Frame, clicked.
@@ -495,15 +508,6 @@ TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
 // demo pack's pictures, at 96 and 144 dpi, for a person to look at.
 TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
 {
-    std::filesystem::copy_file(X_DEMO_PACK, Pictures("Demo.wfp"));
-    Headers->ScanAll(nullptr);
-    const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
-    ASSERT_GE(Demo, 0);
-    const String First = Headers->Items(Demo)->FotoAddress(0);
-    // Only the demo pack on monitor 0, so the strip shows its pictures.
-    for (Integer I = 0; I < Headers->Count(); ++I)
-        if (I != Demo)
-            FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
     const auto Save = [](TWinControl* Window, const std::string& Name) {
         Pump();
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
@@ -511,20 +515,34 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
         SaveLumenoPicture(Bmp.get(), Name);
     };
     ::LoadEnglishWords();
-    for (const Integer Dpi : { 96, 144 }) {
-        SCOPED_TRACE(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        InitSharedFonts();
+    for (const Integer Resolution : { 96, 144 }) {
+        SCOPED_TRACE(Resolution);
+        // A fresh engine: its windows are made at this resolution.
+        Dpi = Resolution;
+        TearDown();
+        SetUp();
+        std::filesystem::copy_file(
+            X_DEMO_PACK, Pictures("Demo.wfp"), std::filesystem::copy_options::overwrite_existing);
+        Headers->ScanAll(nullptr);
+        const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
+        ASSERT_GE(Demo, 0);
+        const String First = Headers->Items(Demo)->FotoAddress(0);
+        // Only the demo pack on monitor 0, so the strip shows its pictures.
+        for (Integer I = 0; I < Headers->Count(); ++I)
+            if (I != Demo)
+                FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
         Command(u"copyright", 0, First);
         ASSERT_TRUE(Info()->IsVisible());
-        Save(Info()->Form(), "desk-credits-" + std::to_string(Dpi) + ".png");
+        Save(Info()->Form(), "desk-credits-" + std::to_string(Resolution) + ".png");
         Info()->CloseDialog(1);
         Command(u"photo");
         ASSERT_TRUE(Engine->ThnDialog()->IsVisible());
         EXPECT_EQ(Engine->ThnDialog()->Images()->Count(), Headers->Items(Demo)->FotoCount());
-        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Dpi) + ".png");
+        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Resolution) + ".png");
         Engine->ThnDialog()->CloseDialog(1);
     }
+    Dpi = 96;
+    ScopedDpi.reset();
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
 }
