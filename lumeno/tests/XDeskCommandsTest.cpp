@@ -607,3 +607,23 @@ TEST_F(DeskCommands, TheCreditsFloatLetsGoOfThePacksAds)
     EXPECT_EQ(Seen, nullptr) << "the pack has no ad to show";
     Content->OnShowAd = nullptr;
 }
+
+// "my_images" from the open settings (the Images page's button) starts the
+// companion program and closes the settings.
+TEST_F(DeskCommands, MyImagesClosesTheSettings)
+{
+    const std::filesystem::path Folder = Temp / "program";
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / "mylumeno") << "#!/bin/sh\n";
+    std::filesystem::permissions(Folder / "mylumeno", std::filesystem::perms::owner_all);
+    bool Open = false;
+    Player.Start({ [&] {
+        Open = Engine->SettingsOpen;
+        Command(u"my_images");
+    } });
+    Engine->ShowSettings(0);
+    WaitForStartedPrograms();
+    EXPECT_TRUE(Open);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_FALSE(Engine->SettingsOpen);
+}
