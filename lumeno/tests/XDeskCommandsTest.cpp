@@ -11,6 +11,7 @@
 #include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Images.h"
@@ -545,6 +546,8 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
     ScopedDpi.reset();
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
+    // The other tests of the program draw without a word table.
+    Lg()->Words()->Clear();
 }
 
 // The Delete button of a thumbnail on the Images page: the pack goes when
