@@ -338,6 +338,21 @@ TEST_F(DeskCommands, TheCreditsAreCentredOnTheirMonitor)
     EXPECT_EQ(Form->Left(), 1024 + (1280 - Form->Width()) / 2);
     // No float shows: the gap of 8 stays above the dialog.
     EXPECT_EQ(Form->Top(), (1024 - (Form->Height() + 8)) / 2 + 8);
+    // A float of 61 lies above the dialog, 8 apart, both centred.
+    TXContentForm* Float = Engine->Monitors()->Items(1)->InfoFloat()->GetContentForm();
+    ASSERT_NE(Float, nullptr);
+    Float->SetBounds(0, 0, 301, 61);
+    Float->Show();
+    Integer Left = 0, Top = 0;
+    Engine->PlaceInfo(1, Left, Top);
+    const Integer FloatTop = (1024 - (Form->Height() + 61 + 8)) / 2;
+    EXPECT_EQ(Float->Top(), FloatTop);
+    EXPECT_EQ(Float->Left(), 1024 + (1280 - 301) / 2);
+    EXPECT_EQ(Top, FloatTop + 61 + 8);
+    EXPECT_EQ(Left, 1024 + (1280 - Form->Width()) / 2);
+    // The float goes with the dialog.
+    Info(1)->CloseDialog(1);
+    EXPECT_FALSE(Float->Visible());
 }
 
 // A pack that forces its credits shows them at the render until the
