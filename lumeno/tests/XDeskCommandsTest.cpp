@@ -4,6 +4,7 @@
 // companion program.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
+#include "PackAdsSupport.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
 #include "calendar_designs/XVGears.h"
@@ -644,4 +645,33 @@ TEST_F(DeskCommands, MyImagesClosesTheSettings)
     EXPECT_TRUE(Open);
     EXPECT_TRUE(Player.Done());
     EXPECT_FALSE(Engine->SettingsOpen);
+}
+
+// With the program's ads the credits' float shows an ad of its billboard
+// above the dialog.
+TEST_F(DeskCommands, TheCreditsShowTheProgramsAdAbove)
+{
+    TOwnedPtr<TXAdv> Ads = BuiltInAds();
+    AddClientAd(Ads->AdvData(), u"", u"InfoFloat", u"Info ad", clBlue);
+    Engine->SetAdv(Ads.get());
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Aaa", { "Fir" }));
+        Pack->Header()->SetUseAdv(fpaDefault);
+        ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Ads.wfp")), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    Command(u"copyright", 0, u"<data>Pictures/Ads.wfp!Fir");
+    ASSERT_TRUE(Info()->IsVisible());
+    TXAdvFloat* Float = Engine->Monitors()->Items(0)->InfoFloat();
+    TXContentForm* F = Float->GetContentForm();
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(Float->AdvContent()->AdvData(), Ads->AdvData());
+    EXPECT_TRUE(F->Visible());
+    EXPECT_NE(Float->ContentControl(), nullptr);
+    EXPECT_FALSE(Float->AdvContent()->CurrentAd()->DisplayName().empty());
+    // The dialog lies right below the float (8 apart).
+    EXPECT_EQ(Info()->Form()->Top(), F->Top() + F->Height() + 8);
+    Info()->CloseDialog(1);
+    EXPECT_FALSE(F->Visible());
+    Engine->SetAdv(nullptr);
 }
