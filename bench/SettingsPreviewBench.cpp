@@ -9,6 +9,7 @@
 //   for its thumbnails, one group of panels per pack) beside vipsthumbnail
 //   making the thumbnails of the same 2000 pictures.
 #include "BenchSupport.h"
+#include "DeskBench.h"
 #include "core/XCore.Clock.h"
 #include "core/XSpark.App.h"
 #include "gdi/JpegImage.h"
@@ -34,9 +35,9 @@ namespace fs = std::filesystem;
 
 XBench::TRatios Ratios;
 
-constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
+using XBench::MonitorHeight;
+using XBench::MonitorWidth;
 constexpr Integer Packs = 40, PicturesPerPack = 50;
-const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
 
 TOwnedPtr<TMemoryStream> Jpeg(Integer W, Integer H)
 {
@@ -49,49 +50,17 @@ TOwnedPtr<TMemoryStream> Jpeg(Integer W, Integer H)
     return Bytes;
 }
 
-// The engine as the program wires it on one 4K monitor, the settings'
-// design window made, and the packs of the Images page in the data folder.
-struct TScene {
-    Testing::TTempFolder Folder { "settings-preview-bench" };
-    THeadlessPresenter Screen;
-    TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXTemplatesBox> Layouts { New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXImagesBox> Images { New<TXImagesBox>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXFotoPackHeaders> Headers { New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXWInitFotoPacks> InitPacks { New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXFotoDeskEngine> Engine { New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)) };
+// The engine on one 4K monitor, the settings' design window made, and the
+// packs of the Images page in the data folder.
+struct TScene : XBench::TDeskEngineScene {
     // The picture as the preview keeps it and the month layer over it.
     cairo_surface_t* Picture = nullptr;
     cairo_surface_t* Month = nullptr;
     fs::path Originals;
 
     TScene()
+        : TDeskEngineScene("settings-preview-bench", 1)
     {
-        const fs::path Bin = fs::path(X_DEMO_PACK).parent_path().parent_path();
-        QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
-        QVApp()->SetDataFolder(Folder.File("data") + u"/");
-        fs::create_directories(Folder / "data" / "Pictures");
-        TMonitorDesc A;
-        A.Bounds = { 0, 0, MonitorWidth, MonitorHeight };
-        A.WorkArea = A.Bounds;
-        A.Primary = true;
-        Screen.SetMonitors({ A });
-        Ini->SetDefaults();
-        LoadLayoutTemplates(Layouts.get());
-        LoadControlImages(Images.get());
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
-        Headers->ScanAll(nullptr);
-        Engine->InitEngine();
-        Ini->Desktop()->Monitors()->Items(0)->Design()->SetLayoutID(u"1_s");
-        Ini->Desktop()->Monitors()->Items(0)->FotoPack()->SetActiveImage(DemoAddress);
-        Engine->UpdateMonitors();
-        Engine->FireClock();
         // The design window as the settings make it, its page made once.
         Ini->Desktop()->CopyDesignsToEditSets();
         Engine->Monitors()->Items(0)->DesignForm()->SetDynamicDlg(false);
@@ -107,22 +76,14 @@ struct TScene {
         cairo_surface_mark_dirty(Picture);
         Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
         cairo_t* Cr = cairo_create(Month);
-        cairo_set_source_rgba(Cr, 0.2, 0.25, 0.35, 0.55);
-        cairo_paint(Cr);
-        cairo_set_source_rgb(Cr, 1, 1, 1);
-        cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(Cr, 56);
-        for (int D = 1; D <= 31; ++D) {
-            const int Cell = D + 3;
-            cairo_move_to(Cr, 40 + (Cell % 7) * 150, 160 + (Cell / 7) * 100);
-            cairo_show_text(Cr, std::to_string(D).c_str());
-        }
+        XBench::DrawMonthPanel(Cr, 0, 0);
         cairo_destroy(Cr);
 
         WritePacks();
     }
     ~TScene()
     {
+        Engine->SettingsOpen = false;
         cairo_surface_destroy(Picture);
         cairo_surface_destroy(Month);
     }
@@ -228,18 +189,5 @@ BENCHMARK(BM_FillTheImagesPage)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
-        TScene Made;
-        Scene = &Made;
-        benchmark::RunSpecifiedBenchmarks();
-        Scene->Engine->SettingsOpen = false;
-        Scene = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Scene, Ratios);
 }

@@ -10,6 +10,7 @@
 //   and painted on each monitor's half, the panel and the month's days
 //   drawn, the PNG written.
 #include "BenchSupport.h"
+#include "DeskBench.h"
 #include "core/XCore.Clock.h"
 #include "core/XSpark.App.h"
 #include "gdi/JpegImage.h"
@@ -32,54 +33,19 @@ namespace fs = std::filesystem;
 
 XBench::TRatios Ratios;
 
-constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
-const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
+using XBench::DemoAddress;
+using XBench::MonitorHeight;
+using XBench::MonitorWidth;
 
-// The engine as the program wires it, on a headless screen of two
-// monitors side by side, writing into a folder of its own.
-struct TDesk {
-    Testing::TTempFolder Folder { "wallpaper-bench" };
-    THeadlessPresenter Screen;
-    TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXTemplatesBox> Layouts { New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXImagesBox> Images { New<TXImagesBox>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXFotoPackHeaders> Headers { New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXWInitFotoPacks> InitPacks { New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)) };
-    TOwnedPtr<TXFotoDeskEngine> Engine { New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)) };
+// The engine on two monitors side by side, the picture and the month
+// panel of the references as files.
+struct TDesk : XBench::TDeskEngineScene {
     fs::path Photo;
     fs::path Panel;
 
     TDesk()
+        : TDeskEngineScene("wallpaper-bench", 2)
     {
-        const fs::path Bin = fs::path(X_DEMO_PACK).parent_path().parent_path();
-        QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
-        QVApp()->SetDataFolder(Folder.File("data") + u"/");
-        fs::create_directories(Folder / "data");
-        TMonitorDesc A, B;
-        A.Bounds = { 0, 0, MonitorWidth, MonitorHeight };
-        A.WorkArea = A.Bounds;
-        A.Primary = true;
-        B.Bounds = { MonitorWidth, 0, 2 * MonitorWidth, MonitorHeight };
-        B.WorkArea = B.Bounds;
-        Screen.SetMonitors({ A, B });
-        Ini->SetDefaults();
-        LoadLayoutTemplates(Layouts.get());
-        LoadControlImages(Images.get());
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
-        Headers->ScanAll(nullptr);
-        Engine->InitEngine();
-        for (Integer M = 0; M < 2; ++M) {
-            Ini->Desktop()->Monitors()->Items(M)->Design()->SetLayoutID(u"1_s");
-            Ini->Desktop()->Monitors()->Items(M)->FotoPack()->SetActiveImage(DemoAddress);
-        }
-        Engine->UpdateMonitors();
-        Engine->FireClock();
         // The same picture for the others, as the file it is in the pack.
         Engine->LoadFoto(DemoAddress, fpPartDisplay);
         Photo = Folder / "photo.jpg";
@@ -93,31 +59,15 @@ struct TDesk {
         DrawPanel(Panel);
     }
 
-    // The month panel: a translucent box with a title and 31 days.
+    // The month panel as a picture of its own.
     static void DrawPanel(const fs::path& File)
     {
         cairo_surface_t* S = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
         cairo_t* Cr = cairo_create(S);
-        Month(Cr, 0, 0);
+        XBench::DrawMonthPanel(Cr, 0, 0);
         cairo_destroy(Cr);
         cairo_surface_write_to_png(S, File.c_str());
         cairo_surface_destroy(S);
-    }
-    static void Month(cairo_t* Cr, double X, double Y)
-    {
-        cairo_set_source_rgba(Cr, 0.2, 0.25, 0.35, 0.55);
-        cairo_rectangle(Cr, X, Y, 1100, 700);
-        cairo_fill(Cr);
-        cairo_set_source_rgb(Cr, 1, 1, 1);
-        cairo_select_font_face(Cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(Cr, 56);
-        cairo_move_to(Cr, X + 30, Y + 70);
-        cairo_show_text(Cr, "March 2024");
-        for (int D = 1; D <= 31; ++D) {
-            const int Cell = D + 3;
-            cairo_move_to(Cr, X + 40 + (Cell % 7) * 150, Y + 160 + (Cell / 7) * 100);
-            cairo_show_text(Cr, std::to_string(D).c_str());
-        }
     }
 };
 TDesk* Desk = nullptr;
@@ -162,7 +112,7 @@ double Cairo()
             cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_GOOD);
             cairo_paint(Cr);
             cairo_restore(Cr);
-            TDesk::Month(Cr, M * MonitorWidth + 2600, 60);
+            XBench::DrawMonthPanel(Cr, M * MonitorWidth + 2600, 60);
         }
         cairo_destroy(Cr);
         cairo_surface_write_to_png(Out, (Desk->Folder.Path() / "cairo.png").c_str());
@@ -195,17 +145,5 @@ BENCHMARK(BM_RenderWallpaperOfTwo4KMonitors)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    InitializeUnits();
-    {
-        TManualClock Clock(EncodeDateTime(2024, 3, 20, 9, 0, 0, 0));
-        TDesk Scene;
-        Desk = &Scene;
-        benchmark::RunSpecifiedBenchmarks();
-        Desk = nullptr;
-    }
-    benchmark::Shutdown();
-    Ratios.Print();
-    FinalizeUnits();
-    return 0;
+    return XBench::RunHeadlessScene(argc, argv, Desk, Ratios);
 }

@@ -3,7 +3,10 @@
 // layout).
 #pragma once
 #include "rtl/Types.h"
+#include <functional>
 #include <span>
+
+class TXTemplatesBox;
 
 struct TXDesignTemplate {
     const char* Name;
@@ -14,3 +17,9 @@ struct TXDesignTemplate {
 std::span<const TXDesignTemplate> DesignTemplates();
 // The text of the layout Name (compared exactly); empty when there is none.
 String DesignTemplateText(StringView Name);
+// Whether Name is a wallpaper layout's: a number, alone or followed by
+// "_s" or "_q_j".
+bool IsWallpaperLayoutName(const char* Name);
+// Box holds the shipped templates Wanted takes, one template item per
+// page, named after it.
+void LoadDesignTemplates(TXTemplatesBox* Box, const std::function<bool(const char* Name)>& Wanted);

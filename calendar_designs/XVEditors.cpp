@@ -139,7 +139,9 @@ void TXVCustomEditorFre::StoreData()
     Object->SetDescriptionTitle(Lines->Count() > 0 ? Lines->Strings(0) : String());
     TXStreamObject* Description = Object->Description();
     Description->DataStream()->Clear();
-    FEditorFrame->SaveToStream(Description->DataStream());
+    // An empty editor leaves an empty description, not rich text of nothing.
+    if (Edit()->GetTextLength() > 0)
+        FEditorFrame->SaveToStream(Description->DataStream());
     Description->SetSize(Description->DataStream()->Size());
 }
 

@@ -141,8 +141,8 @@ void TXVEventStartFre::LoadData()
             if (DateOf(Start->DDate()) > DateOf(End->DDate()))
                 End->SetDDate(DateOf(Start->DDate()) + TimeOf(End->DDate()));
             // An all-day entry's times are unused: only its days can differ.
-            const bool OwnEnd = Start->DateOnly() ? DateOf(Start->DDate()) != DateOf(End->DDate())
-                                                  : Start->DDate() != End->DDate();
+            const bool OwnEnd =
+                Start->DateOnly() ? DateOf(Start->DDate()) != DateOf(End->DDate()) : Start->DDate() != End->DDate();
             FEndChk->SetChecked(OwnEnd);
             const TDateTime Shown = OwnEnd ? End->DDate() : Start->DDate();
             FEndDatePicker->SetDateTime(Shown);
@@ -359,8 +359,7 @@ void TXVHolidayDetailsFre::ColorBoxChange(TObject* Sender)
             ShowCells(Event->BgColor(), Event->TextColor());
         }
         break;
-    default:
-        break;
+    default: break;
     }
     ControlChanged();
 }
@@ -426,8 +425,8 @@ void TXVEventRepeatFre::Create(TComponent* AOwner)
 TXVDataSkinFre* TXVEventRepeatFre::SetGear(TXVTreeGear* Gear)
 {
     inherited::SetGear(Gear);
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FHourlyFrame, FDailyFrame, FWeeklyFrame,
-             FMonthlyFrame })
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FHourlyFrame, FDailyFrame, FWeeklyFrame, FMonthlyFrame })
         Frame->SetGear(Gear);
     return this;
 }

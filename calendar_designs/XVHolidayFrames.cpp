@@ -78,24 +78,31 @@ void TXVHolidayFre::Create(TComponent* AOwner)
 
 void TXVHolidayFre::BeforeDestruction()
 {
+    ReleaseGear();
+    inherited::BeforeDestruction();
+}
+
+void TXVHolidayFre::ReleaseGear()
+{
     if (TXVTreeGear* G = Gear()) {
         G->OnObjectSelected = nullptr;
         G->OnStoreObject = nullptr;
         G->OnChangeIcon = nullptr;
     }
-    inherited::BeforeDestruction();
 }
 
 TXVDataSkinFre* TXVHolidayFre::SetGear(TXVTreeGear* Gear)
 {
+    if (Gear != this->Gear())
+        ReleaseGear();
     if (Gear) {
         Gear->OnObjectSelected = [this](TObject*) { LoadData(); };
         Gear->OnStoreObject = [this](TObject*) { StoreData(); };
         Gear->OnChangeIcon = [this](TObject* Sender) { FSummaryFrame->EventImageClick(Sender); };
     }
     inherited::SetGear(Gear);
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame })
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame })
         Frame->SetGear(Gear);
     LoadData();
     return this;
@@ -104,8 +111,8 @@ TXVDataSkinFre* TXVHolidayFre::SetGear(TXVTreeGear* Gear)
 void TXVHolidayFre::LoadData()
 {
     TLifeWatch Watch(LifeMark());
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame }) {
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame }) {
         Frame->LoadData();
         if (Watch.Freed())
             return;
@@ -117,8 +124,8 @@ void TXVHolidayFre::StoreData()
     TXVTreeGear* G = Gear();
     if (!G || !G->Dirty)
         return;
-    for (TXVDataSkinFre* Frame : std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame,
-             FRepeatFrame })
+    for (TXVDataSkinFre* Frame :
+        std::initializer_list<TXVDataSkinFre*> { FSummaryFrame, FDetailsFrame, FStartFrame, FRepeatFrame })
         Frame->StoreData();
 }
 

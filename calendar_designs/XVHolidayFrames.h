@@ -32,6 +32,8 @@ public:
     TXVHolidayRepeatFre* RepeatFrame() const { return FRepeatFrame; }
 
 private:
+    // The gear's events no longer come here.
+    void ReleaseGear();
     TXVEventSummaryFre* FSummaryFrame = nullptr;
     TXVHolidayDetailsFre* FDetailsFrame = nullptr;
     TXVHolidayStartFre* FStartFrame = nullptr;

@@ -30,9 +30,8 @@ Integer RuleIntervalOfText(const String& Text, Integer Fallback)
         return ClampRuleInterval(Value);
     // A number too long for 64 bits is still a number: the nearest end.
     const size_t Sign = !T.empty() && T[0] == u'-' ? 1 : 0;
-    const bool Digits = T.size() > Sign && std::all_of(T.begin() + Int64(Sign), T.end(), [](char16_t C) {
-        return C >= u'0' && C <= u'9';
-    });
+    const bool Digits = T.size() > Sign &&
+        std::all_of(T.begin() + Int64(Sign), T.end(), [](char16_t C) { return C >= u'0' && C <= u'9'; });
     if (Digits)
         return Sign ? MinRuleInterval : MaxRuleInterval;
     return ClampRuleInterval(Fallback);

@@ -23,8 +23,8 @@ constexpr Cardinal wDays = 2197867121u;
 constexpr Cardinal wWeeksOn = 2197843005u;
 constexpr Cardinal wMonths = 2197841509u;
 constexpr Cardinal wLastDayOfMonth = 2181102686u;
-constexpr Cardinal WeekDayWords[7] = { 2181092578u, 2181046679u, 2181066262u, 2181067542u, 2181040231u,
-    2181098404u, 2181049986u };
+constexpr Cardinal WeekDayWords[7] = { 2181092578u, 2181046679u, 2181066262u, 2181067542u, 2181040231u, 2181098404u,
+    2181049986u };
 constexpr Cardinal PositionWords[5] = { 2181064945u, 2181092245u, 2181098380u, 2181067308u, 2181079718u };
 
 // The design at 96 dpi.
@@ -159,7 +159,6 @@ void TXVCustomRuleFre::ShowChecks(const TXVRuleChecks& Checks)
     }
     ShowTicks(Checks);
 }
-
 
 
 TCheckListBox* TXVCustomRuleFre::NewDaysBox(Integer Left, Integer Top)

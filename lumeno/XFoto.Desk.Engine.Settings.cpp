@@ -347,6 +347,9 @@ void TXFotoDeskEngine::UpdatePreview(
 void TXFotoDeskEngine::DoCommand(
     TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command, const String& Args)
 {
+    // Printing (XFoto.Desk.Engine.Print.cpp).
+    if (Hit == xhtCustom && DoPrintCommand(Monitor, HitName, Command, Args))
+        return;
     if (Hit != xhtCustom) {
         inherited::DoCommand(Sender, Monitor, Hit, HitName, Command, Args);
         return;

@@ -47,17 +47,6 @@ bool NeedsRelayout(WPARAM Setting)
     return Setting == 42 || Setting == 47 || Setting == 75 || Setting == 8203 || Setting == 8205;
 }
 
-// The shipped page designs that are wallpapers: "<number>" with "_s" or
-// "_q_j" after it.
-bool IsWallpaperLayout(const char* Name)
-{
-    if (!*Name || *Name < '0' || *Name > '9')
-        return false;
-    while (*Name >= '0' && *Name <= '9')
-        ++Name;
-    return !*Name || std::strcmp(Name, "_s") == 0 || std::strcmp(Name, "_q_j") == 0;
-}
-
 } // namespace
 
 // ---- monitors ----
@@ -244,12 +233,6 @@ void TXCustomFotoDeskEngine::LoadMonitorLayout(Integer Index, TXPageObject* Page
     }
 }
 
-void TXCustomFotoDeskEngine::Stop()
-{
-    // The desktop controls' hot keys come with their own issue.
-    inherited::Stop();
-}
-
 void TXCustomFotoDeskEngine::SettingChangeRender(TObject*)
 {
     FSettingRenderPending = false;
@@ -283,6 +266,10 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
         return;
     case WM_TIMECHANGE:
         FireClock();
+        return;
+    case WM_HOTKEY:
+        if (!HotKeyPressed(Integer(Message.WParam)))
+            inherited::WndProc(Message);
         return;
     case WM_DISPLAYCHANGE:
         DisplayChanging = true;
@@ -378,15 +365,5 @@ String TXCustomFotoDeskEngine::WallpaperPngFile() const
 
 void LoadLayoutTemplates(TXTemplatesBox* Box)
 {
-    Box->Items()->Clear();
-    for (const TXDesignTemplate& T : DesignTemplates()) {
-        if (!IsWallpaperLayout(T.Name))
-            continue;
-        TXTemplateItem* Item = Box->Items()->Add();
-        Item->SetName(UTF8ToString(T.Name));
-        TStream* Data = Item->TemplateData()->DataStream();
-        Data->SetSize(0);
-        Data->WriteBuffer(T.Data, Int64(T.Size));
-        Data->SetPosition(0);
-    }
+    LoadDesignTemplates(Box, IsWallpaperLayoutName);
 }

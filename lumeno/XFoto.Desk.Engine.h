@@ -186,6 +186,18 @@ public:
     void Stop() override;
     void WndProc(TMessage& Message) override;
 
+    // ---- hot keys (XFoto.Desk.Engine.HotKeys.cpp) ----
+    // The engine box's Run, then every monitor's control entries follow
+    // HitItems by name, each takes its atom and each shortcut is
+    // registered on the engine's window under it; a key another program
+    // holds is passed over.
+    void Run() override;
+    // What Run took, given back; called by Stop.
+    void ReleaseHotKeys();
+    // WM_HOTKEY Id: the command of the first entry of each monitor with
+    // that atom, posted for that monitor; False when no entry has it.
+    bool HotKeyPressed(Integer Id);
+
     // Wiring by the program.
     TXFotoDeskIni* Ini() const { return FIni; }
     void SetIni(TXFotoDeskIni* Value);
@@ -269,6 +281,10 @@ private:
     Word FLastDay = 0;
     bool FSettingRenderPending = false;
     bool FWorkAreaChanged = false;
+    // What Run registered and added: Stop gives back exactly these,
+    // whatever the settings hold by then.
+    std::vector<Integer> FHotKeyIds;
+    std::vector<Word> FHotKeyAtoms;
 };
 
 // The wallpaper settings: a tab dialog of the Images, Design and Options
@@ -283,6 +299,7 @@ class TXFotoImagesDialog;
 class TXFotoLEDesignDialog;
 class TXFotoLEOptionsDialog;
 class TXFotoThnDialog;
+class TXFotoPrintDialog;
 class TXFotoHolidayDialog;
 class TXVSimpleJournalDialog;
 class TXVQuickNoteDialog;
@@ -375,6 +392,27 @@ public:
     // The window of new pictures near the primary monitor's controls.
     void ShowNewFotos() override;
     void HideNewFotos() override;
+
+    // ---- printing (XFoto.Desk.Engine.Print.cpp) ----
+    // The calendar print dialog on the picture Address of monitor
+    // Monitor; the print design takes the dialog's styles back whatever
+    // it answers, and the settings are saved. A picture that does not
+    // load opens nothing.
+    void PrintFoto(Integer Monitor, const String& Address);
+    // "print" (the picture Args, else HitName, where the thumbnail
+    // buttons put it) and "active_print" (the monitor's picture); false
+    // for any other command.
+    bool DoPrintCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args);
+    // The data module's print dialog (borrowed, forgotten when freed);
+    // without one the engine makes its own at the first print.
+    TXFotoPrintDialog* PrintDialog();
+    void SetPrintDialog(TXFotoPrintDialog* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TXFotoPrintDialog* FPrintDialog = nullptr;
 
 private:
     void PrepareSettings(Integer Page);

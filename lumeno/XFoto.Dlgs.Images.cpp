@@ -2,6 +2,7 @@
 #include "core/XSpark.App.h"
 #include "graphics/XExtCtrls.GroupPanels.h"
 #include "graphics/XImagePanels.h"
+#include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "graphics/XSpark.VCL.Panels.h"
@@ -9,6 +10,7 @@
 #include "lumeno/XFoto.Dlgs.Layout.h"
 #include "lumeno/XFoto.Dlgs.Words.h"
 #include "vcl/StdCtrls.h"
+#include <iterator>
 
 X_REGISTER_CLASS(TXFotoImagesFre)
 X_REGISTER_CLASS(TXFotoImagesDialog)
@@ -137,6 +139,7 @@ void TXFotoImagesFre::InitFrame()
     Groups->SetoptCheckBox(true);
     Groups->SetButtonImages(FImgButtons);
     Groups->SetHotButtonImages(FImgHotButtons);
+    Groups->SetoptShowButtonsHint(true);
     Groups->SetThumbnailSize(128, 96, 3);
     Groups->OnItemSelected = [this](TObject* Sender) { ImagesViewGroupsItemSelected(Sender); };
     Groups->OnItemDblClick = [this](TObject* Sender) { ImagesViewGroupsItemDblClick(Sender); };
@@ -172,6 +175,15 @@ void TXFotoImagesFre::LanguageChanged()
     FillBox(FFrequencyBox, FW::wFrequencies, 8);
     FillBox(FPositionBox, FW::wPositions, 7);
     FillBox(FThnSizeBox, FW::wThnSizes, 3);
+    ApplyButtonHints();
+}
+
+void TXFotoImagesFre::ApplyButtonHints()
+{
+    // A thumbnail button's hint is the name of its picture.
+    TXImageCollection* Buttons = FImgButtons->Images();
+    for (Integer I = 0; I < Buttons->Count() && I < Integer(std::size(FW::wThnButtons)); ++I)
+        Buttons->Items(I)->SetDisplayName(LgWord(FW::wThnButtons[I]));
 }
 
 Integer TXFotoImagesFre::MonitorIndex() const

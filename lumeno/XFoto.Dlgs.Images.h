@@ -83,6 +83,11 @@ public:
     TXButton* ImgCheckAllBtn() const { return FImgCheckAllBtn; }
     TXButton* ImgUncheckAllBtn() const { return FImgUncheckAllBtn; }
     TXButton* MyImagesBtn() const { return FMyImagesBtn; }
+    // The thumbnails' buttons "info", "print" and "delete" in that order.
+    TXSkinImagesBox* ImgButtons() const { return FImgButtons; }
+    // The language's words as the buttons' hints (the names of their
+    // pictures, which the panels show); again when the pictures change.
+    void ApplyButtonHints();
     // The pack keys of group Index (copies), in the order they joined.
     std::vector<String> GroupKeys(Integer Index) const;
 

@@ -90,4 +90,11 @@ constexpr Cardinal wChangeEvery = 0x87005D73u;
 constexpr Cardinal wSeconds = 0x87005D74u;
 constexpr Cardinal wSaveAndStart = 0x87005D75u;
 
+
+// The calendar print dialog.
+constexpr Cardinal wPrintCaption = 0x81007F85u;
+constexpr Cardinal wPrintTransparency = 0x81009244u;
+constexpr Cardinal wPrintFont = 0x8100A1A3u;
+constexpr Cardinal wClose = 0x8100CAD2u;
+
 }

@@ -1,11 +1,16 @@
 #include "lumeno/XSlideShowOptionsD.h"
+#include "graphics/XMedia.VCL.h"
 #include "graphics/XSpark.VCL.Panels.h"
+#include "graphics/XSpark.VCL.h"
 #include "lumeno/XFoto.Dlgs.Layout.h"
 #include "lumeno/XFoto.Dlgs.Words.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include "win/Metrics.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/StdCtrls.h"
+#include <algorithm>
+#include <initializer_list>
 
 X_REGISTER_CLASS(TXSlideShowOptionsDlg)
 X_REGISTER_CLASS(TXSlideShowOptionsDialog)
@@ -44,9 +49,11 @@ void TXSlideShowOptionsDlg::Create(TComponent* AOwner)
     FSecUpDown->SetMax(9999);
     FSecUpDown->SetAssociate(FSecEdit);
     FSecUpDown->SetPosition(10);
-    // Designed at 96 dpi.
+    // Designed at 96 dpi; the shared font is at the screen's DPI already
+    // (scaled with the bounds it would grow twice).
     if (Screen && Screen->PixelsPerInch() != 96)
         ScaleBy(Screen->PixelsPerInch(), 96);
+    SetFont(SharedFonts(0));
 }
 
 void TXSlideShowOptionsDlg::LanguageChanged()
@@ -60,6 +67,34 @@ void TXSlideShowOptionsDlg::LanguageChanged()
     FOKBtn->SetCaption(LgWord(FW::wSave));
     FCancelBtn->SetCaption(LgWord(FW::wCancel));
     FStartBtn->SetCaption(LgWord(FW::wSaveAndStart));
+    FitToTexts();
+}
+
+Integer TXSlideShowOptionsDlg::Scaled(Integer Value)
+{
+    const Integer Dpi = Screen ? Screen->PixelsPerInch() : 96;
+    return MulDiv(Value, Dpi, 96);
+}
+
+void TXSlideShowOptionsDlg::FitToTexts()
+{
+    // The row: the edit, its arrows and the second label follow the first
+    // label's text.
+    const Integer Shift = std::max(FLabel1->Left() + FLabel1->Width() + Scaled(2) - FSecEdit->Left(), 0);
+    for (TControl* Control : std::initializer_list<TControl*> { FSecEdit, FSecUpDown, FLabel2 })
+        Control->SetLeft(Control->Left() + Shift);
+    const Integer RowWidth = FLabel2->Left() + FLabel2->Width() + Scaled(8);
+    // The buttons: the first as wide as its text, the others beside it.
+    const Integer Padding = Scaled(16);
+    FStartBtn->SetWidth(
+        std::max(FStartBtn->Width(), MeasureTextWidth(FStartBtn->Caption(), FStartBtn->Font()) + Padding));
+    FOKBtn->SetLeft(FStartBtn->Left() + FStartBtn->Width() + Scaled(6));
+    FCancelBtn->SetLeft(FOKBtn->Left() + FOKBtn->Width() + Scaled(6));
+    const Integer Needed = std::max(FGroupBox1->Left() + RowWidth, FCancelBtn->Left() + FCancelBtn->Width()) + Scaled(6);
+    if (Needed > ClientWidth()) {
+        SetClientWidth(Needed);
+        FGroupBox1->SetWidth(Needed - FGroupBox1->Left() - Scaled(6));
+    }
 }
 
 void TXSlideShowOptionsDialog::InitDialog()

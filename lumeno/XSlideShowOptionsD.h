@@ -30,6 +30,13 @@ public:
     TButton* CancelBtn() const { return FCancelBtn; }
 
 private:
+    // The row and the buttons make room for their texts: a language or a
+    // font wider than the design's moves the controls right and widens the
+    // form, never below the design's sizes.
+    void FitToTexts();
+    // Value of the 96-dpi design at the screen's scale.
+    static Integer Scaled(Integer Value);
+
     TXGroupBox* FGroupBox1 = nullptr;
     TLabel* FLabel1 = nullptr;
     TEdit* FSecEdit = nullptr;

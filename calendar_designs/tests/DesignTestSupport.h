@@ -7,6 +7,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -120,6 +122,33 @@ inline void FillPicture(TXImageObject* Image, Integer W, Integer H, TColor Color
 inline TColor At(TBitmap* B, Integer X, Integer Y)
 {
     return B->Pixel(X, Y) & 0xFFFFFF;
+}
+
+// Pixels of B (over the smaller size) whose channels differ by more than 8
+// from A's pixel and from each of its neighbours, as a share of all: a
+// page printed to PDF and drawn back by poppler comes up to a pixel off
+// and smoothed.
+inline double PrintedPixelsDiffering(TBitmap* A, TBitmap* B)
+{
+    const Integer W = std::min(A->Width(), B->Width()), H = std::min(A->Height(), B->Height());
+    auto Close = [](TColor P, TColor Q) {
+        for (Integer Shift : { 0, 8, 16 })
+            if (std::abs(Integer((P >> Shift) & 0xFF) - Integer((Q >> Shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    Integer Count = 0;
+    for (Integer Y = 0; Y < H; ++Y)
+        for (Integer X = 0; X < W; ++X) {
+            bool Found = false;
+            for (Integer DY = -1; DY <= 1 && !Found; ++DY)
+                for (Integer DX = -1; DX <= 1 && !Found; ++DX) {
+                    const Integer AX = X + DX, AY = Y + DY;
+                    Found = AX >= 0 && AY >= 0 && AX < W && AY < H && Close(At(A, AX, AY), At(B, X, Y));
+                }
+            Count += !Found;
+        }
+    return double(Count) / double(std::max<Integer>(W * H, 1));
 }
 
 }

@@ -5,6 +5,7 @@
 #include "calendar_designs/XDesign.Stored.h"
 #include "calendar_designs/XDesign.Templates.h"
 #include "calendar_designs/XDesign.Text.h"
+#include "core/XSpark.Lg.English.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -183,6 +184,9 @@ TEST(DesignGallery, AgainstReferenceRenderings)
 {
     if (!Testing::HaveTool("compare"))
         GTEST_SKIP() << "ImageMagick is missing";
+    // The schedule's quick-note caption is a word of the table: load it
+    // here, so the picture doesn't depend on which tests ran before.
+    ::LoadEnglishWords();
     TClockAt Clock(D(2024, 3, 20));
     TDesignCalendar Cal;
     const Integer Budget = 40;

@@ -125,31 +125,6 @@ protected:
         B->Assign(Png.get());
         return B;
     }
-    // Pixels of B (over the smaller size) whose channels differ by more
-    // than 8 from A's pixel and from each of its neighbours, as a share of
-    // all: poppler puts a page picture up to a pixel off and smooths it.
-    static double Differing(TBitmap* A, TBitmap* B)
-    {
-        const Integer W = std::min(A->Width(), B->Width()), H = std::min(A->Height(), B->Height());
-        auto Close = [](TColor P, TColor Q) {
-            for (Integer Shift : { 0, 8, 16 })
-                if (std::abs(Integer((P >> Shift) & 0xFF) - Integer((Q >> Shift) & 0xFF)) > 8)
-                    return false;
-            return true;
-        };
-        Integer Count = 0;
-        for (Integer Y = 0; Y < H; ++Y)
-            for (Integer X = 0; X < W; ++X) {
-                bool Found = false;
-                for (Integer DY = -1; DY <= 1 && !Found; ++DY)
-                    for (Integer DX = -1; DX <= 1 && !Found; ++DX) {
-                        const Integer AX = X + DX, AY = Y + DY;
-                        Found = AX >= 0 && AY >= 0 && AX < W && AY < H && Close(At(A, AX, AY), At(B, X, Y));
-                    }
-                Count += !Found;
-            }
-        return double(Count) / double(std::max<Integer>(W * H, 1));
-    }
     TOwnedPtr<TXPageObject> LoadTemplate(const char* Name)
     {
         TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
@@ -189,7 +164,7 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
         auto Ours = MakeOwned<TBitmap>();
         ASSERT_TRUE(Page->RenderToBitmap(Ours.get(), 75, 75));
         auto Theirs = Rendered(75);
-        const double Share = Differing(Ours.get(), Theirs.get());
+        const double Share = PrintedPixelsDiffering(Ours.get(), Theirs.get());
         SaveDesignPicture(Ours.get(), std::string("print-") + T.Name + "-ours.png");
         SaveDesignPicture(Theirs.get(), std::string("print-") + T.Name + "-pdf.png");
         std::printf("%s: %.1f %% of the pixels differ\n", T.Name, Share * 100);
@@ -222,7 +197,7 @@ TEST_F(DesignPrinting, APagePreviewPrintsItsPage)
     EXPECT_EQ(Progress->Position(), Progress->Max());
     auto Ours = MakeOwned<TBitmap>();
     ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75));
-    EXPECT_LE(Differing(Ours.get(), Rendered(75).get()), 0.02);
+    EXPECT_LE(PrintedPixelsDiffering(Ours.get(), Rendered(75).get()), 0.02);
 
     // A page too large for a print bitmap fails the print, as the page's
     // own print does.
@@ -278,7 +253,7 @@ TEST_F(DesignPrinting, QuickPrintsPlainBackgroundsAndOffsets)
     Printer()->SetMedia(Media);
     PrintDesignPage(Page.get(), u"Offset", 150, nullptr, false);
     auto Offset = Rendered(75);
-    EXPECT_LE(Differing(Plain.get(), Offset.get()), 0.001);
+    EXPECT_LE(PrintedPixelsDiffering(Plain.get(), Offset.get()), 0.001);
     EXPECT_EQ(GetPrinterMetrics(Printer())[6], 75);
 
     // A print bitmap beyond the picture cap fails before it is made.

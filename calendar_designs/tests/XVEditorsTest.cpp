@@ -315,6 +315,21 @@ TEST_F(CalendarEditors, TheQuickNoteIsWrittenOnlyWhenChanged)
     TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
     ASSERT_TRUE(Stored->LoadFile(S(File.string())));
     EXPECT_EQ(Stored->DescriptionTitle(), u"Also Buy flowers");
+
+    // Everything deleted: an empty title and an empty description.
+    ASSERT_TRUE(Dialog->ShowForm());
+    Pump();
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Dialog->ContentFrame());
+    Frame->Edit()->SetFocus();
+    Frame->Edit()->SelectAll();
+    Pump();
+    Key(VK_DELETE);
+    EXPECT_EQ(Frame->Edit()->GetTextLength(), 0);
+    Dialog->CloseDialog(1);
+    TOwnedPtr<TXVQuickNoteObject> Emptied(New<TXVQuickNoteObject>());
+    ASSERT_TRUE(Emptied->LoadFile(S(File.string())));
+    EXPECT_EQ(Emptied->DescriptionTitle(), u"");
+    EXPECT_EQ(Emptied->Description()->DataStream()->Size(), 0);
     Dialog->Free();
 }
 

@@ -18,6 +18,7 @@
 #include "vcl/ComCtrls.HotKey.h"
 #include "vcl/StdCtrls.Edit.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "win/tests/ModalScript.h"
 #include <filesystem>
 
 using namespace DesignTesting;
@@ -521,6 +522,10 @@ TEST_F(HolidayEditors, TheProgramsWindowDeletesAndCloses)
     EXPECT_EQ(Cal.Calendars->HolidaysTab()->Items()->Count(), 3);
     Dialog->CloseDialog(1);
     Pump();
+    // With the window's frames gone, the gear calls none of them.
+    Dialog->FreeForm();
+    G->SelectObject(Named(u"Market"));
+    EXPECT_EQ(G->CurrentEvent, Named(u"Market"));
     Dialog.reset();
     Pump();
 }
@@ -577,6 +582,53 @@ TEST_F(HolidayEditors, TheEventFramesKeepTimesAndOfferEveryKind)
     G->CurrentEvent = nullptr; // the event goes before the gear
 }
 
+// The modal run: a change made in the window is stored when it closes.
+TEST_F(HolidayEditors, ClosingTheModalWindowStoresTheChange)
+{
+    TXVHolidayObject* Market = Named(u"Market");
+    TOwnedPtr<TXFotoHolidayDialog> Dialog(New<TXFotoHolidayDialog>(static_cast<TComponent*>(nullptr)));
+    Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+    Testing::TModalScript Script;
+    Script.Start({
+        [&] {
+            auto* F = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame());
+            ASSERT_NE(F, nullptr);
+            TTreeNode* Node = nullptr;
+            for (TTreeNode* N = F->TreeFrame()->View()->Items()->GetFirstNode(); N; N = N->GetNext())
+                if (N->Data() == Market)
+                    Node = N;
+            ASSERT_NE(Node, nullptr);
+            F->TreeFrame()->View()->SetSelected(Node);
+            // In code: a nested message loop here would run the next step.
+            TXVHolidayRepeatFre* R = F->HolidayFrame()->RepeatFrame();
+            R->RepeatBox()->SetItemIndex(Kind::Monthly);
+            R->RepeatBoxChange(R->RepeatBox());
+            R->MonthlyFrame()->DaysBox()->SetChecked(Day::Fri, true);
+        },
+        [&] {
+            // "Close", the command frame's one button.
+            TXCommandFrame* Commands = Dialog->CommandFrame();
+            TCustomButton* Close = nullptr;
+            for (Integer I = 0; Commands && I < Commands->ControlCount(); ++I)
+                if (auto* Button = DynamicCast<TCustomButton>(Commands->Controls(I)))
+                    Close = Button;
+            if (!Close) {
+                ADD_FAILURE() << "no Close button";
+                Dialog->CloseDialog(2);
+                return;
+            }
+            Close->Click();
+            // The close command comes on a timer of the gear's.
+            Clock.Advance(100);
+        },
+    });
+    Dialog->Execute();
+    TOwnedPtr<TXVHolidayObject> Again = Reread(Market);
+    ASSERT_EQ(Again->RRule()->Count(), 1);
+    EXPECT_EQ(Again->RRule()->Items(0)->Frequency(), vfqMonthly);
+    EXPECT_EQ(WeekDays(Again->RRule()->Items(0)), "0:5");
+}
+
 // The window with each repeat kind, for a person to look at.
 TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
 {
@@ -616,17 +668,20 @@ TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
             }
             if (K != Kind::OneTime)
                 R->UntilChk()->SetChecked(true);
-            // The buttons of the content frame miss their first paint in a
-            // modeless dialog on the headless presenter (a plain form paints
-            // them): the whole window is painted again before it is taken.
+            // The summary memo's text, set while the form is still hidden,
+            // makes its windows early; the New and Delete buttons made after
+            // them then miss their first paint on the headless presenter (a
+            // plain form shown first paints them). The whole window is
+            // painted again before it is taken.
             RedrawWindow(Dialog->Form()->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
             Pump();
             TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
             ASSERT_TRUE(GetWindowBitmap(Dialog->Form()->Handle(), Bmp.get()));
             TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
             Png->Assign(Bmp.get());
-            Png->SaveToFile(S(DesignPicturePath("gallery-holidays-" + std::string(Names[K]) + "-" +
-                std::to_string(Dpi) + ".png").string()));
+            Png->SaveToFile(
+                S(DesignPicturePath("gallery-holidays-" + std::string(Names[K]) + "-" + std::to_string(Dpi) + ".png")
+                        .string()));
         }
         Dialog->CloseDialog(2);
         Dialog.reset();

@@ -102,17 +102,23 @@ void SetStringsText(TStrings* Strings, StringView Text)
 
 // ---- writing ---------------------------------------------------------------
 
+// Ref, when given, is an object of Obj's class in the state a reader starts
+// from (walked alongside: its nested objects, its collections' new items).
+// A value equal to its declared default is still written when Ref holds
+// another, since a reader starting from Ref would not get it back.
 class TObjectWriter {
 public:
-    void WriteObject(TObject* Obj, TXmlNode E, Integer Depth)
+    void WriteObject(TObject* Obj, TObject* Ref, TXmlNode E, Integer Depth)
     {
         if (Depth > MaxObjectDepth)
             throw EWriteError(u"Objects nested too deep for the XML form");
+        if (Ref && Ref->ClassType() != Obj->ClassType())
+            Ref = nullptr;
         FPath.push_back(Obj);
         try {
             for (const TPropInfo* P : GetPropList(Obj->ClassType()))
-                WriteProp(Obj, P, E, Depth);
-            WriteContent(Obj, E, Depth);
+                WriteProp(Obj, Ref, P, E, Depth);
+            WriteContent(Obj, Ref, E, Depth);
         } catch (...) { // leaves the path, then the failure passes on
             FPath.pop_back();
             throw;
@@ -157,7 +163,20 @@ private:
         }
     }
 
-    void WriteProp(TObject* Obj, const TPropInfo* P, TXmlNode E, Integer Depth)
+    // True when Ref reads back another text for P than Obj holds (a value
+    // Ref cannot give counts as another).
+    static bool DiffersFromRef(TObject* Obj, TObject* Ref, const TPropInfo* P)
+    {
+        if (!Ref)
+            return false;
+        try {
+            return ValueText(Ref, P) != ValueText(Obj, P);
+        } catch (const std::exception&) {
+            return true;
+        }
+    }
+
+    void WriteProp(TObject* Obj, TObject* Ref, const TPropInfo* P, TXmlNode E, Integer Depth)
     {
         TXmlNode Added;
         try {
@@ -171,7 +190,7 @@ private:
             case tkSet:
             case tkVariant:
             case tkInt64:
-                if (!IsDefaultPropValue(Obj, P))
+                if (!IsDefaultPropValue(Obj, P) || DiffersFromRef(Obj, Ref, P))
                     AddProp(E, P->Name, ValueText(Obj, P));
                 return;
             case tkClass:
@@ -186,7 +205,7 @@ private:
                 }
                 Added = E.AddChild(ObjectTag);
                 Added.SetAttribute(u"name", P->Name);
-                WriteObject(Value, Added, Depth + 1);
+                WriteObject(Value, Ref ? ObjectOf(Ref, P) : nullptr, Added, Depth + 1);
                 return;
             }
             default: return;
@@ -198,14 +217,19 @@ private:
         }
     }
 
-    void WriteContent(TObject* Obj, TXmlNode E, Integer Depth)
+    void WriteContent(TObject* Obj, TObject* Ref, TXmlNode E, Integer Depth)
     {
         if (auto* Collection = DynamicCast<TCollection>(Obj)) {
+            // The reader empties a collection and adds an item per element:
+            // the reference does the same with its own (throw-away) items.
+            auto* RefItems = DynamicCast<TCollection>(Ref);
+            if (RefItems)
+                RefItems->Clear();
             for (Integer I = 0; I < Collection->Count(); ++I) {
                 TCollectionItem* Item = Collection->Items(I);
                 TXmlNode Child = E.AddChild(ItemTag);
                 Child.SetAttribute(u"name", Item->DisplayName());
-                WriteObject(Item, Child, Depth + 1);
+                WriteObject(Item, RefItems ? RefItems->Add() : nullptr, Child, Depth + 1);
             }
         } else if (auto* List = DynamicCast<TObjectList>(Obj)) {
             for (Integer I = 0; I < List->Count(); ++I) {
@@ -214,7 +238,9 @@ private:
                     continue;
                 TXmlNode Child = E.AddChild(ItemTag);
                 Child.SetAttribute(u"type", Entry->ClassName());
-                WriteObject(Entry, Child, Depth + 1);
+                // The reader makes each entry fresh from its class.
+                TOwnedPtr<TObject> Fresh(Ref ? CreateInstanceOf(Entry->ClassType()) : nullptr);
+                WriteObject(Entry, Fresh.get(), Child, Depth + 1);
             }
         } else if (auto* Persistent = DynamicCast<TPersistent>(Obj)) {
             TOwnedPtr<TXMLWriter> Writer(New<TXMLWriter>());
@@ -366,7 +392,7 @@ private:
     }
 };
 
-std::unique_ptr<TXmlDocument, TObjectFree> BuildDocument(TObject* Object, bool Indented)
+std::unique_ptr<TXmlDocument, TObjectFree> BuildDocument(TObject* Object, bool Indented, TObject* Reference = nullptr)
 {
     std::unique_ptr<TXmlDocument, TObjectFree> Doc(New<TXmlDocument>());
     Doc->SetIndented(Indented);
@@ -374,7 +400,7 @@ std::unique_ptr<TXmlDocument, TObjectFree> BuildDocument(TObject* Object, bool I
     TXmlNode O = Root.AddChild(ObjectTag);
     if (auto* Component = DynamicCast<TComponent>(Object))
         O.SetAttribute(u"name", Component->Name());
-    WriteObjectToXML(Object, O);
+    TObjectWriter().WriteObject(Object, Reference, O, 2);
     return Doc;
 }
 
@@ -470,7 +496,7 @@ RawBytes HexLinesToBytes(StringView Text)
 
 void WriteObjectToXML(TObject* Object, TXmlNode Element)
 {
-    TObjectWriter().WriteObject(Object, Element, 2);
+    TObjectWriter().WriteObject(Object, nullptr, Element, 2);
 }
 
 bool ReadObjectFromXML(TObject* Object, TXmlNode Element)
@@ -483,9 +509,9 @@ bool ReadObjectFromXML(TObject* Object, TXmlNode Element)
     }
 }
 
-void SaveObjectToXMLStream(TObject* Object, TStream* Stream, bool Indented)
+void SaveObjectToXMLStream(TObject* Object, TStream* Stream, bool Indented, TObject* Reference)
 {
-    RawBytes Bytes = BuildDocument(Object, Indented)->SaveToBytes();
+    RawBytes Bytes = BuildDocument(Object, Indented, Reference)->SaveToBytes();
     Stream->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
 }
 

@@ -58,7 +58,11 @@ void WriteObjectToXML(TObject* Object, TXmlNode Element);
 bool ReadObjectFromXML(TObject* Object, TXmlNode Element);
 
 // The whole document into Stream at its position (raises on failure).
-void SaveObjectToXMLStream(TObject* Object, TStream* Stream, bool Indented);
+// Reference, when given, is an object of Object's class in the state a
+// reader of the document starts from (settings after SetDefaults): values
+// that equal their declared default but not the reference's are written
+// too, so they come back. The writer may add items to its collections.
+void SaveObjectToXMLStream(TObject* Object, TStream* Stream, bool Indented, TObject* Reference = nullptr);
 String ObjectToXMLText(TObject* Object, bool Indented);
 // An empty stream reads nothing and answers true. Otherwise the stream is
 // parsed from its beginning and its first "o" under "objects" read into

@@ -2,6 +2,7 @@
 #include "core/XCore.ComponentText.h"
 #include "core/XCore.Engine.Aspects.h"
 #include "core/XCore.Errors.h"
+#include "core/XCore.Factory.h"
 #include "core/XCore.IO.h"
 #include "core/XCore.XMLObjects.h"
 #include "core/XCore.ZLib.h"
@@ -50,6 +51,24 @@ void RenameTextRoot(String& Text, TComponent* Component)
     Text.replace(0, End, Line);
 }
 
+// The settings as a load finds them before it reads: a fresh component
+// of the same class after SetDefaults. The save writes against it, so a
+// value a descendant's defaults change comes back even where it equals
+// the property's declared default. Null when none can be made.
+TOwnedPtr<TObject> StartingState(TXCustomIni* Ini)
+{
+    TOwnedPtr<TObject> Fresh(CreateInstanceOf(Ini->ClassType()));
+    auto* Start = DynamicCast<TXCustomIni>(Fresh.get());
+    if (!Start)
+        return nullptr;
+    try {
+        Start->SetDefaults();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return Fresh;
+}
+
 } // namespace
 
 void TXCustomIni::EndUpdate()
@@ -80,11 +99,14 @@ bool TXCustomIni::SaveToStream(TStream* Stream, bool Compressed)
     return Stream && XGuarded(xecWriteFailed, false, [&] {
         BeforeSave();
         TOwnedPtr<TMemoryStream> Buffer(New<TMemoryStream>());
-        TOwnedPtr<xXMLObjectFiler> Filer(New<xXMLObjectFiler>());
-        if (Filer->WriteObject(this, Buffer.get()))
-            return CopyCompressed(Buffer.get(), Stream, Compressed);
-        SetXError(xecWriteFailed, 0, Name(), false);
-        return false;
+        const TOwnedPtr<TObject> Start = StartingState(this);
+        try {
+            SaveObjectToXMLStream(this, Buffer.get(), true, Start.get());
+        } catch (const std::exception&) {
+            SetXError(xecWriteFailed, 0, Name(), false);
+            return false;
+        }
+        return CopyCompressed(Buffer.get(), Stream, Compressed);
     });
 }
 

@@ -404,6 +404,15 @@ constexpr TXEnglishWord Words[] = {
     { 2181083222u, "Anniversary" },
     { 2181050720u, "Vacation" },
     { 2181100530u, "Personal" },
+    // The wallpaper calendar's print dialog.
+    { 0x81007F85u, "Print" },
+    { 0x81009244u, "Transparency:" },
+    { 0x8100A1A3u, "Font..." },
+    // The desktop controls' commands.
+    { 0x87007C01u, "This picture cannot be shown on this monitor. Your own pictures open in My Lumeno." },
+    { 0x87007C02u, "Open My Lumeno" },
+    { 0x87007C03u, "Not Now" },
+    { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
 };
 
 }

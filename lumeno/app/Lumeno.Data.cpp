@@ -3,12 +3,14 @@
 #include "calendar_designs/XVData.h"
 #include "core/XCore.Streams.Containers.h"
 #include "graphics/XMedia.Images.h"
+#include "graphics/XSkin.h"
 #include "lumeno/XFoto.ControlImages.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XFotoPackE.h"
 #include "lumeno/XSlideShowOptionsD.h"
+#include "lumeno/xskFormObsidianD.h"
 
 X_REGISTER_CLASS(TData)
 
@@ -51,10 +53,14 @@ void TData::Create(TComponent* AOwner)
     FWEngine->SetHeaders(FTitles);
     FWEngine->SetInitFotoPacks(FInitPacks);
     FWEngine->SetPrintTemplates(FPrintTemplates);
+    CreatePrintDialog();
 
     FCalendarEngine->SetCalendars(FCalendars);
     FWEngine->SetCalendarEngine(FCalendarEngine);
     CreateAdv();
+    // The dark dialog skin of the skin modules becomes "Skin".
+    if (XSkin::TXSkin* Dialogs = DialogSkin())
+        XSkin::TXSkin::RegisterAs(Dialogs, u"Skin");
     CreateCalendarDialogs();
 }
 

@@ -26,6 +26,7 @@ class TXAdv;
 class TXAdvData;
 class TMemoryStream;
 class TXSlideShowOptionsDialog;
+class TXFotoPrintDialog;
 class TXFavIconDialog;
 class TXStdColorDialog;
 class TXDoubleColorDialog;
@@ -53,6 +54,9 @@ public:
     TXVCalendars* Calendars() const { return FCalendars; }
     TXVActiveCalendarEngine* CalendarEngine() const { return FCalendarEngine; }
     TXSlideShowOptionsDialog* SlideShowOptionsDlg() const { return FSlideShowOptionsDlg; }
+    // The calendar print dialog on PrintTemplates, the engine's
+    // (Lumeno.Data.Print.cpp).
+    TXFotoPrintDialog* FotoPrintDlg() const { return FFotoPrintDlg; }
 
     // The ads (Lumeno.Data.Adv.cpp): the component with the ads data, the
     // built-in ads file, and the client data read from "clients.adv".
@@ -76,6 +80,8 @@ private:
 
     // Makes the ads' members and registers the program's billboards.
     void CreateAdv();
+    // The print templates and the print dialog, handed to the engine.
+    void CreatePrintDialog();
 
     TOwnedPtr<TXFotoDeskIni> FIni;
     TXFotoPackHeaders* FTitles = nullptr;
@@ -91,4 +97,5 @@ private:
     TOwnedPtr<TMemoryStream> FAdvStream;
     TOwnedPtr<TXAdvData> FClientData;
     TXSlideShowOptionsDialog* FSlideShowOptionsDlg = nullptr;
+    TXFotoPrintDialog* FFotoPrintDlg = nullptr;
 };

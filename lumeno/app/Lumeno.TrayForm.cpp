@@ -163,6 +163,8 @@ void TTrayForm::Create(TComponent* AOwner)
     for (TAction* Action : { actHolidays, actJournals, actQuickNote })
         Action->SetVisible(true);
 
+    // Printing is built.
+    actPrint->SetVisible(true);
     BuildMenu();
 
     FTray = New<TXTrayIcon>(this);

@@ -47,6 +47,8 @@ const std::vector<std::string>& LumenoUnits()
         "XExtCtrls.GroupPanels",
         "XForms.MessageBox",
         "XDesign.PrintPage",
+        // The skin modules, the editor's last (it needs the others).
+        "xskEditorWindowsD",
     };
     return Units;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "LumenoTestSupport.h"
 #include "core/XCore.Clock.h"
+#include "core/XCore.Streams.Containers.h"
 #include "lumeno/XFoto.ControlImages.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "win/Presenter.h"
@@ -36,7 +37,21 @@ protected:
         LoadControlImages(Images.get());
         Headers.reset(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
         InitPacks.reset(New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)));
-        Engine.reset(New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)));
+        UseEngine(New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)));
+        std::filesystem::create_directories(Temp / "data" / "Pictures");
+    }
+    // The built-in slide page, for the tests of the slide show.
+    void UseSlideLayout()
+    {
+        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
+        LoadSlideLayoutTemplate(SlideBox.get());
+        Engine->SetSlideLayout(SlideBox.get());
+    }
+    // Made the fixture's engine (a descendant a test records with, too),
+    // wired to the settings, boxes and catalogue as the program does.
+    void UseEngine(TXFotoDeskEngine* Made)
+    {
+        Engine.reset(Made);
         Engine->SetHeaders(Headers.get());
         Engine->SetInitFotoPacks(InitPacks.get());
         Engine->SetIni(Ini.get());
@@ -44,7 +59,6 @@ protected:
         Engine->SetControlImages(Images.get());
         Engine->SetWallpaperFile(Temp.File("data/wallpaper.bmp"));
         Engine->Wallpaper()->SetKind(dkOther);
-        std::filesystem::create_directories(Temp / "data" / "Pictures");
     }
     void TearDown() override { Engine.reset(); }
 
@@ -96,6 +110,7 @@ protected:
     TOwnedPtr<TXFotoPackHeaders> Headers;
     TOwnedPtr<TXWInitFotoPacks> InitPacks;
     TOwnedPtr<TXFotoDeskEngine> Engine;
+    TOwnedPtr<TXStreamBox> SlideBox;
 };
 
 } // namespace LumenoTesting

@@ -117,6 +117,26 @@ inline void WritePack(const std::filesystem::path& File, const TPackPlan& Plan)
     ASSERT_TRUE(SaveFotoPackFile(S(File.string()), Pack.get())) << GetXErrorCode();
 }
 
+// The real gsettings with its keyfile backend in a folder of the test
+// (Home), for as long as this lives.
+class TKeyfileGSettings {
+public:
+    // True when gsettings runs and knows Schema, and Key in it when one is
+    // named: a test skips without them.
+    bool Knows(const std::string& Schema, const std::string& Key = {}) const
+    {
+        const Testing::TToolResult R = Key.empty() ? Testing::RunTool({ "gsettings", "list-schemas" })
+                                                   : Testing::RunTool({ "gsettings", "list-keys", Schema });
+        return R.ExitCode == 0 && R.Output.find((Key.empty() ? Schema : Key) + "\n") != std::string::npos;
+    }
+    const Testing::TTempFolder& Home() const { return FHome; }
+
+private:
+    Testing::TTempFolder FHome { "lumeno-gsettings" };
+    Testing::TScopedEnv FBackend { "GSETTINGS_BACKEND", std::string("keyfile") };
+    Testing::TScopedEnv FConfig { "XDG_CONFIG_HOME", FHome.Path().string() };
+};
+
 // Points "<exe>" and "<data>" at folders of the test; puts the old ones
 // back when it goes.
 class TScopedAppFolders {

@@ -37,14 +37,7 @@ protected:
         Second.Adapter = 1;
         Second.AdapterName = u"Dummy adapter B";
         Screen.SetMonitors({ First, Second });
-        Engine.reset(New<TRecordingEngine>(static_cast<TComponent*>(nullptr)));
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Temp.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
+        UseEngine(New<TRecordingEngine>(static_cast<TComponent*>(nullptr)));
         ::LoadEnglishWords();
         Prepare();
     }

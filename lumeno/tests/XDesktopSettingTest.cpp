@@ -159,13 +159,10 @@ TEST(DesktopSetting, Icons)
 // answers the URI we set.
 TEST(DesktopSetting, RealGSettingsAnswersOurUri)
 {
-    TTempFolder Home("lumeno-gsettings");
-    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
-    TScopedEnv Config("XDG_CONFIG_HOME", Home.Path().string());
-    std::string Schemas;
-    if (RunDesktopTool({ "gsettings", "list-schemas" }, &Schemas) != 0 ||
-        Schemas.find("org.gnome.desktop.background\n") == std::string::npos)
+    LumenoTesting::TKeyfileGSettings GSettings;
+    if (!GSettings.Knows("org.gnome.desktop.background"))
         GTEST_SKIP() << "gsettings or the GNOME desktop schemas are missing";
+    const TTempFolder& Home = GSettings.Home();
     const std::string File = Home.Path().string() + "/Quorvale/wall paper.bmp";
     for (const TXArgv& Command : WallpaperCommands(dkGnome, File, {}, {}))
         ASSERT_EQ(RunDesktopTool(Command, nullptr), 0);

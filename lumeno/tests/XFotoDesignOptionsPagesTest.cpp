@@ -206,13 +206,16 @@ TEST_F(OptionsPage, TheMonitorsIconsShowAndAHotKeySurvivesAMonitorSwitch)
     Icons(0)->SetIconAlpha(128);
     Icons(1)->SetIconSize(40);
     Ini->Desktop()->Normalize();
-    // Three controls on each monitor, the second without a picture.
-    for (Integer M = 0; M < 2; ++M)
+    // Three controls on each monitor, the second without a picture (in
+    // place of those the engine's start listed).
+    for (Integer M = 0; M < 2; ++M) {
+        Icons(M)->Controls()->Clear();
         for (const char16_t* Name : { u"menu", u"no picture", u"next" }) {
             TXFotoDeskIconItem* Item = Icons(M)->Controls()->Add();
             Item->SetName(Name);
             Item->Hint = Name;
         }
+    }
     TXFotoLEOptionsFre* F = Open();
     ASSERT_NE(F, nullptr);
     EXPECT_EQ(F->IconTransparencyTrack()->Position(), 12);

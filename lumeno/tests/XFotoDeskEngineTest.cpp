@@ -190,9 +190,10 @@ TEST_F(DeskEngine, ControlsSwitchedOffAndPagesWithoutASpacer)
 {
     Engine->InitEngine();
     TXFotoDeskIconIniObject* Icons = Ini->Desktop()->Monitors()->Items(0)->DeskIcons();
+    // The engine's start listed every control; two are switched off.
     for (const char16_t* Name : { u"menu", u"kxr" }) {
-        TXFotoDeskIconItem* Item = Icons->Controls()->Add();
-        Item->SetName(Name);
+        auto* Item = static_cast<TXFotoDeskIconItem*>(Icons->Controls()->FindByName(Name));
+        ASSERT_TRUE(Item);
         Item->SetVisible(false);
     }
     TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
@@ -394,13 +395,10 @@ TEST_F(DeskEngine, ASetClockRunsTheClocksWork)
 // desktop back the picture it named before, in the syntax gsettings reads.
 TEST(DeskWallpaper, RealGSettingsGetTheirPictureBack)
 {
-    TTempFolder Home("lumeno-gsettings");
-    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
-    TScopedEnv Config("XDG_CONFIG_HOME", Home.Path().string());
-    std::string Schemas;
-    if (RunDesktopTool({ "gsettings", "list-schemas" }, &Schemas) != 0 ||
-        Schemas.find("org.gnome.desktop.background\n") == std::string::npos)
+    LumenoTesting::TKeyfileGSettings GSettings;
+    if (!GSettings.Knows("org.gnome.desktop.background"))
         GTEST_SKIP() << "gsettings or the GNOME desktop schemas are missing";
+    const TTempFolder& Home = GSettings.Home();
     const std::string Old = "file:///home/a/it's old.jpg";
     ASSERT_EQ(RunDesktopTool({ "gsettings", "set", "org.gnome.desktop.background", "picture-uri", Old }, nullptr), 0);
     THeadlessPresenter Screen;

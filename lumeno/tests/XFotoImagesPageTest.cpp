@@ -2,7 +2,10 @@
 // the thumbnail sizes, and pack groups that keep their own copies.
 #include "SettingsPagesFixture.h"
 #include "graphics/XExtCtrls.GroupPanels.h"
+#include "gdi/Bitmap.h"
+#include "gdi/PngImage.h"
 #include "graphics/XImagePanels.h"
+#include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "lumeno/XFoto.Dlgs.Images.h"
@@ -233,4 +236,37 @@ TEST_F(ImagesPage, EmptiedBeforeARefillAndChosenPicturesAreShown)
     Pictures->Clear();
     Dialog->CloseDialog(1);
     EXPECT_EQ(FotoSettings(0)->UnCheckedGroups()->Count(), 0);
+}
+
+// Each thumbnail button's hint says what it does, in the language's words.
+TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
+{
+    TXFotoImagesFre* F = Open();
+    for (const char16_t* Name : { u"info", u"print", u"delete" }) {
+        TXImageItem* Item = F->ImgButtons()->Images()->Add();
+        Item->SetDisplayName(Name);
+        TOwnedPtr<TBitmap> Square(MakeOwned<TBitmap>());
+        Square->SetSize(20, 20);
+        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+        Png->Assign(Square.get());
+        ASSERT_TRUE(Item->ImageData()->LoadFromObject(Png.get()));
+    }
+    F->LanguageChanged();
+    Dialog->AddPack(Pack(u"Sea", {}, 1), Pictures.get(), 0);
+    TXIThnPanels* Gear = F->ImagesView()->Groups();
+    Gear->UpdateLayout();
+    auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->Items(0));
+    ASSERT_NE(Panel, nullptr);
+    const std::vector<TRect> Buttons = Gear->Geometry().ButtonRects;
+    ASSERT_EQ(Buttons.size(), 3u);
+    const char* Hints[] = { "Picture credits", "Print", "Delete the pack" };
+    for (size_t I = 0; I < Buttons.size(); ++I) {
+        SCOPED_TRACE(I);
+        const TRect& B = Buttons[I];
+        EXPECT_EQ(Panel->GetHotHit((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2), Integer(30 + I));
+        EXPECT_EQ(Testing::U8(Panel->Hint()), Hints[I]);
+    }
+    // Off the buttons the panel gives no hint.
+    Panel->GetHotHit(0, Panel->Height() - 1);
+    EXPECT_EQ(Panel->Hint(), u"");
 }

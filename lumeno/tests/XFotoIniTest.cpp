@@ -1,8 +1,11 @@
 #include "LumenoTestSupport.h"
 #include "core/XCore.Errors.h"
+#include "core/XCore.XMLObjects.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "rtl/testing/Testing.h"
+#include "rtl/TypInfo.h"
 #include "vcl/ActnList.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Testing;
@@ -265,4 +268,111 @@ TEST(FotoIni, ControlSizesAndAlphasNormalised)
         EXPECT_EQ(Icons->IconSize(), C.NormalSize);
         EXPECT_EQ(Icons->IconAlpha(), C.NormalAlpha);
     }
+}
+
+namespace {
+
+// Every stored value property of Obj and the objects it holds (items of
+// collections included), in a fixed order, so two trees of the same
+// shape pair up.
+void StoredValues(TObject* Obj, std::vector<std::pair<TObject*, const TPropInfo*>>& Out, Integer Depth = 0)
+{
+    ASSERT_LT(Depth, 16);
+    for (const TPropInfo* P : GetPropList(Obj->ClassType())) {
+        if (!IsStoredProp(Obj, P))
+            continue;
+        if (P->PropType->Kind != tkClass) {
+            if (P->Set && P->PropType->Kind != tkMethod && P->PropType->Kind != tkInterface)
+                Out.emplace_back(Obj, P);
+            continue;
+        }
+        TObject* Held = GetObjectProp(Obj, P);
+        if (Held && !DynamicCast<TStrings>(Held) && !DynamicCast<TStream>(Held))
+            StoredValues(Held, Out, Depth + 1);
+    }
+    if (auto* Items = DynamicCast<TCollection>(Obj))
+        for (Integer I = 0; I < Items->Count(); ++I)
+            StoredValues(Items->Items(I), Out, Depth + 1);
+}
+
+TOwnedPtr<TXFotoDeskIni> SavedAndLoaded(TXFotoDeskIni* Ini, const String& File)
+{
+    EXPECT_TRUE(Ini->SaveToFile(File, false)) << GetXErrorCode();
+    TOwnedPtr<TXFotoDeskIni> Loaded = NewIni();
+    EXPECT_TRUE(Loaded->LoadFromFile(File)) << GetXErrorCode();
+    return Loaded;
+}
+
+} // namespace
+
+// A value equal to its property's declared default comes back although the
+// settings' own defaults differ (BgAlpha 255 against the desktop's 63).
+TEST(FotoIni, EdgeValuesComeBack)
+{
+    TTempFolder Temp("lumeno-ini");
+    using TDesign = TXFotoDesignIniObject;
+    const struct {
+        const char* Name;
+        std::function<void(TDesign*, Integer)> Set;
+        std::function<Integer(TDesign*)> Get;
+        std::vector<Integer> Values;
+    } Cases[] = {
+        { "BgAlpha", [](TDesign* D, Integer V) { D->MonthAlpha()->SetBgAlpha(Byte(V)); },
+            [](TDesign* D) { return Integer(D->MonthAlpha()->BgAlpha()); }, { 0, 1, 19, 63, 254, 255 } },
+        { "Alpha", [](TDesign* D, Integer V) { D->MonthAlpha()->SetAlpha(Byte(V)); },
+            [](TDesign* D) { return Integer(D->MonthAlpha()->Alpha()); }, { 0, 128, 255 } },
+        { "UseBgAlpha", [](TDesign* D, Integer V) { D->MonthAlpha()->SetUseBgAlpha(V != 0); },
+            [](TDesign* D) { return Integer(D->MonthAlpha()->UseBgAlpha()); }, { 0, 1 } },
+        { "BlendContrast", [](TDesign* D, Integer V) { D->MonthContrast()->SetBlendContrast(Byte(V)); },
+            [](TDesign* D) { return Integer(D->MonthContrast()->BlendContrast()); }, { 0, 24, 25, 63, 240, 255 } },
+        { "NotesAlpha", [](TDesign* D, Integer V) { D->NotesAlpha()->SetNotesAlpha(Byte(V)); },
+            [](TDesign* D) { return Integer(D->NotesAlpha()->NotesAlpha()); }, { 0, 127, 255 } },
+        { "ShowCalendar", [](TDesign* D, Integer V) { D->ShowCalendar()->SetVisible(V != 0); },
+            [](TDesign* D) { return Integer(D->ShowCalendar()->Visible()); }, { 0, 1 } },
+        { "ShowNotes", [](TDesign* D, Integer V) { D->ShowNotes()->SetVisible(V != 0); },
+            [](TDesign* D) { return Integer(D->ShowNotes()->Visible()); }, { 0, 1 } },
+    };
+    for (const auto& C : Cases)
+        for (const Integer Value : C.Values) {
+            SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(Value));
+            TOwnedPtr<TXFotoDeskIni> Ini = NewIni();
+            for (int I = 0; I < 2; ++I)
+                Ini->Desktop()->Monitors()->Add();
+            C.Set(Ini->Desktop()->Monitors()->Items(1)->Design(), Value);
+            TOwnedPtr<TXFotoDeskIni> Loaded = SavedAndLoaded(Ini.get(), Temp.File("lumeno.ini"));
+            ASSERT_EQ(Loaded->Desktop()->Monitors()->Count(), 2);
+            EXPECT_EQ(C.Get(Loaded->Desktop()->Monitors()->Items(1)->Design()), Value);
+            // The untouched monitor keeps the desktop's own defaults.
+            EXPECT_EQ(C.Get(Loaded->Desktop()->Monitors()->Items(0)->Design()),
+                C.Get(Ini->Desktop()->Monitors()->Items(0)->Design()));
+        }
+
+    // Every stored value anywhere in the settings, set to its declared
+    // default, reads back as saved; a file without such values keeps
+    // its former text.
+    TOwnedPtr<TXFotoDeskIni> Plain = NewIni();
+    Plain->Desktop()->Monitors()->Add()->DeskIcons()->Controls()->Add()->SetName(u"next");
+    ASSERT_TRUE(Plain->SaveToFile(Temp.File("plain.ini"), false));
+    const std::string PlainText = [&] {
+        const Bytes B = ReadFileBytes(Temp / "plain.ini");
+        return std::string(B.begin(), B.end());
+    }();
+    EXPECT_EQ(PlainText, U8(ObjectToXMLText(Plain.get(), true)));
+    std::vector<std::pair<TObject*, const TPropInfo*>> Values;
+    StoredValues(Plain.get(), Values);
+    Integer Moved = 0;
+    for (const auto& [Obj, P] : Values)
+        if (P->HasDefault && GetOrdProp(Obj, P) != P->Default) {
+            SetOrdProp(Obj, P, P->Default);
+            ++Moved;
+        }
+    EXPECT_GT(Moved, 5);
+    TOwnedPtr<TXFotoDeskIni> Loaded = SavedAndLoaded(Plain.get(), Temp.File("edges.ini"));
+    std::vector<std::pair<TObject*, const TPropInfo*>> Saved, Read;
+    StoredValues(Plain.get(), Saved);
+    StoredValues(Loaded.get(), Read);
+    ASSERT_EQ(Saved.size(), Read.size());
+    for (size_t I = 0; I < Saved.size(); ++I)
+        EXPECT_EQ(GetPropValueText(Saved[I].first, Saved[I].second), GetPropValueText(Read[I].first, Read[I].second))
+            << U8(Saved[I].first->ClassName()) << "." << U8(Saved[I].second->Name);
 }

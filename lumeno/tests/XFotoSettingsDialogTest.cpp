@@ -31,9 +31,7 @@ protected:
         DeskEngine::SetUp();
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
         WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
-        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
-        LoadSlideLayoutTemplate(SlideBox.get());
-        Engine->SetSlideLayout(SlideBox.get());
+        UseSlideLayout();
         Start();
         Pump();
     }
@@ -75,7 +73,6 @@ protected:
     }
     TPageControl* Pages() const { return Engine->SettingsDialog()->PageControl(); }
 
-    TOwnedPtr<TXStreamBox> SlideBox;
     TModalScript Player;
 };
 

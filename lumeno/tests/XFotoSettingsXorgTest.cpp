@@ -1,10 +1,10 @@
 // The settings dialog and the slide show on Xorg with the dummy driver,
 // two monitors and openbox, the program's side in this process on a
 // manual clock: the design windows lie below the dialog and each covers
-// its monitor, a move of the transparency track changes the design window
-// but not the root picture until the dialog closes; the slide windows
-// cover the work areas under an ordinary window, change on the tick and
-// go at a click with the desktop's panels back.
+// its monitor, a pointer drag of the transparency track changes the
+// design window but not the root picture until the dialog closes; the
+// slide windows cover the work areas under an ordinary window, change on
+// the tick and go at a click with the desktop's panels back.
 #include "DeskEngineFixture.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "core/XClasses.h"
@@ -12,9 +12,10 @@
 #include "core/XSpark.AppWizard.h"
 #include "forms/XSpark.VCL.Edits.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/tests/X11Session.h"
+#include "XorgDeskSupport.h"
 #include "win/tests/ModalScript.h"
+#include "win/WindowTree.h"
+#include "win/Input.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -33,67 +34,27 @@ protected:
     void SetUp() override
     {
         DeskEngine::SetUp();
-        for (const char* Tool : { "xprop", "xwininfo", "xdotool", "xwd" })
-            if (!HaveTool(Tool))
-                GTEST_SKIP() << Tool << " is missing";
-        Server = std::make_unique<TXorgDummy>();
-        if (!Server->Started())
-            GTEST_SKIP() << Server->Failure();
-        ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(1024, 768)));
-        Session = std::make_unique<ControlTests::TX11Session>(Server->Display());
-        ASSERT_TRUE(Session->Ok());
-        WindowManager = StartWindowManager();
-        if (!WindowManager)
-            GTEST_SKIP() << "openbox is missing";
+        if (const std::string Missing = Desk.Start(1024, 768); !Missing.empty())
+            GTEST_SKIP() << Missing;
+        Session = &Desk.Session();
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
         WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
-        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
-        LoadSlideLayoutTemplate(SlideBox.get());
-        Engine->SetSlideLayout(SlideBox.get());
+        UseSlideLayout();
         Start();
         Session->Settle();
         ASSERT_EQ(Engine->Monitors()->Count(), 2);
     }
-    void TearDown() override
-    {
-        DeskEngine::TearDown();
-        if (Session)
-            Session->Settle();
-        Session.reset();
-        WindowManager.reset();
-        Server.reset();
-    }
+    void TearDown() override { DeskEngine::TearDown(); }
     std::string Run(const std::vector<std::string>& Argv)
     {
         const TToolResult R = RunTool(Argv);
         EXPECT_EQ(R.ExitCode, 0) << Argv[0];
         return R.Output;
     }
-    std::string Id(HWND Wnd)
-    {
-        char Text[32];
-        std::snprintf(Text, sizeof Text, "0x%lx", Session->X().XWindowOf(Wnd));
-        return Text;
-    }
-    bool Viewable(HWND Wnd) { return Has(Run({ "xwininfo", "-id", Id(Wnd) }), "Map State: IsViewable"); }
-    // Where the window lies on the screen.
-    TRect Geometry(HWND Wnd)
-    {
-        const std::string Info = Run({ "xwininfo", "-id", Id(Wnd) });
-        auto Field = [&](const std::string& Name) {
-            const size_t At = Info.find(Name);
-            return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
-        };
-        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
-        return Rect(X, Y, X + Field("Width:"), Y + Field("Height:"));
-    }
-    // Lower lies under Upper: the root's children list the top last.
-    bool Below(HWND Lower, HWND Upper)
-    {
-        const std::string Tree = Run({ "xwininfo", "-root", "-tree" });
-        const size_t L = Tree.find(Id(Lower) + " "), U = Tree.find(Id(Upper) + " ");
-        return L != std::string::npos && U != std::string::npos && L > U;
-    }
+    std::string Id(HWND Wnd) { return Desk.Id(Wnd); }
+    bool Viewable(HWND Wnd) { return Desk.Viewable(Wnd); }
+    TRect Geometry(HWND Wnd) { return Desk.Geometry(Wnd); }
+    bool Below(HWND Lower, HWND Upper) { return Desk.Below(Lower, Upper); }
     TXwdPicture WindowPicture(HWND Wnd)
     {
         const TToolResult R = RunTool({ "xwd", "-silent", "-id", Id(Wnd) });
@@ -116,11 +77,34 @@ protected:
         return true;
     }
     TXFotoDeskMonitor* M(Integer Index) const { return Engine->Monitors()->Items(Index); }
+    // Where the program has Wnd: the window manager's placement reaches the
+    // window tree when the server's news of it has been read.
+    TRect Known(HWND Wnd)
+    {
+        RECT R;
+        GetWindowRect(Wnd, &R);
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    // Presses the thumb with the pointer, moves it to Value's place and lets
+    // go, each step taken by the track before the next.
+    void DragThumb(HWND Dialog, TTrackBar* Track, Integer Value)
+    {
+        ASSERT_TRUE(Session->SettleUntil([&] { return Known(Dialog) == Geometry(Dialog); }))
+            << "the window tree does not have the dialog where the window manager put it";
+        const TRect Thumb = Track->ThumbRect();
+        POINT From { (Thumb.Left + Thumb.Right) / 2, (Thumb.Top + Thumb.Bottom) / 2 };
+        ClientToScreen(Track->Handle(), &From);
+        const Integer To = From.x + Track->ValueToPixel(Value) - Track->ValueToPixel(Track->Position());
+        Run({ "xdotool", "mousemove", std::to_string(From.x), std::to_string(From.y), "mousedown", "1" });
+        ASSERT_TRUE(Session->SettleUntil([&] { return GetCapture() == Track->Handle(); })) << "the press missed the thumb";
+        Run({ "xdotool", "mousemove", std::to_string(To), std::to_string(From.y) });
+        EXPECT_TRUE(Session->SettleUntil([&] { return Track->Position() == Value; }));
+        Run({ "xdotool", "mouseup", "1" });
+        EXPECT_TRUE(Session->SettleUntil([&] { return GetCapture() == nullptr; }));
+    }
 
-    std::unique_ptr<TXorgDummy> Server;
-    std::unique_ptr<ControlTests::TX11Session> Session;
-    std::unique_ptr<TBesideProgram> WindowManager;
-    TOwnedPtr<TXStreamBox> SlideBox;
+    TXorgDesk Desk;
+    ControlTests::TX11Session* Session = nullptr;
     TModalScript Player;
 };
 
@@ -158,18 +142,17 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
             // undecorated window the size of a monitor into its full-screen
             // layer while the focus is on another monitor.)
             EXPECT_TRUE(Session->SettleUntil([&] { return Below(Design0, Dialog); }))
-                << Run({ "xwininfo", "-root", "-tree" });
-            // The transparency track moved as its handler sees it (the
-            // pointer's drag of it on this server is not played here).
+                << Run({ "xwininfo", "-root", "-children" });
+            // The pointer drags the transparency track's thumb: to the right
+            // end, then back to full opacity (the left end, which equals
+            // the stored form's declared default).
             TXTrackBar* Track = Engine->DesignPage()->Frame()->TransparencyTrack();
             const Integer Start = Track->Position();
-            // Full opacity, the left end, is the stored form's default and
-            // is not written: the track goes right.
-            const Integer End = ByWindowManager ? (Track->Min() + Track->Max()) / 2 : Track->Max();
+            const Integer End = ByWindowManager ? Track->Min() : Track->Max();
             ASSERT_NE(Start, End);
             const TXwdPicture Old = WindowPicture(Design0);
             ASSERT_GT(Old.Width, 0);
-            Track->SetPosition(End);
+            DragThumb(Dialog, Track, End);
             EXPECT_EQ(Track->Position(), End);
             NewAlpha = static_cast<TXDDefaultAlpha*>(
                 Ini->Desktop()->Monitors()->Items(0)->Design()->EditSet()[3])->BgAlpha();

@@ -22,9 +22,7 @@ protected:
     {
         DeskEngine::SetUp();
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk", "Night" }));
-        SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
-        LoadSlideLayoutTemplate(SlideBox.get());
-        Engine->SetSlideLayout(SlideBox.get());
+        UseSlideLayout();
         Start();
         Pump();
     }
@@ -47,7 +45,6 @@ protected:
                 return true;
         return false;
     }
-    TOwnedPtr<TXStreamBox> SlideBox;
 };
 
 } // namespace

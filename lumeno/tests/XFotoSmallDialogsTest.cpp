@@ -6,7 +6,9 @@
 #include "graphics/XExtCtrls.FlowPanel.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Labels.h"
+#include "graphics/XMedia.VCL.h"
 #include "graphics/XSpark.VCL.Panels.h"
+#include "graphics/XSpark.VCL.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XSlideShowOptionsD.h"
@@ -143,6 +145,30 @@ TEST_F(SmallDialogs, TheSlideShowSecondsAndItsThreeEndings)
         } });
         EXPECT_EQ(Dialog->Execute(), C.Result);
         EXPECT_EQ(Dialog->SlideInterval(), C.Stored);
+    }
+}
+
+// The slide options make room for their texts at every scale: the row does
+// not overlap, the first button holds its caption, nothing leaves the form,
+// and the font is the screen's (scaled once).
+TEST_F(SmallDialogs, TheSlideOptionsHoldTheirTextsAt96And144Dpi)
+{
+    for (const Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scoped(Dpi);
+        TOwnedPtr<TXSlideShowOptionsDlg> Form(New<TXSlideShowOptionsDlg>(static_cast<TComponent*>(nullptr)));
+        Form->LanguageChanged();
+        EXPECT_EQ(Form->Font()->Height(), SharedFonts(0)->Height());
+        EXPECT_LE(Form->Label1()->Left() + Form->Label1()->Width(), Form->SecEdit()->Left());
+        EXPECT_LE(Form->SecUpDown()->Left() + Form->SecUpDown()->Width(), Form->Label2()->Left());
+        EXPECT_LE(Form->GroupBox1()->Left() + Form->Label2()->Left() + Form->Label2()->Width(),
+            Form->GroupBox1()->Left() + Form->GroupBox1()->Width());
+        TButton* Start = Form->StartBtn();
+        EXPECT_GE(Start->Width(), MeasureTextWidth(Start->Caption(), Start->Font()));
+        EXPECT_LE(Start->Left() + Start->Width(), Form->OKBtn()->Left());
+        EXPECT_LE(Form->OKBtn()->Left() + Form->OKBtn()->Width(), Form->CancelBtn()->Left());
+        EXPECT_LE(Form->CancelBtn()->Left() + Form->CancelBtn()->Width(), Form->ClientWidth());
+        EXPECT_LE(Form->GroupBox1()->Left() + Form->GroupBox1()->Width(), Form->ClientWidth());
     }
 }
 

@@ -87,6 +87,18 @@ String ShortCutToText(TShortCut Value)
     return Result + Name;
 }
 
+void ShortCutToKey(TShortCut Value, Word& Key, TShiftState& Shift)
+{
+    Key = Value & 0xFF;
+    Shift = {};
+    if (Value & scShift)
+        Shift.Include(ssShift);
+    if (Value & scCtrl)
+        Shift.Include(ssCtrl);
+    if (Value & scAlt)
+        Shift.Include(ssAlt);
+}
+
 TControl* ActionFocusTarget()
 {
     return FindControl(GetFocus());

@@ -37,6 +37,8 @@ constexpr TShortCut scAlt = 0x8000;
 TShortCut ShortCut(Word Key, TShiftState Shift);
 // "Ctrl+Shift+B", "F5", "Del"; empty for none.
 String ShortCutToText(TShortCut Value);
+// The other way: the virtual key (low byte) and the modifiers.
+void ShortCutToKey(TShortCut Value, Word& Key, TShiftState& Shift);
 
 class TCustomActionList;
 

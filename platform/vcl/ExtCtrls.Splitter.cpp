@@ -7,8 +7,10 @@ X_REGISTER_CLASS(TSplitter)
 void TSplitter::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
+    // Three pixels thick whichever side it is aligned to; its alignment
+    // stretches the other side.
     FWidth = 3;
-    FHeight = 100;
+    FHeight = 3;
     SetAlign(alLeft);
     SetCursor(crSizeWE);
 }

@@ -99,6 +99,38 @@ void WaitWithPresenter(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock, 
 
 enum class TFetch { Message, Quit, Nothing, BadWindow };
 
+// Where the screen put a window (a window manager's placement of a
+// decorated window, above all) is no user input: the window tree takes it
+// before posted messages run, so their handlers (a modal loop's first
+// steps among them) see the window where it is. It overtakes only moves
+// and repaints: a press, key or activation still waiting is routed with
+// the places it was made in. True when one was taken.
+bool TakeScreenPlacement(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock)
+{
+    if (Queue.RoutedInput)
+        return false;
+    for (auto It = Queue.Input.begin(); It != Queue.Input.end(); ++It) {
+        switch (It->Kind) {
+        case TInputEvent::MouseMove:
+        case TInputEvent::PointerLeft:
+        case TInputEvent::Exposed: continue;
+        case TInputEvent::Placed:
+        case TInputEvent::Minimized:
+        case TInputEvent::Maximized: {
+            const TInputEvent Event = *It;
+            Queue.Input.erase(It);
+            Lock.unlock();
+            MSG Routed;
+            RouteInput(Event, Routed); // makes no message of these
+            Lock.lock();
+            return true;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
 TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
 {
     const TQueueRef& Queue = CurrentQueue();
@@ -133,6 +165,8 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
         std::unique_lock Lock(Queue->Lock);
         while (!Queue->Sent.empty())
             HandleSent(*Queue, Lock);
+        if (TakeScreenPlacement(*Queue, Lock))
+            continue;
 
         for (auto It = Queue->Posted.begin(); It != Queue->Posted.end();) {
             if (It->Window && !It->Window->Alive) {

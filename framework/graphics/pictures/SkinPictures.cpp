@@ -1,8 +1,11 @@
 // Draws the skin's message pictures (information, question, error,
 // warning; 64 x 64), the program icon (16, 32 and 48 pixels, PNG
-// entries of one icon file) and the roll-up arrows of group panels (9 x 9) with cairo, and writes them as byte arrays of
-// a C++ include file for the graphics library. The pictures are this
-// project's own; the build runs this once.
+// entries of one icon file), the roll-up arrows of group panels (9 x 9)
+// and the pictures of the program skins' boxes (square buttons, caption
+// and tool glyphs, the editor icons, the edition list's buttons) with
+// cairo, and writes them as byte arrays of a C++ include file for the
+// graphics library. The pictures are this project's own; the build runs
+// this once.
 //
 // Usage: SkinPictures <output .inc>
 #include <cairo.h>
@@ -25,18 +28,23 @@ cairo_status_t Append(void* Closure, const unsigned char* Data, unsigned int Len
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Paints on a unit square (0..1) scaled to Size pixels.
-Bytes Render(int Size, const Painter& Paint)
+// Paints on a unit square (0..1) scaled to Width x Height pixels.
+Bytes RenderRect(int Width, int Height, const Painter& Paint)
 {
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Size, Size);
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
     cairo_t* Cr = cairo_create(Surface);
-    cairo_scale(Cr, Size, Size);
+    cairo_scale(Cr, Width, Height);
     Paint(Cr);
     cairo_destroy(Cr);
     Bytes Png;
     cairo_surface_write_to_png_stream(Surface, &Append, &Png);
     cairo_surface_destroy(Surface);
     return Png;
+}
+
+Bytes Render(int Size, const Painter& Paint)
+{
+    return RenderRect(Size, Size, Paint);
 }
 
 void Rgb(cairo_t* Cr, unsigned Color, double Alpha = 1)
@@ -240,6 +248,389 @@ void Arrow(cairo_t* Cr, bool Down)
     cairo_fill(Cr);
 }
 
+// ---- the program skins' boxes ----
+
+void RoundedSquare(cairo_t* Cr, double X0, double Y0, double X1, double Y1, double R)
+{
+    cairo_new_sub_path(Cr);
+    cairo_arc(Cr, X1 - R, Y0 + R, R, -M_PI / 2, 0);
+    cairo_arc(Cr, X1 - R, Y1 - R, R, 0, M_PI / 2);
+    cairo_arc(Cr, X0 + R, Y1 - R, R, M_PI / 2, M_PI);
+    cairo_arc(Cr, X0 + R, Y0 + R, R, M_PI, 1.5 * M_PI);
+    cairo_close_path(Cr);
+}
+
+// A square button's background: a rounded tile in a soft blue at Fill,
+// its rim at Rim, dashed for the mixed states; a blue that reads on the
+// dark dialog skin and on a light form alike.
+void SquareButton(cairo_t* Cr, double Fill, double Rim, bool Dashed = false)
+{
+    RoundedSquare(Cr, 0.05, 0.05, 0.95, 0.95, 0.18);
+    Rgb(Cr, 0x6E9FE0, Fill);
+    cairo_fill_preserve(Cr);
+    Rgb(Cr, 0x3F74C0, Rim);
+    cairo_set_line_width(Cr, 0.045);
+    if (Dashed) {
+        const double Dash[] = { 0.08, 0.06 };
+        cairo_set_dash(Cr, Dash, 2, 0);
+    }
+    cairo_stroke(Cr);
+}
+
+void SquareMask(cairo_t* Cr)
+{
+    RoundedSquare(Cr, 0.05, 0.05, 0.95, 0.95, 0.18);
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_fill(Cr);
+}
+
+void Line(cairo_t* Cr, double X0, double Y0, double X1, double Y1)
+{
+    cairo_move_to(Cr, X0, Y0);
+    cairo_line_to(Cr, X1, Y1);
+}
+
+// Strokes the current path twice: a wide soft halo in Halo, then the line
+// in Color, so a glyph reads on a light and on a dark ground.
+void HaloStroke(cairo_t* Cr, unsigned Color, double Width, unsigned Halo = 0xFFFFFF, double HaloAlpha = 0.4)
+{
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    Rgb(Cr, Halo, HaloAlpha);
+    cairo_set_line_width(Cr, Width + 0.07);
+    cairo_stroke_preserve(Cr);
+    Rgb(Cr, Color);
+    cairo_set_line_width(Cr, Width);
+    cairo_stroke(Cr);
+}
+
+// Fills the current path in Color with a halo around it.
+void HaloFill(cairo_t* Cr, unsigned Color, unsigned Halo = 0xFFFFFF, double HaloAlpha = 0.4)
+{
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    Rgb(Cr, Halo, HaloAlpha);
+    cairo_set_line_width(Cr, 0.07);
+    cairo_stroke_preserve(Cr);
+    Rgb(Cr, Color);
+    cairo_fill(Cr);
+}
+
+// A letter of a bold or italic sans face, centred at (X, Y), as a path.
+void Letter(cairo_t* Cr, const char* Text, double Size, bool Bold, bool Italic, double X = 0.5, double Y = 0.5)
+{
+    cairo_select_font_face(Cr, "DejaVu Sans", Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+        Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(Cr, Size);
+    cairo_text_extents_t E;
+    cairo_text_extents(Cr, Text, &E);
+    cairo_move_to(Cr, X - E.width / 2 - E.x_bearing, Y - E.height / 2 - E.y_bearing);
+    cairo_text_path(Cr, Text);
+}
+
+constexpr unsigned Ink = 0x2B3A55;
+
+void Cut(cairo_t* Cr)
+{
+    Line(Cr, 0.3, 0.12, 0.62, 0.62);
+    Line(Cr, 0.7, 0.12, 0.38, 0.62);
+    HaloStroke(Cr, 0x8A96A8, 0.07);
+    for (double X : { 0.3, 0.7 }) {
+        cairo_new_path(Cr);
+        cairo_arc(Cr, X, 0.76, 0.12, 0, 2 * M_PI);
+        HaloStroke(Cr, 0xC0392B, 0.07);
+    }
+}
+
+void Page(cairo_t* Cr, double X, double Y, double W, double H)
+{
+    RoundedSquare(Cr, X, Y, X + W, Y + H, 0.04);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_fill_preserve(Cr);
+    HaloStroke(Cr, Ink, 0.045, 0xFFFFFF, 0.3);
+    for (int I = 1; I <= 3; ++I)
+        Line(Cr, X + 0.08, Y + H * I / 4.5 + 0.04, X + W - 0.08, Y + H * I / 4.5 + 0.04);
+    Rgb(Cr, 0x7F9CC8);
+    cairo_set_line_width(Cr, 0.035);
+    cairo_stroke(Cr);
+}
+
+void Copy(cairo_t* Cr)
+{
+    Page(Cr, 0.14, 0.1, 0.45, 0.56);
+    Page(Cr, 0.4, 0.34, 0.45, 0.56);
+}
+
+void Paste(cairo_t* Cr)
+{
+    RoundedSquare(Cr, 0.14, 0.14, 0.74, 0.9, 0.06);
+    Rgb(Cr, 0xC98A3B);
+    cairo_fill_preserve(Cr);
+    HaloStroke(Cr, 0x6E4514, 0.045, 0xFFFFFF, 0.3);
+    RoundedSquare(Cr, 0.32, 0.08, 0.56, 0.2, 0.03);
+    Rgb(Cr, 0x8A96A8);
+    cairo_fill(Cr);
+    Page(Cr, 0.42, 0.36, 0.46, 0.56);
+}
+
+void Print(cairo_t* Cr)
+{
+    Page(Cr, 0.28, 0.1, 0.44, 0.36);
+    RoundedSquare(Cr, 0.1, 0.4, 0.9, 0.74, 0.07);
+    Rgb(Cr, 0x5D6D7E);
+    cairo_fill_preserve(Cr);
+    HaloStroke(Cr, 0x2C3E50, 0.045, 0xFFFFFF, 0.4);
+    cairo_rectangle(Cr, 0.28, 0.62, 0.44, 0.28);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_fill_preserve(Cr);
+    HaloStroke(Cr, Ink, 0.04, 0xFFFFFF, 0.3);
+    Rgb(Cr, 0x2ECC71);
+    Dot(Cr, 0.78, 0.5, 0.035);
+}
+
+void Bold(cairo_t* Cr)
+{
+    Letter(Cr, "B", 0.8, true, false);
+    HaloFill(Cr, Ink);
+}
+
+void Italic(cairo_t* Cr)
+{
+    Letter(Cr, "I", 0.8, true, true);
+    HaloFill(Cr, Ink);
+}
+
+void Underline(cairo_t* Cr)
+{
+    Letter(Cr, "U", 0.66, true, false, 0.5, 0.42);
+    HaloFill(Cr, Ink);
+    Line(Cr, 0.22, 0.86, 0.78, 0.86);
+    HaloStroke(Cr, 0x2E86DE, 0.07);
+}
+
+void Strikeout(cairo_t* Cr)
+{
+    Letter(Cr, "S", 0.76, true, false);
+    HaloFill(Cr, Ink);
+    Line(Cr, 0.14, 0.5, 0.86, 0.5);
+    HaloStroke(Cr, 0xC0392B, 0.07);
+}
+
+void TextColor(cairo_t* Cr)
+{
+    Letter(Cr, "A", 0.64, true, false, 0.5, 0.38);
+    HaloFill(Cr, Ink);
+    cairo_rectangle(Cr, 0.14, 0.74, 0.72, 0.16);
+    cairo_pattern_t* Band = cairo_pattern_create_linear(0.14, 0, 0.86, 0);
+    cairo_pattern_add_color_stop_rgb(Band, 0, 0.9, 0.2, 0.2);
+    cairo_pattern_add_color_stop_rgb(Band, 0.5, 0.95, 0.8, 0.1);
+    cairo_pattern_add_color_stop_rgb(Band, 1, 0.2, 0.45, 0.9);
+    cairo_set_source(Cr, Band);
+    cairo_fill_preserve(Cr);
+    cairo_pattern_destroy(Band);
+    Rgb(Cr, 0xFFFFFF, 0.6);
+    cairo_set_line_width(Cr, 0.03);
+    cairo_stroke(Cr);
+}
+
+// Four text lines aligned left (0), centred (1) or right (2).
+void Align(cairo_t* Cr, int How)
+{
+    const double Widths[] = { 0.72, 0.48, 0.72, 0.4 };
+    for (int I = 0; I < 4; ++I) {
+        const double W = Widths[I], Y = 0.2 + I * 0.2;
+        const double X0 = How == 0 ? 0.14 : How == 1 ? 0.5 - W / 2 : 0.86 - W;
+        Line(Cr, X0, Y, X0 + W, Y);
+    }
+    HaloStroke(Cr, Ink, 0.075);
+}
+
+void Bullets(cairo_t* Cr)
+{
+    for (int I = 0; I < 3; ++I) {
+        const double Y = 0.24 + I * 0.26;
+        Line(Cr, 0.4, Y, 0.86, Y);
+        HaloStroke(Cr, Ink, 0.075);
+        cairo_new_path(Cr);
+        cairo_arc(Cr, 0.2, Y, 0.07, 0, 2 * M_PI);
+        HaloFill(Cr, 0x2E86DE);
+    }
+}
+
+// A picture to put into the text: a smiling face.
+void IconPicture(cairo_t* Cr)
+{
+    cairo_arc(Cr, 0.5, 0.5, 0.36, 0, 2 * M_PI);
+    cairo_pattern_t* Face = cairo_pattern_create_linear(0, 0.14, 0, 0.86);
+    cairo_pattern_add_color_stop_rgb(Face, 0, 1.0, 0.88, 0.35);
+    cairo_pattern_add_color_stop_rgb(Face, 1, 0.96, 0.66, 0.1);
+    cairo_set_source(Cr, Face);
+    cairo_fill_preserve(Cr);
+    cairo_pattern_destroy(Face);
+    HaloStroke(Cr, 0x9A5B00, 0.045);
+    Rgb(Cr, 0x4A2A00);
+    Dot(Cr, 0.38, 0.42, 0.05);
+    Dot(Cr, 0.62, 0.42, 0.05);
+    cairo_arc(Cr, 0.5, 0.52, 0.18, 0.15 * M_PI, 0.85 * M_PI);
+    cairo_set_line_width(Cr, 0.05);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(Cr);
+}
+
+// The caption bar's glyphs: white on the dark skin.
+void Close(cairo_t* Cr)
+{
+    Line(Cr, 0.3, 0.3, 0.7, 0.7);
+    Line(Cr, 0.7, 0.3, 0.3, 0.7);
+    HaloStroke(Cr, 0xFFFFFF, 0.09, 0x000000, 0.25);
+}
+
+void Mini(cairo_t* Cr)
+{
+    Line(Cr, 0.3, 0.68, 0.7, 0.68);
+    HaloStroke(Cr, 0xFFFFFF, 0.09, 0x000000, 0.25);
+}
+
+void Options(cairo_t* Cr)
+{
+    // A gear: twelve teeth around a ring.
+    cairo_new_path(Cr);
+    for (int I = 0; I < 24; ++I) {
+        const double A = I * M_PI / 12, R = (I % 2) ? 0.27 : 0.36;
+        const double A0 = A - M_PI / 24, A1 = A + M_PI / 24;
+        cairo_line_to(Cr, 0.5 + R * std::cos(A0), 0.5 + R * std::sin(A0));
+        cairo_line_to(Cr, 0.5 + R * std::cos(A1), 0.5 + R * std::sin(A1));
+    }
+    cairo_close_path(Cr);
+    cairo_new_sub_path(Cr);
+    cairo_arc_negative(Cr, 0.5, 0.5, 0.11, 2 * M_PI, 0);
+    cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_EVEN_ODD);
+    HaloFill(Cr, 0xE8E8E8, 0x000000, 0.3);
+}
+
+void TextGlyph(cairo_t* Cr)
+{
+    Letter(Cr, "T", 0.9, true, false);
+    HaloFill(Cr, 0xFFFFFF, 0x000000, 0.3);
+}
+
+// The edition list's buttons: a round badge in Light..Dark with a white
+// sign.
+void TocBadge(cairo_t* Cr, bool LightLook, const std::function<void()>& Sign)
+{
+    if (LightLook)
+        Badge(Cr, 0xA9D4FF, 0x4A90E2);
+    else
+        Badge(Cr, 0x4A90E2, 0x1A4E9A);
+    Sign();
+}
+
+void TocDownload(cairo_t* Cr)
+{
+    Line(Cr, 0.5, 0.24, 0.5, 0.6);
+    Line(Cr, 0.34, 0.46, 0.5, 0.62);
+    Line(Cr, 0.66, 0.46, 0.5, 0.62);
+    Line(Cr, 0.3, 0.72, 0.7, 0.72);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_set_line_width(Cr, 0.08);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(Cr);
+}
+
+void TocCheck(cairo_t* Cr)
+{
+    Line(Cr, 0.3, 0.5, 0.45, 0.64);
+    cairo_line_to(Cr, 0.7, 0.32);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_set_line_width(Cr, 0.09);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(Cr);
+}
+
+void TocHide(cairo_t* Cr)
+{
+    Line(Cr, 0.3, 0.48, 0.7, 0.48);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_set_line_width(Cr, 0.1);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(Cr);
+}
+
+void TocOpen(cairo_t* Cr)
+{
+    cairo_move_to(Cr, 0.26, 0.34);
+    cairo_line_to(Cr, 0.42, 0.34);
+    cairo_line_to(Cr, 0.47, 0.4);
+    cairo_line_to(Cr, 0.74, 0.4);
+    cairo_line_to(Cr, 0.74, 0.66);
+    cairo_line_to(Cr, 0.26, 0.66);
+    cairo_close_path(Cr);
+    Rgb(Cr, 0xFFFFFF);
+    cairo_fill(Cr);
+}
+
+void TocInfo(cairo_t* Cr)
+{
+    Rgb(Cr, 0xFFFFFF);
+    Dot(Cr, 0.5, 0.28, 0.055);
+    RoundBar(Cr, 0.5, 0.42, 0.68, 0.1);
+}
+
+struct TBoxPicture {
+    const char* Box;
+    const char* Name;
+    int Width, Height;
+    Painter Paint;
+};
+
+// Every picture of the program skins' boxes, box by box in box order.
+std::vector<TBoxPicture> BoxPictures()
+{
+    std::vector<TBoxPicture> All = {
+        { "SqBtn", "Hot_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.22, 0.7); } },
+        // Off is nothing: a small clear picture, stretched.
+        { "SqBtn", "Off_SqBtn", 23, 23, [](cairo_t*) { } },
+        { "SqBtn", "On_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.4, 0.9); } },
+        { "SqBtn", "Mix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.15, 0.8, true); } },
+        { "SqBtn", "HotOn_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.55, 1.0); } },
+        { "SqBtn", "HotMix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.3, 1.0, true); } },
+        { "SqBtn", "Mask_SqBtn", 48, 48, SquareMask },
+        { "Tool", "options", 48, 48, Options },
+        { "Tool", "text", 20, 20, TextGlyph },
+        { "Sys", "close", 48, 48, Close },
+        { "Sys", "mini", 48, 48, Mini },
+        { "Editor", "cut", 46, 46, Cut },
+        { "Editor", "copy", 46, 46, Copy },
+        { "Editor", "paste", 46, 46, Paste },
+        { "Editor", "print", 46, 46, Print },
+        { "Editor", "bold", 46, 46, Bold },
+        { "Editor", "italic", 46, 46, Italic },
+        { "Editor", "underline", 46, 46, Underline },
+        { "Editor", "strikeout", 46, 46, Strikeout },
+        { "Editor", "color", 46, 46, TextColor },
+        { "Editor", "align_left", 46, 46, [](cairo_t* Cr) { Align(Cr, 0); } },
+        { "Editor", "align_center", 46, 46, [](cairo_t* Cr) { Align(Cr, 1); } },
+        { "Editor", "align_right", 46, 46, [](cairo_t* Cr) { Align(Cr, 2); } },
+        { "Editor", "bullets", 46, 46, Bullets },
+        { "Editor", "icon", 46, 46, IconPicture },
+    };
+    const std::pair<const char*, void (*)(cairo_t*)> Toc[] = {
+        { "download", TocDownload },
+        { "check", TocCheck },
+        { "hide", TocHide },
+        { "open", TocOpen },
+        { "info", TocInfo },
+    };
+    for (bool LightLook : { false, true })
+        for (const auto& T : Toc) {
+            void (*Sign)(cairo_t*) = T.second;
+            All.push_back({ LightLook ? "TocLBlue" : "TocBlue", T.first, 46, 46,
+                [LightLook, Sign](cairo_t* Cr) { TocBadge(Cr, LightLook, [Cr, Sign] { Sign(Cr); }); } });
+        }
+    return All;
+}
+
 void Put16(Bytes& B, unsigned V)
 {
     B.push_back(V & 255);
@@ -307,6 +698,17 @@ int main(int Argc, char** Argv)
     Write(F, "ProgramIcon", IconFile({ 16, 32, 48 }, ProgramIcon));
     Write(F, "UpArrowPng", Render(9, [](cairo_t* Cr) { Arrow(Cr, false); }));
     Write(F, "DownArrowPng", Render(9, [](cairo_t* Cr) { Arrow(Cr, true); }));
+    const std::vector<TBoxPicture> Boxes = BoxPictures();
+    for (size_t I = 0; I < Boxes.size(); ++I)
+        Write(F, ("BoxPicture" + std::to_string(I)).c_str(),
+            RenderRect(Boxes[I].Width, Boxes[I].Height, Boxes[I].Paint));
+    std::fprintf(F, "struct TSkinBoxPictureBytes {\n    const char16_t* Box;\n    const char16_t* Name;\n"
+                    "    const Byte* Png;\n    unsigned Size;\n};\n");
+    std::fprintf(F, "inline const TSkinBoxPictureBytes SkinBoxPictureBytes[] = {\n");
+    for (size_t I = 0; I < Boxes.size(); ++I)
+        std::fprintf(F, "    { u\"%s\", u\"%s\", BoxPicture%zu, sizeof(BoxPicture%zu) },\n", Boxes[I].Box,
+            Boxes[I].Name, I, I);
+    std::fprintf(F, "};\n");
     if (std::fclose(F) != 0)
         return 1;
     return std::rename(Temp.c_str(), Argv[1]) == 0 ? 0 : 1;

@@ -110,17 +110,19 @@ protected:
     // the tools at its own pace. Waits on the connection, never blindly.
     bool PumpUntil(const std::function<bool()>& Done, int Ms = 3000)
     {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-        for (;;) {
+        auto Turn = [this] {
             X->Sync();
             Application->ProcessMessages();
-            if (Done())
-                return true;
-            if (std::chrono::steady_clock::now() >= Deadline)
-                return false;
-            pollfd Fd { X->FileDescriptor(), POLLIN, 0 };
-            ::poll(&Fd, 1, 20);
-        }
+        };
+        Turn();
+        return Testing::TurnUntil(
+            Done,
+            [&] {
+                pollfd Fd { X->FileDescriptor(), POLLIN, 0 };
+                ::poll(&Fd, 1, 20);
+                Turn();
+            },
+            Ms);
     }
     // What the server has now been asked is done and its events handled.
     void Settle()

@@ -2,8 +2,7 @@
 // test's own, driven by xdotool and judged by xwininfo.
 #include "vcl/tests/ControlTestSupport.h"
 #include "graphics/XSpark.VCL.h"
-#include "win/X11Presenter.h"
-#include <chrono>
+#include "vcl/tests/X11Session.h"
 #include <cstdio>
 
 namespace {
@@ -39,31 +38,10 @@ TEST(XSparkX11, DraggingACaptionControlMovesItsForm)
     Testing::TXvfb Server(800, 600);
     if (!Server.Started() || !Testing::HaveTool("xdotool") || !Testing::HaveTool("xwininfo"))
         GTEST_SKIP() << "Xvfb, xdotool or xwininfo is missing";
-    Testing::TScopedEnv Display("DISPLAY", Server.Display());
-    TX11Presenter X(Server.Display());
-    ASSERT_TRUE(X.Ok());
-    TPresenter* Previous = SetPresenter(&X);
-    auto Settle = [&] {
-        for (int I = 0; I < 3; ++I) {
-            Application->ProcessMessages();
-            X.Sync();
-            X.Dispatch();
-        }
-        Application->ProcessMessages();
-        X.Sync();
-    };
-    // The X server and the tools run in real time.
-    auto PumpUntil = [&](const std::function<bool()>& Done) {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        const UINT_PTR Tick = SetTimer(nullptr, 0, 20, nullptr);
-        bool Result = Done();
-        while (!Result && std::chrono::steady_clock::now() < Deadline) {
-            Application->HandleMessage();
-            Result = Done();
-        }
-        KillTimer(nullptr, Tick);
-        return Result;
-    };
+    ControlTests::TX11Session Session(Server.Display());
+    ASSERT_TRUE(Session.Ok());
+    auto Settle = [&] { Session.Settle(); };
+    auto PumpUntil = [&](const std::function<bool()>& Done) { return Session.PumpUntil(Done); };
     auto Run = [](const std::vector<std::string>& Argv) {
         Testing::TToolResult R = Testing::RunTool(Argv);
         EXPECT_EQ(R.ExitCode, 0) << Argv[0];
@@ -88,14 +66,12 @@ TEST(XSparkX11, DraggingACaptionControlMovesItsForm)
     EXPECT_TRUE(PumpUntil([&] { return Form->Left() == 100 && Form->Top() == 70; }));
     Settle();
     char Id[32];
-    std::snprintf(Id, sizeof Id, "0x%lx", X.XWindowOf(Form->Handle()));
+    std::snprintf(Id, sizeof Id, "0x%lx", Session.X().XWindowOf(Form->Handle()));
     const std::string Info = Run({ "xwininfo", "-id", Id });
     EXPECT_NE(Info.find("Absolute upper-left X:  100"), std::string::npos) << Info;
     EXPECT_NE(Info.find("Absolute upper-left Y:  70"), std::string::npos) << Info;
 
     Form->Free();
-    Application->ProcessMessages();
-    SetPresenter(Previous);
 }
 
 }

@@ -2,6 +2,10 @@
 #include "core/XCore.Clock.h"
 #include "core/XSpark.AppWizard.h"
 #include "lumeno/app/Lumeno.Units.h"
+#include "lumeno/xskEditorWindowsD.h"
+#include "lumeno/xskFormObsidianD.h"
+#include "lumeno/xskTocD.h"
+#include "lumeno/xskWindowsD.h"
 #include "rtl/Units.h"
 #include "rtl/testing/Testing.h"
 #include <algorithm>
@@ -24,4 +28,29 @@ TEST(LumenoUnits, InitialisingTheProgramsListBringsTheClockTheEngineAndTheTimers
     EXPECT_NE(GetAppEngine(), nullptr);
     FinalizeUnits();
     EXPECT_TRUE(InitializedUnits().empty());
+}
+
+// The skin modules start after the framework's skins, in their order, and
+// their finalisation frees them (a sanitizer build sees anything left).
+TEST(LumenoUnits, TheSkinModulesStartInTheirOrderAndEndFreed)
+{
+    if (UnitsInitialized()) {
+        const Testing::TToolResult Child = Testing::RunThisTestWithoutUnits();
+        EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        return;
+    }
+    InitializeUnits(LumenoUnits());
+    const std::vector<std::string> Units = InitializedUnits();
+    auto At = [&](const char* Name) { return std::find(Units.begin(), Units.end(), Name) - Units.begin(); };
+    const char* Order[] = { "XSkin", "xskTocD", "xskFormObsidianD", "xskWindowsD", "xskEditorWindowsD" };
+    for (size_t I = 1; I < std::size(Order); ++I)
+        EXPECT_LT(At(Order[I - 1]), At(Order[I])) << Order[I];
+    EXPECT_LT(At("xskEditorWindowsD"), Integer(Units.size()));
+    ASSERT_TRUE(xskToc() && xskFormObsidian() && xskWindows() && xskEditorWindows() && DialogSkin());
+    FinalizeUnits();
+    EXPECT_EQ(xskToc(), nullptr);
+    EXPECT_EQ(xskFormObsidian(), nullptr);
+    EXPECT_EQ(xskWindows(), nullptr);
+    EXPECT_EQ(xskEditorWindows(), nullptr);
+    EXPECT_EQ(DialogSkin(), nullptr);
 }

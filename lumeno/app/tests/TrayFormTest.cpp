@@ -3,9 +3,14 @@
 #include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
 #include "gdi/PngImage.h"
+#include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XSlideShowOptionsD.h"
+#include "lumeno/XFoto.Dlgs.Print.h"
+#include "graphics/XMedia.Images.h"
+#include "core/XPlatform.Utils.h"
 #include "vcl/ComCtrls.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/tests/LumenoTestSupport.h"
@@ -14,7 +19,9 @@
 #include "rtl/DateTime.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "vcl/tests/PumpUntil.h"
 #include "win/Metrics.h"
+#include "win/Time.h"
 #include "win/tests/ModalScript.h"
 #include <chrono>
 #include <cstdlib>
@@ -92,12 +99,14 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
         std::vector<std::string> Shown;
     } Cases[] = {
         { "MATE",
-            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "-", "Slide Show Options...",
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
+                "Slide Show Options...",
                 "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-",
                 "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
                 "Exit" } },
         { std::nullopt,
-            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "-", "Slide Show Options...",
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
+                "Slide Show Options...",
                 "Start Slide Show", "-", "Hide Desktop Icons (not available on this desktop)", "-",
                 "Run at Startup Options", "-", "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-",
                 "Help", "About...", "-", "Exit" } },
@@ -113,7 +122,7 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
     auto* English = New<TMenuItem>(Tray);
     English->SetCaption(u"English");
     Tray->LanguagesItem()->Add(English);
-    EXPECT_EQ(ShownItems()[13], "Languages");
+    EXPECT_EQ(ShownItems()[14], "Languages");
 }
 
 TEST_F(TrayForms, TheMinuteWorkStartsAtTheFourthMinuteAndStopsWhenNothingIsDue)
@@ -372,13 +381,7 @@ namespace {
 // without a descriptor.
 bool PumpUntil(const std::function<bool()>& Done)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool Result = Done();
-    while (!Result && std::chrono::steady_clock::now() < Deadline) {
-        Application->ProcessMessages();
-        Result = Done();
-    }
-    return Result;
+    return ControlTests::PumpUntil(Done, 20000, false);
 }
 
 }
@@ -431,12 +434,9 @@ TEST_F(TrayForms, TheDesktopsWatcherBringsIconsSwitchedFromOutside)
 // another program switching MATE's icons reaches the setting.
 TEST_F(TrayForms, RealGSettingsChangesFromAnotherProgramReachTheSetting)
 {
-    TTempFolder Config("lumeno-gsettings");
-    TScopedEnv Backend("GSETTINGS_BACKEND", "keyfile");
-    TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
+    LumenoTesting::TKeyfileGSettings GSettings;
     TScopedEnv Desktop("XDG_CURRENT_DESKTOP", std::string("MATE"));
-    const TToolResult Keys = RunTool({ "gsettings", "list-keys", "org.mate.background" });
-    if (Keys.ExitCode != 0 || Keys.Output.find("show-desktop-icons\n") == std::string::npos)
+    if (!GSettings.Knows("org.mate.background", "show-desktop-icons"))
         GTEST_SKIP() << "gsettings or the MATE desktop schemas are missing";
     MakeData();
     TXFotoDeskIniObject* Icons = Data->Ini()->Desktop();
@@ -524,4 +524,80 @@ TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
     Tray->actOpen->Execute();
     EXPECT_TRUE(Player.Done());
     Engine->StopSlideShow();
+}
+
+// Every pack file gone, then another program's request to show the
+// pictures while the Images page shows them: the rescan frees the headers
+// the page was filled from and "refresh" empties it (clean under ASan).
+TEST_F(TrayForms, APicturesRequestWhileThePageIsOpenAfterEveryPackWent)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    const std::filesystem::path Pack = DataFolder / "Pictures" / "Sea.wfp";
+    LumenoTesting::WritePack(Pack, LumenoTesting::Plan("Sea", { "a", "b" }));
+    Data->Titles()->ScanAll(nullptr);
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->InitEngine();
+    TModalScript Player;
+    Integer Before = -1, After = -1;
+    Player.Start({ [&] {
+        TXIThnPanelsBox* View = Engine->ImagesPage()->Frame()->ImagesView();
+        Before = View->Groups()->Groups()->Count();
+        std::filesystem::remove(Pack);
+        TMessage Message { WM_QVMACTIVATEAPPLICATION, 0, 1, 0 };
+        bool Handled = false;
+        Tray->AppWizXMessage(Message, Handled);
+        EXPECT_TRUE(Handled);
+        Pump();
+        After = View->Groups()->Groups()->Count();
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Before, 1);
+    EXPECT_EQ(After, 0);
+    EXPECT_EQ(Data->Titles()->Count(), 0);
+}
+
+TEST_F(TrayForms, PrintCalendarOpensThePrintDialogOnThePrimaryMonitorsPicture)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    LumenoTesting::WritePack(DataFolder.Path() / "Pictures" / "Sea.wfp", LumenoTesting::Plan("Sea", { "Dawn", "Dusk" }));
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->Headers()->ScanAll(nullptr);
+    Engine->InitEngine();
+    const Integer Primary = GetPrimaryMonitorIndex();
+    ASSERT_LT(Primary, Data->Ini()->Desktop()->Monitors()->Count());
+    Data->Ini()->Desktop()->Monitors()->Items(Primary)->FotoPack()->SetActiveImage(u"<data>Pictures/Sea.wfp!Dusk");
+    EXPECT_TRUE(Tray->actPrint->Visible());
+    EXPECT_EQ(Engine->PrintDialog(), Data->FotoPrintDlg());
+
+    TXFotoPrintDialog* Dialog = Data->FotoPrintDlg();
+    TModalScript Player;
+    bool Closed = false;
+    String Picture;
+    Integer Templates = 0;
+    Dialog->OnExecute = [&](TObject*) {
+        Player.Start({ [&] {
+            Picture = Engine->LoadedPack() ? Engine->LoadedPack()->CurrentFoto()->GetName() : String();
+            Templates = Dialog->Templates() ? Dialog->Templates()->Items()->Count() : 0;
+            Dialog->CloseDialog(1);
+            Closed = true;
+        } });
+    };
+    // The command reaches the engine 20 ms after the action.
+    TManualClock Clock;
+    Tray->actPrint->Execute();
+    Clock.Advance(20);
+    ASSERT_TRUE(PumpUntil([&] { return Closed; }));
+    EXPECT_EQ(Picture, u"Dusk");
+    EXPECT_EQ(Templates, 10);
+    EXPECT_EQ(Engine->LoadedPack(), nullptr);
 }

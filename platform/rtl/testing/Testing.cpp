@@ -509,15 +509,20 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
     return Manager;
 }
 
-bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds)
+bool TurnUntil(const std::function<bool()>& Done, const std::function<void()>& Turn, Integer Milliseconds)
 {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
     bool Result = Done();
     while (!Result && std::chrono::steady_clock::now() < Deadline) {
-        ::poll(nullptr, 0, 20);
+        Turn();
         Result = Done();
     }
     return Result;
+}
+
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds)
+{
+    return TurnUntil(Done, [] { ::poll(nullptr, 0, 20); }, Milliseconds);
 }
 
 std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)

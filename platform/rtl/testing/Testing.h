@@ -256,6 +256,10 @@ private:
 // when it is not installed or does not come up.
 std::unique_ptr<TBesideProgram> StartWindowManager();
 
+// Calls Turn (a turn of the caller's message loop, a pause) until Done
+// answers true or Milliseconds of real time pass; answers what Done
+// answered last. The one deadline loop of the tests' waits.
+bool TurnUntil(const std::function<bool()>& Done, const std::function<void()>& Turn, Integer Milliseconds);
 // Asks Done every 20 ms until it answers true or Milliseconds pass: for
 // a program or server of the test's own that runs in real time. Answers
 // what Done answered last.

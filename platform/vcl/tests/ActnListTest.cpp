@@ -66,14 +66,22 @@ TEST(ShortCuts, TextsNameModifiersAndKeys)
         const char16_t* Text;
     } Cases[] = {
         { ShortCut('B', { ssCtrl }), u"Ctrl+B" },
+        { ShortCut('N', { ssCtrl, ssAlt }), u"Ctrl+Alt+N" },
+        { ShortCut('N', { ssAlt, ssShift, ssCtrl }), u"Ctrl+Shift+Alt+N" },
         { ShortCut('Z', { ssCtrl, ssShift }), u"Ctrl+Shift+Z" },
         { ShortCut(VK_F1 + 4, {}), u"F5" },
         { ShortCut(VK_DELETE, { ssAlt }), u"Alt+Del" },
         { 0, u"" },
         { ShortCut(0xDE, { ssCtrl }), u"" }, // no name for it
     };
-    for (const auto& C : Cases)
+    for (const auto& C : Cases) {
         EXPECT_EQ(ShortCutToText(C.Value), String(C.Text)) << C.Value;
+        // Split and made again, it is the same word.
+        Word Key = 0;
+        TShiftState Shift;
+        ShortCutToKey(C.Value, Key, Shift);
+        EXPECT_EQ(ShortCut(Key, Shift), C.Value);
+    }
 }
 
 TEST_F(Actions, WithoutAHandlerTheFocusedControlIsTheTargetAndIdleUpdatesTheState)

@@ -304,6 +304,14 @@ TEST_F(Splitters, MoveByKeepsTheLimitsAndABarWithNothingBesideItDoesNothing)
     Side->SetAlign(alNone);
     EXPECT_EQ(Bar->ResizeControl(), nullptr);
     Bar->MoveBy(10);
+
+    // A bar aligned to the top without a height of its own is as thin as
+    // one aligned to the left.
+    auto* Across = New<TSplitter>(Form);
+    Across->SetAlign(alTop);
+    Across->SetParent(Form);
+    EXPECT_EQ(Across->Height(), 3);
+    EXPECT_EQ(Across->Width(), Form->ClientWidth());
 }
 
 namespace {

@@ -3,11 +3,11 @@
 // server and the tools run in real time: every wait has a deadline.
 #pragma once
 #include "rtl/testing/Testing.h"
+#include "vcl/tests/PumpUntil.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include "win/X11Presenter.h"
 #include <gtest/gtest.h>
-#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -50,26 +50,12 @@ public:
     // Runs the message loop until Done answers true or the time is up.
     bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
     {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-        const UINT_PTR Tick = SetTimer(nullptr, 0, 20, nullptr);
-        bool Result = Done();
-        while (!Result && std::chrono::steady_clock::now() < Deadline) {
-            Application->HandleMessage();
-            Result = Done();
-        }
-        KillTimer(nullptr, Tick);
-        return Result;
+        return ControlTests::PumpUntil(Done, Milliseconds);
     }
     // The same without waiting in the loop: for a step a modal loop runs.
     bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
     {
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-        bool Result = Done();
-        while (!Result && std::chrono::steady_clock::now() < Deadline) {
-            Settle();
-            Result = Done();
-        }
-        return Result;
+        return Testing::TurnUntil(Done, [this] { Settle(); }, Milliseconds);
     }
 
 private:

@@ -16,15 +16,15 @@ namespace {
 // Runs the loop until Done holds (a timer keeps it turning).
 bool PumpUntil(const std::function<bool()>& Done, int Milliseconds = 20000)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
     const UINT_PTR Tick = SetTimer(nullptr, 0, 50, nullptr);
-    bool Result = Done();
-    while (!Result && std::chrono::steady_clock::now() < Deadline) {
-        MSG Msg;
-        if (GetMessage(&Msg, nullptr, 0, 0))
-            DispatchMessage(&Msg);
-        Result = Done();
-    }
+    const bool Result = Testing::TurnUntil(
+        Done,
+        [] {
+            MSG Msg;
+            if (GetMessage(&Msg, nullptr, 0, 0))
+                DispatchMessage(&Msg);
+        },
+        Milliseconds);
     KillTimer(nullptr, Tick);
     return Result;
 }

@@ -343,3 +343,46 @@ TEST_F(ScreenRequests, BackgroundWindowsLieBelowTheOrdinaryOnesOffTheTaskBarAndT
     EXPECT_LT(Order(F), Order(B));
     EXPECT_LT(Order(L), Order(B));
 }
+
+// A handler of a posted message (a modal loop's first step) sees the window
+// where the screen put it, though the placement came as input after the
+// post; a press waiting before a later placement keeps the place it was
+// made in.
+TEST_F(ScreenRequests, PlacementsOvertakePostedMessagesButNoPress)
+{
+    TProbe Form;
+    std::optional<RECT> SeenByPost;
+    Form.Handler = [&](HWND Wnd, UINT M, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (M == WM_APP) {
+            RECT R;
+            GetWindowRect(Wnd, &R);
+            SeenByPost = R;
+        }
+        return std::nullopt;
+    };
+    HWND F = Make(Form, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 100, 100, 300, 300 });
+    Pump();
+    Form.Log.clear();
+    PostMessage(F, WM_APP, 0, 0);
+    PostInput(TInputEvent::Move({ 150, 150 }));
+    TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, F);
+    Placed.Bounds = { 101, 120, 301, 320 };
+    PostInput(Placed);
+    PostInput(TInputEvent::ButtonEvent({ 151, 170 }, mbiLeft, true));
+    PostInput(TInputEvent::ButtonEvent({ 151, 170 }, mbiLeft, false));
+    Placed.Bounds = { 0, 0, 200, 200 };
+    PostInput(Placed);
+    Pump();
+    ASSERT_TRUE(SeenByPost);
+    EXPECT_EQ(*SeenByPost, (RECT { 101, 120, 301, 320 }));
+    const MSG* Press = Form.Last(WM_LBUTTONDOWN);
+    ASSERT_TRUE(Press);
+    RECT Now;
+    GetWindowRect(F, &Now);
+    EXPECT_EQ(Now, (RECT { 0, 0, 200, 200 }));
+    // The press's spot in the window placed at (101, 120), the window now
+    // lying at the origin.
+    POINT Client { 151 - 101, 170 - 120 };
+    ScreenToClient(F, &Client);
+    EXPECT_EQ(Press->lParam, PointToLParam(Client));
+}

@@ -1,0 +1,165 @@
+// A "next" hot key on the desktop to the new root picture, beside what a
+// user would run instead to put a ready picture on the desktop:
+// xwallpaper --zoom of the engine's own picture. Both on Xorg with the
+// dummy driver and two 3840 x 2160 monitors; the desktop engine runs in
+// this process on the X presenter with the demo pack, "next" set to
+// Ctrl+Alt+N on both monitors. Ours runs from xdotool's key press to the
+// root window showing the new picture (the key's grab, the posted
+// command, the next picture read, both pages rendered, the files written,
+// the root set); xwallpaper's from its start to its end (it sets the root
+// before it ends). Both pay one program start: xdotool's and xwallpaper's.
+#include "BenchSupport.h"
+#include "core/XCore.Clock.h"
+#include "core/XSpark.App.h"
+#include "lumeno/XFoto.ControlImages.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Pack.Headers.h"
+#include "rtl/testing/Testing.h"
+#include "rtl/testing/XorgDummy.h"
+#include "vcl/ActnList.h"
+#include "vcl/Forms.h"
+#include "win/X11Presenter.h"
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+XBench::TRatios Ratios;
+
+constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
+
+// The engine as the program wires it, on the X server's two monitors,
+// writing into a folder of its own.
+struct TDesk {
+    Testing::TTempFolder Folder { "desktop-command-bench" };
+    TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXTemplatesBox> Layouts { New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXImagesBox> Images { New<TXImagesBox>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoPackHeaders> Headers { New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXWInitFotoPacks> InitPacks { New<TXWInitFotoPacks>(static_cast<TComponent*>(nullptr)) };
+    TOwnedPtr<TXFotoDeskEngine> Engine { New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)) };
+
+    TDesk()
+    {
+        const fs::path Bin = fs::path(X_DEMO_PACK).parent_path().parent_path();
+        QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
+        QVApp()->SetDataFolder(Folder.File("data") + u"/");
+        fs::create_directories(Folder / "data");
+        Ini->SetDefaults();
+        LoadLayoutTemplates(Layouts.get());
+        LoadControlImages(Images.get());
+        Engine->SetHeaders(Headers.get());
+        Engine->SetInitFotoPacks(InitPacks.get());
+        Engine->SetIni(Ini.get());
+        Engine->SetLayouts(Layouts.get());
+        Engine->SetControlImages(Images.get());
+        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
+        Engine->Wallpaper()->SetKind(dkOther);
+        Headers->ScanAll(nullptr);
+        Engine->InitEngine();
+        const TShortCut Next = ShortCut('N', { ssCtrl, ssAlt });
+        for (Integer M = 0; M < Ini->Desktop()->Monitors()->Count(); ++M) {
+            auto* Entry = static_cast<TXFotoDeskIconItem*>(
+                Ini->Desktop()->Monitors()->Items(M)->DeskIcons()->Controls()->FindByName(u"next"));
+            if (Entry)
+                Entry->SetHotKey(Next);
+        }
+        Engine->Stop();
+        Engine->Run();
+        Engine->FireClock();
+    }
+};
+TDesk* Desk = nullptr;
+TX11Presenter* X = nullptr;
+
+// Runs the loop until the engine produced one more wallpaper; false after
+// a minute without one.
+bool PumpUntilRendered(Integer Before)
+{
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const UINT_PTR Tick = SetTimer(nullptr, 0, 10, nullptr);
+    while (Desk->Engine->RenderCount == Before && std::chrono::steady_clock::now() < Deadline)
+        Application->HandleMessage();
+    KillTimer(nullptr, Tick);
+    X->Sync();
+    return Desk->Engine->RenderCount > Before;
+}
+
+double Xwallpaper()
+{
+    int Exit = -1;
+    const std::string Picture = Testing::U8(Desk->Engine->WallpaperPngFile());
+    const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool({ "xwallpaper", "--zoom", Picture }).ExitCode; });
+    return Exit == 0 ? Seconds : -1;
+}
+
+void BM_NextHotKeyToTheNewRootPicture(benchmark::State& State)
+{
+    for (auto _ : State) {
+        const Integer Before = Desk->Engine->RenderCount;
+        bool Shown = false;
+        const double Ours = XBench::Timed([&] {
+            Testing::RunTool({ "xdotool", "key", "ctrl+alt+n" });
+            Shown = PumpUntilRendered(Before);
+        });
+        if (!Shown) {
+            State.SkipWithError("the hot key gave no new wallpaper");
+            return;
+        }
+        const double Theirs = Xwallpaper();
+        if (Theirs < 0) {
+            State.SkipWithError("xwallpaper failed");
+            return;
+        }
+        State.SetIterationTime(Ours);
+        State.counters["ours ms"] = Ours * 1000;
+        State.counters["xwallpaper ms"] = Theirs * 1000;
+        Ratios.Add("\"next\" hot key to the new root picture (two 4K monitors) / xwallpaper --zoom of the ready picture",
+            Ours / Theirs);
+    }
+}
+
+}
+
+BENCHMARK(BM_NextHotKeyToTheNewRootPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    for (const char* Tool : { "xdotool", "xwallpaper" })
+        if (!Testing::HaveTool(Tool)) {
+            std::printf("%s is missing: nothing measured\n", Tool);
+            return 0;
+        }
+    Testing::TXorgDummy Server;
+    if (!Server.Started()) {
+        std::printf("no X server: %s\n", Server.Failure().c_str());
+        return 0;
+    }
+    if (!Server.SetMonitors(Testing::TXorgDummy::SideBySide(MonitorWidth, MonitorHeight))) {
+        std::printf("the two monitors could not be set\n");
+        return 0;
+    }
+    Testing::TScopedEnv Display("DISPLAY", Server.Display());
+    TX11Presenter Screen(Server.Display());
+    if (!Screen.Ok()) {
+        std::printf("the X presenter could not open %s\n", Server.Display().c_str());
+        return 0;
+    }
+    TPresenter* Previous = SetPresenter(&Screen);
+    X = &Screen;
+    InitializeUnits();
+    {
+        TDesk Scene;
+        Desk = &Scene;
+        benchmark::RunSpecifiedBenchmarks();
+        Desk = nullptr;
+    }
+    benchmark::Shutdown();
+    Ratios.Print();
+    FinalizeUnits();
+    SetPresenter(Previous);
+    return 0;
+}

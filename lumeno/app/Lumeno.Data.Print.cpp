@@ -1,0 +1,13 @@
+#include "graphics/XMedia.Images.h"
+#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Dlgs.Print.h"
+#include "lumeno/app/Lumeno.Data.h"
+
+void TData::CreatePrintDialog()
+{
+    LoadPrintTemplates(FPrintTemplates);
+    FFotoPrintDlg = New<TXFotoPrintDialog>(this);
+    FFotoPrintDlg->SetName(u"FotoPrintDlg");
+    FFotoPrintDlg->SetTemplates(FPrintTemplates);
+    FWEngine->SetPrintDialog(FFotoPrintDlg);
+}
