@@ -90,10 +90,12 @@ void TXFotoDeskEngine::ShowJournal(const String& DateText)
     TDateTime Day = 0;
     if (!FJournalDialog || !JournalDate(DateText, Day))
         return;
-    if (TXVActiveCalendarEngine* Calendar = CalendarEngine())
-        if (TXVCalendars* Calendars = Calendar->Calendars())
-            if (TXVJournalTabObject* Journals = Calendars->JournalsTab())
-                Journals->JournalOfDateText(DateText);
+    // Without the calendars' storage there is no journal to show.
+    TXVCalendars* Calendars = CalendarEngine() ? CalendarEngine()->Calendars() : nullptr;
+    TXVJournalTabObject* Journals = Calendars ? Calendars->JournalsTab() : nullptr;
+    if (!Journals)
+        return;
+    Journals->JournalOfDateText(DateText);
     FJournalDialog->SetDate(Day);
     FJournalDialog->ShowForm();
 }

@@ -17,7 +17,6 @@
 #include "rtl/StrUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
-#include "win/ShellExecute.h"
 
 namespace {
 

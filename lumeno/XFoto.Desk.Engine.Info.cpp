@@ -5,6 +5,7 @@
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XFoto.Pack.Filer.h"
+#include "lumeno/XFoto.Pack.Headers.h"
 #include "online/XAdv.Content.h"
 #include "online/XAdv.h"
 #include "rtl/LifeWatch.h"
@@ -88,8 +89,18 @@ void TXFotoDeskEngine::ShowFotoInfo(Integer Monitor, const String& Address)
 
 void TXFotoDeskEngine::ShowInfoAds(Integer Monitor)
 {
-    // The ads of the credits come with the pack's information ads.
-    (void)Monitor;
+    TXAdvData* Program = Adv() ? Adv()->AdvData() : nullptr;
+    TXFotoPackAdvRec Rec;
+    GetFotoPackInfoAdvData(Rec, LoadedPack(), Program);
+    TXAdvContent* Content = Monitors()->Items(Monitor)->InfoFloat()->AdvContent();
+    // The pack's own ads go with the loaded pack: the content lets go of
+    // them when the pack is released.
+    TComponent* Holder = Rec.AdvData && Rec.AdvData == Program ? static_cast<TComponent*>(Adv())
+                                                               : static_cast<TComponent*>(LoadedPack());
+    Content->SetAdvData(Rec.AdvData, Holder);
+    Content->SetClientName(Rec.Client);
+    if (Rec.AdvData)
+        Content->NextAd(false);
 }
 
 void TXFotoDeskEngine::PlaceInfo(Integer Monitor, Integer& NewLeft, Integer& NewTop)

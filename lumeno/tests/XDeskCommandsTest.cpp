@@ -4,6 +4,7 @@
 // companion program.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
+#include "PackAdsSupport.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
 #include "calendar_designs/XVGears.h"
@@ -11,10 +12,15 @@
 #include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
+#include "graphics/XImagePanels.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "online/XAdv.Content.h"
 #include "graphics/XSpark.VCL.h"
+#include "graphics/tests/ScopedDpi.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -41,6 +47,15 @@ protected:
     void SetUp() override
     {
         DeskEngine::SetUp();
+        if (Dpi != 96) {
+            // One wide monitor of that resolution; the windows are made at it.
+            TMonitorDesc Wide = Monitor({ 0, 0, 1280, 900 }, true);
+            Wide.DpiX = Wide.DpiY = UINT(Dpi);
+            Screen.SetMonitors({ Wide });
+            ScopedDpi = std::make_unique<TScopedDpi>(Dpi);
+            ::Screen->SetPixelsPerInch(Dpi);
+            InitSharedFonts();
+        }
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
         WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
         SlideBox.reset(New<TXStreamBox>(static_cast<TComponent*>(nullptr)));
@@ -93,6 +108,9 @@ protected:
     TModalScript Player;
     // A box nobody expects is answered, never waited for.
     TMessageBoxRecorder Unexpected;
+    // The screen's resolution the next SetUp makes the engine at.
+    Integer Dpi = 96;
+    std::unique_ptr<TScopedDpi> ScopedDpi;
 };
 
 // The visible form's button with Tag under a frame of class Frame, clicked.
@@ -321,6 +339,21 @@ TEST_F(DeskCommands, TheCreditsAreCentredOnTheirMonitor)
     EXPECT_EQ(Form->Left(), 1024 + (1280 - Form->Width()) / 2);
     // No float shows: the gap of 8 stays above the dialog.
     EXPECT_EQ(Form->Top(), (1024 - (Form->Height() + 8)) / 2 + 8);
+    // A float of 61 lies above the dialog, 8 apart, both centred.
+    TXContentForm* Float = Engine->Monitors()->Items(1)->InfoFloat()->GetContentForm();
+    ASSERT_NE(Float, nullptr);
+    Float->SetBounds(0, 0, 301, 61);
+    Float->Show();
+    Integer Left = 0, Top = 0;
+    Engine->PlaceInfo(1, Left, Top);
+    const Integer FloatTop = (1024 - (Form->Height() + 61 + 8)) / 2;
+    EXPECT_EQ(Float->Top(), FloatTop);
+    EXPECT_EQ(Float->Left(), 1024 + (1280 - 301) / 2);
+    EXPECT_EQ(Top, FloatTop + 61 + 8);
+    EXPECT_EQ(Left, 1024 + (1280 - Form->Width()) / 2);
+    // The float goes with the dialog.
+    Info(1)->CloseDialog(1);
+    EXPECT_FALSE(Float->Visible());
 }
 
 // A pack that forces its credits shows them at the render until the
@@ -492,15 +525,6 @@ TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
 // demo pack's pictures, at 96 and 144 dpi, for a person to look at.
 TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
 {
-    std::filesystem::copy_file(X_DEMO_PACK, Pictures("Demo.wfp"));
-    Headers->ScanAll(nullptr);
-    const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
-    ASSERT_GE(Demo, 0);
-    const String First = Headers->Items(Demo)->FotoAddress(0);
-    // Only the demo pack on monitor 0, so the strip shows its pictures.
-    for (Integer I = 0; I < Headers->Count(); ++I)
-        if (I != Demo)
-            FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
     const auto Save = [](TWinControl* Window, const std::string& Name) {
         Pump();
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
@@ -508,20 +532,146 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
         SaveLumenoPicture(Bmp.get(), Name);
     };
     ::LoadEnglishWords();
-    for (const Integer Dpi : { 96, 144 }) {
-        SCOPED_TRACE(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        InitSharedFonts();
+    for (const Integer Resolution : { 96, 144 }) {
+        SCOPED_TRACE(Resolution);
+        // A fresh engine: its windows are made at this resolution.
+        Dpi = Resolution;
+        TearDown();
+        SetUp();
+        std::filesystem::copy_file(
+            X_DEMO_PACK, Pictures("Demo.wfp"), std::filesystem::copy_options::overwrite_existing);
+        Headers->ScanAll(nullptr);
+        const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
+        ASSERT_GE(Demo, 0);
+        const String First = Headers->Items(Demo)->FotoAddress(0);
+        // Only the demo pack on monitor 0, so the strip shows its pictures.
+        for (Integer I = 0; I < Headers->Count(); ++I)
+            if (I != Demo)
+                FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
         Command(u"copyright", 0, First);
         ASSERT_TRUE(Info()->IsVisible());
-        Save(Info()->Form(), "desk-credits-" + std::to_string(Dpi) + ".png");
+        Save(Info()->Form(), "desk-credits-" + std::to_string(Resolution) + ".png");
         Info()->CloseDialog(1);
         Command(u"photo");
         ASSERT_TRUE(Engine->ThnDialog()->IsVisible());
         EXPECT_EQ(Engine->ThnDialog()->Images()->Count(), Headers->Items(Demo)->FotoCount());
-        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Dpi) + ".png");
+        Save(Engine->ThnDialog()->Form(), "desk-strip-" + std::to_string(Resolution) + ".png");
         Engine->ThnDialog()->CloseDialog(1);
     }
+    Dpi = 96;
+    ScopedDpi.reset();
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
+    // The other tests of the program draw without a word table.
+    Lg()->Words()->Clear();
+}
+
+// The Delete button of a thumbnail on the Images page: the pack goes when
+// the user agrees, and the page is filled again without the group whose
+// button was pressed (its panels are freed under nobody's feet).
+TEST_F(DeskCommands, DeleteFromAThumbnailButton)
+{
+    Integer GroupsAfter = -1;
+    bool Clicked = false;
+    Player.Start({
+        [&] {
+            TXFotoImagesFre* Page = Engine->ImagesPage()->Frame();
+            ASSERT_NE(Page, nullptr);
+            ASSERT_EQ(Page->ImagesView()->Groups()->Groups()->Count(), 2);
+            // Hills sorts first; its second picture's Delete button.
+            TXIPanelList* Group = Page->ImagesView()->Groups()->Groups()->GetItem(0);
+            Page->ImagesViewGroupsItemMouseBtnLeft(Group->Items(1), 32, 0, 0);
+            // The question comes up inside the command 20 ms later; the next
+            // step after it.
+            Clock.Advance(20);
+            Player.PostAfterInput(&Clock);
+        },
+        [&] {
+            Clicked = ClickButton(TXFotoConfirmPackDeleteFrm::StaticClass(), 6);
+            Clock.Advance(50);
+            Player.PostAfterInput(&Clock);
+        },
+        [&] {
+            GroupsAfter = Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count();
+            Engine->SettingsDialog()->CloseDialog(1);
+        },
+    });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_TRUE(Clicked);
+    EXPECT_FALSE(std::filesystem::exists(Pictures("Hills.wfp")));
+    EXPECT_TRUE(std::filesystem::exists(Pictures("Sea.wfp")));
+    EXPECT_EQ(GroupsAfter, 1);
+}
+
+// The credits' float takes the pack's information ads while the pack is
+// loaded and lets go of them when the pack is released.
+TEST_F(DeskCommands, TheCreditsFloatLetsGoOfThePacksAds)
+{
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Aaa", { "Fir" }));
+        Pack->Header()->SetUseAdv(fpaForceFotoPack);
+        Pack->Header()->SetPublisherID(u"acme");
+        ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Ads.wfp")), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    TXAdvContent* Content = Engine->Monitors()->Items(0)->InfoFloat()->AdvContent();
+    TXAdvData* Seen = nullptr;
+    Content->OnShowAd = [&](TObject*) { Seen = Content->AdvData(); };
+    Command(u"copyright", 0, u"<data>Pictures/Ads.wfp!Fir");
+    EXPECT_TRUE(Info()->IsVisible());
+    // Released with the pack (the settings are closed).
+    EXPECT_EQ(Engine->LoadedPack(), nullptr);
+    EXPECT_EQ(Content->AdvData(), nullptr);
+    EXPECT_EQ(Seen, nullptr) << "the pack has no ad to show";
+    Content->OnShowAd = nullptr;
+}
+
+// "my_images" from the open settings (the Images page's button) starts the
+// companion program and closes the settings.
+TEST_F(DeskCommands, MyImagesClosesTheSettings)
+{
+    const std::filesystem::path Folder = Temp / "program";
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / "mylumeno") << "#!/bin/sh\n";
+    std::filesystem::permissions(Folder / "mylumeno", std::filesystem::perms::owner_all);
+    bool Open = false;
+    Player.Start({ [&] {
+        Open = Engine->SettingsOpen;
+        Command(u"my_images");
+    } });
+    Engine->ShowSettings(0);
+    WaitForStartedPrograms();
+    EXPECT_TRUE(Open);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_FALSE(Engine->SettingsOpen);
+}
+
+// With the program's ads the credits' float shows an ad of its billboard
+// above the dialog.
+TEST_F(DeskCommands, TheCreditsShowTheProgramsAdAbove)
+{
+    TOwnedPtr<TXAdv> Ads = BuiltInAds();
+    AddClientAd(Ads->AdvData(), u"", u"InfoFloat", u"Info ad", clBlue);
+    Engine->SetAdv(Ads.get());
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Aaa", { "Fir" }));
+        Pack->Header()->SetUseAdv(fpaDefault);
+        ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Ads.wfp")), Pack.get()));
+    }
+    Headers->ScanAll(nullptr);
+    Command(u"copyright", 0, u"<data>Pictures/Ads.wfp!Fir");
+    ASSERT_TRUE(Info()->IsVisible());
+    TXAdvFloat* Float = Engine->Monitors()->Items(0)->InfoFloat();
+    TXContentForm* F = Float->GetContentForm();
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(Float->AdvContent()->AdvData(), Ads->AdvData());
+    EXPECT_TRUE(F->Visible());
+    EXPECT_NE(Float->ContentControl(), nullptr);
+    EXPECT_FALSE(Float->AdvContent()->CurrentAd()->DisplayName().empty());
+    // The dialog lies right below the float (8 apart).
+    EXPECT_EQ(Info()->Form()->Top(), F->Top() + F->Height() + 8);
+    Info()->CloseDialog(1);
+    EXPECT_FALSE(F->Visible());
+    Engine->SetAdv(nullptr);
 }
