@@ -501,7 +501,7 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
     for (Integer I = 0; I < Headers->Count(); ++I)
         if (I != Demo)
             FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Headers->Items(I)));
-    const auto Save = [this](TWinControl* Window, const std::string& Name) {
+    const auto Save = [](TWinControl* Window, const std::string& Name) {
         Pump();
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
         ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
