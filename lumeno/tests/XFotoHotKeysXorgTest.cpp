@@ -1,8 +1,9 @@
 // The desktop controls' hot keys on Xorg with the dummy driver, two
 // monitors and openbox, the program's side in this process on a manual
-// clock: Ctrl+Alt+N set for "next" on both monitors posts "next" for
-// both; a key another client grabbed first is passed over; while the
-// settings are open the key reaches the Options page's hot-key editor.
+// clock: Ctrl+Alt+N set for "next" on both monitors moves both and the
+// root shows the engine's picture; a key another client grabbed first is
+// passed over and its control still works by click; while the settings
+// are open the key reaches the Options page's hot-key editor.
 #include "DeskEngineFixture.h"
 #include "lumeno/XFoto.Dlgs.Options.h"
 #include "rtl/testing/XorgDummy.h"
@@ -139,16 +140,25 @@ X_PUBLISHED(TXorgCommandLog)
 }
 X_REGISTER_CLASS(TXorgCommandLog)
 
-TEST_F(HotKeysOnXorg, CtrlAltNOnBothMonitorsPostsNextForBoth)
+TEST_F(HotKeysOnXorg, CtrlAltNOnBothMonitorsMovesBothAndTheRootShowsTheEnginesPicture)
 {
     Entry(0, u"next")->SetHotKey(CtrlAltN);
     Entry(1, u"next")->SetHotKey(CtrlAltN);
     Rerun();
+    const String Before0 = FotoSettings(0)->ActiveImage(), Before1 = FotoSettings(1)->ActiveImage();
+    ASSERT_FALSE(Before0.empty());
+    const Integer Renders = Engine->RenderCount;
     Run({ "xdotool", "key", "ctrl+alt+n" });
     EXPECT_TRUE(Posted({ "0:next", "1:next" }));
+    EXPECT_TRUE(Until([&] {
+        return FotoSettings(0)->ActiveImage() != Before0 && FotoSettings(1)->ActiveImage() != Before1 &&
+            Engine->RenderCount > Renders;
+    })) << U8(FotoSettings(0)->ActiveImage()) << " " << U8(FotoSettings(1)->ActiveImage());
+    Int64 Last = -2;
+    EXPECT_TRUE(Until([&] { return (Last = ScreenDifferences()) == 0; })) << Last << " pixels differ";
 }
 
-TEST_F(HotKeysOnXorg, AKeyAnotherClientHoldsIsPassedOver)
+TEST_F(HotKeysOnXorg, AKeyAnotherClientHoldsIsPassedOverAndTheClickStillWorks)
 {
     TX11Presenter Other(Server->Display());
     ASSERT_TRUE(Other.GrabHotKey(MOD_CONTROL | MOD_ALT, 'P'));
@@ -159,6 +169,22 @@ TEST_F(HotKeysOnXorg, AKeyAnotherClientHoldsIsPassedOver)
     Run({ "xdotool", "key", "ctrl+alt+p" });
     Run({ "xdotool", "key", "ctrl+alt+n" });
     EXPECT_TRUE(Posted({ "0:next" }));
+    Commands.clear();
+
+    // A click on the "prev" control of the first monitor still works.
+    TXCustomHitDesktopPanel* Prev = nullptr;
+    for (Integer I = 0; I < Engine->Monitors()->Items(0)->Preview()->HotPanels()->Count(); ++I) {
+        TXCustomHitDesktopPanel* P = Engine->Monitors()->Items(0)->Preview()->HotPanels()->Items(I);
+        if (P->HitItem() && P->HitItem()->Command() == u"prev")
+            Prev = P;
+    }
+    ASSERT_TRUE(Prev);
+    RECT R;
+    ASSERT_TRUE(GetWindowRect(Prev->Handle(), &R));
+    Run({ "xdotool", "mousemove", "--sync", std::to_string((R.left + R.right) / 2),
+        std::to_string((R.top + R.bottom) / 2), "click", "1" });
+    EXPECT_TRUE(Until([&] { return !Commands.empty(); }));
+    EXPECT_EQ(Commands, std::vector<std::string> { "0:prev" });
 }
 
 TEST_F(HotKeysOnXorg, WithTheSettingsOpenTheKeyReachesTheHotKeyEditor)
