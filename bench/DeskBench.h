@@ -22,6 +22,26 @@ namespace XBench {
 constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
 inline const String DemoAddress = u"<exe>Pictures/Demo.wfp!March";
 
+// Hands the engine its settings (at their defaults), the shipped layouts
+// and control pictures and the scanned packs, as the program does, and
+// starts it; the wallpaper goes to WallpaperFile and is set by nobody.
+inline void WireDeskEngine(TXFotoDeskEngine* Engine, TXFotoDeskIni* Ini, TXTemplatesBox* Layouts, TXImagesBox* Images,
+    TXFotoPackHeaders* Headers, TXWInitFotoPacks* InitPacks, const String& WallpaperFile)
+{
+    Ini->SetDefaults();
+    LoadLayoutTemplates(Layouts);
+    LoadControlImages(Images);
+    Engine->SetHeaders(Headers);
+    Engine->SetInitFotoPacks(InitPacks);
+    Engine->SetIni(Ini);
+    Engine->SetLayouts(Layouts);
+    Engine->SetControlImages(Images);
+    Engine->SetWallpaperFile(WallpaperFile);
+    Engine->Wallpaper()->SetKind(dkOther);
+    Headers->ScanAll(nullptr);
+    Engine->InitEngine();
+}
+
 struct TDeskEngineScene {
     TManualClock Clock { EncodeDateTime(2024, 3, 20, 9, 0, 0, 0) };
     Testing::TTempFolder Folder;
@@ -50,18 +70,8 @@ struct TDeskEngineScene {
             Descs.push_back(D);
         }
         Screen.SetMonitors(Descs);
-        Ini->SetDefaults();
-        LoadLayoutTemplates(Layouts.get());
-        LoadControlImages(Images.get());
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
-        Headers->ScanAll(nullptr);
-        Engine->InitEngine();
+        WireDeskEngine(Engine.get(), Ini.get(), Layouts.get(), Images.get(), Headers.get(), InitPacks.get(),
+            Folder.File("data/wallpaper.bmp"));
         for (Integer M = 0; M < Monitors; ++M) {
             Ini->Desktop()->Monitors()->Items(M)->Design()->SetLayoutID(u"1_s");
             Ini->Desktop()->Monitors()->Items(M)->FotoPack()->SetActiveImage(DemoAddress);

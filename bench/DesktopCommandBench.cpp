@@ -9,6 +9,7 @@
 // the root set); xwallpaper's from its start to its end (it sets the root
 // before it ends). Both pay one program start: xdotool's and xwallpaper's.
 #include "BenchSupport.h"
+#include "DeskBench.h"
 #include "core/XCore.Clock.h"
 #include "core/XSpark.App.h"
 #include "lumeno/XFoto.ControlImages.h"
@@ -28,8 +29,6 @@ namespace {
 
 XBench::TRatios Ratios;
 
-constexpr Integer MonitorWidth = 3840, MonitorHeight = 2160;
-
 // The engine as the program wires it, on the X server's two monitors,
 // writing into a folder of its own.
 struct TDesk {
@@ -47,18 +46,8 @@ struct TDesk {
         QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
         QVApp()->SetDataFolder(Folder.File("data") + u"/");
         fs::create_directories(Folder / "data");
-        Ini->SetDefaults();
-        LoadLayoutTemplates(Layouts.get());
-        LoadControlImages(Images.get());
-        Engine->SetHeaders(Headers.get());
-        Engine->SetInitFotoPacks(InitPacks.get());
-        Engine->SetIni(Ini.get());
-        Engine->SetLayouts(Layouts.get());
-        Engine->SetControlImages(Images.get());
-        Engine->SetWallpaperFile(Folder.File("data/wallpaper.bmp"));
-        Engine->Wallpaper()->SetKind(dkOther);
-        Headers->ScanAll(nullptr);
-        Engine->InitEngine();
+        XBench::WireDeskEngine(Engine.get(), Ini.get(), Layouts.get(), Images.get(), Headers.get(), InitPacks.get(),
+            Folder.File("data/wallpaper.bmp"));
         const TShortCut Next = ShortCut('N', { ssCtrl, ssAlt });
         for (Integer M = 0; M < Ini->Desktop()->Monitors()->Count(); ++M) {
             auto* Entry = static_cast<TXFotoDeskIconItem*>(
@@ -138,7 +127,7 @@ int main(int argc, char** argv)
         std::printf("no X server: %s\n", Server.Failure().c_str());
         return 0;
     }
-    if (!Server.SetMonitors(Testing::TXorgDummy::SideBySide(MonitorWidth, MonitorHeight))) {
+    if (!Server.SetMonitors(Testing::TXorgDummy::SideBySide(XBench::MonitorWidth, XBench::MonitorHeight))) {
         std::printf("the two monitors could not be set\n");
         return 0;
     }
