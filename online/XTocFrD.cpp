@@ -65,6 +65,24 @@ void TXCustomTocDialog::CreateCollections()
     FGroups.reset(New<TXTocGroupCollection>(static_cast<TPersistent*>(nullptr)));
 }
 
+void TXCustomTocDialog::SetGlyphSkinData(TXCustomGlyphGroupSkinData* Value)
+{
+    if (Value == FGlyphSkinData)
+        return;
+    if (FGlyphSkinData)
+        FGlyphSkinData->RemoveFreeNotification(this);
+    FGlyphSkinData = Value;
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TXCustomTocDialog::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FGlyphSkinData)
+        FGlyphSkinData = nullptr;
+}
+
 TXITocPanels* TXCustomTocDialog::Panels() const
 {
     TXTocFre* Frame = TocFrame();
@@ -80,6 +98,11 @@ void TXCustomTocDialog::LoadFormData()
     TXITocPanels* P = Panels();
     if (!P)
         return;
+    if (FGlyphSkinData) {
+        // Bound by object, so no skin change looks "GlyphGroup" up again.
+        P->GlyphGroup()->SetSkinDataName(String());
+        P->GlyphGroup()->SetSkinData(FGlyphSkinData);
+    }
     // The panels are the dialog's (through its frame): they go with it.
     FillTocPanels(
         P, FToc.get(), FGroups.get(),

@@ -63,6 +63,11 @@ public:
     // Null while there is no form.
     TXITocPanels* Panels() const;
 
+    // The glyph group the panels paint their buttons with, instead of the
+    // form skin's "GlyphGroup" (told when it goes); null for the form's.
+    TXCustomGlyphGroupSkinData* GlyphSkinData() const { return FGlyphSkinData; }
+    void SetGlyphSkinData(TXCustomGlyphGroupSkinData* Value);
+
     TXTocItemHideEvent OnItemHide;
     TXTocActionEvent OnTocAction;
 
@@ -79,11 +84,15 @@ public:
     virtual void DoItemHide(Integer HiddenCount);
     virtual void DoTocAction(TObject* Sender, TXTocItem* Item, TXTocActionItem* Action);
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     bool FShowGroups = true;
     bool FSaveLog = false;
     bool FShowEmpty = false;
     String FEmptyMessage;
+    TXCustomGlyphGroupSkinData* FGlyphSkinData = nullptr;
     TOwnedPtr<TXTocCollection> FToc;
     TOwnedPtr<TXTocGroupCollection> FGroups;
 };

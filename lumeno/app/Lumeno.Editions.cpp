@@ -1,7 +1,11 @@
 #include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Engine.h"
 #include "lumeno/app/Lumeno.Data.h"
+#include "graphics/XImageCtrls.h"
+#include "lumeno/xskTocD.h"
+#include "online/XNetTocD.h"
 
 X_REGISTER_CLASS(TEditionsModule)
 
@@ -11,6 +15,11 @@ void TEditionsModule::Create(TComponent* AOwner)
     SetName(u"EditionsModule");
     FEngine = New<TXFotoEditionsEngine>(this);
     FEngine->SetName(u"EEngine");
+    // Both table-of-contents dialogs paint the edition list's buttons.
+    if (TxskToc* Skin = xskToc()) {
+        FEngine->TocDialog()->SetGlyphSkinData(Skin->TocGlyphGroup());
+        FEngine->EditionsDialog()->SetGlyphSkinData(Skin->TocGlyphGroup());
+    }
 }
 
 void TEditionsModule::SetData(TData* Data)

@@ -360,3 +360,21 @@ TEST_F(TocDialogs, ADownloadActionWithoutAnAddressEndsWith1000)
     EXPECT_EQ(Rig.WaitEnd(0).Code, 1000);
     EXPECT_FALSE(fs::exists(Root / "data/e.bin"));
 }
+
+// A glyph group given to a dialog paints its panels' buttons in place of
+// the form skin's "GlyphGroup", and is let go of when it is freed.
+TEST_F(TocDialogs, AGivenGlyphGroupPaintsThePanelsUntilItGoes)
+{
+    TOwnedPtr<TXCustomTocDialog> Dialog(New<TXCustomTocDialog>(static_cast<TComponent*>(nullptr)));
+    AddEntry(Dialog->Toc(), u"one", xhtDownload, u"");
+    TOwnedPtr<TXGlyphGroupSkinData> Glyphs(New<TXGlyphGroupSkinData>(static_cast<TComponent*>(nullptr)));
+    Dialog->SetGlyphSkinData(Glyphs.get());
+    Dialog->CreateForm();
+    Dialog->LoadFormDataIfNeeded();
+    TXITocPanels* P = Dialog->Panels();
+    ASSERT_TRUE(P);
+    EXPECT_EQ(P->GlyphGroup()->GlyphSkinData(), Glyphs.get());
+    Glyphs.reset();
+    EXPECT_EQ(Dialog->GlyphSkinData(), nullptr);
+    EXPECT_EQ(P->GlyphGroup()->GlyphSkinData(), nullptr);
+}

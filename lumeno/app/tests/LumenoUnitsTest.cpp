@@ -1,7 +1,12 @@
 #include "core/XCore.App.h"
 #include "core/XCore.Clock.h"
 #include "core/XSpark.AppWizard.h"
+#include "lumeno/XFoto.Editions.Dialog.h"
+#include "lumeno/XFoto.Editions.Engine.h"
+#include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.Units.h"
+#include "online/XNetTocD.h"
+#include "graphics/XImageCtrls.h"
 #include "lumeno/xskEditorWindowsD.h"
 #include "lumeno/xskFormObsidianD.h"
 #include "lumeno/xskTocD.h"
@@ -47,6 +52,14 @@ TEST(LumenoUnits, TheSkinModulesStartInTheirOrderAndEndFreed)
         EXPECT_LT(At(Order[I - 1]), At(Order[I])) << Order[I];
     EXPECT_LT(At("xskEditorWindowsD"), Integer(Units.size()));
     ASSERT_TRUE(xskToc() && xskFormObsidian() && xskWindows() && xskEditorWindows() && DialogSkin());
+    {
+        // The editions module's two table-of-contents dialogs paint with
+        // the edition list's glyph group.
+        TOwnedPtr<TEditionsModule> Editions(New<TEditionsModule>(static_cast<TComponent*>(nullptr)));
+        TXCustomGlyphGroupSkinData* TocGlyphs = xskToc()->TocGlyphGroup();
+        EXPECT_EQ(Editions->EEngine()->TocDialog()->GlyphSkinData(), TocGlyphs);
+        EXPECT_EQ(Editions->EEngine()->EditionsDialog()->GlyphSkinData(), TocGlyphs);
+    }
     FinalizeUnits();
     EXPECT_EQ(xskToc(), nullptr);
     EXPECT_EQ(xskFormObsidian(), nullptr);
