@@ -14,7 +14,6 @@
 #include "online/XAdv.h"
 #include "online/XClients.h"
 #include "online/XNet.h"
-#include "online/XNet.Proxy.h"
 #include "rtl/DateTime.h"
 #include "rtl/Streams.h"
 
@@ -97,6 +96,12 @@ void TTrayForm::AdvDownloadComplete(TObject* Sender)
     LoadAds();
 }
 
+void TTrayForm::WireAds()
+{
+    if (TXAdv* Adv = FData ? FData->Adv() : nullptr)
+        Adv->OnDownloadComplete = [this](TObject* Sender) { AdvDownloadComplete(Sender); };
+}
+
 bool TTrayForm::AdvertisingRefresh()
 {
     TXAdv* Adv = FData ? FData->Adv() : nullptr;
@@ -105,7 +110,7 @@ bool TTrayForm::AdvertisingRefresh()
         return false;
     if (DateOf(Adv->LastCheck()) + Adv->AdvData()->Ping()->Interval > Date())
         return false;
-    if (!CheckInternetConnection(GetProxySettings()))
+    if (!ConnectionCheck || !ConnectionCheck())
         return false;
     MinuteCountdown = 6;
     TXAppClientService* Service = FindAppClientService();

@@ -470,8 +470,7 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
         Engine->SettingsDialog()->OnHide = [this](TObject* S) { SettingsDialogClosed(S); };
     Engine->SetPluginsAction(actPluginsPage);
     Engine->FireClock();
-    if (FData->Adv())
-        FData->Adv()->OnDownloadComplete = [this](TObject* Adv) { AdvDownloadComplete(Adv); };
+    WireAds();
     FClock->FireAll();
 
     if (Ini->Desktop()->HideIcons())

@@ -86,11 +86,13 @@ public:
     // The ads (Lumeno.TrayForm.Adv.cpp): the client service made and
     // registered; the clients of "clients.adv" (and a delivered
     // "clients.tmp"); the ads of "lumeno.adv" or the built-in ones; the
-    // ads check when it is due (true then).
+    // ads check when it is due and ConnectionCheck passes (true then);
+    // a finished check loads the ads again (WireAds, AppWizLoadData).
     void RegisterClientService();
     void LoadClients();
     void LoadAds();
     void AdvDownloadComplete(TObject* Sender);
+    void WireAds();
     bool AdvertisingRefresh();
     String AdsFileName() const;
     // The wizard's language-changed callback: a new wallpaper.

@@ -1,6 +1,7 @@
 // The tray form's ads: the clients of "clients.adv" and a delivered
 // "clients.tmp", the ads of "lumeno.adv" or the built-in ones, the show
-// state saved with the settings, and the packs' publishers as clients.
+// state saved with the settings, the packs' publishers as clients, and the
+// minute's ads check against the loopback server.
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.English.h"
 #include "lumeno/XFoto.Desk.Ini.h"
@@ -9,13 +10,17 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "online/XAdv.Content.h"
+#include "online/tests/AdvTestSupport.h"
+#include "online/tests/NetTestSupport.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
 #include "online/XClients.h"
 #include "rtl/testing/Testing.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "vcl/tests/PumpUntil.h"
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Testing;
 namespace fs = std::filesystem;
@@ -139,4 +144,144 @@ TEST_F(TrayFormAds, APacksPublisherBecomesAClientOnce)
     }
     Headers->AddPackClients(Clients.get());
     EXPECT_EQ(Names(Clients.get()), std::vector<std::string>({ "Acme", "beta", "delta" }));
+}
+
+namespace {
+
+// The minute's ads check against the loopback server: the ads servers
+// stored in the settings answer the time-stamp check, the list and the
+// parts of the ads it names.
+class TrayFormAdsCheck : public TrayFormAds {
+protected:
+    void SetUp() override
+    {
+        TrayFormAds::SetUp();
+        // The client service is the process's: clients of other tests go.
+        FindAppClientService()->Clients()->Clear();
+        Tray->ConnectionCheck = [this] { return Online; };
+        Tray->WireAds();
+        Data->Ini()->AdvIni()->Servers()->AddServer(u"ads.invalid");
+        Hosts.On("ads.invalid", [this](const NetTest::THttpRequest& R, NetTest::THttpConnection& C) {
+            if (R.Method == "POST") {
+                C.Send(NetTest::CgiReply(1,
+                    R.Body.find("timestamp=timestamp") != std::string::npos ? "2099.01.01 00:00" : Reply));
+                return;
+            }
+            auto It = Parts.find(R.Target);
+            C.Send(It == Parts.end() ? NetTest::TLoopbackHttpServer::Reply(404, "gone")
+                                     : NetTest::TLoopbackHttpServer::Reply(200, It->second));
+        });
+    }
+    // The engine's "UpdatedFloat" moves on to its next ad; its name, empty
+    // when the billboard has none to show.
+    std::string NextOnTheFloat()
+    {
+        TXAdvContent* Content = Data->WEngine()->UpdatedFloat()->AdvContent();
+        Content->NextAd(false);
+        Pump();
+        return Content->CurrentAd() ? U8(Content->CurrentAd()->DisplayName()) : std::string();
+    }
+    // The bodies of the requests the ads servers got.
+    std::vector<std::string> Posts() const
+    {
+        std::vector<std::string> Out;
+        for (const auto& R : Hosts.To("ads.invalid"))
+            if (R.Method == "POST")
+                Out.push_back(R.Body);
+        return Out;
+    }
+    // Pumps until the check ended; whether the tray icon animated meanwhile.
+    bool WaitForTheCheck()
+    {
+        bool Animated = false;
+        EXPECT_TRUE(ControlTests::PumpUntil(
+            [&] {
+                Animated = Animated || Tray->Tray()->Animate();
+                return !Data->Adv()->Busy();
+            },
+            20000, false));
+        return Animated;
+    }
+
+    NetTest::THostServer Hosts;
+    bool Online = true;
+    std::string Reply;
+    std::map<std::string, std::string> Parts;
+};
+
+std::string MapBytes(TColor Colour)
+{
+    TOwnedPtr<TXAdItem> Sample(New<TXAdItem>(static_cast<TCollection*>(nullptr)));
+    AdvTest::FillMapAd(Sample.get(), u"sample", Colour);
+    return AdvTest::PartBytes(Sample->Part());
+}
+
+} // namespace
+
+// The fourth minute notification starts the ads check through the tray's
+// network engine; the reply withdraws the built-in ads and brings a new
+// one, which is saved to "lumeno.adv", loaded again and shown by the
+// engine's float. The next check is due a ping interval later.
+TEST_F(TrayFormAdsCheck, TheMinutesAdsCheckBringsANewAdOnShow)
+{
+    const TColor Yellow = RGB(250, 200, 40);
+    TOwnedPtr<TXMLAdvData> Offer(New<TXMLAdvData>());
+    AdvTest::AddReplyAd(Offer.get(), u"UpdatedFloat", u"Fresh", 1, u"/p/fresh.map");
+    Reply = AdvTest::ReplyXml(Offer.get());
+    Parts["/p/fresh.map"] = MapBytes(Yellow);
+    // A pack's publisher is sent as a client.
+    auto* Pack = New<TXFotoPackHeader>();
+    Pack->SetPublisherID(u"acme");
+    Pack->SetUseAdv(fpaClient);
+    Data->Titles()->List()->Add(Pack);
+    Tray->AppWizLoadIni(nullptr);
+    // Before the check the float shows a built-in ad.
+    const std::string Before = NextOnTheFloat();
+    EXPECT_FALSE(Before.empty());
+    EXPECT_NE(Before, "Fresh");
+    Data->WEngine()->UpdatedFloat()->AdvContent()->Stop();
+    const fs::path AdsFile = Folder / "data" / "lumeno.adv";
+
+    // Offline: nothing is asked.
+    Online = false;
+    EXPECT_FALSE(Tray->AdvertisingRefresh());
+    EXPECT_FALSE(Data->Adv()->Busy());
+    EXPECT_TRUE(Posts().empty());
+
+    Online = true;
+    for (Integer I = 0; I < 3; ++I)
+        Tray->ClockMinute(nullptr);
+    EXPECT_FALSE(Data->Adv()->Busy());
+    Tray->ClockMinute(nullptr);
+    EXPECT_EQ(Tray->MinuteCountdown, 6);
+    ASSERT_TRUE(Data->Adv()->Busy());
+    EXPECT_TRUE(WaitForTheCheck()); // on the tray's engine
+    EXPECT_FALSE(Tray->Tray()->Animate());
+    ASSERT_EQ(Posts().size(), 2u); // the time-stamp check, then the list
+    EXPECT_EQ(Posts()[1].rfind("capabilities=1&app=lumeno&ids=acme&", 0), 0u) << Posts()[1];
+    ASSERT_TRUE(fs::exists(AdsFile));
+    TOwnedPtr<TXAdvData> Saved(New<TXAdvData>());
+    SetVarAdvFilerIdentity(6001, 601);
+    ASSERT_TRUE(LoadAdvDataFromFile(S(AdsFile.string()), TXVarAdvFiler::StaticClass(), Saved.get(), nullptr));
+    EXPECT_EQ(AdvTest::AdList(Saved.get()), std::vector<std::string>({ "UpdatedFloat/Fresh/1/2+" }));
+
+    // Loaded again: the float shows the new ad, in its colour.
+    EXPECT_EQ(NextOnTheFloat(), "Fresh");
+    TXAdvFloat* Float = Data->WEngine()->UpdatedFloat();
+    ASSERT_NE(Float->GetContentForm(), nullptr);
+    TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Float->GetContentForm()->Handle(), Shot.get()));
+    SavePicture(Float->GetContentForm()->Handle(), "lumeno-updated-float-after-check.png");
+    EXPECT_EQ(Shot->Pixel(Shot->Width() / 2, Shot->Height() * 3 / 4), Yellow);
+    Float->AdvContent()->Stop();
+
+    // Done for today; due again a ping interval later.
+    EXPECT_FALSE(Tray->AdvertisingRefresh());
+    EXPECT_EQ(Posts().size(), 2u);
+    Clock.Advance(UInt64(Data->Adv()->AdvData()->Ping()->Interval) * MSecsPerDay);
+    EXPECT_TRUE(Tray->AdvertisingRefresh());
+    EXPECT_TRUE(WaitForTheCheck());
+    EXPECT_EQ(Posts().size(), 4u);
+    EXPECT_EQ(NextOnTheFloat(), "Fresh");
+    Data->WEngine()->UpdatedFloat()->AdvContent()->Stop();
 }

@@ -1,15 +1,28 @@
-// The tray form's online minute work: the table-of-contents question once
-// a month (declined, it comes back ten days later) and the weekly editions
-// test, each skipped while the servers cannot be reached.
+// The tray form's online work: the table-of-contents question once a
+// month (declined, it comes back ten days later) and the weekly editions
+// test of the minute work, each skipped while the servers cannot be
+// reached; the editions offer of a first run; the two online actions of
+// the menu.
+#include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
+#include "forms/XSpark.Toc.Filer.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Engine.h"
+#include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "lumeno/tests/MessageBoxRecorder.h"
+#include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "vcl/tests/PumpUntil.h"
+#include "win/tests/ModalScript.h"
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +42,7 @@ protected:
     {
         TFormFixture::SetUp();
         ::LoadEnglishWords();
+        std::filesystem::create_directories(Root / "data");
         FOld = MessageBoxProc;
         MessageBoxProc = &Answer;
         GAsked.clear();
@@ -59,7 +73,32 @@ protected:
             Tray->ClockMinute(nullptr);
     }
 
+    // Turns the main loop (requests end and report there) until Done
+    // holds; false when it did not within 20 s.
+    static bool PumpUntil(const std::function<bool()>& Done) { return ControlTests::PumpUntil(Done, 20000, false); }
+    // A table of contents of editions (or packs) named Names.
+    static TOwnedPtr<TXTocCollection> Toc(const std::vector<std::string>& Names)
+    {
+        TOwnedPtr<TXTocCollection> Items(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+        for (const std::string& Name : Names) {
+            TXTocItem* Item = Items->Add();
+            Item->SetName(UTF8ToString(Name));
+            Item->SetTocData(u"<edition>1</edition>");
+        }
+        return Items;
+    }
+    // The same as the servers send it.
+    static std::string TocReply(const std::vector<std::string>& Names)
+    {
+        TOwnedPtr<TMemoryStream> Out(New<TMemoryStream>());
+        EXPECT_TRUE(FilerSaveToStream(Out.get(), TXTocItemTagFiler::StaticClass(), Toc(Names).get(), false, nullptr));
+        return NetTest::CgiReply(1, LumenoTesting::TextOf(Out.get()));
+    }
+
+    Testing::TTempFolder Root { "lumeno-tray-online" };
+    LumenoTesting::TScopedAppFolders Folders { Root.File("program/"), Root.File("data/") };
     NetTest::THostServer Hosts;
+    Testing::TModalScript Player;
     TTrayForm* Tray = nullptr;
     TData* Data = nullptr;
     TEditionsModule* Editions = nullptr;
@@ -120,4 +159,126 @@ TEST_F(TrayFormOnline, TheWeeklyEditionsTestGoesToTheEditionsServers)
     EXPECT_EQ(Tray->MinuteCountdown, 6);
     EXPECT_EQ(Tray->NetEngine()->WrapperCount(), 1);
     EXPECT_TRUE(GAsked.empty());
+}
+
+// AppWizLoadData's last steps: a first run offers the editions (not in a
+// demo, whose data goes when it ends); accepted, the editions list is asked
+// for and shown; then the editions engine's clock starts.
+TEST_F(TrayFormOnline, AFirstRunOffersTheEditions)
+{
+    struct Case {
+        const char* Name;
+        bool Returning; // the settings file is there
+        bool Demo;
+        Integer Answer;
+        size_t Offers;
+        size_t Requests;
+    };
+    const Case Cases[] = {
+        { "first run, accepted", false, false, 1, 1, 1 },
+        { "first run, declined", false, false, 2, 1, 0 },
+        { "a returning user", true, false, 1, 0, 0 },
+        { "a demo", false, true, 1, 0, 0 },
+    };
+    // The editions engine checks the connection itself.
+    Hosts.On("a.check.lumeno.invalid", NetTest::Send(Testing::TLoopbackHttpServer::Reply(200, "")));
+    Hosts.On("a.editions.lumeno.invalid", NetTest::Send(TocReply({ "coast" })));
+    TXFotoEditionsEngine* Engine = Editions->EEngine();
+    Integer Shown = 0;
+    Engine->EditionsDialog()->OnShow = [&](TObject*) {
+        ++Shown;
+        Player.Start({ [&] { Engine->EditionsDialog()->CloseDialog(2); } });
+    };
+    Data->Ini()->FileName = u"<data>lumeno.ini";
+    const std::filesystem::path Cache = Root / "data" / "Editions" / "coast.toc";
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::filesystem::remove(Root / "data" / "lumeno.ini");
+        std::filesystem::remove_all(Root / "data" / "Editions");
+        TOwnedPtr<TXAppWizard> Wizard(New<TXAppWizard>(static_cast<TComponent*>(nullptr)));
+        Wizard->SetIni(Data->Ini());
+        if (C.Returning)
+            Wizard->SaveIni();
+        DemoMode = C.Demo;
+        Wizard->LoadIni();
+        EXPECT_EQ(Wizard->FirstRun(), !C.Returning);
+        LumenoTesting::TMessageBoxRecorder Boxes(C.Answer);
+        const size_t Before = Hosts.To("a.editions.lumeno.invalid").size();
+        const Integer ShownBefore = Shown;
+        Engine->StartCountdown = 5;
+        Tray->StartEditions();
+        EXPECT_TRUE(PumpUntil(
+            [&] { return Shown - ShownBefore >= Integer(C.Requests) && Tray->NetEngine()->WrapperCount() == 0; }));
+        DemoMode = false;
+        ASSERT_EQ(Boxes.Boxes.size(), C.Offers);
+        if (C.Offers) {
+            const std::string Welcome = "Welcome to " + Testing::U8(Application->Title()) + "!";
+            EXPECT_EQ(Testing::U8(Boxes.Boxes[0].Text).rfind(Welcome, 0), 0u) << Testing::U8(Boxes.Boxes[0].Text);
+            EXPECT_EQ(Boxes.Boxes[0].Frame, TXCmdNextCancel::StaticClass());
+            EXPECT_EQ(Boxes.Boxes[0].Icon, 32512);
+        }
+        EXPECT_EQ(Hosts.To("a.editions.lumeno.invalid").size() - Before, C.Requests);
+        // The list arrived: cached and shown.
+        EXPECT_EQ(std::filesystem::exists(Cache), C.Requests > 0);
+        EXPECT_EQ(Shown - ShownBefore, Integer(C.Requests));
+        // The engine's clock ran its day and its minute.
+        EXPECT_EQ(Engine->StartCountdown, 0);
+    }
+}
+
+// The tray icon animates while the network engine has work, until its
+// last request ends.
+TEST_F(TrayFormOnline, TheTrayIconAnimatesWhileTheNetworkEngineWorks)
+{
+    auto Command = [&](Integer Id) { Tray->NetEngine()->IntCommand(nullptr, 0, xhtCustom, u"", Id, u""); };
+    EXPECT_FALSE(Tray->Tray()->Animate());
+    Command(xncStart);
+    EXPECT_TRUE(Tray->Tray()->Animate());
+    Command(xncStart);
+    Command(xncStop);
+    EXPECT_TRUE(Tray->Tray()->Animate());
+    Command(xncStop);
+    EXPECT_FALSE(Tray->Tray()->Animate());
+}
+
+// "Subscribe to Editions" shows the editions; "Check for New Pictures"
+// asks for the table of contents with the installed packs, shows it, and
+// ends the minute work of this run.
+TEST_F(TrayFormOnline, TheMenusOnlineActionsReachTheEditionsEngine)
+{
+    TXFotoEditionsEngine* Engine = Editions->EEngine();
+    Integer EditionsShown = 0;
+    Engine->EditionsDialog()->OnShow = [&](TObject*) {
+        ++EditionsShown;
+        Player.Start({ [&] { Engine->EditionsDialog()->CloseDialog(2); } });
+    };
+    ASSERT_TRUE(SaveTocFolder(Root.File("data/Editions/"), Toc({ "coast" }).get()));
+    Tray->actSubscribeEditions->Execute();
+    EXPECT_EQ(EditionsShown, 1);
+
+    auto* Pack = New<TXFotoPackHeader>();
+    Pack->SetID(u"winter");
+    Pack->SetFotoPackType(fpFoto);
+    Data->Titles()->List()->Add(Pack);
+    Hosts.On("a.check.lumeno.invalid", NetTest::Send(Testing::TLoopbackHttpServer::Reply(200, "")));
+    Hosts.On("a.toc.lumeno.invalid", NetTest::Send(TocReply({ "winter", "spring" })));
+    Hosts.On("a.editions.lumeno.invalid", NetTest::Send(NetTest::CgiReply(1, "")));
+    std::vector<std::string> TocShown;
+    Engine->TocDialog()->OnShow = [&](TObject*) {
+        Player.Start({ [&] {
+            for (Integer I = 0; I < Engine->TocDialog()->Toc()->Count(); ++I)
+                TocShown.push_back(Testing::U8(Engine->TocDialog()->Toc()->Items(I)->GetName()));
+            Engine->TocDialog()->CloseDialog(2);
+        } });
+    };
+    Settings()->SetLastUpdatesDate(DateOf(Date()) - 45);
+    Tray->actCheckUpdates->Execute();
+    EXPECT_FALSE(Tray->OnlineWork);
+    EXPECT_TRUE(PumpUntil([&] { return !TocShown.empty() && Tray->NetEngine()->WrapperCount() == 0; }));
+    const auto Sent = Hosts.To("a.toc.lumeno.invalid");
+    ASSERT_EQ(Sent.size(), 1u);
+    EXPECT_NE(Sent[0].Body.find("idw=winter%3B"), std::string::npos) << Sent[0].Body;
+    // The installed pack is left out of what is offered.
+    EXPECT_EQ(TocShown, std::vector<std::string>({ "spring" }));
+    EXPECT_EQ(DateOf(Settings()->LastUpdatesDate()), DateOf(Date()));
 }
