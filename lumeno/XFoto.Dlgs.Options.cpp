@@ -75,6 +75,9 @@ void TXIDeskIconPanel::CreateControls()
     FCheckBox = Place<TXCheckBox>(this, this, Scaled(8), Scaled(52), Scaled(170), Scaled(17));
     FHotKeyLabel = Place<TLabel>(this, this, Scaled(180), Scaled(53), Scaled(78), Scaled(15));
     FHotKey = Place<THotKey>(this, this, Scaled(261), Scaled(50), Scaled(121), Scaled(21));
+    // The list makes its rows as wide as its client, which the scroll bar
+    // narrows: the editor gives way rather than reach under the bar.
+    FHotKey->SetAnchors({ akLeft, akTop, akRight });
     UpdateTexts();
 }
 

@@ -102,17 +102,23 @@ void TTrayForm::WireAds()
         Adv->OnDownloadComplete = [this](TObject* Sender) { AdvDownloadComplete(Sender); };
 }
 
+bool TTrayForm::AdsCheckDue() const
+{
+    const TXAdv* Adv = FData ? FData->Adv() : nullptr;
+    return Adv && FData->Ini() && DateOf(Adv->LastCheck()) + Adv->AdvData()->Ping()->Interval <= Date();
+}
+
 bool TTrayForm::AdvertisingRefresh()
 {
-    TXAdv* Adv = FData ? FData->Adv() : nullptr;
-    TXFotoDeskIni* Ini = FData ? FData->Ini() : nullptr;
-    if (!Adv || !Ini)
+    if (!AdsCheckDue())
         return false;
-    if (DateOf(Adv->LastCheck()) + Adv->AdvData()->Ping()->Interval > Date())
-        return false;
+    TXAdv* Adv = FData->Adv();
+    TXFotoDeskIni* Ini = FData->Ini();
+    // Due but offline: the minute work asks again after the countdown, as
+    // for the other online steps.
+    MinuteCountdown = 6;
     if (!ConnectionCheck || !ConnectionCheck())
         return false;
-    MinuteCountdown = 6;
     TXAppClientService* Service = FindAppClientService();
     if (Service)
         FData->Titles()->AddPackClients(Service->Clients());

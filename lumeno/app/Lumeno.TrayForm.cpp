@@ -527,10 +527,10 @@ void TTrayForm::ClockMinute(TObject* Sender)
     if (MinuteCountdown >= 0)
         return;
     // The ads check does not end the pass: the table of contents and the
-    // editions test follow; when neither is due the minute work ends for
-    // this run.
-    AdvertisingRefresh();
-    if (OnlineMinuteWork())
+    // editions test follow; when nothing is due, or waits for the
+    // connection, the minute work ends for this run.
+    const bool AdsWaiting = AdsCheckDue() && !AdvertisingRefresh();
+    if (OnlineMinuteWork() || AdsWaiting)
         return;
     OnlineWork = false;
 }

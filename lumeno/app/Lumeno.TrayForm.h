@@ -93,7 +93,9 @@ public:
     void LoadAds();
     void AdvDownloadComplete(TObject* Sender);
     void WireAds();
+    // The ads check when due; answers whether it started.
     bool AdvertisingRefresh();
+    bool AdsCheckDue() const;
     String AdsFileName() const;
     // The wizard's language-changed callback: a new wallpaper.
     void WizLanguageChanged(TObject* Sender);

@@ -242,14 +242,18 @@ TEST_F(TrayFormAdsCheck, TheMinutesAdsCheckBringsANewAdOnShow)
     Data->WEngine()->UpdatedFloat()->AdvContent()->Stop();
     const fs::path AdsFile = Folder / "data" / "lumeno.adv";
 
-    // Offline: nothing is asked.
+    // Offline: nothing is asked, and the due check is asked again seven
+    // minutes later rather than given up for the run.
     Online = false;
-    EXPECT_FALSE(Tray->AdvertisingRefresh());
+    for (Integer I = 0; I < 4; ++I)
+        Tray->ClockMinute(nullptr);
     EXPECT_FALSE(Data->Adv()->Busy());
     EXPECT_TRUE(Posts().empty());
+    EXPECT_TRUE(Tray->OnlineWork);
+    EXPECT_EQ(Tray->MinuteCountdown, 6);
 
     Online = true;
-    for (Integer I = 0; I < 3; ++I)
+    for (Integer I = 0; I < 6; ++I)
         Tray->ClockMinute(nullptr);
     EXPECT_FALSE(Data->Adv()->Busy());
     Tray->ClockMinute(nullptr);
