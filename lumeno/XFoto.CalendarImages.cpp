@@ -4,7 +4,7 @@
 
 namespace {
 
-template <class TRow, size_t N>
+template<class TRow, size_t N>
 void AddPngs(TXImageCollection* Images, const TRow (&Table)[N])
 {
     for (const TRow& Row : Table) {

@@ -451,7 +451,8 @@ void Clock(cairo_t* Cr)
     cairo_set_line_width(Cr, 0.03);
     for (int I = 0; I < 12; ++I) {
         const double A = I * M_PI / 6;
-        Line(Cr, 0.5 + 0.27 * std::cos(A), 0.5 + 0.27 * std::sin(A), 0.5 + 0.31 * std::cos(A), 0.5 + 0.31 * std::sin(A));
+        Line(Cr, 0.5 + 0.27 * std::cos(A), 0.5 + 0.27 * std::sin(A), 0.5 + 0.31 * std::cos(A),
+            0.5 + 0.31 * std::sin(A));
     }
     cairo_set_line_width(Cr, 0.055);
     Line(Cr, 0.5, 0.5, 0.5, 0.26);

@@ -67,8 +67,8 @@ protected:
     // and on a desktop whose icons the program leaves alone.
     void LoadData()
     {
-        Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(
-            S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+        Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(S(Program.Path().string()) + u"/",
+            S(DataFolder.Path().string()) + u"/");
         Data->Ini()->SetDefaults();
         Tray->AppWizLoadData(nullptr);
         Pump();
@@ -270,8 +270,7 @@ TEST_F(TrayCalendars, AnIconChosenInThePickerReachesTheJournalAndTheHoliday)
         std::function<TXImageObject*()> Picture; // where the icon goes
     } Targets[] = {
         { "journal", [&] { JournalFrame->TreeFrame()->actChangeIcon()->Execute(); }, [&] { return Journal->Image(); } },
-        { "holiday", [&] { Summary->EventImageClick(Summary->EventImage()); },
-            [&] { return Summary->WorkImage(); } },
+        { "holiday", [&] { Summary->EventImageClick(Summary->EventImage()); }, [&] { return Summary->WorkImage(); } },
     };
     const struct {
         const char* Name;
