@@ -169,6 +169,12 @@ String JournalFileName(const String& JournalsFolder, TDateTime Date)
     return IncludePathDelimiter(JournalsFolder) + Year + u"/" + Year + Two(M) + Two(D) + u".xjournal";
 }
 
+TXImageObject* DefaultJournalImage()
+{
+    static TOwnedPtr<TXImageObject> Picture(New<TXImageObject>());
+    return Picture.get();
+}
+
 // ---- data objects ----
 
 void TXCustomVDataObject::Init()
@@ -558,8 +564,8 @@ TXVJournalObject* TXVJournalTabObject::JournalOfDate(TDateTime Date)
     if (const Integer I = Items()->IndexOfFileName(Name); I >= 0)
         return DynamicCast<TXVJournalObject>(Items()->Items(I));
     TXVJournalObject* Journal = NewJournal(Date);
-    if (DefaultJournalImage)
-        Journal->Image()->Assign(DefaultJournalImage);
+    if (!DefaultJournalImage()->IsEmpty())
+        Journal->Image()->Assign(DefaultJournalImage());
     Journal->SetFileName(Name);
     return Journal;
 }

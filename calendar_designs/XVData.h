@@ -42,6 +42,9 @@ bool IsCalendarDate(TDateTime Value);
 // year folder, then yyyymmdd with the journal extension; empty for a date
 // outside the years 1 to 9999.
 String JournalFileName(const String& JournalsFolder, TDateTime Date);
+// The shared picture new journals start with. Empty until the program
+// loads its own into it; an empty one leaves new journals without one.
+TXImageObject* DefaultJournalImage();
 
 class TXCustomVDataObject : public TXFilerablePersistent {
     X_CLASS(TXCustomVDataObject, TXFilerablePersistent)
@@ -330,9 +333,6 @@ public:
     // after the day. Null for a date outside the years 1 to 9999.
     TXVJournalObject* JournalOfDate(TDateTime Date);
     TXVJournalObject* JournalOfDateText(const String& Text);
-
-    // The picture new journals start with; not owned, may be null.
-    TXImageObject* DefaultJournalImage = nullptr;
 };
 
 class TXVEventTabObject : public TXVTabObject {

@@ -48,6 +48,9 @@ constexpr Integer InfoFrameWidth = 460, InfoThnWidth = 192, InfoMargin = 8, Info
 constexpr Integer StripThnWidth = 92, StripThnHeight = 62, StripStepX = 98, StripStepY = 68, StripEdge = 6;
 constexpr Integer StripWideWidth = 496, StripScrollHeight = 346, StripNarrowWidth = 300, StripOneRowHeight = 74;
 
+// The icon picker's icons at 96 dpi.
+constexpr Integer FavIconSide = 32;
+
 String LgTextOf(TXColorTexts* Texts)
 {
     return Texts ? Texts->GetText(GetCurrentLgID(), true) : String();
@@ -398,6 +401,10 @@ void TXFavIconFre::SetImageGroup(TXImageGroupObject* Group)
         return;
     if (Group->Groups()->Count() == 0)
         Group->Groups()->Add();
+    // The icons grow with the screen's resolution, as the frame did.
+    const Integer Side = ScaleToDPI(FavIconSide);
+    if (FImagesView->ImageWidth() != Side)
+        FImagesView->SetImageSize(Side, Side);
     FImagesView->SetImages(Group->Groups()->Items(0)->Images());
 }
 

@@ -1,5 +1,6 @@
 #include "CalendarTestSupport.h"
 #include "calendar_designs/XVData.h"
+#include "gdi/Bitmap.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -227,6 +228,17 @@ TEST(XVDataStorage, JournalsOfDays)
     ASSERT_NE(Found, nullptr);
     EXPECT_EQ(Found->DescriptionTitle(), u"kept");
     EXPECT_TRUE(Found->HasState(vsfLoaded));
+
+    // With the shared picture set, a new day's journal starts with it; a
+    // stored one keeps its own (none).
+    struct TShared {
+        ~TShared() { DefaultJournalImage()->Clear(); }
+    } Shared;
+    TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+    Picture->SetSize(12, 10);
+    ASSERT_TRUE(DefaultJournalImage()->LoadFromObject(Picture.get()));
+    EXPECT_EQ(Again->JournalsTab()->JournalOfDate(D(2024, 3, 7))->Image()->Width(), 12);
+    EXPECT_TRUE(Again->JournalsTab()->JournalOfDate(D(2024, 3, 6))->Image()->IsEmpty());
 
     for (TDateTime Bad : { std::numeric_limits<double>::quiet_NaN(), 1e9, -1e9 })
         EXPECT_EQ(Tab->JournalOfDate(Bad), nullptr);

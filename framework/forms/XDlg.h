@@ -166,9 +166,12 @@ public:
     void DoShow() override;
     void DoHide() override;
 
+    // The buttons below the content; a dialog picks its own, and whoever
+    // owns one may give it others (before its form is made).
+    void SetCommandFrameClass(TClass Value) { FCommandFrameClass = Value; }
+
 protected:
     void SetFrameClass(TClass Value) { FFrameClass = Value; }
-    void SetCommandFrameClass(TClass Value) { FCommandFrameClass = Value; }
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // The form's client size from the dialog size, the frame and OnResize.
     void SizeForm();

@@ -68,6 +68,7 @@ void TData::BeforeDestruction()
 {
     // The engine reads the settings until it goes: the settings go last.
     inherited::BeforeDestruction();
+    ReleaseSharedPictures();
     FIni.reset();
     FClientData.reset();
 }

@@ -7,8 +7,8 @@
 //     Data = New<TData>(Application);
 //     Data->WEngine()->SetIni(Data->Ini());
 //
-// The advertising data, the print and colour dialogs and the favourite
-// icons come with the parts that show them.
+// The advertising data, the print and colour dialogs, the favourite icons
+// and the calendar's shared pictures come with the parts that show them.
 #pragma once
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "rtl/Component.h"
@@ -18,6 +18,7 @@ class TXFotoPackHeaders;
 class TXWInitFotoPacks;
 class TXTemplatesBox;
 class TXImagesBox;
+class TXImagesGroupBox;
 class TXStreamBox;
 class TXFotoDeskEngine;
 class TXVCalendars;
@@ -65,16 +66,28 @@ public:
     TXAdvData* ClientData() const { return FClientData.get(); }
 
     // The pickers of the calendar windows (Lumeno.Data.Calendars.cpp): the
-    // favourite icons, one colour and a pair of colours.
+    // favourite icons (with OK and Cancel), one colour and a pair of
+    // colours. The icon picker gets FavIcons once the data loads.
     TXFavIconDialog* FavIconDlg() const { return FFavIconDlg; }
     TXStdColorDialog* ColorDlg() const { return FColorDlg; }
     TXDoubleColorDialog* DoubleColorDlg() const { return FDoubleColorDlg; }
+    TXImagesGroupBox* FavIcons() const { return FFavIcons; }
+    // The calendar's shared pictures ("hot_ex", "note_ex", "radio",
+    // "photo", "JournalIcon"): the days' hot mark, the mark of a note cut
+    // short and the picture of new journals are loaded from it.
+    TXImagesBox* XImg() const { return FXImg; }
 
 private:
     // Makes the pickers and gives the engine's calendar windows the
     // calendar engine and the pickers.
     void CreateCalendarDialogs();
+    // Makes XImg and loads the calendar's shared pictures from it; the
+    // module empties them again as it goes.
+    void LoadSharedPictures();
+    void ReleaseSharedPictures();
     TXFavIconDialog* FFavIconDlg = nullptr;
+    TXImagesGroupBox* FFavIcons = nullptr;
+    TXImagesBox* FXImg = nullptr;
     TXStdColorDialog* FColorDlg = nullptr;
     TXDoubleColorDialog* FDoubleColorDlg = nullptr;
 

@@ -12,9 +12,11 @@
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
+#include "graphics/XMedia.Images.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Desk.Wallpaper.h"
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include "lumeno/XPlatform.System.Desktop.h"
 #include "lumeno/XSlideShowOptionsD.h"
@@ -52,6 +54,19 @@ TXFotoDeskIni* IniOf(TData* Data)
 TXFotoDeskEngine* EngineOf(TData* Data)
 {
     return Data ? Data->WEngine() : nullptr;
+}
+
+// Target's groups become copies of Source's, pictures and all: a group
+// item's own copy leaves its pictures behind.
+void CopyImageGroups(TXImageGroupObject* Target, TXImageGroupObject* Source)
+{
+    Target->Groups()->Clear();
+    for (Integer I = 0; I < Source->Groups()->Count(); ++I) {
+        TXImageGroupItem* Group = Source->Groups()->Items(I);
+        TXImageGroupItem* Copy = Target->Groups()->Add();
+        Copy->Assign(Group);
+        Copy->Images()->Assign(Group->Images());
+    }
 }
 
 // Changes of the settings inside one update announce one change.
@@ -462,6 +477,8 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     Engine->OnIntCommand.SetMethod({ MethodAddress(StaticClass(), u"WEngineIntCommand"), this });
 
     WireEditions();
+    if (TXFavIconDialog* Icons = FData->FavIconDlg(); Icons && FData->FavIcons())
+        CopyImageGroups(Icons->ImageGroup(), FData->FavIcons()->Images());
     FData->Titles()->ScanAll(nullptr);
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());

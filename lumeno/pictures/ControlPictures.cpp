@@ -5,6 +5,7 @@
 // the build runs this once.
 //
 // Usage: ControlPictures <output .inc>
+#include "PictureTable.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
@@ -14,17 +15,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using PictureTable::Bytes;
 using Painter = std::function<void(cairo_t*)>;
 
 constexpr int Size = 48;
-
-cairo_status_t Append(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    auto* Out = static_cast<Bytes*>(Closure);
-    Out->insert(Out->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
-}
 
 // The disc, then the sign painted on a unit square (0..1) in white.
 Bytes Render(const Painter& Sign)
@@ -44,8 +38,7 @@ Bytes Render(const Painter& Sign)
     cairo_set_line_join(Cr, CAIRO_LINE_JOIN_ROUND);
     Sign(Cr);
     cairo_destroy(Cr);
-    Bytes Png;
-    cairo_surface_write_to_png_stream(Surface, &Append, &Png);
+    Bytes Png = PictureTable::Png(Surface);
     cairo_surface_destroy(Surface);
     return Png;
 }
@@ -210,14 +203,6 @@ const std::vector<TControl>& Controls()
     return List;
 }
 
-void Write(FILE* F, const std::string& Name, const Bytes& Data)
-{
-    std::fprintf(F, "inline const Byte %s[] = {", Name.c_str());
-    for (size_t I = 0; I < Data.size(); ++I)
-        std::fprintf(F, "%s%u,", I % 24 ? "" : "\n", Data[I]);
-    std::fprintf(F, "\n};\n");
-}
-
 } // namespace
 
 int main(int Argc, char** Argv)
@@ -226,19 +211,8 @@ int main(int Argc, char** Argv)
         std::fprintf(stderr, "usage: %s <output .inc>\n", Argv[0]);
         return 2;
     }
-    const std::string Out = Argv[1];
-    const std::string Temp = Out + ".tmp";
-    FILE* F = std::fopen(Temp.c_str(), "w");
-    if (!F)
-        return 1;
-    std::fprintf(F, "// Made by ControlPictures at build time; do not edit.\n#pragma once\n");
+    PictureTable::TTable Table { "TControlPicture", "ControlPictureTable", "ControlPng_", {} };
     for (const TControl& C : Controls())
-        Write(F, std::string("ControlPng_") + C.Name, Render(C.Sign));
-    std::fprintf(F, "struct TControlPicture {\n    const char16_t* Name;\n    const Byte* Png;\n    size_t Size;\n};\n");
-    std::fprintf(F, "inline const TControlPicture ControlPictureTable[] = {\n");
-    for (const TControl& C : Controls())
-        std::fprintf(F, "    { u\"%s\", ControlPng_%s, sizeof(ControlPng_%s) },\n", C.Name, C.Name, C.Name);
-    std::fprintf(F, "};\n");
-    const bool Ok = std::fclose(F) == 0 && std::rename(Temp.c_str(), Out.c_str()) == 0;
-    return Ok ? 0 : 1;
+        Table.Entries.push_back({ C.Name, Render(C.Sign) });
+    return PictureTable::WriteInclude(Argv[1], "ControlPictures", { Table }) ? 0 : 1;
 }

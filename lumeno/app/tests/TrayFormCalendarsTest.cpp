@@ -1,26 +1,44 @@
 // The calendar windows as the tray form and the data module set them up:
 // the pickers and the calendar engine reach every calendar window, the
-// journal action opens the journal on the clock's day, and "my pictures"
-// shows only when the companion program lies beside the program.
+// icon picker offers the favourite icons with OK and Cancel once the data
+// loads and a chosen icon reaches the journal and the holiday, the
+// calendar's shared pictures come from the module (the mark of a note cut
+// short, the icon of new journals), the journal action opens the journal
+// on the clock's day, and "my pictures" shows only when the companion
+// program lies beside the program.
+#include "calendar_designs/XDesign.Live.h"
+#include "calendar_designs/XDesign.Schedule.h"
+#include "calendar_designs/XVEventFrames.h"
+#include "calendar_designs/XVFrames.h"
 #include "calendar_designs/XVGears.h"
 #include "calendar_designs/XVData.h"
 #include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
+#include "calendar_designs/tests/DesignTestSupport.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.English.h"
 #include "forms/XStdImageD.h"
+#include "graphics/XImageCtrls.h"
+#include "graphics/XMedia.Images.h"
+#include "graphics/XSpark.VCL.h"
+#include "graphics/tests/ScopedDpi.h"
 #include "lumeno/XCalendarColorsD.h"
+#include "lumeno/XFoto.CalendarImages.h"
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/tests/LumenoTestSupport.h"
 #include "rtl/DateTime.h"
 #include "rtl/testing/Testing.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/tests/ControlTestSupport.h"
+#include "win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Testing;
 
@@ -38,10 +56,83 @@ protected:
     }
     void TearDown() override
     {
+        if (Data)
+            Data->WEngine()->StopSlideShow();
         FreeAndNil(Tray);
         FreeAndNil(Data);
+        Folders.reset();
         TFormFixture::TearDown();
     }
+    // The data loaded as the wizard loads it, in folders of the test's own
+    // and on a desktop whose icons the program leaves alone.
+    void LoadData()
+    {
+        Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(S(Program.Path().string()) + u"/",
+            S(DataFolder.Path().string()) + u"/");
+        Data->Ini()->SetDefaults();
+        Tray->AppWizLoadData(nullptr);
+        Pump();
+    }
+    TXFavIconFre* PickerFrame() const { return Data->FavIconDlg()->Frame(); }
+    // In the picker's modal run: picks icon Index (-1: none) and presses
+    // the button of result Tag.
+    void Pick(Integer Index, Integer Tag)
+    {
+        TEndRun End { Data->FavIconDlg() };
+        TXFavIconFre* Frame = PickerFrame();
+        ASSERT_NE(Frame, nullptr);
+        Frame->ImagesView()->SetItemIndex(Index);
+        if (TButtonControl* Button = ButtonOf(Tag)) {
+            Button->Click();
+            End.Dialog = nullptr; // the button's posted command ends the run
+            Clock.Advance(50);
+        }
+    }
+    // A step that failed before its button still ends the picker's run.
+    struct TEndRun {
+        TXFavIconDialog* Dialog;
+        ~TEndRun()
+        {
+            if (Dialog && Dialog->IsModal())
+                Dialog->CloseDialog(2);
+        }
+    };
+    TButtonControl* ButtonOf(Integer Tag) const
+    {
+        TXCommandFrame* Bar = Data->FavIconDlg()->CommandFrame();
+        for (Integer I = 0; Bar && I < Bar->ControlCount(); ++I)
+            if (auto* B = DynamicCast<TButtonControl>(Bar->Controls(I)); B && B->Tag() == Tag)
+                return B;
+        ADD_FAILURE() << "no button of result " << Tag;
+        return nullptr;
+    }
+    // The PNG bytes of a picture.
+    static std::string Bytes(TXImageObject* Image)
+    {
+        TStream* S = Image->DataStream();
+        std::string Out(size_t(S->Size()), '\0');
+        S->SetPosition(0);
+        if (!Out.empty())
+            S->ReadBuffer(Out.data(), Integer(Out.size()));
+        return Out;
+    }
+    TXImageObject* Shared(const char16_t* Name) const
+    {
+        for (Integer I = 0; I < Data->XImg()->Images()->Count(); ++I)
+            if (Data->XImg()->Images()->Items(I)->GetName() == Name)
+                return Data->XImg()->Images()->Items(I)->ImageData();
+        ADD_FAILURE() << "no shared picture " << U8(Name);
+        return nullptr;
+    }
+    TXImageObject* FavIcon(Integer Index) const
+    {
+        return Data->FavIcons()->Images()->Groups()->Items(0)->Images()->Items(Index)->ImageData();
+    }
+
+    TTempFolder Program { "lumeno-calendars-program" }, DataFolder { "lumeno-calendars-data" };
+    std::unique_ptr<LumenoTesting::TScopedAppFolders> Folders;
+    TScopedEnv NoDesktop { "XDG_CURRENT_DESKTOP", std::nullopt };
+    TModalScript Player;
     TTrayForm* Tray = nullptr;
     TData* Data = nullptr;
 };
@@ -96,4 +187,211 @@ TEST_F(TrayCalendars, MyPicturesShowsOnlyBesideTheCompanionProgram)
     EXPECT_TRUE(Tray->actMyImages->Visible());
     EXPECT_TRUE(Data->WEngine()->MyImagesPresent);
     QVApp()->SetProgramFolder(Program);
+}
+
+TEST_F(TrayCalendars, TheIconPickerHasOKAndCancelAndTheFavouriteIconsOnceTheDataLoads)
+{
+    TXFavIconDialog* Picker = Data->FavIconDlg();
+    EXPECT_EQ(Picker->CommandFrameClass(), TXCmdOKCancel::StaticClass());
+    const Integer Icons = Integer(FavIconNames().size());
+    ASSERT_GT(Icons, 0);
+    EXPECT_EQ(Data->FavIcons()->Images()->Groups()->Count(), 1);
+    EXPECT_EQ(Picker->ImageGroup()->Groups()->Count(), 0) << "given when the data loads";
+    LoadData();
+    ASSERT_EQ(Picker->ImageGroup()->Groups()->Count(), 1);
+    ASSERT_EQ(Picker->ImageGroup()->Groups()->Items(0)->Images()->Count(), Icons);
+    EXPECT_TRUE(Bytes(Picker->ImageGroup()->Groups()->Items(0)->Images()->Items(Icons - 1)->ImageData()) ==
+        Bytes(FavIcon(Icons - 1)));
+
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        bool Shown = false;
+        Player.Start({ [&] {
+            TEndRun End { Picker };
+            ASSERT_NE(PickerFrame(), nullptr);
+            Shown = true;
+            EXPECT_EQ(PickerFrame()->ImagesView()->Items()->Count(), Icons);
+            ASSERT_NE(ButtonOf(1), nullptr);
+            ASSERT_NE(ButtonOf(2), nullptr);
+            EXPECT_EQ(ButtonOf(1)->Caption(), u"OK");
+            EXPECT_EQ(ButtonOf(2)->Caption(), u"Cancel");
+            PickerFrame()->ImagesView()->SetItemIndex(2);
+            Pump();
+            SavePicture(Picker->Form()->Handle(), "lumeno-favicons-" + std::to_string(Dpi) + ".png");
+            ButtonOf(2)->Click();
+            End.Dialog = nullptr;
+            Clock.Advance(50);
+        } });
+        EXPECT_EQ(Picker->Execute(), 2);
+        EXPECT_TRUE(Shown);
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+}
+
+TEST_F(TrayCalendars, AnIconChosenInThePickerReachesTheJournalAndTheHoliday)
+{
+    LoadData();
+    Clock.SetLocalTime(EncodeDateTime(2024, 7, 9, 10, 0, 0, 0));
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    // The journal of the day (written, so the window opens on it), through
+    // its tree's change-icon action.
+    TXVJournalObject* Written = Data->Calendars()->JournalsTab()->JournalOfDate(EncodeDate(2024, 7, 9));
+    ASSERT_NE(Written, nullptr);
+    Written->SetDescriptionTitle(u"Picnic");
+    ASSERT_TRUE(Written->TouchAndSave());
+    Tray->actJournals->Execute();
+    Pump();
+    TXVSimpleJournalDialog* Journals = Engine->JournalDialog();
+    ASSERT_TRUE(Journals->IsVisible());
+    auto* JournalFrame = DynamicCast<TXVSimpleJournalFre>(Journals->ContentFrame());
+    ASSERT_NE(JournalFrame, nullptr);
+    TXVJournalObject* Journal = Journals->DataGear()->CurrentJournal;
+    ASSERT_EQ(Journal, Written);
+    // A new holiday, through the picture beside its summary (the program's
+    // holidays window, shown without its modal run).
+    TXFotoHolidayDialog* Holidays = Engine->HolidayDialog();
+    ASSERT_TRUE(Holidays->ShowForm());
+    Pump();
+    auto* HolidaysFrame = DynamicCast<TXVHolidaysFre>(Holidays->ContentFrame());
+    ASSERT_NE(HolidaysFrame, nullptr);
+    HolidaysFrame->NewBtn()->Click();
+    Pump();
+    auto* Holiday = DynamicCast<TXVHolidayObject>(Holidays->DataGear()->CurrentEvent);
+    ASSERT_NE(Holiday, nullptr);
+    TXVEventSummaryFre* Summary = HolidaysFrame->HolidayFrame()->SummaryFrame();
+
+    const struct {
+        const char* Name;
+        std::function<void()> Ask; // runs the picker
+        std::function<TXImageObject*()> Picture; // where the icon goes
+    } Targets[] = {
+        { "journal", [&] { JournalFrame->TreeFrame()->actChangeIcon()->Execute(); }, [&] { return Journal->Image(); } },
+        { "holiday", [&] { Summary->EventImageClick(Summary->EventImage()); }, [&] { return Summary->WorkImage(); } },
+    };
+    const struct {
+        const char* Name;
+        Integer Index, Tag;
+        Integer Expected; // the favourite icon the picture then is; -1: as before
+    } Cases[] = { { "OK", 5, 1, 5 }, { "Cancel", 7, 2, -1 }, { "another", 9, 1, 9 } };
+    for (const auto& T : Targets) {
+        SCOPED_TRACE(T.Name);
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            const std::string Before = Bytes(T.Picture());
+            Player.Start({ [&] { Pick(C.Index, C.Tag); } });
+            T.Ask();
+            EXPECT_TRUE(Player.Done());
+            EXPECT_TRUE(Bytes(T.Picture()) == (C.Expected < 0 ? Before : Bytes(FavIcon(C.Expected))));
+        }
+    }
+    // Both kept with their objects.
+    Journals->CloseDialog(1);
+    Holidays->DataGear()->StoreCurrent();
+    Holidays->CloseDialog(1);
+    Pump();
+    TOwnedPtr<TXVJournalObject> StoredJournal(New<TXVJournalObject>());
+    ASSERT_TRUE(StoredJournal->LoadFile(Journal->FileName()));
+    EXPECT_TRUE(Bytes(StoredJournal->Image()) == Bytes(FavIcon(9)));
+    TOwnedPtr<TXVHolidayObject> StoredHoliday(New<TXVHolidayObject>());
+    ASSERT_TRUE(StoredHoliday->LoadFile(Holiday->FileName()));
+    EXPECT_TRUE(Bytes(StoredHoliday->Image()) == Bytes(FavIcon(9)));
+}
+
+TEST_F(TrayCalendars, TheSharedPicturesComeFromTheModuleAndGoWithIt)
+{
+    const struct {
+        const char* Name;
+        TXImageObject* (*Picture)();
+        const char16_t* From;
+    } Cases[] = {
+        { "a day's hot mark", HotPicture, u"hot_ex" },
+        { "the mark of a note cut short", MoreNotePicture, u"note_ex" },
+        { "the icon of new journals", DefaultJournalImage, u"JournalIcon" },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_FALSE(C.Picture()->IsEmpty());
+        EXPECT_TRUE(Bytes(C.Picture()) == Bytes(Shared(C.From)));
+    }
+    EXPECT_EQ(Data->XImg()->Images()->Items(2)->GetName(), u"radio");
+    EXPECT_EQ(Data->XImg()->Images()->Items(3)->GetName(), u"photo");
+
+    // A new journal starts with the icon; the days of a month take the
+    // hot mark.
+    TTempFolder Temp("lumeno-shared-pictures");
+    Data->Calendars()->OpenStorage(Temp.File("Calendars") + u"/");
+    TXVJournalObject* Fresh = Data->Calendars()->JournalsTab()->JournalOfDate(EncodeDate(2024, 7, 10));
+    ASSERT_NE(Fresh, nullptr);
+    EXPECT_TRUE(Bytes(Fresh->Image()) == Bytes(Shared(u"JournalIcon")));
+    TOwnedPtr<TXDMonthLive> Month(New<TXDMonthLive>());
+    Month->Clear();
+    EXPECT_TRUE(Bytes(Month->Days(1)->HotItem()->Image()) == Bytes(Shared(u"hot_ex")));
+
+    // The module gone, nothing made later draws its pictures.
+    FreeAndNil(Tray);
+    FreeAndNil(Data);
+    for (const auto& C : Cases)
+        EXPECT_TRUE(C.Picture()->IsEmpty()) << C.Name;
+}
+
+TEST_F(TrayCalendars, ANoteCutShortShowsTheMoreMark)
+{
+    using namespace DesignTesting;
+    TTempFolder Temp("lumeno-more-mark");
+    Data->Calendars()->OpenStorage(Temp.File("Calendars") + u"/");
+    TXVQuickNoteObject* Note = Data->Calendars()->QNotesTab()->DefaultQuickNote();
+    // The mark's blue: far from the texts, the ground and the frame.
+    auto Marked = [](TBitmap* B, TRect R) {
+        Integer Count = 0;
+        for (Integer Y = std::max(0, R.Top); Y < std::min(B->Height(), R.Bottom); ++Y)
+            for (Integer X = std::max(0, R.Left); X < std::min(B->Width(), R.Right); ++X) {
+                const TColor P = At(B, X, Y);
+                const Integer Red = P & 0xFF, Blue = (P >> 16) & 0xFF;
+                Count += Blue > 150 && Red < 90;
+            }
+        return Count;
+    };
+    const struct {
+        const char* Name;
+        Integer Lines;
+        bool Mark;
+    } Cases[] = { { "fits", 2, false }, { "cut short", 40, true } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        String Text;
+        for (Integer I = 1; I <= C.Lines; ++I)
+            Text += u"Line " + IntToStr(I) + u" of the note\r\n";
+        TOwnedPtr<TStringStream> Stream(MakeOwned<TStringStream>(Text));
+        Note->Description()->LoadFromStream(u"txt", Stream.get());
+        auto Page = NewPage(300, 260);
+        Page->DefaultList()->SetCalendarEngine(Data->CalendarEngine());
+        auto* Schedule = AddItem<TXDVScheduleItem>(Page.get(), [](TXDVScheduleItem* I) {
+            I->SetIntProp(dipWidth, 260);
+            I->SetIntProp(dipHeight, 200);
+            I->SetIntProp(dipLeft, 20);
+            I->SetIntProp(dipTop, 20);
+            I->SetVScheduleParts(SchedulePart(vspQNote));
+            I->CalendarColors()->SetColorByIndex(cciBg, 0xD0E0F0);
+            I->CalendarColors()->SetColorByIndex(cciToday, 0x0000C0);
+        });
+        auto B = Render(Page.get());
+        if (C.Mark)
+            SaveDesignPicture(B.get(), "lumeno-note-more-mark.png");
+        TBitmap* Rendered = Schedule->NoteBitmap();
+        ASSERT_GT(Rendered->Width(), 0);
+        const TXSize Size = MoreNotePicture()->ImageSize();
+        // At the note's bottom right, 2 pixels in.
+        const TRect Corner = Rect(Rendered->Width() - 2 - Size.Width, Rendered->Height() - 2 - Size.Height,
+            Rendered->Width() - 2, Rendered->Height() - 2);
+        EXPECT_EQ(Marked(Rendered, Corner) > Size.Width * Size.Height / 3, C.Mark);
+        // And on the page, inside the item.
+        const TRect Item = Rect(Schedule->PixLeft, Schedule->PixTop, Schedule->PixLeft + Schedule->PixWidth,
+            Schedule->PixTop + Schedule->PixHeight);
+        EXPECT_EQ(Marked(B.get(), Item) > Size.Width * Size.Height / 3, C.Mark);
+        EXPECT_EQ(Marked(B.get(), Rect(0, 0, B->Width(), B->Height())), Marked(B.get(), Item));
+    }
 }
