@@ -3,9 +3,12 @@
 // pages' commands refresh only what they change; closing it produces the
 // wallpaper once.
 #include "lumeno/XFoto.Desk.Engine.h"
+#include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
 #include "core/XCore.Errors.h"
 #include "core/XPlatform.Utils.h"
 #include "core/XSpark.App.h"
@@ -314,6 +317,10 @@ void TXFotoDeskEngine::UpdatePreview(
         BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(
             LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
+        // The holiday window shows the month colours of the first monitor.
+        if (Index == 0 && FHolidayDialog)
+            if (auto* Month = DynamicCast<TXDDefaultMonthColor>(DefaultsB()->FindByName(u"DefaultMonth")))
+                FHolidayDialog->DataGear()->Colors()->Assign(Month->CalendarColors());
         // The control row of the previous refresh goes; a new layout has none.
         if (!Relayout)
             P->AllItems()->DeleteByName(u"Control");

@@ -4,6 +4,7 @@
 #include "forms/XForms.MessageBox.h"
 #include "forms/XForms.h"
 #include "forms/XSpark.VCL.RichEdit.Actions.h"
+#include "gdi/Font.h"
 #include "graphics/XExtCtrls.FlowPanel.h"
 #include "graphics/XSkin.h"
 #include "graphics/XSpark.VCL.Fonts.h"
@@ -247,7 +248,8 @@ void TXEditorFormatFre::Create(TComponent* AOwner)
     FFontCharsetBox->SetStyle(csDropDownList);
     FFontCharsetBox->SetBounds(229, 6, 124, 21);
     FFontCharsetBox->SetParent(FFontPanel);
-    FFontCharsetBox->SetDefaultCharsetCaption(u"()");
+    // The default entry keeps the box's own caption: a bare "()" reads as
+    // a name that failed to show.
     FFontCharsetBox->SetAddDefaultCharset(true);
     FFontBox->SetFontSize(FFontSizeBox);
     FFontBox->SetFontCharset(FFontCharsetBox);
@@ -405,9 +407,23 @@ void TXEditorFormatFre::FocusEditor()
 void TXEditorFormatFre::ShowFace(const String& Face)
 {
     // The linked boxes follow with the face's sizes and charsets. A face
-    // the machine lacks (or none, for a mixed selection) shows no line and
-    // leaves them only what any face has: typed sizes and the default entry.
-    FFontBox->SetFontName(Face);
+    // the machine lacks (Arial, Tahoma: names texts bring from elsewhere)
+    // is drawn in a stand-in, and the box shows that family. None (a mixed
+    // selection) shows no line and leaves the linked boxes only what any
+    // face has: typed sizes and the default entry.
+    FFontBox->SetFontName(Face.empty() || FFontBox->Items()->IndexOf(Face) >= 0 ? Face : DrawingFamily(Face));
+}
+
+String TXEditorFormatFre::DrawingFamily(const String& Face)
+{
+    // Asked again at every move of the caret through the same text.
+    if (Face != FStandInFor) {
+        TOwnedPtr<TFont> Font(MakeOwned<TFont>());
+        Font->SetName(Face);
+        FStandIn = Font->ResolvedFamily();
+        FStandInFor = Face;
+    }
+    return FStandIn;
 }
 
 void TXEditorFormatFre::ShowSize(const String& Size)

@@ -4,7 +4,10 @@
 // the edits taken over.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
+#include "calendar_designs/XDesign.Gradients.h"
 #include "calendar_designs/XDesign.Preview.h"
+#include "calendar_designs/XVGears.h"
+#include "calendar_designs/XVHolidayFrames.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
 #include "forms/XSpark.VCL.Edits.h"
@@ -111,6 +114,23 @@ TEST_F(Settings, OpeningStopsTheSlideShowAndCoversEveryMonitor)
         EXPECT_EQ(Engine->Monitors()->Items(I)->DesignForm()->Form(), nullptr) << I;
     EXPECT_EQ(Engine->ImagesPage()->Form(), nullptr);
     EXPECT_EQ(Engine->Thumbnails()->Count(), 0);
+}
+
+TEST_F(Settings, TheHolidayWindowTakesTheMonthColoursOfTheFirstMonitor)
+{
+    const TColor Own[2] = { 0x1020C0, 0xC02010 };
+    for (Integer I = 0; I < 2; ++I) {
+        Design(I)->SetUseDefaultColors(false);
+        TXCalendarColors* Colors = Design(I)->MonthColors()->CalendarColors();
+        for (Integer C = 0; C < cciCount; ++C)
+            Colors->SetColorByIndex(C, Own[I] + C);
+    }
+    TXCalendarColors* Shown = Engine->HolidayDialog()->DataGear()->Colors();
+    EXPECT_NE(Shown->ColorByIndex(cciHolidayBg), Own[0] + cciHolidayBg);
+    Open(0, { [&] {
+        for (Integer C = 0; C < cciCount; ++C)
+            EXPECT_EQ(Shown->ColorByIndex(C), Own[0] + C) << C;
+    } });
 }
 
 TEST_F(Settings, APageBeyondTheThreeOpensTheFirst)

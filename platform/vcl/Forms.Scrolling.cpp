@@ -173,12 +173,8 @@ Integer TScrollingWinControl::ContentExtent(TScrollBarKind Kind)
     return Extent;
 }
 
-void TScrollingWinControl::UpdateScrollBars()
+bool TScrollingWinControl::DecideScrollBars()
 {
-    if (FUpdating || ComponentState().Contains(csDestroying))
-        return;
-    ++FUpdating;
-    TLifeWatch Watch(FLife);
     if (FAutoScroll) {
         FHorzScrollBar->FRange = ContentExtent(sbHorizontal);
         FVertScrollBar->FRange = ContentExtent(sbVertical);
@@ -196,11 +192,29 @@ void TScrollingWinControl::UpdateScrollBars()
     const bool Changed = ShowH != H->FShown || ShowV != V->FShown;
     H->FShown = ShowH;
     V->FShown = ShowV;
-    if (Changed && HandleAllocated())
+    return Changed;
+}
+
+void TScrollingWinControl::UpdateScrollBars()
+{
+    if (FUpdating || ComponentState().Contains(csDestroying))
+        return;
+    ++FUpdating;
+    TLifeWatch Watch(FLife);
+    // A bar that comes or goes changes the room of the aligned children,
+    // which aligned again may want other bars: asked a few times at most,
+    // so bars that would come and go for ever stay as last decided.
+    for (Integer Pass = 0; Pass < 3 && DecideScrollBars() && HandleAllocated(); ++Pass) {
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    if (Watch.Freed())
-        return;
+        if (Watch.Freed())
+            return;
+        Realign();
+        if (Watch.Freed())
+            return;
+    }
+    TControlScrollBar* H = FHorzScrollBar.get();
+    TControlScrollBar* V = FVertScrollBar.get();
     const TRect Inner = ClientRect();
     for (TControlScrollBar* B : { H, V }) {
         const Integer Page = std::max(B->FKind == sbHorizontal ? Inner.Width() : Inner.Height(), 1);

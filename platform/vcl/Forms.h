@@ -488,7 +488,7 @@ protected:
     void ChildBoundsChanged(TControl* Child) override;
     bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
     // The ranges from the children (AutoScroll), then the bars' visibility,
-    // pages and positions.
+    // pages and positions; aligned children take the room the bars leave.
     void UpdateScrollBars();
     // Where a bar lies in window coordinates; empty while it does not show.
     TRect ScrollBarRect(TScrollBarKind Kind);
@@ -511,6 +511,8 @@ private:
     }
     // The content's extent along a bar's axis, scrolled back to 0.
     Integer ContentExtent(TScrollBarKind Kind);
+    // The ranges (AutoScroll) and which bars show; true when that changed.
+    bool DecideScrollBars();
     // A point of the screen in window coordinates.
     TPoint ScreenToWindow(TPoint P);
     void PaintScrollBars();

@@ -12,6 +12,8 @@ X_REGISTER_CLASS(TMemo)
 void TCustomEdit::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
+    // Text is typed on the window ground, not on the face of the buttons.
+    FColor = clWindow;
     FEditCanvas = MakeOwned<TControlCanvas>();
     FEditCanvas->SetControl(this);
     SetTabStop(true);

@@ -15,6 +15,7 @@ X_MESSAGES(TCustomComboBox)
 {
     X_MESSAGE(CN_DRAWITEM, CNDrawItem);
     X_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged);
+    X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
 }
 
 TOwnerDrawState OwnerDrawStateFromBits(UINT Bits)
@@ -403,11 +404,25 @@ void TCustomComboBox::PaintWindow(HDC Dc)
     PaintItem(Dc, FItemIndex, Edit, State);
     if (Watch.Freed())
         return;
+    // A box with an edit part shows its text when it is no item's.
+    if (FItemIndex < 0 && HasEditPart() && !FText.empty()) {
+        FCanvas->SetHandle(Dc);
+        FCanvas->Font()->Assign(Font());
+        DrawControlText(FCanvas.get(), FText, { Edit.Left + 2, Edit.Top, Edit.Right, Edit.Bottom },
+            FEnabled ? clWindowText : clGrayText);
+        FCanvas->SetHandle(nullptr);
+    }
     FillDCRect(Dc, Button, DroppedDown() ? clBtnShadow : clBtnFace);
     // The arrow: a small triangle pointing down.
     const Integer Cx = Button.Left + Button.Width() / 2, Cy = Button.Top + Button.Height() / 2;
     for (Integer Row = 0; Row < 4; ++Row)
         FillDCRect(Dc, { Cx - 3 + Row, Cy - 2 + Row, Cx + 4 - Row, Cy - 1 + Row }, FEnabled ? clBtnText : clGrayText);
+}
+
+void TCustomComboBox::CMTextChanged(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    Invalidate();
 }
 
 void TCustomComboBox::CMEnabledChanged(TMessage& Message)

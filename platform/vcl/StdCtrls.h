@@ -114,9 +114,12 @@ protected:
 
     void CNDrawItem(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);
+    void CMTextChanged(TMessage& Message);
 
 private:
     friend class TComboListWindow;
+    // csDropDown and csSimple: the text may be one no item has.
+    bool HasEditPart() const { return FStyle == csDropDown || FStyle == csSimple; }
     // Paints item Index through CN_DRAWITEM.
     void PaintItem(HDC Dc, Integer Index, const TRect& R, UINT State);
     // Chosen in the list: selected, told, closed up.

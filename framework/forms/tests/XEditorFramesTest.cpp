@@ -188,7 +188,7 @@ TEST_F(EditorFrames, TheBarShowsTheSelectionAndCtrlBMakesAMixedOneBold)
         EXPECT_EQ(Bar->AlignRightBtn()->CheckState(), C.Length == 11 ? cstMix : cstOff);
         EXPECT_EQ(Bar->BulletBtn()->CheckState(), cstOff);
         // A charset of 0 shows the default entry.
-        EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"()");
+        EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"(Default)");
         EXPECT_EQ(Bar->FontCharsetBox()->Charset(), DEFAULT_CHARSET);
     }
     // The mixed selection starts plain: Ctrl+B makes all of it bold.
@@ -265,7 +265,7 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
     EXPECT_EQ(Sizes->Size(), 1);
     const Integer Charsets = Bar->FontCharsetBox()->Items()->Count();
     ASSERT_GT(Charsets, 2);
-    EXPECT_EQ(Bar->FontCharsetBox()->Items()->Strings(Charsets - 1), u"()");
+    EXPECT_EQ(Bar->FontCharsetBox()->Items()->Strings(Charsets - 1), u"(Default)");
     // The charset box sets the charset; 0 comes back as the default entry.
     const Integer Cyrillic = Bar->FontCharsetBox()->Items()->IndexOf(u"Cyrillic");
     ASSERT_GT(Cyrillic, 0);
@@ -276,7 +276,7 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
     EXPECT_EQ(Bar->FontCharsetBox()->ItemIndex(), Cyrillic);
     Edit()->SelAttributes()->SetCharset(0);
     Bar->UpdateControls();
-    EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"()");
+    EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"(Default)");
     // A listed size is its line, and stays through a change of face.
     Edit()->SelAttributes()->SetSize(14);
     Bar->UpdateControls();
@@ -288,12 +288,35 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
     EXPECT_EQ(Sizes->Size(), 14);
     EXPECT_EQ(Edit()->SelAttributes()->Size(), 14);
 
-    // A face the machine lacks: no line, no sizes listed (the size shown as
-    // text), only the default entry, and no line for a charset it cannot
-    // show. With nothing chosen the face and charset boxes change nothing.
-    Edit()->SelAttributes()->SetName(u"No Such Face");
-    Edit()->SelAttributes()->SetSize(13);
+    // A face the machine lacks shows the family its text is drawn with,
+    // with that family's sizes and scripts; the text keeps its face.
+    const struct {
+        const char16_t* Face;
+        const char16_t* Shown;
+    } StandIns[] = { { u"Arial", u"Liberation Sans" }, { u"Tahoma", u"DejaVu Sans" },
+        { u"No Such Face", u"DejaVu Sans" } };
+    for (const auto& Case : StandIns) {
+        SCOPED_TRACE(StringToUTF8(Case.Face));
+        Edit()->SelAttributes()->SetName(Case.Face);
+        Edit()->SelAttributes()->SetSize(13);
+        Edit()->SelAttributes()->SetCharset(204);
+        Bar->UpdateControls();
+        EXPECT_EQ(Faces->Text(), Case.Shown);
+        EXPECT_EQ(Sizes->Items()->Count(), 16);
+        EXPECT_EQ(Sizes->Size(), 13);
+        EXPECT_EQ(Bar->FontCharsetBox()->Text(), u"Cyrillic");
+        EXPECT_EQ(Edit()->SelAttributes()->Name(), Case.Face);
+    }
+    // A selection of two faces shows none, and leaves the linked boxes only
+    // what any face has: no sizes listed (the size shown as text), the
+    // default entry and no line for a charset. With nothing chosen the face
+    // and charset boxes change nothing.
+    Edit()->SelectAll();
+    Edit()->SetSelLength(1);
+    Edit()->SelAttributes()->SetName(u"Liberation Mono");
+    Edit()->SelectAll();
     Edit()->SelAttributes()->SetCharset(204);
+    Edit()->SelAttributes()->SetSize(13);
     Bar->UpdateControls();
     EXPECT_EQ(Faces->ItemIndex(), -1);
     EXPECT_EQ(Sizes->Items()->Count(), 0);
@@ -302,7 +325,9 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
     EXPECT_EQ(Bar->FontCharsetBox()->ItemIndex(), -1);
     Bar->FontBoxChange(Faces);
     Bar->FontCharsetBoxChange(Bar->FontCharsetBox());
-    EXPECT_EQ(Edit()->SelAttributes()->Name(), u"No Such Face");
+    Edit()->SetSelLength(1);
+    EXPECT_EQ(Edit()->SelAttributes()->Name(), u"Liberation Mono");
+    Edit()->SelectAll();
     EXPECT_EQ(Edit()->SelAttributes()->Charset(), 204);
     // A face of the machine again: listed, with its sizes and scripts.
     Edit()->SelAttributes()->SetName(u"DejaVu Sans");

@@ -342,6 +342,12 @@ TEST_F(RichEditEvents, PasteTakesRichTextThenAPictureThenText)
 
 TEST_F(RichEditEvents, LiveWindowPropertiesReachTheWindow)
 {
+    // Left to itself, the text stands on the window ground.
+    auto* Plain = New<TXRichEdit>(Form);
+    Plain->SetParent(Form);
+    Plain->HandleNeeded();
+    EXPECT_EQ(RichEditWindowOf(Plain->Handle())->BackColor(), ColorToRGB(clWindow));
+    Plain->Free();
     TRichEditWindow* W = RichEditWindowOf(Edit->Handle());
     EXPECT_TRUE(Edit->WordSelection());
     Edit->SetWordSelection(false);

@@ -178,6 +178,34 @@ TEST_F(ScrollBoxes, AlignedChildrenScrollWithTheContentAndStayWhereTheyAreWhenAl
     EXPECT_EQ(PixelAt({ Client.Left + 5, Client.Top + 5 }), 0x40C040u);
 }
 
+TEST_F(ScrollBoxes, AnAlignedChildTakesTheRoomABarLeavesOrGivesBack)
+{
+    const Integer Bar = GetSystemMetrics(SM_CXVSCROLL);
+    const Integer Edge = 2 * GetSystemMetrics(SM_CXEDGE);
+    Content->SetBounds(0, 0, 40, 50);
+    TProbePanel* Fill = Add<TProbePanel>(Box, { 0, 0, 10, 10 }, 0x40C040);
+    Fill->SetAlign(alRight);
+    Pump();
+    const struct {
+        const char* Name;
+        Integer ContentHeight;
+        bool Vert;
+    } Cases[] = {
+        { "a tall child brings the bar", 400, true },
+        { "it shrinks and the bar goes", 50, false },
+        { "and grows again", 300, true },
+    };
+    for (const auto& C : Cases) {
+        Content->SetHeight(C.ContentHeight);
+        Pump();
+        EXPECT_EQ(Box->VertScrollBar()->IsScrollBarVisible(), C.Vert) << C.Name;
+        const Integer Client = 200 - Edge - (C.Vert ? Bar : 0);
+        EXPECT_EQ(Box->ClientWidth(), Client) << C.Name;
+        EXPECT_EQ(Fill->Left() + Fill->Width(), Client) << C.Name;
+        EXPECT_EQ(Fill->Height(), 150 - Edge) << C.Name;
+    }
+}
+
 TEST_F(ScrollBoxes, AChildScrolledWhollyOutOfSightIsNotPainted)
 {
     Content->SetBounds(0, 0, 150, 100);

@@ -76,6 +76,37 @@ TEST_F(ComboBoxes, TheBoxIsAsHighAsAnItemAndDrawsItsSelectionThroughCNDrawItem)
     EXPECT_EQ(Box->ItemIndex(), -1);
 }
 
+TEST_F(ComboBoxes, ABoxWithAnEditPartShowsATextNoItemHas)
+{
+    // A size box lists 8 and 9 and shows 13: the text is drawn in the edit
+    // part; a drop-down list shows only its items.
+    const struct {
+        TComboBoxStyle Style;
+        bool Ink;
+    } Cases[] = { { csDropDown, true }, { csSimple, true }, { csDropDownList, false } };
+    for (const auto& C : Cases) {
+        auto* Sizes = New<TComboBox>(Form);
+        Sizes->SetParent(Form);
+        Sizes->SetStyle(C.Style);
+        Sizes->SetBounds(200, 20, 60, 24);
+        Sizes->SetColor(0xFFFFFF);
+        Sizes->Items()->Add(u"8");
+        Sizes->Items()->Add(u"9");
+        Pump();
+        Sizes->SetText(u"13");
+        Pump();
+        EXPECT_EQ(Sizes->ItemIndex(), -1);
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Bmp.get()));
+        Integer Dark = 0;
+        for (Integer Y = 22; Y < 20 + Sizes->Height() - 2; ++Y)
+            for (Integer X = 202; X < 230; ++X)
+                Dark += (Bmp->Pixel(X, Y) & 0xFF) < 0x80;
+        EXPECT_EQ(Dark > 0, C.Ink) << C.Style;
+        Sizes->Free();
+    }
+}
+
 TEST_F(ComboBoxes, TheListDropsDownBelowTheBoxAndAChoiceClosesIt)
 {
     Box->SetItemIndex(1);
