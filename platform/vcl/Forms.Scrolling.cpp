@@ -214,6 +214,16 @@ void TScrollingWinControl::UpdateScrollBars()
     }
     --FUpdating;
     PaintScrollBars();
+    // Bars that came or went changed the client area: the aligned children
+    // fill it again, and their new extent decides the bars once more (a bar
+    // the old layout asked for goes again with the second pass).
+    if (Changed && FRealignPasses < 2) {
+        ++FRealignPasses;
+        Realign();
+        if (Watch.Freed())
+            return;
+        --FRealignPasses;
+    }
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl)
