@@ -274,7 +274,10 @@ void TControl::ConstrainSize(Integer& AWidth, Integer& AHeight)
 
 void TControl::ConstraintsChanged()
 {
+    TLifeWatch Watch(FLife);
     SetBounds(FLeft, FTop, FWidth, FHeight);
+    if (Watch.Freed())
+        return;
     // The outermost container (a form) measures again what its controls
     // need, though this one kept its size.
     TWinControl* Top = FParent;

@@ -151,14 +151,18 @@ void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
 {
     inherited::AlignControls(AControl, Rect);
     // A control aligned just now may need more room than the form has.
+    TLifeWatch Watch(FLife);
     SetBounds(FLeft, FTop, FWidth, FHeight);
-    ApplyMinTrackSize();
+    if (!Watch.Freed())
+        ApplyMinTrackSize();
 }
 
 void TCustomForm::ConstraintsChanged()
 {
+    TLifeWatch Watch(FLife);
     inherited::ConstraintsChanged();
-    ApplyMinTrackSize();
+    if (!Watch.Freed())
+        ApplyMinTrackSize();
 }
 
 void TCustomForm::ApplyMinTrackSize()
