@@ -1,6 +1,7 @@
 // Size constraints of the controls, and the minimum a container's aligned
 // controls need of it.
 #include "vcl/Controls.h"
+#include "win/Metrics.h"
 #include "win/WindowTree.h"
 #include <algorithm>
 
