@@ -42,10 +42,13 @@ void TXVSimpleJournalFre::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
     SetBounds(0, 0, 720, 520);
+    Constraints()->SetMinWidth(420);
+    Constraints()->SetMinHeight(300);
 
     FMainPanel = NewPanel(u"MainPanel", this, alClient);
     FLeftPanel = NewPanel(u"LeftPanel", FMainPanel, alLeft);
     FLeftPanel->SetWidth(250);
+    FLeftPanel->Constraints()->SetMinWidth(200);
     FMainSplitter = New<TSplitter>(this);
     FMainSplitter->SetName(u"MainSplitter");
     FMainSplitter->SetMinSize(200);
@@ -54,6 +57,7 @@ void TXVSimpleJournalFre::Create(TComponent* AOwner)
     FMainSplitter->SetParent(FMainPanel);
     FEditorFrame = New<TXVJournalEditorFre>(this);
     FEditorFrame->SetName(u"EditorFrame");
+    FEditorFrame->Constraints()->SetMinWidth(200);
     FEditorFrame->SetAlign(alClient);
     FEditorFrame->SetParent(FMainPanel);
 

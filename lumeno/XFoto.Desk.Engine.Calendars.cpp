@@ -1,6 +1,7 @@
 // The calendar windows of the desktop: the journal of a day, the quick
 // note and the holidays, with their saved places and the wallpaper that
 // follows a changed calendar.
+#include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
 #include "calendar_designs/XVGears.h"
@@ -48,7 +49,8 @@ void TXFotoDeskEngine::CreateCalendarDialogs()
     FHolidayDialog = New<TXFotoHolidayDialog>(this);
     FJournalDialog = New<TXVSimpleJournalDialog>(this);
     FQNoteDialog = New<TXVQuickNoteDialog>(this);
-    for (TXCustomDialog* D : { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) }) {
+    for (TXCustomDialog* D :
+        { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) }) {
         D->XStyle()->SetPosition(poDesigned);
         D->XStyle()->SetDefaultMonitor(dmDesktop);
     }
@@ -62,7 +64,8 @@ void TXFotoDeskEngine::FreeCalendarDialogs()
 {
     // A window that closes as it goes reports to a whole engine, and no
     // handler of the engine runs after that.
-    for (TXCustomDialog* D : { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) })
+    for (TXCustomDialog* D :
+        { static_cast<TXCustomDialog*>(FJournalDialog), static_cast<TXCustomDialog*>(FQNoteDialog) })
         if (D) {
             D->OnShow = nullptr;
             D->OnHide = nullptr;
@@ -145,6 +148,14 @@ void TXFotoDeskEngine::QNoteDialogHide(TObject*)
     if (Ini() && FQNoteDialog && FQNoteDialog->Form())
         Ini()->Desktop()->QNoteState()->StoreWindow(FQNoteDialog->Form());
     CalendarWindowHidden();
+}
+
+void TXFotoDeskEngine::TakeHolidayColors()
+{
+    auto* Month =
+        FHolidayDialog ? DynamicCast<TXDDefaultMonthColor>(DefaultsB()->FindByName(u"DefaultMonth")) : nullptr;
+    if (Month)
+        FHolidayDialog->DataGear()->Colors()->Assign(Month->CalendarColors());
 }
 
 void TXFotoDeskEngine::CalendarWindowHidden()

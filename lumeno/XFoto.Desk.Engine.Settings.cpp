@@ -28,8 +28,7 @@ X_REGISTER_CLASS(TXFotoSettingsDialog)
 // The pages' command events call these by their published names.
 X_PUBLISHED(TXFotoDeskEngine)
 {
-    using TPost = void (TXFotoDeskEngine::*)(
-        TObject*, Integer, TXHitType, const String&, const String&, const String&);
+    using TPost = void (TXFotoDeskEngine::*)(TObject*, Integer, TXHitType, const String&, const String&, const String&);
     using TPostInt = void (TXFotoDeskEngine::*)(TObject*, Integer, TXHitType, const String&, Integer, const String&);
     D.Method(u"PostCommand", static_cast<TPost>(&TXFotoDeskEngine::PostCommand));
     D.Method(u"PostIntCommand", static_cast<TPostInt>(&TXFotoDeskEngine::PostIntCommand));
@@ -269,7 +268,8 @@ void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
     // Emptied first: with no pack left the callback never comes, and the
     // page must not keep groups of packs that went.
     FImagesPage->ApplyThumbnailSize();
-    EnumFotos(Monitor,
+    EnumFotos(
+        Monitor,
         [this](void* Data, Integer M, Integer First, TXFotoPackHeader* Header) {
             ImagesPageFill(Data, M, First, Header);
         },
@@ -278,8 +278,8 @@ void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
 
 // ---- the preview ----
 
-void TXFotoDeskEngine::UpdatePreview(
-    Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar, bool Defaults, bool Picture)
+void TXFotoDeskEngine::UpdatePreview(Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar,
+    bool Defaults, bool Picture)
 {
     if (SettingsOpening || !Ini() || Index < 0 || Index >= Monitors()->Count() ||
         Index >= Ini()->Desktop()->Monitors()->Count())
@@ -317,10 +317,9 @@ void TXFotoDeskEngine::UpdatePreview(
         BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(
             LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
-        // The holiday window shows the month colours of the first monitor.
-        if (Index == 0 && FHolidayDialog)
-            if (auto* Month = DynamicCast<TXDDefaultMonthColor>(DefaultsB()->FindByName(u"DefaultMonth")))
-                FHolidayDialog->DataGear()->Colors()->Assign(Month->CalendarColors());
+        // The holiday calendar shows the first monitor's month colours.
+        if (Index == 0)
+            TakeHolidayColors();
         // The control row of the previous refresh goes; a new layout has none.
         if (!Relayout)
             P->AllItems()->DeleteByName(u"Control");
@@ -351,8 +350,8 @@ void TXFotoDeskEngine::UpdatePreview(
 
 // ---- commands ----
 
-void TXFotoDeskEngine::DoCommand(
-    TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command, const String& Args)
+void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    const String& Command, const String& Args)
 {
     // Printing (XFoto.Desk.Engine.Print.cpp).
     if (Hit == xhtCustom && DoPrintCommand(Monitor, HitName, Command, Args))
@@ -378,8 +377,8 @@ void TXFotoDeskEngine::DoCommand(
         ExecuteDefaultAction();
 }
 
-void TXFotoDeskEngine::DoIntCommand(
-    TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command, const String& Args)
+void TXFotoDeskEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
 {
     if (Hit == xhtCustom && Command == CmdMonthColors)
         UpdatePreview(Monitor, false, false, true, false, false, false);
@@ -434,7 +433,8 @@ void TXFotoDeskEngine::ShowNewFotos()
         FThnDialog->Form()->Hide();
     const Integer Index = GetPrimaryMonitorIndex();
     bool First = true;
-    EnumFotos(Index,
+    EnumFotos(
+        Index,
         [&](void*, Integer, Integer FirstFoto, TXFotoPackHeader*) {
             if (First)
                 FThnDialog->Images()->Clear();

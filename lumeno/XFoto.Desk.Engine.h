@@ -437,6 +437,9 @@ private:
     void InitCalendarDialogs();
     // After a calendar window hid: the wallpaper when the calendar changed.
     void CalendarWindowHidden();
+    // The holiday window's colour samples take the month colours DefaultsB
+    // holds now ("DefaultMonth"); nothing when it holds none.
+    void TakeHolidayColors();
     TXFotoHolidayDialog* FHolidayDialog = nullptr;
     TXVSimpleJournalDialog* FJournalDialog = nullptr;
     TXVQuickNoteDialog* FQNoteDialog = nullptr;

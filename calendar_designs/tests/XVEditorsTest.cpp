@@ -15,6 +15,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include "win/Clipboard.h"
+#include "win/Input.h"
 #include <filesystem>
 #include <sstream>
 
@@ -526,6 +527,52 @@ TEST_F(CalendarEditors, AWindowFreedByItsOwnHandler)
     Note->CloseDialog(1);
     EXPECT_EQ(Note, nullptr);
     Pump();
+}
+
+// The journal window is never smaller than its content needs (the frame
+// 420 x 300, the left panel and the editor 200 wide each, at the screen's
+// scale), whether the program or the screen sizes it; nothing sticks out.
+TEST_F(CalendarEditors, TheJournalWindowKeepsItsMinimumSizes)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TXVSimpleJournalDialog* Journal = OpenJournal(D(2024, 3, 21));
+        TXVSimpleJournalFre* Frame = JournalFrame(Journal);
+        TCustomForm* Window = Journal->Form();
+        const auto Check = [&](const char* Who) {
+            SCOPED_TRACE(Who);
+            EXPECT_GE(Frame->Width(), MulDiv(420, Dpi, 96));
+            EXPECT_GE(Frame->Height(), MulDiv(300, Dpi, 96));
+            EXPECT_GE(Frame->LeftPanel()->Width(), MulDiv(200, Dpi, 96));
+            EXPECT_GE(Frame->EditorFrame()->Width(), MulDiv(200, Dpi, 96));
+            TControl* Editor = Frame->EditorFrame();
+            EXPECT_LE(Editor->Left() + Editor->Width(), Frame->MainPanel()->ClientWidth());
+            EXPECT_LE(Frame->Left() + Frame->Width(), Window->ClientWidth());
+            EXPECT_LE(Frame->Top() + Frame->Height(), Window->ClientHeight());
+        };
+        Window->SetBounds(10, 10, 100, 100);
+        Check("the program");
+        const TRect Smallest = Window->BoundsRect();
+        Repaint(Window);
+        SavePicture(Window->Handle(), "journal-window-smallest-" + std::to_string(Dpi) + ".png");
+        Window->SetBounds(10, 10, 900, 640);
+        TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, Window->Handle());
+        Placed.Bounds = { 10, 10, 60, 60 };
+        PostInput(Placed);
+        Pump();
+        Check("the screen");
+        EXPECT_EQ(Window->BoundsRect(), Smallest);
+        EXPECT_EQ(Presenter.Bounds(Window->Handle()),
+            (RECT { Smallest.Left, Smallest.Top, Smallest.Right, Smallest.Bottom }));
+        Journal->CloseDialog(1);
+        Journal->Free();
+        Pump();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
 
 TEST_F(CalendarEditors, Gallery)

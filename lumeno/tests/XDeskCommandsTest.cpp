@@ -5,8 +5,10 @@
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
 #include "PackAdsSupport.h"
+#include "calendar_designs/XDesign.Gradients.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
+#include "calendar_designs/XVEventFrames.h"
 #include "calendar_designs/XVGears.h"
 #include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
@@ -31,6 +33,9 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace Testing;
 using namespace LumenoTesting;
@@ -154,7 +159,7 @@ TEST_F(DeskCommands, EveryCommandRow)
         Integer Renders;
         std::function<void()> Check;
     };
-    const auto Nothing = [] { };
+    const auto Nothing = [] {};
     const std::vector<TCase> Cases = {
         { u"color", {}, 0, Nothing },
         { u"style", {}, 0, Nothing },
@@ -330,8 +335,8 @@ TEST_F(DeskCommands, CopyrightShowsCreditsOnlyWhereThePictureHasThem)
 // The credits sit centred on their monitor's work area.
 TEST_F(DeskCommands, TheCreditsAreCentredOnTheirMonitor)
 {
-    Screen.SetMonitors({ Monitor({ 0, 0, 1024, 768 }, true, { 0, 0, 1024, 740 }),
-        Monitor({ 1024, 0, 2304, 1024 }, false) });
+    Screen.SetMonitors(
+        { Monitor({ 0, 0, 1024, 768 }, true, { 0, 0, 1024, 740 }), Monitor({ 1024, 0, 2304, 1024 }, false) });
     Engine->InitEngine();
     Command(u"copyright", 1, Elm);
     TXWinForm* Form = Info(1)->Form();
@@ -440,22 +445,56 @@ TEST_F(DeskCommands, TheStripHoldsWhatTheMonitorMayShow)
 }
 
 // "delete" of a picture of a folder or list pack shows the message and
-// deletes nothing; a picture pack goes only when the user agrees.
+// deletes nothing: not the pack file, not its folder or picture files,
+// not its place in the catalogue. A picture pack goes only when the user
+// agrees.
 TEST_F(DeskCommands, DeletingPacks)
 {
-    WritePack(Pictures("List.wfl"), Plan("List", { "/x.jpg" }).WithType(fpList));
-    Headers->ScanAll(nullptr);
-    {
+    // The picture files of the kept packs, outside the packs' folder.
+    const std::filesystem::path Photos = Temp / "photos";
+    std::filesystem::create_directories(Photos);
+    std::vector<std::string> Files;
+    for (const char* Name : { "a.jpg", "b.jpg" }) {
+        Files.push_back((Photos / Name).string());
+        std::ofstream(Files.back()) << "picture " << Name;
+    }
+    struct TKept {
+        TXFotoPackType Type;
+        const char* File;
+    };
+    for (const TKept& Kept : { TKept { fpList, "List.wfl" }, TKept { fpFolder, "Trip.wfp" } }) {
+        SCOPED_TRACE(Kept.File);
+        {
+            TOwnedPtr<TXFotoPack> Pack = MakePack(Plan(Kept.File, Files).WithType(Kept.Type));
+            if (Kept.Type == fpFolder)
+                Pack->Header()->SetFolder(S(Photos.string()));
+            ASSERT_TRUE(SaveFotoPackFile(S(Pictures(Kept.File)), Pack.get()));
+        }
+        Headers->ScanAll(nullptr);
+        const Integer Packs = Headers->Count();
+        ASSERT_GE(Headers->IndexOfFoundFile(S(Pictures(Kept.File))), 0);
         TMessageBoxRecorder Boxes;
-        Command(u"delete", 0, u"<data>Pictures/List.wfl!/x.jpg");
+        Command(u"delete", 0, u"<data>Pictures/" + S(Kept.File) + u"!" + S(Files[1]));
         ASSERT_EQ(Boxes.Boxes.size(), 1u);
         EXPECT_EQ(Boxes.Boxes[0].Icon, 32515);
         EXPECT_EQ(Boxes.Boxes[0].Frame, TXCmdOK::StaticClass());
-        EXPECT_TRUE(std::filesystem::exists(Pictures("List.wfl")));
+        EXPECT_TRUE(std::filesystem::exists(Pictures(Kept.File)));
+        for (const std::string& File : Files) {
+            std::ifstream In(File);
+            const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(Text, "picture " + std::filesystem::path(File).filename().string()) << File;
+        }
+        EXPECT_EQ(Headers->Count(), Packs);
+        EXPECT_GE(Headers->IndexOfFoundFile(S(Pictures(Kept.File))), 0);
+        EXPECT_TRUE(std::filesystem::exists(Pictures("Sea.wfp")));
+        EXPECT_TRUE(std::filesystem::exists(Pictures("Hills.wfp")));
+    }
+    {
         // Nothing installed there: no question at all.
+        TMessageBoxRecorder Boxes;
         Command(u"delete", 0, u"<data>Pictures/None.wfp!Oak");
         Command(u"delete");
-        EXPECT_EQ(Boxes.Boxes.size(), 1u);
+        EXPECT_TRUE(Boxes.Boxes.empty());
     }
     for (const Integer Answer : { 7, 6 }) {
         SCOPED_TRACE(Answer);
@@ -475,8 +514,8 @@ TEST_F(DeskCommands, DeletingPacks)
 // journal; a real day opens on that day.
 TEST_F(DeskCommands, CalendarDayArgumentsThatAreNoDay)
 {
-    for (const char16_t* Args : { u"", u"2024030", u"202403011", u"20240230", u"20241301", u"2024-3-1",
-             u"00000101", u"２０２４０３０１", u"abcdefgh", u"20240301T1200" }) {
+    for (const char16_t* Args : { u"", u"2024030", u"202403011", u"20240230", u"20241301", u"2024-3-1", u"00000101",
+             u"２０２４０３０１", u"abcdefgh", u"20240301T1200" }) {
         SCOPED_TRACE(StringToUTF8(Args));
         Command(u"calendar_day", 0, Args);
         Pump();
@@ -521,6 +560,60 @@ TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
 }
 
 
+// The holidays window's samples of the "Day" and "Holiday" colour types
+// are the month colours the first monitor's wallpaper shows, as the
+// settings' preview made them last: a refresh that makes no new month
+// colours leaves them, and the second monitor's never reach them.
+TEST_F(DeskCommands, TheHolidaysWindowShowsTheFirstMonitorsMonthColours)
+{
+    const auto SetMonthColors = [&](Integer Monitor, TColor Base) {
+        TXFotoDesignIniObject* Design = Ini->Desktop()->Monitors()->Items(Monitor)->Design();
+        Design->SetUseDefaultColors(false);
+        for (Integer I = 0; I < cciCount; ++I)
+            Design->MonthColors()->CalendarColors()->SetColorByIndex(I, TColor(Base + I));
+    };
+    SetMonthColors(0, 0x100000);
+    SetMonthColors(1, 0x200000);
+    TXCalendarColors* Samples = Engine->HolidayDialog()->DataGear()->Colors();
+    const auto Day = [&] { return Samples->ColorByIndex(cciDay); };
+    Player.Start({ [&] {
+        // Opening refreshed both monitors, the second one last.
+        EXPECT_EQ(Day(), TColor(0x100000 + cciDay));
+        SetMonthColors(0, 0x300000);
+        Command(u"color", 0);
+        EXPECT_EQ(Day(), TColor(0x100000 + cciDay)) << "the colours alone make no new month colours";
+        Command(u"image_style", 1);
+        EXPECT_EQ(Day(), TColor(0x100000 + cciDay)) << "the second monitor";
+        Command(u"image_style", 0);
+        EXPECT_EQ(Day(), TColor(0x300000 + cciDay));
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    ASSERT_TRUE(Player.Done());
+
+    struct TSample {
+        TXVDayColorType Type;
+        Integer Bg, Text;
+    };
+    const TSample Rows[] = { { vdcDay, cciBg, cciDay }, { vdcHoliday, cciHolidayBg, cciHoliday } };
+    Player.Start({ [&] {
+        auto* Frame = DynamicCast<TXVHolidaysFre>(Engine->HolidayDialog()->ContentFrame());
+        ASSERT_NE(Frame, nullptr);
+        Frame->NewBtnClick(nullptr);
+        TXVHolidayDetailsFre* Details = Frame->HolidayFrame()->DetailsFrame();
+        for (const TSample& Row : Rows) {
+            SCOPED_TRACE(Row.Type);
+            Details->ColorBox()->SetItemIndex(Row.Type);
+            Details->ColorBoxChange(Details->ColorBox());
+            EXPECT_EQ(Details->CellColor(0), TColor(0x300000 + Row.Bg));
+            EXPECT_EQ(Details->CellColor(1), TColor(0x300000 + Row.Text));
+        }
+        Engine->HolidayDialog()->CloseDialog(2);
+    } });
+    Command(u"calendar_holiday");
+    EXPECT_TRUE(Player.Done());
+}
+
 // The credits and the strip as the desktop's commands show them, with the
 // demo pack's pictures, at 96 and 144 dpi, for a person to look at.
 TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
@@ -538,8 +631,8 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
         Dpi = Resolution;
         TearDown();
         SetUp();
-        std::filesystem::copy_file(
-            X_DEMO_PACK, Pictures("Demo.wfp"), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(X_DEMO_PACK, Pictures("Demo.wfp"),
+            std::filesystem::copy_options::overwrite_existing);
         Headers->ScanAll(nullptr);
         const Integer Demo = Headers->IndexOfFoundFile(S(Pictures("Demo.wfp")));
         ASSERT_GE(Demo, 0);

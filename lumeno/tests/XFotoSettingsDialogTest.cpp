@@ -116,23 +116,6 @@ TEST_F(Settings, OpeningStopsTheSlideShowAndCoversEveryMonitor)
     EXPECT_EQ(Engine->Thumbnails()->Count(), 0);
 }
 
-TEST_F(Settings, TheHolidayWindowTakesTheMonthColoursOfTheFirstMonitor)
-{
-    const TColor Own[2] = { 0x1020C0, 0xC02010 };
-    for (Integer I = 0; I < 2; ++I) {
-        Design(I)->SetUseDefaultColors(false);
-        TXCalendarColors* Colors = Design(I)->MonthColors()->CalendarColors();
-        for (Integer C = 0; C < cciCount; ++C)
-            Colors->SetColorByIndex(C, Own[I] + C);
-    }
-    TXCalendarColors* Shown = Engine->HolidayDialog()->DataGear()->Colors();
-    EXPECT_NE(Shown->ColorByIndex(cciHolidayBg), Own[0] + cciHolidayBg);
-    Open(0, { [&] {
-        for (Integer C = 0; C < cciCount; ++C)
-            EXPECT_EQ(Shown->ColorByIndex(C), Own[0] + C) << C;
-    } });
-}
-
 TEST_F(Settings, APageBeyondTheThreeOpensTheFirst)
 {
     for (const auto& C : { std::pair<Integer, Integer> { 2, 2 }, { 3, 0 }, { 99, 0 } })

@@ -159,6 +159,8 @@ void TControl::Create(TComponent* AOwner)
     FWindowProc = TWindowMethod::Of<&TControl::WndProc>(this);
     FColor = clBtnFace;
     FFont = MakeOwned<TFont>();
+    FConstraints = MakeOwned<TSizeConstraints>();
+    FConstraints->OnChange = [this](TObject*) { ConstraintsChanged(); };
 }
 
 void TControl::BeforeDestruction()
@@ -240,6 +242,7 @@ void TControl::SetParent(TWinControl* AParent)
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
 {
+    ConstrainSize(AWidth, AHeight);
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
@@ -261,6 +264,27 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
         FParent->ChildBoundsChanged(this);
     if (Sized)
         Resize();
+}
+
+void TControl::ConstrainSize(Integer& AWidth, Integer& AHeight)
+{
+    AWidth = std::max(AWidth, FConstraints->MinWidth());
+    AHeight = std::max(AHeight, FConstraints->MinHeight());
+}
+
+void TControl::ConstraintsChanged()
+{
+    TLifeWatch Watch(FLife);
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+    if (Watch.Freed())
+        return;
+    // The outermost container (a form) measures again what its controls
+    // need, though this one kept its size.
+    TWinControl* Top = FParent;
+    while (Top && Top->Parent())
+        Top = Top->Parent();
+    if (Top)
+        Top->Realign();
 }
 
 TRect TControl::ClientRect()
@@ -513,6 +537,7 @@ void TControl::ChangeScale(Integer M, Integer D)
         FFont->SetHeight(MulDiv(FFont->Height(), M, D));
         Perform(CM_FONTCHANGED);
     }
+    FConstraints->ScaleBy(M, D);
     SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FLeft + FWidth, M, D) - MulDiv(FLeft, M, D),
         MulDiv(FTop + FHeight, M, D) - MulDiv(FTop, M, D));
 }

@@ -147,6 +147,35 @@ using TMouseWheelEvent =
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, Char& Key)>;
 
+// The smallest size of a control, each side on its own; 0 leaves that side
+// free. The control's bounds never go below it, however they are set
+// (alignment, anchors, scaling too); a form also holds to what the
+// constraints of the controls aligned inside it need
+// (ConstrainedMinimum). Nothing changes for a control with none.
+//
+//     Panel->Constraints()->SetMinWidth(200);   // the panel is 200 wide at once
+class TSizeConstraints : public TPersistent {
+    X_CLASS(TSizeConstraints, TPersistent)
+public:
+    void Create() override { }
+    Integer MinWidth() const { return FMinWidth; }
+    // Less than 0 is 0.
+    void SetMinWidth(Integer Value);
+    Integer MinHeight() const { return FMinHeight; }
+    void SetMinHeight(Integer Value);
+    // Both sides by M / D, telling nobody: the control sets its scaled
+    // bounds next.
+    void ScaleBy(Integer M, Integer D);
+
+    // Every change (the control takes its bounds again).
+    TNotifyEvent OnChange;
+
+private:
+    void Change();
+    Integer FMinWidth = 0;
+    Integer FMinHeight = 0;
+};
+
 // The shift state of a mouse message's key bits, or of the keyboard now.
 TShiftState KeysToShiftState(WPARAM Keys);
 TShiftState KeyboardStateToShiftState();
@@ -263,6 +292,8 @@ public:
     // Client coordinates of this control into its parent's.
     TPoint ClientToParent(TPoint P, TWinControl* AParent = nullptr);
 
+    // The smallest size the control takes.
+    TSizeConstraints* Constraints() const { return FConstraints.get(); }
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
     TAnchors Anchors() const { return FAnchors; }
@@ -364,6 +395,10 @@ protected:
     // False lets the wheel go on to the parent.
     virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
     virtual void Resize();
+    // The size SetBounds was asked for, held to the constraints.
+    virtual void ConstrainSize(Integer& AWidth, Integer& AHeight);
+    // The constraints changed: the bounds are set again.
+    virtual void ConstraintsChanged();
     // The control's position changed; windowed controls move their window.
     virtual void BoundsChanged() { }
     virtual void VisibleChanging() { }
@@ -421,6 +456,7 @@ private:
     friend class TWinControl;
     TPopupMenu* FPopupMenu = nullptr;
     TBiDiMode FBiDiMode = bdLeftToRight;
+    TOwnedPtr<TSizeConstraints> FConstraints;
     // The bounds and the parent's client size the anchors measure from,
     // taken whenever the control is placed other than by its anchors.
     void UpdateAnchorRules();
@@ -430,6 +466,13 @@ private:
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Extra);
     void DoMouseUp(TMessage& Message, TMouseButton Button);
 };
+
+// The size below which Control's constraints, or those of a control
+// aligned inside it at any depth, would be cut into: the controls aligned
+// to the edges keep their sizes, the client-aligned one its minimum, and
+// the frame around the client area comes on top. 0 on a side that no
+// constraint holds.
+TPoint ConstrainedMinimum(TControl* Control);
 
 // The control that holds the mouse (a graphic control holds it through
 // its parent's window); null for none.

@@ -8,6 +8,8 @@
 X_MESSAGES(TCustomForm)
 {
     X_MESSAGE(WM_CLOSE, WMClose);
+    X_MESSAGE(WM_GETMINMAXINFO, WMGetMinMaxInfo);
+    X_MESSAGE(WM_WINDOWPOSCHANGING, WMWindowPosChanging);
     X_MESSAGE(WM_ACTIVATE, WMActivate);
     X_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged);
     X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
@@ -137,11 +139,70 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.ExStyle |= WS_EX_TOPMOST;
 }
 
+void TCustomForm::ConstrainSize(Integer& AWidth, Integer& AHeight)
+{
+    inherited::ConstrainSize(AWidth, AHeight);
+    const TPoint Need = ConstrainedMinimum(this);
+    AWidth = std::max(AWidth, Need.X);
+    AHeight = std::max(AHeight, Need.Y);
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
+{
+    inherited::AlignControls(AControl, Rect);
+    // A control aligned just now may need more room than the form has.
+    TLifeWatch Watch(FLife);
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+    if (!Watch.Freed())
+        ApplyMinTrackSize();
+}
+
+void TCustomForm::ConstraintsChanged()
+{
+    TLifeWatch Watch(FLife);
+    inherited::ConstraintsChanged();
+    if (!Watch.Freed())
+        ApplyMinTrackSize();
+}
+
+void TCustomForm::ApplyMinTrackSize()
+{
+    if (!FHandle)
+        return;
+    const TPoint Need = ConstrainedMinimum(this);
+    SetWindowMinTrackSize(FHandle, SIZE { Need.X, Need.Y });
+}
+
+void TCustomForm::WMGetMinMaxInfo(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    if (auto* Info = reinterpret_cast<MINMAXINFO*>(Message.LParam)) {
+        const TPoint Need = ConstrainedMinimum(this);
+        Info->ptMinTrackSize.x = std::max<LONG>(Info->ptMinTrackSize.x, Need.X);
+        Info->ptMinTrackSize.y = std::max<LONG>(Info->ptMinTrackSize.y, Need.Y);
+    }
+}
+
+void TCustomForm::WMWindowPosChanging(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    // Frameless forms (the skinned ones) are not held by the window's
+    // tracking sizes: the form holds them itself.
+    auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    if (!Pos || (Pos->flags & SWP_NOSIZE) || (FHandle && IsIconic(FHandle)))
+        return;
+    Integer W = Pos->cx, H = Pos->cy;
+    ConstrainSize(W, H);
+    Pos->cx = W;
+    Pos->cy = H;
+}
+
 void TCustomForm::CreateWnd()
 {
     inherited::CreateWnd();
     ApplyAlphaBlend();
     ApplyIcon();
+    ApplyMinTrackSize();
 }
 
 void TCustomForm::SetAlphaBlend(bool Value)

@@ -360,6 +360,9 @@ public:
     void Release();
 
     bool Showing() const override;
+    // The form is made large enough for what its controls' constraints
+    // need after they are aligned.
+    void AlignControls(TControl* AControl, TRect& Rect) override;
 
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
@@ -381,8 +384,14 @@ protected:
     bool PreviewKeyDown(Word& Key, TShiftState Shift) override;
     bool PreviewKeyUp(Word& Key, TShiftState Shift) override;
     bool PreviewKeyPress(Char& Key) override;
+    // Its own constraints and those of the controls aligned inside it.
+    void ConstrainSize(Integer& AWidth, Integer& AHeight) override;
+    void ConstraintsChanged() override;
 
     void WMClose(TMessage& Message);
+    // The screen's sizing and the window's placing hold to ConstrainSize.
+    void WMGetMinMaxInfo(TMessage& Message);
+    void WMWindowPosChanging(TMessage& Message);
     void WMActivate(TMessage& Message);
     void WMDestroy(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
@@ -396,6 +405,9 @@ private:
     void CloseModal();
     void ApplyAlphaBlend();
     void ApplyIcon();
+    // The screen hears of the smallest size (as the window is made, the
+    // form aligns its controls or its constraints change).
+    void ApplyMinTrackSize();
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;

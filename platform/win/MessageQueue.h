@@ -58,6 +58,9 @@ struct TWindowObject {
     // the picture the window manager shows for the window (empty: none).
     Byte Alpha = 255;
     std::shared_ptr<const TPixelBuffer> IconPicture;
+    // Top-level windows: the smallest size the screen's sizing offers
+    // (0 on a side: none).
+    SIZE MinTrack {};
     // The window's region (window coordinates): what lies outside neither
     // shows nor takes the pointer. None: the whole window.
     std::optional<std::vector<RECT>> Shape;

@@ -427,6 +427,8 @@ void EnsureSurface(const TWindowRef& Window)
         Presenter().SetIcon(Window->Handle, *Window->IconPicture);
     if (Window->Shape)
         Presenter().SetShape(Window->Handle, &*Window->Shape);
+    if (Window->MinTrack.cx > 0 || Window->MinTrack.cy > 0)
+        Presenter().SetMinSize(Window->Handle, Window->MinTrack);
     MarkChanged(Window, Window->WindowArea());
 }
 

@@ -116,6 +116,13 @@ TPixelBuffer THeadlessPresenter::Icon(HWND Wnd)
     return It == FSurfaces.end() ? TPixelBuffer() : It->second.Icon;
 }
 
+SIZE THeadlessPresenter::MinSize(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    auto It = FSurfaces.find(Wnd);
+    return It == FSurfaces.end() ? SIZE {} : It->second.MinSize;
+}
+
 Integer THeadlessPresenter::UpdateCount(HWND Wnd)
 {
     std::lock_guard Guard(FLock);
@@ -333,6 +340,13 @@ void THeadlessPresenter::SetIcon(HWND Wnd, const TPixelBuffer& Picture)
     std::lock_guard Guard(FLock);
     if (auto It = FSurfaces.find(Wnd); It != FSurfaces.end())
         It->second.Icon = Picture;
+}
+
+void THeadlessPresenter::SetMinSize(HWND Wnd, SIZE Size)
+{
+    std::lock_guard Guard(FLock);
+    if (TSurface* S = Find(Wnd))
+        S->MinSize = Size;
 }
 
 bool THeadlessPresenter::SetForeground(HWND Wnd)

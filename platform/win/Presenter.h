@@ -117,6 +117,9 @@ public:
     // The picture the desktop shows for the window (its fourth byte is
     // opacity); an empty one takes it away.
     virtual void SetIcon(HWND Wnd, const TPixelBuffer& Picture) = 0;
+    // The smallest size the screen's own sizing of a sizable window may
+    // give it (0 on a side: none).
+    virtual void SetMinSize(HWND Wnd, SIZE Size) { }
     // Raises the window and gives it the keyboard; false when refused.
     virtual bool SetForeground(HWND Wnd) = 0;
     // Raises (Top) or lowers the window within its layer (ordinary,
@@ -228,6 +231,8 @@ public:
     Byte Opacity(HWND Wnd);
     // The window's icon as last set; empty for none.
     TPixelBuffer Icon(HWND Wnd);
+    // The smallest size last asked for; zeros for none.
+    SIZE MinSize(HWND Wnd);
     Integer UpdateCount(HWND Wnd);
     RECT LastUpdate(HWND Wnd);
     std::vector<std::pair<UINT, UINT>> GrabbedHotKeys();
@@ -262,6 +267,7 @@ public:
     void SetShape(HWND Wnd, const std::vector<RECT>* Rects) override;
     void SetExStyle(HWND Wnd, DWORD ExStyle) override;
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
+    void SetMinSize(HWND Wnd, SIZE Size) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;
@@ -282,6 +288,7 @@ private:
         String Title;
         Byte Opacity = 255;
         TPixelBuffer Icon;
+        SIZE MinSize {};
         bool Shown = false;
         bool Iconic = false;
         bool Zoomed = false;

@@ -1,6 +1,7 @@
 #include "win/WindowDecor.h"
 #include "win/MessageQueue.h"
 #include "win/Presenter.h"
+#include <algorithm>
 #include <memory>
 
 using namespace WinDetail;
@@ -40,6 +41,20 @@ bool GetLayeredWindowAttributes(HWND Wnd, Cardinal* Key, Byte* Alpha, DWORD* Fla
         *Alpha = Window->Alpha;
     if (Flags)
         *Flags = LWA_ALPHA;
+    return true;
+}
+
+bool SetWindowMinTrackSize(HWND Wnd, SIZE Size)
+{
+    TWindowRef Window = OwnTopLevel(Wnd);
+    if (!Window)
+        return false;
+    Size = { std::max<LONG>(Size.cx, 0), std::max<LONG>(Size.cy, 0) };
+    if (Size.cx == Window->MinTrack.cx && Size.cy == Window->MinTrack.cy)
+        return true;
+    Window->MinTrack = Size;
+    if (Window->HasSurface)
+        Presenter().SetMinSize(Wnd, Size);
     return true;
 }
 

@@ -20,3 +20,8 @@ bool GetLayeredWindowAttributes(HWND Wnd, Cardinal* Key, Byte* Alpha, DWORD* Fla
 // top-level window; an empty one takes it away. False for a dead handle
 // or a child window.
 bool SetWindowIconPicture(HWND Wnd, const TPixelBuffer& Picture);
+// The smallest size the screen's sizing offers for a top-level window
+// (0 on a side: none); the window's own answers to WM_GETMINMAXINFO and
+// WM_WINDOWPOSCHANGING still hold whatever the screen does. False for a
+// dead handle or a child window.
+bool SetWindowMinTrackSize(HWND Wnd, SIZE Size);

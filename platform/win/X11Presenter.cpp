@@ -332,6 +332,7 @@ struct TX11Presenter::TState {
         Byte Opacity = 255;
         bool HeldBack = false; // shown as asked, but left unmapped (a shade)
         bool Zoomed = false; // maximised, as asked or as the window manager says
+        bool Sizable = false; // the window manager may size it (else its size hints are fixed)
     };
     std::map<HWND, TSurface> Surfaces;
     std::map<Window, HWND> Handles;
@@ -985,6 +986,7 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     S.Win = Win;
     S.Bounds = Desc.Bounds;
     S.ExStyle = Desc.ExStyle;
+    S.Sizable = (Desc.Style & WS_THICKFRAME) != 0;
     S.Ic = F->MakeInputContext(Win);
     F->PublishStates(S, {});
     F->Surfaces[Wnd] = S;
@@ -1136,6 +1138,28 @@ void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
     S->Bounds = Bounds;
     XMoveResizeWindow(F->Dpy, S->Win, Bounds.left, Bounds.top, unsigned(std::max<LONG>(Bounds.right - Bounds.left, 1)),
         unsigned(std::max<LONG>(Bounds.bottom - Bounds.top, 1)));
+    XFlush(F->Dpy);
+}
+
+void TX11Presenter::SetMinSize(HWND Wnd, SIZE Size)
+{
+    std::lock_guard Guard(F->Lock);
+    auto* S = F->Find(Wnd);
+    if (!S || !S->Sizable)
+        return;
+    // The other hints (the place and size the window was made with) stay.
+    XSizeHints Hints {};
+    long Supplied = 0;
+    if (!XGetWMNormalHints(F->Dpy, S->Win, &Hints, &Supplied))
+        Hints = {};
+    if (Size.cx > 0 || Size.cy > 0) {
+        Hints.flags |= PMinSize;
+        Hints.min_width = std::max<int>(int(Size.cx), 1);
+        Hints.min_height = std::max<int>(int(Size.cy), 1);
+    } else {
+        Hints.flags &= ~PMinSize;
+    }
+    XSetWMNormalHints(F->Dpy, S->Win, &Hints);
     XFlush(F->Dpy);
 }
 

@@ -53,6 +53,7 @@ public:
     void SetShape(HWND Wnd, const std::vector<RECT>* Rects) override;
     void SetExStyle(HWND Wnd, DWORD ExStyle) override;
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
+    void SetMinSize(HWND Wnd, SIZE Size) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;

@@ -206,6 +206,24 @@ TEST_F(ScrollBoxes, AnAlignedChildTakesTheRoomABarLeavesOrGivesBack)
     }
 }
 
+// A box that shrinks or grows keeps its client-aligned child filling it:
+// bars the old layout asked for on the way go again, and the child is
+// aligned in the room they leave.
+TEST_F(ScrollBoxes, AClientAlignedChildFillsTheBoxWhateverItsSize)
+{
+    Content->Hide();
+    TProbePanel* Fill = Add<TProbePanel>(Box, { 0, 0, 50, 50 }, 0x40C040);
+    Fill->SetAlign(alClient);
+    for (const TSize Size : { TSize { 120, 90 }, TSize { 300, 200 }, TSize { 60, 250 }, TSize { 200, 150 } }) {
+        SCOPED_TRACE(Size.cx);
+        Box->SetBounds(10, 10, Size.cx, Size.cy);
+        Pump();
+        EXPECT_FALSE(Box->HorzScrollBar()->IsScrollBarVisible());
+        EXPECT_FALSE(Box->VertScrollBar()->IsScrollBarVisible());
+        EXPECT_EQ(Fill->BoundsRect(), Rect(0, 0, Box->ClientWidth(), Box->ClientHeight()));
+    }
+}
+
 TEST_F(ScrollBoxes, AChildScrolledWhollyOutOfSightIsNotPainted)
 {
     Content->SetBounds(0, 0, 150, 100);

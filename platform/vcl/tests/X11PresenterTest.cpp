@@ -209,6 +209,27 @@ TEST_F(X11Screen, OpacityAndIconReachTheWindowManagersProperties)
     EXPECT_NE(Run({ "xprop", "-id", Window(), "_NET_WM_ICON" }).find("not found"), std::string::npos);
 }
 
+// A sizable form's smallest size, from its controls' constraints, is the
+// window manager's minimum too.
+TEST_F(X11Screen, TheWindowManagerHearsOfTheSmallestSize)
+{
+    MakeForm(New<TForm>(nullptr));
+    Form->SetBorderStyle(bsSizeable);
+    Form->Show();
+    A->SetAlign(alClient);
+    A->Constraints()->SetMinWidth(250);
+    A->Constraints()->SetMinHeight(150);
+    Settle();
+    const std::string Hints = Run({ "xprop", "-id", Window(), "WM_NORMAL_HINTS" });
+    EXPECT_NE(Hints.find("program specified minimum size: 250 by 150"), std::string::npos) << Hints;
+    // Without them the window manager may make it any size.
+    A->Constraints()->SetMinWidth(0);
+    A->Constraints()->SetMinHeight(0);
+    Settle();
+    const std::string Free = Run({ "xprop", "-id", Window(), "WM_NORMAL_HINTS" });
+    EXPECT_EQ(Free.find("minimum size"), std::string::npos) << Free;
+}
+
 TEST_F(X11Screen, TheCloseButtonAsksTheFormToClose)
 {
     MakeForm(New<TForm>(nullptr));
