@@ -214,7 +214,11 @@ TEST_F(AdvFloatX11, WhatStaysShownIsTheWindowsOwnCopy)
         Float->GetContentForm()->Invalidate();
         Session->Settle();
         EXPECT_EQ(Pixel(Id, 62, 42), "220,30,30");
-        EXPECT_EQ(Testing::RunTool({ "xdotool", "mousemove", "--window", Id, "--sync", "62", "42" }).ExitCode, 0);
+        // Hovered: the map's areas change state.
+        EXPECT_EQ(Testing::RunTool({ "xdotool", "mousemove", "--window", Id, "--sync", "30", "30", "mousemove",
+                                       "--window", Id, "--sync", "62", "42" })
+                      .ExitCode,
+            0);
         Session->Settle();
 
         // A new ad replaces it.
