@@ -319,6 +319,54 @@ TEST(NetDownload, MemoryTransfersAreCapped)
     EXPECT_LE(Int64(End.Content.size()), XNetMaxReplyBytes);
 }
 
+TEST(NetDownload, MemoryTransfersOfARequestAreCappedTogether)
+{
+    // Files of a megabyte each into memory, under a lowered cap of the
+    // request: what the request keeps never passes it.
+    constexpr Int64 MiB = Int64(1) << 20;
+    const struct {
+        const char* Name;
+        Integer Files;
+        Int64 Cap;
+        Integer Code;
+        size_t Fetched; // GET requests the server saw
+    } Cases[] = {
+        { "within the cap", 2, 2 * MiB, 0, 2 },
+        { "the third file would pass it", 3, 5 * MiB / 2, 1000, 3 },
+        { "the cap reached: the third is not asked for", 3, 2 * MiB, 1000, 2 },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        THostServer Hosts;
+        TNetRig Rig;
+        SetNetMaxRequestBytesForTesting(C.Cap);
+        Hosts.On("m.invalid", [](const THttpRequest& R, THttpConnection& Conn) {
+            const std::string Body(size_t(1) << 20, 'm');
+            Conn.Send(R.Method == "HEAD" ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n\r\n"
+                                         : TLoopbackHttpServer::Reply(200, Body));
+        });
+        Int64 Kept = -1, Whole = 0;
+        TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(XNetOption(xnoMemory), u"", u"m",
+            [&](TObject* Sender, TXNetWrapper* Done) {
+                Kept = 0;
+                TXNetFileCollection* Files = Done->Filer()->Files();
+                for (Integer I = 0; I < Files->Count(); ++I) {
+                    Kept += Files->Items(I)->Content()->Size();
+                    Whole += Files->Items(I)->Content()->Size() == MiB;
+                }
+                Rig.OnDone()(Sender, Done);
+            });
+        for (Integer I = 0; I < C.Files; ++I)
+            W->Filer()->Files()->AddFile(UTF8ToString(Hosts.URL("m.invalid", "/" + std::to_string(I))), u"", u"");
+        EXPECT_EQ(Rig.Run(W).Code, C.Code);
+        EXPECT_LE(Kept, C.Cap);
+        EXPECT_EQ(Whole, std::min<Int64>(C.Files, C.Cap / MiB));
+        const auto Asked = Hosts.To("m.invalid");
+        EXPECT_EQ(size_t(std::count_if(Asked.begin(), Asked.end(), [](const THttpRequest& R) { return R.Method == "GET"; })),
+            C.Fetched);
+    }
+}
+
 TEST(NetDownload, CgiUrlsAreNeverAskedForTheirSize)
 {
     THostServer Hosts;

@@ -15,7 +15,6 @@
 #include "win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 using namespace NetTest;
 namespace fs = std::filesystem;
@@ -274,9 +273,8 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
 
     // The good download runs; each one outside asked the user, who cancelled.
     Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 0 && fs::exists(Root / "data/good.bin"); });
-    std::ifstream Log(Stub.string() + ".log");
-    const std::string Asks { std::istreambuf_iterator<char>(Log), std::istreambuf_iterator<char>() };
-    EXPECT_EQ(Asks, "asked\nasked\n") << "the user was asked where each file outside goes";
+    const Testing::Bytes Asks = Testing::ReadFileBytes(Stub.string() + ".log");
+    EXPECT_EQ(std::string(Asks.begin(), Asks.end()), "asked\nasked\n") << "the user was asked where each file outside goes";
     EXPECT_EQ(Tree(Root / "data"), (std::vector<std::string> { "Editions", "Editions/absolute.toc",
                                         "Editions/good.toc", "Editions/outside.toc", "good.bin" }));
     EXPECT_FALSE(fs::exists(Root / "x"));
