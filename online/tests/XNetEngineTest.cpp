@@ -342,8 +342,9 @@ TEST(NetDownload, MemoryTransfersOfARequestAreCappedTogether)
         SetNetMaxRequestBytesForTesting(C.Cap);
         Hosts.On("m.invalid", [](const THttpRequest& R, THttpConnection& Conn) {
             const std::string Body(size_t(1) << 20, 'm');
-            Conn.Send(R.Method == "HEAD" ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n\r\n"
-                                         : TLoopbackHttpServer::Reply(200, Body));
+            Conn.Send(R.Method == "HEAD"
+                    ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n\r\n"
+                    : TLoopbackHttpServer::Reply(200, Body));
         });
         Int64 Kept = -1, Whole = 0;
         TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(XNetOption(xnoMemory), u"", u"m",
@@ -362,7 +363,8 @@ TEST(NetDownload, MemoryTransfersOfARequestAreCappedTogether)
         EXPECT_LE(Kept, C.Cap);
         EXPECT_EQ(Whole, std::min<Int64>(C.Files, C.Cap / MiB));
         const auto Asked = Hosts.To("m.invalid");
-        EXPECT_EQ(size_t(std::count_if(Asked.begin(), Asked.end(), [](const THttpRequest& R) { return R.Method == "GET"; })),
+        EXPECT_EQ(size_t(std::count_if(Asked.begin(), Asked.end(),
+                      [](const THttpRequest& R) { return R.Method == "GET"; })),
             C.Fetched);
     }
 }
@@ -507,9 +509,9 @@ TEST(NetEngine, AnEndReportWaitingBehindAModalOneMayLoseItsRequest)
         Testing::TModalScript Player;
         TXNetWrapper* First = nullptr;
         bool ReportDone = false;
-        TXNetWrapper* Second = Rig.Engine->Download(u"second", u"", 0, 0, u"", u"",
-            UTF8ToString(Hosts.URL("second.invalid", "/s")),
-            [&](TObject*, TXNetWrapper* W) { Ends.push_back("second " + std::to_string(W->ResultCode)); });
+        TXNetWrapper* Second =
+            Rig.Engine->Download(u"second", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("second.invalid", "/s")),
+                [&](TObject*, TXNetWrapper* W) { Ends.push_back("second " + std::to_string(W->ResultCode)); });
         ASSERT_TRUE(Second);
         Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 1; }); // its start report has run
         First = Rig.Engine->Download(u"first", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("first.invalid", "/f")),

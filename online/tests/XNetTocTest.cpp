@@ -274,9 +274,11 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
     // The good download runs; each one outside asked the user, who cancelled.
     Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 0 && fs::exists(Root / "data/good.bin"); });
     const Testing::Bytes Asks = Testing::ReadFileBytes(Stub.string() + ".log");
-    EXPECT_EQ(std::string(Asks.begin(), Asks.end()), "asked\nasked\n") << "the user was asked where each file outside goes";
-    EXPECT_EQ(Tree(Root / "data"), (std::vector<std::string> { "Editions", "Editions/absolute.toc",
-                                        "Editions/good.toc", "Editions/outside.toc", "good.bin" }));
+    EXPECT_EQ(std::string(Asks.begin(), Asks.end()), "asked\nasked\n")
+        << "the user was asked where each file outside goes";
+    EXPECT_EQ(Tree(Root / "data"),
+        (std::vector<std::string> { "Editions", "Editions/absolute.toc", "Editions/good.toc", "Editions/outside.toc",
+            "good.bin" }));
     EXPECT_FALSE(fs::exists(Root / "x"));
     EXPECT_FALSE(fs::exists(Elsewhere.parent_path()));
     EXPECT_FALSE(fs::exists(Root / "data/Editions/x.toc"));
