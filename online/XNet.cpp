@@ -62,7 +62,7 @@ void TXNetWrapper::BeforeDestruction()
 {
     FDestroying = true;
     if (Engine)
-        Engine->WrapperGone(this);
+        Engine->WrapperGone(this, FCounted);
     Engine = nullptr;
     if (FThread) {
         FThread->SetWrapper(nullptr);
@@ -148,6 +148,7 @@ void TXNetWrapper::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit,
             break;
         case xncStart:
         case xncStop:
+            FCounted = Command == xncStart;
             Engine->IntCommand(this, Monitor, Hit, HitName, Command, Args);
             break;
         default:
@@ -179,9 +180,11 @@ void TXNetEngine::BeforeDestruction()
     inherited::BeforeDestruction();
 }
 
-void TXNetEngine::WrapperGone(TXNetWrapper* Wrapper)
+void TXNetEngine::WrapperGone(TXNetWrapper* Wrapper, bool Running)
 {
     FWrappers.erase(std::remove(FWrappers.begin(), FWrappers.end(), Wrapper), FWrappers.end());
+    if (Running)
+        PostMessage(Window(), XM_NETREQUESTGONE, 0, 0);
 }
 
 TXNetWrapper* TXNetEngine::CreateRequest(TXCustomNetThread* Thread, TXNetOptions Options, const String& Caption,
@@ -332,6 +335,10 @@ void TXNetEngine::WndProc(TMessage& Message)
 {
     if (Message.Msg == XM_NETFREEWRAPPERS) {
         FreeFinished();
+        return;
+    }
+    if (Message.Msg == XM_NETREQUESTGONE) {
+        IntCommand(nullptr, 0, xhtCustom, u"", xncStop, u"stop");
         return;
     }
     inherited::WndProc(Message);

@@ -19,6 +19,9 @@ class TXNetEngine;
 class TXCustomNetDialog;
 
 inline constexpr UINT XM_NETFREEWRAPPERS = 45089; // 0xB021
+// A request freed between its start and stop reports: the engine reports
+// its stop from its window.
+inline constexpr UINT XM_NETREQUESTGONE = 45090; // 0xB022
 // The wrappers' numbered commands.
 inline constexpr Integer xncClosed = -3;
 inline constexpr Integer xncCancel = 102;
@@ -72,6 +75,8 @@ private:
     TXCustomNetDialog* FDialog = nullptr;
     bool FFinished = false;
     bool FDestroying = false;
+    // The engine counts this request as running (start told, stop not).
+    bool FCounted = false;
     TOwnedPtr<TXInternetDataFiler> FFiler;
     TOwnedPtr<TXCustomNetThread> FThread;
 };
@@ -120,8 +125,10 @@ public:
     void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
         const String& Args) override;
     void WndProc(TMessage& Message) override;
-    // Takes Wrapper out of the list (its destructor).
-    void WrapperGone(TXNetWrapper* Wrapper);
+    // Takes Wrapper out of the list (its destructor). One still Running
+    // never reports its stop: the engine does, later, outside that
+    // destruction, since its handlers may free the engine.
+    void WrapperGone(TXNetWrapper* Wrapper, bool Running);
 
     // With dialog flag 1: a download dialog for W, shown once W runs.
     // Answers W, or nil when it was freed meanwhile (a modal dialog runs

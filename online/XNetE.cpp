@@ -20,6 +20,7 @@ X_REGISTER_CLASS(TXSimpleTagCgiNetFilerThread)
 namespace {
 
 std::atomic<Integer> GReadTimeout { 30000 };
+std::atomic<Int64> GMaxRequestBytes { XNetMaxRequestBytes };
 
 // The main thread's error calls go to Thread's entry while it lives.
 struct TErrorRedirect {
@@ -46,6 +47,16 @@ Integer NetReadTimeout()
 void SetNetReadTimeoutForTesting(Integer Milliseconds)
 {
     GReadTimeout = Milliseconds;
+}
+
+Int64 NetMaxRequestBytes()
+{
+    return GMaxRequestBytes.load();
+}
+
+void SetNetMaxRequestBytesForTesting(Int64 Bytes)
+{
+    GMaxRequestBytes = Bytes;
 }
 
 String NetTimeStampText(TDateTime Value)
@@ -337,7 +348,7 @@ void TXCustomNetFilerThread::Send(TXNetFileItem* Item, TStream* Dest)
 
 void TXCustomNetFilerThread::TransferToMemory(TXNetFileItem* Item, Int64& MemoryUsed)
 {
-    const Int64 Left = XNetMaxRequestBytes - MemoryUsed;
+    const Int64 Left = NetMaxRequestBytes() - MemoryUsed;
     if (Left <= 0)
         Abort(xecNetworkFailed);
     FHttp->MaxContentBytes = std::min(XNetMaxReplyBytes, Left);

@@ -20,6 +20,11 @@ class TXNetWrapper;
 // The read time-out of every network request, 30000 ms; tests shorten it.
 Integer NetReadTimeout();
 void SetNetReadTimeoutForTesting(Integer Milliseconds);
+// What the memory transfers of one request keep together at most,
+// XNetMaxRequestBytes; tests lower it rather than move hundreds of
+// megabytes.
+Int64 NetMaxRequestBytes();
+void SetNetMaxRequestBytesForTesting(Int64 Bytes);
 
 // The progress display's styles.
 inline constexpr Byte xnpNormal = 0;

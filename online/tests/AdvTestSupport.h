@@ -1,6 +1,7 @@
-// Ads for the tests of the ads check and the ad windows: map ads of one
-// colour each (format 2, a picture with areas), the reply of an ads
-// request in its XML form, and a content host that records what it shows.
+// Ads for the tests of the ads check and the ad windows: ads of one colour
+// each (format 2, a picture with areas; format 1, a simple map), the reply
+// of an ads request in its XML form, and a content host that records what
+// it shows.
 #pragma once
 #include "core/XCore.XMLObjects.Filer.h"
 #include "forms/XSpark.Maps.h"
@@ -24,16 +25,21 @@ struct TArea {
 
 // A Width x Height picture of Colour with a darker band at the top, so a
 // capture tells the ads apart and sees which way up they are.
-inline void AddPicture(TXImageCollection* Images, const String& Name, TColor Colour, Integer Width, Integer Height)
+inline TOwnedPtr<TPngImage> AdPicture(TColor Colour, Integer Width, Integer Height)
 {
-    TXImageItem* Item = Images->Add();
-    Item->SetName(Name);
     TOwnedPtr<TBitmap> Bmp(GdiTest::SolidBitmap(pf24bit, Width, Height, Colour));
     Bmp->Canvas()->Brush()->SetColor(RGB(GetRValue(Colour) / 2, GetGValue(Colour) / 2, GetBValue(Colour) / 2));
     Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height / 5));
     TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
     Png->Assign(Bmp.get());
-    Item->ImageData()->LoadFromObject(Png.get());
+    return Png;
+}
+
+inline void AddPicture(TXImageCollection* Images, const String& Name, TColor Colour, Integer Width, Integer Height)
+{
+    TXImageItem* Item = Images->Add();
+    Item->SetName(Name);
+    Item->ImageData()->LoadFromObject(AdPicture(Colour, Width, Height).get());
 }
 
 // Fills Map as a Width x Height picture of Colour with Areas.
@@ -63,6 +69,22 @@ inline TXAdItem* FillMapAd(TXAdItem* Ad, const String& Name, TColor Colour, Card
     Ad->Part()->CreateContent();
     if (auto* Map = DynamicCast<TXCustomMapObject>(Ad->Part()->Content()))
         FillAdMap(Map, Colour, 120, 60, Areas);
+    Ad->ChooseParts();
+    return Ad;
+}
+
+// An ad named Name whose Part is a 120 x 60 simple map of Colour (format 1).
+inline TXAdItem* FillSimpleAd(TXAdItem* Ad, const String& Name, TColor Colour, Cardinal ShowSeconds = 0)
+{
+    Ad->SetName(Name);
+    Ad->SetShowSeconds(ShowSeconds);
+    Ad->Part()->SetFormat(1);
+    Ad->Part()->CreateContent();
+    if (auto* Map = DynamicCast<TXSimpleMapObject>(Ad->Part()->Content())) {
+        Map->LoadFromObject(AdPicture(Colour, 120, 60).get());
+        Map->SetWidth(120);
+        Map->SetHeight(60);
+    }
     Ad->ChooseParts();
     return Ad;
 }

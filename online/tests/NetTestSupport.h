@@ -142,7 +142,11 @@ struct TEnd {
 class TNetRig {
 public:
     TNetRig() : Engine(New<TXNetEngine>(static_cast<TComponent*>(nullptr))) { ::LoadEnglishWords(); }
-    ~TNetRig() { SetNetReadTimeoutForTesting(30000); }
+    ~TNetRig()
+    {
+        SetNetReadTimeoutForTesting(30000);
+        SetNetMaxRequestBytesForTesting(XNetMaxRequestBytes);
+    }
 
     TOwnedPtr<TXNetEngine> Engine;
     std::vector<TEnd> Ends;

@@ -3,7 +3,8 @@
 // window captured with ImageMagick's import, border ring included), a
 // click on a web area reaches xdg-open (a stub on PATH), one on an area
 // naming a script starts nothing, the window is frameless and off the
-// task bar, and a float freed by its own area's click.
+// task bar, the window's picture outliving the content's copy of its ad,
+// and a float freed by its own area's click.
 #include "AdvTestSupport.h"
 #include "forms/XSpark.VCL.MapContent.h"
 #include "vcl/tests/X11Session.h"
@@ -181,6 +182,52 @@ TEST_F(AdvFloatX11, RotatesOpensLinksAndStartsNoProgram)
         Lines += Line + "\n";
     EXPECT_EQ(Lines, "https://www.ads.invalid/red\n");
     EXPECT_FALSE(fs::exists(Marker));
+}
+
+TEST_F(AdvFloatX11, WhatStaysShownIsTheWindowsOwnCopy)
+{
+    // The content's copy of the ad on show goes when the next ad finds
+    // nothing or replaces it; the window still showing it draws from its
+    // own copy.
+    const struct {
+        const char* Name;
+        std::function<void(TXAdItem*, const String&, TColor)> Fill;
+    } Cases[] = {
+        { "map", [](TXAdItem* Ad, const String& Name, TColor C) { FillMapAd(Ad, Name, C); } },
+        { "simple map", [](TXAdItem* Ad, const String& Name, TColor C) { FillSimpleAd(Ad, Name, C); } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Board->Ads()->Clear();
+        C.Fill(Board->Ads()->Add(), u"red", RGB(220, 30, 30));
+        TXAdvContent* Content = NewFloat()->AdvContent();
+        Content->NextAd(false);
+        const std::string Id = Shown();
+        EXPECT_TRUE(Session->SettleUntil([&] { return Pixel(Id, 62, 42) == "220,30,30"; }));
+
+        // The billboard empties: nothing next, the window keeps its picture.
+        Board->Ads()->Clear();
+        Content->NextAd(false);
+        EXPECT_EQ(Content->PartContent(), nullptr);
+        EXPECT_EQ(Testing::U8(Content->CurrentAd()->Name()), "");
+        Float->ContentControl()->Repaint();
+        Float->GetContentForm()->Invalidate();
+        Session->Settle();
+        EXPECT_EQ(Pixel(Id, 62, 42), "220,30,30");
+        // Hovered: the map's areas change state.
+        EXPECT_EQ(Testing::RunTool({ "xdotool", "mousemove", "--window", Id, "--sync", "30", "30", "mousemove",
+                                       "--window", Id, "--sync", "62", "42" })
+                      .ExitCode,
+            0);
+        Session->Settle();
+
+        // A new ad replaces it.
+        C.Fill(Board->Ads()->Add(), u"green", RGB(30, 180, 60));
+        Content->NextAd(false);
+        EXPECT_TRUE(Session->SettleUntil([&] { return Pixel(Id, 62, 42) == "30,180,60"; }));
+        FreeAndNil(Float);
+        Session->Settle();
+    }
 }
 
 TEST_F(AdvFloatX11, AFloatFreedByItsOwnAreasClick)

@@ -2,9 +2,13 @@
 #include "core/XCore.Errors.h"
 #include "online/XNetD.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
+#include <utility>
 
 using namespace NetTest;
 namespace fs = std::filesystem;
@@ -315,6 +319,56 @@ TEST(NetDownload, MemoryTransfersAreCapped)
     EXPECT_LE(Int64(End.Content.size()), XNetMaxReplyBytes);
 }
 
+TEST(NetDownload, MemoryTransfersOfARequestAreCappedTogether)
+{
+    // Files of a megabyte each into memory, under a lowered cap of the
+    // request: what the request keeps never passes it.
+    constexpr Int64 MiB = Int64(1) << 20;
+    const struct {
+        const char* Name;
+        Integer Files;
+        Int64 Cap;
+        Integer Code;
+        size_t Fetched; // GET requests the server saw
+    } Cases[] = {
+        { "within the cap", 2, 2 * MiB, 0, 2 },
+        { "the third file would pass it", 3, 5 * MiB / 2, 1000, 3 },
+        { "the cap reached: the third is not asked for", 3, 2 * MiB, 1000, 2 },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        THostServer Hosts;
+        TNetRig Rig;
+        SetNetMaxRequestBytesForTesting(C.Cap);
+        Hosts.On("m.invalid", [](const THttpRequest& R, THttpConnection& Conn) {
+            const std::string Body(size_t(1) << 20, 'm');
+            Conn.Send(R.Method == "HEAD"
+                    ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) + "\r\n\r\n"
+                    : TLoopbackHttpServer::Reply(200, Body));
+        });
+        Int64 Kept = -1, Whole = 0;
+        TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(XNetOption(xnoMemory), u"", u"m",
+            [&](TObject* Sender, TXNetWrapper* Done) {
+                Kept = 0;
+                TXNetFileCollection* Files = Done->Filer()->Files();
+                for (Integer I = 0; I < Files->Count(); ++I) {
+                    Kept += Files->Items(I)->Content()->Size();
+                    Whole += Files->Items(I)->Content()->Size() == MiB;
+                }
+                Rig.OnDone()(Sender, Done);
+            });
+        for (Integer I = 0; I < C.Files; ++I)
+            W->Filer()->Files()->AddFile(UTF8ToString(Hosts.URL("m.invalid", "/" + std::to_string(I))), u"", u"");
+        EXPECT_EQ(Rig.Run(W).Code, C.Code);
+        EXPECT_LE(Kept, C.Cap);
+        EXPECT_EQ(Whole, std::min<Int64>(C.Files, C.Cap / MiB));
+        const auto Asked = Hosts.To("m.invalid");
+        EXPECT_EQ(size_t(std::count_if(Asked.begin(), Asked.end(),
+                      [](const THttpRequest& R) { return R.Method == "GET"; })),
+            C.Fetched);
+    }
+}
+
 TEST(NetDownload, CgiUrlsAreNeverAskedForTheirSize)
 {
     THostServer Hosts;
@@ -409,6 +463,78 @@ TEST(NetEngine, AHandlerMayFreeTheEngineInsideASynchronizedCall)
     Rig.PumpUntil([&] { return Called; });
     EXPECT_FALSE(Rig.Engine);
     EXPECT_TRUE(Rig.Ends.empty());
+}
+
+TEST(NetEngine, AnEndReportWaitingBehindAModalOneMayLoseItsRequest)
+{
+    // The first request's end report runs a modal loop, as the table of
+    // contents does; the second request ends meanwhile, so its thread waits
+    // in its own end report when a step of that loop frees something.
+    const struct {
+        const char* Name;
+        std::function<void(TNetRig&, TXNetWrapper* First, TXNetWrapper* Second)> Free;
+        std::vector<std::string> Ends;
+    } Cases[] = {
+        { "the waiting request", [](TNetRig&, TXNetWrapper*, TXNetWrapper* Second) { Second->Free(); }, { "first" } },
+        { "the engine", [](TNetRig& Rig, TXNetWrapper*, TXNetWrapper*) { Rig.Engine.reset(); }, { "first" } },
+        { "the request in its report", [](TNetRig&, TXNetWrapper* First, TXNetWrapper*) { First->Free(); },
+            { "first", "second 0" } },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::promise<void> Release; // before the server, whose threads wait on it
+        const std::shared_future<void> Released = Release.get_future().share();
+        THostServer Hosts;
+        struct TReleaseOnExit {
+            std::promise<void>& P;
+            bool Done = false;
+            void operator()()
+            {
+                if (!std::exchange(Done, true))
+                    P.set_value();
+            }
+            ~TReleaseOnExit() { (*this)(); }
+        } Unblock { Release };
+        Hosts.On("first.invalid", Send(TLoopbackHttpServer::Reply(200, "first")));
+        Hosts.On("second.invalid", [Released](const THttpRequest&, THttpConnection& Conn) {
+            Released.wait();
+            Conn.Send(TLoopbackHttpServer::Reply(200, "second"));
+        });
+        TNetRig Rig;
+        int Active = 0;
+        Rig.Engine->OnActivate = [&](TObject*) { ++Active; };
+        Rig.Engine->OnDeactivate = [&](TObject*) { --Active; };
+        std::vector<std::string> Ends;
+        TOwnedPtr<TForm> Box(New<TForm>(nullptr));
+        Testing::TModalScript Player;
+        TXNetWrapper* First = nullptr;
+        bool ReportDone = false;
+        TXNetWrapper* Second =
+            Rig.Engine->Download(u"second", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("second.invalid", "/s")),
+                [&](TObject*, TXNetWrapper* W) { Ends.push_back("second " + std::to_string(W->ResultCode)); });
+        ASSERT_TRUE(Second);
+        Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 1; }); // its start report has run
+        First = Rig.Engine->Download(u"first", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("first.invalid", "/f")),
+            [&](TObject*, TXNetWrapper*) {
+                Ends.push_back("first");
+                Player.Start({ [&] {
+                    Unblock();
+                    while (!SynchronizePending())
+                        std::this_thread::yield(); // until the second end report is handed over
+                    C.Free(Rig, First, Second);
+                    Box->SetModalResult(mrCancel);
+                } });
+                Box->ShowModal();
+                ReportDone = true; // the wrapper may be gone: nothing of it is touched
+            });
+        ASSERT_TRUE(First);
+        Rig.PumpUntil([&] { return ReportDone && (!Rig.Engine || Rig.Engine->WrapperCount() == 0); });
+        EXPECT_EQ(Ends, C.Ends);
+        if (Rig.Engine) {
+            EXPECT_EQ(Rig.Engine->RunningCount(), 0);
+            EXPECT_EQ(Active, 0) << "the engine told of its end as of its start";
+        }
+    }
 }
 
 TEST(NetEngine, AListWithoutFilesEndsQuietly)

@@ -202,6 +202,10 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
         AddEntry(Sent.get(), Name, xhtDownload, u"<url>http://www.files.invalid/f</url><file><data>ok.bin</file>");
     AddEntry(Sent.get(), u"update", xhtDownload, u"")->SetTocData(u"<version>0.0.0.0</version>");
     AddEntry(Sent.get(), u"outside", xhtDownload, u"<url>http://www.files.invalid/f</url><file><data>../../x</file>");
+    // An absolute file elsewhere: beside the data folder, not in it.
+    const fs::path Elsewhere = Root / "elsewhere" / "x.bin";
+    AddEntry(Sent.get(), u"absolute", xhtDownload,
+        u"<url>http://www.files.invalid/f</url><file>" + UTF8ToString(Elsewhere.string()) + u"</file>");
     AddEntry(Sent.get(), u"good", xhtDownload, u"<url>http://www.files.invalid/f</url><file><data>good.bin</file>");
     THostServer Hosts;
     Hosts.On("toc.invalid", Send(CgiReply(1, TocDocument(Sent.get()))));
@@ -248,6 +252,7 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
             // Cached as the editions engine caches a table.
             EXPECT_FALSE(SaveTocFolder(Root.File("data/Editions"), Dialog->Toc()));
             Click("outside");
+            Click("absolute");
             Click("good");
             Dialog->CloseDialog(2);
         } });
@@ -256,7 +261,7 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
     Rig.PumpUntil([&] { return Dialog->Loads > 0 && Player.Done(); });
     EXPECT_EQ(Dialog->ResultCode, 0);
     std::sort(Shown.begin(), Shown.end());
-    EXPECT_EQ(Shown, (std::vector<std::string> { "", "..", "../x", "a/b", "good", "outside" }))
+    EXPECT_EQ(Shown, (std::vector<std::string> { "", "..", "../x", "a/b", "absolute", "good", "outside" }))
         << "the update is for another version";
 
     // The request: the program's ids, the screen and language, "idw".
@@ -266,12 +271,16 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
     for (const char* Field : { "app=kxr", "release=qv", "ids=xx", "scrr=", "lg=", "version=", "idw=42" })
         EXPECT_NE(Asked[0].Body.find(Field), std::string::npos) << Field << " in " << Asked[0].Body;
 
-    // The good download runs; the one outside asked the user, who cancelled.
+    // The good download runs; each one outside asked the user, who cancelled.
     Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 0 && fs::exists(Root / "data/good.bin"); });
-    EXPECT_TRUE(fs::exists(Stub.string() + ".log")) << "the user was asked where the file outside goes";
+    const Testing::Bytes Asks = Testing::ReadFileBytes(Stub.string() + ".log");
+    EXPECT_EQ(std::string(Asks.begin(), Asks.end()), "asked\nasked\n")
+        << "the user was asked where each file outside goes";
     EXPECT_EQ(Tree(Root / "data"),
-        (std::vector<std::string> { "Editions", "Editions/good.toc", "Editions/outside.toc", "good.bin" }));
+        (std::vector<std::string> { "Editions", "Editions/absolute.toc", "Editions/good.toc", "Editions/outside.toc",
+            "good.bin" }));
     EXPECT_FALSE(fs::exists(Root / "x"));
+    EXPECT_FALSE(fs::exists(Elsewhere.parent_path()));
     EXPECT_FALSE(fs::exists(Root / "data/Editions/x.toc"));
     EXPECT_FALSE(fs::exists(Root / "data/a"));
 }

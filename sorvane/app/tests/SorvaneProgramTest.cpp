@@ -23,6 +23,7 @@
 #include "win/RegistryKeys.h"
 #include "core/XCore.App.h"
 #include "gdi/PngImage.h"
+#include "win/Time.h"
 #include "win/tests/ModalScript.h"
 #include "forms/XSpark.Toc.Filer.h"
 #include "online/XNetTocD.h"
@@ -331,6 +332,7 @@ TEST_F(SorvaneProgram, TheUpdatesActionShowsTheTableOfTheProgramsServers)
     Hosts.On("b.content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(1, std::string(B.begin(), B.end()))));
     for (const char* Host : { "c", "d", "e", "f" })
         Hosts.On(std::string(Host) + ".content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(3)));
+    TManualClock Clock;
     Start();
     TXNetTocDialog* Toc = DuzO->TocDlg();
     EXPECT_TRUE(DuzO->AboutDlg()->Options()->ShowUpdates);
