@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 
+class TXTemplateItem;
 class TXTemplatesBox;
 
 struct TXDesignTemplate {
@@ -23,3 +24,14 @@ bool IsWallpaperLayoutName(const char* Name);
 // Box holds the shipped templates Wanted takes, one template item per
 // page, named after it.
 void LoadDesignTemplates(TXTemplatesBox* Box, const std::function<bool(const char* Name)>& Wanted);
+// The resolution template pictures are drawn at: an A4 page about 140
+// pixels high.
+constexpr Integer TemplateThumbnailDPI = 12;
+// Gives Item its picture, drawn from its page with the month of today: a
+// page measured in lengths at TemplateThumbnailDPI, a page measured in
+// pixels at its own size; either down-scaled to fit MaxWidth x MaxHeight
+// (best fit). A page that does not read or draw leaves the picture empty.
+void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHeight);
+// DrawTemplateThumbnail for every item of Box without a picture: the
+// pictures are drawn when a dialog first shows them, once.
+void DrawTemplateThumbnails(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight);

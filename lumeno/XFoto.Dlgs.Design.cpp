@@ -1,4 +1,5 @@
 #include "lumeno/XFoto.Dlgs.Design.h"
+#include "calendar_designs/XDesign.Templates.h"
 #include "core/XSpark.App.h"
 #include "forms/XSpark.VCL.Edits.h"
 #include "graphics/XExtCtrls.GroupPanels.h"
@@ -114,16 +115,15 @@ void TXFotoLEDesignFre::InitFrame()
     FColorsBtn = Place<TXButton>(this, this, DsgColumnLeft, 364, DsgColumnWidth, 25);
     FColorsBtn->OnClick = [this](TObject* Sender) { ColorsBtnClick(Sender); };
 
-    FLayoutGroup = Place<TXGroupBox>(this, this, DsgViewLeft, DsgViewTop, DsgFrameWidth - DsgViewLeft - 8, DsgFrameHeight - DsgViewTop - 8);
+    FLayoutGroup = Place<TXGroupBox>(this, this, DsgViewLeft, DsgViewTop, DsgFrameWidth - DsgViewLeft - 8,
+        DsgFrameHeight - DsgViewTop - 8);
     FLayoutGroup->SetAnchors({ akLeft, akTop, akRight, akBottom });
-    FLayoutView = Place<TXITemplatePanelsBox>(this, FLayoutGroup, 8, 18, FLayoutGroup->Width() - 16,
-        FLayoutGroup->Height() - 26);
+    FLayoutView =
+        Place<TXITemplatePanelsBox>(this, FLayoutGroup, 8, 18, FLayoutGroup->Width() - 16, FLayoutGroup->Height() - 26);
     FLayoutView->SetAnchors({ akLeft, akTop, akRight, akBottom });
     TXIThnPanels* Templates = FLayoutView->Groups();
     Templates->SetGroupPanelClass(TXISingleGroupPanel::StaticClass());
     Templates->SetThumbnailSize(124, 93, 3);
-    // The shipped designs carry no preview: their names show.
-    Templates->SetTitleType(tiID);
     Templates->OnItemSelected = [this](TObject* Sender) { LayoutViewGroupsItemSelected(Sender); };
 
     FCalColorsDlg = New<TXCalendarColorsDialog>(this);
@@ -180,8 +180,12 @@ void TXFotoLEDesignFre::SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObj
     FTemplates = Templates;
     TXIThnPanels* Groups = FLayoutView->Groups();
     Groups->Clear();
-    if (FTemplates)
+    if (FTemplates) {
+        // The layouts' pictures are drawn at the first showing, not at the
+        // program's start.
+        DrawTemplateThumbnails(FTemplates, Groups->ThnWidth(), Groups->ThnHeight());
         Groups->AddGroup()->AddCollectionPanels(FTemplates->Items());
+    }
     LoadMonitor();
 }
 
@@ -249,8 +253,8 @@ void TXFotoLEDesignFre::CalFontBoxChange(TObject*)
     if (Name.empty())
         return;
     const auto Edit = D->EditSet();
-    for (TFont* Font : { static_cast<TXDDefaultFontStyle*>(Edit[2])->Font(),
-             static_cast<TXDDefaultMonthStyle*>(Edit[1])->Font() }) {
+    for (TFont* Font :
+        { static_cast<TXDDefaultFontStyle*>(Edit[2])->Font(), static_cast<TXDDefaultMonthStyle*>(Edit[1])->Font() }) {
         Font->SetName(Name);
         Font->SetCharset(DsgDefaultCharset);
     }
@@ -316,8 +320,8 @@ void TXFotoLEDesignFre::MonthContrastTrackChange(TObject*)
     TXFotoDesignIniObject* D = Design();
     if (FLoading || !D)
         return;
-    static_cast<TXDDefaultBlendContrast*>(D->EditSet()[4])->SetBlendContrast(
-        ContrastOfTrack(FMonthContrastTrack->Position()));
+    static_cast<TXDDefaultBlendContrast*>(D->EditSet()[4])
+        ->SetBlendContrast(ContrastOfTrack(FMonthContrastTrack->Position()));
     StyleChanged();
 }
 
@@ -335,8 +339,8 @@ void TXFotoLEDesignFre::NotesTransparencyTrackChange(TObject*)
     TXFotoDesignIniObject* D = Design();
     if (FLoading || !D)
         return;
-    static_cast<TXDDefaultNotesAlpha*>(D->EditSet()[5])->SetNotesAlpha(
-        TransparencyOfTrack(FNotesTransparencyTrack->Position()));
+    static_cast<TXDDefaultNotesAlpha*>(D->EditSet()[5])
+        ->SetNotesAlpha(TransparencyOfTrack(FNotesTransparencyTrack->Position()));
     StyleChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/XExtCtrls.GroupPanels.h"
 #include "graphics/XImagePanels.h"
 #include "graphics/XMedia.Images.h"
+#include "graphics/XSkin.Pictures.h"
 #include "graphics/XSpark.VCL.Buttons.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "graphics/XSpark.VCL.Panels.h"
@@ -125,9 +126,11 @@ void TXFotoImagesFre::InitFrame()
     FMyImagesBtn->SetVisible(false);
     FMyImagesBtn->OnClick = [this](TObject* Sender) { MyImagesBtnClick(Sender); };
 
-    FImgButtons = New<TXSkinImagesBox>(this);
+    // The thumbnails' buttons "info", "print" and "delete", in the order
+    // of their hits; the plain pictures give the buttons their size.
+    FImgButtons = NewSkinPicturesBox(this, u"ImgButtons", u"ThnButtons");
     FImgButtons->SetImagesName(u"ThnButtons");
-    FImgHotButtons = New<TXSkinImagesBox>(this);
+    FImgHotButtons = NewSkinPicturesBox(this, u"ImgHotButtons", u"ThnHotButtons");
     FImgHotButtons->SetImagesName(u"ThnHotButtons");
 
     FImagesView = Place<TXIThnPanelsBox>(this, this, ImgViewLeft, ImgViewTop, ImgFrameWidth - ImgViewLeft - 8,

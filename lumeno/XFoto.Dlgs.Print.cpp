@@ -16,7 +16,6 @@
 #include "lumeno/XFoto.Dlgs.Design.h"
 #include "lumeno/XFoto.Dlgs.Layout.h"
 #include "lumeno/XFoto.Dlgs.Words.h"
-#include "gdi/PngImage.h"
 #include "rtl/DateTime.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -40,8 +39,6 @@ constexpr Integer PrintFormWidth = 782, PrintFormHeight = 532;
 // The month item that shows the month's name: how much of the picture
 // shows through it.
 constexpr Integer MonthTextContrast = 150;
-// The templates' thumbnails: an A4 page about 140 pixels high.
-constexpr Integer TemplateThumbnailDPI = 12;
 
 TPanel* PlacePanel(TComponent* Owner, TWinControl* Parent, TAlign Align, Integer Size)
 {
@@ -60,28 +57,6 @@ TPanel* PlacePanel(TComponent* Owner, TWinControl* Parent, TAlign Align, Integer
 TButton* PlaceButton(TComponent* Owner, TWinControl* Parent, Integer Left, Integer Width)
 {
     return Place<TButton>(Owner, Parent, Left, 3, Width, 24);
-}
-
-// A template's thumbnail: its page at a small resolution, the clock's
-// month on it.
-void DrawTemplateThumbnail(TXTemplateItem* Item)
-{
-    XGuarded(xecUnspecified, false, [&] {
-        TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
-        TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
-        if (!Stored->LoadInto(ReadStreamText(Item->TemplateData()->DataStream()), Page.get(), false))
-            return;
-        Word Year = 0, Month = 0, Day = 0;
-        DecodeDate(Now(), Year, Month, Day);
-        Page->DefaultList()->SetDate(1, Month, Year);
-        TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
-        if (!Page->RenderToBitmap(Bitmap.get(), TemplateThumbnailDPI, TemplateThumbnailDPI))
-            return;
-        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-        Png->Assign(Bitmap.get());
-        Item->ImageData()->LoadFromObject(Png.get());
-    });
-    ClearXError();
 }
 
 } // namespace
@@ -236,9 +211,7 @@ void TXFotoPrintDlg::Setup(TXTemplatesBox* Templates, Integer TemplateIndex, TXD
         return;
     // The thumbnails are drawn at the first showing, not at the program's
     // start.
-    for (Integer I = 0; I < FTemplates->Items()->Count(); ++I)
-        if (FTemplates->Items()->Items(I)->ImageData()->IsEmpty())
-            DrawTemplateThumbnail(FTemplates->Items()->Items(I));
+    DrawTemplateThumbnails(FTemplates, Groups->ThnWidth(), Groups->ThnHeight());
     TXIPanelList* List = Groups->AddGroup();
     List->AddCollectionPanels(FTemplates->Items());
     // The form's windows exist already (the year's edit made them), and a
@@ -266,7 +239,8 @@ void TXFotoPrintDlg::TemplateBoxGroupsItemSelected(TObject* Sender)
         return;
     TXPageObject* P = FPreview->Page();
     String Text;
-    const bool Read = XGuarded(xecReadFailed, false, [&] { Text = ReadStreamText(Template->TemplateData()->DataStream()); });
+    const bool Read =
+        XGuarded(xecReadFailed, false, [&] { Text = ReadStreamText(Template->TemplateData()->DataStream()); });
     // A template that does not read shows an empty page.
     if (!Read || !FPage->LoadInto(Text, P, false)) {
         P->Clear();
@@ -444,7 +418,6 @@ Integer TXFotoPrintDialog::ShowModalForm()
 void LoadPrintTemplates(TXTemplatesBox* Box)
 {
     // Not the wallpaper layouts, nor the slide show's page.
-    LoadDesignTemplates(Box, [](const char* Name) {
-        return !IsWallpaperLayoutName(Name) && std::strcmp(Name, "SlideShow") != 0;
-    });
+    LoadDesignTemplates(Box,
+        [](const char* Name) { return !IsWallpaperLayoutName(Name) && std::strcmp(Name, "SlideShow") != 0; });
 }

@@ -148,14 +148,7 @@ public:
 };
 
 // Colour indexes of the gear's colour table.
-enum TXIPanelColor : Integer {
-    picItem,
-    picSelectedItem,
-    picGroup,
-    picSelectedGroup,
-    picCaption,
-    picSelectedCaption
-};
+enum TXIPanelColor : Integer { picItem, picSelectedItem, picGroup, picSelectedGroup, picCaption, picSelectedCaption };
 
 class TXICustomPanels : public TXMessageGear {
     X_CLASS(TXICustomPanels, TXMessageGear)
@@ -416,7 +409,7 @@ private:
 // ---- boxes ----
 
 // A scroll box that holds image panel groups and lays them out again when
-// it is loaded or resized.
+// it is loaded or resized, and when its window is made.
 class TXICustomPanelsBox : public TXScrollBox {
     X_CLASS(TXICustomPanelsBox, TXScrollBox)
 public:
@@ -425,6 +418,7 @@ public:
 
 protected:
     void Resize() override;
+    void CreateWnd() override;
 
 private:
     // A layout changes the scroll bars, which resize the client area.

@@ -7,7 +7,9 @@
 //   "Sys"      the caption's "close" and "mini" (48 x 48);
 //   "Editor"   the 14 editor icons "cut" ... "icon" (46 x 46);
 //   "TocBlue", "TocLBlue"  the edition list's buttons "download", "check",
-//              "hide", "open", "info" in their normal and light look.
+//              "hide", "open", "info" in their normal and light look;
+//   "ThnButtons", "ThnHotButtons"  the thumbnails' buttons "info",
+//              "print", "delete" (20 x 20; the hot ones 24 x 24).
 //
 //     AddSkinBoxPictures(Box->Images(), u"Editor");
 //     auto* Tools = NewSkinPicturesBox(Module, u"ToolImages", u"Tool");

@@ -2,8 +2,6 @@
 // the thumbnail sizes, and pack groups that keep their own copies.
 #include "SettingsPagesFixture.h"
 #include "graphics/XExtCtrls.GroupPanels.h"
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
 #include "graphics/XImagePanels.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.VCL.Buttons.h"
@@ -242,15 +240,6 @@ TEST_F(ImagesPage, EmptiedBeforeARefillAndChosenPicturesAreShown)
 TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
 {
     TXFotoImagesFre* F = Open();
-    for (const char16_t* Name : { u"info", u"print", u"delete" }) {
-        TXImageItem* Item = F->ImgButtons()->Images()->Add();
-        Item->SetDisplayName(Name);
-        TOwnedPtr<TBitmap> Square(MakeOwned<TBitmap>());
-        Square->SetSize(20, 20);
-        TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
-        Png->Assign(Square.get());
-        ASSERT_TRUE(Item->ImageData()->LoadFromObject(Png.get()));
-    }
     F->LanguageChanged();
     Dialog->AddPack(Pack(u"Sea", {}, 1), Pictures.get(), 0);
     TXIThnPanels* Gear = F->ImagesView()->Groups();

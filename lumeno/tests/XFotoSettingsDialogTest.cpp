@@ -1,7 +1,8 @@
 // The settings dialog on the headless screen: opening stops the slide
 // show and covers every monitor with its design window, the pages' commands
 // refresh only the preview, and closing produces the wallpaper once with
-// the edits taken over.
+// the edits taken over; the layouts show their pages and the thumbnails
+// their buttons.
 #include "DeskEngineFixture.h"
 #include "MessageBoxRecorder.h"
 #include "calendar_designs/XDesign.Gradients.h"
@@ -13,6 +14,7 @@
 #include "forms/XSpark.VCL.Edits.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "graphics/XImagePanels.h"
+#include "graphics/XMedia.Images.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
 #include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Dlgs.Options.h"
@@ -21,6 +23,7 @@
 #include "vcl/Forms.h"
 #include "win/tests/ModalScript.h"
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace Testing;
 using namespace LumenoTesting;
@@ -66,10 +69,7 @@ protected:
                 Result.push_back(Page->AllItems()->Items(I));
         return Result;
     }
-    TXFotoDesignIniObject* Design(Integer Index) const
-    {
-        return Ini->Desktop()->Monitors()->Items(Index)->Design();
-    }
+    TXFotoDesignIniObject* Design(Integer Index) const { return Ini->Desktop()->Monitors()->Items(Index)->Design(); }
     void Command(const String& Name, Integer Monitor = 0, const String& Args = {})
     {
         Engine->Command(nullptr, Monitor, xhtCustom, {}, Name, Args);
@@ -290,7 +290,8 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
     ASSERT_GE(Headers->IndexOfFile(u"<exe>Pictures/Demo.wfp"), 0);
     Engine->RenderWallpaper();
     for (TXCustomWinDialog* Dialog : { static_cast<TXCustomWinDialog*>(Engine->SettingsDialog()),
-             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()), static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
+             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()),
+             static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
              static_cast<TXCustomWinDialog*>(Engine->OptionsPage()) })
         Dialog->LanguageChanged();
     for (Integer Dpi : { 96, 144 }) {
@@ -308,11 +309,95 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
                 if (Dpi == 96 && Page == 1)
                     for (Integer I = 0; I < 2; ++I) {
                         TOwnedPtr<TBitmap> Design(MakeOwned<TBitmap>());
-                        ASSERT_TRUE(GetWindowBitmap(
-                            Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(), Design.get()));
+                        ASSERT_TRUE(GetWindowBitmap(Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(),
+                            Design.get()));
                         SaveLumenoPicture(Design.get(), "settings-design-window-" + std::to_string(I) + ".png");
                     }
             } });
+    }
+    ::Screen->SetPixelsPerInch(96);
+}
+
+// The layouts show their pages, drawn when the dialog first opens (not at
+// the program's start), to fit the thumbnails; a page with items on its
+// ground shows more than that ground.
+TEST_F(Settings, TheLayoutsShowTheirPagesDrawnAtTheFirstOpening)
+{
+    TXTemplateCollection* Items = Layouts->Items();
+    ASSERT_GT(Items->Count(), 1);
+    for (Integer I = 0; I < Items->Count(); ++I)
+        EXPECT_TRUE(Items->Items(I)->ImageData()->IsEmpty()) << I;
+    Open(1, { [&] {
+        TXIThnPanels* Gear = Engine->DesignPage()->Frame()->LayoutView()->Groups();
+        ASSERT_EQ(Gear->Groups()->Count(), 1);
+        EXPECT_EQ(Gear->Groups()->GetItem(0)->Count(), Items->Count());
+        for (Integer I = 0; I < Items->Count(); ++I) {
+            TXTemplateItem* Item = Items->Items(I);
+            SCOPED_TRACE(Testing::U8(Item->GetName()));
+            TOwnedPtr<TGraphic> Graphic(Item->ImageData()->ToGraphic());
+            ASSERT_NE(Graphic, nullptr);
+            TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+            Picture->Assign(Graphic.get());
+            // The stored pages are 4 : 3, as the thumbnails.
+            EXPECT_EQ(Picture->Width(), Gear->ThnWidth());
+            EXPECT_EQ(Picture->Height(), Gear->ThnHeight());
+            std::set<TColor> Colours;
+            for (Integer Y = 0; Y < Picture->Height(); Y += 2)
+                for (Integer X = 0; X < Picture->Width(); X += 2)
+                    Colours.insert(Picture->Pixel(X, Y));
+            EXPECT_GT(Colours.size(), 1u);
+        }
+    } });
+}
+
+// The program's Images page: every thumbnail carries the credits, print
+// and delete buttons, each in its colour and hinting what it does, at 96
+// and 144 dpi.
+TEST_F(Settings, TheThumbnailsShowTheirThreeButtonsWithTheirHints)
+{
+    ::LoadEnglishWords();
+    Engine->ImagesPage()->LanguageChanged();
+    const char* Hints[] = { "Picture credits", "Print", "Delete the pack" };
+    // A pixel low in each badge, below its white sign, and the channel
+    // that leads there: blue, green, red.
+    const Integer Leads[] = { 0, 1, 2 };
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        TScopedDpi Scaled(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        Open(0, { [&] {
+            Pump();
+            TXIThnPanels* Gear = Engine->ImagesPage()->Frame()->ImagesView()->Groups();
+            ASSERT_GT(Gear->Groups()->Count(), 0);
+            ASSERT_GT(Gear->Groups()->GetItem(0)->Count(), 0);
+            auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->Items(0));
+            ASSERT_NE(Panel, nullptr);
+            const std::vector<TRect> Buttons = Gear->Geometry().ButtonRects;
+            ASSERT_EQ(Buttons.size(), 3u);
+            for (size_t I = 0; I < Buttons.size(); ++I) {
+                SCOPED_TRACE(I);
+                const TRect& B = Buttons[I];
+                EXPECT_EQ(B.Width(), 20);
+                EXPECT_EQ(B.Height(), 20);
+                EXPECT_EQ(Panel->GetHotHit((B.Left + B.Right) / 2, (B.Top + B.Bottom) / 2), Integer(30 + I));
+                EXPECT_EQ(U8(Panel->Hint()), Hints[I]);
+                Pump();
+                TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+                ASSERT_TRUE(GetWindowBitmap(Panel->Handle(), Shot.get()));
+                // Under the pointer (hot) and not: the same colour leads.
+                for (size_t J = 0; J < Buttons.size(); ++J) {
+                    const TRect& P = Buttons[J];
+                    const TColor C = Shot->Pixel((P.Left + P.Right) / 2, P.Top + P.Height() * 17 / 20);
+                    const Integer Channels[3] = { GetBValue(C), GetGValue(C), GetRValue(C) };
+                    const Integer Lead = Channels[Leads[J]];
+                    for (Integer K = 0; K < 3; ++K)
+                        if (K != Leads[J])
+                            EXPECT_GT(Lead, Channels[K] + 40) << "button " << J << " colour " << std::hex << C;
+                }
+                if (I == 2)
+                    SaveLumenoPicture(Shot.get(), "settings-thumbnail-buttons-" + std::to_string(Dpi) + ".png");
+            }
+        } });
     }
     ::Screen->SetPixelsPerInch(96);
 }
@@ -331,7 +416,5 @@ TEST_F(Settings, APackDatedTodayThatComesWhileOpenIsTakenInAtTheClose)
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
     EXPECT_EQ(Engine->NewPacks()->IndexOf(u"<data>Pictures/Spring.wfp") >= 0, true);
     // The next opening shows it.
-    Open(0, { [&] {
-        EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3);
-    } });
+    Open(0, { [&] { EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3); } });
 }

@@ -1,10 +1,11 @@
 // The settings dialog and the slide show on Xorg with the dummy driver,
 // two monitors and openbox, the program's side in this process on a
-// manual clock: the design windows lie below the dialog and each covers
-// its monitor, a pointer drag of the transparency track changes the
-// design window but not the root picture until the dialog closes; the
-// slide windows cover the work areas under an ordinary window, change on
-// the tick and go at a click with the desktop's panels back.
+// manual clock: opening stops the slide show, the design windows lie
+// below the dialog and each covers its monitor, a pointer drag of the
+// transparency track changes the design window but not the root picture
+// until the dialog closes; the slide windows cover the work areas under an
+// ordinary window, change on the tick and go at a click with the desktop's
+// panels back.
 #include "DeskEngineFixture.h"
 #include "calendar_designs/XDesign.Preview.h"
 #include "core/XClasses.h"
@@ -18,6 +19,8 @@
 #include "win/Input.h"
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace Testing;
 using namespace LumenoTesting;
@@ -96,7 +99,8 @@ protected:
         ClientToScreen(Track->Handle(), &From);
         const Integer To = From.x + Track->ValueToPixel(Value) - Track->ValueToPixel(Track->Position());
         Run({ "xdotool", "mousemove", std::to_string(From.x), std::to_string(From.y), "mousedown", "1" });
-        ASSERT_TRUE(Session->SettleUntil([&] { return GetCapture() == Track->Handle(); })) << "the press missed the thumb";
+        ASSERT_TRUE(Session->SettleUntil([&] { return GetCapture() == Track->Handle(); }))
+            << "the press missed the thumb";
         Run({ "xdotool", "mousemove", std::to_string(To), std::to_string(From.y) });
         EXPECT_TRUE(Session->SettleUntil([&] { return Track->Position() == Value; }));
         Run({ "xdotool", "mouseup", "1" });
@@ -131,7 +135,8 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
             HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
             HWND Design0 = M(0)->DesignForm()->Form()->Handle();
             HWND Design1 = M(1)->DesignForm()->Form()->Handle();
-            ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design0) && Viewable(Design1); }));
+            ASSERT_TRUE(
+                Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design0) && Viewable(Design1); }));
             for (const HWND D : { Design0, Design1 }) {
                 const std::string State = Run({ "xprop", "-id", Id(D), "_NET_WM_STATE" });
                 EXPECT_TRUE(Has(State, "_NET_WM_STATE_BELOW")) << State;
@@ -154,8 +159,8 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
             ASSERT_GT(Old.Width, 0);
             DragThumb(Dialog, Track, End);
             EXPECT_EQ(Track->Position(), End);
-            NewAlpha = static_cast<TXDDefaultAlpha*>(
-                Ini->Desktop()->Monitors()->Items(0)->Design()->EditSet()[3])->BgAlpha();
+            NewAlpha =
+                static_cast<TXDDefaultAlpha*>(Ini->Desktop()->Monitors()->Items(0)->Design()->EditSet()[3])->BgAlpha();
             EXPECT_NE(NewAlpha, OldAlpha);
             EXPECT_TRUE(Session->SettleUntil([&] {
                 const TXwdPicture Now = WindowPicture(Design0);
@@ -182,6 +187,56 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
         ASSERT_GT(Saved->Desktop()->Monitors()->Count(), 0);
         EXPECT_EQ(Saved->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(), NewAlpha);
     }
+}
+
+TEST_F(SettingsOnXorg, OpeningStopsTheSlideShowAndLaysEachDesignWindowBelowTheDialog)
+{
+    Engine->StartSlideShow();
+    std::vector<std::string> Slides;
+    for (Integer I = 0; I < 2; ++I) {
+        HWND Slide = M(I)->SlideForm()->Form()->Handle();
+        ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Slide); })) << I;
+        Slides.push_back(Id(Slide));
+    }
+    Player.Start({ [&] {
+        HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
+        HWND Design[2] = { M(0)->DesignForm()->Form()->Handle(), M(1)->DesignForm()->Form()->Handle() };
+        ASSERT_TRUE(
+            Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design[0]) && Viewable(Design[1]); }));
+        EXPECT_FALSE(Engine->SlideShowRunning);
+        // The slide windows are gone from the server.
+        for (const std::string& Slide : Slides)
+            EXPECT_TRUE(Session->SettleUntil([&] {
+                return RunTool({ "xwininfo", "-id", Slide }).ExitCode != 0;
+            })) << Slide;
+        for (Integer I = 0; I < 2; ++I) {
+            SCOPED_TRACE(I);
+            EXPECT_EQ(M(I)->SlideForm()->Form(), nullptr);
+            EXPECT_TRUE(Has(Run({ "xprop", "-id", Id(Design[I]), "_NET_WM_STATE" }), "_NET_WM_STATE_BELOW"));
+            EXPECT_EQ(Geometry(Design[I]), M(I)->Bounds);
+        }
+        // openbox keeps an undecorated window that covers its monitor in
+        // its full-screen layer while the focus is on another monitor: with
+        // the dialog on the first monitor the second design window lies
+        // over it there, beside the dialog. Each lies below the dialog once
+        // the dialog is on its monitor.
+        for (Integer I = 0; I < 2; ++I) {
+            SCOPED_TRACE(I);
+            const TRect Bounds = M(I)->Bounds;
+            Run({ "xdotool", "windowmove", "--sync", Id(Dialog), std::to_string(Bounds.Left + 40),
+                std::to_string(Bounds.Top + 40) });
+            EXPECT_TRUE(Session->SettleUntil([&] {
+                const TRect At = Geometry(Dialog);
+                return At.Left >= Bounds.Left && At.Left < Bounds.Right;
+            }));
+            EXPECT_TRUE(Session->SettleUntil([&] { return Below(Design[I], Dialog); }))
+                << Run({ "xwininfo", "-root", "-children" });
+        }
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_FALSE(Engine->SettingsOpen);
 }
 
 TEST_F(SettingsOnXorg, SlidesCoverTheWorkAreasUnderAnOrdinaryWindowUntilAClick)

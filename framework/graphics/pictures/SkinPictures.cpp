@@ -2,10 +2,10 @@
 // warning; 64 x 64), the program icon (16, 32 and 48 pixels, PNG
 // entries of one icon file), the roll-up arrows of group panels (9 x 9)
 // and the pictures of the program skins' boxes (square buttons, caption
-// and tool glyphs, the editor icons, the edition list's buttons) with
-// cairo, and writes them as byte arrays of a C++ include file for the
-// graphics library. The pictures are this project's own; the build runs
-// this once.
+// and tool glyphs, the editor icons, the edition list's and the
+// thumbnails' buttons) with cairo, and writes them as byte arrays of a
+// C++ include file for the graphics library. The pictures are this
+// project's own; the build runs this once.
 //
 // Usage: SkinPictures <output .inc>
 #include <cairo.h>
@@ -577,6 +577,46 @@ void TocInfo(cairo_t* Cr)
     RoundBar(Cr, 0.5, 0.42, 0.68, 0.1);
 }
 
+// The thumbnails' buttons (credits, print, delete): a small badge in the
+// button's colour with a white sign, a lighter badge under the pointer.
+// Badges read on any picture the thumbnail shows.
+void ThnBadge(cairo_t* Cr, bool Hot, unsigned Light, unsigned Dark, unsigned HotLight, unsigned HotDark,
+    void (*Sign)(cairo_t*))
+{
+    if (Hot)
+        Badge(Cr, HotLight, HotDark);
+    else
+        Badge(Cr, Light, Dark);
+    Rgb(Cr, 0xFFFFFF);
+    Sign(Cr);
+}
+
+void ThnInfo(cairo_t* Cr)
+{
+    Dot(Cr, 0.5, 0.27, 0.075);
+    RoundBar(Cr, 0.5, 0.45, 0.7, 0.14);
+}
+
+void ThnPrint(cairo_t* Cr)
+{
+    // The paper in, the printer's body, the sheet out below it.
+    cairo_rectangle(Cr, 0.36, 0.2, 0.28, 0.14);
+    cairo_fill(Cr);
+    RoundedSquare(Cr, 0.22, 0.38, 0.78, 0.62, 0.05);
+    cairo_fill(Cr);
+    cairo_rectangle(Cr, 0.36, 0.56, 0.28, 0.18);
+    cairo_fill(Cr);
+}
+
+void ThnDelete(cairo_t* Cr)
+{
+    Line(Cr, 0.33, 0.31, 0.67, 0.65);
+    Line(Cr, 0.67, 0.31, 0.33, 0.65);
+    cairo_set_line_width(Cr, 0.13);
+    cairo_set_line_cap(Cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(Cr);
+}
+
 struct TBoxPicture {
     const char* Box;
     const char* Name;
@@ -590,7 +630,7 @@ std::vector<TBoxPicture> BoxPictures()
     std::vector<TBoxPicture> All = {
         { "SqBtn", "Hot_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.22, 0.7); } },
         // Off is nothing: a small clear picture, stretched.
-        { "SqBtn", "Off_SqBtn", 23, 23, [](cairo_t*) { } },
+        { "SqBtn", "Off_SqBtn", 23, 23, [](cairo_t*) {} },
         { "SqBtn", "On_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.4, 0.9); } },
         { "SqBtn", "Mix_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.15, 0.8, true); } },
         { "SqBtn", "HotOn_SqBtn", 48, 48, [](cairo_t* Cr) { SquareButton(Cr, 0.55, 1.0); } },
@@ -628,6 +668,21 @@ std::vector<TBoxPicture> BoxPictures()
             All.push_back({ LightLook ? "TocLBlue" : "TocBlue", T.first, 46, 46,
                 [LightLook, Sign](cairo_t* Cr) { TocBadge(Cr, LightLook, [Cr, Sign] { Sign(Cr); }); } });
         }
+    struct {
+        const char* Name;
+        unsigned Light, Dark, HotLight, HotDark;
+        void (*Sign)(cairo_t*);
+    } const Thn[] = {
+        { "info", 0x4A90E2, 0x1A4E9A, 0x9CCBFF, 0x3D7FD6, ThnInfo },
+        { "print", 0x4CB86A, 0x1E6B35, 0x9BE3AE, 0x2F9C50, ThnPrint },
+        { "delete", 0xE8665A, 0x9E231A, 0xFFA59B, 0xD2463A, ThnDelete },
+    };
+    // The plain pictures give the buttons their size; the hot ones are
+    // drawn larger and scaled into the same place.
+    for (bool Hot : { false, true })
+        for (const auto& T : Thn)
+            All.push_back({ Hot ? "ThnHotButtons" : "ThnButtons", T.Name, Hot ? 24 : 20, Hot ? 24 : 20,
+                [Hot, T](cairo_t* Cr) { ThnBadge(Cr, Hot, T.Light, T.Dark, T.HotLight, T.HotDark, T.Sign); } });
     return All;
 }
 
@@ -702,8 +757,9 @@ int main(int Argc, char** Argv)
     for (size_t I = 0; I < Boxes.size(); ++I)
         Write(F, ("BoxPicture" + std::to_string(I)).c_str(),
             RenderRect(Boxes[I].Width, Boxes[I].Height, Boxes[I].Paint));
-    std::fprintf(F, "struct TSkinBoxPictureBytes {\n    const char16_t* Box;\n    const char16_t* Name;\n"
-                    "    const Byte* Png;\n    unsigned Size;\n};\n");
+    std::fprintf(F,
+        "struct TSkinBoxPictureBytes {\n    const char16_t* Box;\n    const char16_t* Name;\n"
+        "    const Byte* Png;\n    unsigned Size;\n};\n");
     std::fprintf(F, "inline const TSkinBoxPictureBytes SkinBoxPictureBytes[] = {\n");
     for (size_t I = 0; I < Boxes.size(); ++I)
         std::fprintf(F, "    { u\"%s\", u\"%s\", BoxPicture%zu, sizeof(BoxPicture%zu) },\n", Boxes[I].Box,

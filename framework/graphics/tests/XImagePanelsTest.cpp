@@ -316,11 +316,13 @@ TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
         { "narrowed", [&] { Box->SetWidth(2 * Cell + 40); }, 2 },
         { "narrower than a cell", [&] { Box->SetWidth(Cell / 2); }, 1 },
         { "widened", [&] { Box->SetWidth(620); }, 4 },
-        { "loaded", [&] {
-             Box->SetBounds(0, 0, 2 * Cell + 40, 300);
-             Groups->Relayout(); // as a load would find it
-             Box->Loaded();
-         }, 2 },
+        { "loaded",
+            [&] {
+                Box->SetBounds(0, 0, 2 * Cell + 40, 300);
+                Groups->Relayout(); // as a load would find it
+                Box->Loaded();
+            },
+            2 },
     };
     for (const TCase& C : Cases) {
         C.Step();
@@ -358,6 +360,32 @@ TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
     EXPECT_EQ(Form->ComponentCount(), 2); // the fixture's host and gear
 }
 
+// Laid out before it had a window, the box counted its columns for the
+// whole box; its window's border and scroll bar leave less, and the
+// columns are counted again when the window comes.
+TEST_F(ImagePanels, ABoxLaidOutBeforeItsWindowFitsItsColumnsWhenTheWindowComes)
+{
+    AddPictures(24);
+    Host->Hide();
+    auto* Box = New<TXIThnPanelsBox>(Form);
+    Box->SetParent(Form);
+    TXIThnPanels* Groups = Box->Groups();
+    const Integer Cell = Groups->CellWidth();
+    Box->SetBounds(0, 0, 4 * Cell + 4, 300);
+    TXIPanelList* Group = Groups->AddGroup();
+    for (Integer I = 0; I < Pictures->Count(); ++I)
+        Group->AddPanel(Pictures->Items(I));
+    Box->UpdateLayout();
+    ASSERT_FALSE(Box->HandleAllocated());
+    EXPECT_EQ(Groups->WorkColumns(), 4);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+    EXPECT_EQ(Groups->WorkColumns(), 3);
+    EXPECT_LE(Group->Items(2)->Left() + Group->Items(2)->Width(), Box->ClientWidth());
+    EXPECT_EQ(Group->Items(3)->Left(), 0);
+}
+
 TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
 {
     AddPictures(4);
@@ -366,15 +394,21 @@ TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
         std::function<void(ImagePanels*, TXIPanelList*, TXIPanel*)> Arm;
     } const Cases[] = {
         { "OnItemClick frees the gear",
-            [](ImagePanels* T, TXIPanelList*, TXIPanel*) { T->Gear->OnItemClick = [T](TObject*) { FreeAndNil(T->Gear); }; } },
+            [](ImagePanels* T, TXIPanelList*, TXIPanel*) {
+                T->Gear->OnItemClick = [T](TObject*) { FreeAndNil(T->Gear); };
+            } },
         { "OnItemClick clears the groups",
-            [](ImagePanels* T, TXIPanelList*, TXIPanel*) { T->Gear->OnItemClick = [T](TObject*) { T->Gear->Clear(); }; } },
+            [](ImagePanels* T, TXIPanelList*, TXIPanel*) {
+                T->Gear->OnItemClick = [T](TObject*) { T->Gear->Clear(); };
+            } },
         { "OnItemSelected frees the gear",
             [](ImagePanels* T, TXIPanelList*, TXIPanel*) {
                 T->Gear->OnItemSelected = [T](TObject*) { FreeAndNil(T->Gear); };
             } },
         { "OnSelected clears the groups",
-            [](ImagePanels* T, TXIPanelList*, TXIPanel*) { T->Gear->OnSelected = [T](TObject*) { T->Gear->Clear(); }; } },
+            [](ImagePanels* T, TXIPanelList*, TXIPanel*) {
+                T->Gear->OnSelected = [T](TObject*) { T->Gear->Clear(); };
+            } },
         { "OnItemDeselected frees the gear",
             [](ImagePanels* T, TXIPanelList* G, TXIPanel*) {
                 G->Items(1)->SetSelected(true);
