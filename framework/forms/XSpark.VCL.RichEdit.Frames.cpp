@@ -406,24 +406,11 @@ void TXEditorFormatFre::FocusEditor()
 
 void TXEditorFormatFre::ShowFace(const String& Face)
 {
-    // The linked boxes follow with the face's sizes and charsets. A face
-    // the machine lacks (Arial, Tahoma: names texts bring from elsewhere)
-    // is drawn in a stand-in, and the box shows that family. None (a mixed
+    // The linked boxes follow with the face's sizes and charsets (a face
+    // the machine lacks shows the family it is drawn with). None (a mixed
     // selection) shows no line and leaves the linked boxes only what any
     // face has: typed sizes and the default entry.
-    FFontBox->SetFontName(Face.empty() || FFontBox->Items()->IndexOf(Face) >= 0 ? Face : DrawingFamily(Face));
-}
-
-String TXEditorFormatFre::DrawingFamily(const String& Face)
-{
-    // Asked again at every move of the caret through the same text.
-    if (Face != FStandInFor) {
-        TOwnedPtr<TFont> Font(MakeOwned<TFont>());
-        Font->SetName(Face);
-        FStandIn = Font->ResolvedFamily();
-        FStandInFor = Face;
-    }
-    return FStandIn;
+    FFontBox->SetFontName(Face);
 }
 
 void TXEditorFormatFre::ShowSize(const String& Size)

@@ -170,8 +170,6 @@ private:
 
     // What the boxes show and hold.
     void ShowFace(const String& Face);
-    // The family text in Face is drawn with (Face's stand-in).
-    String DrawingFamily(const String& Face);
     void ShowSize(const String& Size);
     void ShowCharset(Integer Charset);
     String ChosenFace() const;
@@ -200,6 +198,5 @@ private:
     TSaveDialog* FSaveDlg = nullptr;
     TAction *FactLoad = nullptr, *FactSave = nullptr, *FactColor = nullptr, *FactIcon = nullptr, *FactPrint = nullptr;
     Integer FOrder = 0; // the next button's place in the tool panel
-    String FStandInFor, FStandIn; // the last face DrawingFamily resolved, and its family
     bool FUpdating = false;
 };

@@ -1,5 +1,6 @@
 #include "graphics/XSpark.VCL.Fonts.h"
 #include "gdi/Charsets.h"
+#include "gdi/Font.h"
 #include "gdi/FontFaces.h"
 #include "rtl/LifeWatch.h"
 #include "rtl/StrUtils.h"
@@ -63,10 +64,23 @@ void TXFontComboBox::SetFontName(const String& Name)
 {
     if (Name == FFontName)
         return;
-    const Integer Index = Items()->IndexOf(Name);
+    Integer Index = Items()->IndexOf(Name);
+    if (Index < 0 && !Name.empty())
+        Index = Items()->IndexOf(DrawingFamily(Name));
     SetItemIndex(Index);
-    FFontName = Index >= 0 ? Name : String();
+    FFontName = Index >= 0 ? Items()->Strings(Index) : String();
     TellLinked(Text());
+}
+
+String TXFontComboBox::DrawingFamily(const String& Name)
+{
+    if (Name != FStandInFor) {
+        TOwnedPtr<TFont> Font(MakeOwned<TFont>());
+        Font->SetName(Name);
+        FStandIn = Font->ResolvedFamily();
+        FStandInFor = Name;
+    }
+    return FStandIn;
 }
 
 void TXFontComboBox::SetFontSize(TXFontSizeComboBox* Value)

@@ -23,9 +23,13 @@ public:
     // A drop-down list of the screen's font names (none at design time).
     void Loaded() override;
 
-    // The name last chosen; empty when the last name set was not listed.
+    // The name last chosen; empty when the last name set was neither
+    // listed nor drawn with a listed family.
     String FontName() const { return FFontName; }
-    // Selects Name's line and gives the linked boxes the selected name.
+    // Selects Name's line and gives the linked boxes the selected name. A
+    // name the machine lacks (Arial, Tahoma: names settings and texts bring
+    // from elsewhere) is drawn in a stand-in, and the box shows that
+    // family; an empty name shows no line.
     void SetFontName(const String& Name);
     // The linked boxes (borrowed; forgotten when freed).
     TXFontSizeComboBox* FontSize() const { return FFontSize; }
@@ -42,7 +46,12 @@ private:
     // The linked boxes list Name's sizes and charsets.
     void TellLinked(const String& Name);
 
+    // The family Name is drawn with; the last answer is kept, as a caret
+    // moving through one text asks again and again.
+    String DrawingFamily(const String& Name);
+
     String FFontName;
+    String FStandInFor, FStandIn;
     TXFontSizeComboBox* FFontSize = nullptr;
     TXFontCharsetComboBox* FFontCharset = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "vcl/tests/ControlTestSupport.h"
 #include "ScopedDpi.h"
 #include "gdi/Charsets.h"
+#include "gdi/Font.h"
 #include "graphics/XSpark.VCL.Fonts.h"
 #include "rtl/CodePages.h"
 #include "rtl/StrUtils.h"
@@ -222,9 +223,18 @@ TEST_F(FontTrio, EdgeCases)
     EXPECT_EQ(Lines(Charsets).back(), "()");
     EXPECT_EQ(Charsets->Charset(), GREEK_CHARSET);
 
-    // A name that is not listed: nothing selected, the name forgotten,
-    // no sizes and only the default charset.
+    // A name the machine lacks shows the family it is drawn with, and the
+    // linked boxes list that family's sizes.
     Names->SetFontName(u"No Such Face");
+    TOwnedPtr<TFont> StandIn(MakeOwned<TFont>());
+    StandIn->SetName(u"No Such Face");
+    ASSERT_GE(Names->Items()->IndexOf(StandIn->ResolvedFamily()), 0);
+    EXPECT_EQ(Names->ItemIndex(), Names->Items()->IndexOf(StandIn->ResolvedFamily()));
+    EXPECT_EQ(Names->FontName(), StandIn->ResolvedFamily());
+    EXPECT_GT(Sizes->Items()->Count(), 0);
+
+    // No name: nothing selected, no sizes and only the default charset.
+    Names->SetFontName(u"");
     EXPECT_EQ(Names->ItemIndex(), -1);
     EXPECT_EQ(Names->FontName(), u"");
     EXPECT_EQ(Sizes->Items()->Count(), 0);
