@@ -10,6 +10,7 @@
 //
 // Usage: CalendarPictures <output .inc>
 #include "PictureTable.h"
+#include "graphics/pictures/CairoPaths.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>
@@ -61,15 +62,7 @@ void FillOutlined(cairo_t* Cr, TRgb Fill, double Line = 0.035)
     cairo_stroke(Cr);
 }
 
-void RoundedRect(cairo_t* Cr, double X, double Y, double W, double H, double R)
-{
-    cairo_new_sub_path(Cr);
-    cairo_arc(Cr, X + W - R, Y + R, R, -M_PI / 2, 0);
-    cairo_arc(Cr, X + W - R, Y + H - R, R, 0, M_PI / 2);
-    cairo_arc(Cr, X + R, Y + H - R, R, M_PI / 2, M_PI);
-    cairo_arc(Cr, X + R, Y + R, R, M_PI, 3 * M_PI / 2);
-    cairo_close_path(Cr);
-}
+using CairoPaths::RoundedRect;
 
 void Line(cairo_t* Cr, double X1, double Y1, double X2, double Y2)
 {

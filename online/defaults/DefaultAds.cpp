@@ -8,6 +8,7 @@
 #include "online/XAdv.Files.h"
 #include "forms/XSpark.Maps.h"
 #include "graphics/XSpark.Skin.Data.h"
+#include "graphics/pictures/CairoPaths.h"
 #include "rtl/Units.h"
 #include <cairo.h>
 #include <cmath>
@@ -37,15 +38,7 @@ void Rgb(cairo_t* Cr, unsigned Color, double Alpha = 1)
         Alpha);
 }
 
-void RoundedRect(cairo_t* Cr, double X, double Y, double W, double H, double R)
-{
-    cairo_new_sub_path(Cr);
-    cairo_arc(Cr, X + W - R, Y + R, R, -M_PI / 2, 0);
-    cairo_arc(Cr, X + W - R, Y + H - R, R, 0, M_PI / 2);
-    cairo_arc(Cr, X + R, Y + H - R, R, M_PI / 2, M_PI);
-    cairo_arc(Cr, X + R, Y + R, R, M_PI, 3 * M_PI / 2);
-    cairo_close_path(Cr);
-}
+using CairoPaths::RoundedRect;
 
 // A line of text at most MaxWidth wide: a longer one is set smaller.
 void Text(cairo_t* Cr, const char* Line, double X, double Y, double Size, unsigned Color, bool Bold,

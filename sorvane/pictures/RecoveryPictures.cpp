@@ -8,6 +8,7 @@
 // The pictures are this project's own; the build runs this once.
 //
 // Usage: RecoveryPictures <output .inc> .jpg .arw ...
+#include "graphics/pictures/CairoPaths.h"
 #include <cairo.h>
 #include <cctype>
 #include <cmath>
@@ -62,16 +63,6 @@ void Vertical(cairo_t* Cr, double Y0, double Y1, unsigned Top, unsigned Bottom)
     cairo_pattern_destroy(P);
 }
 
-void RoundRect(cairo_t* Cr, double X, double Y, double W, double H, double R)
-{
-    cairo_new_sub_path(Cr);
-    cairo_arc(Cr, X + W - R, Y + R, R, -M_PI / 2, 0);
-    cairo_arc(Cr, X + W - R, Y + H - R, R, 0, M_PI / 2);
-    cairo_arc(Cr, X + R, Y + H - R, R, M_PI / 2, M_PI);
-    cairo_arc(Cr, X + R, Y + R, R, M_PI, 1.5 * M_PI);
-    cairo_close_path(Cr);
-}
-
 void Dot(cairo_t* Cr, double X, double Y, double R)
 {
     cairo_arc(Cr, X, Y, R, 0, 2 * M_PI);
@@ -82,7 +73,7 @@ void Dot(cairo_t* Cr, double X, double Y, double R)
 void Photo(cairo_t* Cr, double X, double Y, double W, double H, unsigned Sky = 0x4A90E2)
 {
     const double B = std::max(1.0, W * 0.06);
-    RoundRect(Cr, X, Y, W, H, B);
+    CairoPaths::RoundedRect(Cr, X, Y, W, H, B);
     Rgb(Cr, 0xFFFFFF);
     cairo_fill_preserve(Cr);
     Rgb(Cr, 0x000000, 0.35);
@@ -111,7 +102,7 @@ void Photo(cairo_t* Cr, double X, double Y, double W, double H, unsigned Sky = 0
 // A film frame with sprocket holes and a play mark.
 void Film(cairo_t* Cr, double X, double Y, double W, double H)
 {
-    RoundRect(Cr, X, Y, W, H, W * 0.06);
+    CairoPaths::RoundedRect(Cr, X, Y, W, H, W * 0.06);
     Rgb(Cr, 0x2B2B30);
     cairo_fill(Cr);
     const double Hole = W * 0.08;
@@ -171,7 +162,7 @@ void ExtensionTag(cairo_t* Cr, const std::string& Extension, double W, double H,
     const double TagW = std::min(W, E.x_advance + 2 * Pad);
     const double TagH = Small ? 8 : FontSize * 1.25;
     const double Tx = W - TagW, Ty = H - TagH;
-    RoundRect(Cr, Tx, Ty, TagW, TagH, Small ? 1.5 : TagH * 0.25);
+    CairoPaths::RoundedRect(Cr, Tx, Ty, TagW, TagH, Small ? 1.5 : TagH * 0.25);
     Rgb(Cr, 0x1F3A60, Small ? 0.92 : 0.88);
     cairo_fill(Cr);
     Rgb(Cr, 0xFFFFFF);
@@ -184,7 +175,7 @@ void ExtensionTag(cairo_t* Cr, const std::string& Extension, double W, double H,
 void ShareTile(cairo_t* Cr, unsigned Color, const char* Letters, bool Hot)
 {
     const double S = 46;
-    RoundRect(Cr, 2, 2, S - 4, S - 4, 9);
+    CairoPaths::RoundedRect(Cr, 2, 2, S - 4, S - 4, 9);
     Rgb(Cr, Color);
     cairo_fill_preserve(Cr);
     if (Hot) {
@@ -254,7 +245,7 @@ void Card(cairo_t* Cr, double X, double Y, double W, double H)
     for (int I = 0; I < 7; ++I)
         cairo_rectangle(Cr, X + Cut + 2 + I * (W - Cut - 6) / 7, Y + 4, (W - Cut - 6) / 7 - 3, H * 0.14);
     cairo_fill(Cr);
-    RoundRect(Cr, X + W * 0.1, Y + H * 0.35, W * 0.8, H * 0.5, 4);
+    CairoPaths::RoundedRect(Cr, X + W * 0.1, Y + H * 0.35, W * 0.8, H * 0.5, 4);
     Vertical(Cr, Y + H * 0.35, Y + H * 0.85, 0x5AA9F0, 0x1657B8);
     cairo_fill(Cr);
     Rgb(Cr, 0xFFFFFF);
@@ -325,14 +316,14 @@ void Finish(cairo_t* Cr)
 {
     // As large as the page's picture area at 96 dots per inch.
     Vertical(Cr, 0, 257, 0xF4F8FD, 0xDDE9F7);
-    RoundRect(Cr, 0, 0, 624, 257, 12);
+    CairoPaths::RoundedRect(Cr, 0, 0, 624, 257, 12);
     cairo_fill(Cr);
     cairo_translate(Cr, 12, 8);
     // The folder.
-    RoundRect(Cr, 360, 70, 200, 140, 10);
+    CairoPaths::RoundedRect(Cr, 360, 70, 200, 140, 10);
     Vertical(Cr, 70, 210, 0xF7C85A, 0xE09A1E);
     cairo_fill(Cr);
-    RoundRect(Cr, 360, 55, 80, 30, 8);
+    CairoPaths::RoundedRect(Cr, 360, 55, 80, 30, 8);
     Rgb(Cr, 0xE09A1E);
     cairo_fill(Cr);
     for (int I = 0; I < 3; ++I) {
@@ -342,7 +333,7 @@ void Finish(cairo_t* Cr)
         Photo(Cr, 0, 0, 90, 66, I == 1 ? 0xF08A3C : 0x4A90E2);
         cairo_restore(Cr);
     }
-    RoundRect(Cr, 350, 110, 220, 110, 10);
+    CairoPaths::RoundedRect(Cr, 350, 110, 220, 110, 10);
     Vertical(Cr, 110, 220, 0xFFD873, 0xF0AA2A);
     cairo_fill(Cr);
     Rgb(Cr, 0x1F3A60);
