@@ -483,6 +483,8 @@ public:
     // Scrolls until the control (a child or deeper) shows whole, as far as it fits.
     void ScrollInView(TControl* AControl);
     void AlignControls(TControl* AControl, TRect& Rect) override;
+    // Without a window too, the shown bars take their room from the client.
+    TRect ClientRect() override;
 
 protected:
     void ChildBoundsChanged(TControl* Child) override;
@@ -514,11 +516,19 @@ private:
     // A point of the screen in window coordinates.
     TPoint ScreenToWindow(TPoint P);
     void PaintScrollBars();
+    // What the frame (bars, edge) takes from the bounds.
+    TPoint FrameSize();
+    // A frame that changed while the bounds stayed (a bar came or went, the
+    // window was made with its edge) aligns and resizes the content again,
+    // as the size message does for a window.
+    void FrameChanged();
 
     TOwnedPtr<TControlScrollBar> FHorzScrollBar;
     TOwnedPtr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;
     Integer FUpdating = 0;
+    TPoint FFrame; // the frame that the content was last aligned and resized for
+    Integer FFrameChanging = 0;
     TControlScrollBar* FDragging = nullptr; // the bar whose thumb is held
 };
 
