@@ -63,10 +63,7 @@ protected:
                 Result.push_back(Page->AllItems()->Items(I));
         return Result;
     }
-    TXFotoDesignIniObject* Design(Integer Index) const
-    {
-        return Ini->Desktop()->Monitors()->Items(Index)->Design();
-    }
+    TXFotoDesignIniObject* Design(Integer Index) const { return Ini->Desktop()->Monitors()->Items(Index)->Design(); }
     void Command(const String& Name, Integer Monitor = 0, const String& Args = {})
     {
         Engine->Command(nullptr, Monitor, xhtCustom, {}, Name, Args);
@@ -287,7 +284,8 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
     ASSERT_GE(Headers->IndexOfFile(u"<exe>Pictures/Demo.wfp"), 0);
     Engine->RenderWallpaper();
     for (TXCustomWinDialog* Dialog : { static_cast<TXCustomWinDialog*>(Engine->SettingsDialog()),
-             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()), static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
+             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()),
+             static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
              static_cast<TXCustomWinDialog*>(Engine->OptionsPage()) })
         Dialog->LanguageChanged();
     for (Integer Dpi : { 96, 144 }) {
@@ -300,13 +298,25 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
                 TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
                 ASSERT_TRUE(GetWindowBitmap(Engine->SettingsDialog()->Form()->Handle(), Shot.get()));
                 EXPECT_EQ(Shot->Width() >= MulDiv(633, Dpi, 96), true);
+                if (Page == 2) {
+                    // The rows of the controls list end where its scroll bar starts.
+                    TXIDeskIconPanelsBox* List = Engine->OptionsPage()->Frame()->HotView();
+                    TXIPanelList* Rows = Engine->OptionsPage()->Frame()->Rows();
+                    ASSERT_NE(Rows, nullptr);
+                    EXPECT_TRUE(List->VertScrollBar()->IsScrollBarVisible());
+                    for (Integer I = 0; I < Rows->Count(); ++I) {
+                        auto* Row = static_cast<TXIDeskIconPanel*>(Rows->Items(I));
+                        EXPECT_EQ(Row->Width(), List->ClientWidth()) << Dpi << " row " << I;
+                        EXPECT_LE(Row->HotKeyEdit()->Left() + Row->HotKeyEdit()->Width(), Row->Width()) << Dpi;
+                    }
+                }
                 SaveLumenoPicture(Shot.get(),
                     std::string("settings-") + Names[Page] + "-" + std::to_string(Dpi) + ".png");
                 if (Dpi == 96 && Page == 1)
                     for (Integer I = 0; I < 2; ++I) {
                         TOwnedPtr<TBitmap> Design(MakeOwned<TBitmap>());
-                        ASSERT_TRUE(GetWindowBitmap(
-                            Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(), Design.get()));
+                        ASSERT_TRUE(GetWindowBitmap(Engine->Monitors()->Items(I)->DesignForm()->Form()->Handle(),
+                            Design.get()));
                         SaveLumenoPicture(Design.get(), "settings-design-window-" + std::to_string(I) + ".png");
                     }
             } });
@@ -328,7 +338,5 @@ TEST_F(Settings, APackDatedTodayThatComesWhileOpenIsTakenInAtTheClose)
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
     EXPECT_EQ(Engine->NewPacks()->IndexOf(u"<data>Pictures/Spring.wfp") >= 0, true);
     // The next opening shows it.
-    Open(0, { [&] {
-        EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3);
-    } });
+    Open(0, { [&] { EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3); } });
 }

@@ -228,6 +228,8 @@ TRect TScrollingWinControl::ClientRect()
 
 TPoint TScrollingWinControl::FrameSize()
 {
+    if (!FHorzScrollBar || !FVertScrollBar)
+        return {}; // still being made
     if (!HandleAllocated())
         return { FVertScrollBar->FShown ? FVertScrollBar->Size() : 0,
             FHorzScrollBar->FShown ? FHorzScrollBar->Size() : 0 };

@@ -468,7 +468,8 @@ private:
 // A windowed control whose children may reach beyond its client area:
 // scroll bars in its frame (WM_NCCALCSIZE, WM_NCPAINT, WM_NCHITTEST) move
 // them through ScrollBy; the wheel scrolls too. With AutoScroll the bars'
-// ranges follow the children and the bars come and go with them.
+// ranges follow the children and the bars come and go with them; a bar that
+// comes or goes aligns and resizes the content again, as a new size does.
 class TScrollingWinControl : public TWinControl {
     X_CLASS(TScrollingWinControl, TWinControl)
     X_DECLARE_MESSAGES(TScrollingWinControl)
