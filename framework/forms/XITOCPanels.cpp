@@ -139,6 +139,20 @@ void TXITocPanel::Arrange()
     if (FArranging)
         return;
     FArranging = true;
+    // Rendering the description makes the windows it needs, and a box that
+    // gets its frame then gives the panel another width: once more at it.
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+        const Integer Before = Width();
+        PlaceParts();
+        if (Width() == Before)
+            break;
+    }
+    Invalidate();
+    FArranging = false;
+}
+
+void TXITocPanel::PlaceParts()
+{
     const Integer M = ScaleToDPI(10);
     const bool HasPicture = FPicture->Visible();
     const bool HasText = !FDescription.empty();
@@ -186,8 +200,6 @@ void TXITocPanel::Arrange()
         Y += C->Height() + ScaleToDPI(6);
     }
     SetHeight(std::max(Y + ScaleToDPI(2), HasPicture ? 2 * Picture.Top + Picture.Height() : 0));
-    Invalidate();
-    FArranging = false;
 }
 
 

@@ -60,6 +60,9 @@ protected:
     void Resize() override;
 
 private:
+    // One arrangement at the present width.
+    void PlaceParts();
+
     TXImage* FPicture = nullptr; // a child
     String FDescription;
     TOwnedPtr<TBitmap> FTextBitmap;

@@ -304,6 +304,18 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
                 TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
                 ASSERT_TRUE(GetWindowBitmap(Engine->SettingsDialog()->Form()->Handle(), Shot.get()));
                 EXPECT_EQ(Shot->Width() >= MulDiv(633, Dpi, 96), true);
+                if (Page == 2) {
+                    // The rows of the controls list end where its scroll bar starts.
+                    TXIDeskIconPanelsBox* List = Engine->OptionsPage()->Frame()->HotView();
+                    TXIPanelList* Rows = Engine->OptionsPage()->Frame()->Rows();
+                    ASSERT_NE(Rows, nullptr);
+                    EXPECT_TRUE(List->VertScrollBar()->IsScrollBarVisible());
+                    for (Integer I = 0; I < Rows->Count(); ++I) {
+                        auto* Row = static_cast<TXIDeskIconPanel*>(Rows->Items(I));
+                        EXPECT_EQ(Row->Width(), List->ClientWidth()) << Dpi << " row " << I;
+                        EXPECT_LE(Row->HotKeyEdit()->Left() + Row->HotKeyEdit()->Width(), Row->Width()) << Dpi;
+                    }
+                }
                 SaveLumenoPicture(Shot.get(),
                     std::string("settings-") + Names[Page] + "-" + std::to_string(Dpi) + ".png");
                 if (Dpi == 96 && Page == 1)

@@ -228,6 +228,52 @@ void TScrollingWinControl::UpdateScrollBars()
     }
     --FUpdating;
     PaintScrollBars();
+    FrameChanged();
+}
+
+TRect TScrollingWinControl::ClientRect()
+{
+    if (HandleAllocated())
+        return inherited::ClientRect();
+    // The window's frame (WMNCCalcSize) does the same once it exists.
+    const TPoint Frame = FrameSize();
+    return { 0, 0, std::max(Width() - Frame.X, 0), std::max(Height() - Frame.Y, 0) };
+}
+
+TPoint TScrollingWinControl::FrameSize()
+{
+    if (!FHorzScrollBar || !FVertScrollBar)
+        return {}; // still being made
+    if (!HandleAllocated())
+        return { FVertScrollBar->FShown ? FVertScrollBar->Size() : 0,
+            FHorzScrollBar->FShown ? FHorzScrollBar->Size() : 0 };
+    RECT Window {}, Client {};
+    GetWindowRect(Handle(), &Window);
+    GetClientRect(Handle(), &Client);
+    return { (Window.right - Window.left) - Client.right, (Window.bottom - Window.top) - Client.bottom };
+}
+
+void TScrollingWinControl::FrameChanged()
+{
+    // Amid an alignment the change waits for its end (AlignControls asks
+    // again), else the rest of it would use the old client.
+    if (ControlState().Contains(csAligning) || ComponentState().Contains(csDestroying))
+        return;
+    const TPoint Frame = FrameSize();
+    if (Frame == FFrame)
+        return;
+    FFrame = Frame;
+    // A content that brings a bar for every width it gets could make this
+    // go on forever: once more from within, no further.
+    if (FFrameChanging > 1)
+        return;
+    ++FFrameChanging;
+    TLifeWatch Watch(FLife);
+    Realign();
+    if (!Watch.Freed() && !ComponentState().Contains(csLoading))
+        Resize();
+    if (!Watch.Freed())
+        --FFrameChanging;
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl)

@@ -480,7 +480,8 @@ private:
 // A windowed control whose children may reach beyond its client area:
 // scroll bars in its frame (WM_NCCALCSIZE, WM_NCPAINT, WM_NCHITTEST) move
 // them through ScrollBy; the wheel scrolls too. With AutoScroll the bars'
-// ranges follow the children and the bars come and go with them.
+// ranges follow the children and the bars come and go with them; a bar that
+// comes or goes aligns and resizes the content again, as a new size does.
 class TScrollingWinControl : public TWinControl {
     X_CLASS(TScrollingWinControl, TWinControl)
     X_DECLARE_MESSAGES(TScrollingWinControl)
@@ -495,6 +496,8 @@ public:
     // Scrolls until the control (a child or deeper) shows whole, as far as it fits.
     void ScrollInView(TControl* AControl);
     void AlignControls(TControl* AControl, TRect& Rect) override;
+    // Without a window too, the shown bars take their room from the client.
+    TRect ClientRect() override;
 
 protected:
     void ChildBoundsChanged(TControl* Child) override;
@@ -528,11 +531,19 @@ private:
     // A point of the screen in window coordinates.
     TPoint ScreenToWindow(TPoint P);
     void PaintScrollBars();
+    // What the frame (bars, edge) takes from the bounds.
+    TPoint FrameSize();
+    // A frame that changed while the bounds stayed (a bar came or went, the
+    // window was made with its edge) aligns and resizes the content again,
+    // as the size message does for a window.
+    void FrameChanged();
 
     TOwnedPtr<TControlScrollBar> FHorzScrollBar;
     TOwnedPtr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;
     Integer FUpdating = 0;
+    TPoint FFrame; // the frame that the content was last aligned and resized for
+    Integer FFrameChanging = 0;
     TControlScrollBar* FDragging = nullptr; // the bar whose thumb is held
 };
 

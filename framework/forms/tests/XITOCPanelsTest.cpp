@@ -104,10 +104,9 @@ protected:
         std::vector<std::string> Names;
         for (Integer G = 0; G < Gear->Groups()->Count(); ++G)
             for (Integer I = 0; I < Gear->Groups()->GetItem(G)->Count(); ++I)
-                Names.push_back(
-                    StringToUTF8(Gear->Groups()->GetItem(G)->Items(I)->Data() ?
-                            static_cast<TXTocItem*>(Gear->Groups()->GetItem(G)->Items(I)->Data())->DisplayName() :
-                            String()));
+                Names.push_back(StringToUTF8(Gear->Groups()->GetItem(G)->Items(I)->Data()
+                        ? static_cast<TXTocItem*>(Gear->Groups()->GetItem(G)->Items(I)->Data())->DisplayName()
+                        : String()));
         return Names;
     }
     TXITocPanel* PanelOf(Integer G, Integer I)
@@ -336,6 +335,33 @@ TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
         SavePicture(Form->Handle(), "toc-panels-box-" + std::to_string(Dpi) + ".png");
         Box->Free();
     }
+}
+
+// Filled before its window exists: rendering the first description makes
+// the box's window, whose edge narrows the rows while that panel arranges.
+TEST_F(TocPanels, APanelWhoseWidthChangesWhileItRendersIsArrangedAgainAtTheNewWidth)
+{
+    FillTable();
+    TOwnedPtr<TForm> Host(MakeOwned<TForm>(nullptr));
+    Host->SetBounds(0, 0, 400, 300);
+    auto* Box = New<TXITocPanelsBox>(Host.get());
+    Box->SetBounds(0, 0, 340, 260);
+    Box->SetParent(Host.get());
+    ASSERT_FALSE(Box->HandleAllocated());
+    TXITocPanels* Panels = Box->Groups();
+    Panels->SetColumns(1);
+    Panels->SetFullWidth(true);
+    FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, true);
+    Pump();
+    for (Integer G = 0; G < Panels->Groups()->Count(); ++G)
+        for (Integer I = 0; I < Panels->Groups()->GetItem(G)->Count(); ++I) {
+            auto* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(G)->Items(I));
+            ASSERT_NE(P, nullptr);
+            EXPECT_EQ(P->Width(), Box->ClientWidth()) << G << "/" << I;
+            if (P->TextRect().IsEmpty())
+                continue;
+            EXPECT_EQ(P->TextRect().Right, P->Width() - ScaleToDPI(12)) << G << "/" << I;
+        }
 }
 
 TEST_F(TocPanels, TheFilterStopsActionsAndTheItemCallbackSeesEachItemFirst)

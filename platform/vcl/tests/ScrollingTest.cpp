@@ -75,6 +75,50 @@ TEST_F(ScrollBoxes, BarsComeAndGoWithTheContentAndTakeTheirRoomFromTheFrame)
     }
 }
 
+// A row that the box's resize handler keeps as wide as the client, as
+// lists of full-width rows do: a bar that comes or goes with the same
+// bounds resizes the client too, with and without a window.
+TEST_F(TFormFixture, TheClientLeavesOutTheBarsBeforeAndAfterTheWindowAndTheirComingResizesTheContent)
+{
+    const Integer Bar = GetSystemMetrics(SM_CXVSCROLL);
+    const Integer Edge = 2 * GetSystemMetrics(SM_CXEDGE);
+    struct TCase {
+        const char* Name;
+        TBorderStyle Border;
+        Integer Edge;
+    } const Cases[] = {
+        { "no border", bsNone, 0 },
+        { "a sunken edge", bsSingle, Edge },
+    };
+    for (const TCase& C : Cases) {
+        auto* Box = New<TScrollBox>(Form);
+        Box->SetBorderStyle(C.Border);
+        Box->SetBounds(10, 10, 200, 150);
+        auto* Row = New<TProbePanel>(Box);
+        Row->SetBounds(0, 0, 50, 400);
+        Box->OnResize = [&](TObject*) { Row->SetWidth(Box->ClientWidth()); };
+        Row->SetParent(Box);
+        ASSERT_FALSE(Box->HandleAllocated()) << C.Name;
+        EXPECT_TRUE(Box->VertScrollBar()->IsScrollBarVisible()) << C.Name;
+        EXPECT_EQ(Box->ClientWidth(), 200 - Bar) << C.Name << ", without a window";
+        EXPECT_EQ(Row->Width(), Box->ClientWidth()) << C.Name << ", without a window";
+        Box->SetParent(Form);
+        Form->Show();
+        Pump();
+        ASSERT_TRUE(Box->HandleAllocated()) << C.Name;
+        EXPECT_EQ(Box->ClientWidth(), 200 - C.Edge - Bar) << C.Name;
+        EXPECT_EQ(Row->Width(), Box->ClientWidth()) << C.Name << ", the row ends where the bar starts";
+        Row->SetHeight(100);
+        Pump();
+        EXPECT_FALSE(Box->VertScrollBar()->IsScrollBarVisible()) << C.Name;
+        EXPECT_EQ(Row->Width(), 200 - C.Edge) << C.Name << ", the bar went";
+        Row->SetHeight(400);
+        Pump();
+        EXPECT_EQ(Row->Width(), 200 - C.Edge - Bar) << C.Name << ", the bar came back";
+        FreeAndNil(Box);
+    }
+}
+
 TEST_F(ScrollBoxes, TheFrameAnswersItsBarsToTheHitTestAndAPressScrolls)
 {
     Content->SetBounds(0, 0, 600, 400);
