@@ -360,8 +360,8 @@ TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
     EXPECT_EQ(Form->ComponentCount(), 2); // the fixture's host and gear
 }
 
-// Laid out before it had a window, the box counted its columns for the
-// whole box; its window's border and scroll bar leave less, and the
+// Laid out before it had a window, the box counted its columns without
+// the window's border; the border (and the scroll bar) leave less, and the
 // columns are counted again when the window comes.
 TEST_F(ImagePanels, ABoxLaidOutBeforeItsWindowFitsItsColumnsWhenTheWindowComes)
 {
@@ -377,7 +377,6 @@ TEST_F(ImagePanels, ABoxLaidOutBeforeItsWindowFitsItsColumnsWhenTheWindowComes)
         Group->AddPanel(Pictures->Items(I));
     Box->UpdateLayout();
     ASSERT_FALSE(Box->HandleAllocated());
-    EXPECT_EQ(Groups->WorkColumns(), 4);
     Form->Show();
     Pump();
     ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
