@@ -855,6 +855,14 @@ TOwnedPtr<TXFiler> MakeFiler(TClass FilerClass, TObject* Data, Integer Mode, con
     return Filer;
 }
 
+// A container filer reads on past a failed group and leaves the group's
+// code in the record: the load failed all the same (an item left out by
+// its filter is no failure).
+bool LoadLeftFailure()
+{
+    return GetXErrorCode() > 0;
+}
+
 // Steps 1 to 4 common to every routine: Run does the reading or writing.
 template<class F>
 bool RunFiler(TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress, const TXFilerParts& Parts,
@@ -867,7 +875,7 @@ bool RunFiler(TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Pr
         if (!Filer)
             return false;
         if (Loading)
-            return Filer->BeforeLoad() && Run(Filer.get()) && Filer->AfterLoad();
+            return Filer->BeforeLoad() && Run(Filer.get()) && Filer->AfterLoad() && !LoadLeftFailure();
         return Filer->BeforeSave() && Run(Filer.get()) && Filer->AfterSave();
     });
     FinishProgress(Progress);

@@ -351,7 +351,9 @@ UTF8String TagElement(const UTF8String& Tag, const UTF8String& Body, const UTF8S
 
 // The load and save routines: a filer of FilerClass is made, given its
 // groups for Data, run once and freed; the progress is finished in every
-// case.
+// case. A load answers true only when every group read: a group that
+// failed leaves its code and the load answers false, though the groups
+// after it were read.
 bool FilerLoadFromString(const RawBytes& Source, TClass FilerClass, TObject* Data, bool RaiseErrors,
     TXProgress* Progress, const TXFilerParts& Parts = {}, Integer Mode = 0);
 bool FilerLoadFromStream(TStream* Source, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,

@@ -495,8 +495,7 @@ bool TXAppWizard::ReadLanguage(TXLgHeader* Header, TXLgProject* Project)
     } else if (!Header->FileName.empty()) {
         Read = FilerLoadFromFile(Header->FileName, TXLgFiler::StaticClass(), Project, false, nullptr);
     }
-    // A group that failed leaves its code while the load answers True.
-    return Read && GetXErrorCode() == 0;
+    return Read;
 }
 
 void TXAppWizard::UseLanguage(TXLgProject* Project)
