@@ -495,7 +495,8 @@ bool TXAppWizard::ReadLanguage(TXLgHeader* Header, TXLgProject* Project)
     } else if (!Header->FileName.empty()) {
         Read = FilerLoadFromFile(Header->FileName, TXLgFiler::StaticClass(), Project, false, nullptr);
     }
-    return Read;
+    // A group that failed leaves its code while the load answers True.
+    return Read && GetXErrorCode() == 0;
 }
 
 void TXAppWizard::UseLanguage(TXLgProject* Project)

@@ -187,10 +187,11 @@ TEST(RStreamFilers, IdentityDecidesWhatOpens)
     }
 }
 
-TEST(RStreamFilers, ALoadAnswersFalseWhenOneGroupFailed)
+TEST(RStreamFilers, AFileLoadAnswersFalseWhenOneGroupFailed)
 {
     // The notes group fails on its refused note; the blob group after it
-    // is still read, but the load as a whole did not succeed.
+    // is still read. The file load did not succeed as a whole; a stream
+    // load answers by its steps and leaves the judging to the code.
     TReset Reset;
     Testing::TTempFolder Temp;
     for (const char* Name : { "clean", "refused" }) {
@@ -224,15 +225,14 @@ TEST(RStreamFilers, ALoadAnswersFalseWhenOneGroupFailed)
         EXPECT_EQ(Back.Notes->Count(), C.Notes);
         EXPECT_EQ(Back.Blob->DataClass() == u".bin", C.Blob);
         if (C.Code != xecFileNotFound) {
-            // The same from a stream, and raised when asked to.
             TOwnedPtr<TFileStream> F(New<TFileStream>(Temp.File(C.File), fmOpenRead));
             TNotesData Again;
-            EXPECT_EQ(FilerLoadFromStream(F.get(), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Again),
-                          false, nullptr),
-                C.Loads);
+            EXPECT_TRUE(FilerLoadFromStream(
+                F.get(), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Again), false, nullptr));
             EXPECT_EQ(GetXErrorCode(), C.Code);
         }
     }
+    // Raised when asked to.
     TNotesData Raised;
     EXPECT_EQ(Testing::RaisedCode([&] {
         FilerLoadFromFile(Temp.File("refused"), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Raised), true,
