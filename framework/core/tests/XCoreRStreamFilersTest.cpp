@@ -227,8 +227,8 @@ TEST(RStreamFilers, AFileLoadAnswersFalseWhenOneGroupFailed)
         if (C.Code != xecFileNotFound) {
             TOwnedPtr<TFileStream> F(New<TFileStream>(Temp.File(C.File), fmOpenRead));
             TNotesData Again;
-            EXPECT_TRUE(FilerLoadFromStream(
-                F.get(), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Again), false, nullptr));
+            EXPECT_TRUE(FilerLoadFromStream(F.get(), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Again),
+                false, nullptr));
             EXPECT_EQ(GetXErrorCode(), C.Code);
         }
     }
