@@ -855,10 +855,17 @@ TOwnedPtr<TXFiler> MakeFiler(TClass FilerClass, TObject* Data, Integer Mode, con
     return Filer;
 }
 
+// A container filer reads on past a failed group and leaves the group's
+// code in the record (an item left out by its filter is no failure).
+bool LoadLeftFailure()
+{
+    return GetXErrorCode() > 0;
+}
+
 // Steps 1 to 4 common to every routine: Run does the reading or writing.
 template<class F>
 bool RunFiler(TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress, const TXFilerParts& Parts,
-    Integer Mode, bool Loading, F&& Run)
+    Integer Mode, bool Loading, F&& Run, bool WholeLoad = false)
 {
     // A load with its hooks is one load: one budget for all it inflates.
     TXLoadBudget Budget;
@@ -867,7 +874,7 @@ bool RunFiler(TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Pr
         if (!Filer)
             return false;
         if (Loading)
-            return Filer->BeforeLoad() && Run(Filer.get()) && Filer->AfterLoad();
+            return Filer->BeforeLoad() && Run(Filer.get()) && Filer->AfterLoad() && !(WholeLoad && LoadLeftFailure());
         return Filer->BeforeSave() && Run(Filer.get()) && Filer->AfterSave();
     });
     FinishProgress(Progress);
@@ -911,8 +918,9 @@ bool FilerLoadFromFile(const String& FileName, TClass FilerClass, TObject* Data,
         ReportXResultOnce(false, xecReadFailed, 0, {}, RaiseErrors);
         return false;
     }
-    return RunFiler(FilerClass, Data, RaiseErrors, Progress, Parts, Mode, true,
-        [&](TXFiler* Filer) { return Filer->ReadFile(FileName, Progress, false); });
+    return RunFiler(
+        FilerClass, Data, RaiseErrors, Progress, Parts, Mode, true,
+        [&](TXFiler* Filer) { return Filer->ReadFile(FileName, Progress, false); }, true);
 }
 
 bool FilerSaveToFile(const String& FileName, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,

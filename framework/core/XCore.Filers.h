@@ -351,7 +351,9 @@ UTF8String TagElement(const UTF8String& Tag, const UTF8String& Body, const UTF8S
 
 // The load and save routines: a filer of FilerClass is made, given its
 // groups for Data, run once and freed; the progress is finished in every
-// case.
+// case. A container filer reads on past a failed group and leaves the
+// group's code (44) in the record: the string and stream loads then still
+// answer true, so their callers check the code when they need every group.
 bool FilerLoadFromString(const RawBytes& Source, TClass FilerClass, TObject* Data, bool RaiseErrors,
     TXProgress* Progress, const TXFilerParts& Parts = {}, Integer Mode = 0);
 bool FilerLoadFromStream(TStream* Source, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,
@@ -359,6 +361,8 @@ bool FilerLoadFromStream(TStream* Source, TClass FilerClass, TObject* Data, bool
 bool FilerSaveToStream(TStream* Target, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,
     const TXFilerParts& Parts = {}, Integer Mode = 0);
 // A missing file records xecFileNotFound with the file name and loads nothing.
+// Answers true only when every group read: a failed group's code makes it
+// false, though the groups after it were read.
 bool FilerLoadFromFile(const String& FileName, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,
     const TXFilerParts& Parts = {}, Integer Mode = 0);
 // Both file saves make the whole output first and give it to the target

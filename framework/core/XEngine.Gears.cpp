@@ -180,6 +180,7 @@ namespace XEngine {
 
 void TXGear::Create(TComponent* AOwner)
 {
+    FPendingEvents.reset(New<TXComponentList<TXStartTimer>>(true));
     inherited::Create(AOwner);
     FEnabled = true;
 }
@@ -187,6 +188,8 @@ void TXGear::Create(TComponent* AOwner)
 void TXGear::BeforeDestruction()
 {
     FEnabled = false;
+    // The handler may belong to what goes with the gear.
+    FPendingEvents->Clear();
     if (FContext)
         Stop();
     inherited::BeforeDestruction();
@@ -203,7 +206,7 @@ void TXGear::PostCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const 
         this, HitName, Command, Args);
     // The handler assigned now; one assigned later does not get this command.
     if (OnCommand)
-        ScheduleCommand(50, Monitor, Hit, OnCommand, HitName, Command, Args);
+        FPendingEvents->Add(ScheduleCommand(50, Monitor, Hit, OnCommand, HitName, Command, Args));
 }
 
 void TXGear::PostIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
@@ -216,7 +219,7 @@ void TXGear::PostIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, con
         },
         this, HitName, Command, Args);
     if (OnIntCommand)
-        ScheduleIntCommand(50, Monitor, Hit, OnIntCommand, HitName, Command, Args);
+        FPendingEvents->Add(ScheduleIntCommand(50, Monitor, Hit, OnIntCommand, HitName, Command, Args));
 }
 
 void TXGear::Command(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,

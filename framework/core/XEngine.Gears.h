@@ -120,7 +120,8 @@ class TXGear : public TComponent {
     X_CLASS(TXGear, TComponent)
 public:
     void Create(TComponent* AOwner) override;
-    // Disabled from here on; stopped when it was started.
+    // Disabled from here on; stopped when it was started; its posted
+    // commands still waiting are cancelled.
     void BeforeDestruction() override;
 
     bool Enabled() const { return FEnabled; }
@@ -142,7 +143,8 @@ public:
     virtual Integer HotKeyCommand(Integer HotKeyId) { return 0; }
 
     // DoCommand after 20 ms, and OnCommand after 50 ms when it is assigned
-    // now; both with Sender nil.
+    // now; both with Sender nil. Both go unfired when the gear is freed
+    // first.
     void PostCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
         const String& Args);
     void PostIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
@@ -161,6 +163,10 @@ protected:
     TLifeMark FLife;
 
 private:
+    // The timers of posted OnCommand / OnIntCommand events: they watch the
+    // handler's object, so the gear keeps them to take them with it (a
+    // fired timer has left the list already).
+    TOwnedPtr<TXComponentList<TXStartTimer>> FPendingEvents;
     bool FEnabled = true;
     HWND FContext = nullptr;
 };

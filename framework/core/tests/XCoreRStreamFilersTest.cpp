@@ -1,4 +1,5 @@
 #include "core/XCore.RStream.Filers.h"
+#include "core/XCore.Errors.h"
 #include "core/XCore.Streams.Containers.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
@@ -28,6 +29,20 @@ struct TNotesData {
     TOwnedPtr<TXStreamObject> Blob { New<TXStreamObject>() };
 };
 
+// The notes group; while Refusing, a note whose text is "refused" fails
+// its read, as a damaged one would.
+class TNotesGroup : public TXRStreamFilerGroup {
+    X_CLASS(TNotesGroup, TXRStreamFilerGroup)
+public:
+    static inline bool Refusing = false;
+
+    bool AfterReadItem(TObject* Item, Integer Flag) override
+    {
+        auto* Note = DynamicCast<TNoteItem>(Item);
+        return !(Refusing && Note && Note->Text() == u"refused");
+    }
+};
+
 class TNotesFiler : public TXRStreamFiler {
     X_CLASS(TNotesFiler, TXRStreamFiler)
 public:
@@ -41,7 +56,7 @@ public:
         Identity = NextIdentity;
         auto* D = reinterpret_cast<TNotesData*>(static_cast<void*>(AData));
         TXFilerGroup* Notes =
-            Groups()->AddNamedGroup(this, TXRStreamFilerGroup::StaticClass(), D->Notes.get(), nullptr, u"Notes");
+            Groups()->AddNamedGroup(this, TNotesGroup::StaticClass(), D->Notes.get(), nullptr, u"Notes");
         for (const String& F : Filter)
             Notes->Filter()->Add(F);
         TXFilerGroup* Blob = Groups()->AddGroup(this, TXRStreamObjectFilerGroup::StaticClass(), nullptr, D->Blob.get());
@@ -51,6 +66,7 @@ public:
 
 X_REGISTER_CLASS(TNoteItem)
 X_REGISTER_CLASS(TNoteCollection)
+X_REGISTER_CLASS(TNotesGroup)
 X_REGISTER_CLASS(TNotesFiler)
 
 X_PUBLISHED(TNoteItem)
@@ -91,6 +107,7 @@ struct TReset {
         TNotesFiler::Filter.clear();
         TNotesFiler::IndexForObject = true;
         TNotesFiler::NextIdentity = {};
+        TNotesGroup::Refusing = false;
     }
 };
 
@@ -168,4 +185,58 @@ TEST(RStreamFilers, IdentityDecidesWhatOpens)
         if (!C.Opens)
             EXPECT_EQ(GetXErrorCode(), xecContainerHeader);
     }
+}
+
+TEST(RStreamFilers, AFileLoadAnswersFalseWhenOneGroupFailed)
+{
+    // The notes group fails on its refused note; the blob group after it
+    // is still read. The file load did not succeed as a whole; a stream
+    // load answers by its steps and leaves the judging to the code.
+    TReset Reset;
+    Testing::TTempFolder Temp;
+    for (const char* Name : { "clean", "refused" }) {
+        TNotesData D;
+        Fill(D);
+        if (std::string(Name) == "refused")
+            D.Notes->Items(1)->SetText(u"refused");
+        TOwnedPtr<TMemoryStream> S(MakeOwned<TMemoryStream>());
+        ASSERT_TRUE(Save(D, S.get()));
+        S->SaveToFile(Temp.File(Name));
+    }
+    TNotesGroup::Refusing = true;
+    const struct {
+        const char* File;
+        bool Loads;
+        Integer Code;
+        Integer Notes;
+        bool Blob;
+    } Cases[] = {
+        { "clean", true, 0, 3, true },
+        { "refused", false, xecReadFailed, 2, true },
+        { "missing", false, xecFileNotFound, 0, false },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.File);
+        TNotesData Back;
+        EXPECT_EQ(FilerLoadFromFile(Temp.File(C.File), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Back),
+                      false, nullptr),
+            C.Loads);
+        EXPECT_EQ(GetXErrorCode(), C.Code);
+        EXPECT_EQ(Back.Notes->Count(), C.Notes);
+        EXPECT_EQ(Back.Blob->DataClass() == u".bin", C.Blob);
+        if (C.Code != xecFileNotFound) {
+            TOwnedPtr<TFileStream> F(New<TFileStream>(Temp.File(C.File), fmOpenRead));
+            TNotesData Again;
+            EXPECT_TRUE(FilerLoadFromStream(F.get(), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Again),
+                false, nullptr));
+            EXPECT_EQ(GetXErrorCode(), C.Code);
+        }
+    }
+    // Raised when asked to.
+    TNotesData Raised;
+    EXPECT_EQ(Testing::RaisedCode([&] {
+        FilerLoadFromFile(Temp.File("refused"), TNotesFiler::StaticClass(), reinterpret_cast<TObject*>(&Raised), true,
+            nullptr);
+    }),
+        xecReadFailed);
 }

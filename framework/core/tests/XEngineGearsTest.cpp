@@ -98,6 +98,52 @@ TXIntCommandEvent SinkIntCommand(TCommandSink* Sink)
     return E;
 }
 
+// A handler's object that is no component, as a gear may own one.
+class TPlainSink : public TObject {
+    X_CLASS(TPlainSink, TObject)
+public:
+    TCalls* Log = nullptr;
+
+    void Cmd(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
+        const String& Args)
+    {
+        Log->push_back(CommandText("plain", Sender, Monitor, Hit, HitName, Command));
+    }
+    void IntCmd(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+        const String& Args)
+    {
+        Log->push_back(CommandText("plain int", Sender, Monitor, Hit, HitName, IntToStr(Command)));
+    }
+};
+
+TXCommandEvent PlainCommand(TPlainSink* Sink)
+{
+    TXCommandEvent E;
+    E.SetMethod({ MethodAddress(TPlainSink::StaticClass(), u"Cmd"), Sink });
+    return E;
+}
+
+TXIntCommandEvent PlainIntCommand(TPlainSink* Sink)
+{
+    TXIntCommandEvent E;
+    E.SetMethod({ MethodAddress(TPlainSink::StaticClass(), u"IntCmd"), Sink });
+    return E;
+}
+
+// A gear that owns the object its events go to.
+class TOwningGear : public XEngine::TXGear {
+    X_CLASS(TOwningGear, XEngine::TXGear)
+public:
+    TCalls* Log = nullptr;
+    TOwnedPtr<TPlainSink> Sink { New<TPlainSink>() };
+
+    void DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
+        const String& Args) override
+    {
+        Log->push_back(CommandText("hook", Sender, Monitor, Hit, HitName, Command));
+    }
+};
+
 // Time passes in steps, the loop taking what is due after each.
 void Pass(TManualClock& Clock, Cardinal Milliseconds)
 {
@@ -135,8 +181,15 @@ X_PUBLISHED(TCommandSink)
     X_METHOD(Cmd);
     X_METHOD(IntCmd);
 }
+X_PUBLISHED(TPlainSink)
+{
+    X_METHOD(Cmd);
+    X_METHOD(IntCmd);
+}
 X_REGISTER_CLASS(TLogGear)
 X_REGISTER_CLASS(TCommandSink)
+X_REGISTER_CLASS(TPlainSink)
+X_REGISTER_CLASS(TOwningGear)
 
 TEST_F(Gears, PostedCommandsReachTheHookAt20AndTheEventAt50WithSenderNil)
 {
@@ -181,8 +234,8 @@ TEST_F(Gears, AnEventAssignedAfterPostingDoesNotGetThePostedCommand)
 
 TEST_F(Gears, FreeingWhatATimerWouldCallCancelsTheTimer)
 {
-    // The gear goes with its hook and its event pending; then a sink goes
-    // with only its event pending.
+    // The gear goes with its hooks and its event pending, the event's
+    // timer with it; then a sink goes with only its event pending.
     TOwnedPtr<TCommandSink> Sink(NewSink());
     auto* Gear = NewGear("G");
     Gear->OnCommand = SinkCommand(Sink.get());
@@ -191,10 +244,9 @@ TEST_F(Gears, FreeingWhatATimerWouldCallCancelsTheTimer)
     EXPECT_EQ(TimersLeft(), 3);
     Pass(Clock, 10);
     Gear->Free();
-    // Its own hooks are cancelled; the sink's event still comes.
-    EXPECT_EQ(TimersLeft(), 1);
+    EXPECT_EQ(TimersLeft(), 0);
     Pass(Clock, 100);
-    EXPECT_EQ(Log, TCalls { "event nil 0 30 X a" });
+    EXPECT_TRUE(Log.empty());
 
     Log.clear();
     TOwnedPtr<TLogGear> Other(NewGear("H"));
@@ -214,6 +266,45 @@ TEST_F(Gears, FreeingWhatATimerWouldCallCancelsTheTimer)
     Receiver->Free();
     Pass(Clock, 200);
     EXPECT_EQ(Calls, 0);
+    EXPECT_EQ(TimersLeft(), 0);
+}
+
+TEST_F(Gears, AGearFreedWhileItsEventIsDueTakesTheEventsTimerWithIt)
+{
+    // The handler's object is no component (no timer can watch it) and
+    // goes with the gear: the event must never reach it.
+    struct TCase {
+        const char* Name;
+        Cardinal Before; // ms passed before the gear is freed
+    };
+    for (const TCase& Case : { TCase { "before its hook", 10 }, TCase { "after its hook, event due", 50 } }) {
+        SCOPED_TRACE(Case.Name);
+        Log.clear();
+        auto* Gear = New<TOwningGear>(nullptr);
+        Gear->SetName(u"G");
+        Gear->Log = &Log;
+        Gear->Sink->Log = &Log;
+        Gear->OnCommand = PlainCommand(Gear->Sink.get());
+        Gear->OnIntCommand = PlainIntCommand(Gear->Sink.get());
+        Gear->PostCommand(nullptr, 0, xhtCustom, u"X", u"a", u"");
+        Gear->PostIntCommand(nullptr, 0, xhtCustom, u"X", 1, u"");
+        // The clock passes; the loop has not run yet.
+        Clock.Advance(Case.Before);
+        Gear->Free();
+        EXPECT_EQ(TimersLeft(), 0);
+        Pass(Clock, 100);
+        EXPECT_TRUE(Log.empty());
+    }
+
+    // The handler of a gear that lives still gets the event.
+    Log.clear();
+    TOwnedPtr<TOwningGear> Gear(New<TOwningGear>(nullptr));
+    Gear->Log = &Log;
+    Gear->Sink->Log = &Log;
+    Gear->OnCommand = PlainCommand(Gear->Sink.get());
+    Gear->PostCommand(nullptr, 0, xhtCustom, u"X", u"b", u"");
+    Pass(Clock, 100);
+    EXPECT_EQ(Log, (TCalls { "hook nil 0 30 X b", "plain nil 0 30 X b" }));
     EXPECT_EQ(TimersLeft(), 0);
 }
 

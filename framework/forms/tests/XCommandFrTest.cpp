@@ -1,6 +1,8 @@
 #include "FormsTestSupport.h"
+#include "core/XCore.ScreenMetrics.h"
 #include "core/XEngine.Gears.h"
 #include "core/XSpark.Lg.h"
+#include "win/Metrics.h"
 
 using namespace FormsTests;
 
@@ -240,6 +242,67 @@ TEST_F(CommandFrames, ReCaptionedButtonsArrangeToTheWidestCaption)
     NotifyLanguageListeners();
     EXPECT_EQ(ButtonAt(Frame, 0)->Width(), 75);
     EXPECT_EQ(ButtonAt(Frame, 1)->Left(), W - 8 - 75);
+}
+
+TEST_F(CommandFrames, AFrameAddedToAShownAndResizedFormKeepsItsButtonsInPlace)
+{
+    // Made before the form shows, or for a form already on the screen and
+    // resized there, and resized again with the frame in it: the buttons
+    // keep the gaps to the frame's bottom and right edges that a frame
+    // made first has, at 96 and 144 dpi.
+    struct TCase {
+        const char* Name;
+        bool ShownFirst;
+        TPoint Client; // the size the shown form is given first
+    };
+    using TGaps = std::vector<Integer>; // per button: right gap, bottom gap, width
+    auto GapsOf = [](TXCommandFrame* Frame) {
+        TGaps G;
+        for (Integer I = 0; I < Frame->ControlCount(); ++I) {
+            TControl* B = Frame->Controls(I);
+            G.insert(G.end(),
+                { Frame->Width() - B->Left() - B->Width(), Frame->Height() - B->Top() - B->Height(), B->Width() });
+        }
+        return G;
+    };
+    for (const Integer Dpi : { 96, 144 }) {
+        SetScreenDPI(Dpi, Dpi);
+        LoadScreenMetrics();
+        ::Screen->SetPixelsPerInch(Dpi);
+        TGaps Made;
+        for (const TCase& C : { TCase { "made first", false, {} }, TCase { "shown first", true, { 300, 200 } },
+                 TCase { "shown, grown", true, { 420, 260 } }, TCase { "shown, shrunk", true, { 260, 150 } } }) {
+            SCOPED_TRACE(std::string(C.Name) + " " + std::to_string(Dpi));
+            TXForm* F = NewForm();
+            Skinned(F);
+            if (C.ShownFirst) {
+                F->Show();
+                Pump();
+                F->SetClientSize(C.Client.X, C.Client.Y);
+                Pump();
+            }
+            auto* Frame = NewFrame<TXCmdOKCancel>(F, F);
+            F->Show();
+            Pump();
+            if (!C.ShownFirst)
+                Made = GapsOf(Frame);
+            for (const TPoint Size : { TPoint { F->ClientWidth(), F->ClientHeight() }, TPoint { 380, 240 } }) {
+                F->SetClientSize(Size.X, Size.Y);
+                Pump();
+                EXPECT_EQ(Frame->Width(), F->ClientWidth());
+                EXPECT_EQ(Frame->Top() + Frame->Height(), F->ClientHeight());
+                EXPECT_EQ(GapsOf(Frame), Made);
+            }
+            if (std::string(C.Name) == "shown, grown")
+                SavePicture(F->Handle(), "command-frame-added-to-shown-form-" + std::to_string(Dpi) + ".png");
+        }
+        // At 96 dpi: 6 pixels right and below, 75 wide, 6 between.
+        if (Dpi == 96)
+            EXPECT_EQ(Made, (TGaps { 87, 6, 75, 6, 6, 75 }));
+    }
+    SetScreenDPI(96, 96);
+    LoadScreenMetrics();
+    ::Screen->SetPixelsPerInch(96);
 }
 
 TEST_F(CommandFrames, APressOnTheCaptionFrameMovesTheFormFromTheScreenPoint)
