@@ -58,6 +58,7 @@ void TXAboutProductFrm::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, 360, 80);
+    Constraints()->SetMinHeight(80);
     FGroupBox = New<TXGroupBox>(this);
     FGroupBox->SetFrameStyle(xfsGroupBox);
     // Inside the frame's padding: 6 left, top and right, 3 below.
