@@ -6,7 +6,9 @@
 #include "forms/XSpark.VCL.Dlgs.About.h"
 #include "forms/XSpark.VCL.Dlgs.Folder.h"
 #include "win/Input.h"
+#include "graphics/XSpark.VCL.Labels.h"
 #include "graphics/tests/ScopedDpi.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,6 +52,18 @@ protected:
     Testing::TScopedEnv HomeEnv { "HOME", (Temp.Path() / "ann").string() };
     Testing::TScopedEnv ConfigEnv { "XDG_CONFIG_HOME", (Temp.Path() / "config").string() };
     Testing::TModalScript Player;
+};
+
+// An about text of eight lines: taller than the designed product frame.
+struct TTallAboutText : IXAboutComposer {
+    void Compose(IXComposer* Composer) override
+    {
+        IPtr<IXComposableControlFactory> Line(New<TXComposableLabel>(u"A line", SharedFonts(1)));
+        Composer->BeginCompose();
+        for (Integer I = 0; I < 8; ++I)
+            Composer->Add(Line.Get())->NewLine();
+        Composer->EndCompose();
+    }
 };
 
 }
@@ -140,7 +154,8 @@ TEST_F(FolderDialog, TheDialogStartsInTheFolderAndAnswersTheChosenOneWithASlash)
 // Neither dialog gets smaller than designed at the screen's scale, whether
 // the program or the screen sizes it: the folder form (300 x 300 with a
 // frame the window manager draws outside) and the about form's product
-// frame (80 high); nothing leaves the client area.
+// frame (80 high, or as tall as its text); nothing leaves the client area
+// and no aligned control covers another.
 TEST_F(FolderDialog, TheFolderAndAboutWindowsKeepTheirLeastSizes)
 {
     const struct {
@@ -158,6 +173,14 @@ TEST_F(FolderDialog, TheFolderAndAboutWindowsKeepTheirLeastSizes)
         { "about",
             [] {
                 TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+                About->Execute();
+            },
+            [](TCustomForm* F) -> TControl* { return DynamicCast<TXAboutFrm>(F)->ProductFrame(); }, 0, 80 },
+        { "about-tall",
+            [] {
+                TTallAboutText Text;
+                TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+                About->Options()->Composer = &Text;
                 About->Execute();
             },
             [](TCustomForm* F) -> TControl* { return DynamicCast<TXAboutFrm>(F)->ProductFrame(); }, 0, 80 },
@@ -180,8 +203,16 @@ TEST_F(FolderDialog, TheFolderAndAboutWindowsKeepTheirLeastSizes)
                         if (TControl* C = Form->Controls(I); C->Visible()) {
                             EXPECT_LE(C->Left() + C->Width(), Form->ClientWidth());
                             EXPECT_LE(C->Top() + C->Height(), Form->ClientHeight());
+                            for (Integer J = 0; J < I; ++J)
+                                if (TControl* O = Form->Controls(J);
+                                    O->Visible() && C->Align() != alNone && O->Align() != alNone) {
+                                    const TRect A = C->BoundsRect(), B = O->BoundsRect();
+                                    EXPECT_FALSE(std::max(A.Left, B.Left) < std::min(A.Right, B.Right)
+                                        && std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom));
+                                }
                         }
                 };
+                Check("as shown");
                 Form->SetBounds(10, 10, 100, 100);
                 Check("the program");
                 const TRect Least = Form->BoundsRect();
