@@ -58,6 +58,7 @@ void TXAboutProductFrm::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, 360, 80);
+    Constraints()->SetMinHeight(80);
     FGroupBox = New<TXGroupBox>(this);
     FGroupBox->SetFrameStyle(xfsGroupBox);
     // Inside the frame's padding: 6 left, top and right, 3 below.
@@ -157,6 +158,9 @@ void TXAboutFrm::ReadOptions(TXAboutDialogOptions* Options)
     // A window that did not take the client height is corrected outside.
     if (ClientHeight() != Wanted)
         SetHeight(Height() + Wanted - ClientHeight());
+    // A form that grew to the taller frame while aligning it has not placed
+    // the button row at its new bottom yet.
+    Realign();
     FUpdatesBtn->SetVisible(Options && Options->ShowUpdates);
 }
 

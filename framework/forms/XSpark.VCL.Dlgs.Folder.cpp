@@ -28,6 +28,10 @@ void TXFolderFrm::Create(TComponent* AOwner)
     SetBorderStyle(bsSizeable);
     SetPosition(poScreenCenter);
     TForm::SetClientSize(480, 360);
+    // Designed as at least 300 x 300 with a sizable window's frame (16 x 32
+    // at 96 dpi), which the window manager draws outside our window.
+    Constraints()->SetMinWidth(300 - 16);
+    Constraints()->SetMinHeight(300 - 32);
     FInstructionLabel = New<TLabel>(this);
     FInstructionLabel->SetBounds(8, 11, 464, 13);
     FInstructionLabel->SetParent(this);

@@ -5,6 +5,8 @@
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Ini.h"
+#include "win/Input.h"
+#include <functional>
 
 using namespace FormsTests;
 
@@ -168,6 +170,48 @@ TEST_F(WizardWindow, Gallery)
         SavePicture(W->Handle(), "wizard-window-" + std::to_string(Dpi) + ".png");
         W->Free();
         Pump();
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+}
+
+// The window is never smaller than designed (624 x 448 inside the window
+// manager's frame) at the screen's scale, whether the program or the screen
+// sizes it, and the screen is told so.
+TEST_F(WizardWindow, TheWindowKeepsItsMinimumSize)
+{
+    FreeAndNil(Window);
+    const struct {
+        const char* Who;
+        std::function<void(TXKXRFrm*)> Shrink;
+    } Cases[] = {
+        { "the program", [](TXKXRFrm* W) { W->SetBounds(10, 10, 100, 100); } },
+        { "the screen",
+            [this](TXKXRFrm* W) {
+                TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, W->Handle());
+                Placed.Bounds = { 10, 10, 60, 60 };
+                PostInput(Placed);
+                Pump();
+            } },
+    };
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const TPoint Min { MulDiv(624, Dpi, 96), MulDiv(448, Dpi, 96) };
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::to_string(Dpi) + " " + Case.Who);
+            TOwnedPtr<TXKXRFrm> W(New<TXKXRFrm>(nullptr));
+            W->SetEngine(Engine.get());
+            W->Show();
+            Pump();
+            EXPECT_EQ(W->ClientWidth(), MulDiv(624, Dpi, 96));
+            EXPECT_EQ(Presenter.MinSize(W->Handle()).cx, Min.X);
+            EXPECT_EQ(Presenter.MinSize(W->Handle()).cy, Min.Y);
+            Case.Shrink(W.get());
+            EXPECT_EQ(W->BoundsRect(), Rect(10, 10, 10 + Min.X, 10 + Min.Y));
+            EXPECT_EQ(Presenter.Bounds(W->Handle()), (RECT { 10, 10, 10 + Min.X, 10 + Min.Y }));
+        }
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }

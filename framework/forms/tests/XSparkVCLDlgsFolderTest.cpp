@@ -1,11 +1,17 @@
 // The folder dialog: the folder tree's roots and lazily read folders, new
-// folders, the modal run and its gallery.
+// folders, the modal run, the least sizes of it and of the about dialog, and
+// its gallery.
 #include "FormsTestSupport.h"
 #include "win/tests/ModalScript.h"
+#include "forms/XSpark.VCL.Dlgs.About.h"
 #include "forms/XSpark.VCL.Dlgs.Folder.h"
+#include "win/Input.h"
+#include "graphics/XSpark.VCL.Labels.h"
 #include "graphics/tests/ScopedDpi.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace FormsTests;
 namespace fs = std::filesystem;
@@ -46,6 +52,18 @@ protected:
     Testing::TScopedEnv HomeEnv { "HOME", (Temp.Path() / "ann").string() };
     Testing::TScopedEnv ConfigEnv { "XDG_CONFIG_HOME", (Temp.Path() / "config").string() };
     Testing::TModalScript Player;
+};
+
+// An about text of eight lines: taller than the designed product frame.
+struct TTallAboutText : IXAboutComposer {
+    void Compose(IXComposer* Composer) override
+    {
+        IPtr<IXComposableControlFactory> Line(New<TXComposableLabel>(u"A line", SharedFonts(1)));
+        Composer->BeginCompose();
+        for (Integer I = 0; I < 8; ++I)
+            Composer->Add(Line.Get())->NewLine();
+        Composer->EndCompose();
+    }
 };
 
 }
@@ -130,6 +148,91 @@ TEST_F(FolderDialog, TheDialogStartsInTheFolderAndAnswersTheChosenOneWithASlash)
         EXPECT_EQ(Testing::U8(Folder), C.Folder);
         EXPECT_EQ(Testing::U8(Seen), Start);
         EXPECT_EQ(Caption, u"Restore to");
+    }
+}
+
+// Neither dialog gets smaller than designed at the screen's scale, whether
+// the program or the screen sizes it: the folder form (300 x 300 with a
+// frame the window manager draws outside) and the about form's product
+// frame (80 high, or as tall as its text); nothing leaves the client area
+// and no aligned control covers another.
+TEST_F(FolderDialog, TheFolderAndAboutWindowsKeepTheirLeastSizes)
+{
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+        std::function<TControl*(TCustomForm*)> Kept;
+        Integer MinWidth, MinHeight;
+    } Cases[] = {
+        { "folder",
+            [&] {
+                String Folder = Path(Home);
+                ShowFolderDialog(u"Folder", u"", Folder);
+            },
+            [](TCustomForm* F) -> TControl* { return F; }, 284, 268 },
+        { "about",
+            [] {
+                TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+                About->Execute();
+            },
+            [](TCustomForm* F) -> TControl* { return DynamicCast<TXAboutFrm>(F)->ProductFrame(); }, 0, 80 },
+        { "about-tall",
+            [] {
+                TTallAboutText Text;
+                TOwnedPtr<TXAboutDialog> About(New<TXAboutDialog>(nullptr));
+                About->Options()->Composer = &Text;
+                About->Execute();
+            },
+            [](TCustomForm* F) -> TControl* { return DynamicCast<TXAboutFrm>(F)->ProductFrame(); }, 0, 80 },
+    };
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::to_string(Dpi) + " " + Case.Name);
+            Player.Start({ [&] {
+                TCustomForm* Form = ::Screen->ActiveForm();
+                ASSERT_NE(Form, nullptr);
+                const auto Check = [&](const char* Who) {
+                    SCOPED_TRACE(Who);
+                    TControl* Kept = Case.Kept(Form);
+                    EXPECT_GE(Kept->Width(), MulDiv(Case.MinWidth, Dpi, 96));
+                    EXPECT_GE(Kept->Height(), MulDiv(Case.MinHeight, Dpi, 96));
+                    for (Integer I = 0; I < Form->ControlCount(); ++I)
+                        if (TControl* C = Form->Controls(I); C->Visible()) {
+                            EXPECT_LE(C->Left() + C->Width(), Form->ClientWidth());
+                            EXPECT_LE(C->Top() + C->Height(), Form->ClientHeight());
+                            for (Integer J = 0; J < I; ++J)
+                                if (TControl* O = Form->Controls(J);
+                                    O->Visible() && C->Align() != alNone && O->Align() != alNone) {
+                                    const TRect A = C->BoundsRect(), B = O->BoundsRect();
+                                    EXPECT_FALSE(std::max(A.Left, B.Left) < std::min(A.Right, B.Right)
+                                        && std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom));
+                                }
+                        }
+                };
+                Check("as shown");
+                Form->SetBounds(10, 10, 100, 100);
+                Check("the program");
+                const TRect Least = Form->BoundsRect();
+                Pump();
+                SavePicture(Form->Handle(), std::string(Case.Name) + "-dialog-least-" + std::to_string(Dpi) + ".png");
+                Form->SetBounds(10, 10, 900, 700);
+                TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, Form->Handle());
+                Placed.Bounds = { 10, 10, 110, 110 }; // what the program asked
+                PostInput(Placed);
+                Pump();
+                Check("the screen");
+                EXPECT_EQ(Form->BoundsRect(), Least);
+                EXPECT_EQ(Presenter.Bounds(Form->Handle()),
+                    (RECT { Least.Left, Least.Top, Least.Right, Least.Bottom }));
+                Form->SetModalResult(mrCancel);
+            } });
+            Case.Run();
+        }
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
     }
 }
 
