@@ -158,9 +158,6 @@ void TXAboutFrm::ReadOptions(TXAboutDialogOptions* Options)
     // A window that did not take the client height is corrected outside.
     if (ClientHeight() != Wanted)
         SetHeight(Height() + Wanted - ClientHeight());
-    // A form that grew to the taller frame while aligning it has not placed
-    // the button row at its new bottom yet.
-    Realign();
     FUpdatesBtn->SetVisible(Options && Options->ShowUpdates);
 }
 

@@ -152,9 +152,20 @@ void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
     inherited::AlignControls(AControl, Rect);
     // A control aligned just now may need more room than the form has.
     TLifeWatch Watch(FLife);
+    const Integer Width = FWidth, Height = FHeight;
     SetBounds(FLeft, FTop, FWidth, FHeight);
-    if (!Watch.Freed())
-        ApplyMinTrackSize();
+    if (Watch.Freed())
+        return;
+    // Grown to it: the resize's own alignment was passed over while this
+    // one ran, so the controls go to the new edges now (once: the form
+    // holds what they need already).
+    if (FWidth != Width || FHeight != Height) {
+        TRect Client = ClientRect();
+        inherited::AlignControls(AControl, Client);
+        if (Watch.Freed())
+            return;
+    }
+    ApplyMinTrackSize();
 }
 
 void TCustomForm::ConstraintsChanged()
