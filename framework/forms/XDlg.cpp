@@ -118,6 +118,11 @@ void TXCustomWinDialog::FreeForm()
     if (!Form)
         return;
     Form->RemoveFreeNotification(this);
+    // The form goes at the loop's next turn; a move the window manager
+    // reports meanwhile must not reach a dialog freed already.
+    if (auto* Skinned = DynamicCast<TXForm>(Form))
+        Skinned->OnMove = nullptr;
+    Form->SetOwningDialog(nullptr);
     XGuarded(xecUnspecified, false, [&] { Form->Release(); });
 }
 

@@ -185,3 +185,23 @@ TEST_F(Dialogs, ACancelDialogClosesWithTwoWhenCanceled)
     EXPECT_EQ(Canceled, 1);
     Cancel->Free();
 }
+
+TEST_F(Dialogs, AFormLeftToTheLoopMovesWithoutItsFreedDialog)
+{
+    // A freed dialog's form goes at the loop's next turn; a move the window
+    // manager reports before that reaches nobody.
+    Make(false);
+    Integer Moves = 0;
+    Dialog->OnMove = [&](TObject*) { ++Moves; };
+    TXWinForm* Form = Dialog->Form();
+    ASSERT_NE(Form, nullptr);
+    Form->Show();
+    Form->SetBounds(10, 10, 220, 160);
+    Application->ProcessMessages();
+    ASSERT_GT(Moves, 0);
+    const Integer Before = Moves;
+    FreeAndNil(Dialog);
+    Form->SetBounds(40, 40, 220, 160);
+    EXPECT_EQ(Moves, Before);
+    Application->ProcessMessages();
+}
