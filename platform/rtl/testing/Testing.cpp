@@ -382,6 +382,10 @@ TChildProcess::TChildProcess(const std::vector<std::string>& Argv)
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_adddup2(&Actions, In[0], 0);
     posix_spawn_file_actions_adddup2(&Actions, Out[1], 1);
+    // Not the test's error output: a child left behind by a test that died
+    // (a window manager, say) would hold the test runner's pipe open, and
+    // the runner would wait for it until its time-out.
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> Args;
     for (const std::string& A : Argv)
         Args.push_back(const_cast<char*>(A.c_str()));

@@ -88,7 +88,8 @@ std::string FindTool(const std::string& Name);
 bool HaveTool(const std::string& Name);
 
 // A program running beside the test, its standard input and output joined
-// to the test by pipes. Killed (SIGKILL) and reaped when this goes.
+// to the test by pipes, its error output going nowhere. Killed (SIGKILL)
+// and reaped when this goes.
 class TChildProcess {
 public:
     explicit TChildProcess(const std::vector<std::string>& Argv);
