@@ -1,38 +1,20 @@
 #include "lumeno/XFoto.CalendarImages.h"
-#include "rtl/Streams.h"
+#include "lumeno/XFoto.BuiltInPictures.h"
 #include "CalendarPictures.inc"
-
-namespace {
-
-template<class TRow, size_t N>
-void AddPngs(TXImageCollection* Images, const TRow (&Table)[N])
-{
-    for (const TRow& Row : Table) {
-        TOwnedPtr<TBytesStream> Png(New<TBytesStream>(std::vector<Byte>(Row.Png, Row.Png + Row.Size)));
-        TXImageItem* Item = Images->Add();
-        Item->SetName(Row.Name);
-        Item->ImageData()->LoadFromStream(u"TPngImage", Png.get());
-    }
-}
-
-}
 
 void LoadCalendarImages(TXImagesBox* Box)
 {
     Box->Images()->Clear();
-    AddPngs(Box->Images(), CalendarPictureTable);
+    AddBuiltInPngs(Box->Images(), CalendarPictureTable);
 }
 
 std::vector<String> FavIconNames()
 {
-    std::vector<String> Names;
-    for (const TFavIconPicture& P : FavIconPictureTable)
-        Names.emplace_back(P.Name);
-    return Names;
+    return BuiltInPictureNames(FavIconPictureTable);
 }
 
 void LoadFavIcons(TXImageGroupObject* Group)
 {
     Group->Groups()->Clear();
-    AddPngs(Group->Groups()->Add()->Images(), FavIconPictureTable);
+    AddBuiltInPngs(Group->Groups()->Add()->Images(), FavIconPictureTable);
 }

@@ -1,22 +1,14 @@
 #include "lumeno/XFoto.ControlImages.h"
-#include "rtl/Streams.h"
+#include "lumeno/XFoto.BuiltInPictures.h"
 #include "ControlPictures.inc"
 
 std::vector<String> ControlImageNames()
 {
-    std::vector<String> Names;
-    for (const TControlPicture& P : ControlPictureTable)
-        Names.emplace_back(P.Name);
-    return Names;
+    return BuiltInPictureNames(ControlPictureTable);
 }
 
 void LoadControlImages(TXImagesBox* Box)
 {
     Box->Images()->Clear();
-    for (const TControlPicture& P : ControlPictureTable) {
-        TOwnedPtr<TBytesStream> Png(New<TBytesStream>(std::vector<Byte>(P.Png, P.Png + P.Size)));
-        TXImageItem* Item = Box->Images()->Add();
-        Item->SetName(P.Name);
-        Item->ImageData()->LoadFromStream(u"TPngImage", Png.get());
-    }
+    AddBuiltInPngs(Box->Images(), ControlPictureTable);
 }

@@ -187,7 +187,7 @@ TEST_F(WizardWindow, TheWindowKeepsItsMinimumSize)
     } Cases[] = {
         { "the program", [](TXKXRFrm* W) { W->SetBounds(10, 10, 100, 100); } },
         { "the screen",
-            [this](TXKXRFrm* W) {
+            [](TXKXRFrm* W) {
                 TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, W->Handle());
                 Placed.Bounds = { 10, 10, 60, 60 };
                 PostInput(Placed);
