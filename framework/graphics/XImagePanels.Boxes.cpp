@@ -21,14 +21,6 @@ void TXICustomPanelsBox::Resize()
     inherited::Resize();
 }
 
-void TXICustomPanelsBox::CreateWnd()
-{
-    inherited::CreateWnd();
-    // Without a window the client area was the whole box; the window's
-    // border and scroll bar narrow it, and no resize says so.
-    Layout();
-}
-
 void TXICustomPanelsBox::Layout()
 {
     if (FLayingOut || ComponentState().Contains(csDestroying) || ComponentState().Contains(csLoading))

@@ -409,7 +409,8 @@ private:
 // ---- boxes ----
 
 // A scroll box that holds image panel groups and lays them out again when
-// it is loaded or resized, and when its window is made.
+// it is loaded or resized (a frame that changes with the window, its edge
+// or a scroll bar, resizes it too).
 class TXICustomPanelsBox : public TXScrollBox {
     X_CLASS(TXICustomPanelsBox, TXScrollBox)
 public:
@@ -418,7 +419,6 @@ public:
 
 protected:
     void Resize() override;
-    void CreateWnd() override;
 
 private:
     // A layout changes the scroll bars, which resize the client area.

@@ -151,15 +151,18 @@ void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
 {
     inherited::AlignControls(AControl, Rect);
     // A control aligned just now may need more room than the form has.
+    // Only then are the bounds set again: a form the window manager sized
+    // (maximised, say) would otherwise ask for its last own size back while
+    // the screen's answer is on its way, and end the maximised state.
     TLifeWatch Watch(FLife);
-    const Integer Width = FWidth, Height = FHeight;
-    SetBounds(FLeft, FTop, FWidth, FHeight);
-    if (Watch.Freed())
-        return;
-    // Grown to it: the resize's own alignment was passed over while this
-    // one ran, so the controls go to the new edges now (once: the form
-    // holds what they need already).
-    if (FWidth != Width || FHeight != Height) {
+    const TPoint Need = ConstrainedMinimum(this);
+    if (FWidth < Need.X || FHeight < Need.Y) {
+        SetBounds(FLeft, FTop, std::max(FWidth, Need.X), std::max(FHeight, Need.Y));
+        if (Watch.Freed())
+            return;
+        // Grown to it: the resize's own alignment was passed over while this
+        // one ran, so the controls go to the new edges now (once: the form
+        // holds what they need already).
         TRect Client = ClientRect();
         inherited::AlignControls(AControl, Client);
         if (Watch.Freed())
