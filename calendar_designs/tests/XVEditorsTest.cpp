@@ -5,7 +5,9 @@
 // ends the job with the warning), windows freed by their own handlers, and
 // the gallery at 96 and 144 dpi.
 #include "DesignCalendarFixture.h"
+#include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
+#include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
 #include "graphics/XExtCtrls.FlowPanel.h"
 #include "graphics/XSpark.VCL.Fonts.h"
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace DesignTesting;
 using CalendarTesting::D;
@@ -469,6 +472,123 @@ TEST_F(CalendarEditors, EveryFormattingActionAndALoadReachTheStoredFile)
     EXPECT_NE(PandocHtml(Testing::StreamBytes(StoredNote->Description()->DataStream())).find("<strong>Buy flowers"),
         std::string::npos);
     Note->Free();
+}
+
+TEST_F(CalendarEditors, AWriteThatFailsKeepsTheWindowAndTheTextUntilItSucceeds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    Testing::TSmallFileSystem Disk(Cal.Folder / "Calendars", size_t(4) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+    ::LoadEnglishWords();
+    struct TCause {
+        const char* Name;
+        std::function<bool()> Start;
+        std::function<void()> End;
+        const char16_t* Reason;
+    };
+    const TCause Causes[] = {
+        { "read-only", [&] { return Disk.SetReadOnly(true); }, [&] { Disk.SetReadOnly(false); },
+            u"Read-only file system" },
+        { "full", [&] { return Disk.Fill(); }, [&] { Disk.Drain(); }, u"No space left on device" },
+    };
+    // Each window: opened, edited with Text, and what its object's file
+    // holds afterwards.
+    struct TWindow {
+        const char* Name;
+        std::function<TXCustomVCalendarsDialog*()> Open;
+        std::function<void(TXCustomVCalendarsDialog*, const std::string&)> Edit;
+        std::function<String()> Stored;
+    };
+    TXVQuickNoteObject* Note = Cal.Calendars->QNotesTab()->DefaultQuickNote();
+    const String JournalFile = JournalFileName(Cal.Calendars->JournalsTab()->GetFolderPath(), D(2024, 3, 21));
+    TXVHolidayObject* Market = nullptr;
+    for (TXCustomVDataObject* O : *Cal.Calendars->HolidaysTab()->Items())
+        if (auto* H = DynamicCast<TXVHolidayObject>(O); H->Summary() == u"Market")
+            Market = H;
+    ASSERT_NE(Market, nullptr);
+    const String HolidayFile = Market->FileName();
+    const TWindow Windows[] = {
+        { "quick note",
+            [&]() -> TXCustomVCalendarsDialog* {
+                auto* Dialog = New<TXVQuickNoteDialog>(Form);
+                Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+                EXPECT_TRUE(Dialog->ShowForm());
+                Pump();
+                return Dialog;
+            },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                Type(DynamicCast<TXVQNoteEditorFre>(Dialog->ContentFrame())->Edit(), Text);
+            },
+            [&] {
+                TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
+                return Stored->LoadFile(Note->FileName()) ? Stored->DescriptionTitle() : String();
+            } },
+        { "journal", [&]() -> TXCustomVCalendarsDialog* { return OpenJournal(D(2024, 3, 21)); },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                Type(JournalFrame(static_cast<TXVSimpleJournalDialog*>(Dialog))->EditorFrame()->Edit(), Text);
+            },
+            [&] {
+                TOwnedPtr<TXVJournalObject> Stored(New<TXVJournalObject>());
+                return Stored->LoadFile(JournalFile) ? Stored->DescriptionTitle() : String();
+            } },
+        { "holiday",
+            [&]() -> TXCustomVCalendarsDialog* {
+                auto* Dialog = New<TXVHolidaysDialog>(Form);
+                Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+                EXPECT_TRUE(Dialog->ShowForm());
+                Pump();
+                auto* F = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame());
+                for (TTreeNode* N = F->TreeFrame()->View()->Items()->GetFirstNode(); N; N = N->GetNext())
+                    if (N->Data() == Market)
+                        F->TreeFrame()->View()->SetSelected(N);
+                Pump();
+                EXPECT_EQ(Dialog->DataGear()->CurrentEvent, Market);
+                return Dialog;
+            },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                TMemo* Memo = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame())->HolidayFrame()->SummaryFrame()->SummaryMemo();
+                Memo->SetText(S(Text) + Memo->Text());
+            },
+            [&] {
+                TOwnedPtr<TXVHolidayObject> Stored(New<TXVHolidayObject>());
+                return Stored->LoadFile(HolidayFile) ? Stored->Summary() : String();
+            } },
+    };
+    for (const TCause& Cause : Causes)
+        for (const TWindow& Window : Windows) {
+            SCOPED_TRACE(std::string(Window.Name) + ", " + Cause.Name);
+            const std::string Word = std::string(Cause.Name) == "full" ? "FULL " : "RO ";
+            TXCustomVCalendarsDialog* Dialog = Window.Open();
+            Window.Edit(Dialog, Word);
+            const String Before = Window.Stored();
+            ASSERT_TRUE(Cause.Start());
+            TBoxes::Shown.clear();
+            // Closed by its button, then by the window manager: each time
+            // the reason, the window stays, nothing is written.
+            EXPECT_FALSE(Dialog->CloseDialog(1));
+            PostInput(TInputEvent::WindowEvent(TInputEvent::Close, Dialog->Form()->Handle()));
+            Pump();
+            Clock.Advance(100);
+            Pump();
+            ASSERT_EQ(TBoxes::Shown.size(), 2u);
+            for (const auto& [Text, Icon] : TBoxes::Shown) {
+                EXPECT_NE(Text.find(u"error 45"), String::npos) << Testing::U8(Text);
+                EXPECT_NE(Text.find(Cause.Reason), String::npos) << Testing::U8(Text);
+                EXPECT_EQ(Icon, IDI_HAND);
+            }
+            EXPECT_TRUE(Dialog->IsVisible());
+            EXPECT_TRUE(Dialog->DataGear()->Dirty);
+            EXPECT_EQ(Window.Stored(), Before);
+            // The cause gone, the next close writes the text.
+            Cause.End();
+            EXPECT_TRUE(Dialog->CloseDialog(1));
+            EXPECT_FALSE(Dialog->IsVisible());
+            EXPECT_EQ(TBoxes::Shown.size(), 2u);
+            EXPECT_EQ(Window.Stored().substr(0, Word.size()), S(Word));
+            Dialog->Free();
+            Pump();
+        }
 }
 
 TEST_F(CalendarEditors, AnIconGoesInWithoutTheClipboard)

@@ -101,6 +101,8 @@ constexpr TXEnglishWord Words[] = {
     { 0x87003133u, "Text files" },
     { 0x8600236Eu, "The file \"%s\" could not be loaded." },
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
+    // What the user made could not be kept (ids 0x870051xx are ours).
+    { 0x87005101u, "Your changes could not be saved (error %s): %s\n\nThe window stays open; closing it tries again." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.
