@@ -732,27 +732,29 @@ constexpr bool ThreadSanitized = false;
 }
 
 TSmallFileSystem::TSmallFileSystem(const std::filesystem::path& At, size_t Bytes)
-    : FAt(At)
+    : FAt(At.lexically_normal())
     , FBytes(Bytes)
 {
     namespace fs = std::filesystem;
+    if (!FAt.has_filename())
+        FAt = FAt.parent_path();
     if (::geteuid() != 0)
         return;
     std::error_code Ec;
-    fs::create_directories(At, Ec);
+    fs::create_directories(FAt, Ec);
     // What the folder holds goes aside and comes back onto the new disk.
-    const fs::path Aside = At.string() + ".aside";
+    const fs::path Aside = FAt.string() + ".aside";
     fs::remove_all(Aside, Ec);
-    fs::copy(At, Aside, fs::copy_options::recursive, Ec);
+    fs::copy(FAt, Aside, fs::copy_options::recursive, Ec);
     if (Ec)
         return;
     const std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
-    if (::mount("tmpfs", At.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()) != 0) {
+    if (::mount("tmpfs", FAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()) != 0) {
         fs::remove_all(Aside, Ec);
         return;
     }
     FMounted = true;
-    fs::copy(Aside, At, fs::copy_options::recursive, Ec);
+    fs::copy(Aside, FAt, fs::copy_options::recursive, Ec);
     fs::remove_all(Aside, Ec);
 }
 
