@@ -10,6 +10,7 @@
 #include "win/RawVolume.h"
 #include <filesystem>
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -165,8 +166,18 @@ String OperationFailureText(Integer Code, Integer SubCode, const String& Node)
         }
         return xStr::FormatSafe(LgWord(wCardNotReadable), { Node, Group });
     }
-    if (Code == 45)
-        return LgWord(wTargetNotWritten);
+    if (Code == 45) {
+        // The system's reason decides what the user is told to do.
+        switch (SubCode) {
+        case EROFS: return LgWord(wTargetReadOnly);
+        case EACCES:
+        case EPERM: return LgWord(wTargetNotPermitted);
+        case 0:
+        case ENOSPC:
+        case EDQUOT: return LgWord(wTargetNotWritten);
+        default: return xStr::FormatSafe(LgWord(wTargetWriteFailed), { UTF8ToString(std::strerror(SubCode)) });
+        }
+    }
     return LgWord(wCardDisconnected);
 }
 
