@@ -10,6 +10,7 @@
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
+#include "sorvane/XDR.Dlgs.Finish.h"
 #include "sorvane/XDR.Dlgs.Images.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
@@ -441,9 +442,14 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
         // page whether the restore was.
         if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
             EXPECT_EQ(Window()->TopPanel()->PageCaption(), Row.Code == 0 ? u"Found Files" : u"The search was stopped");
-        if (Row.After == wpFinish)
+        if (Row.After == wpFinish) {
             EXPECT_EQ(Window()->TopPanel()->PageCaption(),
                 Row.Code == 0 ? u"The files were restored!" : u"Restoring was stopped!");
+            // The picture of photos that are back only after a whole restore.
+            auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+            ASSERT_TRUE(Finish);
+            EXPECT_EQ(Finish->ComposablePanel()->Visible(), Row.Code == 0);
+        }
         Engine.reset();
     }
     // A copy moves on whatever its end, and the header says how it ended.
@@ -799,4 +805,35 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
         auto Paint = std::lower_bound(Watch.Paints.begin(), Watch.Paints.end(), Answered);
         EXPECT_TRUE(Paint != Watch.Paints.end() && *Paint - Answered <= Part) << "answered at " << Answered;
     }
+}
+
+// A device chosen as the card image is refused with the reason; the copy
+// of a card proposes a name beside the image opened last that nothing has.
+TEST_F(WizardFlow, ADeviceIsNoCardImageAndACopyNeverProposesAnExistingFile)
+{
+    Build<TWizardFlowEngine>();
+    Advanced(true);
+    Next();
+    ChooseAction(2);
+    ChooseFile("/dev/zero");
+    Asked.clear();
+    Next();
+    EXPECT_EQ(Page(), wpAction);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].Text.find("/dev/zero is not a card image file"), std::string::npos) << Asked[0].Text;
+
+    const auto Last = Temp.Path() / "card.bin";
+    std::ofstream(Last) << "opened last";
+    std::ofstream(Temp.Path() / "card (2).bin") << "another";
+    Data()->ImageFileName = UTF8ToString(Last.string());
+    std::string Proposed;
+    TCommonChooser::OnFallbackShow() = [&Proposed](TForm& Form, TEdit& Edit) {
+        Proposed = StringToUTF8(Edit.Text());
+        Form.SetModalResult(mrCancel);
+    };
+    ChooseAction(1);
+    Next();
+    EXPECT_EQ(Page(), wpAction);
+    EXPECT_TRUE(Proposed.ends_with("card (3).bin")) << Proposed;
+    EXPECT_EQ(ReadFileBytes(Last).size(), std::string("opened last").size());
 }
