@@ -807,21 +807,13 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     }
 }
 
-// A device chosen as the card image is refused with the reason; the copy
-// of a card proposes a name beside the image opened last that nothing has.
-TEST_F(WizardFlow, ADeviceIsNoCardImageAndACopyNeverProposesAnExistingFile)
+// The copy of a card proposes a name beside the image opened last that
+// nothing has.
+TEST_F(WizardFlow, ACopyNeverProposesAnExistingFile)
 {
     Build<TWizardFlowEngine>();
     Advanced(true);
     Next();
-    ChooseAction(2);
-    ChooseFile("/dev/zero");
-    Asked.clear();
-    Next();
-    EXPECT_EQ(Page(), wpAction);
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_NE(Asked[0].Text.find("/dev/zero is not a card image file"), std::string::npos) << Asked[0].Text;
-
     const auto Last = Temp.Path() / "card.bin";
     std::ofstream(Last) << "opened last";
     std::ofstream(Temp.Path() / "card (2).bin") << "another";

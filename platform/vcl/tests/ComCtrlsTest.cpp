@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "rtl/StrUtils.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "win/Metrics.h"
