@@ -18,6 +18,7 @@
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "win/Painting.h"
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -721,11 +722,18 @@ struct TBurstWatch : TObject {
     bool ProbeWaits = false;
     Integer ProbedAt = 0;
     std::vector<std::pair<Integer, Integer>> Answers; // posted at, answered at
-    std::vector<Integer> Paints;
+    // Deliveries at which a part began while the window waited for paint.
+    std::vector<Integer> Unpainted;
+    bool Invalidated = false;
     TWinControl* Shown = nullptr;
 
     void Added(IXNotification*)
     {
+        // The first delivery after an answer begins a new part: the window
+        // painted what the answer invalidated before it.
+        if (Invalidated && GetUpdateRect(Shown->Handle(), nullptr, false))
+            Unpainted.push_back(Delivered);
+        Invalidated = false;
         ++Delivered;
         if (ProbeWaits)
             return;
@@ -737,6 +745,7 @@ struct TBurstWatch : TObject {
         ProbeWaits = false;
         Answers.emplace_back(ProbedAt, Delivered);
         Shown->Invalidate();
+        Invalidated = true;
     }
 };
 
@@ -766,6 +775,11 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     const Bytes BigBytes = ReadFileBytes(Big.Path());
     TOwnedPtr<TFakeDevice> BigDevice(New<TFakeDevice>(RawBytes(BigBytes.begin(), BigBytes.end())));
     TFakeDeviceRegistration BigRegistered(u"/dev/fakebig", BigDevice.get());
+    // The engine closes the card before the card goes.
+    struct TEngineFirst {
+        TOwnedPtr<TXKXREngine>* Owned;
+        ~TEngineFirst() { Owned->reset(); }
+    } EngineFirst { &Engine };
 
     Build();
     TBurstWatch Watch;
@@ -782,8 +796,6 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     MSG Msg;
     while (Page() != wpImages) {
         GetMessage(&Msg, nullptr, 0, 0);
-        if (Msg.message == WM_PAINT)
-            Watch.Paints.push_back(Watch.Delivered);
         DispatchMessage(&Msg);
         CheckSynchronize();
     }
@@ -797,14 +809,12 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     ASSERT_TRUE(Images);
     EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Watch.Delivered);
     // Every probe was answered within a part, and the window painted
-    // within the part after the answer.
+    // between that part and the next.
     const Integer Part = TXCustomEngine::PartLimit;
     ASSERT_GE(Integer(Watch.Answers.size()), Watch.Delivered / Part);
-    for (const auto& [Posted, Answered] : Watch.Answers) {
+    for (const auto& [Posted, Answered] : Watch.Answers)
         EXPECT_LE(Answered - Posted, Part);
-        auto Paint = std::lower_bound(Watch.Paints.begin(), Watch.Paints.end(), Answered);
-        EXPECT_TRUE(Paint != Watch.Paints.end() && *Paint - Answered <= Part) << "answered at " << Answered;
-    }
+    EXPECT_TRUE(Watch.Unpainted.empty()) << Watch.Unpainted.size() << " parts began before a paint";
 }
 
 // The copy of a card proposes a name beside the image opened last that
