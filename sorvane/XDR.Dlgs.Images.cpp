@@ -153,6 +153,15 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FFilesPanel = NewPanel(this, FFoundGroupBox, u"FilesPanel", alNone);
     FFilesPanel->SetBounds(12, 50, 584, 272);
     FFilesPanel->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    // Kept 12 pixels (scaled) inside the box's right and bottom edges
+    // whatever sizes the box went through: maximised, the anchors alone
+    // left the panel wider than the box and the preview cut.
+    FFoundGroupBox->OnResize = [this](TObject*) {
+        const Integer Margin = MulDiv(12, Screen->PixelsPerInch(), 96);
+        FFilesPanel->SetBounds(FFilesPanel->Left(), FFilesPanel->Top(),
+            std::max(FFoundGroupBox->ClientWidth() - FFilesPanel->Left() - Margin, 0),
+            std::max(FFoundGroupBox->ClientHeight() - FFilesPanel->Top() - Margin, 0));
+    };
     FFilesPanel->OnResize = [this](TObject* Sender) { FilesPanelResize(Sender); };
     FImagePanel = NewPanel(this, FFilesPanel, u"ImagePanel", alRight);
     FImagePanel->SetWidth(396);
@@ -165,6 +174,9 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FPanel1->SetHeight(27);
     FLabel2 = NewLabel(this, FPanel1, u"Label2", u"LIMITED SIZE QUICK PREVIEW");
     FLabel2->SetBounds(8, 6, 380, 17);
+    // The captions take their panel's width, whatever the panel's.
+    FImageTopPanel->OnResize = [this](TObject*) { FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height()); };
+    FPanel1->OnResize = [this](TObject*) { FLabel2->SetBounds(8, 6, std::max(FPanel1->Width() - 16, 0), FLabel2->Height()); };
     FPreviewImage = New<TXImage>(this);
     FPreviewImage->SetName(u"PreviewImage");
     FPreviewImage->SetAlign(alClient);
@@ -553,8 +565,12 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     const Integer Wide = MulDiv(832, Ppi, 96);
     const Integer Width = FFoundGroupBox->Width() < Wide ? FFoundGroupBox->Width() - MulDiv(208, Ppi, 96)
                                                           : MulDiv(624, Ppi, 96);
-    if (FImagePanel->Width() != Width)
-        FImagePanel->SetWidth(std::max(Width, 0));
+    if (FImagePanel->Width() != Width) {
+        // Placed whole at the right edge: widened while its parent aligns,
+        // it would keep its left edge and reach past the parent's.
+        const Integer W = std::max(Width, 0);
+        FImagePanel->SetBounds(FFilesPanel->ClientWidth() - W, 0, W, FFilesPanel->ClientHeight());
+    }
     FPreviewImage->Invalidate();
     FInLayout = false;
 }

@@ -11,6 +11,7 @@
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
 #include "sorvane/XDR.Dlgs.Finish.h"
+#include "graphics/XSpark.VCL.Images.h"
 #include "sorvane/XDR.Dlgs.Images.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
@@ -838,4 +839,53 @@ TEST_F(WizardFlow, ACopyNeverProposesAnExistingFile)
     EXPECT_EQ(Page(), wpAction);
     EXPECT_TRUE(Proposed.ends_with("card (3).bin")) << Proposed;
     EXPECT_EQ(ReadFileBytes(Last).size(), std::string("opened last").size());
+}
+
+// The found files with a landscape and a portrait photo in the preview,
+// maximised and at the least size: each picture whole inside its panel.
+TEST_F(WizardRun, GalleryOfThePreview)
+{
+    Testing::TFatImage Photos(Temp.Path() / "photos.bin", 16, 4096, 1);
+    Photos.MakeFolder("DCIM");
+    Photos.PutFile("DCIM/WIDE.JPG", WorkTest::MakeJpeg(Temp, 3, "640x360"));
+    Photos.PutFile("DCIM/TALL.JPG", WorkTest::MakeJpeg(Temp, 4, "300x600"));
+    const Bytes PhotoBytes = ReadFileBytes(Photos.Path());
+    TOwnedPtr<TFakeDevice> PhotoDevice(New<TFakeDevice>(RawBytes(PhotoBytes.begin(), PhotoBytes.end())));
+    TFakeDeviceRegistration PhotoRegistered(u"/dev/fakephotos", PhotoDevice.get());
+    struct TEngineFirst {
+        TOwnedPtr<TXKXREngine>* Owned;
+        ~TEngineFirst() { Owned->reset(); }
+    } EngineFirst { &Engine };
+    Build();
+    Window()->Show();
+    ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
+    Next();
+    Next();
+    WaitForPage(wpImages);
+    auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+    ASSERT_TRUE(Images);
+    TListItems* Items = Images->RecoveredList()->Items();
+    ASSERT_GE(Items->Count(), 2);
+    for (const char* Size : { "maximised", "640x480" }) {
+        if (std::string(Size) != "maximised") {
+            Window()->SetWindowState(wsNormal);
+            Window()->SetBounds(0, 0, 624, 448);
+        }
+        Pump();
+        for (Integer I = 0; I < Items->Count(); ++I) {
+            Items->Item(I)->SetSelected(true);
+            Pump();
+            const TRect Panel = Images->ImagePanel()->BoundsRect();
+            const TRect Preview = Images->PreviewImage()->BoundsRect();
+            EXPECT_LE(Preview.Right, Panel.Width()) << Size;
+            EXPECT_GT(Preview.Height(), 0) << Size;
+            EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
+            // The panel stands inside its parent, the picture inside the panel.
+            TWinControl* Files = Images->ImagePanel()->Parent();
+            EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
+            EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
+            SavePicture(Window()->Handle(), "wizard-images-preview-" + std::string(Size) + "-" +
+                    StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
+        }
+    }
 }
