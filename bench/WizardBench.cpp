@@ -174,7 +174,7 @@ void TskRecover(benchmark::State& State)
 
 constexpr int ManyFolders = 30, ManyEach = 1000;
 std::filesystem::path ManyPath;
-double ManyScan = 0, ManyListed = 0, ManyFls = 0, LongestPaintGap = 0, LongestProbe = 0;
+double ManyScan = 0, ManyListed = 0, BestFls = 0, LongestPaintGap = 0, LongestProbe = 0;
 Integer ManyFound = 0, ManyItems = 0;
 
 void MakeManyCard()
@@ -312,7 +312,7 @@ void ManyFls(benchmark::State& State)
     for (auto _ : State) {
         const auto Start = std::chrono::steady_clock::now();
         Testing::RunTool({ "fls", "-r", ManyPath.string() });
-        KeepBest(ManyFls, Since(Start));
+        KeepBest(BestFls, Since(Start));
     }
 }
 
@@ -354,7 +354,7 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &Usage);
     std::printf("30,000 files: scan %.0f ms (%d found), listed %.0f ms (%d items, %.2f x the scan), fls -r %.0f ms\n",
         ManyScan * 1e3, int(ManyFound), ManyListed * 1e3, int(ManyItems), ManyScan > 0 ? ManyListed / ManyScan : 0,
-        ManyFls * 1e3);
+        BestFls * 1e3);
     std::printf("longest gap between paints %.0f ms, longest probe wait %.0f ms, peak RSS %.0f MB\n",
         LongestPaintGap * 1e3, LongestProbe * 1e3, double(Usage.ru_maxrss) / 1024);
     benchmark::Shutdown();
