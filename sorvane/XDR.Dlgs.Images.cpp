@@ -16,6 +16,7 @@
 #include "sorvane/XDR.View.VCL.h"
 #include "sorvane/XDR.View.h"
 #include "sorvane/XDR.Work.P.h"
+#include "vcl/ControlsDetail.h"
 #include "vcl/Themes.h"
 #include <ctime>
 
@@ -355,6 +356,7 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FLargeImages->SetCacheLimit(0);
     FillImageList(FLargeImages, Gear ? Gear->LargeExtImages() : nullptr, Thumb, Thumb, ListColor);
     FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
+    FitCreatedColumn();
     // A cell holds the thumbnail and two lines of its name.
     const Integer Line = FRecoveredList->Canvas()->TextHeight(u"Wg");
     FRecoveredList->Perform(LVM_SETICONSPACING, 0,
@@ -481,6 +483,8 @@ void TXDRImagesFrm::ShowThnClick(TObject* Sender)
     if (auto* Button = dynamic_cast<TXRadioButton*>(Sender); Button && !Button->Checked())
         return;
     const bool Icons = FShowThnBtn->Checked();
+    if (!Icons)
+        FitCreatedColumn();
     FRecoveredList->Items()->BeginUpdate();
     FRecoveredList->SetViewStyle(Icons ? vsIcon : vsReport);
     for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I) {
@@ -490,6 +494,20 @@ void TXDRImagesFrm::ShowThnClick(TObject* Sender)
             Item->SetImageIndex(Icons ? Found->second.first : Found->second.second);
     }
     FRecoveredList->Items()->EndUpdate();
+}
+
+void TXDRImagesFrm::FitCreatedColumn()
+{
+    // The date and time as the locale writes them, whole, in the list's
+    // font as it is when the details show.
+    if (FRecoveredList->Columns()->Count() < 5)
+        return;
+    TListColumn* Created = FRecoveredList->Columns()->Items(4);
+    const Integer Needed =
+        MeasureText(FRecoveredList->Font(), DateTimeText(EncodeDateTime(2028, 12, 28, 23, 58, 58, 0))).cx
+        + MulDiv(16, Screen->PixelsPerInch(), 96);
+    if (Created->Width() < Needed)
+        Created->SetWidth(Needed);
 }
 
 void TXDRImagesFrm::SortComboBoxChange(TObject* Sender)

@@ -19,6 +19,7 @@
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "vcl/ControlsDetail.h"
 #include "win/Painting.h"
 #include <cstring>
 #include <deque>
@@ -887,5 +888,17 @@ TEST_F(WizardRun, GalleryOfThePreview)
             SavePicture(Window()->Handle(), "wizard-images-preview-" + std::string(Size) + "-" +
                     StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
         }
+        // The details: the creation date shows whole in its column.
+        Images->ShowDetailsBtn()->SetChecked(true);
+        Images->ShowThnClick(Images->ShowDetailsBtn());
+        Pump();
+        TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
+        for (Integer I = 0; I < Items->Count(); ++I)
+            EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
+                Created->Width())
+                << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
+        SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + ".png");
+        Images->ShowThnBtn()->SetChecked(true);
+        Images->ShowThnClick(Images->ShowThnBtn());
     }
 }
