@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     if (BestTsk > 0 && BestOurs > 0)
         std::printf("%-32s %9.1f ms  %d files  tsk_recover / ours %.2f\n", "tsk_recover -e", BestTsk * 1e3,
             int(TskFiles), BestTsk / BestOurs);
-    struct rusage Usage {};
+    struct rusage Usage { };
     getrusage(RUSAGE_SELF, &Usage);
     std::printf("30,000 files: scan %.0f ms (%d found), listed %.0f ms (%d items, %.2f x the scan), fls -r %.0f ms\n",
         ManyScan * 1e3, int(ManyFound), ManyListed * 1e3, int(ManyItems), ManyScan > 0 ? ManyListed / ManyScan : 0,

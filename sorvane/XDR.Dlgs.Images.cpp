@@ -176,8 +176,12 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FLabel2 = NewLabel(this, FPanel1, u"Label2", u"LIMITED SIZE QUICK PREVIEW");
     FLabel2->SetBounds(8, 6, 380, 17);
     // The captions take their panel's width, whatever the panel's.
-    FImageTopPanel->OnResize = [this](TObject*) { FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height()); };
-    FPanel1->OnResize = [this](TObject*) { FLabel2->SetBounds(8, 6, std::max(FPanel1->Width() - 16, 0), FLabel2->Height()); };
+    FImageTopPanel->OnResize = [this](TObject*) {
+        FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height());
+    };
+    FPanel1->OnResize = [this](TObject*) {
+        FLabel2->SetBounds(8, 6, std::max(FPanel1->Width() - 16, 0), FLabel2->Height());
+    };
     FPreviewImage = New<TXImage>(this);
     FPreviewImage->SetName(u"PreviewImage");
     FPreviewImage->SetAlign(alClient);
@@ -427,7 +431,11 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     // The item is laid out once, whole, in its group.
     struct TUpdate {
         TListItems* Items;
-        explicit TUpdate(TListItems* I) : Items(I) { Items->BeginUpdate(); }
+        explicit TUpdate(TListItems* I)
+            : Items(I)
+        {
+            Items->BeginUpdate();
+        }
         ~TUpdate() { Items->EndUpdate(); }
     } Update(FRecoveredList->Items());
     TListItem* Item = Update.Items->Add();
@@ -504,8 +512,8 @@ void TXDRImagesFrm::FitCreatedColumn()
         return;
     TListColumn* Created = FRecoveredList->Columns()->Items(4);
     const Integer Needed =
-        MeasureText(FRecoveredList->Font(), DateTimeText(EncodeDateTime(2028, 12, 28, 23, 58, 58, 0))).cx
-        + MulDiv(16, Screen->PixelsPerInch(), 96);
+        MeasureText(FRecoveredList->Font(), DateTimeText(EncodeDateTime(2028, 12, 28, 23, 58, 58, 0))).cx +
+        MulDiv(16, Screen->PixelsPerInch(), 96);
     if (Created->Width() < Needed)
         Created->SetWidth(Needed);
 }

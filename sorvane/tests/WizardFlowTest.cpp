@@ -790,7 +790,8 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
         if (M.Msg == WM_APP + 77)
             Watch.Answered();
     });
-    Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
+    Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(),
+        TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
     Window()->Show();
     ChooseDisk(u"/dev/fakebig", Int64(BigBytes.size()));
     Next(); // FileTypes
@@ -885,7 +886,8 @@ TEST_F(WizardRun, GalleryOfThePreview)
             TWinControl* Files = Images->ImagePanel()->Parent();
             EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
             EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
-            SavePicture(Window()->Handle(), "wizard-images-preview-" + std::string(Size) + "-" +
+            SavePicture(Window()->Handle(),
+                "wizard-images-preview-" + std::string(Size) + "-" +
                     StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
         }
         // The details: the creation date shows whole in its column.
