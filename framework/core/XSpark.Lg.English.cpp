@@ -129,6 +129,7 @@ constexpr TXEnglishWord Words[] = {
         "folder." },
     { 0x8600F105u, "The recovered files could not be written to the chosen folder (%s)." },
     { 0x8600F106u, "%s is not a card image file: it is a device, a folder or a pipe. Please choose an image file." },
+    { 0x8600F107u, "Files written: %s. Files that could not be written: %s." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

@@ -600,6 +600,14 @@ TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
         EXPECT_EQ(Data()->RestoreResult.Code, 0);
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
         ExpectRestored();
+        // The finish page counts what was written.
+        Integer Written = 0;
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Temp.Path() / "out"))
+            Written += Entry.is_regular_file() ? 1 : 0;
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        EXPECT_EQ(StringToUTF8(Finish->CountLabel()->Caption()),
+            "Files written: " + std::to_string(Written) + ". Files that could not be written: 0.");
         Engine.reset();
     }
 }
