@@ -441,6 +441,9 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
             const std::string Expected = *Row.Message ? Row.Message : Disconnected;
             EXPECT_NE(Asked[0].Text.find(Expected), std::string::npos) << Asked[0].Text;
         }
+        // The found files show as large as while the scan ran.
+        if (Row.After == wpImages)
+            EXPECT_EQ(Window()->WindowState(), wsMaximized);
         // The found-file page says whether the scan was stopped; the finish
         // page whether the restore was.
         if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
