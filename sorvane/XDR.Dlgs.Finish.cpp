@@ -6,7 +6,10 @@
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
+#include "core/XCore.Strings.h"
 #include "sorvane/XDR.Engine.h"
+#include "sorvane/XDR.Gears.Work.h"
+#include "sorvane/XDR.View.h"
 
 X_REGISTER_CLASS(TXDRFinishFrm)
 
@@ -34,6 +37,11 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FFolderLink->SetEllipsisPosition(epPathEllipsis);
     FFolderLink->SetParent(FGroupBox2);
     FFolderLink->OnClick = [this](TObject* Sender) { OpenFolderBtnClick(Sender); };
+    FCountLabel = New<TXLabel>(this);
+    FCountLabel->SetName(u"CountLabel");
+    FCountLabel->SetCaption(String());
+    FCountLabel->SetBounds(60, 56, 415, 17);
+    FCountLabel->SetParent(FGroupBox2);
     FOpenFolderBtn = New<TXButton>(this);
     FOpenFolderBtn->SetName(u"OpenFolderBtn");
     FOpenFolderBtn->SetCaption(u"Open Folder");
@@ -100,6 +108,11 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
         // ran to its end shows it.
         TXDREngine* E = Engine();
         FComposablePanel->SetVisible(!E || !E->DataGear || E->DataGear->RestoreResult.Code == 0);
+        auto* Worker = E ? DynamicCast<TXDRWorkerGear>(E->WorkerGear.get()) : nullptr;
+        const TXDRRestoreCounts Counts =
+            Worker && Worker->Data() ? Worker->Data()->RestoreCounts : TXDRRestoreCounts {};
+        FCountLabel->SetCaption(
+            xStr::FormatSafe(LgWord(wFilesWrittenFailed), { IntToStr(Counts.Written), IntToStr(Counts.Failed) }));
     }
 }
 
