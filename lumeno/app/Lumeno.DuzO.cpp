@@ -43,6 +43,16 @@ void Bind(E& Event, TDuzO* Self, const Char* Name)
 
 }
 
+namespace {
+
+// The current language carries a licence text.
+bool HaveLicenseText()
+{
+    return Lg() && Lg()->Streams()->IndexOfName(u"license") >= 0 && Lg()->GetStream(u"license")->Size() > 0;
+}
+
+}
+
 void TXLumenoAboutComposer::Compose(IXComposer* Composer)
 {
     const String Version = QVApp() ? QVApp()->GetVersionText() : String();
@@ -53,8 +63,11 @@ void TXLumenoAboutComposer::Compose(IXComposer* Composer)
     Composer->Add(Factory<TXComposableLabel>(LgWord(wMakerLine)).Get())->NewLine()->NewLineTiny();
     Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wMakerPage), String(MakerPageURL), 0).Get());
     Composer->NewLine()->NewLineTiny();
-    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
-    Composer->NewLine()->NewLineSmall();
+    // A language without the licence text offers no window to show it in.
+    if (HaveLicenseText()) {
+        Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
+        Composer->NewLine()->NewLineSmall();
+    }
     Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCredits), SharedFonts(1)).Get())->NewLine()->NewLineTiny();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCreditsLine)).Get());
@@ -132,9 +145,12 @@ void TDuzO::ActionNotified(IXNotification* Notification)
         return;
     if (Action->ActionID == xaCheckUpdates)
         CheckForUpdates();
-    else if (Action->ActionID == xaShowLicense)
-        FLicenseDlg->Execute();
-    else if (Action->ActionID == xaShowAbout)
+    else if (Action->ActionID == xaShowLicense) {
+        if (HaveLicenseText()) {
+            FLicenseDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"license"));
+            FLicenseDlg->Execute();
+        }
+    } else if (Action->ActionID == xaShowAbout)
         FAboutDlg->Execute();
 }
 
