@@ -24,6 +24,7 @@
 #include "online/XAdv.Content.h"
 #include "graphics/XSpark.VCL.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
@@ -704,6 +705,7 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
         ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
         SaveLumenoPicture(Bmp.get(), Name);
+        Testing::ExpectSoundLayout(Window, Name);
     };
     ::LoadEnglishWords();
     for (const Integer Resolution : { 96, 144 }) {
