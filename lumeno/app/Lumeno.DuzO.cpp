@@ -57,7 +57,9 @@ void TXLumenoAboutComposer::Compose(IXComposer* Composer)
 {
     const String Version = QVApp() ? QVApp()->GetVersionText() : String();
     Composer->BeginCompose();
-    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle), SharedFonts(4)).Get())->NewLine()->NewLineTiny();
+    // The title's larger font needs more than a line: the next line starts
+    // below it.
+    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle), SharedFonts(4)).Get())->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wVersion) + u": " + Version, SharedFonts(1)).Get());
     Composer->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wMakerLine)).Get())->NewLine()->NewLineTiny();
@@ -68,7 +70,8 @@ void TXLumenoAboutComposer::Compose(IXComposer* Composer)
         Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
         Composer->NewLine()->NewLineSmall();
     }
-    Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLineSmall();
+    // Below the divider's own line, not across it.
+    Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCredits), SharedFonts(1)).Get())->NewLine()->NewLineTiny();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCreditsLine)).Get());
     Composer->NewLineLarge()->NewLineLarge()->EndCompose();

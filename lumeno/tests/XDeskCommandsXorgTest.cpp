@@ -14,6 +14,7 @@
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
 #include "graphics/XExtCtrls.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "rtl/testing/XorgDummy.h"
 #include "vcl/tests/X11Session.h"
 #include "graphics/XSpark.VCL.Lists.h"
@@ -297,6 +298,7 @@ TEST_F(DeskCommandsOnXorg, CalendarWindowsShowTheirButtonsAtOnce)
         ASSERT_NE(Frame, nullptr);
         EXPECT_GT(Ink(Frame->NewBtn(), "gallery-holidays-window.png"), 20) << "New";
         EXPECT_GT(Ink(Frame->DeleteBtn(), "gallery-holidays-window.png"), 20) << "Delete";
+        Testing::ExpectSoundLayout(Engine->HolidayDialog()->Form(), "the holidays window");
         Engine->HolidayDialog()->CloseDialog(2);
     } });
     Engine->Command(nullptr, 0, xhtCustom, u"calendar_holiday", u"calendar_holiday", u"20240301");
@@ -307,5 +309,6 @@ TEST_F(DeskCommandsOnXorg, CalendarWindowsShowTheirButtonsAtOnce)
     auto* Journal = DynamicCast<TXVSimpleJournalFre>(Engine->JournalDialog()->ContentFrame());
     ASSERT_NE(Journal, nullptr);
     EXPECT_GT(Ink(Journal->MonthCalendar(), "gallery-journal-window.png"), 20) << "month calendar";
+    Testing::ExpectSoundLayout(Engine->JournalDialog()->Form(), "the journal window");
     Engine->JournalDialog()->CloseDialog(1);
 }

@@ -12,6 +12,7 @@
 #include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Engine.h"
 #include "lumeno/XFoto.Editions.Ini.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/tests/X11Session.h"
 #include "win/tests/ModalScript.h"
 #include <filesystem>
@@ -146,6 +147,7 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
             EXPECT_GE(Box->VertScrollBar()->IsScrollBarVisible() ? Box->VertScrollBar()->Range() : Box->ClientHeight(),
                 End);
             SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");
+            Testing::ExpectSoundLayout(Dialog->Form(), "the editions at " + std::to_string(Dpi) + " dpi");
             CheckOf(u"city")->SetChecked(Dpi == 144);
             CheckOf(u"winter")->SetChecked(false);
             Dialog->CloseDialog(1);

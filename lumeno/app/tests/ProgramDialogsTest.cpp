@@ -12,6 +12,7 @@
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "win/tests/ModalScript.h"
 
 using namespace FormsTests;
@@ -88,6 +89,7 @@ TEST_F(ProgramDialogs, TheTraysAboutShowsTheProgramsTextGallery)
                 EXPECT_EQ(std::find(Texts.begin(), Texts.end(), std::string("License")) != Texts.end(), WithLicense);
                 SavePicture(Form->Handle(),
                     std::string("lumeno-about-") + (WithLicense ? "license-" : "") + std::to_string(Dpi) + ".png");
+                Testing::ExpectSoundLayout(Form, "the about box at " + std::to_string(Dpi) + " dpi");
                 Form->CloseBtn()->Click();
             } });
             Tray->actAbout->Execute();
