@@ -257,8 +257,8 @@ TEST_F(DeskCommandsOnXorg, CalendarWindowsShowTheirButtonsAtOnce)
     Engine->HolidayDialog()->DataGear()->SetpEngine(CalendarEngine.get());
     // The dark pixels of Control's part of its window, once painted.
     auto Ink = [&](TControl* Control, const std::string& Name) {
-        HWND Wnd = Control->Parent() ? GetAncestor(DynamicCast<TWinControl>(Control->Parent())->Handle(), GA_ROOT)
-                                     : nullptr;
+        HWND Wnd =
+            Control->Parent() ? GetAncestor(DynamicCast<TWinControl>(Control->Parent())->Handle(), GA_ROOT) : nullptr;
         if (!Wnd)
             return Integer(-1);
         char Id[32];

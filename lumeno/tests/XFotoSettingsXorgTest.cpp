@@ -129,7 +129,8 @@ TEST_F(SettingsOnLargeXorg, EachDesignWindowShowsItsMonitorsWholePage)
     Player.Start({ [&] {
         HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
         HWND Design[2] = { M(0)->DesignForm()->Form()->Handle(), M(1)->DesignForm()->Form()->Handle() };
-        ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design[0]) && Viewable(Design[1]); }));
+        ASSERT_TRUE(
+            Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design[0]) && Viewable(Design[1]); }));
         for (Integer I = 0; I < 2; ++I) {
             SCOPED_TRACE(I);
             // Where the dialog lies over the window, the window shows nothing
@@ -137,8 +138,8 @@ TEST_F(SettingsOnLargeXorg, EachDesignWindowShowsItsMonitorsWholePage)
             const TRect Over = Geometry(Dialog);
             const TRect Bounds = M(I)->Bounds;
             auto Covered = [&](Integer X, Integer Y) {
-                return X + Bounds.Left >= Over.Left - 8 && X + Bounds.Left < Over.Right + 8
-                    && Y + Bounds.Top >= Over.Top - 40 && Y + Bounds.Top < Over.Bottom + 8;
+                return X + Bounds.Left >= Over.Left - 8 && X + Bounds.Left < Over.Right + 8 &&
+                    Y + Bounds.Top >= Over.Top - 40 && Y + Bounds.Top < Over.Bottom + 8;
             };
             TBitmap* Page = M(I)->DesignForm()->Preview()->PreviewBitmap();
             ASSERT_EQ(Page->Width(), M(I)->Bounds.Width());
