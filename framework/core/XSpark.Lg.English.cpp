@@ -8,9 +8,10 @@
 
 namespace {
 
-// Word 1 is the table's language id, in decimal.
+// Word 1 is the table's language id, in decimal; word 2 its ISO name.
 constexpr TXEnglishWord Words[] = {
     { 1, "9" },
+    { 2, "en" },
     // Card image copy: its log lines and the read-error dialog.
     { 2181097166u, "Copying the card to %s" },
     { 2181039062u, "Skipped clusters" },
@@ -283,6 +284,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100FF54u, "Picture Editions" },
     { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
     { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
+    { 0x87004C62u, "There are no picture editions to subscribe to yet. Please try again later." },
     // The wallpaper calendar's settings pages and small dialogs.
     { 0x81005255u, "Calendar Colors" },
     { 0x8900DCD8u, "Calendar colors" },
@@ -373,6 +375,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x87007C02u, "Open My Lumeno" },
     { 0x87007C03u, "Not Now" },
     { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
+    { 0x87007C05u, "New pictures" },
     // The calendar windows: tree, journal, quick note, printing.
     { 0x81009789u, "Change Icon" },
     { 0x8600B4B6u, "Do you want to delete the selected item?" },
