@@ -136,6 +136,13 @@ private:
         if (DynamicCast<TBevel>(A) || DynamicCast<TBevel>(B))
             return;
         const TRect RA = A->BoundsRect(), RB = B->BoundsRect();
+        // A picture under the whole of another control is its background.
+        auto Contains = [](const TRect& Outer, const TRect& Inner) {
+            return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+                Outer.Bottom >= Inner.Bottom;
+        };
+        if ((DynamicCast<TImage>(A) && Contains(RA, RB)) || (DynamicCast<TImage>(B) && Contains(RB, RA)))
+            return;
         const TRect Common { std::max(RA.Left, RB.Left), std::max(RA.Top, RB.Top), std::min(RA.Right, RB.Right),
             std::min(RA.Bottom, RB.Bottom) };
         if (Common.Left >= Common.Right || Common.Top >= Common.Bottom)

@@ -21,7 +21,8 @@ struct TLayoutFinding {
 // room its control draws it in (labels that cut their text with an
 // ellipsis by design excepted; list headers are measured column by
 // column), and every two visible siblings whose rectangles overlap
-// (bevels excepted: they frame the controls they lie under).
+// (bevels, and pictures under the whole of the other, excepted: they
+// frame the controls or are their background).
 std::vector<TLayoutFinding> CheckLayout(TControl* Root);
 
 // The findings one a line, for a test failure; empty when there is none.
