@@ -115,6 +115,35 @@ changed_from() {
 }
 mark() { xwd -root -silent -id "$window" | convert xwd:- "$work/last-$1.png"; }
 
+# The question's Stop button, left of Continue at its bottom right.
+answer_stop() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" $((w - 125)) $((h - 18))
+}
+# The exit question's check box, then its Exit button.
+answer_exit() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" 69 72
+  click_in "$1" $((w - 45)) $((h - 18))
+}
+# A second window of the program's title (a question), when one shows.
+second_window() {
+  until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || return 1
+  mapped "$title" | grep -v "^$window\$" | head -n 1
+}
+scan_big() {
+  bar next
+  click_in "$window" 25 332
+  bar next
+  choose_file "$work/big.bin"
+  until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+  bar next
+  until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
+}
 # At least 20 files restored into the folder $1.
 restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
 
@@ -161,15 +190,13 @@ about=$(wait_window '^About$')
 shot "$about" "$tour_name-about"
 click_in "$about" 139 181
 until_ok 300 grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
-until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name . | wc -l) -ge 3 ] || ! xdotool search --onlyvisible --name '^About$'" || true
 must_live "check for updates"
-for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-  [ "$w" = "$window" ] && continue
-  name=$(xdotool getwindowname "$w" 2>/dev/null || true)
-  shot "$w" "$tour_name-updates-$(echo "$name" | tr -c 'A-Za-z0-9\n' - | head -c 40)"
-  keys_to "$w" Escape
-done
-until_ok 100 no_window '^About$' || { about=$(mapped '^About$' | head -n 1); click_in "$about" 316 181; }
+# Its answer: nothing new, in a message box of the program's title.
+answer=$(second_window) || fail "Check for Updates showed no answer"
+shot "$answer" "$tour_name-updates-answer"
+keys_to "$answer" Return
+until_ok 300 sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
+click_in "$about" 316 181
 wait_gone '^About$'
 must_live "the about box"
 
@@ -234,35 +261,6 @@ bar finish
 changed_from advanced-parse-finish
 
 # A long scan stopped, then one closed: each asks first.
-# The question's Stop button, left of Continue at its bottom right.
-answer_stop() {
-  local w h
-  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-  click_in "$1" $((w - 125)) $((h - 18))
-}
-# The exit question's check box, then its Exit button.
-answer_exit() {
-  local w h
-  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-  click_in "$1" 69 72
-  click_in "$1" $((w - 45)) $((h - 18))
-}
-# A second window of the program's title (a question), when one shows.
-second_window() {
-  until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || return 1
-  mapped "$title" | grep -v "^$window\$" | head -n 1
-}
-scan_big() {
-  bar next
-  click_in "$window" 25 332
-  bar next
-  choose_file "$work/big.bin"
-  until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
-  bar next
-  until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
-}
 scan_big
 step scanning
 bar cancel
