@@ -66,6 +66,18 @@ public:
         for (size_t I = 0; I < Shown.size(); ++I)
             for (size_t J = I + 1; J < Shown.size(); ++J)
                 CheckOverlap(Shown[I], Shown[J]);
+        // A captioned control reaching out of its parent's client area is
+        // cut there (a scrolling parent shows the rest by scrolling).
+        if (!DynamicCast<TScrollingWinControl>(Win)) {
+            const TRect Client = Win->ClientRect();
+            for (TControl* Child : Shown) {
+                const TRect R = Child->BoundsRect();
+                if (!Child->Caption().empty() &&
+                    (R.Left < Client.Left || R.Top < Client.Top || R.Right > Client.Right || R.Bottom > Client.Bottom))
+                    Add(Child, "\"" + StringToUTF8(Child->Caption()) + "\" reaches out of its parent's client area " +
+                            RectText(Client) + ": " + RectText(R));
+            }
+        }
         for (TControl* Child : Shown)
             Walk(Child);
     }

@@ -22,7 +22,8 @@ struct TLayoutFinding {
 // Every fault of Root's visible tree: a caption wider or taller than the
 // room its control draws it in (labels that cut their text with an
 // ellipsis by design excepted; list headers are measured column by
-// column), and every two visible siblings whose rectangles overlap
+// column; a captioned control reaching out of its parent's client area is
+// cut too), and every two visible siblings whose rectangles overlap
 // (bevels, and pictures under the whole of the other, excepted: they
 // frame the controls or are their background).
 std::vector<TLayoutFinding> CheckLayout(TControl* Root);

@@ -94,6 +94,7 @@ step() {
   must_live "$1"
   local w
   w=$(wait_window "$2")
+  layout_checked "$w"
   shot "$w" "$tour_name-$1"
   echo "$w"
 }
@@ -104,10 +105,15 @@ close() {
 }
 # The file $1 changed from its copy $2.
 changed() { ! cmp -s "$1" "$2"; }
+# Runs "$@" until the wallpaper changes (a click that lands while the
+# desktop's controls are made again after a change is asked again).
 wallpaper_changes() {
   cp "$data/wallpaper0.bmp" "$work/wallpaper.before"
-  "$@"
-  until_ok 300 changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
+  for ((try = 0; try < 5; try++)); do
+    "$@"
+    until_ok 100 changed "$data/wallpaper0.bmp" "$work/wallpaper.before" && break
+  done
+  changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
   must_live "a wallpaper change"
 }
 
@@ -145,6 +151,7 @@ until_ok 300 quick_note_kept || fail "the quick note was not kept"
 # Recover Photos starts the recovery program of the same folder.
 menu_item 110
 w=$(wait_window '^Quorvale Sorvane Recovery$')
+layout_checked "$w"
 shot "$w" "$tour_name-recover-photos"
 keys_to "$w" alt+F4
 wait_gone '^Quorvale Sorvane Recovery$'
@@ -156,6 +163,7 @@ w=$(step print '^Print$')
 click_in "$w" 654 14
 until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '^Print\$' | wc -l) -ge 2 ]" || fail "no print dialog"
 dialog=$(mapped '^Print$' | grep -vx "$w" | head -n 1)
+layout_checked "$dialog"
 shot "$dialog" "$tour_name-print-dialog"
 click_in "$dialog" 234 53
 xdotool type --delay 5 "$work/out/calendar.pdf"
@@ -197,15 +205,21 @@ must_live "hide desktop icons"
 xdotool mousemove 1090 5 click 1
 until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "the menu stayed"
 
-# Run at startup: its submenu's item writes the desktop's autostart entry.
-menu=$(open_menu)
-xdotool mousemove --window "$menu" 90 247
-until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no run at startup submenu"
-sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
-shot "$sub" "$tour_name-run-at-startup"
-click_in "$sub" 60 12
-until_ok 300 sh -c "ls '$XDG_CONFIG_HOME/autostart/'*.desktop" || fail "no autostart entry"
-must_live "run at startup"
+# Run at startup: its submenu's item turns it off and on again; the
+# settings file follows each time.
+run_at_startup() {
+  cp "$data/lumeno.ini" "$work/ini.before"
+  menu=$(open_menu)
+  xdotool mousemove --window "$menu" 90 247
+  until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no run at startup submenu"
+  sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
+  shot "$sub" "$tour_name-run-at-startup-$1"
+  click_in "$sub" 60 12
+  until_ok 300 changed "$data/lumeno.ini" "$work/ini.before" || fail "run at startup changed no setting"
+  must_live "run at startup"
+}
+run_at_startup off
+run_at_startup on
 
 # Languages: the built-in English chosen again.
 menu=$(open_menu)
@@ -216,22 +230,26 @@ shot "$sub" "$tour_name-languages"
 click_in "$sub" 60 12
 must_live languages
 
-# The online commands reach the loopback servers; whatever they show is
-# pictured and closed.
+# The online commands (Check for New Pictures reaches the loopback
+# servers); whatever they show is pictured and closed.
 online() {
-  local name=$1 offset=$2 before
+  local name=$1 offset=$2 asks=${3:-} before
   before=$(wc -l <"$work/requests")
   menu_item "$offset"
-  until_ok 300 sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
+  if [ -n "$asks" ]; then
+    until_ok 300 sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
+  fi
   must_live "$name"
   until_ok 50 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 2 ]" || true
   for w in $(program_windows | grep -vx "$icon"); do
-    shot "$w" "$tour_name-$name"
+    layout_checked "$w"
+shot "$w" "$tour_name-$name"
     close "$w"
   done
 }
+# Subscribe offers the editions known so far (none in a fresh home).
 online subscribe 300
-online check-new-pictures 322
+online check-new-pictures 322 asks
 
 # Plug-ins and Help open their pages in the browser.
 menu_item 344
@@ -277,4 +295,5 @@ close "$(step control-settings "$settings_title")"
 # Exit ends the program.
 menu_item 428
 timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
 echo "$tour_name: every step passed"

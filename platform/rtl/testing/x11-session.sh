@@ -53,13 +53,15 @@ start_display() {
     until_ok 300 xwininfo -name panel || fail "no tray host"
   fi
 }
-# A fresh home, XDG folders and runtime folder under $work/$1.
+# A fresh home, XDG folders and runtime folder under $work/$1; the
+# programs' layout reports go to $work/layout-report.
 fresh_home() {
   local h=$work/$1
   mkdir -p "$h/home" "$h/data" "$h/config" "$h/cache" "$h/run"
   chmod 700 "$h/run"
   export HOME=$h/home XDG_DATA_HOME=$h/data XDG_CONFIG_HOME=$h/config XDG_CACHE_HOME=$h/cache XDG_RUNTIME_DIR=$h/run
   unset XDG_CURRENT_DESKTOP X_PRESENTER
+  export X_LAYOUT_REPORT=$work/layout-report
 }
 # The program is still running.
 alive() { kill -0 "$pid" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$pid/status" 2>/dev/null; }
@@ -178,4 +180,21 @@ hosts_for() {
   for kind in "$@"; do
     for d in a b c d e f; do echo "127.0.0.1 $d.$kind.$domain www.$d.$kind.$domain"; done
   done
+}
+
+# The programs' layout reports (X_LAYOUT_REPORT, set by fresh_home: the
+# programs append each window's layout findings there).
+# Waits until the program has checked the layout of window $1.
+layout_checked() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
+  until_ok 300 grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
+}
+# Every finding any layout check wrote (the pages of a wizard share one
+# window); fails naming them all.
+layout_verdict() {
+  local found
+  found=$(grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null | sort -u)
+  [ -z "$found" ] || fail "layout findings in the windows shown:
+$found"
 }

@@ -82,6 +82,7 @@ mode() {
 step() {
   must_live "$1"
   has_window "$title" || fail "the wizard window is gone after: $1"
+  layout_checked "$window"
   shot "$window" "$tour_name-$1"
 }
 # The desktop's file chooser: Path typed, accepted (its completion may
@@ -167,6 +168,7 @@ for ((i = 0; i < 100; i++)); do
   until_ok 20 has_window "$folder_title" && break
 done
 dialog=$(wait_window "$folder_title")
+layout_checked "$dialog"
 shot "$dialog" "$tour_name-typical-folder"
 click_in "$dialog" 150 35
 xdotool type --delay 5 "$work/out/typical"
@@ -182,17 +184,20 @@ step typical-finish
 bar help
 help=$(wait_window '^Help$')
 must_live help
+layout_checked "$help"
 shot "$help" "$tour_name-help"
 keys_to "$help" alt+F4
 wait_gone '^Help$'
 bar about
 about=$(wait_window '^About$')
+layout_checked "$about"
 shot "$about" "$tour_name-about"
 click_in "$about" 139 181
 until_ok 300 grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
 must_live "check for updates"
 # Its answer: nothing new, in a message box of the program's title.
 answer=$(second_window) || fail "Check for Updates showed no answer"
+layout_checked "$answer"
 shot "$answer" "$tour_name-updates-answer"
 keys_to "$answer" Return
 until_ok 300 sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
@@ -266,12 +271,14 @@ step scanning
 bar cancel
 until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || fail "Stop did not ask"
 question=$(mapped "$title" | grep -v "^$window\$" | head -n 1)
+layout_checked "$question"
 shot "$question" "$tour_name-stop-question"
 answer_stop "$question"
 until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
 step stopped
 keys_to "$window" alt+F4
 question=$(second_window) || fail "closing with found files did not ask"
+layout_checked "$question"
 shot "$question" "$tour_name-close-question"
 answer_exit "$question"
 timeout 60 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
@@ -283,6 +290,7 @@ scan_big
 step scanning-again
 keys_to "$window" alt+F4
 question=$(second_window) || fail "closing during the scan did not ask"
+layout_checked "$question"
 shot "$question" "$tour_name-close-scan-question"
 answer_stop "$question"
 until_ok 300 sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
@@ -296,4 +304,5 @@ start
 step exit
 bar exit
 timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
 echo "$tour_name: every step passed"
