@@ -283,7 +283,15 @@ keys_to "$w" alt+F4
 wait_gone '^Quorvale Sorvane Recovery$'
 control 5
 must_live "the desktop icons control"
-wallpaper_changes control 6
+# The notes control renders the wallpaper again (with the demo's layout
+# the picture stays the same: the calendar control hides the notes too).
+stamp=$(stat -c %y "$data/wallpaper0.bmp")
+rewritten() { [ "$(stat -c %y "$data/wallpaper0.bmp")" != "$stamp" ]; }
+for ((try = 0; try < 5; try++)); do
+  control 6
+  until_ok 100 rewritten && break
+done
+rewritten || fail "the notes control did nothing"
 shot_screen "$tour_name-control-notes"
 wallpaper_changes control 7
 shot_screen "$tour_name-control-calendar"
