@@ -14,6 +14,7 @@
 #include "online/XNet.Proxy.h"
 #include "online/XThread.h"
 #include "net/HttpClient.h"
+#include <atomic>
 
 class TXNetWrapper;
 
@@ -25,6 +26,11 @@ void SetNetReadTimeoutForTesting(Integer Milliseconds);
 // megabytes.
 Int64 NetMaxRequestBytes();
 void SetNetMaxRequestBytesForTesting(Int64 Bytes);
+// The least time a transfer is given (10 minutes); a transfer of Bytes
+// gets that and the time the slowest usable line takes for them.
+Int64 NetTransferTimeFloor();
+void SetNetTransferTimeFloorForTesting(Int64 Milliseconds);
+Int64 NetTransferTimeLimit(Int64 Bytes);
 
 // The progress display's styles.
 inline constexpr Byte xnpNormal = 0;
@@ -58,6 +64,7 @@ public:
     Int64 Transferred() const { return FTransferred; }
 
 protected:
+    void TerminatedSet() override;
     // Outside transfers: a terminated thread records 1, disconnects and raises.
     virtual void CancelCheck();
     virtual void WorkBegin(Int64 Max);
@@ -80,6 +87,10 @@ protected:
     void SetClientHeaders();
 
     std::unique_ptr<THttpClient> FHttp;
+    // Set when another thread terminates this one (a cancel from the
+    // dialog, the engine going): the transfer under way ends at once, even
+    // one that waits on a server that never answers.
+    std::atomic<bool> FCancelled { false };
     TOwnedPtr<TXProxySettings> FProxy;
     TXNetWrapper* FWrapper = nullptr;
     TXInternetDataFiler* FFiler = nullptr;

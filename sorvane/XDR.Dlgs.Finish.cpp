@@ -1,5 +1,6 @@
 #include "sorvane/XDR.Dlgs.Finish.h"
 #include "core/XCore.System.h"
+#include "forms/XForms.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.Dlgs.h"
 #include "gdi/PngImage.h"
@@ -94,21 +95,26 @@ void TXDRFinishFrm::LanguageChanged()
 void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
 {
     inherited::ProcessInitDataNotification(Msg);
-    if (auto* Folder = DynamicCast<TXDialogInitFolderAspect>(Msg->GetAspect()))
+    if (auto* Folder = DynamicCast<TXDialogInitFolderAspect>(Msg->GetAspect())) {
         FFolderLink->SetCaption(Folder->Folder);
+        // The picture tells of photos that are back: only a restore that
+        // ran to its end shows it.
+        TXDREngine* E = Engine();
+        FComposablePanel->SetVisible(!E || !E->DataGear || E->DataGear->RestoreResult.Code == 0);
+    }
 }
 
 void TXDRFinishFrm::OpenFolderBtnClick(TObject* Sender)
 {
     // The folder goes to the desktop's opener as one argument; a failure
-    // tells nothing.
+    // says so.
     const String Folder = FFolderLink->Caption();
-    if (!Folder.empty() && QVSystem())
-        QVSystem()->ShellOpen(Folder);
+    if (!Folder.empty())
+        OpenURL(Folder, {}, true);
 }
 
 void TXDRFinishFrm::XContainedImage1Click(TObject* Sender)
 {
-    if (Engine() && !Engine()->FinishLink.empty() && QVSystem())
-        QVSystem()->ShellOpen(Engine()->FinishLink);
+    if (Engine() && !Engine()->FinishLink.empty())
+        OpenURL(Engine()->FinishLink, {}, true);
 }

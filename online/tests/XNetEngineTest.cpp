@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 #include "core/XCore.Errors.h"
+#include "rtl/Threads.h"
 #include "online/XNetD.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -197,8 +198,10 @@ namespace {
 THttpHandler HeadThen(const std::string& Length, THttpHandler Get)
 {
     return [Length, Get](const THttpRequest& R, THttpConnection& C) {
+        // An empty Length announces no size.
         if (R.Method == "HEAD")
-            C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + Length + "\r\nConnection: close\r\n\r\n");
+            C.Send("HTTP/1.1 200 OK\r\n" + (Length.empty() ? "" : "Content-Length: " + Length + "\r\n") +
+                "Connection: close\r\n\r\n");
         else
             Get(R, C);
     };
@@ -262,6 +265,18 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
              while (C.Send(Chunk)) { }
          }),
             30, "old" },
+        { "endless body and no size announced", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             const std::string Chunk(1 << 16, 'e');
+             while (C.Send(Chunk)) { }
+         }),
+            30, "old" },
+        { "a drip above the stall rate that never ends", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             while (C.Send(std::string(50, 'd')))
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }),
+            30, "old" },
         { "a megabyte of header", HeadThen("10", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') +
                                                           "\r\nContent-Length: 2\r\n\r\nab")),
             30, "old" },
@@ -283,6 +298,9 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         THostServer Hosts;
         TNetRig Rig;
         Hosts.On("bad.invalid", C.Handler);
+        // Small enough that a body with no size ends soon on either bound.
+        SetNetMaxRequestBytesForTesting(Int64(64) << 10);
+        SetNetTransferTimeFloorForTesting(500);
         Testing::WriteFileBytes(Folder / "target.wft", { 'o', 'l', 'd' });
         TXNetWrapper* W = Rig.Engine->Download(u"t", u"", 0, 0, u"", Folder.File("target.wft"),
             UTF8ToString(Hosts.URL("bad.invalid", "/x.wft")), Rig.OnDone());
@@ -411,6 +429,30 @@ TEST(NetDownload, CancelKeepsTheOldFile)
         const auto B = Testing::ReadFileBytes(Folder / "t.wft");
         EXPECT_EQ(std::string(B.begin(), B.end()), "old");
     }
+}
+
+// A server that takes the request and never answers: a cancel from the
+// dialog ends the request at once, as cancelled, not when the wait for
+// the reply would give up.
+TEST(NetEngine, ACancelEndsARequestThatNoReplyComesTo)
+{
+    std::atomic<int> Reached { 0 };
+    THostServer Hosts;
+    TNetRig Rig;
+    SetNetReadTimeoutForTesting(3600000);
+    Hosts.On("stall.invalid", [&](const THttpRequest&, THttpConnection& C) {
+        ++Reached;
+        TThread::Queue(nullptr, [] { });
+        C.WaitForClose();
+    });
+    TXNetWrapper* W = CgiRequest(Rig, { "stall.invalid" });
+    const size_t Before = Rig.Ends.size();
+    W->StartRequest();
+    Rig.PumpUntil([&] { return Reached.load() > 0; });
+    W->IntCommand(nullptr, 0, xhtCustom, u"", xncCancel, u"");
+    const TEnd End = Rig.WaitEnd(Before);
+    EXPECT_EQ(End.Code, 1);
+    EXPECT_EQ(Reached.load(), 1);
 }
 
 TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)

@@ -73,6 +73,10 @@ public:
     bool HandleRedirects = false;
     Integer MaxRedirects = 10;
     Int64 MaxContentBytes = 0; // 0: no cap
+    // Milliseconds a whole transfer may take, however steadily it moves:
+    // a server that drips just above MinBytesPerSecond would otherwise
+    // hold it for days. 0: no limit.
+    Int64 TotalTimeout = 0;
     String Referer;
     String UserAgent;
     THttpProxy Proxy;
@@ -96,6 +100,11 @@ public:
     // From another thread or a handler: the running transfer ends with an
     // EHttpSocketError (ECONNABORTED) unless a handler's own exception does.
     void Disconnect();
+    // A flag shared with other threads: once it is set, a transfer under
+    // way ends as Disconnect ends it, and so does one that starts later
+    // (Disconnect itself is forgotten when the next request starts).
+    const std::atomic<bool>* CancelFlag = nullptr;
+    bool Cancelled() const { return CancelFlag && CancelFlag->load(); }
     bool Connected() const;
 
     // The last reply.
