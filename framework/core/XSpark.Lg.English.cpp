@@ -21,6 +21,9 @@ constexpr TXEnglishWord Words[] = {
     { 2181078020u, "Last cluster copied" },
     { 2248172134u, "The copy was cancelled." },
     { 2164265694u, "Error" },
+    // Opening a link or a mail address failed.
+    { 0x86005749u, "%s could not be opened: no program to open it with was found, or it failed." },
+    { 0x86005151u, "No e-mail program could be started for %s." },
     { 2248207101u, "The card is no longer there." },
     // Command buttons.
     { 0x81004792u, "OK" },

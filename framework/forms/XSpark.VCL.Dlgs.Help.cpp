@@ -93,11 +93,12 @@ void TXHelpFrm::HelpRichEditURLClick(TObject* Sender, const String& URLText, TMo
 {
     if (Button != mbLeft)
         return;
-    // Opened, never started: a link naming a program is only a name.
+    // Opened, never started: a link naming a program is only a name; a
+    // failure says so.
     if (URLText.find(u"mailto:") != String::npos)
-        QVSystem()->MailTo(URLText);
+        OpenMail(URLText, {}, true);
     else
-        OpenURL(URLText, {}, false);
+        OpenURL(URLText, {}, true);
 }
 
 void TXHelpFrm::CloseBtnClick(TObject* Sender)

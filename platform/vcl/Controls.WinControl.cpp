@@ -2,6 +2,7 @@
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 #include "vcl/Forms.h"
+#include "vcl/LayoutCheck.h"
 #include "win/Cursors.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
@@ -835,6 +836,8 @@ void TWinControl::WMPaint(TMessage& Message)
     if (!Watch.Freed())
         PaintControls(Dc, nullptr);
     EndPaint(Wnd, &Ps);
+    if (!Watch.Freed())
+        ReportLayoutWhenAsked(this);
 }
 
 void TWinControl::PaintControls(HDC Dc, TControl* First)

@@ -261,7 +261,12 @@ HWND KeyTarget(const TThreadQueue& Queue, bool& System)
     if (OwnWindow(Queue.Focus))
         return Queue.Focus;
     System = true;
-    return OwnWindow(Queue.Active) ? Queue.Active : nullptr;
+    if (OwnWindow(Queue.Active))
+        return Queue.Active;
+    // A program without an active window (a tray menu opened from the
+    // icon) gives its keys to the window that holds the pointer: the menu
+    // loop takes them there.
+    return OwnWindow(Queue.Capture) ? Queue.Capture : nullptr;
 }
 
 // Characters without a key: posted, so the units of one text (a surrogate
