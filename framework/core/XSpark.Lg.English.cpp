@@ -101,6 +101,9 @@ constexpr TXEnglishWord Words[] = {
     { 0x87003133u, "Text files" },
     { 0x8600236Eu, "The file \"%s\" could not be loaded." },
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
+    // Links that could not be opened.
+    { 0x86005749u, "\"%s\" could not be opened. Open it in your web browser." },
+    { 0x86005151u, "No mail program could be started for \"%s\"." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.

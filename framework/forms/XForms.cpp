@@ -4,6 +4,9 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XCaptionFr.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
+#include "rtl/Format.h"
 #include "graphics/XExtCtrls.h"
 #include "graphics/XSpark.VCL.h"
 #include "rtl/TypInfo.h"
@@ -1009,15 +1012,27 @@ bool OpenLink(const String& Link, const String& Program)
     return ShellExecute(nullptr, u"open", Program, QuoteCommandArgument(Link), u"", SW_SHOWNORMAL) > 32;
 }
 
+// The warning that a link failed: the text of WordId with the link.
+void ReportOpenFailure(Cardinal WordId, const String& Link)
+{
+    MessageBoxProc(Format(LgWord(WordId), { Link }), LgWord(0x810012DE), IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
+}
+
 }
 
 bool OpenURL(const String& URL, const String& Program, bool ReportFailure)
 {
-    return OpenLink(URL, Program);
+    const bool Opened = OpenLink(URL, Program);
+    if (!Opened && ReportFailure)
+        ReportOpenFailure(0x86005749, URL);
+    return Opened;
 }
 
 bool OpenMail(const String& Address, const String& Program, bool ReportFailure)
 {
     const bool HasScheme = Address.find(u"mailto:") != String::npos;
-    return OpenLink(HasScheme ? Address : u"mailto:" + Address, Program);
+    const bool Opened = OpenLink(HasScheme ? Address : u"mailto:" + Address, Program);
+    if (!Opened && ReportFailure)
+        ReportOpenFailure(0x86005151, Address);
+    return Opened;
 }
