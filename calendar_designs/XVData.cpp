@@ -287,8 +287,10 @@ bool TXCustomVDataObject::SaveFile(const String& AFileName)
     FillHeaderInfo();
     if (!FilerSaveToFileViaTemp(AFileName, GetFilerClass(), this, false, nullptr, {}, 0)) {
         // The filer names a file it could not make as not opened; for the
-        // editors every failed store is a failed write.
-        SetXError(xecWriteFailed, 0, AFileName, false);
+        // editors every failed store is a failed write. The system's reason
+        // (read-only, no space, permission) stays in the text.
+        const String Reason = GetXErrorText();
+        SetXError(xecWriteFailed, 0, Reason.empty() ? AFileName : Reason, false);
         return false;
     }
     SetState(vsfBlank | vsfModified, false);

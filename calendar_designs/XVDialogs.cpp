@@ -22,6 +22,11 @@ void TXCustomVCalendarsDialog::LoadFormData()
         Frame->SetGear(FDataGear);
 }
 
+bool TXCustomVCalendarsDialog::CanCloseDialog(Integer ModalResult)
+{
+    return !DataFrame() || FDataGear->KeepCurrent();
+}
+
 void TXCustomVCalendarsDialog::SaveFormData()
 {
     TLifeWatch Watch(FLife);

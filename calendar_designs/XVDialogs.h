@@ -24,6 +24,9 @@ public:
     void LoadFormData() override;
     // The gear's current object is stored first.
     void SaveFormData() override;
+    // Stays open, with the text, while the current object cannot be
+    // written; the user is told why.
+    bool CanCloseDialog(Integer ModalResult) override;
 
 private:
     TXVTreeGear* FDataGear = nullptr; // owned as a component

@@ -110,13 +110,15 @@ void TXVCustomEditorFre::NotifierCommand(TObject* Sender, Integer Monitor, TXHit
 
 void TXVCustomEditorFre::EditorChanged(TObject* Sender)
 {
-    DataChanged();
+    if (!FLoading)
+        DataChanged();
 }
 
 void TXVCustomEditorFre::LoadData()
 {
     TXCustomVNoteObject* Object = EditedObject();
     TLifeWatch Watch(LifeMark());
+    FLoading = true;
     if (Object) {
         TMemoryStream* Data = Object->Description()->DataStream();
         // What cannot be read shows as nothing; the object stays as it is.
@@ -125,8 +127,10 @@ void TXVCustomEditorFre::LoadData()
             FEditorFrame->SetText({});
     } else
         FEditorFrame->SetText({});
-    if (!Watch.Freed())
-        FFormatFrame->UpdateControls();
+    if (Watch.Freed())
+        return;
+    FLoading = false;
+    FFormatFrame->UpdateControls();
 }
 
 void TXVCustomEditorFre::StoreData()

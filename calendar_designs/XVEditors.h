@@ -79,6 +79,8 @@ private:
     TPageSetupDialog* FPageSetupDlg = nullptr;
     TPrintDialog* FPrintDlg = nullptr;
     TXEventObject* FChangeEntry = nullptr; // owned by the notifier
+    // While the object's own text is put in the editor: that is no change.
+    bool FLoading = false;
 };
 
 class TXVEventSummaryFre : public TXVDataSkinFre {

@@ -1,4 +1,5 @@
 #include "calendar_designs/XVGears.h"
+#include "core/XCore.Errors.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
 #include "graphics/XSpark.VCL.Lists.h"
@@ -15,6 +16,7 @@ constexpr Cardinal wDeleteQuestion = 0x8600B4B6u;
 constexpr Cardinal wNewHoliday = 0x820076D7u;
 constexpr Integer AnswerDelete = 6;
 constexpr Integer AnswerCancel = 7;
+constexpr Cardinal wStoreFailed = 0x87005101u;
 
 }
 
@@ -152,10 +154,10 @@ void TXVTreeGear::SelectObject(TXCustomVDataObject* Object)
     Dirty = false;
 }
 
-void TXVTreeGear::StoreCurrent()
+bool TXVTreeGear::StoreCurrent()
 {
     if (Busy || !Dirty)
-        return;
+        return true;
     TXVActiveCalendarEngine* Engine = pEngine();
     TLifeWatch Watch(FLife);
     auto StoreObject = [&]() {
@@ -165,12 +167,15 @@ void TXVTreeGear::StoreCurrent()
         }
         return !Watch.Freed();
     };
+    // A write that fails keeps Dirty: the text stays in the editor and the
+    // next store tries again.
     if (TXCustomVEventObject* Event = CurrentEvent) {
         if (!StoreObject())
-            return;
+            return true;
         Event->SetState(vsfBlank, false);
         Event->SetState(vsfModified, true);
-        Event->Save();
+        if (!Event->Save())
+            return false;
         Dirty = false;
         if (Engine) {
             Engine->RemoveObject(Event);
@@ -178,8 +183,9 @@ void TXVTreeGear::StoreCurrent()
         }
     } else if (TXVJournalObject* Journal = CurrentJournal) {
         if (!StoreObject())
-            return;
-        Journal->TouchAndSave();
+            return true;
+        if (!Journal->TouchAndSave())
+            return false;
         Dirty = false;
         if (Engine) {
             Engine->ClearJournal(Journal);
@@ -187,34 +193,53 @@ void TXVTreeGear::StoreCurrent()
         }
     } else if (TXVQuickNoteObject* Note = CurrentQuickNote) {
         if (!StoreObject())
-            return;
-        Note->TouchAndSave();
+            return true;
+        if (!Note->TouchAndSave())
+            return false;
         Dirty = false;
     } else
-        return;
+        return true;
     if (Engine)
         Engine->Changed = true;
+    return true;
 }
 
-void TXVTreeGear::StoreSelected()
+bool TXVTreeGear::KeepCurrent()
+{
+    ClearXError();
+    if (StoreCurrent())
+        return true;
+    const Integer Code = GetXErrorCode() ? GetXErrorCode() : Integer(xecWriteFailed);
+    MessageBoxProc(Format(LgWord(wStoreFailed), { IntToStr(Code), GetXErrorText() }), ApplicationTitle(),
+        IDI_HAND, 0, TXCmdOK::StaticClass());
+    return false;
+}
+
+bool TXVTreeGear::StoreSelected()
 {
     TLifeWatch Watch(FLife);
-    StoreCurrent();
+    const bool Stored = KeepCurrent();
     if (Watch.Freed() || !FView)
-        return;
+        return Stored;
     TTreeNode* Node = FView->Selected();
     if (auto* Object = DynamicCast<TXCustomVNoteObject>(NodeObject(Node))) {
         Node->SetText(Object->GetDisplayText());
         if (!Object->Image()->IsEmpty())
             SetTreeNodeImage(FView, Node, Object->Image());
     }
+    return Stored;
 }
 
 void TXVTreeGear::SetDate(TDateTime Date)
 {
     TLifeWatch Watch(FLife);
     if (FView) {
-        StoreSelected();
+        // What could not be written stays shown, on its own day.
+        if (!StoreSelected()) {
+            if (!Watch.Freed())
+                ShowCalendarDate(CurrentDate);
+            return;
+        }
         if (Watch.Freed() || !FView)
             return;
         TTreeNode* Target = nullptr;
@@ -383,7 +408,9 @@ void TXVTreeGear::ViewChange(TObject* Sender, TTreeNode* Node)
 
 void TXVTreeGear::ViewChanging(TObject* Sender, TTreeNode* Node, bool& AllowChange)
 {
-    StoreSelected();
+    // The selection stays on what could not be written.
+    if (!StoreSelected())
+        AllowChange = false;
 }
 
 void TXVTreeGear::CalendarChange(TObject* Sender)

@@ -114,10 +114,14 @@ public:
     // while Busy. Busy and Dirty are clear afterwards, also after a failure.
     void SelectObject(TXCustomVDataObject* Object);
     // Writes the current object when Dirty and not Busy, and brings the
-    // active calendar up to date.
-    void StoreCurrent();
-    // StoreCurrent, then the selected node shows its object's text and picture.
-    void StoreSelected();
+    // active calendar up to date. False when the write failed (the error
+    // record says why): Dirty stays, so the next store tries again.
+    bool StoreCurrent();
+    // StoreCurrent; a failure is shown to the user (its code and reason).
+    bool KeepCurrent();
+    // KeepCurrent, then the selected node shows its object's text and
+    // picture.
+    bool StoreSelected();
     // Selects the journal of Date's day (none when it is not in the tree or
     // Date is 0) after storing the current object; the calendar follows.
     void SetDate(TDateTime Date);

@@ -103,13 +103,19 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
             RenderMonitor(I, Bitmap.get());
         MakeOpaque(Bitmap.get());
         const String Png = WallpaperPngFile();
-        if (!SavePng(Bitmap.get(), Png))
-            return false;
+        // A data folder that cannot take the file still gets the new page
+        // on the desktop; the failure is told once per cause.
+        TXAppWizard* Wizard = AppWizard();
+        if (!SavePng(Bitmap.get(), Png)) {
+            if (Wizard)
+                Wizard->DataSaveFailed(GetXErrorText());
+            ClearXError();
+        }
         std::vector<TXMonitorPicture> Pictures;
         for (Integer I = 0; I < FMonitors->Count(); ++I)
             Pictures.push_back({ FMonitors->Items(I)->Bounds, StringToUTF8(MonitorFile(I)) });
         FWallpaper->SetWallpaper(Bitmap.get(), Png, Pictures);
-        if (TXAppWizard* Wizard = AppWizard())
+        if ((Wizard = AppWizard()))
             Wizard->SaveIni();
         if (!SettingsOpen)
             FreePack();
@@ -186,7 +192,11 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
 
         DrawBitmapWrapped(DesktopBitmap, MonitorBitmap.get(), M->Bounds.Left, M->Bounds.Top);
         MakeOpaque(MonitorBitmap.get());
-        MonitorBitmap->SaveToFile(MonitorFile(Index));
+        if (!XGuarded(xecWriteFailed, false, [&] { MonitorBitmap->SaveToFile(MonitorFile(Index)); })) {
+            if (TXAppWizard* Wizard = AppWizard())
+                Wizard->DataSaveFailed(GetXErrorText());
+            ClearXError();
+        }
 
         // A pack that forces its credits shows them until the picture is
         // marked as started.

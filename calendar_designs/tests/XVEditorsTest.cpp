@@ -5,19 +5,25 @@
 // ends the job with the warning), windows freed by their own handlers, and
 // the gallery at 96 and 144 dpi.
 #include "DesignCalendarFixture.h"
+#include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
+#include "core/XSpark.Lg.English.h"
 #include "forms/XForms.MessageBox.h"
 #include "graphics/XExtCtrls.FlowPanel.h"
+#include "graphics/XSpark.VCL.Fonts.h"
 #include "graphics/XSpark.VCL.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "print/Printers.h"
 #include "richedit/RichEditWindow.h"
+#include "richedit/RichStreams.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/tests/ControlTestSupport.h"
 #include "win/Clipboard.h"
 #include "win/Input.h"
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace DesignTesting;
 using CalendarTesting::D;
@@ -332,6 +338,257 @@ TEST_F(CalendarEditors, TheQuickNoteIsWrittenOnlyWhenChanged)
     EXPECT_EQ(Emptied->DescriptionTitle(), u"");
     EXPECT_EQ(Emptied->Description()->DataStream()->Size(), 0);
     Dialog->Free();
+}
+
+// What pandoc reads of stored rich text, as HTML: a reader that is not ours.
+std::string PandocHtml(const Testing::Bytes& Rtf)
+{
+    Testing::TTempFolder Folder;
+    Testing::WriteFileBytes(Folder / "note.rtf", Rtf);
+    return Testing::RunTool({ "pandoc", "-f", "rtf", "-t", "html", "note.rtf" }, Folder.Path()).Output;
+}
+
+TEST_F(CalendarEditors, EveryFormattingActionAndALoadReachTheStoredFile)
+{
+    if (!Testing::HaveTool("pandoc"))
+        GTEST_SKIP() << "pandoc is not installed";
+    Testing::TTempFolder Folder;
+    std::ofstream(Folder / "loaded.rtf") << "{\\rtf1 Loaded from {\\i a file}}";
+    auto* Colours = New<TStubColorDialog>(Form);
+    // Each action on the whole text of the day's entry, then the window
+    // closes; the stored text as pandoc and our own reader see it.
+    using TDoc = TRichDocument;
+    struct TCase {
+        const char* Name;
+        std::function<void(TXEditorFormatFre* Bar, TXCustomRichEdit* Edit)> Act;
+        std::function<void(const TDoc& Doc, const std::string& Html)> Check;
+    };
+    auto Has = [](const char* Part) {
+        return [=](const TDoc&, const std::string& Html) { EXPECT_NE(Html.find(Part), std::string::npos) << Html; };
+    };
+    auto Para = [](Word Alignment) {
+        return [=](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format.Alignment, Alignment); };
+    };
+    const TCase Cases[] = {
+        { "bold", [](auto* Bar, auto*) { Bar->BBtn()->Click(); }, Has("<strong>Dentist at ten</strong>") },
+        { "italic", [](auto* Bar, auto*) { Bar->IBtn()->Click(); }, Has("<em>") },
+        { "underline", [](auto* Bar, auto*) { Bar->UBtn()->Click(); }, Has("<u>") },
+        { "strikeout", [](auto* Bar, auto*) { Bar->SBtn()->Click(); }, Has("<del>") },
+        { "colour", [](auto* Bar, auto*) { Bar->ColorBtn()->Click(); },
+            [](const TDoc& Doc, const std::string&) {
+                EXPECT_EQ(Doc.CharFormatAt(0).TextColor, TColor(0x808000));
+                EXPECT_FALSE(Doc.CharFormatAt(0).Effects & CFE_AUTOCOLOR);
+            } },
+        { "centre", [](auto* Bar, auto*) { Bar->AlignCenterBtn()->Click(); }, Para(PFA_CENTER) },
+        { "right", [](auto* Bar, auto*) { Bar->AlignRightBtn()->Click(); }, Para(PFA_RIGHT) },
+        { "left", [](auto* Bar, auto*) { Bar->AlignLeftBtn()->Click(); }, Para(PFA_LEFT) },
+        { "bullets", [](auto* Bar, auto*) { Bar->BulletBtn()->Click(); },
+            [](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format.Numbering, PFN_BULLET); } },
+        { "face",
+            [](auto* Bar, auto*) {
+                Bar->FontBox()->SetItemIndex(Bar->FontBox()->Items()->IndexOf(u"DejaVu Serif"));
+                Bar->FontBoxChange(Bar->FontBox());
+            },
+            [](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.CharFormatAt(0).FaceName, u"DejaVu Serif"); } },
+        { "size",
+            [](auto* Bar, auto*) {
+                Bar->FontSizeBox()->SetItemIndex(-1);
+                Bar->FontSizeBox()->SetText(u"21");
+                Bar->FontSizeBoxChange(Bar->FontSizeBox());
+            },
+            [](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.CharFormatAt(0).Height, 21 * 20); } },
+        { "charset",
+            [](auto* Bar, auto* Edit) {
+                TXFontCharsetComboBox* Box = Bar->FontCharsetBox();
+                const Byte Now = Edit->SelAttributes()->Charset();
+                for (Integer I = 0; I < Box->Items()->Count(); ++I) {
+                    Box->SetItemIndex(I);
+                    if (Box->Charset() != Now && Box->Charset() != DEFAULT_CHARSET)
+                        break;
+                }
+                ASSERT_NE(Box->Charset(), Now);
+                Bar->FontCharsetBoxChange(Box);
+            },
+            [](const TDoc& Doc, const std::string&) { EXPECT_NE(Doc.CharFormatAt(0).Charset, ANSI_CHARSET); } },
+        { "load from file", [](auto* Bar, auto*) { Bar->actLoad()->Execute(); },
+            Has("Loaded from <em>a file</em>") },
+        { "Ctrl+B",
+            [this](auto*, auto*) {
+                PostInput(TInputEvent::KeyEvent(VK_CONTROL, true));
+                Key('B');
+                PostInput(TInputEvent::KeyEvent(VK_CONTROL, false));
+                Pump();
+            },
+            Has("<strong>Loaded from") },
+    };
+    TCommonChooser::OnFallbackShow() = [&](TForm& F, TEdit& Edit) {
+        Edit.SetText(S((Folder / "loaded.rtf").string()));
+        F.SetModalResult(mrOk);
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXVSimpleJournalDialog* Dialog = OpenJournal(D(2024, 3, 21));
+        Dialog->DataGear()->SetpColorDlg(Colours);
+        TXVJournalEditorFre* Editor = JournalFrame(Dialog)->EditorFrame();
+        TXCustomRichEdit* Edit = Editor->Edit();
+        TXVJournalObject* Journal = Dialog->DataGear()->CurrentJournal;
+        ASSERT_NE(Journal, nullptr);
+        EXPECT_FALSE(Dialog->DataGear()->Dirty) << "opening is no change";
+        // As a user has it: the caret in the text, all of it selected.
+        Edit->SetFocus();
+        Edit->SelectAll();
+        Pump();
+        C.Act(Editor->FormatFrame(), Edit);
+        EXPECT_TRUE(Dialog->DataGear()->Dirty);
+        const String File = Journal->FileName();
+        Dialog->CloseDialog(1);
+        Dialog->Free();
+        Pump();
+        TOwnedPtr<TXVJournalObject> Stored(New<TXVJournalObject>());
+        ASSERT_TRUE(Stored->LoadFile(File));
+        TMemoryStream* Data = Stored->Description()->DataStream();
+        TDoc Doc;
+        Data->SetPosition(0);
+        LoadRichStream(Data, Doc, false);
+        C.Check(Doc, PandocHtml(Testing::StreamBytes(Data)));
+    }
+
+    // The quick note's window: Ctrl+B alone reaches its file.
+    auto* Note = New<TXVQuickNoteDialog>(Form);
+    Note->DataGear()->SetpEngine(Cal.Engine.get());
+    ASSERT_TRUE(Note->ShowForm());
+    Pump();
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+    Frame->Edit()->SelectAll();
+    Frame->Edit()->SetFocus();
+    Pump();
+    PostInput(TInputEvent::KeyEvent(VK_CONTROL, true));
+    Key('B');
+    PostInput(TInputEvent::KeyEvent(VK_CONTROL, false));
+    Pump();
+    Note->CloseDialog(1);
+    TOwnedPtr<TXVQuickNoteObject> StoredNote(New<TXVQuickNoteObject>());
+    ASSERT_TRUE(StoredNote->LoadFile(Cal.Calendars->QNotesTab()->DefaultQuickNote()->FileName()));
+    EXPECT_NE(PandocHtml(Testing::StreamBytes(StoredNote->Description()->DataStream())).find("<strong>Buy flowers"),
+        std::string::npos);
+    Note->Free();
+}
+
+TEST_F(CalendarEditors, AWriteThatFailsKeepsTheWindowAndTheTextUntilItSucceeds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    Testing::TSmallFileSystem Disk(Cal.Folder / "Calendars", size_t(4) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+    ::LoadEnglishWords();
+    struct TCause {
+        const char* Name;
+        std::function<bool()> Start;
+        std::function<void()> End;
+        const char16_t* Reason;
+    };
+    const TCause Causes[] = {
+        { "read-only", [&] { return Disk.SetReadOnly(true); }, [&] { Disk.SetReadOnly(false); },
+            u"Read-only file system" },
+        { "full", [&] { return Disk.Fill(); }, [&] { Disk.Drain(); }, u"No space left on device" },
+    };
+    // Each window: opened, edited with Text, and what its object's file
+    // holds afterwards.
+    struct TWindow {
+        const char* Name;
+        std::function<TXCustomVCalendarsDialog*()> Open;
+        std::function<void(TXCustomVCalendarsDialog*, const std::string&)> Edit;
+        std::function<String()> Stored;
+    };
+    TXVQuickNoteObject* Note = Cal.Calendars->QNotesTab()->DefaultQuickNote();
+    const String JournalFile = JournalFileName(Cal.Calendars->JournalsTab()->GetFolderPath(), D(2024, 3, 21));
+    TXVHolidayObject* Market = nullptr;
+    for (TXCustomVDataObject* O : *Cal.Calendars->HolidaysTab()->Items())
+        if (auto* H = DynamicCast<TXVHolidayObject>(O); H->Summary() == u"Market")
+            Market = H;
+    ASSERT_NE(Market, nullptr);
+    const String HolidayFile = Market->FileName();
+    const TWindow Windows[] = {
+        { "quick note",
+            [&]() -> TXCustomVCalendarsDialog* {
+                auto* Dialog = New<TXVQuickNoteDialog>(Form);
+                Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+                EXPECT_TRUE(Dialog->ShowForm());
+                Pump();
+                return Dialog;
+            },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                Type(DynamicCast<TXVQNoteEditorFre>(Dialog->ContentFrame())->Edit(), Text);
+            },
+            [&] {
+                TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
+                return Stored->LoadFile(Note->FileName()) ? Stored->DescriptionTitle() : String();
+            } },
+        { "journal", [&]() -> TXCustomVCalendarsDialog* { return OpenJournal(D(2024, 3, 21)); },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                Type(JournalFrame(static_cast<TXVSimpleJournalDialog*>(Dialog))->EditorFrame()->Edit(), Text);
+            },
+            [&] {
+                TOwnedPtr<TXVJournalObject> Stored(New<TXVJournalObject>());
+                return Stored->LoadFile(JournalFile) ? Stored->DescriptionTitle() : String();
+            } },
+        { "holiday",
+            [&]() -> TXCustomVCalendarsDialog* {
+                auto* Dialog = New<TXVHolidaysDialog>(Form);
+                Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+                EXPECT_TRUE(Dialog->ShowForm());
+                Pump();
+                auto* F = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame());
+                for (TTreeNode* N = F->TreeFrame()->View()->Items()->GetFirstNode(); N; N = N->GetNext())
+                    if (N->Data() == Market)
+                        F->TreeFrame()->View()->SetSelected(N);
+                Pump();
+                EXPECT_EQ(Dialog->DataGear()->CurrentEvent, Market);
+                return Dialog;
+            },
+            [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
+                TMemo* Memo = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame())->HolidayFrame()->SummaryFrame()->SummaryMemo();
+                Memo->SetText(S(Text) + Memo->Text());
+            },
+            [&] {
+                TOwnedPtr<TXVHolidayObject> Stored(New<TXVHolidayObject>());
+                return Stored->LoadFile(HolidayFile) ? Stored->Summary() : String();
+            } },
+    };
+    for (const TCause& Cause : Causes)
+        for (const TWindow& Window : Windows) {
+            SCOPED_TRACE(std::string(Window.Name) + ", " + Cause.Name);
+            const std::string Word = std::string(Cause.Name) == "full" ? "FULL " : "RO ";
+            TXCustomVCalendarsDialog* Dialog = Window.Open();
+            Window.Edit(Dialog, Word);
+            const String Before = Window.Stored();
+            ASSERT_TRUE(Cause.Start());
+            TBoxes::Shown.clear();
+            // Closed by its button, then by the window manager: each time
+            // the reason, the window stays, nothing is written.
+            EXPECT_FALSE(Dialog->CloseDialog(1));
+            PostInput(TInputEvent::WindowEvent(TInputEvent::Close, Dialog->Form()->Handle()));
+            Pump();
+            Clock.Advance(100);
+            Pump();
+            ASSERT_EQ(TBoxes::Shown.size(), 2u);
+            for (const auto& [Text, Icon] : TBoxes::Shown) {
+                EXPECT_NE(Text.find(u"error 45"), String::npos) << Testing::U8(Text);
+                EXPECT_NE(Text.find(Cause.Reason), String::npos) << Testing::U8(Text);
+                EXPECT_EQ(Icon, IDI_HAND);
+            }
+            EXPECT_TRUE(Dialog->IsVisible());
+            EXPECT_TRUE(Dialog->DataGear()->Dirty);
+            EXPECT_EQ(Window.Stored(), Before);
+            // The cause gone, the next close writes the text.
+            Cause.End();
+            EXPECT_TRUE(Dialog->CloseDialog(1));
+            EXPECT_FALSE(Dialog->IsVisible());
+            EXPECT_EQ(TBoxes::Shown.size(), 2u);
+            EXPECT_EQ(Window.Stored().substr(0, Word.size()), S(Word));
+            Dialog->Free();
+            Pump();
+        }
 }
 
 TEST_F(CalendarEditors, AnIconGoesInWithoutTheClipboard)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -426,6 +427,42 @@ bool IsFolderWritable(const String& Path)
         ::unlink(P.c_str());
         return true;
     });
+}
+
+String FolderWriteFailure(const String& Path)
+{
+    int Code = 0;
+    XGuarded(xecNone, false, [&] {
+        const std::string Folder = Sys(Path);
+        if (!SafeForceDirectories(Path)) {
+            // The nearest folder that is there says why none could be made.
+            std::string Up = Folder;
+            struct stat St;
+            while (!Up.empty() && ::stat(Up.c_str(), &St) != 0)
+                Up = Up.substr(0, Up.find_last_of('/'));
+            Code = Up.empty() || ::access(Up.c_str(), W_OK | X_OK) == 0 ? ENOENT : errno;
+            return;
+        }
+        const String Probe = UniqueFileName(IncludePathDelimiter(Path) + u"tmp.tmp");
+        if (Probe.empty()) {
+            Code = EEXIST;
+            return;
+        }
+        const std::string P = Sys(Probe);
+        const int Fd = ::open(P.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (Fd < 0) {
+            Code = errno;
+            return;
+        }
+        // One byte, flushed: a full disk takes the name but not the data.
+        const char Zero = 0;
+        errno = 0;
+        if (::write(Fd, &Zero, 1) != 1 || ::fsync(Fd) != 0)
+            Code = errno ? errno : ENOSPC;
+        ::close(Fd);
+        ::unlink(P.c_str());
+    });
+    return Code ? UTF8ToString(std::strerror(Code)) : String();
 }
 
 // ---- listings ----

@@ -56,6 +56,10 @@ bool RemoveFolder(const String& Path, bool Recursive);
 // Whether a new file can be made in the folder (forced first): a probe
 // file is created exclusively and deleted again.
 bool IsFolderWritable(const String& Path);
+// Why files cannot be written in Path (made when missing), as the system
+// words it ("Read-only file system", "No space left on device",
+// "Permission denied"); empty when a byte can be written there.
+String FolderWriteFailure(const String& Path);
 
 // Appends the full path of each file of Folder whose name matches Mask
 // (wildcards * and ?, without regard to case; "*.*" takes every name),

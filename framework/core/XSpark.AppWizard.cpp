@@ -8,6 +8,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.Filers.h"
 #include "core/XCore.ZLib.h"
+#include "rtl/SafeSave.h"
 #include "rtl/Streams.h"
 #include "rtl/StrUtils.h"
 #include "rtl/StringList.h"
@@ -280,6 +281,9 @@ bool TXAppWizard::ChooseDataFolder(String& Folder)
         FReadOnlyData = true;
         return true;
     }
+    // Kept for the program to tell the user which folder and why.
+    FDataFolderTried = Folder;
+    FDataFolderFailure = FolderWriteFailure(Folder);
     return false;
 }
 
@@ -309,10 +313,17 @@ void TXAppWizard::LoadIni()
         if (const Cardinal Id = ReadRegistryLgID(FRegKey))
             FSettings->SetlgID(Id);
         const String Name = ExpandPathMacros(FSettings->FileName);
-        if (FileExistsCheck(Name))
-            FSettings->LoadFromFile(Name);
-        else
+        FDamagedSettingsCopy.clear();
+        if (!FileExistsCheck(Name))
             FFirstRun = true;
+        else if (!FSettings->LoadFromFile(Name)) {
+            // A file that cannot be read is kept before the defaults ever
+            // take its place.
+            KeepDamagedSettings(Name);
+            FSettings->SetDefaults();
+            if (const Cardinal Id = ReadRegistryLgID(FRegKey))
+                FSettings->SetlgID(Id);
+        }
         if (FSettings && FSettings->lgID() != 0)
             RememberedLgID = FSettings->lgID();
     } else if (DemoMode) {
@@ -333,7 +344,37 @@ void TXAppWizard::SaveIni()
     if (Watch.Freed() || !FSettings || FSettings->FileName.empty())
         return;
     FSettings->SetlgID(GetCurrentLgID());
-    FSettings->SaveToFile(ExpandPathMacros(FSettings->FileName), Compressed);
+    ClearXError();
+    if (FSettings->SaveToFile(ExpandPathMacros(FSettings->FileName), Compressed))
+        DataSaved();
+    else
+        DataSaveFailed(GetXErrorText());
+}
+
+void TXAppWizard::DataSaveFailed(const String& Text)
+{
+    const String Folder = QVApp() ? QVApp()->DataFolder() : String();
+    String Cause = Folder.empty() ? String() : FolderWriteFailure(Folder);
+    if (Cause.empty())
+        Cause = Text;
+    if (Cause == FSaveFailure)
+        return;
+    FSaveFailure = Cause;
+    if (const TXNotifyEvent Handler = OnSaveFailed)
+        Handler(this);
+}
+
+void TXAppWizard::KeepDamagedSettings(const String& Name)
+{
+    XGuarded(xecWriteFailed, false, [&] {
+        // Read whole, bounded as a settings file's read is.
+        const TOwnedPtr<TFileStream> File = OpenDataFile(Name, xzSettingsAllowance);
+        std::string Bytes(size_t(File->Size()), '\0');
+        File->ReadBuffer(Bytes.data(), Int64(Bytes.size()));
+        SaveBytesToFileSafely(Name + u".bad", Bytes);
+        FDamagedSettingsCopy = Name + u".bad";
+        return true;
+    });
 }
 
 void TXAppWizard::SaveData()

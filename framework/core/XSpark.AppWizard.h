@@ -103,6 +103,23 @@ public:
     TXLocaleIDStringList* PreferredLanguages() const { return FPreferredLanguages.get(); }
     bool FirstRun() const { return FFirstRun; }
     bool ReadOnlyData() const { return FReadOnlyData; }
+    // Why the start found no usable data folder: the folder tried and the
+    // system's reason (both empty when it found one, or tried none).
+    const String& DataFolderTried() const { return FDataFolderTried; }
+    const String& DataFolderFailure() const { return FDataFolderFailure; }
+    // The settings file could not be read: it was kept beside itself as
+    // this file ("<name>.bad", the newest only) and the settings started
+    // from their defaults. Empty otherwise.
+    const String& DamagedSettingsCopy() const { return FDamagedSettingsCopy; }
+
+    // A write into the data folder failed (Text: the error's text). Raises
+    // OnSaveFailed once per cause (the folder's state: read-only, full,
+    // no permission) until a write succeeds again; SaveFailure then holds
+    // the cause.
+    void DataSaveFailed(const String& Text);
+    // A write into the data folder succeeded: the next failure is told.
+    void DataSaved() { FSaveFailure.clear(); }
+    const String& SaveFailure() const { return FSaveFailure; }
 
     bool Compressed = true;
     Cardinal RememberedLgID = 9;
@@ -116,14 +133,20 @@ public:
     TXNotifyEvent OnLoadData;
     TXNotifyEvent OnSaveData;
     TXNotifyEvent OnLanguageChanged;
+    TXNotifyEvent OnSaveFailed;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     struct TLanguageClick;
+    void KeepDamagedSettings(const String& Name);
     String FRegKey;
     String FDataExt;
+    String FDataFolderTried;
+    String FDataFolderFailure;
+    String FDamagedSettingsCopy;
+    String FSaveFailure;
     bool FAllowReadOnly = false;
     TComponent* FFolderDlg = nullptr;
     TXIni* FSettings = nullptr;

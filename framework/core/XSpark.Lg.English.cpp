@@ -101,6 +101,12 @@ constexpr TXEnglishWord Words[] = {
     { 0x87003133u, "Text files" },
     { 0x8600236Eu, "The file \"%s\" could not be loaded." },
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
+    // What the user made could not be kept (ids 0x870051xx are ours).
+    { 0x87005101u, "Your changes could not be saved (error %s): %s\n\nThe window stays open; closing it tries again." },
+    { 0x87005102u, "The settings file could not be read; the settings start again from their defaults. The damaged file is kept as \"%s\"." },
+    { 0x87005103u, "The data folder \"%s\" cannot be written (%s). The program ends." },
+    { 0x87005104u, "Saving into the data folder \"%s\" failed (error %s): %s" },
+    { 0x87005105u, "A note could not be saved. Exit anyway and lose it?" },
     // Links that could not be opened.
     { 0x86005749u, "\"%s\" could not be opened. Open it in your web browser." },
     { 0x86005151u, "No mail program could be started for \"%s\"." },
@@ -124,6 +130,10 @@ constexpr TXEnglishWord Words[] = {
     { 0x81008CFEu, "About" },
     { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
     { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+    { 0x8600F103u, "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another folder." },
+    { 0x8600F104u, "The recovered files could not be written: this user may not write to the chosen folder. Please choose another folder." },
+    { 0x8600F105u, "The recovered files could not be written to the chosen folder (%s)." },
+    { 0x8600F106u, "%s is not a card image file: it is a device, a folder or a pipe. Please choose an image file." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

@@ -232,9 +232,18 @@ bool TXCustomWinDialog::ShowForm()
     return true;
 }
 
+bool TXCustomWinDialog::CloseAllowed(Integer ModalResult)
+{
+    // Only a shown dialog is kept open; one being freed closes regardless.
+    if (!FForm || !FForm->Visible() || ComponentState().Contains(csDestroying))
+        return true;
+    TLifeWatch Watch(FLife);
+    return CanCloseDialog(ModalResult) && !Watch.Freed();
+}
+
 bool TXCustomWinDialog::CloseDialog(Integer ModalResult)
 {
-    if (!FForm)
+    if (!FForm || !CloseAllowed(ModalResult))
         return false;
     FResult = ModalResult;
     if (FForm->FormState().Contains(fsModal))
@@ -404,6 +413,8 @@ bool TXCustomDialog::ShowForm()
 
 bool TXCustomDialog::CloseDialog(Integer ModalResult)
 {
+    if (!CloseAllowed(ModalResult))
+        return false;
     // A host form runs the modal loop when the content shows in it.
     auto* HostForm = DynamicCast<TCustomForm>(FHost);
     const bool HostModal = FFrame && HostForm && HostForm->FormState().Contains(fsModal);

@@ -73,6 +73,12 @@ public:
     // Ends the run with ModalResult: a modal form takes it, a modeless one
     // hides; the data is saved. False without a form.
     virtual bool CloseDialog(Integer ModalResult);
+    // Asked before a shown dialog closes: false keeps it open (what it
+    // holds could not be kept yet).
+    virtual bool CanCloseDialog(Integer ModalResult) { return true; }
+    // CanCloseDialog, asked of a shown dialog only; false also when it
+    // freed the dialog.
+    bool CloseAllowed(Integer ModalResult);
     virtual bool HasForm() { return FForm != nullptr; }
     virtual bool IsVisible() { return FForm && FForm->Visible(); }
     virtual bool IsModal();

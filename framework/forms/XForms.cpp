@@ -4,6 +4,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XCaptionFr.h"
+#include "forms/XDlg.h"
 #include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
 #include "rtl/Format.h"
@@ -240,6 +241,16 @@ void TXWinForm::WMSysCommand(TMessage& Message)
     case SC_CLOSE:
         if (OnSysClose)
             OnSysClose(this, Handled);
+        if (Watch.Freed())
+            return;
+        // A dialog that cannot keep what it holds stays open.
+        if (auto* Dialog = DynamicCast<TXCustomWinDialog>(FOwningDialog);
+            Dialog && !Handled && !Dialog->CloseAllowed(2)) {
+            if (Watch.Freed())
+                return;
+            Handled = true;
+            break;
+        }
         if (Watch.Freed())
             return;
         // The dialog closes itself with "2" whether or not the handler

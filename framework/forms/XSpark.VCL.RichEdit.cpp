@@ -588,7 +588,8 @@ void TXRichEditStrings::LoadFromStream(TStream* Stream, Word Encoding)
     FOwner->Perform(EM_SETEVENTMASK, 0, Mask);
     if (Es.dwError)
         throw EOutOfResources(u"Failed to Load Stream");
-    FOwner->Tell<TXRichEditChangedAspect>();
+    // Once, as one change: the owner of the text stores what was loaded.
+    FOwner->Change();
 }
 
 void TXRichEditStrings::LoadFromFile(const String& FileName, Word Encoding)
@@ -1233,6 +1234,8 @@ void TXCustomRichEdit::ToggleSelStyle(TFontStyle Style)
         W->Editor().ToggleSelStyle(Effects[Style]);
         SetModified(true);
         Invalidate();
+        // Told as any other change, so the text's owner stores it.
+        Change();
     }
 }
 

@@ -5,11 +5,15 @@
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.English.h"
 #include "core/XSpark.Lg.h"
+#include "forms/XCommandFr.h"
+#include "forms/XForms.MessageBox.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.Units.h"
+#include "lumeno/app/Lumeno.Words.h"
+#include "rtl/Format.h"
 #include "rtl/Units.h"
 #include "win/X11Presenter.h"
 #include <cstdio>
@@ -129,8 +133,18 @@ int RunLumeno()
         AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
         if (Wizard->Start())
             Application->Run();
-        else
+        else {
             Code = 1; // no usable data folder
+            // Named with the system's reason, not ended without a word.
+            if (!Wizard->DataFolderTried().empty()) {
+                // No language is loaded before the data folder: English.
+                if (LgWord(LumenoWords::wDataFolderUnusable).empty())
+                    LoadEnglishWords();
+                MessageBoxProc(Format(LgWord(LumenoWords::wDataFolderUnusable),
+                                   { Wizard->DataFolderTried(), Wizard->DataFolderFailure() }),
+                    LumenoTitle, IDI_HAND, 0, TXCmdOK::StaticClass());
+            }
+        }
         Modules.Free();
     }
     FinalizeUnits();

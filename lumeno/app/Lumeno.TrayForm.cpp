@@ -1,9 +1,11 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "calendar_designs/XVData.h"
+#include "calendar_designs/XVHolidayFrames.h"
 #include "calendar_designs/XVJournalD.h"
 #include "core/XClasses.h"
 #include "core/XCore.App.h"
 #include "core/XCore.Engine.Aspects.h"
+#include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "core/XCore.Strings.h"
 #include "core/XCore.System.h"
@@ -11,6 +13,7 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.h"
+#include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
 #include "graphics/XMedia.Images.h"
 #include "lumeno/XFoto.Desk.Engine.h"
@@ -28,6 +31,7 @@
 #include "online/XAdv.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/LifeWatch.h"
 #include "rtl/StrUtils.h"
 #include <cstdlib>
 
@@ -40,6 +44,7 @@ X_PUBLISHED(TTrayForm)
     X_METHOD(WEngineCommand);
     X_METHOD(WEngineIntCommand);
     X_METHOD(WizLanguageChanged);
+    X_METHOD(WizSaveFailed);
 }
 
 using namespace LumenoWords;
@@ -453,6 +458,10 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
+    // Said once: the next start reads the defaults written since.
+    if (TXAppWizard* Wizard = AppWizard(); Wizard && !Wizard->DamagedSettingsCopy().empty())
+        MessageBoxProc(Format(LgWord(wSettingsDamaged), { Wizard->DamagedSettingsCopy() }), u"", IDI_EXCLAMATION, 0,
+            TXCmdOK::StaticClass());
     WatchDesktopIcons();
     LoadClients();
     LoadAds();
@@ -496,8 +505,10 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
         actRestoreDesktopIcons->Execute();
 
     FTray->SetVisible(true);
-    if (TXAppWizard* Wizard = AppWizard())
+    if (TXAppWizard* Wizard = AppWizard()) {
         Wizard->OnLanguageChanged.SetMethod({ MethodAddress(StaticClass(), u"WizLanguageChanged"), this });
+        Wizard->OnSaveFailed.SetMethod({ MethodAddress(StaticClass(), u"WizSaveFailed"), this });
+    }
     StartEditions();
 }
 
@@ -769,6 +780,34 @@ void TTrayForm::actAboutExecute(TObject* Sender)
 
 void TTrayForm::actExitExecute(TObject* Sender)
 {
+    // An open note window stores its text first; one that cannot asks
+    // before the text is dropped.
+    if (TXFotoDeskEngine* Engine = EngineOf(FData)) {
+        TLifeWatch Watch(LifeMark());
+        for (TXCustomVCalendarsDialog* Dialog : std::initializer_list<TXCustomVCalendarsDialog*> {
+                 Engine->QNoteDialog(), Engine->JournalDialog(), Engine->HolidayDialog() }) {
+            if (!Dialog || !Dialog->IsVisible() || Dialog->CloseDialog(1))
+                continue;
+            if (Watch.Freed())
+                return;
+            const Integer Answer
+                = MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
+            if (Watch.Freed() || Answer != 1)
+                return;
+        }
+        if (Watch.Freed())
+            return;
+    }
     StopSlideShow();
     Close();
+}
+
+void TTrayForm::WizSaveFailed(TObject* Sender)
+{
+    TXAppWizard* Wizard = AppWizard();
+    if (!Wizard)
+        return;
+    const String Folder = QVApp() ? QVApp()->DataFolder() : String();
+    MessageBoxProc(Format(LgWord(wDataSaveFailed), { Folder, IntToStr(xecWriteFailed), Wizard->SaveFailure() }), u"",
+        IDI_HAND, 0, TXCmdOK::StaticClass());
 }

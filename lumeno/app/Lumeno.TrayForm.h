@@ -99,6 +99,7 @@ public:
     String AdsFileName() const;
     // The wizard's language-changed callback: a new wallpaper.
     void WizLanguageChanged(TObject* Sender);
+    void WizSaveFailed(TObject* Sender);
 
     // OnMinute of Clock.
     void ClockMinute(TObject* Sender);

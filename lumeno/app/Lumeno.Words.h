@@ -47,5 +47,11 @@ constexpr Cardinal wCreditsLine = 0x87004C1Eu;
 constexpr Cardinal wFirstRunEditions = 0x87004C60u;
 constexpr Cardinal wTocQuestion = 0x87004C61u;
 
+// What the user made or set could not be kept.
+constexpr Cardinal wSettingsDamaged = 0x87005102u;
+constexpr Cardinal wDataFolderUnusable = 0x87005103u;
+constexpr Cardinal wDataSaveFailed = 0x87005104u;
+constexpr Cardinal wExitLosesNote = 0x87005105u;
+
 
 }

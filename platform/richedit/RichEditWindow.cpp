@@ -892,8 +892,9 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
             FEditor.SetDefaultFormat(F, R->dwMask);
             return 1;
         }
-        FModified = true;
-        InvalidateRect(FHandle, nullptr, false);
+        // A change of format is a change of the text's content: its owner
+        // stores it as it stores typing.
+        Changed();
         return 1;
     }
     case EM_GETPARAFORMAT: {
@@ -910,8 +911,7 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         if (!R || R->cbSize != sizeof(PARAFORMAT2))
             return 0;
         FEditor.SetParaFormat(FromRecord(*R), R->dwMask);
-        FModified = true;
-        InvalidateRect(FHandle, nullptr, false);
+        Changed();
         return 1;
     }
     case EM_STREAMIN: {

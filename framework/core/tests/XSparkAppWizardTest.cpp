@@ -22,6 +22,7 @@
 #include "win/SystemFolders.h"
 #include "win/Time.h"
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ public:
     void SaveIni(TObject*) { Log.push_back("save ini"); }
     void LoadData(TObject*) { Log.push_back("load data"); }
     void LanguageChanged(TObject*) { Log.push_back("language " + std::to_string(GetCurrentLgID())); }
+    void SaveFailed(TObject* Sender) { Log.push_back("failed: " + U8(static_cast<TXAppWizard*>(Sender)->SaveFailure())); }
 
     void Bind(TXNotifyEvent& Event, const char16_t* Name)
     {
@@ -165,6 +167,7 @@ X_PUBLISHED(TWizardSink)
     X_METHOD(SaveIni);
     X_METHOD(LoadData);
     X_METHOD(LanguageChanged);
+    X_METHOD(SaveFailed);
 }
 X_REGISTER_CLASS(TWizardSink)
 
@@ -382,6 +385,93 @@ TEST_F(AppWizardTest, ChangedSettingsAreSavedWhileBoundWhicheverSideGoesFirst)
     Settings.reset();
     EXPECT_EQ(Other->Settings(), nullptr);
     Other->SaveIni();
+}
+
+TEST_F(AppWizardTest, ADamagedSettingsFileIsKeptBesideItselfAndTheDefaultsApply)
+{
+    TOwnedPtr<TXRIni> Settings(New<TXRIni>(nullptr));
+    Settings->FileName = u"<data>lumeno.ini";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } Cases[] = {
+        { "noise", std::string("\x89PNG\0\1\2 no settings at all", 26) },
+        { "cut off", "object Settings: TXRIni\n  DocVer = 7\n  lgID = " },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Wizard = NewWizard();
+        Wizard->SetIni(Settings.get());
+        ASSERT_TRUE(Wizard->SetupDataFolder());
+        const fs::path File = U8(ExpandPathMacros(Settings->FileName));
+        // An older copy gives way to the newest.
+        std::ofstream(File.string() + ".bad") << "older";
+        Testing::WriteFileBytes(File, Testing::Bytes(C.Bytes.begin(), C.Bytes.end()));
+        WriteRegistryLgID(WizardKey, 12);
+        Settings->SetDocVer(40);
+        Wizard->LoadIni();
+        // Nothing of the damaged file: the language from the registry, the
+        // rest as it was before the load.
+        EXPECT_EQ(Settings->lgID(), 12u);
+        EXPECT_EQ(Settings->DocVer(), 40);
+        EXPECT_EQ(Wizard->DamagedSettingsCopy(), S(File.string() + ".bad"));
+        EXPECT_EQ(Testing::ReadFileBytes(File.string() + ".bad"), Testing::Bytes(C.Bytes.begin(), C.Bytes.end()));
+        EXPECT_FALSE(Wizard->FirstRun());
+
+        // The defaults written, the next start reads them and has nothing
+        // to say; the copy stays.
+        Wizard->SaveIni();
+        auto Next = NewWizard();
+        Next->SetIni(Settings.get());
+        ASSERT_TRUE(Next->SetupDataFolder());
+        Next->LoadIni();
+        EXPECT_EQ(Next->DamagedSettingsCopy(), u"");
+        EXPECT_EQ(Testing::ReadFileBytes(File.string() + ".bad"), Testing::Bytes(C.Bytes.begin(), C.Bytes.end()));
+    }
+}
+
+TEST_F(AppWizardTest, AnUnwritableDataFolderIsNamedWithItsReasonAndAFailedSaveIsToldOncePerCause)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    TOwnedPtr<TXRIni> Settings(New<TXRIni>(nullptr));
+    Settings->FileName = u"<data>lumeno.ini";
+    auto Wizard = NewWizard();
+    Wizard->SetIni(Settings.get());
+    Sink->Bind(Wizard->OnSaveFailed, u"SaveFailed");
+    ASSERT_TRUE(Wizard->SetupDataFolder());
+    const String Folder = QVApp()->DataFolder();
+    Testing::TSmallFileSystem Disk(U8(Folder), size_t(1) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+
+    // Read-only, told once however often the settings change.
+    ASSERT_TRUE(Disk.SetReadOnly(true));
+    Settings->Changed();
+    Settings->Changed();
+    // Another cause is told again.
+    ASSERT_TRUE(Disk.SetReadOnly(false));
+    ASSERT_TRUE(Disk.Fill());
+    Settings->Changed();
+    Settings->Changed();
+    EXPECT_EQ(Sink->Log, (std::vector<std::string> { "failed: Read-only file system", "failed: No space left on device" }));
+    // Room again: saved; a later failure is told again.
+    Disk.Drain();
+    Settings->SetDocVer(11);
+    Settings->Changed();
+    EXPECT_EQ(Wizard->SaveFailure(), u"");
+    TOwnedPtr<TXRIni> Stored(New<TXRIni>(nullptr));
+    ASSERT_TRUE(Stored->LoadFromFile(ExpandPathMacros(Settings->FileName)));
+    EXPECT_EQ(Stored->DocVer(), 11);
+    ASSERT_TRUE(Disk.SetReadOnly(true));
+    Settings->Changed();
+    EXPECT_EQ(Sink->Log.size(), 3u);
+
+    // A start on the read-only folder names it and the reason.
+    auto Later = NewWizard();
+    EXPECT_FALSE(Later->SetupDataFolder());
+    EXPECT_EQ(Later->DataFolderTried(), Folder);
+    EXPECT_EQ(Later->DataFolderFailure(), u"Read-only file system");
+    Disk.SetReadOnly(false);
 }
 
 TEST_F(AppWizardTest, LanguagesAreShownEnglishFirstThenByName)

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <cstdio>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -728,6 +729,82 @@ constexpr bool ThreadSanitized = false;
 constexpr bool ThreadSanitized = false;
 #endif
 
+}
+
+TSmallFileSystem::TSmallFileSystem(const std::filesystem::path& At, size_t Bytes)
+    : FAt(At.lexically_normal())
+    , FBytes(Bytes)
+{
+    namespace fs = std::filesystem;
+    if (!FAt.has_filename())
+        FAt = FAt.parent_path();
+    if (::geteuid() != 0)
+        return;
+    std::error_code Ec;
+    fs::create_directories(FAt, Ec);
+    // What the folder holds goes aside and comes back onto the new disk.
+    const fs::path Aside = FAt.string() + ".aside";
+    fs::remove_all(Aside, Ec);
+    fs::copy(FAt, Aside, fs::copy_options::recursive, Ec);
+    if (Ec)
+        return;
+    const std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
+    if (::mount("tmpfs", FAt.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()) != 0) {
+        fs::remove_all(Aside, Ec);
+        return;
+    }
+    FMounted = true;
+    fs::copy(Aside, FAt, fs::copy_options::recursive, Ec);
+    fs::remove_all(Aside, Ec);
+}
+
+TSmallFileSystem::~TSmallFileSystem()
+{
+    if (FMounted)
+        ::umount2(FAt.c_str(), MNT_DETACH);
+}
+
+bool TSmallFileSystem::SetReadOnly(bool ReadOnly)
+{
+    if (!FMounted)
+        return false;
+    const std::string Options = "size=" + std::to_string(FBytes);
+    return ::mount("tmpfs", FAt.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | (ReadOnly ? MS_RDONLY : 0),
+               Options.c_str())
+        == 0;
+}
+
+bool TSmallFileSystem::Fill()
+{
+    if (!FMounted)
+        return false;
+    const int Fd = ::open((FAt / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        return false;
+    static const std::vector<char> Block(65536, 'x');
+    // Whole blocks, then single bytes, until the disk takes no more; the
+    // size bounds the loop.
+    bool Full = false;
+    for (size_t Size = Block.size(), Written = 0; !Full && Written <= FBytes + Block.size();) {
+        const ssize_t N = ::write(Fd, Block.data(), Size);
+        if (N > 0)
+            Written += size_t(N);
+        else if (N < 0 && errno == ENOSPC) {
+            if (Size == 1)
+                Full = true;
+            else
+                Size = 1;
+        } else if (N < 0 && errno != EINTR)
+            break;
+    }
+    ::close(Fd);
+    return Full;
+}
+
+void TSmallFileSystem::Drain()
+{
+    std::error_code Ec;
+    std::filesystem::remove(FAt / ".filler", Ec);
 }
 
 TMemoryBudget::TMemoryBudget(size_t Limit)

@@ -237,6 +237,32 @@ private:
     bool FLimited = false;
 };
 
+// A small tmpfs mounted over the folder At, holding what At held, so a
+// test can make that folder read-only or full as a real disk would be.
+// Mounting needs root: Mounted() is false otherwise (the test skips). The
+// file system is unmounted when this goes; At then shows what it held
+// before.
+class TSmallFileSystem {
+public:
+    TSmallFileSystem(const std::filesystem::path& At, size_t Bytes);
+    ~TSmallFileSystem();
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+
+    bool Mounted() const { return FMounted; }
+    // Remounts it read-only or writable again; true when that worked.
+    bool SetReadOnly(bool ReadOnly);
+    // A filler file takes every free byte: true once a write met ENOSPC.
+    bool Fill();
+    // Removes the filler.
+    void Drain();
+
+private:
+    std::filesystem::path FAt;
+    size_t FBytes = 0;
+    bool FMounted = false;
+};
+
 // Runs Argv beside the test (a window manager, a compositing manager on
 // the test's display) until the object goes; Ready tells whether it came
 // up, asked until it answers true or Milliseconds pass.
