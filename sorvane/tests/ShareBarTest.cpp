@@ -261,8 +261,9 @@ TEST_F(ShareBar, TheDiskPageComposesTheSkinsDiskMethodIntoItsPanel)
         auto* Page = NewDRFrame<TXDRDiskFrm>(nullptr, Engine.get());
         TXPanel* Panel = Page->ComposablePanel();
         ASSERT_EQ(Panel->ControlCount(), C.Composed ? 1 : 0);
-        if (C.Composed)
+        if (C.Composed) {
             EXPECT_NE(DynamicCast<TXKXRShareFrm>(Panel->Controls(0)), nullptr);
+        }
         Page->Free();
     }
 }
