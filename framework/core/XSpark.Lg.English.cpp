@@ -111,6 +111,9 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005103u, "The data folder \"%s\" cannot be written (%s). The program ends." },
     { 0x87005104u, "Saving into the data folder \"%s\" failed (error %s): %s" },
     { 0x87005105u, "A note could not be saved. Exit anyway and lose it?" },
+    // Links that could not be opened.
+    { 0x86005749u, "\"%s\" could not be opened. Open it in your web browser." },
+    { 0x86005151u, "No mail program could be started for \"%s\"." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.

@@ -54,6 +54,8 @@ public:
     void BeforeDestruction() override;
     // A name the owner accepts.
     void SetName(const String& NewName) override;
+    // The shared message font again, whatever the resource stored.
+    void Loaded() override;
 
     bool ShowTaskBar() const { return FShowTaskBar; }
     void SetShowTaskBar(bool Value);

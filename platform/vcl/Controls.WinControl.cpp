@@ -393,10 +393,14 @@ void TWinControl::InsertControl(TControl* AControl)
     if (AControl->Align() != alNone)
         Realign();
     ChildBoundsChanged(AControl);
+    // The container hears of its new child once it is in place.
+    Perform(CM_CONTROLCHANGE, WPARAM(AControl), LPARAM(1));
 }
 
 void TWinControl::RemoveControl(TControl* AControl)
 {
+    // ... and of a child that goes while it is still there.
+    Perform(CM_CONTROLCHANGE, WPARAM(AControl), LPARAM(0));
     Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), LPARAM(0));
     if (auto* Win = DynamicCast<TWinControl>(AControl)) {
         if (TCustomForm* Form = GetParentForm(this))
