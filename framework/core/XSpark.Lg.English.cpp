@@ -111,9 +111,6 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005103u, "The data folder \"%s\" cannot be written (%s). The program ends." },
     { 0x87005104u, "Saving into the data folder \"%s\" failed (error %s): %s" },
     { 0x87005105u, "A note could not be saved. Exit anyway and lose it?" },
-    // Links that could not be opened.
-    { 0x86005749u, "\"%s\" could not be opened. Open it in your web browser." },
-    { 0x86005151u, "No mail program could be started for \"%s\"." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.
@@ -432,11 +429,6 @@ constexpr TXEnglishWord Words[] = {
     { 0x81007F85u, "Print" },
     { 0x81009244u, "Transparency:" },
     { 0x8100A1A3u, "Font..." },
-    // The desktop controls' commands.
-    { 0x87007C01u, "This picture cannot be shown on this monitor. Your own pictures open in My Lumeno." },
-    { 0x87007C02u, "Open My Lumeno" },
-    { 0x87007C03u, "Not Now" },
-    { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
 };
 
 }
