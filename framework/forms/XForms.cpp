@@ -80,6 +80,7 @@ X_MESSAGES(TXForm)
     X_MESSAGE(WM_ACTIVATE, WMActivate);
     X_MESSAGE(WM_WINDOWPOSCHANGED, WMWindowPosChanged);
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
+    X_MESSAGE(CM_CONTROLCHANGE, CMControlChange);
 }
 
 X_MESSAGES(TXPopForm)
@@ -544,6 +545,13 @@ TXForm::~TXForm()
     DestroyComponents();
 }
 
+void TXWinForm::Loaded()
+{
+    inherited::Loaded();
+    // A form read from a resource keeps the framework's font, not the stored one.
+    SetFont(SharedFonts(0));
+}
+
 void TXForm::Loaded()
 {
     inherited::Loaded();
@@ -816,6 +824,19 @@ void TXForm::CMTextChanged(TMessage& Message)
     X_INHERITED_MESSAGE(Message);
     if (!Watch.Freed())
         NotifyControls(XM_FORMCAPTIONCHANGED);
+}
+
+void TXForm::CMControlChange(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    auto* Control = reinterpret_cast<TControl*>(Message.WParam);
+    // A control placed after the skin was applied takes it now.
+    if (!Message.LParam || !Control || IsDestroying(this) || IsDestroying(Control))
+        return;
+    if (auto* Frame = DynamicCast<TCustomFrame>(Control))
+        BroadcastSkinChanged(Frame);
+    else
+        Control->Perform(XM_SKINCHANGED);
 }
 
 // ---- TXPopForm ----
