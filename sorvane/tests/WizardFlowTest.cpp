@@ -914,6 +914,8 @@ TEST_F(WizardRun, GalleryOfThePreview)
         Images->ShowThnBtn()->SetChecked(true);
         Images->ShowThnClick(Images->ShowThnBtn());
     }
+}
+
 TEST_F(WizardFlow, TheMainDialogOwnsTheWindowOnTheEngineAndGoesWithIt)
 {
     Build();
