@@ -471,8 +471,15 @@ bool CheckInternetConnection(TXProxySettings* ProxySettings)
             std::lock_guard Guard(Check->Lock);
             ++Check->Pending;
         }
-        auto Run = [Check, C, URL] {
+        auto Run = [Check, C, URL](bool OwnThread) {
+            // A thread of ours keeps an error record of its own: the main
+            // thread's stays as its handlers leave it meanwhile.
+            const TThreadID Self = GetCurrentThreadId();
+            if (OwnThread)
+                AddXErrorThread(Self);
             const bool Ok = XGuarded(xecNone, false, [&] { C->Head(URL); });
+            if (OwnThread)
+                RemoveXErrorThread(Self);
             {
                 std::lock_guard Guard(Check->Lock);
                 --Check->Pending;
@@ -480,12 +487,12 @@ bool CheckInternetConnection(TXProxySettings* ProxySettings)
             }
             Check->Changed.notify_all();
             // Wakes the main thread's loop to look again.
-            TThread::Queue(nullptr, [] { });
+            TThread::Queue(nullptr, [] {});
         };
         try {
-            Threads.emplace_back(Run);
+            Threads.emplace_back(Run, true);
         } catch (const std::system_error&) {
-            Run(); // no thread to spare: this host in turn
+            Run(false); // no thread to spare: this host in turn
         }
     }
     if (Main)

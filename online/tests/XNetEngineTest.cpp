@@ -442,7 +442,7 @@ TEST(NetEngine, ACancelEndsARequestThatNoReplyComesTo)
     SetNetReadTimeoutForTesting(3600000);
     Hosts.On("stall.invalid", [&](const THttpRequest&, THttpConnection& C) {
         ++Reached;
-        TThread::Queue(nullptr, [] { });
+        TThread::Queue(nullptr, [] {});
         C.WaitForClose();
     });
     TXNetWrapper* W = CgiRequest(Rig, { "stall.invalid" });

@@ -261,12 +261,7 @@ HWND KeyTarget(const TThreadQueue& Queue, bool& System)
     if (OwnWindow(Queue.Focus))
         return Queue.Focus;
     System = true;
-    if (OwnWindow(Queue.Active))
-        return Queue.Active;
-    // A program without an active window (a tray menu opened from the
-    // icon) gives its keys to the window that holds the pointer: the menu
-    // loop takes them there.
-    return OwnWindow(Queue.Capture) ? Queue.Capture : nullptr;
+    return OwnWindow(Queue.Active) ? Queue.Active : nullptr;
 }
 
 // Characters without a key: posted, so the units of one text (a surrogate

@@ -46,8 +46,7 @@ TEST(LumenoOwnUnits, EveryOnlineCommandReachesTheContentServers)
             Item->SetName(u"coast");
             Item->SetTocData(u"<edition>1</edition>");
             TOwnedPtr<TMemoryStream> Out(New<TMemoryStream>());
-            EXPECT_TRUE(
-                FilerSaveToStream(Out.get(), TXTocItemTagFiler::StaticClass(), Items.get(), false, nullptr));
+            EXPECT_TRUE(FilerSaveToStream(Out.get(), TXTocItemTagFiler::StaticClass(), Items.get(), false, nullptr));
             return NetTest::CgiReply(1, LumenoTesting::TextOf(Out.get()));
         }();
         Hosts.On("a.check.lumeno.invalid", NetTest::Send(Testing::TLoopbackHttpServer::Reply(200, "")));

@@ -360,18 +360,6 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
 }
 
-// The menu takes the keyboard while it is open: Escape closes it, the
-// arrows and Return choose an item.
-TEST_F(LumenoProgram, TheTrayMenuTakesTheKeyboard)
-{
-    ASSERT_TRUE(Start({ "/demo" }));
-    const std::optional<std::string> Menu = OpenTheMenu();
-    ASSERT_TRUE(Menu.has_value()) << "no menu";
-    RunTool({ "xdotool", "key", "Escape" });
-    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; })) << "Escape left the menu open";
-    EXPECT_EQ(ExitFromTheMenu(), 0);
-}
-
 // Installed with `cmake --install` into a folder of its own, the program
 // finds the recovery wizard installed beside it: "Recover Photos" starts
 // that one. The desktop entries pass desktop-file-validate and name the
@@ -408,11 +396,10 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
     ASSERT_TRUE(Start({ "/demo" }, (Prefix / "bin" / "lumeno").string()));
     const std::optional<std::string> Menu = OpenTheMenu();
     ASSERT_TRUE(Menu.has_value()) << "no menu";
-    // Down to "Recover Photos", the first item after the first separator
+    // "Recover Photos": the fifth row, after four items and a separator
     // (the picture program's item is hidden without that program).
-    for (int I = 0; I < 5; ++I)
-        RunTool({ "xdotool", "key", "Down" });
-    RunTool({ "xdotool", "key", "Return" });
+    const TGeometry M = GeometryOf(*Menu);
+    RunTool({ "xdotool", "mousemove", std::to_string(M.X + 40), std::to_string(M.Y + 111), "click", "1" });
     std::optional<std::string> Wizard;
     EXPECT_TRUE(WaitFor([&] { return (Wizard = WindowOf("Quorvale Sorvane Recovery")).has_value(); }, 30))
         << "the recovery wizard never showed";

@@ -315,13 +315,14 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
         AskedWhileWaiting = GAsked.size();
     };
     for (const char* Host : { "a", "b", "c", "d", "e", "f" })
-        Hosts.On(std::string(Host) + ".check.lumeno.invalid", [&](const NetTest::THttpRequest&, NetTest::THttpConnection& C) {
-            if (++Reached == 6)
-                TThread::Queue(nullptr, WhileWaiting);
-            std::unique_lock Guard(Lock);
-            Released.wait(Guard, [&] { return Release; });
-            C.Send(Testing::TLoopbackHttpServer::Reply(404, ""));
-        });
+        Hosts.On(std::string(Host) + ".check.lumeno.invalid",
+            [&](const NetTest::THttpRequest&, NetTest::THttpConnection& C) {
+                if (++Reached == 6)
+                    TThread::Queue(nullptr, WhileWaiting);
+                std::unique_lock Guard(Lock);
+                Released.wait(Guard, [&] { return Release; });
+                C.Send(Testing::TLoopbackHttpServer::Reply(404, ""));
+            });
     GAsked.clear();
     Tray->actCheckUpdates->Execute();
     EXPECT_TRUE(MenuOpened);

@@ -166,26 +166,6 @@ TEST_F(PopupMenus, KeysMoveOpenCloseAndChoose)
     }
 }
 
-// A tray program opens its menu with no window active and none focused:
-// the keys still reach the menu, which holds the pointer.
-TEST_F(PopupMenus, WithNoWindowActiveTheKeysStillReachTheMenu)
-{
-    Form->Hide();
-    Pump();
-    ASSERT_EQ(GetActiveWindow(), nullptr);
-    ASSERT_EQ(GetFocus(), nullptr);
-    Keys({ VK_DOWN, VK_RETURN });
-    Menu->Popup(150, 150);
-    Pump();
-    EXPECT_EQ(Clicked, std::vector<String> { u"Alpha" });
-    Clicked.clear();
-    Keys({ VK_ESCAPE });
-    Menu->Popup(150, 150);
-    Pump();
-    EXPECT_FALSE(Menu->IsOpen());
-    EXPECT_TRUE(Clicked.empty());
-}
-
 TEST_F(PopupMenus, ThePointerOpensSubMenusAndChoosesAPressOutsideCloses)
 {
     // Open: it grabs the pointer and the keys, and its levels are shown

@@ -30,8 +30,7 @@ TEST(SorvaneOwnUnits, CheckForUpdatesReachesTheContentServers)
         TOwnedPtr<TXTocCollection> Sent(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
         Sent->Add()->SetDisplayName(u"kxr-8");
         TOwnedPtr<TMemoryStream> Document(New<TMemoryStream>());
-        ASSERT_TRUE(
-            FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Sent.get(), false, nullptr));
+        ASSERT_TRUE(FilerSaveToStream(Document.get(), TXTocItemTagFiler::StaticClass(), Sent.get(), false, nullptr));
         const Testing::Bytes B = Testing::StreamBytes(Document.get());
         NetTest::THostServer Hosts;
         Hosts.On("a.content.sorvane.invalid", NetTest::Send(NetTest::CgiReply(1, std::string(B.begin(), B.end()))));
