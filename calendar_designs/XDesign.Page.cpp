@@ -1,6 +1,7 @@
 #include "calendar_designs/XDesign.Page.h"
 #include "calendar_designs/XDesign.Borders.h"
 #include "calendar_designs/XDesign.Pictures.h"
+#include "core/XCore.Errors.h"
 #include "core/XCore.Types.h"
 
 X_REGISTER_CLASS(TXPageObject)
@@ -230,8 +231,22 @@ void TXPageObject::LayoutPage(Integer ADPI, Integer ImageDPI)
     LayoutNeeded = false;
 }
 
+bool TXPageObject::GuardedStep(const std::function<void()>& Step)
+{
+    // The one boundary of a render: what one step raises leaves that step
+    // out, and a clean error record clean.
+    const bool Clean = GetXErrorCode() == 0;
+    if (XGuarded(xecUnspecified, false, Step))
+        return true;
+    if (Clean)
+        ClearXError();
+    ++FailedItems;
+    return false;
+}
+
 bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
 {
+    FailedItems = 0;
     const Word D = Word(std::clamp(FDPI, 0, 65535));
     const Integer W = HiMetricToPixels(D, FWidth), H = HiMetricToPixels(D, FHeight);
     if (!DesignBitmapFits(W, H))
@@ -241,11 +256,11 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
     Bitmap->Fill(FBgColor);
     if (ForceLayout) {
         LayoutNeeded = true;
-        LayoutPage(FDPI, FDPI);
+        GuardedStep([&] { LayoutPage(FDPI, FDPI); });
     }
     const TRect R = Rect(0, 0, W, H);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
-        FAllItems->Items(I)->Paint(Bitmap, R, dpfRender);
+        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, dpfRender); });
     return true;
 }
 
@@ -267,12 +282,13 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     } Restore { this };
     CacheLayers = false;
     LayoutNeeded = true;
-    LayoutPage(ADPI, ImageDPI);
+    FailedItems = 0;
+    GuardedStep([&] { LayoutPage(ADPI, ImageDPI); });
     MarkItemsDirty();
     const TRect R = Rect(0, 0, W, H);
-    GetBgItem()->Paint(Bitmap, R, Flags | dpf24Bit);
+    GuardedStep([&] { GetBgItem()->Paint(Bitmap, R, Flags | dpf24Bit); });
     for (Integer I = 0; I < FAllItems->Count(); ++I)
-        FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit);
+        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit); });
     return true;
 }
 
