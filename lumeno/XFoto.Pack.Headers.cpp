@@ -108,10 +108,10 @@ void TXFotoPackHeaders::ScanFolder(const String& Folder, TXProgress* Progress)
     XGuarded(xecNone, false, [&] {
         const String Expanded = IncludePathDelimiter(ExpandPathMacros(Folder));
         TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
-        Files->SetSorted(true);
-        Files->SetDuplicates(dupIgnore);
         AddFilesToList(Expanded, String(u"*") + FotoPackExt, Files.get(), true);
         AddFilesToList(Expanded, String(u"*") + FotoListExt, Files.get(), true);
+        // Sorted once: inserting into a sorted list costs a shift a file.
+        Files->SetSorted(true);
         if (Progress)
             Progress->SetMax(Cardinal(Files->Count()));
         TOwnedPtr<TXFotoPack> Scratch = NewScratchPack();

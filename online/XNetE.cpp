@@ -11,6 +11,7 @@
 #include "win/Time.h"
 #include <atomic>
 #include <cmath>
+#include <sys/statvfs.h>
 
 X_REGISTER_CLASS(TXCustomNetThread)
 X_REGISTER_CLASS(TXCustomNetFilerThread)
@@ -21,6 +22,11 @@ namespace {
 
 std::atomic<Integer> GReadTimeout { 30000 };
 std::atomic<Int64> GMaxRequestBytes { XNetMaxRequestBytes };
+std::atomic<Int64> GTransferTimeFloor { 10 * 60 * 1000 };
+// The slowest line a download is still worth waiting for, in bytes a second.
+constexpr Int64 SlowestLine = 16 * 1024;
+// Room a download leaves on its disk.
+constexpr Int64 DiskMargin = Int64(64) << 20;
 
 // The main thread's error calls go to Thread's entry while it lives.
 struct TErrorRedirect {
@@ -29,6 +35,15 @@ struct TErrorRedirect {
     TErrorRedirect(const TErrorRedirect&) = delete;
     TErrorRedirect& operator=(const TErrorRedirect&) = delete;
 };
+
+// Bytes an unprivileged writer may still put in Folder; -1 unknown.
+Int64 FolderFreeBytes(const String& Folder)
+{
+    struct statvfs Vfs {};
+    if (::statvfs(StringToUTF8(Folder).c_str(), &Vfs) != 0)
+        return -1;
+    return Int64(Vfs.f_bavail) * Int64(Vfs.f_frsize);
+}
 
 // Records Code and ends the request.
 void Abort(Integer Code, Integer SubCode = 0, const String& Text = {})
@@ -57,6 +72,21 @@ Int64 NetMaxRequestBytes()
 void SetNetMaxRequestBytesForTesting(Int64 Bytes)
 {
     GMaxRequestBytes = Bytes;
+}
+
+Int64 NetTransferTimeFloor()
+{
+    return GTransferTimeFloor.load();
+}
+
+void SetNetTransferTimeFloorForTesting(Int64 Milliseconds)
+{
+    GTransferTimeFloor = Milliseconds;
+}
+
+Int64 NetTransferTimeLimit(Int64 Bytes)
+{
+    return NetTransferTimeFloor() + std::max<Int64>(Bytes, 0) / SlowestLine * 1000;
 }
 
 String NetTimeStampText(TDateTime Value)
@@ -352,6 +382,7 @@ void TXCustomNetFilerThread::TransferToMemory(TXNetFileItem* Item, Int64& Memory
     if (Left <= 0)
         Abort(xecNetworkFailed);
     FHttp->MaxContentBytes = std::min(XNetMaxReplyBytes, Left);
+    FHttp->TotalTimeout = NetTransferTimeLimit(FHttp->MaxContentBytes);
     Item->Content()->Clear();
     Send(Item, Item->Content());
     const Int64 Got = Item->Content()->Size();
@@ -366,9 +397,21 @@ void TXCustomNetFilerThread::TransferToFile(TXNetFileItem* Item)
 {
     ShowFileStarted(Item->FileName);
     const bool Ok = XGuarded(xecNone, false, [&] {
-        SafeForceDirectories(ExcludeTrailingPathDelimiter(FilePathOf(Item->FileName)));
-        // A body beyond the size the server announced is not taken.
-        FHttp->MaxContentBytes = Item->Size > 0 ? Item->Size : 0;
+        const String Folder = ExcludeTrailingPathDelimiter(FilePathOf(Item->FileName));
+        SafeForceDirectories(Folder);
+        // A body beyond the size the server announced is not taken, nor one
+        // past the request's cap or the disk's free room (a server that
+        // announces nothing could send for ever).
+        Int64 Cap = NetMaxRequestBytes();
+        if (Item->Size > 0)
+            Cap = std::min(Cap, Item->Size);
+        const Int64 Free = FolderFreeBytes(Folder);
+        if (Free >= 0)
+            Cap = std::min(Cap, Free - DiskMargin);
+        if (Cap <= 0)
+            return false;
+        FHttp->MaxContentBytes = Cap;
+        FHttp->TotalTimeout = NetTransferTimeLimit(Cap);
         TOwnedPtr<TReplacementFileStream> File(New<TReplacementFileStream>(Item->FileName));
         Send(Item, File.get());
         // Complete: libcurl's success and every byte the reply announced.

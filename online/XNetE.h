@@ -25,6 +25,11 @@ void SetNetReadTimeoutForTesting(Integer Milliseconds);
 // megabytes.
 Int64 NetMaxRequestBytes();
 void SetNetMaxRequestBytesForTesting(Int64 Bytes);
+// The least time a transfer is given (10 minutes); a transfer of Bytes
+// gets that and the time the slowest usable line takes for them.
+Int64 NetTransferTimeFloor();
+void SetNetTransferTimeFloorForTesting(Int64 Milliseconds);
+Int64 NetTransferTimeLimit(Int64 Bytes);
 
 // The progress display's styles.
 inline constexpr Byte xnpNormal = 0;

@@ -94,8 +94,13 @@ void TXDRFinishFrm::LanguageChanged()
 void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
 {
     inherited::ProcessInitDataNotification(Msg);
-    if (auto* Folder = DynamicCast<TXDialogInitFolderAspect>(Msg->GetAspect()))
+    if (auto* Folder = DynamicCast<TXDialogInitFolderAspect>(Msg->GetAspect())) {
         FFolderLink->SetCaption(Folder->Folder);
+        // The picture tells of photos that are back: only a restore that
+        // ran to its end shows it.
+        TXDREngine* E = Engine();
+        FComposablePanel->SetVisible(!E || !E->DataGear || E->DataGear->RestoreResult.Code == 0);
+    }
 }
 
 void TXDRFinishFrm::OpenFolderBtnClick(TObject* Sender)

@@ -410,7 +410,13 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
         File->Thumbnail()->Clear();
     FImages[File] = { Images.Large, Images.Small };
 
-    TListItem* Item = FRecoveredList->Items()->Add();
+    // The item is laid out once, whole, in its group.
+    struct TUpdate {
+        TListItems* Items;
+        explicit TUpdate(TListItems* I) : Items(I) { Items->BeginUpdate(); }
+        ~TUpdate() { Items->EndUpdate(); }
+    } Update(FRecoveredList->Items());
+    TListItem* Item = Update.Items->Add();
     Item->SetCaption(File->Name);
     Item->SetData(File);
     Item->SetChecked(File->Selected);

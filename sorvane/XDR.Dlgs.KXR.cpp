@@ -48,6 +48,10 @@ void TXKXRFrm::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     SetPosition(poScreenCenter);
     TForm::SetClientSize(624, 448);
+    // Designed as at least 640 x 480 with a sizable window's frame (16 x 32
+    // at 96 dpi), which the window manager draws outside our window.
+    Constraints()->SetMinWidth(640 - 16);
+    Constraints()->SetMinHeight(480 - 32);
     FCommandPanel = New<TXPanel>(this);
     FCommandPanel->SetName(u"CommandPanel");
     FCommandPanel->SetBevelOuter(bvNone);

@@ -10,6 +10,7 @@
 #include "win/RawVolume.h"
 #include <filesystem>
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -29,6 +30,25 @@ namespace {
 void Warn(const String& Text)
 {
     MessageBoxProc(Text, u"", IDI_EXCLAMATION, 1, TXCmdOK::StaticClass());
+}
+
+// A name beside Previous that nothing has yet: "card (2).bin" for an
+// existing "card.bin"; Previous itself when it does not exist.
+String FreshImageName(const String& Previous)
+{
+    if (Previous.empty())
+        return Previous;
+    const std::filesystem::path Path(StringToUTF8(Previous));
+    std::error_code Error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(Path, Error)))
+        return Previous;
+    const std::string Stem = Path.stem().string(), Extension = Path.extension().string();
+    for (int N = 2; N < 10000; ++N) {
+        const std::filesystem::path Next = Path.parent_path() / (Stem + " (" + std::to_string(N) + ")" + Extension);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(Next, Error)))
+            return UTF8ToString(Next.string());
+    }
+    return String();
 }
 
 // Shows Dialog with the proposed name; True with the chosen one.
@@ -62,6 +82,9 @@ void TXDRSaveImageFileCommand::Execute()
         TOwnedPtr<TSaveDialog> Dialog(New<TSaveDialog>(nullptr));
         Dialog->SetOptions({ ofOverwritePrompt, ofEnableSizing });
         Dialog->SetFilter(Filter());
+        // The image opened last is proposed as a new name beside it, never
+        // as itself: one overwrite answer away from losing it.
+        FileName = FreshImageName(FileName);
         Done = RunFileChooser(Dialog.get(), FileName);
     } catch (const Exception&) { // the command's boundary: nothing chosen
         FileName.clear();
@@ -78,6 +101,12 @@ void TXDROpenImageFileCommand::Execute()
         Dialog->SetOptions({ ofFileMustExist, ofEnableSizing });
         Dialog->SetFilter(Filter());
         Done = RunFileChooser(Dialog.get(), FileName);
+        // A device, folder or pipe is no image: the user hears why.
+        struct stat St {};
+        if (Done && (::stat(StringToUTF8(FileName).c_str(), &St) != 0 || !S_ISREG(St.st_mode))) {
+            Done = false;
+            Warn(xStr::FormatSafe(LgWord(wNotAnImageFile), { FileName }));
+        }
     } catch (const Exception&) { // the command's boundary: nothing chosen
         FileName.clear();
     }
@@ -165,8 +194,18 @@ String OperationFailureText(Integer Code, Integer SubCode, const String& Node)
         }
         return xStr::FormatSafe(LgWord(wCardNotReadable), { Node, Group });
     }
-    if (Code == 45)
-        return LgWord(wTargetNotWritten);
+    if (Code == 45) {
+        // The system's reason decides what the user is told to do.
+        switch (SubCode) {
+        case EROFS: return LgWord(wTargetReadOnly);
+        case EACCES:
+        case EPERM: return LgWord(wTargetNotPermitted);
+        case 0:
+        case ENOSPC:
+        case EDQUOT: return LgWord(wTargetNotWritten);
+        default: return xStr::FormatSafe(LgWord(wTargetWriteFailed), { UTF8ToString(std::strerror(SubCode)) });
+        }
+    }
     return LgWord(wCardDisconnected);
 }
 

@@ -23,6 +23,10 @@ inline constexpr Cardinal wRestoreOntoSource = 0x860092E4u;
 inline constexpr Cardinal wCardDisconnected = 0x8600EAFDu;
 inline constexpr Cardinal wCardNotReadable = 0x8600F101u;
 inline constexpr Cardinal wTargetNotWritten = 0x8600F102u;
+inline constexpr Cardinal wTargetReadOnly = 0x8600F103u;
+inline constexpr Cardinal wTargetNotPermitted = 0x8600F104u;
+inline constexpr Cardinal wTargetWriteFailed = 0x8600F105u;
+inline constexpr Cardinal wNotAnImageFile = 0x8600F106u;
 
 class TXDRImageFileCommand : public TXCommand {
     X_CLASS(TXDRImageFileCommand, TXCommand)

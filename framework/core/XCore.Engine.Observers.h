@@ -151,6 +151,8 @@ protected:
     // Called by an observable that hosts others (an engine): from then on
     // they see its end and no longer reach into it.
     void TellEnd() { FLife = std::make_shared<int>(0); }
+    // Expires when the observable ends (once it tells its end).
+    std::weak_ptr<const void> Life() const { return FLife; }
 
 private:
     // Whether the host was an observable that tells its end, and ended.

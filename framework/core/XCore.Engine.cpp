@@ -118,6 +118,19 @@ void DrainEngineQueue(TXMessageQueue* Queue)
     }
 }
 
+bool DrainEngineQueuePart(TXMessageQueue* Queue, Integer Limit, UInt64 Milliseconds)
+{
+    const UInt64 Start = TimeSource().TickCount();
+    TXMessageQueue::TItem Item;
+    for (Integer N = 0; N < Limit && TimeSource().TickCount() - Start < Milliseconds; ++N) {
+        if (!Queue->Dequeue(Item))
+            return true;
+        TXMessageQueue::TItem Taken = std::move(Item);
+        DeliverEngineMessage(Taken.Key, Taken.Value.Get());
+    }
+    return Queue->Count() == 0;
+}
+
 void DeliverEngineMessage(TObject* Target, IXMessage* Message)
 {
     if (!Target || !Message)
@@ -154,7 +167,8 @@ void SendEngineMessage(TXMessageQueue* Queue, TObject* Target, IXMessage* Messag
 void PostEngineMessage(TXMessageQueue* Queue, TObject* Target, IXMessage* Message, HWND Window)
 {
     Queue->Enqueue(Target, Message);
-    ::PostMessage(Window, XM_ENGINEQUEUE, 0, 0);
+    if (Queue->TakeSignal())
+        ::PostMessage(Window, XM_ENGINEQUEUE, 0, 0);
 }
 
 // ---- TXHandleManager ----
@@ -258,7 +272,8 @@ void TXCustomEngine::PostXMessage(TObject* Target, IXMessage* Message)
         return;
     }
     FQueue->Enqueue(Target, Message);
-    FPoster.Post(XM_ENGINEQUEUE, 0, 0);
+    if (FQueue->TakeSignal())
+        FPoster.Post(XM_ENGINEQUEUE, 0, 0);
 }
 
 IPtr<IXGear> TXCustomEngine::FindGear(const String& Name)
@@ -310,17 +325,29 @@ void TXCustomEngine::WndProc(TMessage& Message)
     }
     // One drain serves the whole burst: the further queue messages are
     // taken out first, in one pass. A pending quit is not touched, so the
-    // loop still gets it.
+    // loop still gets it. While a part waits behind input (WParam 1 marks
+    // its message), posts leave the queue to it.
     RemovePostedMessages(GetHandle(), XM_ENGINEQUEUE);
     Message.Result = 0;
-    if (!FQueue)
+    if (!FQueue || (FPartWaiting && Message.WParam == 0))
         return;
+    FPartWaiting = false;
+    // Posts from now on wake the loop again.
+    FQueue->ClearSignal();
+    auto WaitBehindInput = [this] {
+        FPartWaiting = PostMessageBehindInput(GetHandle(), XM_ENGINEQUEUE, 1, 0);
+        if (!FPartWaiting)
+            ::PostMessage(GetHandle(), XM_ENGINEQUEUE, 0, 0);
+    };
+    // A delivery may end the engine: nothing of it is touched then.
+    const std::weak_ptr<const void> Alive = Life();
     try {
-        DrainEngineQueue(FQueue.get());
+        if (!DrainEngineQueuePart(FQueue.get(), PartLimit, PartMilliseconds) && !Alive.expired() && FQueue)
+            WaitBehindInput();
     } catch (...) { // re-post, then pass the failure on
         // What the failed delivery left queued still gets its turn.
-        if (FQueue->Count() > 0)
-            ::PostMessage(GetHandle(), XM_ENGINEQUEUE, 0, 0);
+        if (!Alive.expired() && FQueue && FQueue->Count() > 0)
+            WaitBehindInput();
         throw;
     }
 }

@@ -16,6 +16,7 @@
 #include "win/WinApi.h"
 #include "core/XCore.Engine.Observers.h"
 #include "core/XCore.Pair.h"
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // False when the queue is empty.
     bool Dequeue(TItem& Item);
     Integer Count();
+    // True for the first post since the last ClearSignal: only that one
+    // needs to wake the draining thread.
+    bool TakeSignal() { return !FSignalled.exchange(true); }
+    void ClearSignal() { FSignalled = false; }
     // Removes the pairs of Target; the others keep their order. The removed
     // messages are released after the monitor is left.
     void Purge(TObject* Target);
@@ -51,6 +56,7 @@ private:
     std::mutex FTakenLock;
     std::vector<TItem> FTaken;
     size_t FTakenHead = 0;
+    std::atomic<bool> FSignalled { false };
 
     // Under FTakenLock: the next taken item, if any.
     bool TakeNext(TItem& Item);
@@ -59,6 +65,9 @@ private:
 void PurgeEngineMessages(TXMessageQueue* Queue, TObject* Target);
 // Delivers everything queued, including what deliveries queue meanwhile.
 void DrainEngineQueue(TXMessageQueue* Queue);
+// Delivers in order until the queue is empty, Limit messages went or
+// Milliseconds passed; answers true when the queue was emptied.
+bool DrainEngineQueuePart(TXMessageQueue* Queue, Integer Limit, UInt64 Milliseconds);
 void DeliverEngineMessage(TObject* Target, IXMessage* Message);
 void SendEngineMessage(TXMessageQueue* Queue, TObject* Target, IXMessage* Message);
 void PostEngineMessage(TXMessageQueue* Queue, TObject* Target, IXMessage* Message, HWND Window);
@@ -124,9 +133,14 @@ public:
     // Raises EInvalidOperation when the engine has no window to post to.
     void PostXMessage(TObject* Target, IXMessage* Message);
     virtual HWND GetHandle();
-    // XM_ENGINEQUEUE drains the queue once for every burst of posts; other
-    // messages get the default handling.
+    // XM_ENGINEQUEUE drains the queue once for every burst of posts, in
+    // parts: a part ends after PartLimit messages or PartMilliseconds, and
+    // the rest waits behind input and painting, so a flood of posts from a
+    // worker leaves the windows answering. Other messages get the default
+    // handling.
     virtual void WndProc(TMessage& Message);
+    static constexpr Integer PartLimit = 500;
+    static constexpr UInt64 PartMilliseconds = 40;
     TXMessageQueue* Queue() const { return FQueue.get(); }
 
 protected:
@@ -138,6 +152,8 @@ protected:
 private:
     TWindowPoster FPoster;
     TOwnedPtr<TXMessageQueue> FQueue;
+    // A part of the queue waits behind input: posts need not wake it.
+    bool FPartWaiting = false;
     TOwnedPtr<TXGearInterfaceList> FGears;
 };
 

@@ -209,7 +209,9 @@ void TXZCompressionStream::Finish()
 struct TXZDecompressionStream::TState {
     z_stream Z {};
     bool Initialised = false;
-    std::vector<Byte> In = std::vector<Byte>(InputBlockSize);
+    // Left uninitialised: a catalogue opens a stream per pack, and clearing
+    // a quarter megabyte for each cost more than reading its header.
+    std::unique_ptr<Byte[]> In { new Byte[InputBlockSize] };
 };
 
 TXZDecompressionStream::TXZDecompressionStream() = default;
@@ -244,10 +246,10 @@ Int64 TXZDecompressionStream::Inflate(Byte* Out, Int64 Count)
     Int64 Done = 0;
     while (Done < Count && !FEnded) {
         if (Z.avail_in == 0) {
-            Int64 N = FSource->Read(FState->In.data(), Int64(FState->In.size()));
+            Int64 N = FSource->Read(FState->In.get(), Int64(InputBlockSize));
             if (N <= 0)
                 throw EZDecompressionError(u"Compressed data ends early");
-            Z.next_in = FState->In.data();
+            Z.next_in = FState->In.get();
             Z.avail_in = uInt(N);
         }
         uInt Room = uInt(std::min(Count - Done, MaxPiece));

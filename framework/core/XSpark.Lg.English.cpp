@@ -127,6 +127,10 @@ constexpr TXEnglishWord Words[] = {
     { 0x81008CFEu, "About" },
     { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
     { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+    { 0x8600F103u, "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another folder." },
+    { 0x8600F104u, "The recovered files could not be written: this user may not write to the chosen folder. Please choose another folder." },
+    { 0x8600F105u, "The recovered files could not be written to the chosen folder (%s)." },
+    { 0x8600F106u, "%s is not a card image file: it is a device, a folder or a pipe. Please choose an image file." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

@@ -2,6 +2,7 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "rtl/StrUtils.h"
+#include <unordered_set>
 
 X_REGISTER_CLASS(TXTocItemFiler)
 X_REGISTER_CLASS(TXTocItemFilerGroup)
@@ -10,6 +11,12 @@ X_REGISTER_CLASS(TXTocItemTagFilerGroup)
 
 namespace {
 constexpr Integer TocItemIdentity = 250;
+
+TCollection* Owner(TObject* Item)
+{
+    auto* Member = DynamicCast<TCollectionItem>(Item);
+    return Member ? Member->Collection() : nullptr;
+}
 }
 
 void TXTocItemFiler::Create()
@@ -80,9 +87,14 @@ TObject* TXTocItemTagFilerGroup::ReadItemText(TObject* Item, const UTF8String& T
 
 bool TXTocItemTagFilerGroup::AfterRead(Integer Flag)
 {
-    for (TObject* Item : FUnread)
-        Item->Free();
+    // Freed in one pass: a reply of many unread items would otherwise
+    // search and shift the collection once for each.
+    std::unordered_set<TObject*> Unread(FUnread.begin(), FUnread.end());
     FUnread.clear();
+    if (TCollection* Toc = Unread.empty() ? nullptr : Owner(*Unread.begin()))
+        Toc->DeleteItems([&](TCollectionItem* Item) { return Unread.erase(Item) > 0; });
+    for (TObject* Item : Unread) // not in that collection
+        Item->Free();
     return inherited::AfterRead(Flag);
 }
 

@@ -66,6 +66,8 @@ void TXCustomForm::AfterConstruction()
     SetFont(SharedFonts(0));
     RegisterLanguageListener(TXAnyProcedure::Method<&TXCustomForm::LanguageChanged>(this));
     SetShowTaskBar(FShowTaskBar);
+    // Forms built in code never load: they take the icon here.
+    TakeApplicationIcon();
     InitForm();
 }
 
@@ -100,6 +102,11 @@ void TXCustomForm::Loaded()
 {
     inherited::Loaded();
     SetFont(SharedFonts(0));
+    TakeApplicationIcon();
+}
+
+void TXCustomForm::TakeApplicationIcon()
+{
     if (Designing(this) || !Icon()->Empty())
         return;
     TXImageCollection* Pictures = SkinAppImages();
@@ -109,7 +116,11 @@ void TXCustomForm::Loaded()
     TMemoryStream* Stream = Item->Data()->DataStream();
     Stream->SetPosition(0);
     // A picture that is no icon leaves the form without one.
-    XGuarded(xecUnspecified, false, [&] { Icon()->LoadFromStream(Stream); });
+    XGuarded(xecUnspecified, false, [&] {
+        TOwnedPtr<TIcon> Picture(MakeOwned<TIcon>());
+        Picture->LoadFromStream(Stream);
+        SetIcon(Picture.get());
+    });
 }
 
 void TXCustomForm::WndProc(TMessage& Message)

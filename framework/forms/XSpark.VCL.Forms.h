@@ -73,8 +73,9 @@ public:
     void SetParent(TWinControl* AParent) override;
     void ScaleToScreen() override;
     // The shared message font again; a form without an icon takes the
-    // skin's "Application16".
+    // skin's "Application16" (as one built in code does when constructed).
     void Loaded() override;
+    void TakeApplicationIcon();
     void WndProc(TMessage& Message) override;
 
     bool ShowTaskBar() const { return FShowTaskBar; }

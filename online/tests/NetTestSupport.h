@@ -146,6 +146,7 @@ public:
     {
         SetNetReadTimeoutForTesting(30000);
         SetNetMaxRequestBytesForTesting(XNetMaxRequestBytes);
+        SetNetTransferTimeFloorForTesting(10 * 60 * 1000);
     }
 
     TOwnedPtr<TXNetEngine> Engine;

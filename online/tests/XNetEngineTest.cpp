@@ -197,8 +197,10 @@ namespace {
 THttpHandler HeadThen(const std::string& Length, THttpHandler Get)
 {
     return [Length, Get](const THttpRequest& R, THttpConnection& C) {
+        // An empty Length announces no size.
         if (R.Method == "HEAD")
-            C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + Length + "\r\nConnection: close\r\n\r\n");
+            C.Send("HTTP/1.1 200 OK\r\n" + (Length.empty() ? "" : "Content-Length: " + Length + "\r\n") +
+                "Connection: close\r\n\r\n");
         else
             Get(R, C);
     };
@@ -262,6 +264,18 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
              while (C.Send(Chunk)) { }
          }),
             30, "old" },
+        { "endless body and no size announced", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             const std::string Chunk(1 << 16, 'e');
+             while (C.Send(Chunk)) { }
+         }),
+            30, "old" },
+        { "a drip above the stall rate that never ends", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
+             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+             while (C.Send(std::string(50, 'd')))
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }),
+            30, "old" },
         { "a megabyte of header", HeadThen("10", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') +
                                                           "\r\nContent-Length: 2\r\n\r\nab")),
             30, "old" },
@@ -283,6 +297,9 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         THostServer Hosts;
         TNetRig Rig;
         Hosts.On("bad.invalid", C.Handler);
+        // Small enough that a body with no size ends soon on either bound.
+        SetNetMaxRequestBytesForTesting(Int64(64) << 10);
+        SetNetTransferTimeFloorForTesting(500);
         Testing::WriteFileBytes(Folder / "target.wft", { 'o', 'l', 'd' });
         TXNetWrapper* W = Rig.Engine->Download(u"t", u"", 0, 0, u"", Folder.File("target.wft"),
             UTF8ToString(Hosts.URL("bad.invalid", "/x.wft")), Rig.OnDone());

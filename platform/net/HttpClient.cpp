@@ -326,6 +326,8 @@ void THttpClient::PerformHop(TTransfer& T)
     curl_easy_setopt(H, CURLOPT_SSL_VERIFYHOST, 2L);
     if (ReadTimeout > 0)
         curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ReadTimeout));
+    if (TotalTimeout > 0)
+        curl_easy_setopt(H, CURLOPT_TIMEOUT_MS, static_cast<long>(TotalTimeout));
     if (MaxContentBytes > 0)
         curl_easy_setopt(H, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxContentBytes));
     if (!Referer.empty())

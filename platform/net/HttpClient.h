@@ -73,6 +73,10 @@ public:
     bool HandleRedirects = false;
     Integer MaxRedirects = 10;
     Int64 MaxContentBytes = 0; // 0: no cap
+    // Milliseconds a whole transfer may take, however steadily it moves:
+    // a server that drips just above MinBytesPerSecond would otherwise
+    // hold it for days. 0: no limit.
+    Int64 TotalTimeout = 0;
     String Referer;
     String UserAgent;
     THttpProxy Proxy;

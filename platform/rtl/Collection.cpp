@@ -151,6 +151,44 @@ void TCollection::Clear()
     EndUpdate();
 }
 
+void TCollection::DeleteItems(const std::function<bool(TCollectionItem*)>& Pick)
+{
+    std::vector<TCollectionItem*> Gone;
+    for (TCollectionItem* Item : FItems)
+        if (Pick(Item))
+            Gone.push_back(Item);
+    if (Gone.empty())
+        return;
+    BeginUpdate();
+    try {
+        for (TCollectionItem* Item : Gone) {
+            Notify(Item, cnDeleting);
+            Notify(Item, cnExtracting);
+        }
+        std::vector<TCollectionItem*> Kept;
+        Kept.reserve(size_t(FItems.Count()) - Gone.size());
+        size_t G = 0;
+        for (TCollectionItem* Item : FItems) {
+            if (G < Gone.size() && Item == Gone[G])
+                ++G;
+            else
+                Kept.push_back(Item);
+        }
+        FItems.Clear();
+        FItems.SetCapacity(Integer(Kept.size()));
+        for (TCollectionItem* Item : Kept)
+            FItems.Add(Item);
+        for (TCollectionItem* Item : Gone) {
+            Item->FCollection = nullptr;
+            Item->Free();
+        }
+    } catch (...) { // ends the update, then passes the exception on
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
 TCollectionItem* TCollection::FindItemID(Integer ID) const
 {
     for (TCollectionItem* Item : FItems)

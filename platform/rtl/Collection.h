@@ -8,6 +8,7 @@
 // "all items"), held back between BeginUpdate and EndUpdate.
 #pragma once
 #include "rtl/Lists.h"
+#include <functional>
 
 class TCollection;
 
@@ -59,6 +60,9 @@ public:
     TCollectionItem* Insert(Integer Index);
     void Delete(Integer Index);
     void Clear();
+    // Frees every item Pick picks, in one pass over the items: deleting
+    // many items one by one costs a search and a shift each.
+    void DeleteItems(const std::function<bool(TCollectionItem*)>& Pick);
     TCollectionItem* FindItemID(Integer ID) const;
     // Puts the items in Comparer's order in one pass; equal items keep
     // their order.

@@ -153,8 +153,9 @@ Integer TListItem::Index() const
 
 void TListItem::Changed()
 {
+    // A caption, image or sub-item takes the room it had: nothing moves.
     if (FOwner)
-        FOwner->Owner()->ItemsChanged();
+        FOwner->Owner()->Invalidate();
 }
 
 void TListItem::SetCaption(const String& Value)
@@ -184,8 +185,17 @@ void TListItem::SetChecked(bool Value)
 
 void TListItem::SetGroupID(Integer Value)
 {
+    if (FGroupID == Value)
+        return;
     FGroupID = Value;
-    Changed();
+    TCustomListView* List = ListView();
+    if (!List)
+        return;
+    // An item not arranged yet goes to its group when it is.
+    if (List->AwaitsArrangement(this))
+        List->LayoutChanged();
+    else
+        List->ItemsChanged();
 }
 
 bool TListItem::Selected() const
@@ -272,9 +282,13 @@ TListItem* TListItems::Item(Integer Index) const
 TListItem* TListItems::Insert(Integer Index)
 {
     Index = std::clamp(Index, 0, Count());
+    const bool AtEnd = Index == Count();
     TListItem* Item = New<TListItem>(this);
     FItems.insert(FItems.begin() + Index, Item);
-    FOwner->ItemsChanged();
+    if (AtEnd)
+        FOwner->ItemsAppended();
+    else
+        FOwner->ItemsChanged();
     return Item;
 }
 
@@ -289,8 +303,14 @@ void TListItems::Delete(Integer Index)
 
 void TListItems::Clear()
 {
-    while (!FItems.empty())
-        Delete(Count() - 1);
+    // All at once: the list is laid out once, not once per item.
+    std::vector<TListItem*> Gone;
+    Gone.swap(FItems);
+    for (TListItem* Item : Gone)
+        FOwner->ItemGone(Item);
+    for (TListItem* Item : Gone)
+        Item->Free();
+    FOwner->ItemsChanged();
 }
 
 Integer TListItems::IndexOf(const TListItem* Item) const
@@ -302,7 +322,7 @@ Integer TListItems::IndexOf(const TListItem* Item) const
 void TListItems::EndUpdate()
 {
     if (FUpdateCount > 0 && --FUpdateCount == 0)
-        FOwner->ItemsChanged();
+        FOwner->LayoutChanged();
 }
 
 // ---- The list view
@@ -318,7 +338,7 @@ void TCustomListView::Create(TComponent* AOwner)
     FWidth = 250;
     FHeight = 150;
     FControlStyle.Include(csOpaque);
-    FHeaderHeight = MeasureText(FFont.get(), u"Wg").cy + 8;
+    FHeaderHeight = TextMetrics().LineHeight + 8;
     FIconSpacing = DefaultIconSpacing();
 }
 
@@ -422,9 +442,22 @@ Integer TCustomListView::CheckSize() const
     return StyleServices()->GetElementSize(StyleServices()->GetElementDetails(teCheckBoxUnchecked)).X;
 }
 
+const TCustomListView::TTextMetrics& TCustomListView::TextMetrics() const
+{
+    TTextMetrics& M = FTextMetrics;
+    if (M.LineHeight > 0 && M.Name == FFont->Name() && M.Height == FFont->Height() && M.Style == FFont->Style())
+        return M;
+    M.Name = FFont->Name();
+    M.Height = FFont->Height();
+    M.Style = FFont->Style();
+    M.LineHeight = MeasureText(FFont.get(), u"Wg").cy;
+    M.CaptionWidth = MeasureText(FFont.get(), u"abcdefghijklmnop").cx;
+    return M;
+}
+
 Integer TCustomListView::GroupHeaderHeight() const
 {
-    return MeasureText(FFont.get(), u"Wg").cy + 10;
+    return TextMetrics().LineHeight + 10;
 }
 
 TSize TCustomListView::IconCell() const
@@ -435,22 +468,30 @@ TSize TCustomListView::IconCell() const
     // sixteen average characters beside it.
     const Integer Image = FSmallImages ? FSmallImages->Width() + 4 : 0;
     const Integer Check = FCheckboxes ? CheckSize() + 4 : 0;
-    return { Check + Image + MeasureText(FFont.get(), u"abcdefghijklmnop").cx + 8, RowHeight() };
+    return { Check + Image + TextMetrics().CaptionWidth + 8, RowHeight() };
 }
 
 void TCustomListView::Arrange()
 {
     // Arranged again only when the items, the groups or the room changed:
-    // scrolling and painting thousands of thumbnails must not redo it.
+    // scrolling and painting thousands of thumbnails must not redo it, and
+    // items added at the end are placed alone.
     const TRect Client = ClientRect();
     const TSize CellNow = IconCell();
     const TArrangeKey Key { Client.Width(), Client.Height(), CellNow.cx, CellNow.cy, FViewStyle };
-    if (FArrangeValid && Key == FArrangeKey)
+    if (FArrangeValid && Key == FArrangeKey) {
+        if (FItems && FArrangedItems < FItems->FItems.size())
+            ArrangeAppended();
         return;
+    }
     FArrangeValid = true;
     FArrangeKey = Key;
     FArranged.clear();
     FLines.clear();
+    FArrangedGroups.clear();
+    FGroupOfID.clear();
+    FArrangedItems = FItems ? FItems->FItems.size() : 0;
+    FArrangedWithStrip = false;
     FPerRow = 1;
     if (!IconViews() || !FItems)
         return;
@@ -460,6 +501,7 @@ void TCustomListView::Arrange()
     ArrangeInto(std::max(C.Width() / CellWidth, 1));
     if (FLines.empty() || FLines.back().Top + FLines.back().Height <= C.Height())
         return;
+    FArrangedWithStrip = true;
     ArrangeInto(std::max((C.Width() - ScrollStrip().Width()) / CellWidth, 1));
 }
 
@@ -468,44 +510,119 @@ void TCustomListView::ArrangeInto(Integer PerRow)
     FPerRow = PerRow;
     FArranged.clear();
     FLines.clear();
+    FArrangedGroups.clear();
+    FGroupOfID.clear();
+    const std::vector<TListItem*>& Items = FItems->FItems;
+    FArrangedItems = Items.size();
     const TSize Cell = IconCell();
     Integer Top = 0;
-    auto AddLines = [&](Integer First, Integer Last) {
-        for (Integer I = First; I < Last; I += PerRow) {
-            FLines.push_back({ -1, I, std::min(PerRow, Last - I), Top, Cell.cy });
-            Top += Cell.cy;
+    auto AddGroup = [&](Integer Group, bool Folded, const std::vector<TListItem*>& Members) {
+        TArrangedGroup G;
+        G.Group = Group;
+        G.Folded = Folded;
+        if (Group >= 0) {
+            const Integer HeaderHeight = GroupHeaderHeight();
+            FLines.push_back({ Group, 0, 0, Top, HeaderHeight });
+            Top += HeaderHeight;
         }
+        G.FirstItem = Integer(FArranged.size());
+        G.ItemCount = Integer(Members.size());
+        G.FirstLine = Integer(FLines.size());
+        FArranged.insert(FArranged.end(), Members.begin(), Members.end());
+        // A folded group keeps its items arranged but shows no line of them.
+        if (!Folded)
+            for (Integer I = G.FirstItem; I < G.FirstItem + G.ItemCount; I += PerRow) {
+                FLines.push_back({ -1, I, std::min(PerRow, G.FirstItem + G.ItemCount - I), Top, Cell.cy });
+                Top += Cell.cy;
+            }
+        G.LineCount = Integer(FLines.size()) - G.FirstLine;
+        FArrangedGroups.push_back(G);
     };
-    const std::vector<TListItem*>& Items = FItems->FItems;
     if (!FGroupView) {
-        FArranged = Items;
-        AddLines(0, Integer(Items.size()));
+        AddGroup(-1, false, Items);
         return;
     }
-    std::vector<bool> Placed(Items.size(), false);
-    const Integer HeaderHeight = GroupHeaderHeight();
-    for (Integer G = 0; G < FGroups->Count(); ++G) {
-        TListGroup* Group = FGroups->Items(G);
-        // A second group of the same id stays empty: its items went to the first.
-        if (FGroups->FindGroupID(Group->GroupID()) != Group)
-            continue;
-        FLines.push_back({ G, 0, 0, Top, HeaderHeight });
-        Top += HeaderHeight;
-        const Integer First = Integer(FArranged.size());
-        for (size_t I = 0; I < Items.size(); ++I)
-            if (!Placed[I] && Items[I]->GroupID() == Group->GroupID()) {
-                Placed[I] = true;
-                FArranged.push_back(Items[I]);
-            }
-        // A folded group keeps its items arranged but shows no line of them.
-        if (!Group->Collapsed())
-            AddLines(First, Integer(FArranged.size()));
+    // One pass sorts the items into their groups; a second group of the
+    // same id stays empty: its items went to the first.
+    std::vector<Integer> Shown;
+    for (Integer G = 0; G < FGroups->Count(); ++G)
+        if (FGroupOfID.emplace(FGroups->Items(G)->GroupID(), Integer(Shown.size())).second)
+            Shown.push_back(G);
+    std::vector<std::vector<TListItem*>> Members(Shown.size() + 1);
+    for (TListItem* Item : Items) {
+        auto It = FGroupOfID.find(Item->GroupID());
+        Members[It == FGroupOfID.end() ? Shown.size() : size_t(It->second)].push_back(Item);
     }
-    const Integer Rest = Integer(FArranged.size());
-    for (size_t I = 0; I < Items.size(); ++I)
-        if (!Placed[I])
-            FArranged.push_back(Items[I]);
-    AddLines(Rest, Integer(FArranged.size()));
+    for (size_t G = 0; G < Shown.size(); ++G)
+        AddGroup(Shown[G], FGroups->Items(Shown[G])->Collapsed(), Members[G]);
+    AddGroup(-1, false, Members.back());
+}
+
+Integer TCustomListView::ArrangedGroupOf(const TListItem* Item) const
+{
+    if (!FGroupView)
+        return 0;
+    auto It = FGroupOfID.find(Item->GroupID());
+    return It == FGroupOfID.end() ? Integer(FArrangedGroups.size()) - 1 : It->second;
+}
+
+bool TCustomListView::AwaitsArrangement(const TListItem* Item) const
+{
+    if (!FArrangeValid || !FItems)
+        return false;
+    const std::vector<TListItem*>& Items = FItems->FItems;
+    return std::find(Items.begin() + Integer(std::min(FArrangedItems, Items.size())), Items.end(), Item) != Items.end();
+}
+
+void TCustomListView::ArrangeAppended()
+{
+    const std::vector<TListItem*>& Items = FItems->FItems;
+    const size_t From = FArrangedItems;
+    FArrangedItems = Items.size();
+    if (!IconViews() || FArrangedGroups.empty())
+        return;
+    for (size_t I = From; I < Items.size(); ++I)
+        PlaceAppended(Items[I]);
+    // The lines outgrew the room: the strip takes its part, once.
+    const TRect C = ClientRect();
+    if (FArrangedWithStrip || FLines.empty() || FLines.back().Top + FLines.back().Height <= C.Height())
+        return;
+    FArrangedWithStrip = true;
+    ArrangeInto(std::max((C.Width() - ScrollStrip().Width()) / std::max(IconCell().cx, 1), 1));
+}
+
+void TCustomListView::PlaceAppended(TListItem* Item)
+{
+    const size_t Index = size_t(ArrangedGroupOf(Item));
+    TArrangedGroup& G = FArrangedGroups[Index];
+    const Integer At = G.FirstItem + G.ItemCount;
+    FArranged.insert(FArranged.begin() + At, Item);
+    ++G.ItemCount;
+    for (size_t K = Index + 1; K < FArrangedGroups.size(); ++K)
+        ++FArrangedGroups[K].FirstItem;
+    // The lines below the group's: their items move on by one, and down by
+    // a line when the group needs a new one.
+    size_t Below = size_t(G.FirstLine + G.LineCount);
+    Integer Down = 0;
+    if (!G.Folded) {
+        if (G.LineCount > 0 && FLines[Below - 1].Count < FPerRow)
+            ++FLines[Below - 1].Count;
+        else {
+            const TSize Cell = IconCell();
+            const Integer Top = Below > 0 ? FLines[Below - 1].Top + FLines[Below - 1].Height : 0;
+            FLines.insert(FLines.begin() + Integer(Below), { -1, At, 1, Top, Cell.cy });
+            ++G.LineCount;
+            ++Below;
+            Down = Cell.cy;
+            for (size_t K = Index + 1; K < FArrangedGroups.size(); ++K)
+                ++FArrangedGroups[K].FirstLine;
+        }
+    }
+    for (size_t L = Below; L < FLines.size(); ++L) {
+        if (FLines[L].Count > 0)
+            ++FLines[L].First;
+        FLines[L].Top += Down;
+    }
 }
 
 Integer TCustomListView::ArrangedIndexOf(const TListItem* Item)
@@ -518,9 +635,9 @@ Integer TCustomListView::LineOf(Integer Arranged) const
 {
     if (Arranged < 0)
         return -1;
-    for (size_t L = 0; L < FLines.size(); ++L)
-        if (FLines[L].Count > 0 && Arranged >= FLines[L].First && Arranged < FLines[L].First + FLines[L].Count)
-            return Integer(L);
+    for (const TArrangedGroup& G : FArrangedGroups)
+        if (Arranged >= G.FirstItem && Arranged < G.FirstItem + G.ItemCount)
+            return G.Folded ? -1 : G.FirstLine + (Arranged - G.FirstItem) / std::max(FPerRow, 1);
     return -1;
 }
 
@@ -557,7 +674,7 @@ Integer TCustomListView::RowHeight() const
     if (FViewStyle == vsIcon)
         return FIconSpacing.cy;
     const Integer Check = FCheckboxes ? CheckSize() : 0;
-    return std::max({ MeasureText(FFont.get(), u"Wg").cy + 2, FSmallImages ? FSmallImages->Height() : 0, Check }) + 2;
+    return std::max({ TextMetrics().LineHeight + 2, FSmallImages ? FSmallImages->Height() : 0, Check }) + 2;
 }
 
 TRect TCustomListView::RowsArea()
@@ -610,6 +727,16 @@ void TCustomListView::UpdateScrollRange()
 void TCustomListView::ItemsChanged()
 {
     FArrangeValid = false;
+    LayoutChanged();
+}
+
+void TCustomListView::ItemsAppended()
+{
+    LayoutChanged();
+}
+
+void TCustomListView::LayoutChanged()
+{
     if (FItems && FItems->FUpdateCount > 0)
         return;
     UpdateScrollRange();

@@ -29,6 +29,7 @@
 #include "vcl/ImgList.h"
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 constexpr DWORD TVS_HASBUTTONS = 0x0001;
@@ -322,12 +323,41 @@ private:
         Integer Top = 0;
         Integer Height = 0;
     };
+    // The items of one group (Group its index in Groups; -1 the items of
+    // no listed group, after the last one): FArranged from FirstItem, and
+    // the lines of them from FirstLine (after the group's header).
+    struct TArrangedGroup {
+        Integer Group = -1;
+        Integer FirstItem = 0;
+        Integer ItemCount = 0;
+        Integer FirstLine = 0;
+        Integer LineCount = 0;
+        bool Folded = false;
+    };
+    // Sizes measured with the list's font, kept until the font changes:
+    // layout runs for every added item and must not ask pango each time.
+    struct TTextMetrics {
+        String Name;
+        Integer Height = 0;
+        TFontStyles Style = 0;
+        Integer LineHeight = 0;
+        Integer CaptionWidth = 0;
+    };
+    const TTextMetrics& TextMetrics() const;
     bool IconViews() const { return FViewStyle == vsIcon || FViewStyle == vsSmallIcon; }
     TSize IconCell() const;
     Integer GroupHeaderHeight() const;
     Integer CheckSize() const;
     void Arrange();
     void ArrangeInto(Integer PerRow);
+    // Places the items added at the end since the last arrangement: only
+    // the lines of their groups and the ones below change.
+    void ArrangeAppended();
+    void PlaceAppended(TListItem* Item);
+    // The arranged group an item goes to.
+    Integer ArrangedGroupOf(const TListItem* Item) const;
+    // True while Item waits, added at the end, for the next arrangement.
+    bool AwaitsArrangement(const TListItem* Item) const;
     TRect CheckBoxRect(const TRect& Cell) const;
     TRect ItemCell(Integer Arranged);
     Integer ArrangedIndexOf(const TListItem* Item);
@@ -345,7 +375,12 @@ private:
     void PaintIconItem(TCanvas* C, TListItem* Item, const TRect& Box);
     void PaintSmallIconItem(TCanvas* C, TListItem* Item, const TRect& Box);
     void PaintCheckBox(TCanvas* C, TListItem* Item, const TRect& Box);
+    // The items or their order changed: arranged anew.
     void ItemsChanged();
+    // Items were added at the end: only they are arranged.
+    void ItemsAppended();
+    // The scroll range follows the arrangement; the list paints again.
+    void LayoutChanged();
     void ItemGone(TListItem* Item);
     TRect RowsArea();
     TListColumn* ColumnAt(Integer X);
@@ -355,6 +390,14 @@ private:
     TOwnedPtr<TListGroups> FGroups;
     std::vector<TListItem*> FArranged;
     std::vector<TIconLine> FLines;
+    std::vector<TArrangedGroup> FArrangedGroups;
+    // The arranged group of a group id (the first group of that id).
+    std::unordered_map<Integer, Integer> FGroupOfID;
+    // How many of the items the arrangement holds; later ones were added
+    // at the end since.
+    size_t FArrangedItems = 0;
+    bool FArrangedWithStrip = false;
+    mutable TTextMetrics FTextMetrics;
     Integer FPerRow = 1;
     struct TArrangeKey {
         Integer Width = 0, Height = 0, CellWidth = 0, CellHeight = 0;

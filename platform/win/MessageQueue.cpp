@@ -245,6 +245,20 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
                 Timer->Due = Now + Timer->Elapse;
             return TFetch::Message;
         }
+        for (auto It = Queue->Behind.begin(); It != Queue->Behind.end();) {
+            if (It->Window && !It->Window->Alive) {
+                It = Queue->Behind.erase(It);
+                continue;
+            }
+            if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
+                *Msg = It->Msg;
+                Queue->Fetched = It->Window;
+                if (Remove)
+                    Queue->Behind.erase(It);
+                return TFetch::Message;
+            }
+            ++It;
+        }
         if (!Wait)
             return TFetch::Nothing;
         if (Main && SynchronizePending())
@@ -324,6 +338,21 @@ bool TWindowPoster::Post(UINT Msg, WPARAM WParam, LPARAM LParam) const
     }
     if (Wake)
         WinDetail::Wake(*Queue);
+    return true;
+}
+
+bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    TWindowRef Window = FindWindow(Wnd);
+    const TQueueRef& Queue = CurrentQueue();
+    if (!Window || Window->Queue.lock() != Queue)
+        return false;
+    std::lock_guard Guard(Queue->Lock);
+    if (!Queue->Alive || !Window->Alive)
+        return false;
+    Queue->Behind.push_back(
+        TPostedMessage { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },
+            std::move(Window) });
     return true;
 }
 

@@ -154,6 +154,8 @@ struct TThreadQueue {
     std::condition_variable Wake;
     bool Alive = true;
     TPostedQueue Posted;
+    // Posted behind input: the owner thread's own, taken last.
+    TPostedQueue Behind;
     std::deque<std::shared_ptr<TSentMessage>> Sent;
     // The owner waits in a fetch: the first post wakes it, later ones need
     // not (a wake is a system call).

@@ -90,6 +90,7 @@ struct TQueueHolder {
             std::lock_guard Guard(Queue->Lock);
             Queue->Alive = false;
             Queue->Posted.clear();
+            Queue->Behind.clear();
             Queue->Timers.clear();
             Sent.swap(Queue->Sent);
         }
@@ -222,6 +223,7 @@ void RemoveWindow(const TWindowRef& Window)
         std::lock_guard Guard(Queue->Lock);
         DropWindowTimers(*Queue, Window->Handle);
         Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Window == Window; });
+        Queue->Behind.erase_if([&](const TPostedMessage& P) { return P.Window == Window; });
     }
 }
 

@@ -128,6 +128,10 @@ private:
     HWND FHandle = nullptr;
     std::shared_ptr<WinDetail::TWindowObject> FWindow;
 };
+// As PostMessage to a window of the calling thread, but handed out only
+// when no posted message, input, painting or due timer is left: work taken
+// in parts lets the windows answer and paint between the parts.
+bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Removes, in one pass, every message Msg posted to the calling thread's
 // window Wnd; answers how many. A pending WM_QUIT stays pending.
 Integer RemovePostedMessages(HWND Wnd, UINT Msg);

@@ -219,6 +219,24 @@ void WriteTree(std::string& Out, pugi::xml_node Root, bool Indented)
 
 // --- reader checks ----------------------------------------------------------
 
+// A name the writer would put back other than it was read (bytes that are
+// not UTF-8 become U+FFFD) would no longer be that name: two such names of
+// one element would even become one repeated attribute.
+bool IsUtf8Name(const char* Raw)
+{
+    return StringToUTF8(UTF8ToString(Raw)) == Raw;
+}
+
+const char* NonUtf8Name(pugi::xml_node Node)
+{
+    if (!IsUtf8Name(Node.name()))
+        return Node.name();
+    for (pugi::xml_attribute A = Node.first_attribute(); A; A = A.next_attribute())
+        if (!IsUtf8Name(A.name()))
+            return A.name();
+    return nullptr;
+}
+
 bool HasRepeatedAttribute(pugi::xml_node Node, const char** Name)
 {
     size_t Count = 0;
@@ -472,6 +490,8 @@ void TXmlDocument::Parse(std::string_view Bytes, bool FromText)
             if (Depth > XmlMaxDepth)
                 Fail(u"elements nested deeper than " + UTF8ToString(std::to_string(XmlMaxDepth)) + u" levels",
                     Node.offset_debug());
+            if (const char* Bad = NonUtf8Name(Node))
+                Fail(u"the name \"" + UTF8ToString(Bad) + u"\" is not UTF-8", Node.offset_debug());
             const char* Name = nullptr;
             if (HasRepeatedAttribute(Node, &Name))
                 Fail(u"attribute \"" + UTF8ToString(Name) + u"\" repeated", Node.offset_debug());

@@ -8,6 +8,8 @@
 #include "sorvane/XDR.View.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include <cerrno>
+#include <cstring>
 #include "vcl/StdCtrls.Edit.h"
 #include "win/Drives.h"
 #include <gtest/gtest.h>
@@ -209,6 +211,13 @@ TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)
         { 10, 13, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
         { 4, EACCES, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
         { 45, 28, "The recovered files could not be written to the chosen folder. Is the disk full?" },
+        { 45, EROFS,
+            "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another "
+            "folder." },
+        { 45, EACCES,
+            "The recovered files could not be written: this user may not write to the chosen folder. Please choose "
+            "another folder." },
+        { 45, EIO, "The recovered files could not be written to the chosen folder (" + std::string(std::strerror(EIO)) + ")." },
         { 44, 5, "The card is no longer there." },
     };
     for (const TCase& C : Cases) {

@@ -3,12 +3,15 @@
 // code, and whole runs over a fake card and a card image whose restored
 // files must equal the originals.
 #include "WorkSupport.h"
+#include "core/XCore.Engine.h"
 #include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
+#include "sorvane/XDR.Dlgs.Finish.h"
+#include "sorvane/XDR.Dlgs.Images.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.View.h"
@@ -439,9 +442,14 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
         // page whether the restore was.
         if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
             EXPECT_EQ(Window()->TopPanel()->PageCaption(), Row.Code == 0 ? u"Found Files" : u"The search was stopped");
-        if (Row.After == wpFinish)
+        if (Row.After == wpFinish) {
             EXPECT_EQ(Window()->TopPanel()->PageCaption(),
                 Row.Code == 0 ? u"The files were restored!" : u"Restoring was stopped!");
+            // The picture of photos that are back only after a whole restore.
+            auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+            ASSERT_TRUE(Finish);
+            EXPECT_EQ(Finish->ComposablePanel()->Visible(), Row.Code == 0);
+        }
         Engine.reset();
     }
     // A copy moves on whatever its end, and the header says how it ended.
@@ -701,4 +709,131 @@ TEST_F(WizardRun, ACardThisUserMayNotReadIsNamedWithItsGroupAndTheWizardReturnsT
     EXPECT_NE(Asked[0].Text.find("/dev/fakecard cannot be read by this user"), std::string::npos) << Asked[0].Text;
     EXPECT_EQ(Data()->ScanResult.Code, RawError::AccessDenied);
     EXPECT_EQ(Data()->FoundFiles()->Count(), 0);
+}
+
+namespace {
+
+// What the found files' deliveries and the loop did while a scan ran: the
+// deliveries so far when a posted probe was answered, and when a paint came.
+struct TBurstWatch : TObject {
+    Integer Delivered = 0;
+    HWND Probe = nullptr;
+    bool ProbeWaits = false;
+    Integer ProbedAt = 0;
+    std::vector<std::pair<Integer, Integer>> Answers; // posted at, answered at
+    std::vector<Integer> Paints;
+    TWinControl* Shown = nullptr;
+
+    void Added(IXNotification*)
+    {
+        ++Delivered;
+        if (ProbeWaits)
+            return;
+        ProbeWaits = PostMessage(Probe, WM_APP + 77, 0, 0);
+        ProbedAt = Delivered;
+    }
+    void Answered()
+    {
+        ProbeWaits = false;
+        Answers.emplace_back(ProbedAt, Delivered);
+        Shown->Invalidate();
+    }
+};
+
+}
+
+TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswersAndPaints)
+{
+    // 30 folders of 1,000 copies of a small photo on a FAT32 card; the
+    // photos of three folders deleted.
+    const Bytes Photo = WorkTest::MakeJpeg(Temp, 7, "16x16");
+    std::vector<std::filesystem::path> Folders;
+    for (int F = 0; F < 30; ++F) {
+        char Name[8];
+        std::snprintf(Name, sizeof Name, "D%02d", F);
+        Folders.push_back(Temp.Path() / "many" / Name);
+        std::filesystem::create_directories(Folders.back());
+        for (int I = 0; I < 1000; ++I) {
+            char File[16];
+            std::snprintf(File, sizeof File, "F%03d.JPG", I);
+            Testing::WriteFileBytes(Folders.back() / File, Photo);
+        }
+    }
+    Testing::TFatImage Big(Temp.Path() / "many.bin", 32, 64 * 1024, 1);
+    Big.CopyTree(Folders);
+    for (const char* Gone : { "D00/*", "D01/*", "D02/*" })
+        Big.Delete(Gone);
+    const Bytes BigBytes = ReadFileBytes(Big.Path());
+    TOwnedPtr<TFakeDevice> BigDevice(New<TFakeDevice>(RawBytes(BigBytes.begin(), BigBytes.end())));
+    TFakeDeviceRegistration BigRegistered(u"/dev/fakebig", BigDevice.get());
+
+    Build();
+    TBurstWatch Watch;
+    Watch.Shown = Window();
+    Watch.Probe = AllocateHWnd([&Watch](TMessage& M) {
+        if (M.Msg == WM_APP + 77)
+            Watch.Answered();
+    });
+    Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
+    Window()->Show();
+    ChooseDisk(u"/dev/fakebig", Int64(BigBytes.size()));
+    Next(); // FileTypes
+    Window()->NextBtn()->Click();
+    MSG Msg;
+    while (Page() != wpImages) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        if (Msg.message == WM_PAINT)
+            Watch.Paints.push_back(Watch.Delivered);
+        DispatchMessage(&Msg);
+        CheckSynchronize();
+    }
+    Pump();
+    Engine->ViewGear->UnsubscribeComponent(&Watch);
+    DeallocateHWnd(Watch.Probe);
+
+    EXPECT_EQ(Data()->ScanResult.Code, 0);
+    ASSERT_GE(Watch.Delivered, 30000);
+    auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+    ASSERT_TRUE(Images);
+    EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Watch.Delivered);
+    // Every probe was answered within a part, and the window painted
+    // within the part after the answer.
+    const Integer Part = TXCustomEngine::PartLimit;
+    ASSERT_GE(Integer(Watch.Answers.size()), Watch.Delivered / Part);
+    for (const auto& [Posted, Answered] : Watch.Answers) {
+        EXPECT_LE(Answered - Posted, Part);
+        auto Paint = std::lower_bound(Watch.Paints.begin(), Watch.Paints.end(), Answered);
+        EXPECT_TRUE(Paint != Watch.Paints.end() && *Paint - Answered <= Part) << "answered at " << Answered;
+    }
+}
+
+// A device chosen as the card image is refused with the reason; the copy
+// of a card proposes a name beside the image opened last that nothing has.
+TEST_F(WizardFlow, ADeviceIsNoCardImageAndACopyNeverProposesAnExistingFile)
+{
+    Build<TWizardFlowEngine>();
+    Advanced(true);
+    Next();
+    ChooseAction(2);
+    ChooseFile("/dev/zero");
+    Asked.clear();
+    Next();
+    EXPECT_EQ(Page(), wpAction);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_NE(Asked[0].Text.find("/dev/zero is not a card image file"), std::string::npos) << Asked[0].Text;
+
+    const auto Last = Temp.Path() / "card.bin";
+    std::ofstream(Last) << "opened last";
+    std::ofstream(Temp.Path() / "card (2).bin") << "another";
+    Data()->ImageFileName = UTF8ToString(Last.string());
+    std::string Proposed;
+    TCommonChooser::OnFallbackShow() = [&Proposed](TForm& Form, TEdit& Edit) {
+        Proposed = StringToUTF8(Edit.Text());
+        Form.SetModalResult(mrCancel);
+    };
+    ChooseAction(1);
+    Next();
+    EXPECT_EQ(Page(), wpAction);
+    EXPECT_TRUE(Proposed.ends_with("card (3).bin")) << Proposed;
+    EXPECT_EQ(ReadFileBytes(Last).size(), std::string("opened last").size());
 }

@@ -174,3 +174,53 @@ TEST_F(WizardWindow, Gallery)
         InitSharedFonts();
     }
 }
+
+// The window is never smaller than designed (624 x 448 inside the window
+// manager's frame) at the screen's scale, whether the program or the screen
+// sizes it, and the screen is told so.
+TEST_F(WizardWindow, TheWindowKeepsItsMinimumSize)
+{
+    FreeAndNil(Window);
+    const struct {
+        const char* Who;
+        std::function<void(TXKXRFrm*)> Shrink;
+    } Cases[] = {
+        { "the program", [](TXKXRFrm* W) { W->SetBounds(10, 10, 100, 100); } },
+        { "the screen",
+            [](TXKXRFrm* W) {
+                TInputEvent Placed = TInputEvent::WindowEvent(TInputEvent::Placed, W->Handle());
+                Placed.Bounds = { 10, 10, 60, 60 };
+                PostInput(Placed);
+                Pump();
+            } },
+    };
+    for (Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const TPoint Min { MulDiv(624, Dpi, 96), MulDiv(448, Dpi, 96) };
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(std::to_string(Dpi) + " " + Case.Who);
+            TOwnedPtr<TXKXRFrm> W(New<TXKXRFrm>(nullptr));
+            W->SetEngine(Engine.get());
+            W->Show();
+            Pump();
+            EXPECT_EQ(W->ClientWidth(), MulDiv(624, Dpi, 96));
+            EXPECT_EQ(Presenter.MinSize(W->Handle()).cx, Min.X);
+            EXPECT_EQ(Presenter.MinSize(W->Handle()).cy, Min.Y);
+            Case.Shrink(W.get());
+            EXPECT_EQ(W->BoundsRect(), Rect(10, 10, 10 + Min.X, 10 + Min.Y));
+            EXPECT_EQ(Presenter.Bounds(W->Handle()), (RECT { 10, 10, 10 + Min.X, 10 + Min.Y }));
+        }
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+}
+
+// A window built in code carries the program's icon to the screen.
+TEST_F(WizardWindow, TheWindowCarriesTheApplicationIcon)
+{
+    Window->Show();
+    Pump();
+    EXPECT_GT(Presenter.Icon(Window->Handle()).Width(), 0);
+}

@@ -96,6 +96,31 @@ TEST(Collection, AddInsertDeleteAndIndexMoves)
     EXPECT_EQ(Notes->GetOwner(), Owner.get());
 }
 
+TEST(Collection, DeleteItemsFreesThePickedInOnePassAndKeepsTheOrder)
+{
+    const struct {
+        const char* Pick;
+        const char16_t* Left;
+    } Cases[] = { { "", u"abcde" }, { "abcde", u"" }, { "bd", u"ace" }, { "ae", u"bcd" } };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Pick);
+        auto Notes = MakeOwned<TNotes>(nullptr, TNote::StaticClass());
+        for (const char* T : { "a", "b", "c", "d", "e" })
+            AddNote(Notes.get(), T);
+        Notes->Events.clear();
+        Notes->Updates = 0;
+        const String Pick = S(Case.Pick);
+        Notes->DeleteItems(
+            [&](TCollectionItem* Item) { return Pick.find(static_cast<TNote*>(Item)->Text) != String::npos; });
+        EXPECT_EQ(Texts(Notes.get()), Case.Left);
+        for (Integer I = 0; I < Notes->Count(); ++I)
+            EXPECT_EQ(Notes->Items(I)->Index(), I);
+        // Each picked item is told it goes, as Delete tells it; one update for all.
+        EXPECT_EQ(Notes->Events.size(), 2 * Pick.size());
+        EXPECT_EQ(Notes->Updates, Pick.empty() ? 0 : 1);
+    }
+}
+
 TEST(Collection, UpdatesWaitForTheOutermostEndUpdate)
 {
     auto Notes = MakeOwned<TNotes>(nullptr, TNote::StaticClass());

@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "rtl/StrUtils.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "win/Metrics.h"
@@ -386,4 +387,58 @@ TEST_F(ListViews, TheIconViewStandsItemsInCellsOfTheIconSpacing)
     Large->Free();
     Pump();
     EXPECT_EQ(List->LargeImages(), nullptr);
+}
+
+// Items added one at a time, into their groups in any order, with a group
+// folded and paints between the additions, stand where an arrangement from
+// scratch puts them, at every scroll position; in both icon views.
+TEST_F(ListViews, ItemsAddedOneByOneStandWhereAWholeArrangementPutsThem)
+{
+    List->Items()->Clear();
+    List->Perform(LVM_SETICONSPACING, 0, MAKELPARAM(40, 30));
+    List->SetGroupView(true);
+    for (Integer Id : { 2, 0, 1 }) {
+        TListGroup* Group = List->Groups()->Add();
+        Group->SetGroupID(Id);
+        Group->SetHeader(u"group " + IntToStr(Id));
+        Group->SetCollapsible(true);
+    }
+    List->Groups()->Items(2)->SetCollapsed(true);
+    auto Layout = [&] {
+        std::vector<Integer> Seen;
+        List->Scroll(0, -1000000);
+        for (Integer Step = 0; Step < 40; ++Step) {
+            for (Integer Y = 0; Y < List->ClientHeight(); Y += 7)
+                for (Integer X = 0; X < List->ClientWidth(); X += 9) {
+                    TListItem* Item = List->GetItemAt(X, Y);
+                    Seen.push_back(Item ? Item->Index() : -1);
+                }
+            List->Scroll(0, List->RowHeight());
+        }
+        List->Scroll(0, -1000000);
+        return Seen;
+    };
+    const Integer Ids[] = { 0, 2, -1, 1, 7, 0 };
+    for (TViewStyle Style : { vsIcon, vsSmallIcon }) {
+        SCOPED_TRACE(int(Style));
+        List->Items()->Clear();
+        List->SetViewStyle(Style);
+        Pump();
+        for (Integer I = 0; I < 90; ++I) {
+            List->Items()->BeginUpdate();
+            TListItem* Item = List->Items()->Add();
+            Item->SetCaption(IntToStr(I));
+            Item->SetGroupID(Ids[I % 6]);
+            List->Items()->EndUpdate();
+            if (I % 7 == 0)
+                Pump();
+        }
+        // An item added outside an update joins its group too.
+        List->Items()->Add()->SetGroupID(2);
+        Pump();
+        const std::vector<Integer> Added = Layout();
+        ASSERT_NE(std::count(Added.begin(), Added.end(), 90), 0) << "the last item shows";
+        List->Groups()->Items(0)->SetHeader(u"group 2"); // arranged anew
+        EXPECT_EQ(Layout(), Added);
+    }
 }

@@ -29,9 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (!Doc->DocumentElement())
         return 0;
     Walk(Doc->DocumentElement());
-    // Uncaught, a failure here ends the run.
+    // Uncaught, a failure here ends the run; what loads again saves the same.
+    RawBytes Saved = Doc->SaveToBytes();
     TOwnedPtr<TXmlDocument> Again(MakeOwned<TXmlDocument>());
-    Again->LoadFromBytes(Doc->SaveToBytes());
+    Again->LoadFromBytes(Saved);
+    if (Again->SaveToBytes() != Saved)
+        __builtin_trap();
     return 0;
 }
 

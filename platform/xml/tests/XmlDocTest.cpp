@@ -235,6 +235,9 @@ TEST(XmlDocument, DamagedInputFailsWithOffsetAndKeepsTheDocument)
         { "two roots", "<r/><s/>", u"more than one root" },
         { "repeated attribute", "<r><p a=\"1\" b=\"2\" a=\"3\"/></r>", u"\"a\" repeated" },
         { "too deep", Deep, u"nested deeper" },
+        // Saved, both names would become one repeated attribute.
+        { "attribute names not UTF-8", "<a en\xFFx=\"1\" en\xFEx=\"2\"/>", u"not UTF-8" },
+        { "element name not UTF-8", "<r><p\xFF/></r>", u"not UTF-8" },
         { "lower-case doctype", "<!doctype r><r/>", u"offset" },
     };
     for (const auto& Case : Cases) {

@@ -1,0 +1,81 @@
+// The tests' layout check on a small form with known faults, at 96 and 144
+// dpi: it names the clipped texts and the overlapping siblings, and only
+// those.
+#include "ControlTestSupport.h"
+#include "rtl/testing/LayoutCheck.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "win/Metrics.h"
+#include <algorithm>
+
+using namespace ControlTests;
+
+namespace {
+
+class LayoutCheck : public TFormFixture { };
+
+}
+
+TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        SetScreenDPI(Dpi, Dpi);
+        auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 420, 260);
+        Host->SetName(u"Host");
+        auto Make = [&](auto* C, const char16_t* Name, const char16_t* Caption, TRect R, TWinControl* Parent) {
+            C->SetName(Name);
+            C->SetParent(Parent);
+            C->SetBounds(Px(R.Left), Px(R.Top), Px(R.Width()), Px(R.Height()));
+            C->SetCaption(Caption);
+            return C;
+        };
+        auto Label = [&](const char16_t* Name, const char16_t* Caption, TRect R, TEllipsisPosition Ellipsis = epNone,
+                         bool Wrap = false) {
+            auto* L = Make(New<TLabel>(Host.get()), Name, Caption, R, Host.get());
+            L->SetAutoSize(false);
+            L->SetWordWrap(Wrap);
+            L->SetEllipsisPosition(Ellipsis);
+            L->SetBounds(Px(R.Left), Px(R.Top), Px(R.Width()), Px(R.Height()));
+            return L;
+        };
+        Label(u"Clipped", u"LIMITED SIZE QUICK PREVIEW", { 10, 10, 70, 30 });
+        Label(u"Cut", u"A path cut in its middle by design", { 10, 40, 70, 60 }, epPathEllipsis);
+        Label(u"Fits", u"Fits", { 100, 10, 200, 30 });
+        Label(u"Wrapped", u"Three words wrapped", { 100, 40, 160, 56 }, epNone, true);
+        Make(New<TButton>(Host.get()), u"Left", u"OK", { 10, 200, 100, 225 }, Host.get());
+        Make(New<TButton>(Host.get()), u"Right", u"Cancel", { 90, 200, 180, 225 }, Host.get());
+        Make(New<TButton>(Host.get()), u"Narrow", u"Check for Updates", { 200, 200, 250, 225 }, Host.get());
+        Make(New<TCheckBox>(Host.get()), u"Box", u"Remember me", { 10, 100, 80, 117 }, Host.get());
+        // A panel's children are siblings of each other only.
+        auto* Panel = Make(New<TPanel>(Host.get()), u"Panel", u"", { 260, 10, 410, 180 }, Host.get());
+        Make(New<TButton>(Host.get()), u"Inner", u"Go", { 10, 10, 80, 35 }, Panel);
+        auto* List = Make(New<TListView>(Host.get()), u"List", u"", { 5, 50, 145, 160 }, Panel);
+        List->SetViewStyle(vsReport);
+        List->Columns()->Add()->SetCaption(u"Name");
+        List->Columns()->Items(0)->SetWidth(Px(80));
+        List->Columns()->Add()->SetCaption(u"Created");
+        List->Columns()->Items(1)->SetWidth(Px(30));
+        Host->Show();
+        Pump();
+        SavePicture(Host->Handle(), "layout-check-" + std::to_string(Dpi) + ".png");
+
+        const std::vector<Testing::TLayoutFinding> Found = Testing::CheckLayout(Host.get());
+        const std::string Report = Testing::LayoutReport(Found);
+        std::vector<std::string> Names;
+        for (const Testing::TLayoutFinding& F : Found)
+            Names.push_back(F.Control);
+        std::sort(Names.begin(), Names.end());
+        const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)", "Host/Left (TButton)",
+            "Host/Narrow (TButton)", "Host/Panel/List (TListView)", "Host/Wrapped (TLabel)" };
+        EXPECT_EQ(Names, Expected) << Report;
+        EXPECT_NE(Report.find("\"LIMITED SIZE QUICK PREVIEW\" needs"), std::string::npos) << Report;
+        EXPECT_NE(Report.find("overlaps Host/Right (TButton)"), std::string::npos) << Report;
+        EXPECT_NE(Report.find("column 1 \"Created\""), std::string::npos) << Report;
+        EXPECT_EQ(Report.find("Cut"), std::string::npos) << Report;
+        EXPECT_EQ(Report.find("Name\""), std::string::npos) << Report;
+    }
+    SetScreenDPI(96, 96);
+}
