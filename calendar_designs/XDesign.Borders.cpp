@@ -1,6 +1,7 @@
 #include "calendar_designs/XDesign.Borders.h"
 #include "calendar_designs/XDesign.Page.h"
 #include "core/XCore.Types.h"
+#include "gdi/JpegImage.h"
 #include "graphics/XMedia.Drawing.h"
 #include "graphics/XMedia.Pixels.h"
 #include <cstdlib>
@@ -355,6 +356,22 @@ void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardina
             C->FillRect(Body);
         return;
     }
+    // A photo larger than its place is decoded at the smallest DCT scale
+    // that still covers it where it is resampled down anyway: a camera's
+    // photo costs a fraction of its full decode.
+    switch (FImagePosition) {
+    case ipBestFit:
+    case ipStretch:
+    case ipFitWidth:
+    case ipFitHeight:
+    case ipDownScaledBestFit:
+    case ipDownScaledCenter:
+        if (auto* Jpeg = DynamicCast<TJPEGImage>(Picture.get()))
+            Jpeg->SetScale(CoveringJpegScale(Jpeg->Width(), Jpeg->Height(), Body.Width(), Body.Height()));
+        break;
+    default:
+        break;
+    }
     switch (FImagePosition) {
     case ipCustom:
     case ipCenter:
@@ -364,7 +381,10 @@ void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardina
         DrawGraphicBestFit(C, Body, Picture.get(), Kernel);
         break;
     case ipStretch:
-        DrawImageObjectStretch(C, Body, FImage.get(), Kernel);
+        if (FImage->IsIcon())
+            DrawImageObjectStretch(C, Body, FImage.get(), Kernel);
+        else
+            StretchDrawResampled(C, Body, Picture.get(), Kernel);
         break;
     case ipFitWidth:
         DrawGraphicFitWidth(C, Body, Picture.get(), Kernel);

@@ -2,6 +2,7 @@
 #include "calendar_designs/XDesign.Borders.h"
 #include "calendar_designs/XDesign.Pictures.h"
 #include "core/XCore.Engine.Progress.h"
+#include "core/XCore.Errors.h"
 #include "core/XCore.Types.h"
 
 X_REGISTER_CLASS(TXPageObject)
@@ -236,8 +237,22 @@ void TXPageObject::LayoutPage(Integer ADPI, Integer ImageDPI)
     LayoutNeeded = false;
 }
 
+bool TXPageObject::GuardedStep(const std::function<void()>& Step)
+{
+    // The one boundary of a render: what one step raises leaves that step
+    // out, and a clean error record clean.
+    const bool Clean = GetXErrorCode() == 0;
+    if (XGuarded(xecUnspecified, false, Step))
+        return true;
+    if (Clean)
+        ClearXError();
+    ++FailedItems;
+    return false;
+}
+
 bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
 {
+    FailedItems = 0;
     const Word D = Word(std::clamp(FDPI, 0, 65535));
     const Integer W = HiMetricToPixels(D, FWidth), H = HiMetricToPixels(D, FHeight);
     if (!DesignBitmapFits(W, H))
@@ -247,11 +262,11 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
     Bitmap->Fill(FBgColor);
     if (ForceLayout) {
         LayoutNeeded = true;
-        LayoutPage(FDPI, FDPI);
+        GuardedStep([&] { LayoutPage(FDPI, FDPI); });
     }
     const TRect R = Rect(0, 0, W, H);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
-        FAllItems->Items(I)->Paint(Bitmap, R, dpfRender);
+        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, dpfRender); });
     return true;
 }
 
@@ -280,17 +295,18 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     } Restore { this };
     CacheLayers = false;
     LayoutNeeded = true;
-    LayoutPage(ADPI, ImageDPI);
+    FailedItems = 0;
+    GuardedStep([&] { LayoutPage(ADPI, ImageDPI); });
     MarkItemsDirty();
     Step();
     const TRect R = Rect(0, 0, W, H);
     // A page stored without a background item gets none here: the render
     // leaves the page as it was, so its preview keeps its colour.
     if (TXDBgItem* Bg = FindBgItem())
-        Bg->Paint(Bitmap, R, Flags | dpf24Bit);
+        GuardedStep([&] { Bg->Paint(Bitmap, R, Flags | dpf24Bit); });
     Step();
     for (Integer I = 0; I < FAllItems->Count(); ++I) {
-        FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit);
+        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit); });
         Step();
     }
     return true;

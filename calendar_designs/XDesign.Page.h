@@ -10,6 +10,7 @@
 //     TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
 //     Page->RenderPage(B.get(), true);
 #pragma once
+#include <functional>
 #include "calendar_designs/XDesign.Defaults.h"
 #include "calendar_designs/XDesign.Items.h"
 #include "graphics/XMedia.Images.h"
@@ -54,14 +55,18 @@ public:
     void LayoutPage(Integer ADPI, Integer ImageDPI);
     // The screen render: a 32-bit bitmap of the page filled with BgColor,
     // the layout pass when asked, then every item in order. A page beyond
-    // the picture cap is not rendered (false).
+    // the picture cap is not rendered (false). An item that cannot be
+    // drawn (a picture that cannot be decoded, a text too large to
+    // measure) is left out and counted in FailedItems; the rest is drawn.
     bool RenderPage(TBitmap* Bitmap, bool ForceLayout);
     // The print render into a 24-bit bitmap at DPI, without cached layers;
     // Flags may add dpfPlaceholders (a quick print). Progress, when given,
     // steps once for the layout pass, once for the background and once for
-    // each item.
+    // each item. Items that fail are left out as in RenderPage.
     bool RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags = dpf24Bit,
         TXProgress* Progress = nullptr);
+    // The items the last render left out.
+    Integer FailedItems = 0;
     TXDesignItem* FindItem(const String& Name) const;
 
     // The anchor lists (kept by the items as their ids change).
@@ -107,6 +112,8 @@ protected:
     void SortChain(TXDesignList* Chain, bool Horizontal);
 
 private:
+    // Runs one step of a render; false (and counted) when it raised.
+    bool GuardedStep(const std::function<void()>& Step);
     void MarkItemsDirty();
     void RaiseSizeChanged();
     void InsertAtChainFront(TXDesignList* Chain, bool& Member, TXDesignItem* Item);

@@ -8,6 +8,7 @@
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.h"
 #include "gdi/Colors.h"
+#include "gdi/JpegImage.h"
 #include "gdi/PngImage.h"
 #include "graphics/XMedia.Drawing.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
@@ -79,6 +80,29 @@ bool SavePng(TBitmap* Bitmap, const String& FileName)
     });
 }
 
+// Whether the pack's current picture decodes whole. Read at the smallest
+// scale (every byte of it is still read, so damage anywhere shows), its
+// cost bounded by a sixty-fourth of its pixels; a header that claims more
+// than its data holds is refused before any pixel is made.
+bool FotoDecodes(TXFotoPack* Pack, const TRect& Monitor)
+{
+    if (!Pack)
+        return false;
+    TXImageObject* Image = Pack->CurrentFoto()->ImageData();
+    if (Image->IsEmpty())
+        return true;
+    return XGuarded(xecReadFailed, false, [&] {
+        TOwnedPtr<TGraphic> G(Image->ToGraphic());
+        if (!G || G->Empty())
+            return false;
+        if (auto* Jpeg = DynamicCast<TJPEGImage>(G.get())) {
+            Jpeg->SetScale(jsEighth);
+            Jpeg->DIBNeeded();
+        }
+        return G->Width() > 0 && G->Height() > 0;
+    });
+}
+
 } // namespace
 
 void TXCustomFotoDeskEngine::RenderWallpaper()
@@ -140,8 +164,15 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
 
         S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
-        if (!LoadFoto(S->FotoPack()->ActiveImage(), fpPartDisplay))
+        const String Foto = S->FotoPack()->ActiveImage();
+        // A picture that cannot be shown leaves the page without its photo
+        // (the page's colour shows), and rotation passes it by.
+        if (!Foto.empty() && (!LoadFoto(Foto, fpPartDisplay) || !FotoDecodes(LoadedPack(), M->Bounds))) {
             ClearXError();
+            MarkFotoUnshowable(Foto);
+            if (LoadedPack())
+                LoadedPack()->CurrentFoto()->ImageData()->Clear();
+        }
 
         Page->Assign(M->Layout());
         Page->CalendarUnderlay = true;

@@ -7,6 +7,7 @@
 #include "vcl/Forms.h"
 #include "win/Time.h"
 #include "win/WinApi.h"
+#include <filesystem>
 
 namespace {
 
@@ -132,8 +133,53 @@ bool TXCustomFotoDeskEngine::IsFotoUsable(Integer Index, const TXFotoPosition& P
         break;
     default: break;
     }
+    if (IsFotoUnshowable(Text))
+        return false;
     Address = Text;
     return true;
+}
+
+std::string TXCustomFotoDeskEngine::FotoFilesStamp(const String& Address)
+{
+    // The pack file, and the picture's own file in a pack of files: their
+    // sizes and times.
+    std::string Stamp;
+    auto Add = [&Stamp](const String& File) {
+        std::error_code Ec;
+        const std::filesystem::path P = StringToUTF8(File);
+        const auto Size = std::filesystem::file_size(P, Ec);
+        const auto Time = std::filesystem::last_write_time(P, Ec);
+        Stamp += std::to_string(Ec ? 0 : Size) + ":" + std::to_string(Time.time_since_epoch().count()) + ";";
+    };
+    const TXFotoName Name = TextToFotoName(Address);
+    TXFotoPosition P;
+    if (!Headers())
+        return Stamp;
+    Headers()->AddressToPosition(Name, P);
+    if (P.PackIndex < 0 || P.PackIndex >= Headers()->Count())
+        return Stamp;
+    TXFotoPackHeader* H = Headers()->Items(P.PackIndex);
+    Add(H->FoundFileName);
+    if (IsFileListPack(H->FotoPackType()))
+        Add(Name.Foto);
+    return Stamp;
+}
+
+void TXCustomFotoDeskEngine::MarkFotoUnshowable(const String& Address)
+{
+    if (!Address.empty())
+        FUnshowable[Address] = FotoFilesStamp(Address);
+}
+
+bool TXCustomFotoDeskEngine::IsFotoUnshowable(const String& Address)
+{
+    const auto It = FUnshowable.find(Address);
+    if (It == FUnshowable.end())
+        return false;
+    if (It->second == FotoFilesStamp(Address))
+        return true;
+    FUnshowable.erase(It);
+    return false;
 }
 
 String TXCustomFotoDeskEngine::FindRandomFoto(Integer Index, const String& Current)

@@ -34,6 +34,7 @@
 #include "lumeno/XImageBgF.h"
 #include "rtl/StringList.h"
 #include "win/Presenter.h"
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ public:
     // usable one; empty when none is.
     String FindFoto(Integer Index, const String& Address, bool Forward);
     bool IsFotoUsable(Integer Index, const TXFotoPosition& Position, String& Address);
+    // The loaded picture at Address could not be shown: rotation passes it
+    // by until its pack (or, for a pack of files, its file) changes.
+    void MarkFotoUnshowable(const String& Address);
+    bool IsFotoUnshowable(const String& Address);
     String FindRandomFoto(Integer Index, const String& Current);
     void EnsureFotoPackChecked(Integer Index, const String& Address);
     // Dated packs of "<data>Pictures/" whose day came become packs.
@@ -285,6 +290,9 @@ private:
     // whatever the settings hold by then.
     std::vector<Integer> FHotKeyIds;
     std::vector<Word> FHotKeyAtoms;
+    // Pictures that could not be shown, with what their files were then.
+    std::map<String, std::string> FUnshowable;
+    std::string FotoFilesStamp(const String& Address);
 };
 
 // The wallpaper settings: a tab dialog of the Images, Design and Options

@@ -7,16 +7,6 @@
 
 namespace {
 
-// The largest reduction whose picture still covers Need in both sizes.
-TJPEGScale CoveringScale(Integer FullWidth, Integer FullHeight, Integer NeedWidth, Integer NeedHeight)
-{
-    const std::pair<TJPEGScale, Integer> Scales[] = { { jsEighth, 8 }, { jsQuarter, 4 }, { jsHalf, 2 } };
-    for (const auto& [Scale, Div] : Scales)
-        if (FullWidth / Div >= NeedWidth && FullHeight / Div >= NeedHeight)
-            return Scale;
-    return jsFullSize;
-}
-
 Int64 PictureBytes(TXImageObject* Picture)
 {
     return Picture && Picture->DataStream() ? Picture->DataStream()->Size() : 0;
@@ -35,7 +25,7 @@ bool DrawThumbnail(TCanvas* Canvas, const TRect& R, TXImageObject* Picture, bool
         Integer W = R.Width(), H = R.Height();
         if (KeepAspectRatio)
             CalcDownScaledBestFitSize(W, H, Jpeg->Width(), Jpeg->Height(), R.Width(), R.Height());
-        Jpeg->SetScale(CoveringScale(Jpeg->Width(), Jpeg->Height(), W, H));
+        Jpeg->SetScale(CoveringJpegScale(Jpeg->Width(), Jpeg->Height(), W, H));
     }
     if (KeepAspectRatio)
         DrawGraphicDownScaledBestFit(Canvas, R, G.get(), XLanczosKernel());

@@ -4,6 +4,7 @@
 #pragma once
 #include "core/XSpark.App.h"
 #include "gdi/Bitmap.h"
+#include "gdi/JpegImage.h"
 #include "gdi/PngImage.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "rtl/testing/Testing.h"
@@ -46,6 +47,26 @@ inline TOwnedPtr<TXFotoPack> NewPack()
     return TOwnedPtr<TXFotoPack>(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
 }
 
+// A picture's data: a real 8 x 8 grey JPEG that says which picture it is
+// in a comment ("data:<name>"), so the wallpaper can show it.
+inline std::string FotoData(const std::string& Name)
+{
+    static const std::string Base = [] {
+        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+        B->SetSize(8, 8);
+        B->FillRect(Rect(0, 0, 8, 8), TColor(0x808080));
+        TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
+        J->Assign(B.get());
+        TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
+        J->SaveToStream(M.get());
+        const Testing::Bytes Data = Testing::StreamBytes(M.get());
+        return std::string(Data.begin(), Data.end());
+    }();
+    const std::string Text = "data:" + Name;
+    const size_t Length = Text.size() + 2;
+    return Base.substr(0, 2) + "\xFF\xFE" + char(Length >> 8) + char(Length & 0xFF) + Text + Base.substr(2);
+}
+
 struct TPackPlan {
     std::string Title = "Pack";
     std::vector<std::string> Fotos;
@@ -68,7 +89,7 @@ inline TPackPlan Plan(std::string Title, std::vector<std::string> Fotos = {})
     return Result;
 }
 
-// A pack of the plan: picture I has data "data:<name>", thumbnail
+// A pack of the plan: picture I has data FotoData(<name>), thumbnail
 // "thn:<name>", display colour I in slot 0, and an information object
 // with license texts "license-<n>" for languages 9, 7 and 12.
 inline TOwnedPtr<TXFotoPack> MakePack(const TPackPlan& Plan)
@@ -92,7 +113,7 @@ inline TOwnedPtr<TXFotoPack> MakePack(const TPackPlan& Plan)
         TXFotoItem* Foto = Pack->Fotos()->Add();
         Foto->SetName(S(Name));
         Foto->ImageData()->SetDataClass(u"TJPEGImage");
-        PutText(Foto->ImageData()->DataStream(), "data:" + Name);
+        PutText(Foto->ImageData()->DataStream(), FotoData(Name));
         Foto->Thn()->SetDataClass(u"TJPEGImage");
         PutText(Foto->Thn()->DataStream(), "thn:" + Name);
         Foto->CreateDisplay();

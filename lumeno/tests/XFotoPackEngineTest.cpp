@@ -82,19 +82,19 @@ TEST_F(FotoPackEngine, LoadFoto)
 
     ASSERT_TRUE(Engine->LoadFoto(u"<data>Pictures/Sea.wfp!dusk", 3));
     TXFotoItem* Current = Engine->LoadedPack()->CurrentFoto();
-    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), "data:Dusk");
+    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), FotoData("Dusk"));
     EXPECT_EQ(Current->Info(), nullptr);
     // The whole pack was not loaded: it is made again.
     ASSERT_TRUE(Engine->LoadFoto(u"<data>Pictures/Sea.wfp!Dawn", 0));
     Current = Engine->LoadedPack()->CurrentFoto();
-    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), "data:Dawn");
+    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), FotoData("Dawn"));
     ASSERT_NE(Current->Info(), nullptr);
     EXPECT_EQ(Current->Info()->License()->GetText(7, false), u"license-7");
 
     // A picture name the pack lacks: the pack stays, no new picture.
     EXPECT_TRUE(Engine->LoadFoto(u"<data>Pictures/Sea.wfp!Noon", 3));
     EXPECT_NE(Engine->LoadedPack(), nullptr);
-    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), "data:Dawn");
+    EXPECT_EQ(TextOf(Current->ImageData()->DataStream()), FotoData("Dawn"));
     EXPECT_FALSE(Engine->LoadPackFoto(2, 3));
     EXPECT_EQ(GetXErrorCode(), xecReadFailed);
 }
@@ -167,7 +167,7 @@ TEST_F(FotoPackEngine, PageDefaults)
     ASSERT_TRUE(Foto);
     EXPECT_EQ(Foto->ImagePosition(), ipCenter);
     EXPECT_EQ(Foto->Copyright(), u"(c) Dusk");
-    EXPECT_EQ(TextOf(Foto->Image()->DataStream()), "data:Dusk");
+    EXPECT_EQ(TextOf(Foto->Image()->DataStream()), FotoData("Dusk"));
     for (Integer I = 1; I <= 4; ++I) {
         auto* Ad = DynamicCast<TXDDefaultLiveImage>(List->FindByName(u"DefaultAd" + IntToStr(I)));
         ASSERT_TRUE(Ad) << I;

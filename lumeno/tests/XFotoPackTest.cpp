@@ -170,7 +170,7 @@ TEST_F(FotoPackFile, EachPartReadsItsGroups)
         TXFotoItem* Noon = Pack->Fotos()->Items(1);
         EXPECT_EQ(Noon->GetName(), u"Noon");
         EXPECT_EQ(TextOf(Noon->Thn()->DataStream()), "thn:Noon");
-        EXPECT_EQ(TextOf(Noon->ImageData()->DataStream()), C.FotoData ? "data:Noon" : "");
+        EXPECT_EQ(TextOf(Noon->ImageData()->DataStream()), C.FotoData ? FotoData("Noon") : std::string());
         EXPECT_EQ(Noon->Display() != nullptr, C.FotoObjects);
         EXPECT_EQ(Noon->Info() != nullptr, C.FotoObjects);
         EXPECT_EQ(Noon->Lumeno() != nullptr, C.FotoObjects);
@@ -223,7 +223,7 @@ TEST_F(FotoPackFile, SinglePictures)
         }
         ASSERT_EQ(Fotos->Count(), 1);
         TXFotoItem* Foto = Fotos->Items(0);
-        EXPECT_EQ(TextOf(Foto->ImageData()->DataStream()), std::string("data:") + Names[C.Index]);
+        EXPECT_EQ(TextOf(Foto->ImageData()->DataStream()), FotoData(Names[C.Index]));
         EXPECT_EQ(TextOf(Foto->Thn()->DataStream()), std::string("thn:") + Names[C.Index]);
         ASSERT_NE(Foto->Display(), nullptr);
         EXPECT_EQ(Foto->Display()->Colors()->ColorByIndex(0), TColor(C.Index));

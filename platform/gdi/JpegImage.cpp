@@ -99,6 +99,12 @@ void CheckHeader(TDecode* D)
         CheckGraphicSize(W, H);
     if (W == 0 || H == 0)
         throw EJPEG(u"JPEG image has no pixels");
+    // Huffman-coded data spends at least a bit on every 8 x 8 block of the
+    // first component: a header that claims more pixels than its bytes can
+    // describe is refused before any of them is made. (Arithmetic coding
+    // can go below a bit a block; the picture cap bounds it.)
+    if (!D->Info.arith_code && W * H > 512 * Int64(D->Size))
+        throw EJPEG(u"JPEG header claims more pixels than its data holds");
 }
 
 void ConvertRow(TDecode* D, Byte* Dst)
@@ -510,4 +516,13 @@ void TJPEGRowDecoder::Finish()
     }
     if (!FinishDecode(FState.get()))
         RaiseDecodeError(*FState);
+}
+
+TJPEGScale CoveringJpegScale(Integer FullWidth, Integer FullHeight, Integer NeedWidth, Integer NeedHeight)
+{
+    const std::pair<TJPEGScale, Integer> Scales[] = { { jsEighth, 8 }, { jsQuarter, 4 }, { jsHalf, 2 } };
+    for (const auto& [Scale, Div] : Scales)
+        if (FullWidth / Div >= NeedWidth && FullHeight / Div >= NeedHeight)
+            return Scale;
+    return jsFullSize;
 }

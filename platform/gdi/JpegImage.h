@@ -20,6 +20,10 @@ enum TJPEGScale { jsFullSize, jsHalf, jsQuarter, jsEighth };
 
 X_EXCEPTION(EJPEG, EInvalidGraphic)
 
+// The largest DCT reduction whose picture still covers Need in both sizes
+// (the full size when none does): for pictures resampled down anyway.
+TJPEGScale CoveringJpegScale(Integer FullWidth, Integer FullHeight, Integer NeedWidth, Integer NeedHeight);
+
 // The encoded data a JPEG picture takes from one stream.
 constexpr Int64 MaxJPEGDataSize = Int64(256) << 20;
 

@@ -36,6 +36,7 @@
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/tests/LumenoTestSupport.h"
+#include "lumeno/tests/MessageBoxRecorder.h"
 #include "rtl/DateTime.h"
 #include "rtl/Streams.h"
 #include "rtl/testing/Testing.h"
@@ -47,6 +48,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace Testing;
 
@@ -449,6 +451,42 @@ Integer GlyphsWithPictures(TXEditorFormatFre* Bar)
     return Count;
 }
 
+}
+
+// Exit with a quick note that cannot be written: the failure, then the
+// question; "No" keeps the program and the note's window with its text.
+TEST_F(TrayCalendars, ExitWithANoteThatCannotBeWrittenAsksFirst)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    LoadData();
+    TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
+    ASSERT_TRUE(Note->ShowForm());
+    Pump();
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+    ASSERT_NE(Frame, nullptr);
+    Frame->Edit()->SetText(u"Call the framer");
+    Pump();
+    ASSERT_TRUE(Note->DataGear()->Dirty);
+    Testing::TSmallFileSystem Disk(DataFolder.Path() / "Calendars", size_t(1) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+    ASSERT_TRUE(Disk.SetReadOnly(true));
+    {
+        LumenoTesting::TMessageBoxRecorder Boxes(2);
+        Tray->actExit->Execute();
+        ASSERT_EQ(Boxes.Boxes.size(), 2u);
+        EXPECT_NE(Boxes.Boxes[0].Text.find(u"error 45"), String::npos) << U8(Boxes.Boxes[0].Text);
+        EXPECT_EQ(Boxes.Boxes[1].Text, u"A note could not be saved. Exit anyway and lose it?");
+        EXPECT_EQ(Boxes.Boxes[1].Frame, TXCmdYesNo::StaticClass());
+    }
+    EXPECT_TRUE(Note->IsVisible());
+    EXPECT_EQ(Frame->Edit()->Text(), u"Call the framer");
+    // Writable again: the window closes and the note is kept.
+    Disk.SetReadOnly(false);
+    EXPECT_TRUE(Note->CloseDialog(1));
+    TOwnedPtr<TXVQuickNoteObject> Stored(New<TXVQuickNoteObject>());
+    ASSERT_TRUE(Stored->LoadFile(Note->DataGear()->Calendars()->QNotesTab()->DefaultQuickNote()->FileName()));
+    EXPECT_EQ(Stored->DescriptionTitle(), u"Call the framer");
 }
 
 TEST_F(TrayCalendars, GalleryOfTheCalendarWindowsAsTheProgramShowsThem)

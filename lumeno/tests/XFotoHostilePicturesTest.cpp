@@ -1,0 +1,145 @@
+// Pictures the wallpaper cannot show, in a pack of their own beside good
+// ones: a header beyond the picture cap, a header bomb, a cut-off JPEG,
+// bytes that are no JPEG, an empty file. The page is drawn without the
+// photo, the settings open, rotation passes the picture by until its pack
+// changes, and the memory stays bounded by the monitor.
+#include "DeskEngineFixture.h"
+#include "core/XSpark.Lg.English.h"
+#include "gdi/JpegImage.h"
+#include "lumeno/XFoto.Pack.h"
+#include "lumeno/XFoto.Pack.Filer.h"
+#include "gdi/Colors.h"
+#include "vcl/Forms.h"
+#include "win/tests/ModalScript.h"
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <gtest/gtest.h>
+
+using namespace Testing;
+using namespace LumenoTesting;
+
+namespace {
+
+// A small real JPEG of one colour.
+Bytes SmallJpeg(Integer W, Integer H, TColor Colour)
+{
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetSize(W, H);
+    B->FillRect(Rect(0, 0, W, H), Colour);
+    TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
+    J->Assign(B.get());
+    TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
+    J->SaveToStream(M.get());
+    return StreamBytes(M.get());
+}
+
+// The JPEG with the size its frame header claims changed.
+Bytes Claiming(Bytes Jpeg, unsigned W, unsigned H)
+{
+    for (size_t I = 2; I + 9 < Jpeg.size(); ++I)
+        if (Jpeg[I] == 0xFF && (Jpeg[I + 1] == 0xC0 || Jpeg[I + 1] == 0xC2)) {
+            Jpeg[I + 5] = Byte(H >> 8);
+            Jpeg[I + 6] = Byte(H);
+            Jpeg[I + 7] = Byte(W >> 8);
+            Jpeg[I + 8] = Byte(W);
+            break;
+        }
+    return Jpeg;
+}
+
+} // namespace
+
+// Each picture that cannot be shown, in a pack of files beside a good
+// one: the page is drawn without the photo (its colour where the photo
+// was, the calendar and the controls drawn), the settings open, and the
+// next render passes the picture by until its file changes. Run in a
+// process of its own: the peak resident size stays within a fixed
+// allowance over the pages (the monitors are 320 x 200 and 240 x 160).
+TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
+{
+    if (!std::getenv("X_TEST_HOSTILE_PICTURES")) {
+        const TToolResult Child = RunThisTestWith({ "X_TEST_HOSTILE_PICTURES=1" });
+        EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        return;
+    }
+    constexpr TColor Photo = 0x2040E0; // 0x00BBGGRR: a red the page has nowhere else
+    const Bytes Real = SmallJpeg(64, 48, Photo);
+    std::filesystem::create_directories(Temp / "files");
+    const std::string Bad = (Temp / "files" / "bad.jpg").string();
+    const std::string Good = (Temp / "files" / "good.jpg").string();
+    WriteFileBytes(Good, Real);
+    const struct {
+        const char* Name;
+        Bytes Data;
+    } Cases[] = {
+        { "beyond the cap", Claiming(Real, 16000, 12000) },
+        { "header bomb", Claiming(Real, 65000, 65000) },
+        { "cut off", Bytes(Real.begin(), Real.begin() + Real.size() / 2) },
+        { "no JPEG", RandomBytes(4000, 7) },
+        { "empty", {} },
+    };
+    WritePack(Pictures("Files.wfl"), Plan("Files", { Bad, Good }).WithType(fpList));
+    const String BadAddress = u"<data>Pictures/Files.wfl!" + S(Bad);
+    const String GoodAddress = u"<data>Pictures/Files.wfl!" + S(Good);
+    Prepare();
+    const TMemoryBudget Budget(size_t(1) << 30);
+    auto Page = [&] {
+        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+        B->LoadFromFile(Engine->MonitorFile(0));
+        return B;
+    };
+    auto Count = [](TBitmap* B, TColor C) {
+        Integer N = 0;
+        for (Integer Y = 0; Y < B->Height(); ++Y)
+            for (Integer X = 0; X < B->Width(); ++X)
+                N += B->Pixel(X, Y) == C;
+        return N;
+    };
+    // The good picture first: its colour covers most of the page.
+    FotoSettings(0)->SetActiveImage(GoodAddress);
+    Fire();
+    ASSERT_EQ(Engine->RenderCount, 1);
+    const TColor Spot = Page()->Pixel(150, 100);
+    ASSERT_EQ(Spot, Photo);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteFileBytes(Bad, C.Data);
+        // A new stamp for the file each time: a changed file is tried again.
+        std::filesystem::last_write_time(Bad, std::filesystem::last_write_time(Bad) + std::chrono::seconds(1));
+        FotoSettings(0)->SetActiveImage(BadAddress);
+        const Integer Renders = Engine->RenderCount;
+        Engine->RenderWallpaper();
+        ASSERT_EQ(Engine->RenderCount, Renders + 1);
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), BadAddress);
+        TOwnedPtr<TBitmap> B = Page();
+        ASSERT_EQ(B->Width(), 320);
+        EXPECT_EQ(Count(B.get(), Photo), 0) << "no photo";
+        EXPECT_NE(B->Pixel(150, 100), Photo);
+        EXPECT_EQ(B->Pixel(150, 100), ColorToRGB(clBackground)) << "the page's colour where the photo was";
+        // The calendar and the controls are there: many colours.
+        std::set<TColor> Colours;
+        for (Integer Y = 0; Y < B->Height(); ++Y)
+            for (Integer X = 0; X < B->Width(); ++X)
+                Colours.insert(B->Pixel(X, Y));
+        EXPECT_GT(Colours.size(), 20u);
+        if (std::string(C.Name) == "header bomb")
+            SaveLumenoPicture(B.get(), "hostile-picture-page.png");
+        // The next render passes it by.
+        Engine->RenderWallpaper();
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), GoodAddress);
+    }
+    EXPECT_LT(Budget.PeakGrowth(), size_t(96) << 20);
+
+    // The settings open with it still in the pack.
+    TModalScript Player;
+    bool Shown = false;
+    Player.Start({ [&] {
+        Shown = Engine->SettingsDialog()->IsVisible();
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_TRUE(Shown);
+}
