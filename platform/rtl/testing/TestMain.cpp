@@ -61,15 +61,19 @@ int main(int argc, char** argv)
     auto Set = [&Env](const char* Name, const std::optional<std::string>& Value) {
         Env.push_back(std::make_unique<Testing::TScopedEnv>(Name, Value));
     };
-    Set("HOME", Home.Path().string());
-    Set("XDG_RUNTIME_DIR", Runtime.string());
-    // The user folders follow HOME (a test that moves HOME moves them too);
-    // the system ones are the defaults, not the user's own additions.
-    for (const char* Name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-             "XDG_CONFIG_DIRS", "XDG_DATA_DIRS" })
-        Set(Name, std::nullopt);
-    // No session bus: nothing a test starts talks to the user's services.
-    Set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    // A test run again by its own test keeps what its parent made private
+    // and what the test set for it.
+    if (!std::getenv(Testing::ChildRunVariable)) {
+        Set("HOME", Home.Path().string());
+        Set("XDG_RUNTIME_DIR", Runtime.string());
+        // The user folders follow HOME (a test that moves HOME moves them
+        // too); the system ones are the defaults, not the user's additions.
+        for (const char* Name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                 "XDG_CONFIG_DIRS", "XDG_DATA_DIRS" })
+            Set(Name, std::nullopt);
+        // No session bus: nothing a test starts talks to the user's services.
+        Set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    }
     // Tests put windows on a display only when they start one themselves;
     // nothing reaches the user's own display.
     if (!std::getenv(Testing::OnDisplayVariable)) {

@@ -199,7 +199,8 @@ TToolResult RunThisTestWith(const std::vector<std::string>& Env)
     if (!Test)
         return {};
     // The child runs this test alone, whatever shard the parent was.
-    std::vector<std::string> Argv { "env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX" };
+    std::vector<std::string> Argv { "env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
+        std::string(ChildRunVariable) + "=1" };
     Argv.insert(Argv.end(), Env.begin(), Env.end());
     Argv.push_back(fs::read_symlink("/proc/self/exe").string());
     Argv.push_back(std::string("--gtest_filter=") + Test->test_suite_name() + "." + Test->name());

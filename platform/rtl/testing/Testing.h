@@ -194,6 +194,10 @@ inline constexpr const char* NoUnitsVariable = "X_TEST_NO_UNITS";
 // the display DISPLAY names (a test that started an X server runs itself
 // again there); otherwise every window stays headless.
 inline constexpr const char* OnDisplayVariable = "X_TEST_ON_DISPLAY";
+// Set in a test program run again by RunThisTestWith: its parent already
+// gave it a private home and folders, and the variables the test sets for
+// the child (XDG_CACHE_HOME, say) must reach it as they are.
+inline constexpr const char* ChildRunVariable = "X_TEST_CHILD_RUN";
 // Runs the calling test once more, alone, in a new process of this test
 // program that initialises no unit: there UnitsInitialized() is false
 // until the test initialises some. ExitCode is 0 only when the test ran
