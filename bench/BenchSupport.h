@@ -177,8 +177,9 @@ inline std::string ImageWrites()
 }
 
 // Seconds for the pread loop a user would write: the whole file in windows
-// of 256 KiB into one buffer on a page, over and over.
-inline double PreadLoop(const std::string& Path)
+// of 256 KiB into one buffer on a page, over and over; Look, when given,
+// sees each window read.
+inline double PreadLoop(const std::string& Path, const std::function<void(const Byte*, size_t)>& Look = {})
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY);
     TAlignedBytes Buffer(PreadWindow);
@@ -189,6 +190,8 @@ inline double PreadLoop(const std::string& Path)
             if (N <= 0)
                 break;
             Total += N;
+            if (Look)
+                Look(Buffer.data(), size_t(N));
         }
     });
     benchmark::DoNotOptimize(Total);
