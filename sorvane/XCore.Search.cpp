@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <vector>
 
 X_REGISTER_CLASS(TXSearch)
@@ -180,12 +181,13 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
         const Byte M = MaskByte(Masks, P, J);
         return (B & M) == (Patterns[P][J] & M);
     };
-    // Each pattern is first told by a pair of its bytes: the first pair
-    // that starts with a whole, nonzero byte (an atom's type rather than
-    // the zeros of its size), else its first two. Patterns told at the same
-    // offset share a table of those pairs; with them, nearly every
-    // candidate without a pattern, blank sectors too, is ruled out without
-    // the pattern by pattern walk.
+    // Each pattern is first told by a pair of its bytes that starts with a
+    // whole, nonzero byte (an atom's type rather than the zeros of its
+    // size), else by its first two. Patterns told at the same offset share
+    // a table of those pairs, and the offsets are chosen so that few tables
+    // serve all patterns; with them, nearly every candidate without a
+    // pattern, blank sectors too, is ruled out without the pattern by
+    // pattern walk.
     struct TKey {
         Int64 At = 0;
         bool Starts[256] = {};
@@ -197,16 +199,41 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
     };
     std::vector<TKey> Keys;
     Int64 KeyReach = 1; // the last offset past a candidate its keys read
+    auto Telling = [&](size_t P, size_t J) {
+        return J + 1 < Patterns[P].size() && MaskByte(Masks, P, J) == 0xFF && Patterns[P][J] != 0;
+    };
+    // Offsets in turn, each the one that tells the most patterns still
+    // without one; a pattern no offset tells goes by its first two bytes.
+    std::vector<size_t> AtOf(N, 0);
+    {
+        std::vector<bool> Placed(N);
+        for (size_t P = 0; P < N; ++P) {
+            bool Told = false;
+            for (size_t J = 0; !Told && J + 1 < Patterns[P].size(); ++J)
+                Told = Telling(P, J);
+            Placed[P] = !Told;
+        }
+        for (;;) {
+            std::map<size_t, size_t> Told;
+            for (size_t P = 0; P < N; ++P)
+                for (size_t J = 0; !Placed[P] && J + 1 < Patterns[P].size(); ++J)
+                    Told[J] += Telling(P, J);
+            auto Best = std::max_element(Told.begin(), Told.end(),
+                [](const auto& A, const auto& B) { return A.second < B.second; });
+            if (Best == Told.end() || Best->second == 0)
+                break;
+            for (size_t P = 0; P < N; ++P)
+                if (!Placed[P] && Telling(P, Best->first)) {
+                    AtOf[P] = Best->first;
+                    Placed[P] = true;
+                }
+        }
+    }
     for (size_t P = 0; P < N; ++P) {
         const TXByteArray& Pat = Patterns[P];
         if (Pat.empty())
             continue;
-        size_t At = 0;
-        for (size_t J = 0; J + 1 < Pat.size(); ++J)
-            if (MaskByte(Masks, P, J) == 0xFF && Pat[J] != 0) {
-                At = J;
-                break;
-            }
+        const size_t At = AtOf[P];
         auto Key = std::find_if(Keys.begin(), Keys.end(), [At](const TKey& K) { return K.At == Int64(At); });
         if (Key == Keys.end()) {
             Keys.emplace_back();
@@ -227,8 +254,6 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
     }
     if (Keys.empty())
         return -1;
-    const TKey& Lead = Keys.front();
-    const bool OneKey = Keys.size() == 1;
     TViewReader R(this);
     std::vector<Byte> Alive(N);
     const Int64 Quad = Step <= std::numeric_limits<Int64>::max() / 4 ? 4 * Step : 0;
@@ -236,7 +261,7 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
         if (!R.Load(C))
             return -1;
         // Candidates that no pattern can start at, through what is held:
-        // where one key tells them, by its first byte four at a time while
+        // by the keys' first bytes four at a time while
         // four fit (their loads overlap); then one by one by every key
         // while the view holds what the keys read within To.
         {
@@ -244,6 +269,12 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
             Int64 Off = C - R.Start;
             const Int64 LastOff = std::min(R.End - 1, To) - R.Start;
             const Int64 KeyedOff = std::min(R.End - 1, To) - KeyReach - R.Start;
+            auto AnyStarts = [&](Int64 O) {
+                bool Any = false;
+                for (const TKey& K : Keys)
+                    Any |= K.Starts[D[O + K.At]];
+                return Any;
+            };
             auto Open = [&](Int64 O) {
                 if (O > KeyedOff)
                     return true;
@@ -254,13 +285,9 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
             };
             bool Found = false;
             for (;;) {
-                if (OneKey) {
-                    const Byte* L = D + Lead.At;
-                    while (Quad > 0 && KeyedOff - Off >= Quad && LastOff - Off >= Quad &&
-                        !(Lead.Starts[L[Off]] | Lead.Starts[L[Off + Step]] | Lead.Starts[L[Off + 2 * Step]] |
-                            Lead.Starts[L[Off + 3 * Step]]))
-                        Off += Quad;
-                }
+                while (Quad > 0 && KeyedOff - Off >= Quad && !(AnyStarts(Off) | AnyStarts(Off + Step) |
+                                                                    AnyStarts(Off + 2 * Step) | AnyStarts(Off + 3 * Step)))
+                    Off += Quad;
                 while (!Open(Off) && LastOff - Off >= Step)
                     Off += Step;
                 Found = Open(Off);
