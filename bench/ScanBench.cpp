@@ -352,6 +352,7 @@ struct TFigures {
 std::map<std::string, TFigures> Figures; // "Dense scan MB/s" ...
 std::map<std::string, Integer> FoundCounts; // "Dense scan" ...
 std::map<std::string, Testing::TColdReads> ColdProbes; // by image
+XBench::TRatios Ratios; // ours over the pread loop's, time, by round
 
 void Note(const std::string& Key, double Value)
 {
@@ -385,6 +386,9 @@ void BM_Warm(benchmark::State& State)
         Note(Name + " pread MB/s", MBps(Bytes, Pread));
         Note(Name + " scan/pread", Pread / Scan);
         Note(Name + " scan cpu/pread", Turns.CpuRatio());
+        Ratios.Add(Name + " warm scan / pread, wall", Scan / Pread);
+        if (Turns.CpuRatio() > 0)
+            Ratios.Add(Name + " warm scan / pread, cpu", 1 / Turns.CpuRatio());
         FoundCounts[Name + " scan"] = Found;
         FoundCounts[Name + " pread"] = Hits;
         State.counters["MB/s"] = MBps(Bytes, Scan);
@@ -555,6 +559,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    std::printf("\nOurs over the pread loop's, time, over the interleaved rounds:\n");
+    Ratios.Print();
     if (!KeepImages()) {
         std::error_code E;
         fs::remove_all(Folder(), E);
