@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,37 +35,9 @@ void MakeImage()
     CardBytes = XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, int(CardKiB));
 }
 
-double Since(std::chrono::steady_clock::time_point Start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 void KeepBest(double& Best, double S)
 {
     Best = Best == 0 ? S : std::min(Best, S);
-}
-
-// CPU seconds of this process and of the children it waited for (the
-// tools run as children).
-double CpuSeconds()
-{
-    rusage U {};
-    getrusage(RUSAGE_CHILDREN, &U);
-    auto Of = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) * 1e-6; };
-    return XBench::ProcessCpuSeconds() + Of(U.ru_utime) + Of(U.ru_stime);
-}
-
-struct TTimes {
-    double Wall = 0, Cpu = 0;
-};
-
-template<class F>
-TTimes Measured(F&& Work)
-{
-    const double Cpu = CpuSeconds();
-    const auto Start = std::chrono::steady_clock::now();
-    Work();
-    return { Since(Start), CpuSeconds() - Cpu };
 }
 
 XBench::TRatios Ratios;
@@ -119,14 +90,14 @@ void Rounds(benchmark::State& State)
     bool OursFirst = false;
     for (auto _ : State) {
         OursFirst = !OursFirst;
-        TTimes Mine;
+        XBench::TTimes Mine;
         if (OursFirst)
-            Mine = Measured(Ours);
-        const TTimes Read = Measured(Pread);
-        const TTimes Rec = HaveRecover ? Measured(Recover) : TTimes {};
-        const TTimes List = HaveFls ? Measured(Fls) : TTimes {};
+            Mine = XBench::Measured(Ours);
+        const XBench::TTimes Read = XBench::Measured(Pread);
+        const XBench::TTimes Rec = HaveRecover ? XBench::Measured(Recover) : XBench::TTimes {};
+        const XBench::TTimes List = HaveFls ? XBench::Measured(Fls) : XBench::TTimes {};
         if (!OursFirst)
-            Mine = Measured(Ours);
+            Mine = XBench::Measured(Ours);
         if (OurFiles < 0) {
             State.SkipWithError("the restore failed");
             break;
