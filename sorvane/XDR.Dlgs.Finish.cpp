@@ -1,5 +1,6 @@
 #include "sorvane/XDR.Dlgs.Finish.h"
 #include "core/XCore.System.h"
+#include "forms/XForms.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.Dlgs.h"
 #include "gdi/PngImage.h"
@@ -119,14 +120,14 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
 void TXDRFinishFrm::OpenFolderBtnClick(TObject* Sender)
 {
     // The folder goes to the desktop's opener as one argument; a failure
-    // tells nothing.
+    // says so.
     const String Folder = FFolderLink->Caption();
-    if (!Folder.empty() && QVSystem())
-        QVSystem()->ShellOpen(Folder);
+    if (!Folder.empty())
+        OpenURL(Folder, {}, true);
 }
 
 void TXDRFinishFrm::XContainedImage1Click(TObject* Sender)
 {
-    if (Engine() && !Engine()->FinishLink.empty() && QVSystem())
-        QVSystem()->ShellOpen(Engine()->FinishLink);
+    if (Engine() && !Engine()->FinishLink.empty())
+        OpenURL(Engine()->FinishLink, {}, true);
 }

@@ -21,6 +21,9 @@ constexpr TXEnglishWord Words[] = {
     { 2181078020u, "Last cluster copied" },
     { 2248172134u, "The copy was cancelled." },
     { 2164265694u, "Error" },
+    // Opening a link or a mail address failed.
+    { 0x86005749u, "%s could not be opened: no program to open it with was found, or it failed." },
+    { 0x86005151u, "No e-mail program could be started for %s." },
     { 2248207101u, "The card is no longer there." },
     // Command buttons.
     { 0x81004792u, "OK" },
@@ -426,11 +429,6 @@ constexpr TXEnglishWord Words[] = {
     { 0x81007F85u, "Print" },
     { 0x81009244u, "Transparency:" },
     { 0x8100A1A3u, "Font..." },
-    // The desktop controls' commands.
-    { 0x87007C01u, "This picture cannot be shown on this monitor. Your own pictures open in My Lumeno." },
-    { 0x87007C02u, "Open My Lumeno" },
-    { 0x87007C03u, "Not Now" },
-    { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
 };
 
 }

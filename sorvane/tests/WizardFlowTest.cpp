@@ -915,3 +915,35 @@ TEST_F(WizardRun, GalleryOfThePreview)
         Images->ShowThnClick(Images->ShowThnBtn());
     }
 }
+
+TEST_F(WizardFlow, TheMainDialogOwnsTheWindowOnTheEngineAndGoesWithIt)
+{
+    Build();
+    TXKXRDialog* Dialog = View()->Dialog();
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog->Form(), Window());
+    EXPECT_EQ(InterfaceToObject(View()->MainDialog.Get()), Dialog);
+    EXPECT_EQ(Dialog->Owner(), Application);
+    EXPECT_EQ(Window()->Owner(), Application);
+    EXPECT_EQ(Dialog->Engine(), Engine.get());
+    EXPECT_EQ(Window()->Engine(), Engine.get());
+    EXPECT_NE(Dialog->Options(), nullptr);
+    EXPECT_NE(Dialog->Data(), nullptr);
+    // Hidden, the window stays the dialog's.
+    Window()->Hide();
+    Pump();
+    EXPECT_EQ(Dialog->Form(), Window());
+    auto Dialogs = [] {
+        Integer N = 0;
+        for (Integer I = 0; I < Application->ComponentCount(); ++I)
+            N += DynamicCast<TXKXRDialog>(Application->Components(I)) != nullptr;
+        return N;
+    };
+    EXPECT_EQ(Dialogs(), 1);
+    TLifeWatch WindowWatch(Window()->LifeMark());
+    Engine->ViewGear->UnsubscribeComponent(&Cancels);
+    Engine.reset();
+    Pump();
+    EXPECT_TRUE(WindowWatch.Freed());
+    EXPECT_EQ(Dialogs(), 0);
+}
