@@ -21,6 +21,7 @@
 #include <random>
 #include <ctime>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -177,8 +178,9 @@ inline std::string ImageWrites()
 }
 
 // Seconds for the pread loop a user would write: the whole file in windows
-// of 256 KiB into one buffer on a page, over and over.
-inline double PreadLoop(const std::string& Path)
+// of 256 KiB into one buffer on a page, over and over; Look, when given,
+// sees each window read.
+inline double PreadLoop(const std::string& Path, const std::function<void(const Byte*, size_t)>& Look = {})
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY);
     TAlignedBytes Buffer(PreadWindow);
@@ -189,6 +191,8 @@ inline double PreadLoop(const std::string& Path)
             if (N <= 0)
                 break;
             Total += N;
+            if (Look)
+                Look(Buffer.data(), size_t(N));
         }
     });
     benchmark::DoNotOptimize(Total);
@@ -202,6 +206,31 @@ inline double ProcessCpuSeconds()
     timespec T {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of this process and of the children it waited for (tools
+// run as children).
+inline double CpuWithChildrenSeconds()
+{
+    rusage U {};
+    getrusage(RUSAGE_CHILDREN, &U);
+    auto Of = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) * 1e-6; };
+    return ProcessCpuSeconds() + Of(U.ru_utime) + Of(U.ru_stime);
+}
+
+// The wall and CPU seconds (children included) of one piece of work.
+struct TTimes {
+    double Wall = 0, Cpu = 0;
+};
+
+template<class F>
+TTimes Measured(F&& Work)
+{
+    const double Cpu = CpuWithChildrenSeconds();
+    const auto Start = std::chrono::steady_clock::now();
+    Work();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(),
+        CpuWithChildrenSeconds() - Cpu };
 }
 
 // Seconds of the reference and of ours, measured one after the other in

@@ -4,7 +4,10 @@
 // which 60 are deleted. Beside it in the same run: a pread loop over the
 // image (the read limit), sleuthkit's "tsk_recover -e" (every file,
 // deleted ones included, written out) and "fls -r" (the listing alone).
-// Prints MB/s of the card and the ratios.
+// The two and the references run in turns, round by round. Prints MB/s of
+// the card and the ratios of ours over each reference's time (median and
+// range of the rounds, wall and CPU).
+#include "BenchSupport.h"
 #include "CardRecovery.h"
 #include "rtl/Units.h"
 #include <benchmark/benchmark.h>
@@ -32,91 +35,93 @@ void MakeImage()
     CardBytes = XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, int(CardKiB));
 }
 
-double Since(std::chrono::steady_clock::time_point Start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 void KeepBest(double& Best, double S)
 {
     Best = Best == 0 ? S : std::min(Best, S);
 }
 
-void OurDeepScanRestore(benchmark::State& State)
+XBench::TRatios Ratios;
+
+void Ours()
 {
+    const auto Target = *Work / "restored";
+    std::filesystem::remove_all(Target);
+    XBench::TRecoveryRig Rig;
+    Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ImagePath.string())));
+    Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())));
+    OurFiles = Rig.Files->Count();
+    if (Rig.LastCode != 0)
+        OurFiles = -1;
+}
+
+void Pread()
+{
+    std::vector<char> Buffer(262144);
+    const int Fd = ::open(ImagePath.c_str(), O_RDONLY | O_CLOEXEC);
+    Int64 Total = 0;
+    for (ssize_t N; (N = ::pread(Fd, Buffer.data(), Buffer.size(), Total)) > 0;)
+        Total += N;
+    ::close(Fd);
+    benchmark::DoNotOptimize(Total);
+}
+
+void Recover()
+{
+    const auto Target = *Work / "tsk";
+    std::filesystem::remove_all(Target);
+    std::filesystem::create_directories(Target);
+    Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() });
+    RecoveredFiles = 0;
+    for (const auto& E : std::filesystem::recursive_directory_iterator(Target))
+        RecoveredFiles += E.is_regular_file() ? 1 : 0;
+}
+
+void Fls()
+{
+    benchmark::DoNotOptimize(Testing::RunTool({ "fls", "-r", ImagePath.string() }).Output.size());
+}
+
+// Each round runs ours and every reference, ours first in one round and
+// last in the next, so that neither always meets the cache the other left;
+// the ratios of every round are kept, wall and CPU.
+void Rounds(benchmark::State& State)
+{
+    const bool HaveRecover = Testing::HaveTool("tsk_recover"), HaveFls = Testing::HaveTool("fls");
+    bool OursFirst = false;
     for (auto _ : State) {
-        const auto Target = *Work / "restored";
-        std::filesystem::remove_all(Target);
-        const auto Start = std::chrono::steady_clock::now();
-        {
-            XBench::TRecoveryRig Rig;
-            Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ImagePath.string())));
-            Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())));
-            OurFiles = Rig.Files->Count();
-            if (Rig.LastCode != 0)
-                State.SkipWithError("the restore failed");
+        OursFirst = !OursFirst;
+        XBench::TTimes Mine;
+        if (OursFirst)
+            Mine = XBench::Measured(Ours);
+        const XBench::TTimes Read = XBench::Measured(Pread);
+        const XBench::TTimes Rec = HaveRecover ? XBench::Measured(Recover) : XBench::TTimes {};
+        const XBench::TTimes List = HaveFls ? XBench::Measured(Fls) : XBench::TTimes {};
+        if (!OursFirst)
+            Mine = XBench::Measured(Ours);
+        if (OurFiles < 0) {
+            State.SkipWithError("the restore failed");
+            break;
         }
-        KeepBest(BestOurs, Since(Start));
+        State.SetIterationTime(Mine.Wall);
+        KeepBest(BestOurs, Mine.Wall);
+        KeepBest(BestPread, Read.Wall);
+        Ratios.Add("deep scan + restore / pread loop, wall", Mine.Wall / Read.Wall);
+        if (HaveRecover) {
+            KeepBest(BestRecover, Rec.Wall);
+            Ratios.Add("deep scan + restore / tsk_recover -e, wall", Mine.Wall / Rec.Wall);
+            Ratios.Add("deep scan + restore / tsk_recover -e, cpu", Mine.Cpu / Rec.Cpu);
+        }
+        if (HaveFls) {
+            KeepBest(BestFls, List.Wall);
+            Ratios.Add("deep scan + restore / fls -r, wall", Mine.Wall / List.Wall);
+            Ratios.Add("deep scan + restore / fls -r, cpu", Mine.Cpu / List.Cpu);
+        }
     }
     State.counters["files"] = OurFiles;
     State.counters["MB/s"] = benchmark::Counter(CardBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void PreadLoop(benchmark::State& State)
-{
-    std::vector<char> Buffer(262144);
-    for (auto _ : State) {
-        const auto Start = std::chrono::steady_clock::now();
-        const int Fd = ::open(ImagePath.c_str(), O_RDONLY | O_CLOEXEC);
-        Int64 Total = 0;
-        for (ssize_t N; (N = ::pread(Fd, Buffer.data(), Buffer.size(), Total)) > 0;)
-            Total += N;
-        ::close(Fd);
-        benchmark::DoNotOptimize(Total);
-        KeepBest(BestPread, Since(Start));
-    }
-    State.counters["MB/s"] = benchmark::Counter(CardBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void SleuthkitRecover(benchmark::State& State)
-{
-    if (!Testing::HaveTool("tsk_recover")) {
-        State.SkipWithError("tsk_recover (sleuthkit) is not installed");
-        return;
-    }
-    for (auto _ : State) {
-        const auto Target = *Work / "tsk";
-        std::filesystem::remove_all(Target);
-        std::filesystem::create_directories(Target);
-        const auto Start = std::chrono::steady_clock::now();
-        Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() });
-        KeepBest(BestRecover, Since(Start));
-        RecoveredFiles = 0;
-        for (const auto& E : std::filesystem::recursive_directory_iterator(Target))
-            RecoveredFiles += E.is_regular_file() ? 1 : 0;
-    }
-    State.counters["files"] = RecoveredFiles;
-    State.counters["MB/s"] = benchmark::Counter(CardBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void SleuthkitFls(benchmark::State& State)
-{
-    if (!Testing::HaveTool("fls")) {
-        State.SkipWithError("fls (sleuthkit) is not installed");
-        return;
-    }
-    for (auto _ : State) {
-        const auto Start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(Testing::RunTool({ "fls", "-r", ImagePath.string() }).Output.size());
-        KeepBest(BestFls, Since(Start));
-    }
-    State.counters["MB/s"] = benchmark::Counter(CardBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-BENCHMARK(PreadLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(OurDeepScanRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(SleuthkitRecover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(SleuthkitFls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Rounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }
 
@@ -129,13 +134,16 @@ int main(int argc, char** argv)
     auto Rate = [](double S) { return S > 0 ? CardBytes / S / 1e6 : 0; };
     std::printf("card: %.0f MB, %d JPEGs, %d deleted\n", CardBytes / 1e6, Pictures, Deleted);
     std::printf("%-28s %9.1f MB/s\n", "pread loop", Rate(BestPread));
-    std::printf("%-28s %9.1f MB/s  %d files  ratio to pread %.3f\n", "deep scan + restore", Rate(BestOurs),
-        int(OurFiles), BestOurs > 0 ? BestPread / BestOurs : 0);
+    std::printf("%-28s %9.1f MB/s  %d files  ours / pread %.2f\n", "deep scan + restore", Rate(BestOurs),
+        int(OurFiles), BestPread > 0 ? BestOurs / BestPread : 0);
     if (BestRecover > 0)
         std::printf("%-28s %9.1f MB/s  %d files  ours / tsk_recover %.2f\n", "tsk_recover -e", Rate(BestRecover),
-            int(RecoveredFiles), BestRecover / BestOurs);
+            int(RecoveredFiles), BestOurs / BestRecover);
     if (BestFls > 0)
-        std::printf("%-28s %9.1f MB/s  ours / fls %.2f\n", "fls -r", Rate(BestFls), BestFls / BestOurs);
+        std::printf("%-28s %9.1f MB/s  ours / fls %.2f\n", "fls -r", Rate(BestFls), BestOurs / BestFls);
+    std::printf("(rates of the best round; ratios below: ours over the reference's time, median and range of the "
+                "rounds)\n");
+    Ratios.Print();
     benchmark::Shutdown();
     delete Work;
     FinalizeUnits();

@@ -1,8 +1,10 @@
 // The framework lists' hot paths beside what a program would do with plain
 // tools, ratios printed:
 // - sorting a list view of 100,000 items by a column (ascending, from the
-//   data order), beside std::stable_sort of the bare keys; and putting it
-//   back into the data order, beside the same;
+//   data order), beside std::stable_sort of the item pointers through the
+//   same comparator; and putting it back into the data order, beside
+//   std::stable_sort of the pointers by their data order keys (the two
+//   measured in turns, wall and CPU time);
 // - a full repaint of a form holding a 1,000-item list view, a 1,000-node
 //   tree and 50 combo boxes, beside cairo and pango drawing the shapes and
 //   texts that show (header cells, rows, boxes, buttons).
@@ -52,7 +54,7 @@ void BM_ListViewSort(benchmark::State& State)
 {
     std::mt19937 Random(11);
     std::vector<TOwnedPtr<TRecord>> Records;
-    std::vector<Integer> Keys;
+    std::vector<TListItem*> Items;
     TOwnedPtr<TXListView> List(New<TXListView>(static_cast<TComponent*>(nullptr)));
     List->Columns()->Add()->SetCaption(u"Value");
     List->SortItems()->Add()->Compare = &ByValue;
@@ -62,30 +64,43 @@ void BM_ListViewSort(benchmark::State& State)
         Records.emplace_back(New<TRecord>());
         Records.back()->Value = Integer(Random() % 50000);
         Records.back()->Order = I;
-        Keys.push_back(Records.back()->Value);
         TListItem* Item = List->Items()->Add();
         Item->SetData(Records.back().get());
+        Items.push_back(Item);
     }
     List->Items()->EndUpdate();
+    auto Timed = [](auto&& Work) {
+        return [Work] {
+            const auto Start = std::chrono::steady_clock::now();
+            Work();
+            return Seconds(Start);
+        };
+    };
+    XBench::TInterleaved ByColumn, ByData;
     for (auto _ : State) {
         // By the column, from the data order.
-        auto Start = std::chrono::steady_clock::now();
-        List->SetSortOrder(lsoAscending);
-        const double Column = Seconds(Start);
-        std::vector<Integer> Bare = Keys;
-        Start = std::chrono::steady_clock::now();
-        std::stable_sort(Bare.begin(), Bare.end());
-        const double Plain = Seconds(Start);
+        std::vector<TListItem*> Sorted = Items;
+        auto SortColumn = [&] { List->SetSortOrder(lsoAscending); };
+        auto SortPointers = [&] {
+            std::stable_sort(Sorted.begin(), Sorted.end(), [](TListItem* A, TListItem* B) { return ByValue(A, B, 1) < 0; });
+        };
+        const auto [Plain, Column] = ByColumn.Measure(Timed(SortPointers), Timed(SortColumn));
         // Back into the data order, from the column's.
-        Start = std::chrono::steady_clock::now();
-        List->SetSortOrder(lsoNone);
-        const double DataOrder = Seconds(Start);
-        benchmark::DoNotOptimize(Bare.data());
+        auto SortData = [&] { List->SetSortOrder(lsoNone); };
+        auto UnsortPointers = [&] {
+            std::stable_sort(Sorted.begin(), Sorted.end(), [](TListItem* A, TListItem* B) {
+                return static_cast<TRecord*>(A->Data())->GetOrderKey() < static_cast<TRecord*>(B->Data())->GetOrderKey();
+            });
+        };
+        const auto [PlainBack, DataOrder] = ByData.Measure(Timed(UnsortPointers), Timed(SortData));
+        benchmark::DoNotOptimize(Sorted.data());
         State.SetIterationTime(Column);
-        Ratios.Add("list view sort by a column / std::stable_sort", Column / Plain);
-        Ratios.Add("list view back to the data order / std::stable_sort", DataOrder / Plain);
+        Ratios.Add("list view sort by a column / std::stable_sort, wall", Column / Plain);
+        Ratios.Add("list view sort by a column / std::stable_sort, cpu", ByColumn.CpuRatio() > 0 ? 1 / ByColumn.CpuRatio() : 0);
+        Ratios.Add("list view back to the data order / std::stable_sort, wall", DataOrder / PlainBack);
+        Ratios.Add("list view back to the data order / std::stable_sort, cpu", ByData.CpuRatio() > 0 ? 1 / ByData.CpuRatio() : 0);
         State.counters["column/stable_sort"] = Column / Plain;
-        State.counters["data order/stable_sort"] = DataOrder / Plain;
+        State.counters["data order/stable_sort"] = DataOrder / PlainBack;
     }
     if (static_cast<TRecord*>(List->Items()->Item(0)->Data())->Order != 0)
         State.SkipWithError("the data order did not come back");

@@ -1,22 +1,23 @@
-// The signature scan over three 1 GiB images made at bench time under /tmp,
-// each written from start to end in 4 MiB writes (the page cache keeps a
-// file in pieces as large as its writes, and the kernel copies out of large
-// pieces faster): random bytes without hits, a sparse image (filler with
-// 200 small JPEGs) and a dense one (camera-size JPEGs made by ImageMagick,
-// 4000 x 3000 at quality 92, most with an EXIF thumbnail written by
-// exiftool). Each scan is measured beside the pread loop a user would write
-// over the same file in the same iteration, the two in turns (warm, after
-// checking that the file is in the page cache; and cold, the file dropped
-// from the cache before each pass), and beside foremost and PhotoRec when
-// they are installed. Prints a table of MB/s, found files and ratios
-// (medians of the repetitions) with the load of the machine at the end;
-// the images are removed then.
+// The signature scan over four 1 GiB images made at bench time in a
+// private folder under the temporary folder, each written from start to
+// end in 4 MiB writes (the page cache keeps a file in pieces as large as its
+// writes, and the kernel copies out of large pieces faster): random bytes
+// without hits, a sparse image (filler with 200 small JPEGs), a dense one
+// (camera-size JPEGs made by ImageMagick, 4000 x 3000 at quality 92, most
+// with an EXIF thumbnail written by exiftool) and a blank one (zeros).
+// Each scan is measured beside the pread loop a user would write over the
+// same file to find the sector starts holding a signature, in the same
+// iteration, the two in turns (warm, after checking that the file is in the
+// page cache; and cold, the file dropped from the cache before each pass),
+// and beside foremost and PhotoRec when they are installed. Prints a table
+// of MB/s, found files and ratios (medians of the repetitions) with the
+// load of the machine at the end; the images are removed then.
 //
 //     build/bench/ScanBench                       # all of it
 //     build/bench/ScanBench --benchmark_filter=Sparse
 //     QUORVALE_BENCH_MB=256 build/bench/ScanBench # smaller images
 //     QUORVALE_BENCH_PICTURES=0 ...               # thumbnails in turn
-//     QUORVALE_BENCH_KEEP=1 ...                   # keep the images for the next run
+//     QUORVALE_BENCH_KEEP=/var/tmp/scan ...       # images kept there for the next run
 #include "BenchSupport.h"
 #include "gdi/Bitmap.h"
 #include "gdi/JpegImage.h"
@@ -25,6 +26,7 @@
 #include "rtl/testing/Testing.h"
 #include "sorvane/XCore.Engine.WorkerProgress.h"
 #include "sorvane/XCore.Streams.Buffered.h"
+#include "sorvane/XDR.Work.P.h"
 #include "sorvane/XDR.Work.S.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -55,13 +57,35 @@ Int64 ImageBytes()
     return std::max<Int64>(N, 16) << 20;
 }
 
-const fs::path Folder = "/tmp/quorvale-scan-bench";
-
-// Images kept from an earlier run with QUORVALE_BENCH_KEEP are used again.
-bool KeepImages()
+// QUORVALE_BENCH_KEEP names a folder the images are kept in and found in
+// by the next run; without it they are made in a private folder of their
+// own under the temporary folder, removed at the end.
+const char* KeptFolder()
 {
     const char* Keep = std::getenv("QUORVALE_BENCH_KEEP");
-    return Keep && *Keep && *Keep != '0';
+    return Keep && *Keep ? Keep : nullptr;
+}
+
+bool KeepImages()
+{
+    return KeptFolder() != nullptr;
+}
+
+const fs::path& Folder()
+{
+    static const fs::path Made = [] {
+        if (const char* Kept = KeptFolder()) {
+            fs::create_directories(Kept);
+            return fs::path(Kept);
+        }
+        std::string Pattern = (fs::temp_directory_path() / "quorvale-scan-bench.XXXXXX").string();
+        if (!::mkdtemp(Pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        return fs::path(Pattern);
+    }();
+    return Made;
 }
 
 double Seconds(Clock::duration D)
@@ -145,18 +169,18 @@ bool MakeDense(const fs::path& Path)
             const std::string Name = "photo" + std::to_string(K) + ".jpg";
             Testing::RunTool({ "convert", "-seed", std::to_string(K + 1), "-size", "4000x3000", "plasma:fractal",
                                  "-quality", "92", Name },
-                Folder);
+                Folder());
             if (Exif && K != 0) {
-                Testing::RunTool({ "convert", Name, "-thumbnail", "160x120", "thumb" + Name }, Folder);
+                Testing::RunTool({ "convert", Name, "-thumbnail", "160x120", "thumb" + Name }, Folder());
                 Testing::RunTool({ "exiftool", "-q", "-overwrite_original", "-ThumbnailImage<=thumb" + Name, Name },
-                    Folder);
+                    Folder());
             }
         });
     for (std::thread& T : Makers)
         T.join();
     std::vector<std::vector<Byte>> Photos;
     for (Integer K = 0; K < Kinds; ++K) {
-        Photos.push_back(Testing::ReadFileBytes(Folder / ("photo" + std::to_string(K) + ".jpg")));
+        Photos.push_back(Testing::ReadFileBytes(Folder() / ("photo" + std::to_string(K) + ".jpg")));
         if (Photos.back().empty())
             return false;
     }
@@ -182,29 +206,42 @@ bool MakeDense(const fs::path& Path)
     return true;
 }
 
+// Zeros, as a blank card holds: every sector starts as the atom headers of
+// QuickTime and MP4 do.
+void MakeBlank(const fs::path& Path)
+{
+    XBench::TImageWriter Image(Path);
+    const std::vector<Byte> Chunk(4 << 20);
+    while (Image.Written() < ImageBytes())
+        Image.Append(Chunk.data(), Chunk.size());
+}
+
 struct TImage {
     const char* Name;
-    fs::path Path;
+    const char* File;
+    fs::path Path {};
     bool Made = false;
     bool Failed = false;
 };
 
-TImage Images[] = { { "NoHits", Folder / "nohits.img" }, { "Sparse", Folder / "sparse.img" },
-    { "Dense", Folder / "dense.img" } };
+TImage Images[] = { { "NoHits", "nohits.img" }, { "Sparse", "sparse.img" }, { "Dense", "dense.img" },
+    { "Blank", "blank.img" } };
 
 TImage* MadeImage(Integer Index)
 {
     TImage& I = Images[Index];
+    I.Path = Folder() / I.File;
     std::error_code E;
     if (!I.Made && !I.Failed && KeepImages() && fs::file_size(I.Path, E) == std::uintmax_t(ImageBytes()))
         I.Made = true;
     if (!I.Made && !I.Failed) {
-        fs::create_directories(Folder);
         std::fprintf(stderr, "making the %s image (%lld MiB)...\n", I.Name, (long long)(ImageBytes() >> 20));
         if (Index == 0)
             MakeNoHits(I.Path);
         else if (Index == 1)
             MakeSparse(I.Path);
+        else if (Index == 3)
+            MakeBlank(I.Path);
         else
             I.Failed = !MakeDense(I.Path);
         I.Made = !I.Failed;
@@ -215,10 +252,35 @@ TImage* MadeImage(Integer Index)
 // ---- what is measured ----
 
 // Seconds of the pread loop over the file (the kernel copies into a buffer
-// on a page faster, and the scan's buffers are on a page too).
-double PreadPass(const fs::path& Path)
+// on a page faster, and the scan's buffers are on a page too), which, as
+// the scan does, answers the sector starts holding a signature (Hits): the
+// loop a user would write to find them.
+double PreadPass(const fs::path& Path, Integer& Hits)
 {
-    return XBench::PreadLoop(Path.string());
+    static const auto Signatures = [] {
+        std::pair<TXByteArrays, TXByteArrays> PM;
+        TXDRSignatureMap Map;
+        BuildSignatures(PM.first, PM.second, Map, AllScanFormats);
+        return PM;
+    }();
+    const auto& [Patterns, Masks] = Signatures;
+    Integer Count = 0;
+    const double S = XBench::PreadLoop(Path.string(), [&](const Byte* Data, size_t Size) {
+        for (size_t At = 0; At + 8 <= Size; At += 512)
+            for (size_t P = 0; P < Patterns.size(); ++P) {
+                bool Match = true;
+                for (size_t J = 0; Match && J < Patterns[P].size(); ++J) {
+                    const Byte M = J < Masks[P].size() ? Masks[P][J] : Byte(0xFF);
+                    Match = (Data[At + J] & M) == (Patterns[P][J] & M);
+                }
+                if (Match) {
+                    ++Count;
+                    break;
+                }
+            }
+    });
+    Hits = Count;
+    return S;
 }
 
 struct TCounter : TObject {
@@ -258,7 +320,7 @@ double PeerPass(const std::string& Tool, bool Quick, const fs::path& Path, Integ
     Found = 0;
     if (!Testing::HaveTool(Tool))
         return -1;
-    const fs::path Out = Folder / ("out-" + Tool);
+    const fs::path Out = Folder() / ("out-" + Tool);
     std::error_code E;
     fs::remove_all(Out, E);
     fs::create_directories(Out);
@@ -290,6 +352,7 @@ struct TFigures {
 std::map<std::string, TFigures> Figures; // "Dense scan MB/s" ...
 std::map<std::string, Integer> FoundCounts; // "Dense scan" ...
 std::map<std::string, Testing::TColdReads> ColdProbes; // by image
+XBench::TRatios Ratios; // ours over the pread loop's, time, by round
 
 void Note(const std::string& Key, double Value)
 {
@@ -305,7 +368,8 @@ void BM_Warm(benchmark::State& State)
     }
     const Int64 Bytes = Int64(fs::file_size(I->Path));
     const std::string Name = I->Name;
-    PreadPass(I->Path); // into the page cache
+    Integer Hits = 0;
+    PreadPass(I->Path, Hits); // into the page cache
     XBench::TInterleaved Turns;
     for (auto _ : State) {
         const double Share = Testing::PageCacheShare(I->Path);
@@ -316,13 +380,17 @@ void BM_Warm(benchmark::State& State)
         }
         Integer Found = 0;
         const auto [Pread, Scan] =
-            Turns.Measure([&] { return PreadPass(I->Path); }, [&] { return ScanPass(I->Path, Found); });
+            Turns.Measure([&] { return PreadPass(I->Path, Hits); }, [&] { return ScanPass(I->Path, Found); });
         State.SetIterationTime(Scan);
         Note(Name + " scan MB/s", MBps(Bytes, Scan));
         Note(Name + " pread MB/s", MBps(Bytes, Pread));
         Note(Name + " scan/pread", Pread / Scan);
         Note(Name + " scan cpu/pread", Turns.CpuRatio());
+        Ratios.Add(Name + " warm scan / pread, wall", Scan / Pread);
+        if (Turns.CpuRatio() > 0)
+            Ratios.Add(Name + " warm scan / pread, cpu", 1 / Turns.CpuRatio());
         FoundCounts[Name + " scan"] = Found;
+        FoundCounts[Name + " pread"] = Hits;
         State.counters["MB/s"] = MBps(Bytes, Scan);
         State.counters["pread MB/s"] = MBps(Bytes, Pread);
         State.counters["ratio"] = Pread / Scan;
@@ -354,7 +422,8 @@ void BM_Cold(benchmark::State& State)
         const auto [Pread, Scan] = Turns.Measure(
             [&] {
                 Testing::DropFromPageCache(I->Path);
-                return PreadPass(I->Path);
+                Integer Hits = 0;
+                return PreadPass(I->Path, Hits);
             },
             [&] {
                 Testing::DropFromPageCache(I->Path);
@@ -368,7 +437,8 @@ void BM_Cold(benchmark::State& State)
         State.counters["pread MB/s"] = MBps(Bytes, Pread);
         State.counters["ratio"] = Pread / Scan;
     }
-    PreadPass(I->Path); // back into the cache for the warm runs
+    Integer Hits = 0;
+    PreadPass(I->Path, Hits); // back into the cache for the warm runs
 }
 
 void BM_Peer(benchmark::State& State, const std::string& Tool, bool Quick)
@@ -382,7 +452,8 @@ void BM_Peer(benchmark::State& State, const std::string& Tool, bool Quick)
     const Int64 Bytes = Int64(fs::file_size(I->Path));
     const std::string Name = I->Name;
     for (auto _ : State) {
-        PreadPass(I->Path); // warm, as for our scan
+        Integer Hits = 0;
+        PreadPass(I->Path, Hits); // warm, as for our scan
         Integer Found = 0;
         const double S = PeerPass(Tool, Quick, I->Path, Found);
         if (S < 0) {
@@ -410,15 +481,15 @@ void BM_Photorec(benchmark::State& State)
     BM_Peer(State, "photorec", false);
 }
 
-void Images3(benchmark::internal::Benchmark* B)
+void AllImages(benchmark::internal::Benchmark* B)
 {
-    B->ArgNames({ "image" })->Arg(0)->Arg(1)->Arg(2);
+    B->ArgNames({ "image" })->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 }
 
-BENCHMARK(BM_Warm)->Apply(Images3)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cold)->Apply(Images3)->UseManualTime()->Iterations(1)->Repetitions(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Warm)->Apply(AllImages)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cold)->Apply(AllImages)->UseManualTime()->Iterations(1)->Repetitions(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForemostQuick)
-    ->Apply(Images3)
+    ->Apply(AllImages)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(3)
@@ -430,7 +501,7 @@ BENCHMARK(BM_Foremost)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Photorec)->Apply(Images3)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Photorec)->Apply(AllImages)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 double Median(const std::string& Key)
 {
@@ -447,7 +518,7 @@ void PrintTable()
         std::thread::hardware_concurrency(), (long long)(ImageBytes() >> 20), XBench::ImageWrites().c_str(),
         XBench::PreadWindow >> 10, LoadAtStart.c_str(), XBench::LoadAverages().c_str());
     std::printf("%-8s %10s %10s %8s %8s %10s %8s %10s %10s %8s %10s %8s %s\n", "image", "scan MB/s", "pread", "/pread",
-        "cpu", "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr", "found: scan fm-q fm pr");
+        "cpu", "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr", "found: scan fm-q fm pr; signatures");
     for (const TImage& I : Images) {
         const std::string N = I.Name;
         if (Figures.find(N + " scan MB/s") == Figures.end() && Figures.find(N + " cold scan MB/s") == Figures.end())
@@ -459,15 +530,15 @@ void PrintTable()
         auto Count = [&](const std::string& K) {
             return FoundCounts.count(N + " " + K) ? FoundCounts[N + " " + K] : -1;
         };
-        std::printf("%-8s %10.0f %10.0f %8.3f %8.3f %10.0f %8.3f %10.0f %10.0f %8.2f %10.0f %8.2f %d %d %d %d\n",
+        std::printf("%-8s %10.0f %10.0f %8.3f %8.3f %10.0f %8.3f %10.0f %10.0f %8.2f %10.0f %8.2f %d %d %d %d; %d\n",
             N.c_str(), Scan, Median(N + " pread MB/s"), Median(N + " scan/pread"), Median(N + " scan cpu/pread"),
             Median(N + " cold scan MB/s"),
             Median(N + " cold scan/pread"), Fq, F, F > 0 ? Scan / F : (Fq > 0 ? Scan / Fq : 0.0), Pr,
-            Pr > 0 ? Scan / Pr : 0.0, Count("scan"), Count("foremost -q"), Count("foremost"), Count("photorec"));
+            Pr > 0 ? Scan / Pr : 0.0, Count("scan"), Count("foremost -q"), Count("foremost"), Count("photorec"), Count("pread"));
     }
     std::printf("(/pread: time of pread over the scan's; cpu: the same of the CPU time of every thread, which waiting for "
                 "a core on a busy machine does not stretch; scan/fm is against foremost without -q where it ran, else "
-                "against -q; found: -1 not run)\n");
+                "against -q; found: -1 not run; signatures: the sector starts holding one, as the pread loop answers)\n");
     for (const auto& [Name, P] : ColdProbes) {
         std::printf("cold %s: %.1f %% of the pages left after the drop; cold pread %.0f MB/s, then again %.0f MB/s "
                     "(%.1fx)\n",
@@ -488,9 +559,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    std::printf("\nOurs over the pread loop's, time, over the interleaved rounds:\n");
+    Ratios.Print();
     if (!KeepImages()) {
         std::error_code E;
-        fs::remove_all(Folder, E);
+        fs::remove_all(Folder(), E);
     }
     FinalizeUnits();
     return 0;

@@ -6,7 +6,8 @@
 // start to the restored files (deep scan, then restore). Beside ours in
 // the same run, what a user would pick instead: "photorec /log /d DIR /cmd
 // IMAGE search" (testdisk) and "tsk_recover -e" (sleuthkit), when
-// installed. Prints the times and the ratios.
+// installed, in turns round by round. Prints the times and the ratios (ours
+// over the tool's time, median and range of the rounds, wall and CPU).
 //
 // Then a card of 30,000 small photos (3,000 deleted): the engine's scan
 // alone, and the scan feeding a grouped found-files list on a shown window
@@ -114,60 +115,77 @@ void OurScanToFirstThumbnail(benchmark::State& State)
     }
 }
 
-void OurStartToRestoredFiles(benchmark::State& State)
+void OurStartToRestoredFiles()
 {
-    for (auto _ : State) {
-        const auto Target = *Work / "restored";
-        std::filesystem::remove_all(Target);
-        const auto Start = std::chrono::steady_clock::now();
-        {
-            XBench::TRecoveryRig Rig;
-            Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ImagePath.string())));
-            Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())));
-            if (Rig.LastCode != 0)
-                State.SkipWithError("the restore failed");
+    const auto Target = *Work / "restored";
+    std::filesystem::remove_all(Target);
+    {
+        XBench::TRecoveryRig Rig;
+        Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ImagePath.string())));
+        Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())));
+        if (Rig.LastCode != 0) {
+            OurFiles = -1;
+            return;
         }
-        KeepBest(BestOurs, Since(Start));
-        OurFiles = FilesUnder(Target);
+    }
+    OurFiles = FilesUnder(Target);
+}
+
+void Photorec()
+{
+    // photorec writes into DIR.1 and its log into the folder it runs in.
+    const auto Run = *Work / "photorec";
+    std::filesystem::remove_all(Run);
+    std::filesystem::create_directories(Run);
+    Testing::RunTool({ "photorec", "/log", "/d", (Run / "out").string(), "/cmd", ImagePath.string(), "search" }, Run);
+    PhotorecFiles = FilesUnder(Run / "out.1");
+}
+
+void TskRecover()
+{
+    const auto Target = *Work / "tsk";
+    std::filesystem::remove_all(Target);
+    std::filesystem::create_directories(Target);
+    Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() });
+    TskFiles = FilesUnder(Target);
+}
+
+XBench::TRatios Ratios;
+
+// Start to restored files, ours and the tools in turns: ours first in one
+// round and last in the next; the ratios of every round kept, wall and CPU
+// (a tool's own, as a child waited for).
+void RestoreRounds(benchmark::State& State)
+{
+    const bool HavePhotorec = Testing::HaveTool("photorec"), HaveTsk = Testing::HaveTool("tsk_recover");
+    bool OursFirst = false;
+    for (auto _ : State) {
+        OursFirst = !OursFirst;
+        XBench::TTimes Mine;
+        if (OursFirst)
+            Mine = XBench::Measured(OurStartToRestoredFiles);
+        const XBench::TTimes Pr = HavePhotorec ? XBench::Measured(Photorec) : XBench::TTimes {};
+        const XBench::TTimes Tsk = HaveTsk ? XBench::Measured(TskRecover) : XBench::TTimes {};
+        if (!OursFirst)
+            Mine = XBench::Measured(OurStartToRestoredFiles);
+        if (OurFiles < 0) {
+            State.SkipWithError("the restore failed");
+            break;
+        }
+        State.SetIterationTime(Mine.Wall);
+        KeepBest(BestOurs, Mine.Wall);
+        if (HavePhotorec) {
+            KeepBest(BestPhotorec, Pr.Wall);
+            Ratios.Add("start to restored files / photorec search, wall", Mine.Wall / Pr.Wall);
+            Ratios.Add("start to restored files / photorec search, cpu", Mine.Cpu / Pr.Cpu);
+        }
+        if (HaveTsk) {
+            KeepBest(BestTsk, Tsk.Wall);
+            Ratios.Add("start to restored files / tsk_recover -e, wall", Mine.Wall / Tsk.Wall);
+            Ratios.Add("start to restored files / tsk_recover -e, cpu", Mine.Cpu / Tsk.Cpu);
+        }
     }
     State.counters["files"] = OurFiles;
-}
-
-void Photorec(benchmark::State& State)
-{
-    if (!Testing::HaveTool("photorec")) {
-        State.SkipWithError("photorec (testdisk) is not installed");
-        return;
-    }
-    for (auto _ : State) {
-        // photorec writes into DIR.1 and its log into the folder it runs in.
-        const auto Run = *Work / "photorec";
-        std::filesystem::remove_all(Run);
-        std::filesystem::create_directories(Run);
-        const auto Start = std::chrono::steady_clock::now();
-        Testing::RunTool({ "photorec", "/log", "/d", (Run / "out").string(), "/cmd", ImagePath.string(), "search" }, Run);
-        KeepBest(BestPhotorec, Since(Start));
-        PhotorecFiles = FilesUnder(Run / "out.1");
-    }
-    State.counters["files"] = PhotorecFiles;
-}
-
-void TskRecover(benchmark::State& State)
-{
-    if (!Testing::HaveTool("tsk_recover")) {
-        State.SkipWithError("tsk_recover (sleuthkit) is not installed");
-        return;
-    }
-    for (auto _ : State) {
-        const auto Target = *Work / "tsk";
-        std::filesystem::remove_all(Target);
-        std::filesystem::create_directories(Target);
-        const auto Start = std::chrono::steady_clock::now();
-        Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() });
-        KeepBest(BestTsk, Since(Start));
-        TskFiles = FilesUnder(Target);
-    }
-    State.counters["files"] = TskFiles;
 }
 
 // ---- 30,000 files ----
@@ -320,9 +338,7 @@ BENCHMARK(ManyScanAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(ManyScanListed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(ManyFls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(OurScanToFirstThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(OurStartToRestoredFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Photorec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(TskRecover)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(RestoreRounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 }
 
@@ -357,6 +373,8 @@ int main(int argc, char** argv)
         BestFls * 1e3);
     std::printf("longest gap between paints %.0f ms, longest probe wait %.0f ms, peak RSS %.0f MB\n",
         LongestPaintGap * 1e3, LongestProbe * 1e3, double(Usage.ru_maxrss) / 1024);
+    std::printf("(times: the best round; ratios below: ours over the tool's time, median and range of the rounds)\n");
+    Ratios.Print();
     benchmark::Shutdown();
     delete Work;
     FinalizeUnits();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <vector>
 
 X_REGISTER_CLASS(TXSearch)
@@ -176,38 +177,83 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
         return -1;
     Int64 C = Int64(First);
     const size_t N = Patterns.size();
-    // The bytes some pattern starts with: any other ends a candidate at
-    // its first byte.
     auto Fits = [&](size_t P, size_t J, Byte B) {
         const Byte M = MaskByte(Masks, P, J);
         return (B & M) == (Patterns[P][J] & M);
     };
-    bool Starts[256] = {};
-    // By first byte, the second bytes that go on with some pattern (all of
-    // them after a pattern of one byte): with the first bytes, they rule
-    // out nearly every candidate without the pattern by pattern walk.
-    UInt64 Seconds[256][4] = {};
-    size_t NonEmpty = 0;
+    // Each pattern is first told by a pair of its bytes that starts with a
+    // whole, nonzero byte (an atom's type rather than the zeros of its
+    // size), else by its first two. Patterns told at the same offset share
+    // a table of those pairs, and the offsets are chosen so that few tables
+    // serve all patterns; with them, nearly every candidate without a
+    // pattern, blank sectors too, is ruled out without the pattern by
+    // pattern walk.
+    struct TKey {
+        Int64 At = 0;
+        bool Starts[256] = {};
+        UInt64 Seconds[256][4] = {}; // by the first byte, the bytes after it
+        bool GoesOn(const Byte* D) const
+        {
+            return Starts[D[At]] && ((Seconds[D[At]][D[At + 1] >> 6] >> (D[At + 1] & 63)) & 1);
+        }
+    };
+    std::vector<TKey> Keys;
+    Int64 KeyReach = 1; // the last offset past a candidate its keys read
+    auto Telling = [&](size_t P, size_t J) {
+        return J + 1 < Patterns[P].size() && MaskByte(Masks, P, J) == 0xFF && Patterns[P][J] != 0;
+    };
+    // Offsets in turn, each the one that tells the most patterns still
+    // without one; a pattern no offset tells goes by its first two bytes.
+    std::vector<size_t> AtOf(N, 0);
+    {
+        std::vector<bool> Placed(N);
+        for (size_t P = 0; P < N; ++P) {
+            bool Told = false;
+            for (size_t J = 0; !Told && J + 1 < Patterns[P].size(); ++J)
+                Told = Telling(P, J);
+            Placed[P] = !Told;
+        }
+        for (;;) {
+            std::map<size_t, size_t> Told;
+            for (size_t P = 0; P < N; ++P)
+                for (size_t J = 0; !Placed[P] && J + 1 < Patterns[P].size(); ++J)
+                    Told[J] += Telling(P, J);
+            auto Best = std::max_element(Told.begin(), Told.end(),
+                [](const auto& A, const auto& B) { return A.second < B.second; });
+            if (Best == Told.end() || Best->second == 0)
+                break;
+            for (size_t P = 0; P < N; ++P)
+                if (!Placed[P] && Telling(P, Best->first)) {
+                    AtOf[P] = Best->first;
+                    Placed[P] = true;
+                }
+        }
+    }
     for (size_t P = 0; P < N; ++P) {
-        if (Patterns[P].empty())
+        const TXByteArray& Pat = Patterns[P];
+        if (Pat.empty())
             continue;
-        ++NonEmpty;
+        const size_t At = AtOf[P];
+        auto Key = std::find_if(Keys.begin(), Keys.end(), [At](const TKey& K) { return K.At == Int64(At); });
+        if (Key == Keys.end()) {
+            Keys.emplace_back();
+            Key = Keys.end() - 1;
+            Key->At = Int64(At);
+            KeyReach = std::max(KeyReach, Int64(At) + 1);
+        }
         UInt64 Next[4] = {};
         for (Integer B = 0; B < 256; ++B)
-            if (Patterns[P].size() == 1 || Fits(P, 1, Byte(B)))
+            if (Pat.size() == At + 1 || Fits(P, At + 1, Byte(B)))
                 Next[B >> 6] |= UInt64(1) << (B & 63);
         for (Integer B = 0; B < 256; ++B)
-            if (Fits(P, 0, Byte(B))) {
-                Starts[B] = true;
+            if (Fits(P, At, Byte(B))) {
+                Key->Starts[B] = true;
                 for (Integer W = 0; W < 4; ++W)
-                    Seconds[B][W] |= Next[W];
+                    Key->Seconds[B][W] |= Next[W];
             }
     }
-    if (NonEmpty == 0)
+    if (Keys.empty())
         return -1;
-    auto GoesOn = [&Seconds](Byte First, Byte Second) {
-        return (Seconds[First][Second >> 6] >> (Second & 63)) & 1;
-    };
     TViewReader R(this);
     std::vector<Byte> Alive(N);
     const Int64 Quad = Step <= std::numeric_limits<Int64>::max() / 4 ? 4 * Step : 0;
@@ -215,29 +261,42 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
         if (!R.Load(C))
             return -1;
         // Candidates that no pattern can start at, through what is held:
-        // by their first byte four at a time while four fit (their loads
-        // overlap), then one by one; then by their second byte where the
-        // view holds it within To.
+        // by the keys' first bytes four at a time while
+        // four fit (their loads overlap); then one by one by every key
+        // while the view holds what the keys read within To.
         {
             const Byte* D = R.Data;
             Int64 Off = C - R.Start;
             const Int64 LastOff = std::min(R.End - 1, To) - R.Start;
-            const Int64 PairOff = std::min(R.End - 1, To) - 1 - R.Start;
-            bool Open = false;
+            const Int64 KeyedOff = std::min(R.End - 1, To) - KeyReach - R.Start;
+            auto AnyStarts = [&](Int64 O) {
+                bool Any = false;
+                for (const TKey& K : Keys)
+                    Any |= K.Starts[D[O + K.At]];
+                return Any;
+            };
+            auto Open = [&](Int64 O) {
+                if (O > KeyedOff)
+                    return true;
+                for (const TKey& K : Keys)
+                    if (K.GoesOn(D + O))
+                        return true;
+                return false;
+            };
+            bool Found = false;
             for (;;) {
-                while (Quad > 0 && LastOff - Off >= Quad &&
-                    !(Starts[D[Off]] | Starts[D[Off + Step]] | Starts[D[Off + 2 * Step]] |
-                        Starts[D[Off + 3 * Step]]))
+                while (Quad > 0 && KeyedOff - Off >= Quad && !(AnyStarts(Off) | AnyStarts(Off + Step) |
+                                                                    AnyStarts(Off + 2 * Step) | AnyStarts(Off + 3 * Step)))
                     Off += Quad;
-                while (!Starts[D[Off]] && LastOff - Off >= Step)
+                while (!Open(Off) && LastOff - Off >= Step)
                     Off += Step;
-                Open = Starts[D[Off]] && (Off > PairOff || GoesOn(D[Off], D[Off + 1]));
-                if (Open || LastOff - Off < Step)
+                Found = Open(Off);
+                if (Found || LastOff - Off < Step)
                     break;
                 Off += Step;
             }
             C = R.Start + Off;
-            if (!Open) {
+            if (!Found) {
                 // None up to the view's end: on from the candidate after.
                 if (C > std::numeric_limits<Int64>::max() - Step || C + Step > To)
                     return -1;
@@ -251,8 +310,10 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
             AliveCount += Alive[P];
         }
         for (Int64 J = 0; AliveCount > 0; ++J) {
+            // A longer pattern runs past To here; a shorter one may still
+            // lie at a later candidate.
             if (C > To - J)
-                return -1;
+                break;
             Byte B;
             if (!R.ByteAt(B, C + J))
                 return -1;

@@ -351,6 +351,19 @@ bool TXDRScanFormat::MakeLargePreview(TXSize& PictureSize, TXImageObject* Image,
     return MakePicture(PreviewSize, PictureSize, Image, Blocks, VolumeStream);
 }
 
+Integer PreviewScale(Integer Width, Integer Height, const TXSize& Target)
+{
+    Integer W = 0, H = 0;
+    CalcBestFitSize(W, H, Width, Height, Target.Width, Target.Height);
+    if (W <= 0 || H <= 0)
+        return 1;
+    // A scaled side is the side divided, rounded up.
+    for (const Integer Denominator : { 8, 4, 2 })
+        if ((Width + Denominator - 1) / Denominator >= W && (Height + Denominator - 1) / Denominator >= H)
+            return Denominator;
+    return 1;
+}
+
 bool TXDRScanFormat::DecodePreview(const TXSize& TargetSize, TXSize& Decoded, TStream* Stream, Int64 Offset,
     TXImageObject* Image)
 {
@@ -362,18 +375,26 @@ bool TXDRScanFormat::DecodePreview(const TXSize& TargetSize, TXSize& Decoded, TS
     Jpeg->LoadFromStream(Stream);
     // The header's size, before any scaled decoding.
     Decoded.Create(Jpeg->Width(), Jpeg->Height());
-    // Small targets decode at one eighth unless that is below 200 pixels
-    // (the scaled size follows from the header, before any decoding).
-    if (TargetSize.Width < 200 && TargetSize.Height < 200) {
+    // Decoded at the smallest scale that still covers what is drawn (the
+    // scaled size follows from the header, before any decoding).
+    switch (PreviewScale(Decoded.Width, Decoded.Height, TargetSize)) {
+    case 8:
         Jpeg->SetScale(jsEighth);
-        if (Jpeg->Width() < 200 || Jpeg->Height() < 200)
-            Jpeg->SetScale(jsFullSize);
+        break;
+    case 4:
+        Jpeg->SetScale(jsQuarter);
+        break;
+    case 2:
+        Jpeg->SetScale(jsHalf);
+        break;
+    default:
+        break;
     }
     const TBitmap* Pixels = Jpeg->Bitmap();
     if (!Pixels || Pixels->Empty())
         return false;
     Integer W = 0, H = 0;
-    CalcBestFitSize(W, H, Pixels->Width(), Pixels->Height(), TargetSize.Width, TargetSize.Height);
+    CalcBestFitSize(W, H, Decoded.Width, Decoded.Height, TargetSize.Width, TargetSize.Height);
     TOwnedPtr<TBitmap> Fitted(New<TBitmap>());
     Fitted->SetPixelFormat(pf32bit);
     Fitted->SetSize(W, H);

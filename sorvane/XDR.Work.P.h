@@ -168,6 +168,10 @@ TClass FormatClassOfExtension(const String& Text);
 // 1 image, 2 video, 3 audio, 0 none.
 Integer ExtensionCategory(const String& Text);
 
+// The denominator (1, 2, 4 or 8) of the smallest JPEG decoding scale at
+// which a picture of Width x Height still covers its fit into Target.
+Integer PreviewScale(Integer Width, Integer Height, const TXSize& Target);
+
 // The patterns of the formats' signatures and their masks (as
 // TXSearch::FindAny takes them; empty where a pattern compares whole).
 void BuildSignatures(TXByteArrays& Patterns, TXByteArrays& Masks, TXDRSignatureMap& Map, TXDRScanFormatSet Formats);

@@ -583,3 +583,44 @@ TEST(Carving, JpegAcrossARangeGapAndCancelledInItsData)
         EXPECT_EQ(Carved(Volume, F), Jpeg);
     }
 }
+
+TEST(Carving, PicturesDecodeAtTheSmallestScaleThatCoversWhatIsDrawn)
+{
+    const struct {
+        Integer W, H;
+        TXSize Target;
+        Integer Denominator;
+    } Cases[] = {
+        { 4000, 3000, { 72, 72 }, 8 },
+        { 640, 480, { 72, 72 }, 8 }, // 80 x 60 covers 72 x 54
+        { 320, 240, { 72, 72 }, 4 },
+        { 575, 1, { 72, 72 }, 8 }, // 72 x 1, sides rounded up
+        { 100, 75, { 72, 72 }, 1 },
+        { 50, 40, { 72, 72 }, 1 }, // enlarged to the box
+        { 4000, 3000, { 600, 600 }, 4 }, // 1000 x 750 covers 600 x 450
+        { 1600, 1200, { 600, 600 }, 2 },
+        { 4800, 3600, { 600, 600 }, 8 },
+        { 600, 450, { 600, 600 }, 1 },
+        { 0, 0, { 72, 72 }, 1 },
+        { 640, 480, { 0, 0 }, 1 },
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(PreviewScale(C.W, C.H, C.Target), C.Denominator)
+            << C.W << "x" << C.H << " in " << C.Target.Width << "x" << C.Target.Height;
+
+    // Decoded at a scale, the picture still fills the thumbnail's box and
+    // keeps its size from the header.
+    for (const auto& [W, H] : { std::pair { 640, 480 }, std::pair { 320, 240 }, std::pair { 100, 75 } }) {
+        const std::vector<Byte> Jpeg = EncodeJpeg(W, H);
+        TOwnedPtr<TBytesStream> Bytes(New<TBytesStream>(Jpeg));
+        TOwnedPtr<TXDRScanFormat> Format(NewScanFormat(TXDRScanFormatJPG::StaticClass()));
+        TOwnedPtr<TXImageObject> Image(New<TXImageObject>());
+        TXSize Picture;
+        ASSERT_TRUE(Format->MakeThumbnailFrom(Bytes.get(), Picture, Image.get())) << W;
+        EXPECT_EQ(Picture, (TXSize { W, H }));
+        TOwnedPtr<TGraphic> Thumb(Image->ToGraphic());
+        ASSERT_TRUE(Thumb);
+        EXPECT_EQ(Thumb->Width(), 72);
+        EXPECT_EQ(Thumb->Height(), 54);
+    }
+}

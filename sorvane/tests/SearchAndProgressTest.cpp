@@ -2,6 +2,7 @@
 #include "sorvane/XCore.Engine.WorkerProgress.h"
 #include "sorvane/XCore.Search.h"
 #include "sorvane/XCore.Streams.Buffered.h"
+#include "sorvane/XDR.Work.P.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
@@ -104,6 +105,50 @@ TEST(Search, ATerminatedWorkerCancels)
 }
 
 
+TEST(Search, BlankSectorsHoldNoSignatureAndAtomsStillDo)
+{
+    // The carving signatures over a card of zeros: the atom headers begin
+    // with zeros, their types do not. Then atoms at sector starts, each of
+    // a size the masks let through, and one whose type is off by a byte.
+    TXByteArrays Patterns, Masks;
+    TXDRSignatureMap Map;
+    BuildSignatures(Patterns, Masks, Map, AllScanFormats);
+    auto Atom = [](Cardinal Size, const char* Type) {
+        TXByteArray A { Byte(Size >> 24), Byte(Size >> 16), Byte(Size >> 8), Byte(Size) };
+        A.insert(A.end(), Type, Type + 4);
+        return A;
+    };
+    Integer Index = 99;
+    TSearchFixture Blank({}, 512 * 64);
+    EXPECT_EQ(Blank.Search->FindAny(Patterns, Masks, Index, 0, 512 * 64 - 1, 0, 512), -1);
+    EXPECT_EQ(Index, -1);
+    const struct {
+        TXByteArray Header;
+        Integer Signature; // -1: none
+    } Cases[] = {
+        { Atom(0x18, "ftyp"), 7 },
+        { Atom(0x20, "ftyp"), 8 },
+        { Atom(0x1C, "ftyp"), 9 },
+        { Atom(0x118, "skip"), 10 },
+        { Atom(0x24, "ftyp"), 11 },
+        { Atom(0x8, "wide"), 12 },
+        { Atom(0xFFFF00, "free"), 13 },
+        { Atom(1, "skip"), 14 },
+        { Atom(0x1234, "mdat"), 15 },
+        { Atom(0, "moov"), 16 },
+        { Atom(0x18, "ftyq"), -1 },
+        { Atom(0x1000000, "moov"), -1 },
+        { Atom(0, "\0\0\0\0"), -1 },
+    };
+    for (const auto& C : Cases) {
+        TSearchFixture F({ { 512 * 40, C.Header } }, 512 * 64);
+        const Int64 Found = F.Search->FindAny(Patterns, Masks, Index, 512, 512 * 64 - 1, 0, 512);
+        EXPECT_EQ(Found, C.Signature < 0 ? -1 : 512 * 40) << std::string(C.Header.begin() + 4, C.Header.end());
+        EXPECT_EQ(Index < 0 ? -1 : SignatureOfPattern(Map, Index), C.Signature)
+            << std::string(C.Header.begin() + 4, C.Header.end());
+    }
+}
+
 // What the searches must answer, worked out byte by byte over the bytes.
 Int64 NaiveFind(const std::vector<Byte>& Bytes, const TXByteArray& Pattern, Int64 From, Int64 To)
 {
@@ -144,12 +189,13 @@ TEST(Search, LookingThroughWindowsAnswersAsReadingEachByte)
     std::mt19937 Random(42);
     std::vector<Byte> Bytes(20000);
     for (Byte& B : Bytes)
-        B = Byte("\xFF\xD8\xD9\xE1IM*"[Random() % 7]);
-    // The last two compare some bits only: any second byte, and a first
-    // byte of D8 or D9.
+        B = Byte("\xFF\xD8\xD9\xE1IM*\0"[Random() % 8]);
+    // The last four compare some bits only: any second byte, a first byte
+    // of D8 or D9, and leading zeros (or anything) before the bytes that
+    // tell a pattern.
     const TXByteArrays Patterns { { 0xFF, 0xD8 }, { 0xFF, 0xD8, 0xFF, 0xE1 }, { 'I', 'I', '*' },
-        { 'M', 'M', '*', 0xFF }, { 'I', 0, 'M' }, { 0xD8, 'M' } };
-    const TXByteArrays Masks { {}, {}, {}, {}, { 0xFF, 0, 0xFF }, { 0xFE } };
+        { 'M', 'M', '*', 0xFF }, { 'I', 0, 'M' }, { 0xD8, 'M' }, { 0, 0, 0, 'M', '*' }, { 0, 0, 0, 'I' } };
+    const TXByteArrays Masks { {}, {}, {}, {}, { 0xFF, 0, 0xFF }, { 0xFE }, { 0xFF, 0, 0 }, {} };
     TOwnedPtr<TBytesStream> Raw(New<TBytesStream>(Bytes));
     for (const Integer Window : { 7, 512, 1001, 4096 }) {
         TOwnedPtr<TXCustomBufStream> Buffered(New<TXCustomBufStream>(Raw.get(), Window, 0));
