@@ -92,7 +92,9 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FComposerPanel = New<TXPanel>(this);
     FComposerPanel->SetName(u"ComposerPanel");
     FComposerPanel->SetBevelOuter(bvNone);
-    FComposerPanel->SetBounds(89, 1, 200, 30);
+    // Ends where the mode box begins (the share bar's four buttons take
+    // 128 pixels): at 200 wide it lay under the box.
+    FComposerPanel->SetBounds(89, 1, 130, 30);
     FComposerPanel->SetParent(FCommandPanel);
     FComposer = New<TXComposer>(this);
     FComposer->BeginCompose(FComposerPanel, { ScaleToDPI(ComposerSpacing), ScaleToDPI(ComposerSpacing) }, 0);

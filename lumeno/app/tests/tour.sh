@@ -5,8 +5,8 @@
 # content servers' names mapped to a loopback server. Every tray-menu
 # item, every desktop control of the default row (clicked where it is
 # drawn), each settings page with a value changed, the journal, quick
-# note and holidays windows, printing to a PDF file, About, Help and
-# License, Subscribe and Check for New Pictures, Exit. After each step the
+# note and holidays windows, printing to a PDF file, About, Help,
+# Subscribe and Check for New Pictures, Exit. After each step the
 # program lives, the step's window is mapped, the files it changes did;
 # each window's picture goes to the gallery (tour-lumeno-*.png).
 #   tour.sh SOURCE_DIR BUILD_DIR
@@ -258,12 +258,10 @@ menu_item 375
 until_ok 300 grep -q "help" "$work/opened" || fail "Help opened nothing"
 must_live "help"
 
-# About, and License from it.
+# About (the built-in language holds no licence text, so About offers no
+# License link).
 menu_item 397
-w=$(step about '^About$')
-click_in "$w" 80 102
-close "$(step license '^License$')"
-close "$w"
+close "$(step about '^About$')"
 
 # The desktop controls of the default row, from the left at the bottom
 # right: credits, print, previous, next, recover, desktop icons, notes,
