@@ -194,7 +194,7 @@ layout_checked() {
 # window); fails naming them all.
 layout_verdict() {
   local found
-  found=$(grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null | sort -u)
+  found=$( (grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null || true) | sort -u)
   [ -z "$found" ] || fail "layout findings in the windows shown:
 $found"
 }
