@@ -115,6 +115,8 @@ public:
     // Objects: the index of the object at Pos (a U+FFFC), or -1.
     Integer ObjectIndexAt(Integer Pos) const;
     TRichObject* ObjectAt(Integer Pos);
+    // How many objects stand before Pos.
+    Integer ObjectsBefore(Integer Pos) const;
 
     // Default format of new text in an empty document.
     const TRichCharFormat& DefaultFormat() const { return FDefault; }
@@ -132,7 +134,6 @@ private:
     size_t SplitRunAt(Integer Pos);
     // Drops empty runs and merges equal neighbours.
     void NormalizeRuns();
-    Integer ObjectsBefore(Integer Pos) const;
 
     String FText;
     std::vector<TRun> FRuns;

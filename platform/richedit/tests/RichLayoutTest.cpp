@@ -1,4 +1,5 @@
 #include "RichTestSupport.h"
+#include "gdi/FontSystem.h"
 #include "gdi/Metafile.h"
 #include "richedit/RichLayout.h"
 #include <cstring>
@@ -150,4 +151,76 @@ TEST(RichLayout, AMetafileReplaysTheBitmapsPixels)
     for (Integer Y = 0; Y < H; ++Y)
         Differ += std::memcmp(Direct->ScanLine(Y), Replayed->ScanLine(Y), size_t(W) * 3) != 0;
     EXPECT_EQ(Differ, 0);
+}
+
+namespace {
+
+// The lines pango makes of Utf8 in Width twips at 12 points of Arial, laid
+// out at 96 dots per inch, where no width comes near the end of its range.
+int ReferenceLines(const std::string& Utf8, Integer Width)
+{
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    PangoContext* Context = pango_font_map_create_context(FontSystem::FontMap());
+    cairo_font_options_t* Options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(Context, Options);
+    cairo_font_options_destroy(Options);
+    pango_cairo_context_set_resolution(Context, 96);
+    PangoLayout* Layout = pango_layout_new(Context);
+    pango_layout_set_text(Layout, Utf8.data(), int(Utf8.size()));
+    pango_layout_set_width(Layout, int(Int64(Width) * 96 * PANGO_SCALE / 1440));
+    pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+    PangoFontDescription* D = pango_font_description_from_string("Arial 12");
+    pango_layout_set_font_description(Layout, D);
+    pango_font_description_free(D);
+    const int Lines = pango_layout_get_line_count(Layout);
+    g_object_unref(Layout);
+    g_object_unref(Context);
+    return Lines;
+}
+
+}
+
+TEST(RichLayout, AParagraphOfAnyLengthWrapsWhole)
+{
+    static const char* const Words[] = { "a", "paragraph", "of", "words", "wrapping", "at", "every", "width", "x" };
+    std::string Utf8;
+    for (size_t I = 0; Utf8.size() < 100000; ++I)
+        Utf8 += std::string(Words[I % 9]) + " ";
+    Utf8.resize(100000);
+    TRichDocument Doc;
+    TRichCharFormat Arial12;
+    Arial12.FaceName = u"Arial";
+    Arial12.Height = 240;
+    Doc.Append(S(Utf8), Arial12);
+    const Integer Width = 6 * 1440;
+    const int Expected = ReferenceLines(Utf8, Width);
+    ASSERT_GT(Expected, 500);
+
+    // Laid out at once and page by page: the same lines, each once.
+    const Testing::TBoundedRun Run = Testing::RunBounded(
+        [&] {
+            const TRichPage Whole = FormatRange(Doc, 0, Rect(0, 0, Width, 1 << 30));
+            std::string Out = std::to_string(Whole.Lines.size()) + (Whole.Next == Doc.Length() ? " all" : " cut");
+            size_t Lines = 0;
+            Integer Next = 0;
+            for (int Pages = 0; Next < Doc.Length() && Pages < 1000; ++Pages) {
+                const TRichPage Page = FormatRange(Doc, Next, Rect(0, 0, Width, 10 * 1440), true);
+                for (const TRichLine& L : Page.Lines) {
+                    if (L.Start != Next || L.End <= L.Start)
+                        return Out + ", a page broke at " + std::to_string(L.Start);
+                    if (L.Start != Whole.Lines[Lines].Start || L.End != Whole.Lines[Lines].End)
+                        return Out + ", line " + std::to_string(Lines) + " differs";
+                    Next = L.End;
+                    ++Lines;
+                }
+            }
+            return Out + ", pages " + std::to_string(Lines);
+        },
+        1024);
+    Testing::PrintBoundedRun("a paragraph of 100000 characters", 100000, Run);
+    ASSERT_TRUE(Run.Exited);
+    EXPECT_EQ(Run.Result, std::to_string(Expected) + " all, pages " + std::to_string(Expected));
+    EXPECT_LT(Run.PeakKiB, 64 * 1024);
 }
