@@ -224,3 +224,42 @@ TEST(RichLayout, AParagraphOfAnyLengthWrapsWhole)
     EXPECT_EQ(Run.Result, std::to_string(Expected) + " all, pages " + std::to_string(Expected));
     EXPECT_LT(Run.PeakKiB, 64 * 1024);
 }
+
+// A page of many pictures holds one decoded picture at a time, however
+// many it draws.
+TEST(RichLayout, APageOfManyPicturesDrawsThemOneByOne)
+{
+    auto Objects = [](const RawBytes& Png, Integer Pixels, Integer Twips, Integer Count) {
+        TRichObject O;
+        O.Picture.Format = rpfPng;
+        O.Picture.Data = Png;
+        O.Picture.Width = O.Picture.Height = Pixels;
+        O.Picture.GoalWidth = O.Picture.GoalHeight = Twips;
+        return std::vector<TRichObject>(size_t(Count), O);
+    };
+    TRichDocument Doc;
+    Doc.Append(String(48, ObjectMark), TRichCharFormat(), Objects(SolidPng(1000, 1000, "red"), 1000, 1440, 48));
+    Doc.Append(String(40000, ObjectMark), TRichCharFormat(), Objects(SolidPng(2, 2, "blue"), 2, 15, 40000));
+    const TRichPage Page = FormatRange(Doc, 0, Rect(0, 0, 6 * 1440, 12 * 1440));
+    ASSERT_EQ(Page.Next, Doc.Length());
+    const Integer W = 6 * 96, H = 12 * 96;
+    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(W, H);
+    Bmp->Canvas()->Brush()->SetColor(clWhite);
+    Bmp->Canvas()->FillRect(Rect(0, 0, W, H));
+    // Each big picture decodes to 4 MB: kept all at once they took 200.
+    const Testing::TBoundedRun Run = Testing::RunBounded(
+        [&] {
+            DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
+            return std::to_string(CountNear(Bmp.get(), 255, 0, 0, 10) / 1000) + "k red, "
+                + std::to_string(CountNear(Bmp.get(), 0, 0, 255, 10) / 1000) + "k blue";
+        },
+        1024);
+    Testing::PrintBoundedRun("48 large and 40000 small pictures", Int64(Doc.Objects().size()), Run);
+    ASSERT_TRUE(Run.Exited);
+    EXPECT_EQ(Run.Result, "442k red, 40k blue");
+    EXPECT_LT(Run.PeakKiB, 48 * 1024);
+    DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
+    SaveRendering(Bmp.get(), "richedit-many-pictures.png");
+}
