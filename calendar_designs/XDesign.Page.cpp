@@ -433,15 +433,11 @@ Integer TXPageObject::EdgeReference(TXAnchorEdge Edge, Integer Target, bool Full
             Leads->emplace(Id, Reached);
     if (TXDesignItem* Item = Reached > 0 ? ChainItem(Horizontal, Reached) : nullptr)
         switch (Edge) {
-            case aeLeft:
-                return SaturateToInteger(Int64(Item->PixLeft) + Item->PixWidth);
-            case aeRight:
-                return Item->PixLeft;
-            case aeTop:
-                return SaturateToInteger(Int64(Item->PixTop) + Item->PixHeight);
-            case aeBottom:
-                return Item->PixTop;
-            }
+        case aeLeft: return SaturateToInteger(Int64(Item->PixLeft) + Item->PixWidth);
+        case aeRight: return Item->PixLeft;
+        case aeTop: return SaturateToInteger(Int64(Item->PixTop) + Item->PixHeight);
+        case aeBottom: return Item->PixTop;
+        }
     switch (Edge) {
     case aeLeft:
         return FullPage ? 0 : PixLeftMargin;

@@ -62,11 +62,15 @@ struct TRichObject {
 // allocation, so a document costs a pointer per run and paragraph rather
 // than a format (with its face name and link target) each. Read as the
 // format itself; Edit gives a copy of its own to change.
-template <class T>
+template<class T>
 class TSharedFormat {
 public:
-    TSharedFormat() : FFormat(Default()) { }
-    TSharedFormat(const T& Format) : FFormat(std::make_shared<T>(Format)) { }
+    TSharedFormat()
+        : FFormat(Default())
+    { }
+    TSharedFormat(const T& Format)
+        : FFormat(std::make_shared<T>(Format))
+    { }
     operator const T&() const { return *FFormat; }
     const T* operator->() const { return FFormat.get(); }
     const T& operator*() const { return *FFormat; }

@@ -157,8 +157,8 @@ std::vector<int> CharPositions(const PangoLayoutLine* Line, const char* Text, in
         const PangoItem* Item = Run->item;
         const int RunWidth = pango_glyph_string_get_width(Run->glyphs);
         Widths.assign(size_t(std::max(Item->num_chars, 0)), 0);
-        pango_glyph_string_get_logical_widths(
-            Run->glyphs, Text + Item->offset, Item->length, Item->analysis.level, Widths.data());
+        pango_glyph_string_get_logical_widths(Run->glyphs, Text + Item->offset, Item->length, Item->analysis.level,
+            Widths.data());
         const bool Backwards = Item->analysis.level % 2;
         const char* C = Text + Item->offset;
         int Sum = 0;
@@ -277,7 +277,9 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
             L.BulletX = Para.StartIndent;
         }
         const std::vector<int> Xs = CharPositions(Line, P.Utf8.data(), Logical.x);
-        const auto XOf = [&](Integer I) { return Xs[size_t(std::max<Int64>(P.ByteOf[size_t(I - Start)] - Line->start_index, 0))]; };
+        const auto XOf = [&](Integer I) {
+            return Xs[size_t(std::max<Int64>(P.ByteOf[size_t(I - Start)] - Line->start_index, 0))];
+        };
         // Pieces: runs cut at tabs, objects and line breaks.
         for (Integer A = L.Start; A < L.End;) {
             const Char C = Doc.Text()[size_t(A)];
@@ -323,7 +325,6 @@ Integer SliceEnd(const String& Text, Integer Start, Integer End, Integer Length)
             return I + 1;
     return At;
 }
-
 }
 
 TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, bool RightToLeft)
@@ -349,8 +350,8 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
         Integer Length = SliceLength;
         for (bool Done = false; !Done;) {
             const Integer To = SliceEnd(Text, From, End, Length);
-            std::vector<TRichLine> Lines
-                = LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width(), RightToLeft);
+            std::vector<TRichLine> Lines =
+                LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width(), RightToLeft);
             if (To < End) {
                 if (Lines.size() < 2) {
                     Length *= 2; // one line longer than the slice: take more

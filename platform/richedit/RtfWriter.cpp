@@ -65,8 +65,8 @@ void TRtfWriter::CollectTables()
             if (!(Run.Format->Effects & Auto) && std::find(FColors.begin(), FColors.end(), Color) == FColors.end())
                 FColors.push_back(Color);
     }
-    const bool Bullets = std::any_of(
-        FDoc.Paras().begin(), FDoc.Paras().end(), [](const auto& P) { return P.Format->Numbering == PFN_BULLET; });
+    const bool Bullets = std::any_of(FDoc.Paras().begin(), FDoc.Paras().end(),
+        [](const auto& P) { return P.Format->Numbering == PFN_BULLET; });
     if (Bullets && std::find(FFonts.begin(), FFonts.end(), SymbolFont) == FFonts.end())
         FFonts.push_back(SymbolFont);
 }

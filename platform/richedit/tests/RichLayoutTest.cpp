@@ -252,8 +252,8 @@ TEST(RichLayout, APageOfManyPicturesDrawsThemOneByOne)
     const Testing::TBoundedRun Run = Testing::RunBounded(
         [&] {
             DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
-            return std::to_string(CountNear(Bmp.get(), 255, 0, 0, 10) / 1000) + "k red, "
-                + std::to_string(CountNear(Bmp.get(), 0, 0, 255, 10) / 1000) + "k blue";
+            return std::to_string(CountNear(Bmp.get(), 255, 0, 0, 10) / 1000) + "k red, " +
+                std::to_string(CountNear(Bmp.get(), 0, 0, 255, 10) / 1000) + "k blue";
         },
         1024);
     Testing::PrintBoundedRun("48 large and 40000 small pictures", Int64(Doc.Objects().size()), Run);

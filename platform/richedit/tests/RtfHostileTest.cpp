@@ -122,8 +122,8 @@ TEST(RtfReader, FormatsAreSharedAcrossRunsAndParagraphs)
         { "paragraphs of nothing", Repeat("\\\n", 2000000), "2000000 chars 1 runs 2000001 paras" },
         { "alternating fonts", Repeat("{\\f1 a}{\\f2 b}", 300000), "600000 chars 600000 runs 1 paras" },
         { "a link over alternating runs",
-            "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"" + Target + "\"}}{\\fldrslt " + Repeat("{\\b a}{\\i b}", 200000).substr(6)
-                + "}}}",
+            "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"" + Target + "\"}}{\\fldrslt " +
+                Repeat("{\\b a}{\\i b}", 200000).substr(6) + "}}}",
             "400000 chars 400000 runs 1 paras" },
     };
     for (const TCase& C : Cases) {
@@ -132,8 +132,8 @@ TEST(RtfReader, FormatsAreSharedAcrossRunsAndParagraphs)
             [&C] {
                 TRichDocument Doc;
                 ReadRtf(C.Rtf, Doc);
-                return std::to_string(Doc.Length()) + " chars " + std::to_string(Doc.Runs().size()) + " runs "
-                    + std::to_string(Doc.Paras().size()) + " paras";
+                return std::to_string(Doc.Length()) + " chars " + std::to_string(Doc.Runs().size()) + " runs " +
+                    std::to_string(Doc.Paras().size()) + " paras";
             },
             1024);
         Testing::PrintBoundedRun(C.Name, Int64(C.Rtf.size()), Run);
