@@ -7,12 +7,21 @@
 // the same run, what a user would pick instead: "photorec /log /d DIR /cmd
 // IMAGE search" (testdisk) and "tsk_recover -e" (sleuthkit), when
 // installed. Prints the times and the ratios.
+//
+// Then a card of 30,000 small photos (3,000 deleted): the engine's scan
+// alone, and the scan feeding a grouped found-files list on a shown window
+// while a probe message is posted every 20 ms; beside "fls -r" of the same
+// card. Prints the list's time over the scan's, the longest gap between
+// paints, the longest wait of a probe and the peak RSS.
 #include "BenchSupport.h"
 #include "CardRecovery.h"
 #include "graphics/XMedia.VCL.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
+#include <atomic>
 #include <filesystem>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -161,6 +170,155 @@ void TskRecover(benchmark::State& State)
     State.counters["files"] = TskFiles;
 }
 
+// ---- 30,000 files ----
+
+constexpr int ManyFolders = 30, ManyEach = 1000;
+std::filesystem::path ManyPath;
+double ManyScan = 0, ManyListed = 0, BestFls = 0, LongestPaintGap = 0, LongestProbe = 0;
+Integer ManyFound = 0, ManyItems = 0;
+
+void MakeManyCard()
+{
+    TOwnedPtr<TBitmap> Pixels(New<TBitmap>());
+    Pixels->SetSize(16, 16);
+    Pixels->Fill(clRed);
+    TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
+    Jpeg->Assign(Pixels.get());
+    TOwnedPtr<TBytesStream> Out(New<TBytesStream>());
+    Jpeg->SaveToStream(Out.get());
+    const Testing::Bytes Small(Out->Bytes().begin(), Out->Bytes().begin() + Out->Size());
+    std::vector<std::filesystem::path> Folders;
+    for (int F = 0; F < ManyFolders; ++F) {
+        Folders.push_back(*Work / "many" / ("D" + std::to_string(F)));
+        std::filesystem::create_directories(Folders.back());
+        for (int I = 0; I < ManyEach; ++I)
+            Testing::WriteFileBytes(Folders.back() / ("F" + std::to_string(I) + ".JPG"), Small);
+    }
+    ManyPath = *Work / "many.img";
+    Testing::TFatImage Card(ManyPath, 32, 64 * 1024, 1);
+    Card.CopyTree(Folders);
+    for (int F = 0; F < ManyFolders / 10; ++F)
+        Card.Delete("D" + std::to_string(F) + "/*");
+    std::filesystem::remove_all(*Work / "many");
+}
+
+// The found files into a grouped list view as the Images page adds them.
+struct TManyList : TObject {
+    TOwnedPtr<TForm> Form { MakeOwned<TForm>(nullptr) };
+    TListView* List = nullptr;
+    Integer Added = 0;
+
+    TManyList()
+    {
+        Form->SetBounds(0, 0, 640, 480);
+        List = New<TListView>(Form.get());
+        List->SetParent(Form.get());
+        List->SetAlign(alClient);
+        List->SetViewStyle(vsIcon);
+        List->SetCheckboxes(true);
+        List->SetGroupView(true);
+        for (Integer G = 0; G < 3; ++G) {
+            TListGroup* Group = List->Groups()->Add();
+            Group->SetGroupID(G);
+            Group->SetHeader(u"Group " + IntToStr(G));
+        }
+        Form->Show();
+        Application->ProcessMessages();
+    }
+    void Added_(IXNotification* N)
+    {
+        TXDRFileItem* Item = static_cast<TXDRAddFileAspect*>(N->GetAspect())->Item;
+        List->Items()->BeginUpdate();
+        TListItem* Shown = List->Items()->Add();
+        Shown->SetCaption(Item->Name);
+        Shown->SetChecked(true);
+        Shown->SubItems()->Add(IntToStr(Integer(Item->Size())));
+        Shown->SetGroupID(0);
+        List->Items()->EndUpdate();
+        ++Added;
+    }
+};
+
+void ManyScanAlone(benchmark::State& State)
+{
+    for (auto _ : State) {
+        XBench::TRecoveryRig Rig;
+        const auto Start = std::chrono::steady_clock::now();
+        Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ManyPath.string())));
+        KeepBest(ManyScan, Since(Start));
+        ManyFound = Rig.Files->Count();
+    }
+    State.counters["files"] = double(ManyFound);
+}
+
+void ManyScanListed(benchmark::State& State)
+{
+    for (auto _ : State) {
+        TManyList Found;
+        XBench::TRecoveryRig Rig;
+        Rig.Gear->Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TManyList::Added_>(&Found));
+        // A probe to a window of our own, posted every 20 ms from a thread.
+        std::chrono::steady_clock::time_point Posted;
+        std::atomic<bool> Waiting { false }, Done { false };
+        double Longest = 0, Gap = 0;
+        HWND Probe = AllocateHWnd([&](TMessage& M) {
+            if (M.Msg != WM_APP + 77)
+                return;
+            Longest = std::max(Longest, Since(Posted));
+            Waiting = false;
+        });
+        std::thread Poster([&] {
+            while (!Done) {
+                if (!Waiting) {
+                    Posted = std::chrono::steady_clock::now();
+                    Waiting = true;
+                    PostMessage(Probe, WM_APP + 77, 0, 0);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const auto Start = std::chrono::steady_clock::now();
+        auto LastPaint = Start;
+        const int Before = Rig.Ends;
+        IPtr<IXCommand> Held(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ManyPath.string())));
+        Rig.Gear->PostGearMessage(Held.Get());
+        MSG Msg;
+        while ((Rig.Ends == Before || Found.Added < Rig.Files->Count()) && GetMessage(&Msg, nullptr, 0, 0) > 0) {
+            if (Msg.message == WM_PAINT) {
+                const auto Now = std::chrono::steady_clock::now();
+                Gap = std::max(Gap, std::chrono::duration<double>(Now - LastPaint).count());
+                LastPaint = Now;
+            }
+            DispatchMessage(&Msg);
+        }
+        KeepBest(ManyListed, Since(Start));
+        Done = true;
+        Poster.join();
+        Application->ProcessMessages();
+        DeallocateHWnd(Probe);
+        LongestPaintGap = std::max(LongestPaintGap, Gap);
+        LongestProbe = std::max(LongestProbe, Longest);
+        ManyItems = Found.List->Items()->Count();
+    }
+    State.counters["items"] = double(ManyItems);
+}
+
+void ManyFls(benchmark::State& State)
+{
+    if (!Testing::HaveTool("fls")) {
+        State.SkipWithError("fls (sleuthkit) is not installed");
+        return;
+    }
+    for (auto _ : State) {
+        const auto Start = std::chrono::steady_clock::now();
+        Testing::RunTool({ "fls", "-r", ManyPath.string() });
+        KeepBest(BestFls, Since(Start));
+    }
+}
+
+BENCHMARK(ManyScanAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(ManyScanListed)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(ManyFls)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(OurScanToFirstThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OurStartToRestoredFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Photorec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -177,6 +335,7 @@ int main(int argc, char** argv)
         Work = new Testing::TTempFolder("wizard-bench");
         ImagePath = *Work / "card.img";
         CardBytes = XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, CardKiB);
+        MakeManyCard();
         benchmark::RunSpecifiedBenchmarks();
     }
     std::printf("card: %.0f MB, %d JPEGs, %d deleted; load %s\n", CardBytes / 1e6, Pictures, Deleted,
@@ -191,6 +350,13 @@ int main(int argc, char** argv)
     if (BestTsk > 0 && BestOurs > 0)
         std::printf("%-32s %9.1f ms  %d files  tsk_recover / ours %.2f\n", "tsk_recover -e", BestTsk * 1e3,
             int(TskFiles), BestTsk / BestOurs);
+    struct rusage Usage { };
+    getrusage(RUSAGE_SELF, &Usage);
+    std::printf("30,000 files: scan %.0f ms (%d found), listed %.0f ms (%d items, %.2f x the scan), fls -r %.0f ms\n",
+        ManyScan * 1e3, int(ManyFound), ManyListed * 1e3, int(ManyItems), ManyScan > 0 ? ManyListed / ManyScan : 0,
+        BestFls * 1e3);
+    std::printf("longest gap between paints %.0f ms, longest probe wait %.0f ms, peak RSS %.0f MB\n",
+        LongestPaintGap * 1e3, LongestProbe * 1e3, double(Usage.ru_maxrss) / 1024);
     benchmark::Shutdown();
     delete Work;
     FinalizeUnits();

@@ -1,6 +1,7 @@
 #include "calendar_designs/XDesign.Page.h"
 #include "calendar_designs/XDesign.Borders.h"
 #include "calendar_designs/XDesign.Pictures.h"
+#include "core/XCore.Engine.Progress.h"
 #include "core/XCore.Types.h"
 
 X_REGISTER_CLASS(TXPageObject)
@@ -149,6 +150,11 @@ void TXPageObject::RaiseSizeChanged()
     }
 }
 
+TXDBgItem* TXPageObject::FindBgItem() const
+{
+    return FAllItems->Count() > 0 ? DynamicCast<TXDBgItem>(FAllItems->Items(0)) : nullptr;
+}
+
 TXDBgItem* TXPageObject::GetBgItem()
 {
     if (FAllItems->Count() > 0)
@@ -256,14 +262,21 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
     return true;
 }
 
-bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags)
+bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags, TXProgress* Progress)
 {
+    const auto Step = [Progress] {
+        if (Progress)
+            Progress->StepIt();
+    };
     const Word D = Word(std::clamp(ADPI, 0, 65535));
     const Integer W = HiMetricToPixels(D, FWidth), H = HiMetricToPixels(D, FHeight);
     if (!DesignBitmapFits(W, H))
         return false;
     Bitmap->SetPixelFormat(pf24bit);
     Bitmap->SetSize(W, H);
+    // The page's colour, as the screen render starts: nothing of an earlier
+    // render shows where no item paints.
+    Bitmap->Fill(FBgColor);
     struct TRestore {
         TXPageObject* Page;
         ~TRestore()
@@ -276,10 +289,17 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     LayoutNeeded = true;
     LayoutPage(ADPI, ImageDPI);
     MarkItemsDirty();
+    Step();
     const TRect R = Rect(0, 0, W, H);
-    GetBgItem()->Paint(Bitmap, R, Flags | dpf24Bit);
-    for (Integer I = 0; I < FAllItems->Count(); ++I)
+    // A page stored without a background item gets none here: the render
+    // leaves the page as it was, so its preview keeps its colour.
+    if (TXDBgItem* Bg = FindBgItem())
+        Bg->Paint(Bitmap, R, Flags | dpf24Bit);
+    Step();
+    for (Integer I = 0; I < FAllItems->Count(); ++I) {
         FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit);
+        Step();
+    }
     return true;
 }
 

@@ -16,6 +16,8 @@
 #include "graphics/XMedia.Resample.h"
 #include <unordered_map>
 
+class TXProgress;
+
 // The page's document units.
 using TXDocumentUnits = TXUnits;
 
@@ -44,6 +46,8 @@ public:
     void RescaleTo(Integer AWidth, Integer AHeight, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom);
     // Item 0 when it is a background item; else a new one put there.
     TXDBgItem* GetBgItem();
+    // Item 0 when it is a background item; else null (nothing is added).
+    TXDBgItem* FindBgItem() const;
     void ApplyDefaults(TObjectList* Defaults);
     void ApplyDefault(TXDDefaultItem* Default);
     void ApplyPageDefaults();
@@ -53,8 +57,11 @@ public:
     // the picture cap is not rendered (false).
     bool RenderPage(TBitmap* Bitmap, bool ForceLayout);
     // The print render into a 24-bit bitmap at DPI, without cached layers;
-    // Flags may add dpfPlaceholders (a quick print).
-    bool RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags = dpf24Bit);
+    // Flags may add dpfPlaceholders (a quick print). Progress, when given,
+    // steps once for the layout pass, once for the background and once for
+    // each item.
+    bool RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDPI, Cardinal Flags = dpf24Bit,
+        TXProgress* Progress = nullptr);
     TXDesignItem* FindItem(const String& Name) const;
 
     // The anchor lists (kept by the items as their ids change).

@@ -308,7 +308,9 @@ std::vector<TPoint> ShapeOutline(TXDShapeType Type, Integer X1, Integer Y1, Inte
         for (Integer Q = 0; Q < 4; ++Q)
             Arc(X1 + W / 2, Y1 + H / 2, W / 2, H / 2, std::numbers::pi / 2 * Q);
     } else if (Type == stRoundRect && Corner > 0) {
-        const double R = Corner;
+        // The corner size is the corner ellipse's width and height, as a
+        // round rectangle's is: its radius is half that.
+        const double R = Corner / 2.0;
         Arc(X2 - R, Y2 - R, R, R, 0);
         Arc(X1 + R, Y2 - R, R, R, std::numbers::pi / 2);
         Arc(X1 + R, Y1 + R, R, R, std::numbers::pi);

@@ -351,9 +351,24 @@ bool TXCustomPagePreview::RenderPage(TBitmap* Bitmap, bool SetLayoutNeeded, bool
     return FPage->RenderPage(Bitmap, DoRelayout);
 }
 
-bool TXCustomPagePreview::RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI)
+bool TXCustomPagePreview::RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI, TXProgress* Progress)
 {
-    return FPage && FPage->RenderToBitmap(Bitmap, DPI, ImageDPI);
+    if (!FPage)
+        return false;
+    if (Progress) {
+        Progress->SetMax(Cardinal(FPage->AllItems()->Count() + 3));
+        Progress->StepIt(); // the bitmap
+    }
+    // The progress ends also when the render fails.
+    struct TEnd {
+        TXProgress* Progress;
+        ~TEnd()
+        {
+            if (Progress)
+                Progress->SetPosition(Progress->Max());
+        }
+    } End { Progress };
+    return FPage->RenderToBitmap(Bitmap, DPI, ImageDPI, dpf24Bit, Progress);
 }
 
 void TXCustomPagePreview::Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick)

@@ -103,8 +103,9 @@ public:
     void Relayout() override;
     // The screen render into Bitmap (32-bit, the page's size at its DPI).
     virtual bool RenderPage(TBitmap* Bitmap, bool SetLayoutNeeded, bool DoRelayout);
-    // The print render into Bitmap (24-bit) at DPI.
-    virtual bool RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI);
+    // The print render into Bitmap (24-bit) at DPI; Progress, when given,
+    // gets the items and three steps and ends at its maximum.
+    virtual bool RenderToBitmap(TBitmap* Bitmap, Integer DPI, Integer ImageDPI, TXProgress* Progress = nullptr);
     // Prints the page (PrintDesignPage); nothing without a page. A failed
     // job raises EPrinter.
     void Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick) override;

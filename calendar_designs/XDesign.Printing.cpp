@@ -4,6 +4,7 @@
 #include "graphics/XMedia.Pixels.h"
 #include "print/Printers.h"
 #include "win/Metrics.h"
+#include <algorithm>
 
 namespace {
 
@@ -22,13 +23,15 @@ bool BackgroundNeedsPicture(TXDBgItem* Bg)
 }
 
 // A job left running by a failure is dropped, so nothing half-made is
-// delivered.
+// delivered; the printer lies as it did before the page.
 struct TJobGuard {
     TPrinter* Printer;
+    TPrinterOrientation Orientation;
     ~TJobGuard()
     {
         if (Printer->Printing())
             Printer->Abort();
+        Printer->SetOrientation(Orientation);
     }
 };
 
@@ -45,9 +48,11 @@ void PrintDesignPage(TXPageObject* Page, const String& Title, Integer DPI, TXPro
     if (Progress)
         Progress->SetMax(Cardinal(Items + 4));
     TPrinter* P = Printer();
+    TJobGuard Guard { P, P->Orientation() };
+    // The sheet lies as the page does, so a landscape page is not cut.
+    P->SetOrientation(Page->Width() > Page->Height() ? poLandscape : poPortrait);
     P->SetTitle(Title);
     P->BeginDoc();
-    TJobGuard Guard { P };
     TOwnedPtr<TBitmap> Work(MakeOwned<TBitmap>());
     const TXPrinterMetrics M = GetPrinterMetrics(P);
     const Integer OffX = M[6], OffY = M[7];
@@ -56,25 +61,38 @@ void PrintDesignPage(TXPageObject* Page, const String& Title, Integer DPI, TXPro
     // from the printable corner). A frame one pixel wider, or sized from
     // the page's truncated size in inches, would stretch it by a fraction
     // of a pixel and blur every line of the page.
-    const Integer PaperW = Integer(Int64(W) * M[2] / std::max(DPI, 1));
-    const Integer PaperH = Integer(Int64(H) * M[3] / std::max(DPI, 1));
-    const TRect Target = Rect(-OffX, -OffY, PaperW - OffX, PaperH - OffY);
+    Integer PaperW = Integer(Int64(W) * M[2] / std::max(DPI, 1));
+    Integer PaperH = Integer(Int64(H) * M[3] / std::max(DPI, 1));
+    TRect Target = Rect(-OffX, -OffY, PaperW - OffX, PaperH - OffY);
+    // A page larger than the sheet (A4 on Letter) is made smaller to fit
+    // the printable area, centred in it, rather than cut.
+    if (PaperW > M[4] + 2 || PaperH > M[5] + 2) { // beyond rounding
+        const double Scale = std::min(double(M[0]) / PaperW, double(M[1]) / PaperH);
+        PaperW = std::max(Integer(PaperW * Scale), 1);
+        PaperH = std::max(Integer(PaperH * Scale), 1);
+        const Integer Left = (M[0] - PaperW) / 2, Top = (M[1] - PaperH) / 2;
+        Target = Rect(Left, Top, Left + PaperW, Top + PaperH);
+    }
     Step(Progress);
-    if (!Page->RenderToBitmap(Work.get(), DPI, DPI, Quick ? dpfPlaceholders : 0))
+    // The render steps for the layout pass, the background and every item.
+    if (!Page->RenderToBitmap(Work.get(), DPI, DPI, Quick ? dpfPlaceholders : 0, Progress))
         throw EPrinter(u"The page could not be rendered for printing");
-    // The render's steps: the layout pass, the background, every item.
-    for (Integer I = 0; I < Items + 2; ++I)
-        Step(Progress);
     const TRect Source = Rect(0, 0, Work->Width(), Work->Height());
     TCanvas* C = P->Canvas();
-    TXDBgItem* Bg = Page->GetBgItem();
-    if (BackgroundNeedsPicture(Bg))
+    TXDBgItem* Bg = Page->FindBgItem();
+    if (Bg && BackgroundNeedsPicture(Bg))
         C->CopyRect(Target, Work->Canvas(), Source);
     else {
-        if (Bg->BgColor() != 0xFFFFFF && Bg->BgColor() != clNone) {
+        if (Bg && Bg->BgColor() != 0xFFFFFF && Bg->BgColor() != clNone) {
             C->Brush()->SetStyle(bsSolid);
             C->Brush()->SetColor(Bg->Alpha() < 255 ? BlendColors(0xFFFFFF, Bg->BgColor(), Bg->Alpha()) : Bg->BgColor());
             C->FillRect(Bg->FullPage() ? Target : MapRect(Source, Target, Bg->GetBoundsRect()));
+        } else if (!Bg && Page->BgColor() != 0xFFFFFF && Page->BgColor() != clNone) {
+            // Without a background item the page's own colour is the
+            // background, as on the screen.
+            C->Brush()->SetStyle(bsSolid);
+            C->Brush()->SetColor(Page->BgColor());
+            C->FillRect(Target);
         }
         // The background is the fill: only what the visible items cover
         // is copied.

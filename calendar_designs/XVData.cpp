@@ -4,11 +4,31 @@
 #include "win/Time.h"
 #include "core/XCore.DateTime.h"
 #include "core/XCore.IO.h"
+#include "core/XCore.Locale.h"
 #include "core/XCore.Strings.h"
 #include "core/XSpark.Lg.h"
 #include "calendar_designs/XVData.Filers.h"
+#include "calendar_designs/XDesign.DateText.h"
+#include "rtl/Format.h"
 #include <cmath>
 #include <filesystem>
+
+namespace {
+
+// A day as the locale writes it short, as the date pickers beside the
+// trees show it.
+String ShortDateText(TDateTime Date)
+{
+    if (Date == 0)
+        return {};
+    TXFormatSettings Settings;
+    if (QVLocale())
+        QVLocale()->GetUserFormatSettings(Settings);
+    Settings.DateSeparator = FormatSettings.DateSeparator;
+    return FormatDesignDate(FormatSettings.ShortDateFormat, Date, Settings);
+}
+
+}
 
 X_REGISTER_CLASS(TXCustomVDataObject)
 X_REGISTER_CLASS(TXVDataObject)
@@ -345,7 +365,7 @@ void TXVJournalObject::Init()
 
 String TXVJournalObject::GetDisplayText()
 {
-    return DateToText(FDTStart->DDate()) + u" - " + DescriptionTitle();
+    return ShortDateText(FDTStart->DDate()) + u" - " + DescriptionTitle();
 }
 
 TClass TXVJournalObject::GetFilerClass() const
@@ -370,7 +390,7 @@ TClass TXVEventObject::GetFilerClass() const
 
 String TXVHolidayObject::GetDisplayText()
 {
-    return DateToText(DTStart()->DDate()) + u" - " + Summary();
+    return ShortDateText(DTStart()->DDate()) + u" - " + Summary();
 }
 
 TClass TXVHolidayObject::GetFilerClass() const

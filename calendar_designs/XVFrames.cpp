@@ -68,7 +68,7 @@ void TXVDataSkinFre::DataChanged()
 
 void TXVDataSkinFre::XMSkinChanged(TMessage& Message)
 {
-    BroadcastSkinChanged(this);
+    ApplySkinComponents(this);
 }
 
 // ---- TXVTreeFre ----

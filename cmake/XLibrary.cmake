@@ -80,6 +80,9 @@ function(x_library target)
     x_test_shards(${target}_tests)
   endif()
   if(X_FUZZ)
+    # The fuzz targets are guided by coverage of the library they link; the
+    # test programs' own sources need none of it.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     x_fuzz_targets(${target})
   endif()
 endfunction()

@@ -182,8 +182,13 @@ void TXFotoDeskEngine::ShowPackThumbnails(Integer Monitor)
     FThnDialog->SetCaption((Application ? Application->Title() : String()) + u" ");
     FThnDialog->InvalidateFormData();
     FThnDialog->ShowForm();
+    PlaceUpdatedFloat();
+}
+
+void TXFotoDeskEngine::PlaceUpdatedFloat()
+{
     TXContentForm* Float = UpdatedFloat() ? UpdatedFloat()->GetContentForm() : nullptr;
-    TXWinForm* Strip = FThnDialog->Form();
+    TXWinForm* Strip = FThnDialog ? FThnDialog->Form() : nullptr;
     if (Float && Strip && Float->HandleAllocated()) {
         const Integer Gap = MulDiv(8, Screen ? Screen->PixelsPerInch() : 96, 96);
         Float->SetBounds(Strip->Left(), Strip->Top() - Gap - Float->Height(), Float->Width(), Float->Height());

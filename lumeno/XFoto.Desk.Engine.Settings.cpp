@@ -14,11 +14,14 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.AppWizard.h"
 #include "gdi/Colors.h"
+#include "lumeno/XFoto.Desk.Words.h"
 #include "lumeno/XFoto.Dlgs.Design.h"
 #include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Dlgs.Options.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "online/XAdv.Content.h"
+#include "online/XAdv.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "lumeno/XPlatform.System.Desktop.h"
 #include "vcl/Forms.h"
@@ -314,7 +317,8 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, bool Relayout, bool Style, b
         Style = Colors = Calendar = Defaults = true;
     }
     if (Defaults) {
-        BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(
             LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
         // The holiday calendar shows the first monitor's month colours.
@@ -458,12 +462,18 @@ void TXFotoDeskEngine::ShowNewFotos()
         TXFotoDeskMonitor* M = Monitors()->Items(Index);
         FThnDialog->PlaceAt(M->AnchorPoint, M->RowLeft ? Byte(dpfBottom | dpfLeft) : Byte(dpfBottom | dpfRight));
     }
+    FThnDialog->SetCaption((Application ? Application->Title() : String()) + u": " + LgWord(DeskWords::wNewFotos));
     FThnDialog->InvalidateFormData();
+    TLifeWatch Watch(FLife);
     FThnDialog->ShowForm();
+    if (!Watch.Freed())
+        PlaceUpdatedFloat();
 }
 
 void TXFotoDeskEngine::HideNewFotos()
 {
+    if (UpdatedFloat())
+        UpdatedFloat()->HideContent(true);
     inherited::HideNewFotos();
     if (FThnDialog)
         FThnDialog->Images()->Clear();

@@ -8,6 +8,7 @@
 #include "core/XCore.Streams.Containers.h"
 #include "gdi/Colors.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"
+#include "online/XAdv.h"
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "vcl/Forms.h"
 #include "win/Messages.h"
@@ -182,7 +183,8 @@ void TXCustomFotoDeskEngine::RenderSlide(Integer Index)
         Page->DefaultList()->SetFormatSettings(FIni->CalendarFormat()->Settings);
         Page->DefaultList()->SetCalendarEngine(FCalendarEngine);
         Page->GetBgItem()->SetColorProp(100, clBackground);
-        BuildPageDefaults(LoadedPack(), DefaultsA(), Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
         BuildMonthColorDefault(
             LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
         // Slides carry no desktop controls.

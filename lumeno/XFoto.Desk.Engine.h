@@ -416,6 +416,9 @@ private:
 
 private:
     void PrepareSettings(Integer Page);
+    // The "UpdatedFloat" window right above the thumbnail window, when both
+    // are there.
+    void PlaceUpdatedFloat();
     // "image": the picture Address on the monitor, or a refresh for none.
     void SelectImage(Integer Monitor, const String& Address);
     // The Images page emptied and filled again from every pack.

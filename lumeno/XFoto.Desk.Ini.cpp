@@ -1,5 +1,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
+#include "calendar_designs/XVJournalD.h"
 #include "vcl/ActnList.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "core/XCore.Locale.h"
 #include "graphics/XSpark.Actions.Hit.h"
@@ -152,6 +154,51 @@ void TXJournalScreenState::Clear()
     inherited::Clear();
     FMainSplitter = 0;
     FTreeSplitter = 0;
+}
+
+namespace {
+
+// The simple journal frame in Control's window, if that is one.
+TXVSimpleJournalFre* JournalFrameIn(TControl* Control)
+{
+    auto* Form = DynamicCast<TWinControl>(Control);
+    if (!Form)
+        return nullptr;
+    // The frame sits on the form or on its client panel: two levels down.
+    for (Integer I = 0; I < Form->ControlCount(); ++I) {
+        if (auto* Frame = DynamicCast<TXVSimpleJournalFre>(Form->Controls(I)))
+            return Frame;
+        if (auto* Inner = DynamicCast<TWinControl>(Form->Controls(I)))
+            for (Integer J = 0; J < Inner->ControlCount(); ++J)
+                if (auto* Frame = DynamicCast<TXVSimpleJournalFre>(Inner->Controls(J)))
+                    return Frame;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TXJournalScreenState::StoreWindow(TControl* Control)
+{
+    inherited::StoreWindow(Control);
+    if (TXVSimpleJournalFre* Frame = JournalFrameIn(Control)) {
+        FMainSplitter = Frame->LeftPanel()->Width();
+        FTreeSplitter = Frame->TreeFrame()->Height();
+    }
+}
+
+bool TXJournalScreenState::RestoreWindow(TControl* Control)
+{
+    const bool Applied = inherited::RestoreWindow(Control);
+    TXVSimpleJournalFre* Frame = Applied ? JournalFrameIn(Control) : nullptr;
+    if (!Frame)
+        return Applied;
+    // Stored sizes are outside data: kept inside the frame.
+    if (FMainSplitter > 0)
+        Frame->LeftPanel()->SetWidth(std::min(FMainSplitter, std::max(Frame->ClientWidth() - 8, 1)));
+    if (FTreeSplitter > 0)
+        Frame->TreeFrame()->SetHeight(std::min(FTreeSplitter, std::max(Frame->LeftPanel()->ClientHeight() - 8, 1)));
+    return Applied;
 }
 
 void TXFotoDeskIconItem::Clear()

@@ -31,6 +31,10 @@ public:
     void SetMainSplitter(Integer Value) { FMainSplitter = Value; }
     Integer TreeSplitter() const { return FTreeSplitter; }
     void SetTreeSplitter(Integer Value) { FTreeSplitter = Value; }
+    // With the window's place: the journal frame's left panel width and
+    // its tree's height.
+    void StoreWindow(TControl* Control) override;
+    bool RestoreWindow(TControl* Control) override;
 
 private:
     Integer FMainSplitter = 0;

@@ -13,5 +13,8 @@ constexpr Cardinal wOpenMyLumeno = 0x87007C02u;
 constexpr Cardinal wNotNow = 0x87007C03u;
 // "delete" on a picture of a folder or list pack.
 constexpr Cardinal wFolderPackKept = 0x87007C04u;
+// The window of the pictures of packs new on the computer, after the
+// program's title.
+constexpr Cardinal wNewFotos = 0x87007C05u;
 
 }

@@ -374,7 +374,9 @@ void TXFotoThnDialog::PictureClick(TObject* Sender)
     auto* Engine = DynamicCast<XEngine::TXGear>(this->Engine());
     if (!Thumb || !Engine)
         return;
-    Engine->PostCommand(this, StripMonitor(), xhtCustom, Thumb->Hint(), u"image", u"image");
+    // The address goes as the hit name alone: an argument would be taken
+    // for the address.
+    Engine->PostCommand(this, StripMonitor(), xhtCustom, Thumb->Hint(), u"image", {});
 }
 
 // ---- favourite icons ----

@@ -84,6 +84,13 @@ void TXFotoEditionsDialog::FrameAction(TXActionAspect* Aspect)
         NewNotification(New<TXActionAspect>(Aspect->Name, Aspect->ActionID, Aspect->Param), this).Get());
 }
 
+Integer TXFotoEditionsDialog::ShowModalForm()
+{
+    // Taken as the dialog shows: the language may have come after it was made.
+    SetEmptyMessage(LgWord(wEditionsNone));
+    return inherited::ShowModalForm();
+}
+
 void TXFotoEditionsDialog::LoadFormData()
 {
     FWantedAtLoad = FEditions && FSettings ? FEditions->WantedEditions(FSettings) : String();

@@ -17,6 +17,8 @@ class TXFotoEditionsIniObject;
 // Language texts of the dialog.
 inline constexpr Cardinal wEditionsUpdateList = 2164317016u;
 inline constexpr Cardinal wEditionsCaption = 2164326228u;
+// Said instead of an empty window when no edition is known yet.
+inline constexpr Cardinal wEditionsNone = 0x87004C62u;
 
 // 624 x 416: the button on the left, the editions to its right.
 class TXFotoEditionsFre : public TXTocFre {
@@ -55,6 +57,8 @@ public:
     // same day.
     void SaveFormData() override;
     void CreateForm() override;
+    // Without an edition to offer, the user is told so instead.
+    Integer ShowModalForm() override;
 
 private:
     void FrameAction(TXActionAspect* Aspect);

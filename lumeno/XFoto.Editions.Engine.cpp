@@ -17,6 +17,7 @@
 #include "online/XNet.Proxy.h"
 #include "rtl/DateTime.h"
 #include "rtl/StrUtils.h"
+#include "vcl/Forms.h"
 #include <cstdio>
 #include <fcntl.h>
 
@@ -152,6 +153,11 @@ bool TXFotoEditionsEngine::Connected()
     return ConnectionCheck && ConnectionCheck();
 }
 
+bool TXFotoEditionsEngine::Ending()
+{
+    return Application && Application->Terminated();
+}
+
 void TXFotoEditionsEngine::Save()
 {
     if (SaveSettings)
@@ -232,7 +238,8 @@ void TXFotoEditionsEngine::RequestToc(bool Auto, const String& Id)
     if (TocDialogVisible())
         return;
     if (!Connected()) {
-        if (!Auto && FNetEngine)
+        // A check broken off because the program ends tells nothing.
+        if (!Auto && FNetEngine && !Ending())
             FNetEngine->ShowConnectionError();
         return;
     }
@@ -247,7 +254,7 @@ void TXFotoEditionsEngine::RequestToc(bool Auto, const String& Id)
 void TXFotoEditionsEngine::RequestEditions()
 {
     if (!Connected()) {
-        if (FNetEngine)
+        if (FNetEngine && !Ending())
             FNetEngine->ShowConnectionError();
         return;
     }

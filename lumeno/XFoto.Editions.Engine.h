@@ -107,6 +107,8 @@ protected:
 
 private:
     bool Connected();
+    // The program is ending (a connection check ends early then).
+    static bool Ending();
     void Save();
     void RefreshHeaders();
     using TParams = std::vector<std::pair<String, String>>;

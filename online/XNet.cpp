@@ -9,7 +9,14 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
+#include "rtl/Threads.h"
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 X_REGISTER_CLASS(TXNetWrapper)
 X_REGISTER_CLASS(TXNetEngine)
@@ -396,23 +403,107 @@ bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStri
     return Ok;
 }
 
+namespace {
+
+// One connection check: a HEAD to every host at once, each on a thread of
+// its own; the first answer decides, and the others are broken off.
+struct TConnectionCheck {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    Integer Pending = 0;
+    bool Ok = false;
+    // Breaks off the requests still under way, and those not started yet.
+    std::atomic<bool> Stop { false };
+
+    bool Decided()
+    {
+        std::lock_guard Guard(Lock);
+        return Ok || Pending == 0;
+    }
+};
+
+// The check the main thread waits for: one asked for while it runs (a
+// timer or a command the wait let through) waits for the same answer.
+std::shared_ptr<TConnectionCheck> GMainCheck;
+
+// Waits for Check's answer; the main thread keeps its loop turning, so
+// windows paint and answer meanwhile, and stops waiting once the program
+// is ending.
+bool AwaitCheck(const std::shared_ptr<TConnectionCheck>& Check)
+{
+    if (GetCurrentThreadId() == MainThreadID && Application) {
+        while (!Check->Decided() && !Application->Terminated())
+            Application->HandleMessage();
+    } else {
+        std::unique_lock Guard(Check->Lock);
+        Check->Changed.wait(Guard, [&] { return Check->Ok || Check->Pending == 0; });
+    }
+    std::lock_guard Guard(Check->Lock);
+    return Check->Ok && !(Application && Application->Terminated());
+}
+
+}
+
 bool CheckInternetConnection(TXProxySettings* ProxySettings)
 {
+    const bool Main = GetCurrentThreadId() == MainThreadID;
+    if (Main && GMainCheck)
+        return AwaitCheck(std::shared_ptr<TConnectionCheck>(GMainCheck));
+    auto Check = std::make_shared<TConnectionCheck>();
+    THttpProxy Proxy;
+    if (ProxySettings)
+        ProxySettings->ApplyTo(Proxy);
+    const Integer Timeout = std::min<Integer>(15000, NetReadTimeout());
+    std::vector<std::unique_ptr<THttpClient>> Clients;
+    std::vector<std::thread> Threads;
     for (const char* Host : CheckHosts) {
-        const bool Ok = XGuarded(xecNone, false, [&] {
-            THttpClient Client;
-            Client.ReadTimeout = std::min<Integer>(15000, NetReadTimeout());
-            Client.HandleRedirects = true;
-            Client.Referer = XNetReferer;
-            Client.UserAgent = XNetUserAgent;
-            if (ProxySettings)
-                ProxySettings->ApplyTo(Client.Proxy);
-            Client.Head(u"http://www." + Decoded(Host));
-        });
-        if (Ok)
-            return true;
+        auto Client = std::make_unique<THttpClient>();
+        Client->ReadTimeout = Timeout;
+        Client->HandleRedirects = true;
+        Client->Referer = XNetReferer;
+        Client->UserAgent = XNetUserAgent;
+        Client->Proxy = Proxy;
+        Client->CancelFlag = &Check->Stop;
+        const String URL = u"http://www." + Decoded(Host);
+        THttpClient* C = Client.get();
+        Clients.push_back(std::move(Client));
+        {
+            std::lock_guard Guard(Check->Lock);
+            ++Check->Pending;
+        }
+        auto Run = [Check, C, URL](bool OwnThread) {
+            // A thread of ours keeps an error record of its own: the main
+            // thread's stays as its handlers leave it meanwhile.
+            const TThreadID Self = GetCurrentThreadId();
+            if (OwnThread)
+                AddXErrorThread(Self);
+            const bool Ok = XGuarded(xecNone, false, [&] { C->Head(URL); });
+            if (OwnThread)
+                RemoveXErrorThread(Self);
+            {
+                std::lock_guard Guard(Check->Lock);
+                --Check->Pending;
+                Check->Ok = Check->Ok || Ok;
+            }
+            Check->Changed.notify_all();
+            // Wakes the main thread's loop to look again.
+            TThread::Queue(nullptr, [] {});
+        };
+        try {
+            Threads.emplace_back(Run, true);
+        } catch (const std::system_error&) {
+            Run(false); // no thread to spare: this host in turn
+        }
     }
-    return false;
+    if (Main)
+        GMainCheck = Check;
+    const bool Ok = AwaitCheck(Check);
+    if (Main)
+        GMainCheck.reset();
+    Check->Stop = true;
+    for (std::thread& T : Threads)
+        T.join();
+    return Ok;
 }
 
 // ---- TXPing ----

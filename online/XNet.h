@@ -153,7 +153,11 @@ bool AskSaveFileName(String& FileName);
 // servers, then of Servers' own entries; true (and Servers' changed flag)
 // on the first reply that loads. Never raises.
 bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams);
-// HEAD to our connectivity hosts in turn; true on the first that answers.
+// HEAD to our connectivity hosts, all at once on threads of their own;
+// true on the first that answers (the others are broken off), false when
+// none does or the program ends meanwhile. The main thread turns its loop
+// while it waits, so windows keep painting and answering; a check asked
+// for on it while one runs waits for that one's answer.
 bool CheckInternetConnection(TXProxySettings* ProxySettings);
 // The CGI path of the server-list refresh.
 String NetRefreshPath();

@@ -102,6 +102,7 @@ String NetTimeStampText(TDateTime Value)
 void TXCustomNetThread::Create(bool CreateSuspended)
 {
     FHttp.reset(new THttpClient());
+    FHttp->CancelFlag = &FCancelled;
     FHttp->ReadTimeout = NetReadTimeout();
     FHttp->HandleRedirects = false;
     FProxy.reset(New<TXProxySettings>());
@@ -117,6 +118,13 @@ void TXCustomNetThread::Create(bool CreateSuspended)
 }
 
 TXCustomNetThread::~TXCustomNetThread() = default;
+
+void TXCustomNetThread::TerminatedSet()
+{
+    // A thread that ends itself quietly finishes what it is doing.
+    if (GetCurrentThreadId() != ThreadID())
+        FCancelled = true;
+}
 
 void TXCustomNetThread::CancelCheck()
 {
@@ -324,6 +332,8 @@ void TXCustomNetFilerThread::Execute()
         if (!Terminated())
             Finish();
     });
+    if (FCancelled && GetXErrorCode() == xecNetworkFailed)
+        ClearXError(); // the broken-off transfer's own failure
     if (Terminated())
         SetXErrorOnce(xecCancelled, 0, String(), false);
     FResultCode = GetXErrorCode();

@@ -14,6 +14,7 @@
 #include "online/XNet.Proxy.h"
 #include "online/XThread.h"
 #include "net/HttpClient.h"
+#include <atomic>
 
 class TXNetWrapper;
 
@@ -63,6 +64,7 @@ public:
     Int64 Transferred() const { return FTransferred; }
 
 protected:
+    void TerminatedSet() override;
     // Outside transfers: a terminated thread records 1, disconnects and raises.
     virtual void CancelCheck();
     virtual void WorkBegin(Int64 Max);
@@ -85,6 +87,10 @@ protected:
     void SetClientHeaders();
 
     std::unique_ptr<THttpClient> FHttp;
+    // Set when another thread terminates this one (a cancel from the
+    // dialog, the engine going): the transfer under way ends at once, even
+    // one that waits on a server that never answers.
+    std::atomic<bool> FCancelled { false };
     TOwnedPtr<TXProxySettings> FProxy;
     TXNetWrapper* FWrapper = nullptr;
     TXInternetDataFiler* FFiler = nullptr;

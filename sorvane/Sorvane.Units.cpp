@@ -47,6 +47,10 @@ const std::vector<std::string>& SorvaneUnits()
         "XExtCtrls",
         "XExtCtrls.GroupPanels",
         "XForms.MessageBox",
+        // The update check: the network layer's parameter service, server
+        // list and proxy settings.
+        "XNetClasses",
+        "XNet.Proxy",
     };
     return Units;
 }

@@ -6,6 +6,8 @@
 #include "core/XSpark.Lg.h"
 #include "graphics/XSpark.Skin.h"
 #include "rtl/Format.h"
+#include "sorvane/XDR.Engine.h"
+#include "sorvane/XDR.Skin.h"
 #include <cmath>
 
 namespace {
@@ -195,6 +197,15 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FComposablePanel->SetParent(this);
     FComposer = New<TXComposer>(this);
     FLoading = false;
+    ComposeDisk();
+}
+
+void TXDRDiskFrm::ComposeDisk()
+{
+    FComposer->BeginCompose(FComposablePanel, { 12, 6 }, 0);
+    if (TXDREngine* E = Engine(); E && E->ViewGear)
+        if (const TXComposeMethod Disk = SkinComposeMethod(E->ViewGear->Skin, DiskComposeMethod))
+            Disk->Compose(FComposer);
 }
 
 void TXDRDiskFrm::SetParent(TWinControl* AParent)

@@ -42,6 +42,9 @@ inline constexpr Cardinal wSelectSize = 2181042970u;
 inline constexpr Cardinal wPredefinedSize = 2181067923u;
 inline constexpr Cardinal wCustomSize = 2181083390u;
 
+// The compose method the disk page runs from the skin.
+inline constexpr const Char* DiskComposeMethod = u"Disk";
+
 class TXDRDiskFrm : public TXCustomDRFrame {
     X_CLASS(TXDRDiskFrm, TXCustomDRFrame)
 public:
@@ -86,6 +89,9 @@ public:
     TXHelpDialog* HelpDlg() const { return FHelpDlg; }
 
 private:
+    // The skin's "Disk" method, when it has one, composes into the panel.
+    void ComposeDisk();
+
     TXGroupBox* FSelectDriveGroupBox = nullptr;
     TXLabel* FLabel1 = nullptr;
     TXImage* FWarning1Image = nullptr;

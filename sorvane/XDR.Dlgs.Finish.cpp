@@ -1,12 +1,16 @@
 #include "sorvane/XDR.Dlgs.Finish.h"
 #include "core/XCore.System.h"
+#include "forms/XForms.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XSpark.Dlgs.h"
 #include "gdi/PngImage.h"
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
+#include "core/XCore.Strings.h"
 #include "sorvane/XDR.Engine.h"
+#include "sorvane/XDR.Gears.Work.h"
+#include "sorvane/XDR.View.h"
 
 X_REGISTER_CLASS(TXDRFinishFrm)
 
@@ -34,6 +38,11 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FFolderLink->SetEllipsisPosition(epPathEllipsis);
     FFolderLink->SetParent(FGroupBox2);
     FFolderLink->OnClick = [this](TObject* Sender) { OpenFolderBtnClick(Sender); };
+    FCountLabel = New<TXLabel>(this);
+    FCountLabel->SetName(u"CountLabel");
+    FCountLabel->SetCaption(String());
+    FCountLabel->SetBounds(60, 56, 415, 17);
+    FCountLabel->SetParent(FGroupBox2);
     FOpenFolderBtn = New<TXButton>(this);
     FOpenFolderBtn->SetName(u"OpenFolderBtn");
     FOpenFolderBtn->SetCaption(u"Open Folder");
@@ -100,20 +109,25 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
         // ran to its end shows it.
         TXDREngine* E = Engine();
         FComposablePanel->SetVisible(!E || !E->DataGear || E->DataGear->RestoreResult.Code == 0);
+        auto* Worker = E ? DynamicCast<TXDRWorkerGear>(E->WorkerGear.get()) : nullptr;
+        const TXDRRestoreCounts Counts =
+            Worker && Worker->Data() ? Worker->Data()->RestoreCounts : TXDRRestoreCounts {};
+        FCountLabel->SetCaption(
+            xStr::FormatSafe(LgWord(wFilesWrittenFailed), { IntToStr(Counts.Written), IntToStr(Counts.Failed) }));
     }
 }
 
 void TXDRFinishFrm::OpenFolderBtnClick(TObject* Sender)
 {
     // The folder goes to the desktop's opener as one argument; a failure
-    // tells nothing.
+    // says so.
     const String Folder = FFolderLink->Caption();
-    if (!Folder.empty() && QVSystem())
-        QVSystem()->ShellOpen(Folder);
+    if (!Folder.empty())
+        OpenURL(Folder, {}, true);
 }
 
 void TXDRFinishFrm::XContainedImage1Click(TObject* Sender)
 {
-    if (Engine() && !Engine()->FinishLink.empty() && QVSystem())
-        QVSystem()->ShellOpen(Engine()->FinishLink);
+    if (Engine() && !Engine()->FinishLink.empty())
+        OpenURL(Engine()->FinishLink, {}, true);
 }

@@ -26,6 +26,8 @@ public:
     TXGroupBox* GroupBox2() const { return FGroupBox2; }
     TXImage* FinishImage() const { return FFinishImage; }
     TXLinkLabel* FolderLink() const { return FFolderLink; }
+    // How many files the restore wrote and how many it could not.
+    TXLabel* CountLabel() const { return FCountLabel; }
     TXButton* OpenFolderBtn() const { return FOpenFolderBtn; }
     TXPanel* ComposablePanel() const { return FComposablePanel; }
     TXContainedImage* XContainedImage1() const { return FXContainedImage1; }
@@ -34,6 +36,7 @@ private:
     TXGroupBox* FGroupBox2 = nullptr;
     TXImage* FFinishImage = nullptr;
     TXLinkLabel* FFolderLink = nullptr;
+    TXLabel* FCountLabel = nullptr;
     TXButton* FOpenFolderBtn = nullptr;
     TXPanel* FComposablePanel = nullptr;
     TXContainedImage* FXContainedImage1 = nullptr;

@@ -16,6 +16,7 @@
 #include "sorvane/XDR.View.VCL.h"
 #include "sorvane/XDR.View.h"
 #include "sorvane/XDR.Work.P.h"
+#include "vcl/ControlsDetail.h"
 #include "vcl/Themes.h"
 #include <ctime>
 
@@ -153,6 +154,15 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FFilesPanel = NewPanel(this, FFoundGroupBox, u"FilesPanel", alNone);
     FFilesPanel->SetBounds(12, 50, 584, 272);
     FFilesPanel->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    // Kept 12 pixels (scaled) inside the box's right and bottom edges
+    // whatever sizes the box went through: maximised, the anchors alone
+    // left the panel wider than the box and the preview cut.
+    FFoundGroupBox->OnResize = [this](TObject*) {
+        const Integer Margin = MulDiv(12, Screen->PixelsPerInch(), 96);
+        FFilesPanel->SetBounds(FFilesPanel->Left(), FFilesPanel->Top(),
+            std::max(FFoundGroupBox->ClientWidth() - FFilesPanel->Left() - Margin, 0),
+            std::max(FFoundGroupBox->ClientHeight() - FFilesPanel->Top() - Margin, 0));
+    };
     FFilesPanel->OnResize = [this](TObject* Sender) { FilesPanelResize(Sender); };
     FImagePanel = NewPanel(this, FFilesPanel, u"ImagePanel", alRight);
     FImagePanel->SetWidth(396);
@@ -165,6 +175,13 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FPanel1->SetHeight(27);
     FLabel2 = NewLabel(this, FPanel1, u"Label2", u"LIMITED SIZE QUICK PREVIEW");
     FLabel2->SetBounds(8, 6, 380, 17);
+    // The captions take their panel's width, whatever the panel's.
+    FImageTopPanel->OnResize = [this](TObject*) {
+        FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height());
+    };
+    FPanel1->OnResize = [this](TObject*) {
+        FLabel2->SetBounds(8, 6, std::max(FPanel1->Width() - 16, 0), FLabel2->Height());
+    };
     FPreviewImage = New<TXImage>(this);
     FPreviewImage->SetName(u"PreviewImage");
     FPreviewImage->SetAlign(alClient);
@@ -343,6 +360,7 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FLargeImages->SetCacheLimit(0);
     FillImageList(FLargeImages, Gear ? Gear->LargeExtImages() : nullptr, Thumb, Thumb, ListColor);
     FLargeImages->SetCacheLimit(ThumbnailCacheLimit);
+    FitCreatedColumn();
     // A cell holds the thumbnail and two lines of its name.
     const Integer Line = FRecoveredList->Canvas()->TextHeight(u"Wg");
     FRecoveredList->Perform(LVM_SETICONSPACING, 0,
@@ -413,7 +431,11 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     // The item is laid out once, whole, in its group.
     struct TUpdate {
         TListItems* Items;
-        explicit TUpdate(TListItems* I) : Items(I) { Items->BeginUpdate(); }
+        explicit TUpdate(TListItems* I)
+            : Items(I)
+        {
+            Items->BeginUpdate();
+        }
         ~TUpdate() { Items->EndUpdate(); }
     } Update(FRecoveredList->Items());
     TListItem* Item = Update.Items->Add();
@@ -469,6 +491,8 @@ void TXDRImagesFrm::ShowThnClick(TObject* Sender)
     if (auto* Button = dynamic_cast<TXRadioButton*>(Sender); Button && !Button->Checked())
         return;
     const bool Icons = FShowThnBtn->Checked();
+    if (!Icons)
+        FitCreatedColumn();
     FRecoveredList->Items()->BeginUpdate();
     FRecoveredList->SetViewStyle(Icons ? vsIcon : vsReport);
     for (Integer I = 0; I < FRecoveredList->Items()->Count(); ++I) {
@@ -478,6 +502,20 @@ void TXDRImagesFrm::ShowThnClick(TObject* Sender)
             Item->SetImageIndex(Icons ? Found->second.first : Found->second.second);
     }
     FRecoveredList->Items()->EndUpdate();
+}
+
+void TXDRImagesFrm::FitCreatedColumn()
+{
+    // The date and time as the locale writes them, whole, in the list's
+    // font as it is when the details show.
+    if (FRecoveredList->Columns()->Count() < 5)
+        return;
+    TListColumn* Created = FRecoveredList->Columns()->Items(4);
+    const Integer Needed =
+        MeasureText(FRecoveredList->Font(), DateTimeText(EncodeDateTime(2028, 12, 28, 23, 58, 58, 0))).cx +
+        MulDiv(16, Screen->PixelsPerInch(), 96);
+    if (Created->Width() < Needed)
+        Created->SetWidth(Needed);
 }
 
 void TXDRImagesFrm::SortComboBoxChange(TObject* Sender)
@@ -553,8 +591,12 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     const Integer Wide = MulDiv(832, Ppi, 96);
     const Integer Width = FFoundGroupBox->Width() < Wide ? FFoundGroupBox->Width() - MulDiv(208, Ppi, 96)
                                                           : MulDiv(624, Ppi, 96);
-    if (FImagePanel->Width() != Width)
-        FImagePanel->SetWidth(std::max(Width, 0));
+    if (FImagePanel->Width() != Width) {
+        // Placed whole at the right edge: widened while its parent aligns,
+        // it would keep its left edge and reach past the parent's.
+        const Integer W = std::max(Width, 0);
+        FImagePanel->SetBounds(FFilesPanel->ClientWidth() - W, 0, W, FFilesPanel->ClientHeight());
+    }
     FPreviewImage->Invalidate();
     FInLayout = false;
 }

@@ -85,6 +85,8 @@ public:
     void RecoveredListColumnClick(TObject* Sender, TListColumn* Column);
     void RecoveredListSelectItem(TObject* Sender, TListItem* Item, bool Selected);
     void FilesPanelResize(TObject* Sender);
+    // Widens the "Created" column to a whole date and time.
+    void FitCreatedColumn();
 
     // The file an item shows.
     static TXDRFileItem* FileOf(TListItem* Item);

@@ -5,10 +5,12 @@
 #include "core/XSpark.Lg.h"
 #include "graphics/XMedia.Images.h"
 #include "graphics/XSpark.Skin.h"
+#include "graphics/XSpark.VCL.Skins.h"
 #include "sorvane/XDR.Engine.h"
 #include "sorvane/XDR.Skin.h"
 
 X_REGISTER_CLASS(TXKXRFrm)
+X_REGISTER_CLASS(TXKXRDialog)
 
 namespace {
 
@@ -111,6 +113,15 @@ void TXKXRFrm::InitForm()
     if (Screen && Screen->PixelsPerInch() != 96)
         ScaleBy(Screen->PixelsPerInch(), 96);
     SetFont(SharedFonts(0));
+}
+
+void TXKXRFrm::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    const TXQVSkinEngine* Skins = QVSkinEngine();
+    const XSpark::VCL::Skins::TXSkin* Current = Skins ? Skins->CurrentSkin() : nullptr;
+    if (!Current || Current->SkinName() != u"Windows")
+        Params.WindowClass.style |= CS_DROPSHADOW;
 }
 
 void TXKXRFrm::LanguageChanged()
@@ -248,4 +259,30 @@ void TXKXRFrm::ProgressChanged(IXNotification* Notification)
 {
     if (auto* Progress = DynamicCast<TXProgressChangedAspect>(Notification ? Notification->GetAspect() : nullptr))
         FTopPanel->SetProgress(Progress->Position);
+}
+
+// ---- TXKXRDialog ----
+
+void TXKXRDialog::Create(TComponent* AOwner, TXDREngine* AEngine)
+{
+    FEngine = AEngine;
+    inherited::Create(AOwner);
+    // The window lives as long as the dialog: made now, never freed on hiding.
+    SetAutoFree(false);
+}
+
+void TXKXRDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetOptions(New<XSpark::Dlgs::TXDialogData>(nullptr));
+    SetData(New<XSpark::Dlgs::TXDialogData>(nullptr));
+}
+
+void TXKXRDialog::CreateForm()
+{
+    if (FormObject())
+        return;
+    if (!AdoptForm(New<TXKXRFrm>(Application)))
+        return;
+    Form()->SetEngine(FEngine);
 }

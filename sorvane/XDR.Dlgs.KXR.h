@@ -37,6 +37,9 @@ public:
     void Create(TComponent* AOwner) override;
     void InitForm() override;
     void LanguageChanged() override;
+    // A drop shadow under any skin but "Windows" (the window manager's to
+    // draw on X11).
+    void CreateParams(TCreateParams& Params) override;
 
     TXDREngine* Engine() const { return FEngine; }
     // Also composes the command bar's share bar: the skin's "Main"
@@ -101,4 +104,25 @@ private:
     TXButton* AddButton(const String& Caption, Integer Left, bool Right);
     // Broadcasts Aspect on the window's own observers.
     void Tell(TXCustomAspect* Aspect);
+};
+
+// The dialog object of the window: it makes the window at once (the first
+// form of the program, so its main form), keeps it until it goes, and gives
+// it the engine. Its options and data are plain ones of its own.
+class TXKXRDialog : public XSpark::Dlgs::TXDialog<XSpark::Dlgs::TXDialogData, XSpark::Dlgs::TXDialogData, TXKXRFrm> {
+    using TBase = XSpark::Dlgs::TXDialog<XSpark::Dlgs::TXDialogData, XSpark::Dlgs::TXDialogData, TXKXRFrm>;
+    X_CLASS(TXKXRDialog, TBase)
+public:
+    using TBase::Create;
+    virtual void Create(TComponent* AOwner, TXDREngine* AEngine);
+
+    TXDREngine* Engine() const { return FEngine; }
+
+    // Options and data; the window is made with the dialog, not per show.
+    void InitDialog() override;
+    // The window, owned by the application, on the engine.
+    void CreateForm() override;
+
+private:
+    TXDREngine* FEngine = nullptr; // borrowed
 };

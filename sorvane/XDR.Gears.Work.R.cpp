@@ -30,6 +30,7 @@ void TXDRRestoreFilesThread::Execute()
         return;
     OperationName = u"Restore";
     W->SetName(OperationName);
+    Data->RestoreCounts = {};
     ClearXError();
     // A failure that carries no code of its own (out of memory, say)
     // must not end the work as a success.
@@ -43,7 +44,7 @@ void TXDRRestoreFilesThread::Execute()
             SetXError(xecWriteFailed, 0, TargetFolder, false);
             return;
         }
-        RestoreFiles(TargetFolder, Data->FoundFiles, Data->Source->Stream(), W.Get());
+        RestoreFiles(TargetFolder, Data->FoundFiles, Data->Source->Stream(), W.Get(), &Data->RestoreCounts);
     });
     DetachSource();
     FinishFromRecord();

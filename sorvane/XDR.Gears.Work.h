@@ -20,6 +20,7 @@
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Engine.h"
 #include "sorvane/XDR.Gears.Work.F.h"
+#include "sorvane/XDR.Work.R.h"
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ public:
     // restore that opens the device again reads the same card.
     String ScannedDevice;
     Int64 ScannedSize = -1;
+    // What the last restore wrote and failed to write; the worker sets it
+    // before it tells its end.
+    TXDRRestoreCounts RestoreCounts;
     Cardinal ScannedSerial = 0;
 
 private:

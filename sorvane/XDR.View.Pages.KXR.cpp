@@ -142,11 +142,16 @@ void TXKXRViewGear::AssembleUserInterface()
 
     IPtr<IInterface> EngineHost(static_cast<IXEngine*>(Engine));
     FPageGear.reset(New<TXKXRWizardPageGear>(EngineHost, u"Pages"));
-    FWindow = New<TXKXRFrm>(static_cast<TComponent*>(nullptr));
+    // The main dialog makes the program's window on the engine; the window
+    // is held here as long as both live.
+    FDialog = New<TXKXRDialog>(Application, Engine);
+    FDialog->GetObservable()->SubscribeKeeper(TXDestroyingAspect::StaticClass(), FDialogKeeper, TXKeeperCallback(),
+        TXNotificationHandler::Of<&TXKXRViewGear::DialogGone>(this));
+    MainDialog = IPtr<IInterface>(static_cast<IXLazy*>(FDialog));
+    FWindow = FDialog->Form();
     FWindow->GetObservable()->SubscribeKeeper(
         TXDestroyingAspect::StaticClass(), FWindowKeeper, [this](TObject*) { FWindow = nullptr; },
         TXNotificationHandler::Of<&TXKXRViewGear::Pass>(this));
-    FWindow->SetEngine(Engine);
     FWindow->LoadBandImages();
     FWindow->SubscribeWizardAspects(FPageGear.get());
     FPageGear->SetHost(IPtr<IXWizardHost<TWinControl>>(FWindow));
@@ -260,4 +265,17 @@ void TXKXRViewGear::FreeInterface()
         FWindow = nullptr;
         Window->Free();
     }
+    // After the window: its free notification leaves the dialog without one.
+    FDialogKeeper = nullptr;
+    MainDialog = nullptr;
+    if (TXKXRDialog* Dialog = FDialog) {
+        FDialog = nullptr;
+        Dialog->Free();
+    }
+}
+
+void TXKXRViewGear::DialogGone(IXNotification*)
+{
+    FDialog = nullptr;
+    MainDialog = nullptr;
 }

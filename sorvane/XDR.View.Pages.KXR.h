@@ -17,6 +17,7 @@
 #include <vector>
 
 class TXKXRFrm;
+class TXKXRDialog;
 class TXCustomFrame;
 
 class TXKXRWelcomeWizardPageState : public TXDRWelcomeWizardPageState {
@@ -104,6 +105,8 @@ public:
 
     TXKXRWizardPageGear* PageGear() const { return FPageGear.get(); }
     TXKXRFrm* Window() const { return FWindow; }
+    // The dialog object of the window (MainDialog answers it too).
+    TXKXRDialog* Dialog() const { return FDialog; }
     // The frame of a page, or null.
     TXCustomFrame* FrameOf(TXKXRPageID Page) const;
 
@@ -114,6 +117,9 @@ private:
     TOwnedPtr<TXKXRWizardPageGear> FPageGear;
     TXKXRFrm* FWindow = nullptr;
     IPtr<IXObserverKeeper> FWindowKeeper;
+    TXKXRDialog* FDialog = nullptr; // owned by the application, freed here
+    IPtr<IXObserverKeeper> FDialogKeeper;
+    void DialogGone(IXNotification*);
     std::vector<TXCustomFrame*> FFrames; // owned
     std::vector<std::pair<TXKXRPageID, TXCustomFrame*>> FPageFrames;
     bool FInterfaceBuilt = false;

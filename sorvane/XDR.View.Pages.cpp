@@ -326,6 +326,9 @@ void TXDRImagesWizardPageState::Enter(TXKXRPageID)
 {
     const Integer Code = Data() ? Data()->ScanResult.Code : 0;
     SetHeader(Word(Code != 0 ? wPageScanStopped : wPageScanDone), 0);
+    // As large as while the scan ran, also when a restore that failed
+    // comes back here from the smaller restoring window.
+    MaximizeWindow();
     HideMode();
     HidePrevious();
     SetNext(Word(wPageRecoverButton), true);

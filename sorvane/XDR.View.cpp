@@ -102,7 +102,7 @@ void TXDROpenImageFileCommand::Execute()
         Dialog->SetFilter(Filter());
         Done = RunFileChooser(Dialog.get(), FileName);
         // A device, folder or pipe is no image: the user hears why.
-        struct stat St {};
+        struct stat St { };
         if (Done && (::stat(StringToUTF8(FileName).c_str(), &St) != 0 || !S_ISREG(St.st_mode))) {
             Done = false;
             Warn(xStr::FormatSafe(LgWord(wNotAnImageFile), { FileName }));

@@ -27,6 +27,7 @@ inline constexpr Cardinal wTargetReadOnly = 0x8600F103u;
 inline constexpr Cardinal wTargetNotPermitted = 0x8600F104u;
 inline constexpr Cardinal wTargetWriteFailed = 0x8600F105u;
 inline constexpr Cardinal wNotAnImageFile = 0x8600F106u;
+inline constexpr Cardinal wFilesWrittenFailed = 0x8600F107u;
 
 class TXDRImageFileCommand : public TXCommand {
     X_CLASS(TXDRImageFileCommand, TXCommand)

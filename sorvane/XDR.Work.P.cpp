@@ -1,5 +1,6 @@
 #include "sorvane/XDR.Work.P.h"
 #include "gdi/Bitmap.h"
+#include "gdi/JpegImage.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Streams.h"
 #include "core/XCore.Errors.h"
@@ -298,12 +299,33 @@ bool TXDRScanFormat::ThumbnailBytes(Int64 FileSize, Int64& From, Int64& To)
     return true;
 }
 
+namespace {
+
+// A thumbnail waits in its found file until the list takes it, by the
+// thousand while a scan outruns the window: it is held as a JPEG (a tenth
+// of its pixels' bytes), not as pixels.
+bool PackThumbnail(bool Made, TXImageObject* Image)
+{
+    if (!Made || Image->IsEmpty() || Image->DataClass() != u"TBitmap")
+        return Made;
+    TOwnedPtr<TGraphic> Pixels(Image->ToGraphic());
+    if (auto* Bitmap = dynamic_cast<TBitmap*>(Pixels.get())) {
+        TOwnedPtr<TJPEGImage> Packed(New<TJPEGImage>());
+        Packed->SetCompressionQuality(90);
+        Packed->Assign(Bitmap);
+        Image->LoadFromObject(Packed.get());
+    }
+    return Made;
+}
+
+} // namespace
+
 bool TXDRScanFormat::MakeThumbnailFrom(TStream* Bytes, TXSize& PictureSize, TXImageObject* Image)
 {
     PictureSize.Clear();
     Image->Clear();
     try {
-        return MakePreview(ThumbnailSize, PictureSize, Bytes, Image);
+        return PackThumbnail(MakePreview(ThumbnailSize, PictureSize, Bytes, Image), Image);
     } catch (const std::exception&) {
         CheckXError();
         Image->Clear();
@@ -314,7 +336,13 @@ bool TXDRScanFormat::MakeThumbnailFrom(TStream* Bytes, TXSize& PictureSize, TXIm
 
 bool TXDRScanFormat::MakeThumbnail(TXSize& PictureSize, TXImageObject* Image, TXBlocks* Blocks, TStream* VolumeStream)
 {
-    return MakePicture(ThumbnailSize, PictureSize, Image, Blocks, VolumeStream);
+    try {
+        return PackThumbnail(MakePicture(ThumbnailSize, PictureSize, Image, Blocks, VolumeStream), Image);
+    } catch (const std::exception&) {
+        CheckXError();
+        Image->Clear();
+        return false;
+    }
 }
 
 bool TXDRScanFormat::MakeLargePreview(TXSize& PictureSize, TXImageObject* Image, TXBlocks* Blocks,

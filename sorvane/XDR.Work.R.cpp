@@ -163,8 +163,12 @@ String RestoreNameOf(const TXDRFileItem* Item, Integer Index)
     return Name;
 }
 
-void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker)
+void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker,
+    TXDRRestoreCounts* Counts)
 {
+    TXDRRestoreCounts Local;
+    TXDRRestoreCounts& Tally = Counts ? *Counts : Local;
+    Tally = {};
     if (!Files || !Stream)
         return;
     // "Folder" and "Folder/" are the same folder: the names go inside it.
@@ -202,6 +206,7 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
                 Ok = CopyBlocks(Item->Blocks(), Stream, File.get(), Buffer);
             if (Ok)
                 Ok = NewFiles.Place(File.get(), RestoreNameOf(Item, I), Path);
+            ++(Ok ? Tally.Written : Tally.Failed);
             if (!Ok) {
                 const int Error = errno;
                 if (FirstFailure.Code == 0)

@@ -19,7 +19,13 @@ class TStream;
 // application closes. Unreadable sectors are written as zeros; the first
 // file that could not be created or written leaves 45 in the calling
 // thread's record when the restore ends. A device that goes away raises.
-void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker);
+// How many chosen files a restore wrote and how many it could not.
+struct TXDRRestoreCounts {
+    Integer Written = 0;
+    Integer Failed = 0;
+};
+void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker,
+    TXDRRestoreCounts* Counts = nullptr);
 
 // The file name an item is restored under: its name with "/" and NUL
 // replaced by "_"; an empty name, "." and ".." become the item's number

@@ -194,6 +194,12 @@ TEST(DesignPictureItems, Cases)
         EXPECT_EQ(At(B.get(), 100, 25), 0xFFFF00);
         EXPECT_EQ(At(B.get(), 100, 6), 0xFF0000); // the ellipse's outline
         EXPECT_EQ(At(B.get(), 86, 6), Grey); // outside the ellipse
+        // The rounded rectangle's corner (size 6: a quarter of its 25 x 35
+        // body) is an arc of radius 3 from (46, 6): near its corner the
+        // outline is there, and the corner's own pixel is not.
+        EXPECT_EQ(At(B.get(), 47, 8), 0xFF0000);
+        EXPECT_EQ(At(B.get(), 48, 7), 0xFF0000);
+        EXPECT_EQ(At(B.get(), 46, 6), Grey);
     }
 }
 

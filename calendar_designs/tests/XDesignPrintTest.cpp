@@ -159,11 +159,16 @@ TEST_F(DesignPrinting, EveryPrintTemplateMatchesItsRender)
         EXPECT_NE(Info.find("Title:           Calendar " + std::string(T.Name)), std::string::npos) << Info;
         std::smatch Size;
         ASSERT_TRUE(std::regex_search(Info, Size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")));
-        EXPECT_NEAR(std::stod(Size[1]), 595, 1);
-        EXPECT_NEAR(std::stod(Size[2]), 842, 1);
+        // The sheet lies as the page does: a landscape page keeps its
+        // last columns.
+        const bool Landscape = Page->Width() > Page->Height();
+        EXPECT_NEAR(std::stod(Size[1]), Landscape ? 842 : 595, 1);
+        EXPECT_NEAR(std::stod(Size[2]), Landscape ? 595 : 842, 1);
         auto Ours = MakeOwned<TBitmap>();
         ASSERT_TRUE(Page->RenderToBitmap(Ours.get(), 75, 75));
         auto Theirs = Rendered(75);
+        EXPECT_NEAR(Theirs->Width(), Ours->Width(), 1);
+        EXPECT_NEAR(Theirs->Height(), Ours->Height(), 1);
         const double Share = PrintedPixelsDiffering(Ours.get(), Theirs.get());
         SaveDesignPicture(Ours.get(), std::string("print-") + T.Name + "-ours.png");
         SaveDesignPicture(Theirs.get(), std::string("print-") + T.Name + "-pdf.png");
@@ -195,8 +200,13 @@ TEST_F(DesignPrinting, APagePreviewPrintsItsPage)
     EXPECT_NE(Info.find("Title:           From the preview"), std::string::npos) << Info;
     EXPECT_EQ(Progress->Max(), Cardinal(Items + 4));
     EXPECT_EQ(Progress->Position(), Progress->Max());
+    // The print render alone takes a progress of its own: the items and
+    // three steps, run to the end.
+    TOwnedPtr<TXProgress> Render(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
     auto Ours = MakeOwned<TBitmap>();
-    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75));
+    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75, Render.get()));
+    EXPECT_EQ(Render->Max(), Cardinal(Page->AllItems()->Count() + 3));
+    EXPECT_EQ(Render->Position(), Render->Max());
     EXPECT_LE(PrintedPixelsDiffering(Ours.get(), Rendered(75).get()), 0.02);
 
     // A page too large for a print bitmap fails the print, as the page's
@@ -260,6 +270,94 @@ TEST_F(DesignPrinting, QuickPrintsPlainBackgroundsAndOffsets)
     EXPECT_THROW(PrintDesignPage(Page.get(), u"Huge", 20000, nullptr, false), EPrinter);
     EXPECT_FALSE(Printer()->Printing());
     (void)Picture;
+}
+
+
+TEST_F(DesignPrinting, ALandscapePageLiesAcrossTheSheetAndAPageLargerThanTheSheetIsFitted)
+{
+    // Boxes in the far corners of an A4 landscape page: what a cut page
+    // loses first.
+    auto Page = NewPage(29700, 21000);
+    Page->SetUnits(muHiMetric);
+    for (const TPoint& Corner : { Point(0, 0), Point(27700, 19000) })
+        AddItem<TXDBorderItem>(Page.get(), [&](TXDBorderItem* I) {
+            I->SetIntProp(dipLeft, Corner.X);
+            I->SetIntProp(dipTop, Corner.Y);
+            I->SetIntProp(dipWidth, 2000);
+            I->SetIntProp(dipHeight, 2000);
+            I->SetColorProp(100, 0x208020);
+        });
+    const struct {
+        const char* Name;
+        TPrinterMedia Media;
+        double Width, Height; // the PDF's page in points
+    } Cases[] = {
+        { "A4", TPrinterMedia(), 842, 595 },
+        { "Letter with margins", TPrinterMedia { 612, 792, 18, 18, 18, 36 }, 792, 612 },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Printer()->SetMedia(Case.Media);
+        Printer()->SetOrientation(poPortrait);
+        PrintDesignPage(Page.get(), u"Landscape", 75, nullptr, false);
+        // The printer lies as it did for whatever prints next.
+        EXPECT_EQ(Printer()->Orientation(), poPortrait);
+        const std::string Info = Testing::RunTool({ "pdfinfo", Pdf() }).Output;
+        std::smatch Size;
+        ASSERT_TRUE(std::regex_search(Info, Size, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")));
+        EXPECT_NEAR(std::stod(Size[1]), Case.Width, 1);
+        EXPECT_NEAR(std::stod(Size[2]), Case.Height, 1);
+        auto Sheet = Rendered(72);
+        SaveDesignPicture(Sheet.get(), std::string("print-landscape-") + Case.Name + ".png");
+        // Both boxes are on the sheet, whole: their far corners too.
+        Integer Green[2] = { 0, 0 };
+        for (Integer Y = 0; Y < Sheet->Height(); ++Y)
+            for (Integer X = 0; X < Sheet->Width(); ++X)
+                if (At(Sheet.get(), X, Y) == 0x208020)
+                    ++Green[X > Sheet->Width() / 2];
+        const double Box = 20 / 25.4 * 72; // 20 mm at 72 dpi
+        for (Integer Side : { 0, 1 }) {
+            EXPECT_GT(Green[Side], Box * Box * 0.6) << Side;
+            EXPECT_LT(Green[Side], Box * Box * 1.2) << Side;
+        }
+    }
+}
+
+
+TEST_F(DesignPrinting, APrintLeavesThePagesPreviewAsItWasAndPrintsItsColour)
+{
+    using CalendarTesting::D;
+    TClockAt Clock(D(2024, 3, 20));
+    TDesignCalendar Cal;
+    Printer()->SetResolution(75);
+    // The first is stored with a page colour and no background item.
+    for (const char* Name : { "1 month - landscape", "Image top - 1 month portrait - white" }) {
+        SCOPED_TRACE(Name);
+        TOwnedPtr<TXPageObject> Page = LoadTemplate(Name);
+        ShowMarch2024(Page.get(), Cal);
+        const Integer Items = Page->AllItems()->Count();
+        const bool HadBackground = Page->FindBgItem() != nullptr;
+        // The preview's render, as the print dialog shows the page.
+        auto Before = MakeOwned<TBitmap>();
+        ASSERT_TRUE(Page->RenderPage(Before.get(), true));
+        PrintDesignPage(Page.get(), u"Once", 75, nullptr, false);
+        EXPECT_EQ(Page->AllItems()->Count(), Items);
+        EXPECT_EQ(Page->FindBgItem() != nullptr, HadBackground);
+        auto After = MakeOwned<TBitmap>();
+        ASSERT_TRUE(Page->RenderPage(After.get(), true));
+        ASSERT_EQ(After->Width(), Before->Width());
+        Integer Differing = 0;
+        for (Integer Y = 0; Y < Before->Height(); Y += 16)
+            for (Integer X = 0; X < Before->Width(); X += 16)
+                Differing += At(After.get(), X, Y) != At(Before.get(), X, Y);
+        EXPECT_EQ(Differing, 0);
+        // The sheet's corner has the page's colour, as the preview's.
+        auto Sheet = Rendered(75);
+        SaveDesignPicture(Sheet.get(), std::string("print-colour-") + Name + ".png");
+        const TColor Corner = At(Before.get(), 2, 2), Printed = At(Sheet.get(), 2, 2);
+        for (Integer Shift : { 0, 8, 16 })
+            EXPECT_NEAR(Integer((Corner >> Shift) & 0xFF), Integer((Printed >> Shift) & 0xFF), 8) << Shift;
+    }
 }
 
 }

@@ -56,15 +56,22 @@ TEST(DesignText, MeasuresFitsAndStretches)
     T->SetStrProp(100, u"AbCd");
     EXPECT_EQ(Broken.cy, T->MeasureText().cy);
 
-    // Not auto-sized, a box twice the size draws the text twice as large.
-    // (Text replays scale with the box's height; a box of another shape
-    // keeps the font's proportions.)
+    // Not auto-sized, the text is stretched to its box: a box twice as
+    // wide draws it twice as wide and as high as before; twice as large
+    // on both sides, twice as large.
     T->SetStrProp(100, u"Calendar");
     T->SetAutoSize(false);
+    T->SetIntProp(dipWidth, S.cx);
+    T->SetIntProp(dipHeight, S.cy);
     TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
     Page->RenderPage(B.get(), true);
     const TRect Small = InkBox(B.get());
     T->SetIntProp(dipWidth, S.cx * 2);
+    Page->RenderPage(B.get(), true);
+    SaveDesignPicture(B.get(), "text-twice-as-wide.png");
+    const TRect Wide = InkBox(B.get());
+    EXPECT_NEAR(double(Wide.Width()), 2.0 * Small.Width(), 6.0);
+    EXPECT_NEAR(double(Wide.Height()), double(Small.Height()), 2.0);
     T->SetIntProp(dipHeight, S.cy * 2);
     Page->RenderPage(B.get(), true);
     SaveDesignPicture(B.get(), "text-twice.png");

@@ -1,6 +1,7 @@
 #include "CalendarTestSupport.h"
 #include "calendar_designs/XVData.Filers.h"
 #include "calendar_designs/XVData.h"
+#include "rtl/Format.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <csignal>
@@ -261,4 +262,27 @@ TEST(XVDataFiles, StateFlagsFollowTheObjectsLife)
     }
     EXPECT_FALSE(std::filesystem::exists(Folder / "untouched.xholiday"));
     EXPECT_TRUE(std::filesystem::exists(Folder / "s.xholiday"));
+}
+
+// The trees show a day as the locale's short date format writes it, as
+// the date pickers beside them do.
+TEST(XVDataFiles, DisplayTextsWriteTheDayInTheLocalesShortFormat)
+{
+    const String Saved = FormatSettings.ShortDateFormat;
+    const std::pair<const char16_t*, const char16_t*> Formats[] = {
+        { u"M/d/yyyy", u"6/21/2024" },
+        { u"yyyy-MM-dd", u"2024-06-21" },
+    };
+    for (const auto& [Format, Day] : Formats) {
+        FormatSettings.ShortDateFormat = Format;
+        TOwnedPtr<TXVHolidayObject> H(New<TXVHolidayObject>());
+        H->DTStart()->SetDDate(D(2024, 6, 21, 9, 30));
+        H->SetSummary(u"Midsummer");
+        EXPECT_EQ(H->GetDisplayText(), String(Day) + u" - Midsummer");
+        TOwnedPtr<TXVJournalObject> J(New<TXVJournalObject>());
+        J->DTStart()->SetDDate(D(2024, 6, 21));
+        J->SetDescriptionTitle(u"Walk");
+        EXPECT_EQ(J->GetDisplayText(), String(Day) + u" - Walk");
+    }
+    FormatSettings.ShortDateFormat = Saved;
 }

@@ -1,4 +1,6 @@
 #include "core/XCore.Engine.Observers.h"
+#include <algorithm>
+#include <limits>
 
 X_REGISTER_CLASS(TXDeletedObserverAspect)
 X_REGISTER_CLASS(TXObserverDataList)
@@ -44,6 +46,16 @@ void ForgetKeeper(IXObserverKeeper* Keeper)
     if (auto* K = DynamicCast<TXObserverKeeper>(InterfaceToObject(Keeper)))
         K->Forget();
 }
+
+// The list's monitor as a lock a condition variable can give up.
+struct TMonitorLockable {
+    const TObject* Obj;
+    void lock() { Obj->MonitorEnter(); }
+    void unlock() { Obj->MonitorExit(); }
+};
+
+// Handlers of any list this thread is running now.
+thread_local int HandlerDepth = 0;
 
 void CheckSubscription(TClass AspectClass, const TXNotificationHandler& Handler)
 {
@@ -92,7 +104,7 @@ void TXObserverDataList::AddObserver(const String& Topic, TClass Class, const TX
 {
     TMonitorLock Lock(this);
     if (IndexOf(Class, Handler) < 0)
-        Add(TXObserverData { Class, 0, Handler, nullptr, Topic });
+        Add(TXObserverData { Class, 0, Handler, nullptr, Topic, ++FNextSerial });
 }
 
 IXObserverKeeper* TXObserverDataList::AddKeeperObserver(const String& Topic, TClass Class, IXObserverKeeper* NewKeeper,
@@ -102,39 +114,55 @@ IXObserverKeeper* TXObserverDataList::AddKeeperObserver(const String& Topic, TCl
     Integer I = IndexOf(Class, Handler);
     if (I >= 0)
         return Items(I).Keeper;
-    Add(TXObserverData { Class, 0, Handler, NewKeeper, Topic });
+    Add(TXObserverData { Class, 0, Handler, NewKeeper, Topic, ++FNextSerial });
     return NewKeeper;
 }
 
-void TXObserverDataList::RemoveAt(Integer Index)
+std::uint64_t TXObserverDataList::RemoveAt(Integer Index)
 {
-    if (IXObserverKeeper* K = std::exchange(GetPItem(Index)->Keeper, nullptr))
+    TXObserverData* E = GetPItem(Index);
+    const std::uint64_t Serial = E->Serial;
+    if (IXObserverKeeper* K = std::exchange(E->Keeper, nullptr))
         ForgetKeeper(K);
     if (FBusyCount > 0)
         MarkDeleted(Index);
     else
         Delete(Index);
+    return Serial;
+}
+
+void TXObserverDataList::WaitForCallsOf(const std::vector<std::uint64_t>& Removed)
+{
+    // Inside a handler there is no waiting: the call may be this thread's
+    // own further up, or another thread's handler may be removing ours.
+    if (Removed.empty() || HandlerDepth > 0)
+        return;
+    auto Ended = [&] {
+        for (const TCall& C : FCalls)
+            if (std::find(Removed.begin(), Removed.end(), C.Serial) != Removed.end())
+                return false;
+        return true;
+    };
+    TMonitorLockable Monitor { this };
+    FCallEnded.wait(Monitor, Ended);
 }
 
 template<class F>
 void TXObserverDataList::RemoveWhere(F Matches)
 {
     TMonitorLock Lock(this);
+    std::vector<std::uint64_t> Removed;
     for (Integer I = Count() - 1; I >= 0; --I)
         if (Matches(Items(I)))
-            RemoveAt(I);
+            Removed.push_back(RemoveAt(I));
+    WaitForCallsOf(Removed);
 }
 
 void TXObserverDataList::RemoveObserver(TClass Class, const TXNotificationHandler& Handler)
 {
-    TMonitorLock Lock(this);
-    if (FBusyCount > 0) {
-        RemoveWhere([&](const TXObserverData& E) { return E.AspectClass == Class && E.Handler == Handler; });
-        return;
-    }
-    Integer I = IndexOf(Class, Handler);
-    if (I >= 0)
-        RemoveAt(I);
+    RemoveWhere([&](const TXObserverData& E) {
+        return E.AspectClass == Class && E.Handler == Handler;
+    });
 }
 
 void TXObserverDataList::RemoveMethod(const TXNotificationHandler& Handler)
@@ -183,23 +211,27 @@ void TXObserverDataList::Broadcast(IXNotification* Notification)
 {
     if (!Notification)
         return;
-    bool FreeNow = false;
     {
         TMonitorLock Lock(this);
         ++FBusyCount;
-        // Also when a handler raises: the list is left usable and compacted,
-        // or freed when its owner let go of it meanwhile (after the lock).
-        struct TLeave {
-            TXObserverDataList* List;
-            bool& FreeNow;
-            ~TLeave()
-            {
-                if (List->FPending && List->FBusyCount == 1)
-                    List->Compact();
-                if (--List->FBusyCount == 0)
-                    FreeNow = List->FFreeWhenIdle;
-            }
-        } Leave { this, FreeNow };
+    }
+    bool FreeNow = false;
+    // Also when a handler raises: the list is left usable and compacted,
+    // or freed when its owner let go of it meanwhile (after the lock).
+    struct TLeave {
+        TXObserverDataList* List;
+        bool& FreeNow;
+        ~TLeave()
+        {
+            TMonitorLock Lock(List);
+            if (List->FPending && List->FBusyCount == 1)
+                List->Compact();
+            if (--List->FBusyCount == 0)
+                FreeNow = List->FFreeWhenIdle;
+        }
+    };
+    {
+        TLeave Leave { this, FreeNow };
         Deliver(Notification);
     }
     if (FreeNow)
@@ -212,30 +244,83 @@ void TXObserverDataList::Deliver(IXNotification* Notification)
     TClass C = Aspect ? Aspect->ClassType() : TObject::StaticClass();
     bool HaveTopic = false;
     String Topic;
-    // Entries added by handlers wait for the next broadcast; nothing more
-    // goes out once the owner let go of the list.
-    const Integer N = Count();
-    for (Integer I = 0; I < N && I < Count() && !FFreeWhenIdle; ++I) {
-        const TXObserverData& E = Items(I);
-        bool Call = false;
-        if (Aspect && C == E.AspectClass)
-            Call = true;
-        else if (C->InheritsFrom(E.AspectClass)) {
-            if (E.Topic.empty())
-                Call = true;
+    // Entries added by handlers wait for the next broadcast. While any
+    // broadcast runs nothing is deleted, only marked, so indices hold.
+    Integer N;
+    {
+        TMonitorLock Lock(this);
+        N = Count();
+    }
+    for (Integer I = 0; I < N; ++I) {
+        TClass Subscribed;
+        String SubscribedTopic;
+        {
+            TMonitorLock Lock(this);
+            // Nothing more goes out once the owner let go of the list.
+            if (FFreeWhenIdle || I >= Count())
+                return;
+            const TXObserverData& E = Items(I);
+            Subscribed = E.AspectClass;
+            SubscribedTopic = E.Topic;
+        }
+        bool Match = false;
+        if (Aspect && C == Subscribed)
+            Match = true;
+        else if (C->InheritsFrom(Subscribed)) {
+            if (SubscribedTopic.empty())
+                Match = true;
             else {
                 if (!HaveTopic) {
                     Topic = Notification->GetTopic();
                     HaveTopic = true;
                 }
-                Call = E.Topic == Topic;
+                Match = SubscribedTopic == Topic;
             }
         }
-        if (Call) {
-            TXNotificationHandler Handler = E.Handler; // a handler may grow the list
-            Handler(Notification);
+        if (!Match)
+            continue;
+        std::uint64_t Serial;
+        TXNotificationHandler Handler;
+        {
+            TMonitorLock Lock(this);
+            // Checked again: the entry may have gone while the topic was read.
+            if (FFreeWhenIdle)
+                return;
+            const TXObserverData& E = Items(I);
+            if (E.AspectClass != Subscribed)
+                continue;
+            Serial = E.Serial;
+            Handler = E.Handler; // a handler may grow the list
+            FCalls.push_back(TCall { std::this_thread::get_id(), Serial });
         }
+        Call(Serial, Handler, Notification);
     }
+}
+
+void TXObserverDataList::Call(std::uint64_t Serial, const TXNotificationHandler& Handler, IXNotification* Notification)
+{
+    // The call's record goes also when the handler raises.
+    struct TEnd {
+        TXObserverDataList* List;
+        std::uint64_t Serial;
+        ~TEnd()
+        {
+            --HandlerDepth;
+            TMonitorLock Lock(List);
+            const std::thread::id Self = std::this_thread::get_id();
+            auto& Calls = List->FCalls;
+            for (auto It = Calls.end(); It != Calls.begin();) {
+                --It;
+                if (It->Thread == Self && It->Serial == Serial) {
+                    Calls.erase(It);
+                    break;
+                }
+            }
+            List->FCallEnded.notify_all();
+        }
+    } End { this, Serial };
+    ++HandlerDepth;
+    Handler(Notification);
 }
 
 void TXObserverDataList::FreeWhenIdle()
@@ -252,14 +337,18 @@ void TXObserverDataList::FreeWhenIdle()
 
 void TXObserverDataList::DetachKeepers()
 {
-    TMonitorLock Lock(this);
     // A callback may end other subscriptions; walk down from the live end.
-    for (Integer I = Count() - 1; I >= 0; --I) {
-        if (I >= Count()) {
-            I = Count();
-            continue;
+    // Callbacks run without the monitor.
+    for (Integer I = std::numeric_limits<Integer>::max();; --I) {
+        IXObserverKeeper* K = nullptr;
+        {
+            TMonitorLock Lock(this);
+            I = std::min(I, Count() - 1);
+            if (I < 0)
+                return;
+            K = std::exchange(GetPItem(I)->Keeper, nullptr);
         }
-        if (IXObserverKeeper* K = std::exchange(GetPItem(I)->Keeper, nullptr))
+        if (K)
             K->Detach();
     }
 }

@@ -4,16 +4,25 @@
 // A subscription for a class receives notifications of that class and of
 // its descendants; TObject receives everything. A topic narrows only what
 // descendants deliver: a notification of exactly the subscribed class
-// arrives whatever its topic. Broadcasting holds the list's monitor for the
-// whole call; handlers may subscribe, unsubscribe and broadcast again on
-// the same list from the same thread (removals are deferred, additions wait
-// for the next broadcast). A handler may free the observable itself: the
-// broadcast then delivers nothing more and the list goes when it ends.
+// arrives whatever its topic. A broadcast holds the list's monitor only
+// between calls, never across a handler, so nested broadcasts of lists
+// used by several threads take no two monitors at once. Handlers may
+// subscribe, unsubscribe and broadcast again on the same list (removals are
+// deferred, additions wait for the next broadcast); a removed subscription
+// is not called after its removal returns: removing one whose handler runs
+// on another thread waits for that call to end, unless the removal is made
+// inside a handler itself (two handlers removing each other would wait for
+// ever). A handler may free the observable itself: the broadcast then
+// delivers nothing more and the list goes when it ends.
 //
 // With a host engine, SendNotification and PostNotification go through the
 // engine's queue; without one they broadcast at once.
 #pragma once
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 #include "core/XCore.Classes.h"
 #include "core/XCore.Collections.Lite.h"
 #include "core/XCore.Engine.Aspects.h"
@@ -25,6 +34,8 @@ struct TXObserverData {
     TXNotificationHandler Handler;
     IXObserverKeeper* Keeper = nullptr; // not counted
     String Topic;
+    // Names the entry to the broadcasts calling it; not part of equality.
+    std::uint64_t Serial = 0;
 };
 
 // Written into the class of an entry removed during a broadcast; nothing
@@ -36,7 +47,8 @@ class TXDeletedObserverAspect : public TObject {
 using TXObserverDataLiteList = TXLiteList<TXObserverData>;
 
 // The subscriptions of one observable, in the order they were made. Every
-// operation holds the list's monitor.
+// operation holds the list's monitor, and none holds it while calling out.
+// Removals are never made under the monitor (their wait gives it up).
 class TXObserverDataList : public TXObserverDataLiteList {
     X_CLASS(TXObserverDataList, TXObserverDataLiteList)
 public:
@@ -71,15 +83,29 @@ public:
     bool Pending() const { return FPending; }
 
 private:
+    // A handler being called by a broadcast.
+    struct TCall {
+        std::thread::id Thread;
+        std::uint64_t Serial;
+    };
+
     Integer FBusyCount = 0;
     bool FPending = false;
     bool FFreeWhenIdle = false;
+    std::uint64_t FNextSerial = 0;
+    std::vector<TCall> FCalls;
+    std::condition_variable_any FCallEnded;
 
     void Deliver(IXNotification* Notification);
+    void Call(std::uint64_t Serial, const TXNotificationHandler& Handler, IXNotification* Notification);
 
     template<class F>
     void RemoveWhere(F Matches);
-    void RemoveAt(Integer Index);
+    // Under the monitor; answers the removed entry's serial.
+    std::uint64_t RemoveAt(Integer Index);
+    // Under the monitor, once: until no other thread runs a handler of the
+    // removed entries (outside handlers only).
+    void WaitForCallsOf(const std::vector<std::uint64_t>& Removed);
 };
 
 // The token of a keeper subscription.

@@ -1,4 +1,5 @@
 #include "core/XCore.Engine.h"
+#include "win/Painting.h"
 #include <vector>
 
 X_REGISTER_CLASS(TXMessageQueue)
@@ -331,6 +332,12 @@ void TXCustomEngine::WndProc(TMessage& Message)
     Message.Result = 0;
     if (!FQueue || (FPartWaiting && Message.WParam == 0))
         return;
+    // A burst that follows the last closely lets the windows paint first.
+    if (Message.WParam == 0 && PaintPending()) {
+        FPartWaiting = PostMessageBehindInput(GetHandle(), XM_ENGINEQUEUE, 1, 0);
+        if (FPartWaiting)
+            return;
+    }
     FPartWaiting = false;
     // Posts from now on wake the loop again.
     FQueue->ClearSignal();

@@ -8,9 +8,10 @@
 
 namespace {
 
-// Word 1 is the table's language id, in decimal.
+// Word 1 is the table's language id, in decimal; word 2 its ISO name.
 constexpr TXEnglishWord Words[] = {
     { 1, "9" },
+    { 2, "en" },
     // Card image copy: its log lines and the read-error dialog.
     { 2181097166u, "Copying the card to %s" },
     { 2181039062u, "Skipped clusters" },
@@ -20,6 +21,9 @@ constexpr TXEnglishWord Words[] = {
     { 2181078020u, "Last cluster copied" },
     { 2248172134u, "The copy was cancelled." },
     { 2164265694u, "Error" },
+    // Opening a link or a mail address failed.
+    { 0x86005749u, "%s could not be opened: no program to open it with was found, or it failed." },
+    { 0x86005151u, "No e-mail program could be started for %s." },
     { 2248207101u, "The card is no longer there." },
     // Command buttons.
     { 0x81004792u, "OK" },
@@ -127,10 +131,15 @@ constexpr TXEnglishWord Words[] = {
     { 0x81008CFEu, "About" },
     { 0x8600F101u, "The card %s cannot be read by this user. Ask for read access (members of the group %s have it)." },
     { 0x8600F102u, "The recovered files could not be written to the chosen folder. Is the disk full?" },
-    { 0x8600F103u, "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another folder." },
-    { 0x8600F104u, "The recovered files could not be written: this user may not write to the chosen folder. Please choose another folder." },
+    { 0x8600F103u,
+        "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another "
+        "folder." },
+    { 0x8600F104u,
+        "The recovered files could not be written: this user may not write to the chosen folder. Please choose another "
+        "folder." },
     { 0x8600F105u, "The recovered files could not be written to the chosen folder (%s)." },
     { 0x8600F106u, "%s is not a card image file: it is a device, a folder or a pipe. Please choose an image file." },
+    { 0x8600F107u, "Files written: %s. Files that could not be written: %s." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },
@@ -278,6 +287,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x8100FF54u, "Picture Editions" },
     { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
     { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
+    { 0x87004C62u, "There are no picture editions to subscribe to yet. Please try again later." },
     // The wallpaper calendar's settings pages and small dialogs.
     { 0x81005255u, "Calendar Colors" },
     { 0x8900DCD8u, "Calendar colors" },
@@ -368,6 +378,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x87007C02u, "Open My Lumeno" },
     { 0x87007C03u, "Not Now" },
     { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
+    { 0x87007C05u, "New pictures" },
     // The calendar windows: tree, journal, quick note, printing.
     { 0x81009789u, "Change Icon" },
     { 0x8600B4B6u, "Do you want to delete the selected item?" },
@@ -418,11 +429,6 @@ constexpr TXEnglishWord Words[] = {
     { 0x81007F85u, "Print" },
     { 0x81009244u, "Transparency:" },
     { 0x8100A1A3u, "Font..." },
-    // The desktop controls' commands.
-    { 0x87007C01u, "This picture cannot be shown on this monitor. Your own pictures open in My Lumeno." },
-    { 0x87007C02u, "Open My Lumeno" },
-    { 0x87007C03u, "Not Now" },
-    { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
 };
 
 }

@@ -8,6 +8,7 @@
 #include "forms/XForms.MessageBox.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Verify.h"
+#include "win/Painting.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXCustomWinDialog)
@@ -437,6 +438,10 @@ void TXCustomDialog::DoShow()
 {
     SizeForm();
     PlaceForm();
+    // Children made while the form was hidden paint as it shows, not only
+    // once something passes over them.
+    if (TXWinForm* F = Form(); F && F->HandleAllocated())
+        RedrawWindow(F->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     if (OnShow)
         OnShow(Form());
 }

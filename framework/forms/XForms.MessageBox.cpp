@@ -232,8 +232,9 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
         Y += (Icon32 - TH) / 2;
     Label->SetBounds(X, Y, TW, TH);
     Label->SetParent(Form);
+    // Under the text, ending at the box's margin as the text does.
     if (Parts.Check)
-        Parts.Check->SetLeft(X);
+        Parts.Check->SetBounds(X, Parts.Check->Top(), std::max<Integer>(1, ClientWidth - M - X), Parts.Check->Height());
     return Parts;
 }
 

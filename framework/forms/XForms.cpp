@@ -4,9 +4,13 @@
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "forms/XCaptionFr.h"
+#include "forms/XCommandFr.h"
 #include "forms/XDlg.h"
+#include "forms/XForms.MessageBox.h"
 #include "graphics/XExtCtrls.h"
 #include "graphics/XSpark.VCL.h"
+#include "rtl/Format.h"
+#include "rtl/Threads.h"
 #include "rtl/TypInfo.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
@@ -76,6 +80,7 @@ X_MESSAGES(TXForm)
     X_MESSAGE(WM_ACTIVATE, WMActivate);
     X_MESSAGE(WM_WINDOWPOSCHANGED, WMWindowPosChanged);
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
+    X_MESSAGE(CM_CONTROLCHANGE, CMControlChange);
 }
 
 X_MESSAGES(TXPopForm)
@@ -540,6 +545,13 @@ TXForm::~TXForm()
     DestroyComponents();
 }
 
+void TXWinForm::Loaded()
+{
+    inherited::Loaded();
+    // A form read from a resource keeps the framework's font, not the stored one.
+    SetFont(SharedFonts(0));
+}
+
 void TXForm::Loaded()
 {
     inherited::Loaded();
@@ -814,6 +826,19 @@ void TXForm::CMTextChanged(TMessage& Message)
         NotifyControls(XM_FORMCAPTIONCHANGED);
 }
 
+void TXForm::CMControlChange(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    auto* Control = reinterpret_cast<TControl*>(Message.WParam);
+    // A control placed after the skin was applied takes it now.
+    if (!Message.LParam || !Control || IsDestroying(this) || IsDestroying(Control))
+        return;
+    if (auto* Frame = DynamicCast<TCustomFrame>(Control))
+        BroadcastSkinChanged(Frame);
+    else
+        Control->Perform(XM_SKINCHANGED);
+}
+
 // ---- TXPopForm ----
 
 void TXPopForm::Create(TComponent* AOwner)
@@ -991,23 +1016,44 @@ String QuoteCommandArgument(const String& Text)
 
 namespace {
 
-// The link goes whole, never as a program of its own.
-bool OpenLink(const String& Link, const String& Program)
+constexpr Cardinal wOpenURLFailed = 0x86005749;
+constexpr Cardinal wOpenMailFailed = 0x86005151;
+constexpr Cardinal wOpenFailedCaption = 0x810012DE;
+
+void ReportOpenFailure(Cardinal TextId, const String& Link)
 {
-    if (Program.empty())
-        return OpenDocument(Link) > 32;
-    return ShellExecute(nullptr, u"open", Program, QuoteCommandArgument(Link), u"", SW_SHOWNORMAL) > 32;
+    MessageBoxProc(Format(LgWord(TextId), { Link }), LgWord(wOpenFailedCaption), TXMessageIcon(IDI_EXCLAMATION), 1,
+        TXCmdOK::StaticClass());
+}
+
+// The link goes whole, never as a program of its own. With ReportFailure
+// a failure says so: at once when nothing could start, or later, on the
+// main thread, when the desktop's opener ends with one.
+bool OpenLink(const String& Link, const String& Program, bool ReportFailure, Cardinal TextId)
+{
+    bool Ok;
+    if (Program.empty()) {
+        std::function<void()> Failed;
+        if (ReportFailure)
+            Failed = [Link, TextId] { TThread::Queue(nullptr, [Link, TextId] { ReportOpenFailure(TextId, Link); }); };
+        Ok = OpenDocument(Link, {}, std::move(Failed)) > 32;
+    } else {
+        Ok = ShellExecute(nullptr, u"open", Program, QuoteCommandArgument(Link), u"", SW_SHOWNORMAL) > 32;
+    }
+    if (!Ok && ReportFailure)
+        ReportOpenFailure(TextId, Link);
+    return Ok;
 }
 
 }
 
 bool OpenURL(const String& URL, const String& Program, bool ReportFailure)
 {
-    return OpenLink(URL, Program);
+    return OpenLink(URL, Program, ReportFailure, wOpenURLFailed);
 }
 
 bool OpenMail(const String& Address, const String& Program, bool ReportFailure)
 {
     const bool HasScheme = Address.find(u"mailto:") != String::npos;
-    return OpenLink(HasScheme ? Address : u"mailto:" + Address, Program);
+    return OpenLink(HasScheme ? Address : u"mailto:" + Address, Program, ReportFailure, wOpenMailFailed);
 }

@@ -54,6 +54,8 @@ public:
     void BeforeDestruction() override;
     // A name the owner accepts.
     void SetName(const String& NewName) override;
+    // The shared message font again, whatever the resource stored.
+    void Loaded() override;
 
     bool ShowTaskBar() const { return FShowTaskBar; }
     void SetShowTaskBar(bool Value);
@@ -351,8 +353,9 @@ TRect VirtualDesktopRect();
 
 // Opens URL: with a Program, the program gets the URL as its one argument;
 // without one, xdg-open does (a URL naming a program never starts it).
-// True when something started. ReportFailure is kept for the message box
-// that tells of a failure.
+// True when something started. With ReportFailure a message box tells of
+// a failure: where nothing could start, or where the desktop's opener
+// (xdg-open) ends with a failure later (shown then on the main thread).
 bool OpenURL(const String& URL, const String& Program, bool ReportFailure);
 // The same for a mail address ("mailto:" put before it when missing).
 bool OpenMail(const String& Address, const String& Program, bool ReportFailure);

@@ -334,8 +334,10 @@ void TXITocPanelsBox::TakeStyleColors()
     if (!FGroups)
         return;
     TCustomStyleServices* Style = ControlSkin() ? ControlSkin()->StyleServices() : StyleServices();
-    FGroups->SetColors(picItem, Style->GetStyleColor(scPanel));
-    FGroups->SetColors(picSelectedItem, Style->GetStyleColor(scButtonHot));
+    // The groups' colours: the items keep their own, and so the tint of
+    // the selected one.
+    FGroups->SetColors(picGroup, Style->GetStyleColor(scPanel));
+    FGroups->SetColors(picSelectedGroup, Style->GetStyleColor(scButtonHot));
     FGroups->SetColors(picCaption, Style->GetStyleFontColor(sfButtonTextNormal));
     FGroups->SetColors(picSelectedCaption, Style->GetStyleFontColor(sfButtonTextHot));
 }

@@ -1,5 +1,7 @@
 #include "forms/XShellCtrls.h"
 #include "gdi/Canvas.h"
+#include "vcl/ControlsDetail.h"
+#include "win/Metrics.h"
 
 X_REGISTER_CLASS(TXDriveComboBox)
 
@@ -46,6 +48,11 @@ void TXDriveComboBox::ApplyDriveTypes()
             OnGetImageIndex(this, Integer(I), Image);
         ItemsEx()->AddItem(DriveCaption(FShownDrives[I]), Image, -1, -1, 0, nullptr);
     }
+    // The list as wide as its longest caption, the box as designed.
+    Integer Widest = 0;
+    for (const TDriveEntry& D : FShownDrives)
+        Widest = std::max(Widest, MeasureText(Font(), DriveCaption(D)).cx);
+    SetDroppedWidth(Widest + (Images() ? Images()->Width() + 4 : 0) + 12 + GetSystemMetrics(SM_CXVSCROLL));
     ItemsEx()->EndUpdate();
     SetItemIndex(-1);
 }

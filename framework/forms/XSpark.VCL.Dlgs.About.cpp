@@ -141,6 +141,16 @@ void TXAboutFrm::ReadOptions(TXAboutDialogOptions* Options)
         const String Version = Lg()->GetWord(AboutVersionWord) + u": " + (QVApp() ? QVApp()->GetVersionText() : String());
         IPtr<IXComposableControlFactory> VersionLine(New<TXComposableLabel>(Version, SharedFonts(1)));
         Composer->BeginCompose()->Add(Title.Get())->NewLine()->NewLineTiny()->Add(VersionLine.Get());
+        // The title's larger font may be taller than a line: the version
+        // moves below it, and the lines after it with it.
+        TComponentList* Composed = Composer->ComposedControls();
+        auto* Upper = Composed->Count() == 2 ? DynamicCast<TControl>(Composed->Items(0)) : nullptr;
+        auto* Lower = Composed->Count() == 2 ? DynamicCast<TControl>(Composed->Items(1)) : nullptr;
+        if (Upper && Lower && Upper->BoundsRect().Bottom > Lower->Top()) {
+            const Integer Overlap = Upper->BoundsRect().Bottom - Lower->Top();
+            Lower->SetTop(Lower->Top() + Overlap);
+            Composer->NewLineBy(Overlap);
+        }
         Composer->NewLineLarge()->NewLineLarge()->EndCompose();
     }
     // A composition taller than the designed group box (the composer made

@@ -60,6 +60,8 @@ void TXHelpFrm::Create(TComponent* AOwner)
     FSaveBtn = NewButton(this, { 8, 383, 83, 406 }, { akLeft, akBottom });
     FCloseBtn = NewButton(this, { 501, 383, 576, 406 }, { akRight, akBottom });
     FCloseBtn->OnClick = [this](TObject* Sender) { CloseBtnClick(Sender); };
+    FSaveDlg = New<TSaveDialog>(this);
+    FSaveDlg->SetOptions({ ofOverwritePrompt, ofHideReadOnly, ofEnableSizing });
     ScaleToScreen();
 }
 
@@ -69,7 +71,7 @@ void TXHelpFrm::LanguageChanged()
     FCloseBtn->SetCaption(Lg()->GetWord(HelpCloseWord));
     FSaveBtn->SetCaption(Lg()->GetWord(SaveAsWord) + u"...");
     FSaveBtn->Hide();
-    FSaveFilter = Lg()->GetWord(RichTextWord) + u" (*.rtf)|*.rtf";
+    FSaveDlg->SetFilter(Lg()->GetWord(RichTextWord) + u" (*.rtf)|*.rtf");
 }
 
 void TXHelpFrm::ReadOptions(TXHelpDialogOptions* Options)
@@ -93,11 +95,12 @@ void TXHelpFrm::HelpRichEditURLClick(TObject* Sender, const String& URLText, TMo
 {
     if (Button != mbLeft)
         return;
-    // Opened, never started: a link naming a program is only a name.
+    // Opened, never started: a link naming a program is only a name; a
+    // failure says so.
     if (URLText.find(u"mailto:") != String::npos)
-        QVSystem()->MailTo(URLText);
+        OpenMail(URLText, {}, true);
     else
-        OpenURL(URLText, {}, false);
+        OpenURL(URLText, {}, true);
 }
 
 void TXHelpFrm::CloseBtnClick(TObject* Sender)

@@ -15,6 +15,7 @@
 #include "forms/XSpark.VCL.Forms.h"
 #include "forms/XSpark.VCL.RichEdit.h"
 #include "graphics/XSpark.VCL.Buttons.h"
+#include "vcl/Dialogs.h"
 
 class TXHelpDialogOptions : public XSpark::Dlgs::TXDialogData {
     X_CLASS(TXHelpDialogOptions, XSpark::Dlgs::TXDialogData)
@@ -42,8 +43,9 @@ public:
     TXRichEdit* HelpRichEdit() const { return FHelpRichEdit; }
     TXButton* SaveBtn() const { return FSaveBtn; }
     TXButton* CloseBtn() const { return FCloseBtn; }
-    // What the save dialog offers: the rich-text files.
-    const String& SaveFilter() const { return FSaveFilter; }
+    // The form's save dialog: rich-text files, asking before it overwrites
+    // one. Its button stays hidden.
+    TSaveDialog* SaveDlg() const { return FSaveDlg; }
 
     // Left clicks only: "mailto:" links to the mail program, any other
     // link to its opener, as one argument.
@@ -54,7 +56,7 @@ private:
     TXRichEdit* FHelpRichEdit = nullptr;
     TXButton* FSaveBtn = nullptr;
     TXButton* FCloseBtn = nullptr;
-    String FSaveFilter;
+    TSaveDialog* FSaveDlg = nullptr;
 };
 
 class TXCustomHelpDialog

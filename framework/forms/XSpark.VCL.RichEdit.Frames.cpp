@@ -134,7 +134,7 @@ void TXEditorFre::XMCmdButtonResult(TMessage& Message)
 
 void TXEditorFre::XMSkinChanged(TMessage& Message)
 {
-    BroadcastSkinChanged(this);
+    ApplySkinComponents(this);
 }
 
 void TXEditorFre::EditorURLClick(TObject* Sender, const String& URL, TMouseButton Button)
@@ -538,7 +538,7 @@ void TXEditorFormatFre::FrameResize(TObject* Sender)
 
 void TXEditorFormatFre::XMSkinChanged(TMessage& Message)
 {
-    BroadcastSkinChanged(this);
+    ApplySkinComponents(this);
 }
 
 // ---- the commands

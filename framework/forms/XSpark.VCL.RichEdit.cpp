@@ -214,6 +214,40 @@ TFontPitch TXTextAttributes::Pitch() const
     }
 }
 
+TXConsistentAttributes TXTextAttributes::ConsistentAttributes() const
+{
+    TXConsistentAttributes Set;
+    if (FKind == 0 || !FOwner->HandleAllocated())
+        return Set;
+    static constexpr std::pair<TXConsistentAttribute, Cardinal> Bits[] = { { caBold, CFM_BOLD }, { caColor, CFM_COLOR },
+        { caFace, CFM_FACE }, { caItalic, CFM_ITALIC }, { caSize, CFM_SIZE }, { caStrikeOut, CFM_STRIKEOUT },
+        { caUnderline, CFM_UNDERLINE }, { caProtected, CFM_PROTECTED }, { caOffset, CFM_OFFSET },
+        { caHidden, CFM_HIDDEN }, { caCharset, CFM_CHARSET }, { caLink, CFM_LINK }, { caBackColor, CFM_BACKCOLOR },
+        { caDisabled, CFM_DISABLED }, { caWeight, CFM_WEIGHT }, { caSubscript, CFM_SUBSCRIPT },
+        { caRevAuthor, CFM_REVAUTHOR } };
+    const Cardinal Mask = Record().dwMask;
+    for (const auto& [Attribute, Bit] : Bits)
+        if ((Mask & Bit) == Bit)
+            Set.Include(Attribute);
+    return Set;
+}
+
+void TXTextAttributes::AssignTo(TPersistent* Dest)
+{
+    auto* F = DynamicCast<TFont>(Dest);
+    if (!F) {
+        inherited::AssignTo(Dest);
+        return;
+    }
+    // Read once: every field from the same record.
+    const CHARFORMAT2W Cf = Record();
+    F->SetColor((Cf.dwEffects & CFE_AUTOCOLOR) ? TColor(clWindowText) : TColor(Cf.crTextColor));
+    F->SetName(String(Cf.szFaceName, std::find(Cf.szFaceName, Cf.szFaceName + 32, Char(0))));
+    F->SetCharset(Cf.bCharSet);
+    F->SetStyle(StyleOf(Cf.dwEffects));
+    F->SetSize(Cf.yHeight / 20);
+}
+
 void TXTextAttributes::Assign(TPersistent* Source)
 {
     if (auto* Other = DynamicCast<TXTextAttributes>(Source)) {
@@ -270,15 +304,31 @@ void TXParaAttributes::Write(PARAFORMAT2& Pf) const
 TAlignment TXParaAttributes::Alignment() const
 {
     const Word A = Record().wAlignment;
-    return A == PFA_RIGHT ? taRightJustify : A == PFA_CENTER ? taCenter : taLeftJustify;
+    return A >= PFA_LEFT && A <= PFA_JUSTIFY ? TAlignment(A - PFA_LEFT) : taLeftJustify;
 }
 
 void TXParaAttributes::SetAlignment(TAlignment Value)
 {
     PARAFORMAT2 Pf;
     Pf.dwMask = PFM_ALIGNMENT;
-    Pf.wAlignment = Value == taRightJustify ? PFA_RIGHT : Value == taCenter ? PFA_CENTER : PFA_LEFT;
+    Pf.wAlignment = Value == taRightJustify ? PFA_RIGHT
+        : Value == taCenter                 ? PFA_CENTER
+        : Value == taJustify                ? PFA_JUSTIFY
+                                            : PFA_LEFT;
     Write(Pf);
+}
+
+TXConsistentAttributes TXParaAttributes::ConsistentAttributes() const
+{
+    TXConsistentAttributes Set;
+    if (!FOwner->HandleAllocated())
+        return Set;
+    const Cardinal Mask = Record().dwMask;
+    if (Mask & PFM_ALIGNMENT)
+        Set.Include(caAlignment);
+    if (Mask & PFM_NUMBERING)
+        Set.Include(caNumbering);
+    return Set;
 }
 
 Integer TXParaAttributes::FirstIndent() const
@@ -445,6 +495,55 @@ void TXRichEditStrings::Delete(Integer Index)
 void TXRichEditStrings::Clear()
 {
     FOwner->Clear();
+}
+
+void TXRichEditStrings::SetText(const String& Value)
+{
+    FOwner->HandleNeeded();
+    TLifeWatch Watch(FOwner->FLife);
+    const LRESULT Mask = FOwner->Perform(EM_GETEVENTMASK, 0, 0);
+    FOwner->Perform(EM_SETEVENTMASK, 0, Mask & ~LRESULT(ENM_CHANGE));
+    try {
+        FOwner->Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
+    } catch (...) {
+        if (!Watch.Freed() && FOwner->HandleAllocated())
+            FOwner->Perform(EM_SETEVENTMASK, 0, Mask);
+        throw;
+    }
+    if (!Watch.Freed() && FOwner->HandleAllocated())
+        FOwner->Perform(EM_SETEVENTMASK, 0, Mask);
+}
+
+void TXRichEditStrings::AddStrings(TStrings* Strings)
+{
+    TXCustomRichEdit* Owner = FOwner;
+    TLifeWatch Watch(Owner->FLife);
+    TNotifyEvent Kept = std::move(Owner->OnSelectionChange);
+    Owner->OnSelectionChange = nullptr;
+    try {
+        inherited::AddStrings(Strings);
+    } catch (...) {
+        if (!Watch.Freed())
+            Owner->OnSelectionChange = std::move(Kept);
+        throw;
+    }
+    if (!Watch.Freed())
+        Owner->OnSelectionChange = std::move(Kept);
+}
+
+void TXRichEditStrings::SetUpdateState(bool Updating)
+{
+    TLifeWatch Watch(FOwner->FLife);
+    if (FOwner->Showing() && FOwner->HandleAllocated()) {
+        FOwner->Perform(WM_SETREDRAW, Updating ? 0 : 1, 0);
+        if (Watch.Freed())
+            return;
+    }
+    if (Updating)
+        return;
+    FOwner->Refresh();
+    if (!Watch.Freed())
+        FOwner->Perform(CM_TEXTCHANGED);
 }
 
 WPARAM TXRichEditStrings::StreamFormat(bool Plain, Word Encoding) const
@@ -815,7 +914,8 @@ void TXCustomRichEdit::WndProc(TMessage& Message)
         }
         break;
     case CM_COLORCHANGED:
-    case CM_FONTCHANGED: {
+    case CM_FONTCHANGED:
+    case WM_SETFONT: {
         TLifeWatch Watch(FLife);
         inherited::WndProc(Message);
         if (Watch.Freed() || !HandleAllocated())
@@ -1093,6 +1193,18 @@ Integer TXCustomRichEdit::GetTextLength()
 {
     GETTEXTLENGTHEX G;
     return Integer(Perform(EM_GETTEXTLENGTHEX, WPARAM(&G), 0));
+}
+
+TXSelectionTypes TXCustomRichEdit::SelectionKind()
+{
+    TXSelectionTypes Kinds;
+    if (!HandleAllocated())
+        return Kinds;
+    const LRESULT Bits = Perform(EM_SELECTIONTYPE, 0, 0);
+    for (const TXSelectionType T : { stText, stObject, stMultiChar, stMultiObject })
+        if (Bits & (LRESULT(1) << T))
+            Kinds.Include(T);
+    return Kinds;
 }
 
 String TXCustomRichEdit::GetTextRange(Integer Start, Integer End)

@@ -85,6 +85,38 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 enum TXRichStreamMode { smSelection, smPlainRtf, smNoObjects, smUnicode };
 using TXRichStreamModes = TSet<TXRichStreamMode>;
 
+// What the selection holds, as the control tells it.
+enum TXSelectionType { stText, stObject, stMultiChar, stMultiObject };
+using TXSelectionTypes = TSet<TXSelectionType>;
+
+// The formatting a range has throughout: character fields, then the two
+// paragraph fields.
+enum TXConsistentAttribute {
+    caBold,
+    caColor,
+    caFace,
+    caItalic,
+    caSize,
+    caStrikeOut,
+    caUnderline,
+    caProtected,
+    caOffset,
+    caHidden,
+    caCharset,
+    caLink,
+    caBackColor,
+    caDisabled,
+    caWeight,
+    caSubscript,
+    caRevAuthor,
+    caAlignment,
+    caNumbering
+};
+using TXConsistentAttributes = TSet<TXConsistentAttribute>;
+
+// The paragraph alignment past the three of TAlignment.
+constexpr TAlignment taJustify = TAlignment(3);
+
 // Language options, in the order of the window's bits (1, 2, 4, 8).
 enum TXRichLangOption { rlAutoKeyboard, rlAutoFont, rlImeCancelComplete, rlImeAlwaysSendNotify };
 using TXRichLangOptions = TSet<TXRichLangOption>;
@@ -109,8 +141,12 @@ public:
     Integer Size() const;
     void SetSize(Integer Value);
     TFontPitch Pitch() const;
+    // Empty for the default text and without a window.
+    TXConsistentAttributes ConsistentAttributes() const;
 
     void Assign(TPersistent* Source) override;
+    // A font takes colour, name, charset, style and size.
+    void AssignTo(TPersistent* Dest) override;
     CHARFORMAT2W Record() const;
 
 private:
@@ -138,6 +174,8 @@ public:
     // Stops 0 to 31 read; 0 to 30 written; a negative index is ignored.
     Integer Tab(Integer Index) const;
     void SetTab(Integer Index, Integer Value);
+    // Of caAlignment and caNumbering.
+    TXConsistentAttributes ConsistentAttributes() const;
 
     void Assign(TPersistent* Source) override;
     PARAFORMAT2 Record() const;
@@ -164,6 +202,10 @@ public:
     void Insert(Integer Index, const String& S) override;
     void Delete(Integer Index) override;
     void Clear() override;
+    // The whole text at once, with no change event.
+    void SetText(const String& Value) override;
+    // Without selection events while the lines go in.
+    void AddStrings(TStrings* Strings) override;
 
     // Rich text unless PlainText, and text that is no RTF as plain text;
     // a failing read raises EOutOfResources "Failed to Load Stream".
@@ -179,6 +221,9 @@ public:
 protected:
     String Get(Integer Index) const override;
     void Put(Integer Index, const String& S) override;
+    // A shown control stops redrawing during an update; at its end it is
+    // refreshed and told of the new text.
+    void SetUpdateState(bool Updating) override;
 
 private:
     void Replace(Integer Start, Integer End, const String& S) const;
@@ -245,6 +290,8 @@ public:
 
     Integer GetTextLength();
     String GetTextRange(Integer Start, Integer End);
+    // Empty without a window.
+    TXSelectionTypes SelectionKind();
     void Clear() override;
     // Adds Style to the selection when its first character lacks it, else
     // removes it; every run keeps its other styles.

@@ -53,15 +53,24 @@ void TXWizTopPanel::SetBandPictures(TGraphic* Tile, TGraphic* RightEdge)
 {
     FTile = PictureOf(Tile);
     FRightEdge = PictureOf(RightEdge);
+    PlaceProgress();
     BuildBackground();
 }
 
 void TXWizTopPanel::Resize()
 {
     inherited::Resize();
-    if (FSubProgress)
-        FSubProgress->SetWidth(std::max(0, Width() - FSubProgress->Left() - ScaleToDPI(8)));
+    PlaceProgress();
     BuildBackground();
+}
+
+void TXWizTopPanel::PlaceProgress()
+{
+    // Up to a margin before the right-edge picture, never over it.
+    if (!FSubProgress)
+        return;
+    const Integer Edge = FRightEdge ? std::max(1, ScaleToDPI(FRightEdge->Width())) : 0;
+    FSubProgress->SetWidth(std::max(0, Width() - Edge - FSubProgress->Left() - ScaleToDPI(8)));
 }
 
 void TXWizTopPanel::BuildBackground()

@@ -47,4 +47,5 @@ private:
     TOwnedPtr<TPicture> FRightEdge;
 
     void BuildBackground();
+    void PlaceProgress();
 };

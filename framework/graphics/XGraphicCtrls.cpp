@@ -335,7 +335,9 @@ void TXColorPicker::ArrangeControls()
     if (!FModelButton)
         return; // still being made
     auto Px = [](Integer V) { return ScaleToDPI(V); };
-    FSwatch->SetBounds(0, Px(8), Px(31), Px(55));
+    // The swatch ends above the model button (at 56), which would cover
+    // its foot.
+    FSwatch->SetBounds(0, Px(8), Px(31), Px(55) - Px(8));
     const Integer EditLeft = Width() - Px(32) - 1;
     const Integer SliderWidth = std::max(0, EditLeft - Px(2) - Px(42));
     for (Integer I = 0; I < 6; ++I) {

@@ -1,4 +1,5 @@
 #include "core/XCore.Strings.Utils.h"
+#include "core/XPlatform.Utils.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.h"
 #include "graphics/XImagePanels.h"
@@ -269,7 +270,7 @@ Integer TXIThnPanel::GetHotHit(Integer X, Integer Y)
     TXIThnPanels* Gear = ThnPanels();
     TLifeWatch Watch(LifeMark());
     if (Button >= 0) {
-        SetCursor(crHandPoint);
+        SetCursor(crXHPoint);
         TXSkinImagesBox* Box = Gear ? Gear->ButtonImages() : nullptr;
         if (Gear && Gear->optShowButtonsHint() && Box && Button < Box->Images()->Count())
             if (const String Name = Box->Images()->Items(Button)->DisplayName(); Name != Hint()) {

@@ -221,6 +221,8 @@ TXIPanel* TXIPanelList::AddPanel(TObject* AData)
     Panel->SetGroup(this);
     Panel->SetData(AData);
     Panel->LoadData();
+    // Laid out for its data before it is placed.
+    Panel->Resize();
     Panel->UpdateColor();
     const Integer Index = Add(Panel);
     Layout(Index);

@@ -86,6 +86,8 @@ protected:
     void DblClick() override;
 
 private:
+    // The group runs Resize on a panel it adds.
+    friend class TXIPanelList;
     TXIPanelList* FGroup = nullptr;
     TObject* FData = nullptr;
     bool FSelected = false;

@@ -230,15 +230,15 @@ void ReskinAllForms()
     }
 }
 
-void BroadcastSkinChanged(TWinControl* Form)
+bool ApplySkinComponents(TControl* Owner)
 {
-    if (!Form)
-        return;
-    TLifeWatch FormWatch(Form->LifeMark());
+    if (!Owner)
+        return false;
+    TLifeWatch OwnerWatch(Owner->LifeMark());
     std::vector<TXSkinComponent*> Skinned;
     TLifeWatches Watches;
-    for (Integer I = 0; I < Form->ComponentCount(); ++I)
-        if (auto* C = DynamicCast<TXSkinComponent>(Form->Components(I))) {
+    for (Integer I = 0; I < Owner->ComponentCount(); ++I)
+        if (auto* C = DynamicCast<TXSkinComponent>(Owner->Components(I))) {
             Skinned.push_back(C);
             Watches.Add(C->LifeMark());
         }
@@ -246,10 +246,16 @@ void BroadcastSkinChanged(TWinControl* Form)
         if (Watches.Freed(I))
             continue;
         Skinned[I]->ApplySkin();
-        if (FormWatch.Freed())
-            return;
+        if (OwnerWatch.Freed())
+            return false;
     }
-    Form->NotifyControls(XM_SKINCHANGED);
+    return true;
+}
+
+void BroadcastSkinChanged(TWinControl* Form)
+{
+    if (Form && ApplySkinComponents(Form))
+        Form->NotifyControls(XM_SKINCHANGED);
 }
 
 TXSkinData* FindFormSkinData(TControl* Control, const String& Name, TClass Class)

@@ -131,6 +131,8 @@ HRGN CreateRoundedBoundsRegion(TControl* Control);
 
 // Every form of the screen hears XM_SKINCHANGED and BroadcastSkinChanged.
 void ReskinAllForms();
+// ApplySkin on every skin component Owner owns; false when that freed Owner.
+bool ApplySkinComponents(TControl* Owner);
 // ApplySkin on every skin component of the form (or of a panel that owns
 // some), then XM_SKINCHANGED to its controls.
 void BroadcastSkinChanged(TWinControl* Form);

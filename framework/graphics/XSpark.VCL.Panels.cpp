@@ -9,6 +9,11 @@ X_REGISTER_CLASS(TXCustomPanel)
 X_REGISTER_CLASS(TXPanel)
 X_REGISTER_CLASS(TXCustomGroupBox)
 X_REGISTER_CLASS(TXGroupBox)
+
+X_PUBLISHED(TXPanel)
+{
+    X_PROP(BorderStyle, BorderStyle, SetBorderStyle).Default(bsNone);
+}
 X_REGISTER_CLASS(TXScrollBox)
 X_REGISTER_CLASS(TXScrollBoxStyleHook)
 X_REGISTER_CLASS(TXScrollBar)
@@ -58,6 +63,17 @@ void TXCustomPanel::WndProc(TMessage& Message)
 void TXCustomPanel::ScaleToScreen()
 {
     ScaleBy(Screen->PixelsPerInch(), 96);
+}
+
+void TXCustomPanel::Paint()
+{
+    inherited::Paint();
+    if (BevelOuter() != bvSpace)
+        return;
+    TCustomStyleServices* Style = ControlSkin()->StyleServices();
+    const TColor Frame = Style && Style->Enabled() ? Style->GetSystemColor(clWindowFrame) : TColor(clWindowFrame);
+    TRect R = ClientRect();
+    Frame3D(Canvas(), R, Frame, Frame, BevelWidth());
 }
 
 // ---- group box ----

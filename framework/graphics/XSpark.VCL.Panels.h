@@ -19,6 +19,10 @@ class TXCustomPanel : public TXControlOf<TCustomPanel> {
 public:
     void WndProc(TMessage& Message) override;
     void ScaleToScreen() override;
+
+protected:
+    // The platform's painting; a spacing outer bevel is a frame line.
+    void Paint() override;
 };
 
 class TXPanel : public TXCustomPanel {

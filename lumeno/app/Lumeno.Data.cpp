@@ -1,4 +1,5 @@
 #include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "calendar_designs/XVActive.Calendar.h"
 #include "calendar_designs/XVData.h"
 #include "core/XCore.Streams.Containers.h"
@@ -61,6 +62,9 @@ void TData::Create(TComponent* AOwner)
     // The dark dialog skin of the skin modules becomes "Skin".
     if (XSkin::TXSkin* Dialogs = DialogSkin())
         XSkin::TXSkin::RegisterAs(Dialogs, u"Skin");
+    // The strip of a monitor's pictures is drawn in it.
+    if (TXFotoThnDialog* Strip = FWEngine->ThnDialog())
+        Strip->XStyle()->SetSkinStyle(u"Skin");
     CreateCalendarDialogs();
 }
 

@@ -43,19 +43,35 @@ void Bind(E& Event, TDuzO* Self, const Char* Name)
 
 }
 
+namespace {
+
+// The current language carries a licence text.
+bool HaveLicenseText()
+{
+    return Lg() && Lg()->Streams()->IndexOfName(u"license") >= 0 && Lg()->GetStream(u"license")->Size() > 0;
+}
+
+}
+
 void TXLumenoAboutComposer::Compose(IXComposer* Composer)
 {
     const String Version = QVApp() ? QVApp()->GetVersionText() : String();
     Composer->BeginCompose();
-    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle), SharedFonts(4)).Get())->NewLine()->NewLineTiny();
+    // The title's larger font needs more than a line: the next line starts
+    // below it.
+    Composer->Add(Factory<TXComposableLabel>(String(LumenoTitle), SharedFonts(4)).Get())->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wVersion) + u": " + Version, SharedFonts(1)).Get());
     Composer->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wMakerLine)).Get())->NewLine()->NewLineTiny();
     Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wMakerPage), String(MakerPageURL), 0).Get());
     Composer->NewLine()->NewLineTiny();
-    Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
-    Composer->NewLine()->NewLineSmall();
-    Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLineSmall();
+    // A language without the licence text offers no window to show it in.
+    if (HaveLicenseText()) {
+        Composer->Add(Factory<TXComposableLinkLabel>(LgWord(wLicense), String(), xaShowLicense).Get());
+        Composer->NewLine()->NewLineSmall();
+    }
+    // Below the divider's own line, not across it.
+    Composer->Add(Factory<TXComposableDividerLabel>(String(), 260).Get())->NewLine()->NewLineSmall();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCredits), SharedFonts(1)).Get())->NewLine()->NewLineTiny();
     Composer->Add(Factory<TXComposableLabel>(LgWord(wCreditsLine)).Get());
     Composer->NewLineLarge()->NewLineLarge()->EndCompose();
@@ -132,9 +148,12 @@ void TDuzO::ActionNotified(IXNotification* Notification)
         return;
     if (Action->ActionID == xaCheckUpdates)
         CheckForUpdates();
-    else if (Action->ActionID == xaShowLicense)
-        FLicenseDlg->Execute();
-    else if (Action->ActionID == xaShowAbout)
+    else if (Action->ActionID == xaShowLicense) {
+        if (HaveLicenseText()) {
+            FLicenseDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"license"));
+            FLicenseDlg->Execute();
+        }
+    } else if (Action->ActionID == xaShowAbout)
         FAboutDlg->Execute();
 }
 

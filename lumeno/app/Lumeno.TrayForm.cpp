@@ -15,6 +15,7 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XCommandFr.h"
 #include "forms/XForms.MessageBox.h"
+#include "forms/XForms.h"
 #include "graphics/XMedia.Images.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Desk.Wallpaper.h"
@@ -762,14 +763,12 @@ void TTrayForm::actRunEnableExecute(TObject* Sender)
 
 void TTrayForm::actPluginsPageExecute(TObject* Sender)
 {
-    if (QVSystem())
-        QVSystem()->ShellOpen(PluginsPageURL);
+    OpenURL(PluginsPageURL, {}, true);
 }
 
 void TTrayForm::actHelpExecute(TObject* Sender)
 {
-    if (QVSystem())
-        QVSystem()->ShellOpen(HelpPageURL);
+    OpenURL(HelpPageURL, {}, true);
 }
 
 void TTrayForm::actAboutExecute(TObject* Sender)

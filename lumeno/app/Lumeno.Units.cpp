@@ -12,7 +12,6 @@ const std::vector<std::string>& LumenoUnits()
         "XCore.Classes",
         "XCore.Errors",
         "XCore.App",
-        "XCore.Clock",
         "XCore.Version",
         "XCore.Locale",
         "XCode.Trek",
@@ -46,6 +45,14 @@ const std::vector<std::string>& LumenoUnits()
         "XExtCtrls",
         "XExtCtrls.GroupPanels",
         "XForms.MessageBox",
+        // The network layer: its engine's parameter service and server
+        // list, proxy settings, and the advertising the minute work fetches.
+        "XNetClasses",
+        "XNet.Proxy",
+        "XAdv.Formats",
+        "XAdv.Files",
+        "XAdv.Apps",
+        "XCore.Clock",
         "XDesign.PrintPage",
         // The skin modules, the editor's last (it needs the others).
         "xskEditorWindowsD",

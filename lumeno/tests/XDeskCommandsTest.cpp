@@ -14,6 +14,7 @@
 #include "calendar_designs/XVJournalD.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
+#include "core/XPlatform.Utils.h"
 #include "core/XSpark.Lg.h"
 #include "lumeno/XFoto.Desk.CmdFrames.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
@@ -23,8 +24,10 @@
 #include "online/XAdv.Content.h"
 #include "graphics/XSpark.VCL.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/ActnList.h"
 #include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "win/ShellExecute.h"
@@ -89,6 +92,14 @@ protected:
         Player.Start({ [this, Answer] { Engine->HolidayDialog()->CloseDialog(Answer); } });
     }
     static void Pump() { Application->ProcessMessages(); }
+    // Two monitors of a desktop's size instead of the small ones, the
+    // controls' places taken from a new wallpaper.
+    void LargeMonitors()
+    {
+        Screen.SetMonitors({ Monitor({ 0, 0, 1280, 900 }, true), Monitor({ 1280, 0, 2560, 1024 }, false) });
+        Engine->UpdateMonitors();
+        Engine->RenderWallpaper();
+    }
     // As a desktop control sends it (its name as the hit name) unless a
     // hit name is given; "image" comes from the pages with none.
     void Command(const String& Name, Integer Monitor = 0, const String& Args = {}, const String& HitName = {},
@@ -230,6 +241,30 @@ TEST_F(DeskCommands, EveryIntCommandRow)
     Engine->IntCommand(nullptr, 0, xhtCustom, {}, 105, {});
     EXPECT_EQ(Engine->NewPacks()->Count(), 0);
     EXPECT_EQ(Engine->RenderCount, Before);
+}
+
+// The window of new pictures: the new packs' pictures by the primary
+// monitor's control, captioned, emptied by its hide command.
+TEST_F(DeskCommands, TheWindowOfNewPicturesIsCaptionedAndEmptiedByItsHideCommand)
+{
+    ::LoadEnglishWords();
+    LargeMonitors();
+    const Integer Sea = Headers->IndexOfFile(u"<data>Pictures/Sea.wfp");
+    ASSERT_GE(Sea, 0);
+    Engine->NewPacks()->Add(Headers->Items(Sea)->FileName);
+    Engine->ShowNewFotos();
+    TXFotoThnDialog* Strip = Engine->ThnDialog();
+    ASSERT_TRUE(Strip->IsVisible());
+    EXPECT_EQ(Strip->Caption(), Application->Title() + u": New pictures");
+    ASSERT_EQ(Strip->Images()->Count(), 3);
+    EXPECT_EQ(Strip->Images()->Items(0)->GetName(), Dawn);
+    TXFotoDeskMonitor* M = Engine->Monitors()->Items(GetPrimaryMonitorIndex());
+    EXPECT_EQ(Strip->Form()->Top() + Strip->Form()->Height(), M->AnchorPoint.Y);
+    Engine->IntCommand(nullptr, 0, xhtCustom, {}, 105, {});
+    EXPECT_EQ(Strip->Images()->Count(), 0);
+    EXPECT_EQ(Engine->NewPacks()->Count(), 0);
+    Strip->CloseDialog(1);
+    Lg()->Words()->Clear();
 }
 
 // A command of another hit kind, and an unknown one, go to nobody but the
@@ -442,6 +477,29 @@ TEST_F(DeskCommands, TheStripHoldsWhatTheMonitorMayShow)
     EXPECT_EQ(Images->Count(), 2);
     EXPECT_TRUE(Engine->ThnDialog()->IsVisible());
     EXPECT_EQ(Engine->ThnDialog()->Caption(), Application->Title() + u" ");
+    // It stands by the monitor's control, above its anchor.
+    // On monitors of a desktop's size, with room above the controls.
+    Engine->ThnDialog()->CloseDialog(1);
+    LargeMonitors();
+    Command(u"photo", 1);
+    ASSERT_TRUE(Engine->ThnDialog()->IsVisible());
+    TXFotoDeskMonitor* M = Engine->Monitors()->Items(1);
+    TXWinForm* Strip = Engine->ThnDialog()->Form();
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_EQ(Strip->Top() + Strip->Height(), M->AnchorPoint.Y);
+    EXPECT_EQ(M->RowLeft ? Strip->Left() : Strip->Left() + Strip->Width(), M->AnchorPoint.X);
+    // A click on a thumbnail shows that picture on the strip's monitor.
+    TXFotoThnFre* Frame = Engine->ThnDialog()->Frame();
+    ASSERT_NE(Frame, nullptr);
+    ASSERT_EQ(Frame->Thumbnails().size(), 2u);
+    TXImage* Thumb = Frame->Thumbnails()[1];
+    ASSERT_TRUE(Thumb->OnClick);
+    Thumb->OnClick(Thumb);
+    // The command is posted: it runs on the clock's next turn.
+    Clock.Advance(100);
+    Pump();
+    EXPECT_EQ(FotoSettings(1)->ActiveImage(), Dusk);
+    EXPECT_TRUE(Unexpected.Boxes.empty());
 }
 
 // "delete" of a picture of a folder or list pack shows the message and
@@ -535,6 +593,30 @@ TEST_F(DeskCommands, CalendarDayArgumentsThatAreNoDay)
     EXPECT_EQ(Files(), Made) << "an untouched day leaves no file";
 }
 
+// The journal keeps the split of its window: the left panel's width and
+// the tree's height come back when it opens again.
+TEST_F(DeskCommands, TheJournalKeepsItsSplit)
+{
+    auto Frame = [&] { return DynamicCast<TXVSimpleJournalFre>(Engine->JournalDialog()->ContentFrame()); };
+    Command(u"calendar_day", 0, u"20240301");
+    ASSERT_TRUE(Engine->JournalDialog()->IsVisible());
+    ASSERT_NE(Frame(), nullptr);
+    const Integer Width = Frame()->LeftPanel()->Width() + 40, Height = Frame()->TreeFrame()->Height() - 30;
+    ASSERT_GT(Height, 0);
+    Frame()->LeftPanel()->SetWidth(Width);
+    Frame()->TreeFrame()->SetHeight(Height);
+    Engine->JournalDialog()->CloseDialog(1);
+    Pump();
+    EXPECT_EQ(Ini->Desktop()->JournalState()->MainSplitter(), Width);
+    EXPECT_EQ(Ini->Desktop()->JournalState()->TreeSplitter(), Height);
+    Command(u"calendar_day", 0, u"20240302");
+    ASSERT_TRUE(Engine->JournalDialog()->IsVisible());
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_EQ(Frame()->LeftPanel()->Width(), Width);
+    EXPECT_EQ(Frame()->TreeFrame()->Height(), Height);
+    Engine->JournalDialog()->CloseDialog(1);
+}
+
 // The holiday window renders only when it answers OK; the journal and the
 // quick note render as they hide when the calendar changed, and keep
 // their places.
@@ -623,6 +705,7 @@ TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
         ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
         SaveLumenoPicture(Bmp.get(), Name);
+        Testing::ExpectSoundLayout(Window, Name);
     };
     ::LoadEnglishWords();
     for (const Integer Resolution : { 96, 144 }) {

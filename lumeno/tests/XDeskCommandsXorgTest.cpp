@@ -14,10 +14,12 @@
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.Lg.English.h"
 #include "graphics/XExtCtrls.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "rtl/testing/XorgDummy.h"
 #include "vcl/tests/X11Session.h"
 #include "graphics/XSpark.VCL.Lists.h"
 #include "core/XSpark.Lg.h"
+#include "win/WindowTree.h"
 #include "win/tests/ModalScript.h"
 #include <cstdio>
 #include <filesystem>
@@ -245,4 +247,68 @@ TEST_F(DeskCommandsOnXorg, AYearlyHolidaySetWithOkShowsOnTheRoot)
         Found = Found || E->Event == Holiday;
     EXPECT_TRUE(Found) << Y << "-" << Mo << "-" << D;
     EXPECT_TRUE(Until([&] { return RootPicture().Pixels() != Root.Pixels(); }));
+}
+
+// The holidays window's buttons and the journal's month calendar are drawn
+// when their windows first show, not only once the pointer passes over
+// them.
+TEST_F(DeskCommandsOnXorg, CalendarWindowsShowTheirButtonsAtOnce)
+{
+    Engine->HolidayDialog()->DataGear()->SetpEngine(CalendarEngine.get());
+    // The dark pixels of Control's part of its window, once painted.
+    auto Ink = [&](TControl* Control, const std::string& Name) {
+        HWND Wnd =
+            Control->Parent() ? GetAncestor(DynamicCast<TWinControl>(Control->Parent())->Handle(), GA_ROOT) : nullptr;
+        if (!Wnd)
+            return Integer(-1);
+        char Id[32];
+        std::snprintf(Id, sizeof Id, "0x%lx", Session->X().XWindowOf(Wnd));
+        Integer Dark = 0;
+        Session->SettleUntil([&] {
+            const TToolResult R = RunTool({ "xwd", "-silent", "-id", Id });
+            const TXwdPicture P = R.ExitCode == 0 ? ParseXwd(R.Output) : TXwdPicture {};
+            const TPoint Corner = Control->ClientToScreen(Point(0, 0));
+            RECT Outer;
+            GetWindowRect(Wnd, &Outer);
+            const Integer X0 = Corner.X - Outer.left, Y0 = Corner.Y - Outer.top;
+            Dark = 0;
+            for (Integer Y = Y0; Y < Y0 + Control->Height() && Y < P.Height; ++Y)
+                for (Integer X = X0; X < X0 + Control->Width() && X < P.Width; ++X)
+                    Dark += X >= 0 && Y >= 0 && (P.At(X, Y) & 0xFF) < 0x60;
+            if (P.Width > 0) {
+                TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+                B->SetPixelFormat(pf24bit);
+                B->SetSize(P.Width, P.Height);
+                for (Integer Y = 0; Y < P.Height; ++Y)
+                    for (Integer X = 0; X < P.Width; ++X) {
+                        Byte* Px = B->ScanLine(Y) + X * 3;
+                        Px[0] = Byte(P.At(X, Y));
+                        Px[1] = Byte(P.At(X, Y) >> 8);
+                        Px[2] = Byte(P.At(X, Y) >> 16);
+                    }
+                SaveLumenoPicture(B.get(), Name);
+            }
+            return Dark > 20;
+        });
+        return Dark;
+    };
+    TModalScript Player;
+    Player.Start({ [&] {
+        auto* Frame = DynamicCast<TXVHolidaysFre>(Engine->HolidayDialog()->ContentFrame());
+        ASSERT_NE(Frame, nullptr);
+        EXPECT_GT(Ink(Frame->NewBtn(), "gallery-holidays-window.png"), 20) << "New";
+        EXPECT_GT(Ink(Frame->DeleteBtn(), "gallery-holidays-window.png"), 20) << "Delete";
+        Testing::ExpectSoundLayout(Engine->HolidayDialog()->Form(), "the holidays window");
+        Engine->HolidayDialog()->CloseDialog(2);
+    } });
+    Engine->Command(nullptr, 0, xhtCustom, u"calendar_holiday", u"calendar_holiday", u"20240301");
+    EXPECT_TRUE(Player.Done());
+
+    Engine->Command(nullptr, 0, xhtCustom, u"calendar_day", u"calendar_day", u"20240315");
+    ASSERT_TRUE(Until([&] { return Engine->JournalDialog()->IsVisible(); }));
+    auto* Journal = DynamicCast<TXVSimpleJournalFre>(Engine->JournalDialog()->ContentFrame());
+    ASSERT_NE(Journal, nullptr);
+    EXPECT_GT(Ink(Journal->MonthCalendar(), "gallery-journal-window.png"), 20) << "month calendar";
+    Testing::ExpectSoundLayout(Engine->JournalDialog()->Form(), "the journal window");
+    Engine->JournalDialog()->CloseDialog(1);
 }

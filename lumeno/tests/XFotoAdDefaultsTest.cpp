@@ -323,3 +323,36 @@ TEST(AdDefaults, InformationAndLumenoAdsTravelInThePackFile)
         EXPECT_EQ(AdName(Rec.AdvData, u"InfoFloat"), I == 0 ? "Pack info ad" : "Picture info ad");
     }
 }
+
+// The design page's live preview and the slide show carry the ads the
+// wallpaper carries.
+TEST_F(DeskEngine, ThePreviewAndTheSlidesCarryTheWallpapersAds)
+{
+    TOwnedPtr<TXFotoPack> Demo = NewPack();
+    ASSERT_TRUE(LoadFotoPackFile(S(X_DEMO_PACK), TXFotoPackFiler::StaticClass(), Demo.get(), fpPartAll));
+    Demo->Header()->SetUseAdv(fpaDefault);
+    ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Demo.wfp")), Demo.get()));
+    Demo.reset();
+    Screen.SetMonitors({ Monitor({ 0, 0, 1024, 640 }, true) });
+    TOwnedPtr<TXAdv> Adv = BuiltInAds();
+    UseSlideLayout();
+    Prepare();
+    Fire();
+    Engine->SetAdv(Adv.get());
+    Engine->RenderWallpaper();
+    const std::vector<std::string> Wallpaper = AdDefaults(Engine->DefaultsA());
+    ASSERT_NE(std::find(Wallpaper.begin(), Wallpaper.end(), "DefaultAd1:shown"), Wallpaper.end());
+
+    Engine->StartSlideShow();
+    EXPECT_EQ(AdDefaults(Engine->DefaultsA()), Wallpaper) << "the slide";
+    Engine->StopSlideShow();
+
+    TXFotoDeskMonitor* M = Engine->Monitors()->Items(0);
+    M->DesignForm()->SetDynamicDlg(false);
+    M->DesignForm()->ShowForm();
+    ASSERT_NE(M->DesignForm()->Preview(), nullptr);
+    Engine->DefaultsA()->Clear();
+    Engine->UpdatePreview(0, true, true, true, true, true, true);
+    EXPECT_EQ(AdDefaults(Engine->DefaultsA()), Wallpaper) << "the preview";
+    M->DesignForm()->CloseDialog(1);
+}

@@ -12,6 +12,7 @@
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/XSlideShowOptionsD.h"
 #include "graphics/XExtCtrls.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/Controls.h"
 
 using namespace LumenoTesting;
@@ -37,6 +38,8 @@ protected:
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
         ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Bmp.get()));
         SaveLumenoPicture(Bmp.get(), "gallery-" + What + "-" + std::to_string(Dpi) + ".png");
+        // Nothing cut or overlapping at this resolution.
+        Testing::ExpectSoundLayout(Window, What + " at " + std::to_string(Dpi) + " dpi");
     }
     // Two monitors' settings that differ.
     void TwoMonitors()

@@ -12,8 +12,10 @@
 #include "lumeno/XFoto.Editions.Dialog.h"
 #include "lumeno/XFoto.Editions.Engine.h"
 #include "lumeno/XFoto.Editions.Ini.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/tests/X11Session.h"
 #include "win/tests/ModalScript.h"
+#include <filesystem>
 
 namespace {
 
@@ -145,6 +147,7 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
             EXPECT_GE(Box->VertScrollBar()->IsScrollBarVisible() ? Box->VertScrollBar()->Range() : Box->ClientHeight(),
                 End);
             SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");
+            Testing::ExpectSoundLayout(Dialog->Form(), "the editions at " + std::to_string(Dpi) + " dpi");
             CheckOf(u"city")->SetChecked(Dpi == 144);
             CheckOf(u"winter")->SetChecked(false);
             Dialog->CloseDialog(1);
@@ -179,4 +182,21 @@ TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
     Engine->ShowEditions();
     EXPECT_TRUE(Clicked);
     EXPECT_EQ(GMessages.size(), 1u); // the connection error
+}
+
+// Without an edition to offer there is no empty window: the user is told
+// that there is nothing to subscribe to yet.
+TEST_F(XFotoEditionsDialogX11, AnEmptyListSaysThereIsNothingToSubscribeTo)
+{
+    std::filesystem::remove_all(Root / "Editions");
+    std::filesystem::create_directories(Root / "Editions");
+    bool Shown = false;
+    Player.Start({ [&] {
+        Shown = Engine->EditionsDialog()->Form() != nullptr && Engine->EditionsDialog()->Form()->Visible();
+        Engine->EditionsDialog()->CloseDialog(2);
+    } });
+    Engine->ShowEditions();
+    EXPECT_FALSE(Shown);
+    ASSERT_EQ(GMessages.size(), 1u);
+    EXPECT_EQ(GMessages[0], "There are no picture editions to subscribe to yet. Please try again later.");
 }

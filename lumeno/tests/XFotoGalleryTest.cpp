@@ -75,4 +75,27 @@ TEST(LumenoGallery, ControlRows)
         Y += Size + 16;
     }
     SaveLumenoPicture(Rows.get(), "gallery-control-rows.png");
+
+    // Each control stays in its own square: the gaps between the pictures
+    // of a row and between the rows keep the background (nothing drawn
+    // outside its place, no two controls touching).
+    auto Background = [&](Integer X, Integer Y) {
+        const Byte* P = Rows->ScanLine(Y) + size_t(X) * size_t(Rows->BytesPerPixel());
+        return P[0] == 0x6A && P[1] == 0x50 && P[2] == 0x40;
+    };
+    Y = 8;
+    for (Integer Size : { 24, 32, 48 }) {
+        for (Integer I = 0; I < Count; ++I) {
+            const Integer Right = 8 + I * (Size + 6) + Size;
+            Integer Outside = 0;
+            for (Integer Row = Y - 4; Row < Y + Size + 4; ++Row)
+                for (Integer X = Right; X < Right + 6; ++X)
+                    Outside += !Background(X, Row);
+            for (Integer Row : { Y - 4, Y + Size + 3 })
+                for (Integer X = Right - Size; X < Right; ++X)
+                    Outside += !Background(X, Row);
+            EXPECT_EQ(Outside, 0) << "control " << I << " at size " << Size << " draws outside its square";
+        }
+        Y += Size + 16;
+    }
 }

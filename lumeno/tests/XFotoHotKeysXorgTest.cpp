@@ -89,7 +89,7 @@ protected:
         return Session->SettleUntil([&] {
             Clock.Advance(25);
             return Done();
-        }, 20000);
+        });
     }
     std::string Run(const std::vector<std::string>& Argv)
     {

@@ -20,6 +20,7 @@
 #include "lumeno/XFoto.Desk.Ini.h"
 #include "lumeno/XFoto.Dlgs.Print.h"
 #include "print/Printers.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -377,6 +378,7 @@ TEST_F(PrintDialogs, Gallery)
         ASSERT_TRUE(GetWindowBitmap(F->Handle(), Bmp.get()));
         EXPECT_EQ(Bmp->Width(), MulDiv(782, Dpi, 96) + (F->Width() - F->ClientWidth()));
         LumenoTesting::SaveLumenoPicture(Bmp.get(), "gallery-print-dialog-" + std::to_string(Dpi) + ".png");
+        Testing::ExpectSoundLayout(F, "the print dialog at " + std::to_string(Dpi) + " dpi");
         Form.reset();
     }
     ::Screen->SetPixelsPerInch(96);

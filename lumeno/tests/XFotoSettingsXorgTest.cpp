@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         DeskEngine::SetUp();
-        if (const std::string Missing = Desk.Start(1024, 768); !Missing.empty())
+        if (const std::string Missing = Desk.Start(MonitorSize.X, MonitorSize.Y); !Missing.empty())
             GTEST_SKIP() << Missing;
         Session = &Desk.Session();
         WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
@@ -107,12 +107,80 @@ protected:
         EXPECT_TRUE(Session->SettleUntil([&] { return GetCapture() == nullptr; }));
     }
 
+    // Each of the two monitors side by side.
+    TPoint MonitorSize { 1024, 768 };
     TXorgDesk Desk;
     ControlTests::TX11Session* Session = nullptr;
     TModalScript Player;
 };
 
+// Monitors larger than the layouts' design size.
+class SettingsOnLargeXorg : public SettingsOnXorg {
+protected:
+    SettingsOnLargeXorg() { MonitorSize = Point(1280, 1024); }
+};
+
 } // namespace
+
+// Each design window shows its monitor's whole page as the preview made
+// it, at the monitor's size: not a part of it, nor the layout's size.
+TEST_F(SettingsOnLargeXorg, EachDesignWindowShowsItsMonitorsWholePage)
+{
+    Player.Start({ [&] {
+        HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
+        HWND Design[2] = { M(0)->DesignForm()->Form()->Handle(), M(1)->DesignForm()->Form()->Handle() };
+        ASSERT_TRUE(
+            Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design[0]) && Viewable(Design[1]); }));
+        for (Integer I = 0; I < 2; ++I) {
+            SCOPED_TRACE(I);
+            // Where the dialog lies over the window, the window shows nothing
+            // of its own.
+            const TRect Over = Geometry(Dialog);
+            const TRect Bounds = M(I)->Bounds;
+            auto Covered = [&](Integer X, Integer Y) {
+                return X + Bounds.Left >= Over.Left - 8 && X + Bounds.Left < Over.Right + 8 &&
+                    Y + Bounds.Top >= Over.Top - 40 && Y + Bounds.Top < Over.Bottom + 8;
+            };
+            TBitmap* Page = M(I)->DesignForm()->Preview()->PreviewBitmap();
+            ASSERT_EQ(Page->Width(), M(I)->Bounds.Width());
+            ASSERT_EQ(Page->Height(), M(I)->Bounds.Height());
+            TXwdPicture Shown;
+            // The window shows the page once it has painted.
+            const bool Same = Session->SettleUntil([&] {
+                Shown = WindowPicture(Design[I]);
+                if (Shown.Width != Page->Width() || Shown.Height != Page->Height())
+                    return false;
+                for (Integer Y = 0; Y < Shown.Height; Y += 7)
+                    for (Integer X = 0; X < Shown.Width; X += 7) {
+                        if (Covered(X, Y))
+                            continue;
+                        const TColor P = Page->Pixel(X, Y);
+                        const Cardinal Want = (P & 0xFF) << 16 | (P & 0xFF00) | (P >> 16 & 0xFF);
+                        if (Shown.At(X, Y) != Want)
+                            return false;
+                    }
+                return true;
+            });
+            TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+            Picture->SetPixelFormat(pf24bit);
+            Picture->SetSize(Shown.Width, Shown.Height);
+            for (Integer Y = 0; Y < Shown.Height; ++Y) {
+                Byte* Row = Picture->ScanLine(Y);
+                for (Integer X = 0; X < Shown.Width; ++X) {
+                    const Cardinal C = Shown.At(X, Y);
+                    Row[X * 3] = Byte(C);
+                    Row[X * 3 + 1] = Byte(C >> 8);
+                    Row[X * 3 + 2] = Byte(C >> 16);
+                }
+            }
+            SaveLumenoPicture(Picture.get(), "gallery-design-window-1280-" + std::to_string(I) + ".png");
+            EXPECT_TRUE(Same);
+        }
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(1);
+    EXPECT_TRUE(Player.Done());
+}
 
 TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
 {

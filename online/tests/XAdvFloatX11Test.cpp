@@ -106,7 +106,7 @@ protected:
     bool ShowsAfter(const std::string& Id, UInt64 Ms, const std::string& Expected)
     {
         Clock.Advance(Ms);
-        return Session->SettleUntil([&] { return Pixel(Id, 62, 42) == Expected; }, 5000);
+        return Session->SettleUntil([&] { return Pixel(Id, 62, 42) == Expected; });
     }
     // Advances the clock short of the next ad: the window still shows Current.
     bool StillShows(const std::string& Id, UInt64 Ms, const std::string& Current)
@@ -174,7 +174,7 @@ TEST_F(AdvFloatX11, RotatesOpensLinksAndStartsNoProgram)
     Float->AdvContent()->Timer()->SetEnabled(false);
     Click(Id, 2 + 90, 2 + 30);
     Click(Id, 2 + 30, 2 + 30);
-    EXPECT_TRUE(Session->SettleUntil([&] { return fs::exists(Opened); }, 10000));
+    EXPECT_TRUE(Session->SettleUntil([&] { return fs::exists(Opened); }));
     WaitForStartedPrograms();
     std::ifstream In(Opened);
     std::string Line, Lines;

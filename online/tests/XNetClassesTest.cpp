@@ -1,5 +1,7 @@
 #include "core/XCore.Errors.h"
 #include "core/XCore.ServiceManager.h"
+#include "core/XSpark.Lg.English.h"
+#include "core/XSpark.Lg.h"
 #include "online/XNetClasses.h"
 #include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
@@ -125,6 +127,12 @@ TEST(XNetParams, WritersAssembleTheirText)
                          "scr", "scrr", "version" }));
     EXPECT_EQ(U8(Lines->Values(u"app")), "lumeno");
     EXPECT_EQ(U8(Lines->Values(u"loc")).size(), 4u);
+
+    // The built-in English names its language for the servers.
+    ::LoadEnglishWords();
+    Lines->SetText(Service->CreatePostWriter()->AddLanguage()->GetText());
+    EXPECT_EQ(U8(Lines->Values(u"lgiso")), "en");
+    Lg()->Words()->Clear();
 }
 
 TEST(XNetParams, ScreenRatioDigit)

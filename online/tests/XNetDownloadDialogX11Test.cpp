@@ -89,10 +89,10 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         EXPECT_EQ(F->ClientWidth(), MulDiv(448, Dpi, 96));
         // Progress shows and moves: the file's name, a position, sizes and
         // the speed.
-        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 0; }, 20000));
+        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 0; }));
         const Integer First = F->Progress->Position();
         ASSERT_TRUE(
-            Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }, 20000));
+            Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }));
         EXPECT_NE(U8(F->FileLabel->Caption()).find("photos.wft"), std::string::npos);
         EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos) << U8(F->StatusLabel->Caption());
         EXPECT_NE(U8(F->SpeedLabel->Caption()).find("KB/s"), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
             ASSERT_TRUE(SendDeleteWindow(Server->Display(), Window));
         else
             F->CancelButton->Click();
-        ASSERT_TRUE(Session->PumpUntil([&] { return !Rig.Ends.empty(); }, 20000));
+        ASSERT_TRUE(Session->PumpUntil([&] { return !Rig.Ends.empty(); }));
         EXPECT_EQ(Rig.Ends[0].Code, 30);
         EXPECT_LT(Sent.load(), 50'000'000);
         const auto Old = Testing::ReadFileBytes(Folder / "photos.wft");
@@ -125,7 +125,7 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         EXPECT_NE(GMessages[0].find("photos.wft"), std::string::npos);
         GMessages.clear();
         // The closed dialog lets the engine free the finished request.
-        ASSERT_TRUE(Session->PumpUntil([&] { return Rig.Engine->WrapperCount() == 0; }, 5000));
+        ASSERT_TRUE(Session->PumpUntil([&] { return Rig.Engine->WrapperCount() == 0; }));
     }
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
@@ -150,7 +150,7 @@ TEST_F(NetDownloadDialogX11, DoneShowsOpenButtonsOrClosesItself)
             UTF8ToString(Hosts.URL("files.invalid", "/setup.exe")), Rig.OnDone());
         ASSERT_TRUE(W);
         auto* D = DynamicCast<TXNetDownloadDialog>(W->Dialog());
-        ASSERT_TRUE(Session->PumpUntil([&] { return !Rig.Ends.empty(); }, 10000));
+        ASSERT_TRUE(Session->PumpUntil([&] { return !Rig.Ends.empty(); }));
         EXPECT_EQ(Rig.Ends[0].Code, 0);
         if (C.Buttons) {
             TXNetDownloadDlg* F = D->DownloadForm();
@@ -167,7 +167,7 @@ TEST_F(NetDownloadDialogX11, DoneShowsOpenButtonsOrClosesItself)
             SendMessage(F->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         // The dialog closed (by itself or by its close box): the engine frees the request.
-        ASSERT_TRUE(Session->PumpUntil([&] { return Rig.Engine->WrapperCount() == 0; }, 5000));
+        ASSERT_TRUE(Session->PumpUntil([&] { return Rig.Engine->WrapperCount() == 0; }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "NetTestSupport.h"
 #include "core/XCore.Errors.h"
+#include "rtl/Threads.h"
 #include "online/XNetD.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -428,6 +429,30 @@ TEST(NetDownload, CancelKeepsTheOldFile)
         const auto B = Testing::ReadFileBytes(Folder / "t.wft");
         EXPECT_EQ(std::string(B.begin(), B.end()), "old");
     }
+}
+
+// A server that takes the request and never answers: a cancel from the
+// dialog ends the request at once, as cancelled, not when the wait for
+// the reply would give up.
+TEST(NetEngine, ACancelEndsARequestThatNoReplyComesTo)
+{
+    std::atomic<int> Reached { 0 };
+    THostServer Hosts;
+    TNetRig Rig;
+    SetNetReadTimeoutForTesting(3600000);
+    Hosts.On("stall.invalid", [&](const THttpRequest&, THttpConnection& C) {
+        ++Reached;
+        TThread::Queue(nullptr, [] {});
+        C.WaitForClose();
+    });
+    TXNetWrapper* W = CgiRequest(Rig, { "stall.invalid" });
+    const size_t Before = Rig.Ends.size();
+    W->StartRequest();
+    Rig.PumpUntil([&] { return Reached.load() > 0; });
+    W->IntCommand(nullptr, 0, xhtCustom, u"", xncCancel, u"");
+    const TEnd End = Rig.WaitEnd(Before);
+    EXPECT_EQ(End.Code, 1);
+    EXPECT_EQ(Reached.load(), 1);
 }
 
 TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)

@@ -2,9 +2,13 @@
 #include "gdi/Colors.h"
 #include "gdi/FontSystem.h"
 #include "rtl/Units.h"
+#include "win/SystemFolders.h"
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
+#include <unistd.h>
 
 X_REGISTER_CLASS(TFont)
 
@@ -36,6 +40,46 @@ std::recursive_mutex& Lock()
 namespace {
 
 PangoFontMap* TheFontMap = nullptr;
+// A cache folder of our own, made where the user's cannot be written.
+std::string PrivateCache;
+
+std::string XmlEscaped(const std::string& Text)
+{
+    std::string Out;
+    for (char C : Text) {
+        switch (C) {
+        case '&': Out += "&amp;"; break;
+        case '<': Out += "&lt;"; break;
+        case '>': Out += "&gt;"; break;
+        default: Out += C;
+        }
+    }
+    return Out;
+}
+
+bool Writable(const std::string& Folder)
+{
+    std::error_code Error;
+    std::filesystem::create_directories(Folder, Error);
+    return std::filesystem::is_directory(Folder, Error) && ::access(Folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// Where fontconfig keeps the scanned font folders between starts: the
+// user's cache folder, else a temporary folder of this process. Without a
+// writable one every start rescans every face and fontconfig complains.
+std::string FontCacheFolder()
+{
+    const std::string User = StringToUTF8(GetCacheDirectory()) + "fontconfig";
+    if (Writable(User))
+        return User;
+    std::string Template = StringToUTF8(GetTempPath());
+    if (Template.empty() || Template.back() != '/')
+        Template += '/';
+    Template += "quorvale-fonts-XXXXXX";
+    if (::mkdtemp(Template.data()))
+        PrivateCache = Template;
+    return PrivateCache;
+}
 
 // The font map goes at the end with everything fontconfig and cairo keep
 // for it, so the process ends with nothing of them left behind.
@@ -48,6 +92,11 @@ void DoneFonts()
     g_object_unref(TheFontMap);
     TheFontMap = nullptr;
     cairo_debug_reset_static_data();
+    if (!PrivateCache.empty()) {
+        std::error_code Error;
+        std::filesystem::remove_all(PrivateCache, Error);
+        PrivateCache.clear();
+    }
 }
 
 } // namespace
@@ -62,6 +111,11 @@ PangoFontMap* FontMap()
         // A configuration that fails to parse leaves an empty one: text
         // then draws nothing rather than with the machine's own rules.
         FcConfigParseAndLoadFromMemory(Config, reinterpret_cast<const FcChar8*>(BuiltInConfig), FcTrue);
+        if (const std::string Cache = FontCacheFolder(); !Cache.empty()) {
+            const std::string CacheConfig =
+                "<?xml version=\"1.0\"?><fontconfig><cachedir>" + XmlEscaped(Cache) + "</cachedir></fontconfig>";
+            FcConfigParseAndLoadFromMemory(Config, reinterpret_cast<const FcChar8*>(CacheConfig.c_str()), FcFalse);
+        }
         FcConfigBuildFonts(Config);
         TheFontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(TheFontMap), Config);

@@ -1,4 +1,5 @@
 #include "gdi/Metafile.h"
+#include "gdi/Bitmap.h"
 #include "gdi/PngImage.h"
 #include "rtl/Streams.h"
 #include <algorithm>
@@ -199,6 +200,75 @@ void TMetafile::SaveToStream(TStream* Stream)
     }
 }
 
+namespace {
+
+// Text of a frame stretched to another shape than the recorded one: drawn
+// as coverage at the height's scale on both axes, that coverage stretched
+// to the frame, and the font's colour laid on Dest through it. A font
+// cannot be made wider alone.
+void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, double SX, double SY,
+    const TMetafile::TRecord& R, std::span<const TPoint> Source)
+{
+    const Integer W = Frame.Width(), H = Frame.Height();
+    const Integer MW = Integer(std::clamp(std::ceil(W * SY / SX), 1.0, 1e9));
+    // A coverage far beyond the frame is not made: the frame is too thin
+    // for text to show.
+    if (Int64(MW) * H > Int64(64) * 1024 * 1024 || W <= 0 || H <= 0)
+        return;
+    TOwnedPtr<TBitmap> Mask(MakeOwned<TBitmap>());
+    Mask->SetPixelFormat(pf24bit);
+    Mask->SetSize(MW, H);
+    Mask->Fill(TColor(0));
+    {
+        TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>(Mask.get()));
+        TFont* F = C->Font();
+        F->SetName(R.FontName);
+        const double Height = std::clamp(std::nearbyint(R.FontHeight * SY), -1e6, 1e6);
+        F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
+        F->SetStyle(R.FontStyle);
+        F->SetColor(TColor(0xFFFFFF));
+        F->SetQuality(R.FontQuality);
+        C->Brush()->SetStyle(bsClear);
+        auto Map = [&](TPoint P) {
+            auto Coord = [](double V) { return Integer(std::clamp(std::nearbyint(V), -1e9, 1e9)); };
+            return Point(Coord(P.X * SY), Coord(P.Y * SY));
+        };
+        if (R.Kind == TMetafile::mkTextOut && Source.size() == 1) {
+            const TPoint P = Map(Source[0]);
+            C->TextOut(P.X, P.Y, R.Text);
+        } else if (Source.size() == 2) {
+            const TPoint A = Map(Source[0]), B = Map(Source[1]);
+            TRect Box = ::Rect(A.X, A.Y, B.X, B.Y);
+            C->DrawText(R.Text, Box, R.Format & ~DT_CALCRECT);
+        }
+    }
+    TOwnedPtr<TBitmap> Wide(MakeOwned<TBitmap>());
+    Wide->SetPixelFormat(pf24bit);
+    Wide->SetSize(W, H);
+    StretchDraw(Wide.get(), ::Rect(0, 0, W, H), Mask.get(), smHalftone);
+    TRect Box = Clip;
+    Box.Left = std::max({ Box.Left, Frame.Left, 0 });
+    Box.Top = std::max({ Box.Top, Frame.Top, 0 });
+    Box.Right = std::min({ Box.Right, Frame.Right, Dest->Width() });
+    Box.Bottom = std::min({ Box.Bottom, Frame.Bottom, Dest->Height() });
+    const TColor Ink = R.FontColor;
+    const Integer Channel[3] = { Integer((Ink >> 16) & 0xFF), Integer((Ink >> 8) & 0xFF), Integer(Ink & 0xFF) };
+    const Integer DB = Dest->BytesPerPixel();
+    for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
+        const Byte* M = Wide->ScanLine(Y - Frame.Top) + size_t(Box.Left - Frame.Left) * 3;
+        Byte* D = Dest->ScanLine(Y) + size_t(Box.Left) * DB;
+        for (Integer X = Box.Left; X < Box.Right; ++X, M += 3, D += DB) {
+            const Integer A = M[1];
+            if (A == 0)
+                continue;
+            for (Integer I = 0; I < 3; ++I)
+                D[I] = Byte((D[I] * (255 - A) + Channel[I] * A + 127) / 255);
+        }
+    }
+}
+
+} // namespace
+
 void TMetafile::Draw(TBitmap* Dest, const TRect& Rect)
 {
     if (!Dest || Empty() || Rect.IsEmpty())
@@ -236,6 +306,11 @@ void TMetafile::Draw(TBitmap* Dest, const TRect& Rect)
         case mkPolygon: C->Polygon(Points); break;
         case mkTextOut:
         case mkDrawText: {
+            // A frame of another shape stretches the text to it.
+            if (std::abs(SX - SY) > 0.01 * std::max(SX, SY)) {
+                DrawStretchedText(Dest, Rect, C->ClipRect(), SX, SY, R, R.Points);
+                break;
+            }
             TFont* F = C->Font();
             F->SetName(R.FontName);
             // The font grows with the frame's height.

@@ -104,7 +104,7 @@ void THttpClient::Disconnect()
 
 bool THttpClient::Connected() const
 {
-    return FConnected && !FAbort;
+    return FConnected && !FAbort && !Cancelled();
 }
 
 std::string THttpClient::EncodeFormFields(const TStrings* Fields)
@@ -396,7 +396,7 @@ void THttpClient::PerformHop(TTransfer& T)
         throw EHttpLimitError(u"The reply is larger than allowed");
     if (T.TimedOut || Result == CURLE_OPERATION_TIMEDOUT)
         throw EHttpSocketError(u"Read timed out", ETIMEDOUT);
-    if (FAbort)
+    if (FAbort || Cancelled())
         throw EHttpSocketError(u"Connection closed", ECONNABORTED);
     long OsError = 0;
     curl_easy_getinfo(H, CURLINFO_OS_ERRNO, &OsError);

@@ -100,6 +100,11 @@ public:
     // From another thread or a handler: the running transfer ends with an
     // EHttpSocketError (ECONNABORTED) unless a handler's own exception does.
     void Disconnect();
+    // A flag shared with other threads: once it is set, a transfer under
+    // way ends as Disconnect ends it, and so does one that starts later
+    // (Disconnect itself is forgotten when the next request starts).
+    const std::atomic<bool>* CancelFlag = nullptr;
+    bool Cancelled() const { return CancelFlag && CancelFlag->load(); }
     bool Connected() const;
 
     // The last reply.

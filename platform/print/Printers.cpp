@@ -47,6 +47,28 @@ void TPrinter::SetMedia(const TPrinterMedia& Media)
     FMedia = Media;
 }
 
+void TPrinter::SetOrientation(TPrinterOrientation Value)
+{
+    if (Printing())
+        throw EPrinter(u"Cannot change the orientation while printing");
+    FOrientation = Value;
+}
+
+TPrinterMedia TPrinter::Sheet() const
+{
+    if (FOrientation == poMedia || (FOrientation == poLandscape) == (FMedia.Width > FMedia.Height))
+        return FMedia;
+    // A quarter turn: the sheet's left edge becomes its bottom.
+    TPrinterMedia M;
+    M.Width = FMedia.Height;
+    M.Height = FMedia.Width;
+    M.Left = FMedia.Top;
+    M.Top = FMedia.Right;
+    M.Right = FMedia.Bottom;
+    M.Bottom = FMedia.Left;
+    return M;
+}
+
 void TPrinter::SetCopies(Integer Value)
 {
     FCopies = std::max(Value, 1);
@@ -63,26 +85,27 @@ void TPrinter::SetResolution(Integer Dpi)
 
 Integer TPrinter::GetDeviceCaps(Integer Index) const
 {
+    const TPrinterMedia Media = Sheet();
     switch (Index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
         return FResolution;
     case HORZRES:
-        return PointsToPixels(FMedia.Width - FMedia.Left - FMedia.Right, FResolution);
+        return PointsToPixels(Media.Width - Media.Left - Media.Right, FResolution);
     case VERTRES:
-        return PointsToPixels(FMedia.Height - FMedia.Top - FMedia.Bottom, FResolution);
+        return PointsToPixels(Media.Height - Media.Top - Media.Bottom, FResolution);
     case PHYSICALWIDTH:
-        return PointsToPixels(FMedia.Width, FResolution);
+        return PointsToPixels(Media.Width, FResolution);
     case PHYSICALHEIGHT:
-        return PointsToPixels(FMedia.Height, FResolution);
+        return PointsToPixels(Media.Height, FResolution);
     case HORZSIZE:
-        return Integer(std::lround((FMedia.Width - FMedia.Left - FMedia.Right) * 25.4 / 72.0));
+        return Integer(std::lround((Media.Width - Media.Left - Media.Right) * 25.4 / 72.0));
     case VERTSIZE:
-        return Integer(std::lround((FMedia.Height - FMedia.Top - FMedia.Bottom) * 25.4 / 72.0));
+        return Integer(std::lround((Media.Height - Media.Top - Media.Bottom) * 25.4 / 72.0));
     case PHYSICALOFFSETX:
-        return PointsToPixels(FMedia.Left, FResolution);
+        return PointsToPixels(Media.Left, FResolution);
     case PHYSICALOFFSETY:
-        return PointsToPixels(FMedia.Top, FResolution);
+        return PointsToPixels(Media.Top, FResolution);
     default:
         return 0;
     }
@@ -155,7 +178,8 @@ void TPrinter::BeginDoc()
         } catch (const EFCreateError& E) {
             throw EPrinter(u"Cannot write the print file: " + E.Message());
         }
-    FSurface = cairo_pdf_surface_create_for_stream(TPrinterPdfWriter::Write, this, FMedia.Width, FMedia.Height);
+    const TPrinterMedia Media = Sheet();
+    FSurface = cairo_pdf_surface_create_for_stream(TPrinterPdfWriter::Write, this, Media.Width, Media.Height);
     cairo_pdf_surface_set_metadata(FSurface, CAIRO_PDF_METADATA_TITLE, StringToUTF8(FTitle).c_str());
     FCr = cairo_create(FSurface);
     if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
@@ -164,7 +188,7 @@ void TPrinter::BeginDoc()
         throw EPrinter(u"Cannot start the print job");
     }
     // Printer pixels from the printable area's corner.
-    cairo_translate(FCr, FMedia.Left, FMedia.Top);
+    cairo_translate(FCr, Media.Left, Media.Top);
     cairo_scale(FCr, 72.0 / FResolution, 72.0 / FResolution);
     FCanvas = MakeOwned<TCairoCanvas>(FCr, Rect(0, 0, PageWidth(), PageHeight()));
     FAborted = false;

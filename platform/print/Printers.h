@@ -46,6 +46,10 @@ struct TPrinterMedia {
     double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+// How the sheet lies: as the media is given (poMedia), or turned a quarter
+// turn, margins with it, where the media lies the other way.
+enum TPrinterOrientation { poMedia, poPortrait, poLandscape };
+
 class TPrinter : public TObject {
     X_CLASS(TPrinter, TObject)
 public:
@@ -69,6 +73,11 @@ public:
     // job takes its destination's default media instead.
     void SetMedia(const TPrinterMedia& Media);
     const TPrinterMedia& Media() const { return FMedia; }
+    // poMedia unless set; raises EPrinter while printing.
+    TPrinterOrientation Orientation() const { return FOrientation; }
+    void SetOrientation(TPrinterOrientation Value);
+    // The media as the job lies on it: turned for the orientation.
+    TPrinterMedia Sheet() const;
     // Copies of the job, 1 unless set (at least 1).
     Integer Copies() const { return FCopies; }
     void SetCopies(Integer Value);
@@ -114,6 +123,7 @@ private:
     String FFileName;
     String FPrinterName;
     TPrinterMedia FMedia;
+    TPrinterOrientation FOrientation = poMedia;
     Integer FCopies = 1;
     Integer FResolution = 300;
     TOwnedPtr<TReplacementFileStream> FFile;

@@ -435,7 +435,24 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
             Canvas->Brush()->SetStyle(bsClear);
             Canvas->TextOut(TwipsToPixels(L.BulletX, DpiX), Baseline - Canvas->Font()->Metrics().Ascent, u"\u2022");
         }
-        for (const TRichLine::TPiece& Piece : L.Pieces) {
+        // The words of one run go out as one text, so the gaps between
+        // them are the font's own: each word at its layout place would show
+        // the device font's rounding as uneven gaps. A justified line keeps
+        // its words apart.
+        const bool Justified = Doc.Paras()[Doc.ParaIndexAt(L.Start)].Format->Alignment == PFA_JUSTIFY;
+        auto Plain = [&](const TRichLine::TPiece& P) {
+            const Char C = Text[size_t(P.Start)];
+            return C != ParagraphMark && C != u'\v' && C != u'\t' && C != ObjectMark;
+        };
+        for (size_t I = 0; I < L.Pieces.size(); ++I) {
+            TRichLine::TPiece Piece = L.Pieces[I];
+            if (!Justified && Plain(Piece))
+                while (I + 1 < L.Pieces.size() && Plain(L.Pieces[I + 1]) && L.Pieces[I + 1].Start == Piece.End &&
+                    Doc.RunIndexAt(L.Pieces[I + 1].Start) == Doc.RunIndexAt(Piece.Start)) {
+                    ++I;
+                    Piece.Width = L.Pieces[I].X + L.Pieces[I].Width - Piece.X;
+                    Piece.End = L.Pieces[I].End;
+                }
             const Char C = Text[size_t(Piece.Start)];
             const Integer Index = Object;
             Object += Integer(std::count(Text.begin() + Piece.Start, Text.begin() + Piece.End, ObjectMark));

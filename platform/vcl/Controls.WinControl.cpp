@@ -2,6 +2,7 @@
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
 #include "vcl/Forms.h"
+#include "vcl/LayoutCheck.h"
 #include "win/Cursors.h"
 #include "win/Input.h"
 #include "win/Metrics.h"
@@ -392,10 +393,14 @@ void TWinControl::InsertControl(TControl* AControl)
     if (AControl->Align() != alNone)
         Realign();
     ChildBoundsChanged(AControl);
+    // The container hears of its new child once it is in place.
+    Perform(CM_CONTROLCHANGE, WPARAM(AControl), LPARAM(1));
 }
 
 void TWinControl::RemoveControl(TControl* AControl)
 {
+    // ... and of a child that goes while it is still there.
+    Perform(CM_CONTROLCHANGE, WPARAM(AControl), LPARAM(0));
     Perform(CM_CONTROLLISTCHANGE, WPARAM(AControl), LPARAM(0));
     if (auto* Win = DynamicCast<TWinControl>(AControl)) {
         if (TCustomForm* Form = GetParentForm(this))
@@ -835,6 +840,8 @@ void TWinControl::WMPaint(TMessage& Message)
     if (!Watch.Freed())
         PaintControls(Dc, nullptr);
     EndPaint(Wnd, &Ps);
+    if (!Watch.Freed())
+        ReportLayoutWhenAsked(this);
 }
 
 void TWinControl::PaintControls(HDC Dc, TControl* First)

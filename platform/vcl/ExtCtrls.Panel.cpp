@@ -102,6 +102,22 @@ void TCustomPanel::SetParentBackground(bool Value)
     Invalidate();
 }
 
+void TCustomPanel::SetBorderStyle(TBorderStyle Value)
+{
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomPanel::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    if (FBorderStyle == bsSingle)
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
 Integer TCustomPanel::FrameWidth() const
 {
     return (FBevelOuter != bvNone ? FBevelWidth : 0) + FBorderWidth + (FBevelInner != bvNone ? FBevelWidth : 0);

@@ -10,6 +10,7 @@
 #include "rtl/LifeWatch.h"
 #include "rtl/TypInfo.h"
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 #include <algorithm>
 
 class TTimer : public TComponent {
@@ -78,6 +79,9 @@ public:
     void SetVerticalAlignment(TVerticalAlignment Value);
     bool ShowCaption() const { return FShowCaption; }
     void SetShowCaption(bool Value);
+    // bsSingle gives the window a sunken edge; the window is made again.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     // Children see the parent's background: nothing is filled.
     bool ParentBackground() const { return FControlStyle.Contains(csParentBackground); }
     void SetParentBackground(bool Value);
@@ -87,6 +91,7 @@ public:
     void AlignControls(TControl* AControl, TRect& Rect) override;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void CMTextChanged(TMessage& Message);
 
@@ -101,6 +106,7 @@ private:
     TAlignment FAlignment = taCenter;
     TVerticalAlignment FVerticalAlignment = taVerticalCenter;
     bool FShowCaption = true;
+    TBorderStyle FBorderStyle = bsNone;
 };
 
 class TPanel : public TCustomPanel {

@@ -107,12 +107,18 @@ public:
         const Integer Count = Combo->Items()->Count();
         const Integer H = std::max(Rows(), 1) * Combo->ItemHeight() + 2;
         TPoint Below = Combo->ClientToScreen({ 0, Combo->Height() });
-        // Above the box when the list would leave the monitor.
+        Integer W = std::max(Combo->Width(), Combo->DroppedWidth());
+        // Above the box when the list would leave the monitor; a wide list
+        // stays on it.
         MONITORINFOEX Info;
-        if (GetMonitorInfo(MonitorFromPoint({ Below.X, Below.Y }, MONITOR_DEFAULTTONEAREST), &Info) &&
-            Below.Y + H > Info.rcWork.bottom)
-            Below.Y = Combo->ClientToScreen({ 0, 0 }).Y - H;
-        SetBounds(Below.X, Below.Y, Combo->Width(), H);
+        if (GetMonitorInfo(MonitorFromPoint({ Below.X, Below.Y }, MONITOR_DEFAULTTONEAREST), &Info)) {
+            if (Below.Y + H > Info.rcWork.bottom)
+                Below.Y = Combo->ClientToScreen({ 0, 0 }).Y - H;
+            W = std::max(std::min<Integer>(W, Info.rcWork.right - Info.rcWork.left), Combo->Width());
+            if (Below.X + W > Info.rcWork.right)
+                Below.X = std::max<Integer>(Info.rcWork.right - W, Info.rcWork.left);
+        }
+        SetBounds(Below.X, Below.Y, W, H);
         Scroll.SetRange(Count, Rows());
         Hot = Combo->ItemIndex();
         Scroll.SetPosition(0);

@@ -80,6 +80,10 @@ public:
     void SetItemHeight(Integer Value);
     Integer DropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(Integer Value) { FDropDownCount = std::max(Value, 1); }
+    // The drop-down list's least width; it is never narrower than the box
+    // nor wider than the monitor's work area.
+    Integer DroppedWidth() const { return FDroppedWidth; }
+    void SetDroppedWidth(Integer Value) { FDroppedWidth = std::max(Value, 0); }
     bool DroppedDown() const;
     void SetDroppedDown(bool Value);
     bool Sorted() const { return FSorted; }
@@ -135,6 +139,7 @@ private:
     TComboBoxStyle FStyle = csDropDown;
     Integer FItemHeight = 16;
     Integer FDropDownCount = 8;
+    Integer FDroppedWidth = 0;
     bool FSorted = false;
 };
 

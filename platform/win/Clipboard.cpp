@@ -50,15 +50,21 @@ bool OpenClipboard(HWND Wnd)
 bool CloseClipboard()
 {
     TClipboardState& S = State();
-    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
+    std::unique_lock<std::recursive_mutex> Guard(S.Lock);
     if (!S.Open)
         return false;
-    S.Open = false;
     if (S.Changed) {
         S.Owner = S.Opener;
-        Presenter().OfferClipboard(S.Items);
+        S.Changed = false;
+        // The presenter takes its own lock and asks for format names under
+        // it, so it is called without ours. The clipboard stays open till
+        // the offer is made: no other opener's offer can overtake it.
+        const TClipboardItems Items = S.Items;
+        Guard.unlock();
+        Presenter().OfferClipboard(Items);
+        Guard.lock();
     }
-    S.Changed = false;
+    S.Open = false;
     return true;
 }
 
@@ -91,20 +97,23 @@ bool SetClipboardData(UINT Format, std::string Data)
 
 HWND GetClipboardOwner()
 {
+    if (Presenter().ClipboardIsForeign())
+        return nullptr;
     TClipboardState& S = State();
     std::lock_guard<std::recursive_mutex> Guard(S.Lock);
-    return Presenter().ClipboardIsForeign() ? nullptr : S.Owner;
+    return S.Owner;
 }
 
 std::optional<std::string> GetClipboardData(UINT Format)
 {
-    TClipboardState& S = State();
-    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
     Format = Canonical(Format);
     // Another program's clipboard is read where it is; the process's own
-    // from its store.
+    // from its store. The presenter is asked without our lock (see
+    // CloseClipboard).
     if (Presenter().ClipboardIsForeign())
         return Presenter().ReadClipboard(Format);
+    TClipboardState& S = State();
+    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
     for (const auto& [F, Data] : S.Items)
         if (F == Format)
             return Data;
@@ -113,10 +122,10 @@ std::optional<std::string> GetClipboardData(UINT Format)
 
 std::vector<UINT> ClipboardFormats()
 {
-    TClipboardState& S = State();
-    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
     if (Presenter().ClipboardIsForeign())
         return Presenter().ClipboardFormats();
+    TClipboardState& S = State();
+    std::lock_guard<std::recursive_mutex> Guard(S.Lock);
     std::vector<UINT> Out;
     for (const auto& Item : S.Items)
         Out.push_back(Item.first);

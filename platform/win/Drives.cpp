@@ -108,8 +108,9 @@ String SizeText(Int64 Bytes)
 // drive cannot be read or holds no label.
 String FatLabel(const String& Root)
 {
-    TOwnedPtr<TRawDevice> Device(NewRawDevice(Root));
-    if (!Device || !Device->Open(Root).Ok())
+    const String Node = UTF8ToString(DeviceNodePath(Root).string());
+    TOwnedPtr<TRawDevice> Device(NewRawDevice(Node));
+    if (!Device || !Device->Open(Node).Ok())
         return {};
     TVolumeInfo Info;
     const bool Read = ReadVolumeInfo(*Device, Info).Ok();
@@ -123,6 +124,11 @@ fs::path SysfsRoot()
 {
     std::lock_guard Guard(RootLock);
     return Root;
+}
+
+fs::path DeviceNodePath(const String& Root)
+{
+    return SysfsRoot().parent_path() / "dev" / fs::path(StringToUTF8(Root)).filename();
 }
 
 TSysfsRootScope::TSysfsRootScope(const fs::path& NewRoot)

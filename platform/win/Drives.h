@@ -1,9 +1,11 @@
 // The drives a user may read from, found in sysfs: whole disks, their
 // partitions and loop devices that have a backing file. A drive's root is
 // its device node ("/dev/sdb1"); its type is the kind the drive lists of the
-// program filter by. The sysfs root can be moved for tests:
+// program filter by. The sysfs root can be moved for tests; the device
+// nodes read for labels are then those of the "dev" folder beside it, so a
+// fake machine never reads the real one's devices:
 //
-//     TSysfsRootScope Fake(Folder / "sys");
+//     TSysfsRootScope Fake(Folder / "sys"); // nodes in Folder / "dev"
 //     for (const TDriveEntry& D : ListDrives()) ...
 #pragma once
 #include "rtl/Object.h"
@@ -26,6 +28,9 @@ struct TDriveEntry {
 
 // The sysfs the lists read ("/sys" unless a test moved it).
 std::filesystem::path SysfsRoot();
+// Where the drive whose root is Root is read: its node in the "dev" folder
+// beside the sysfs root ("/dev/sdb1" on the machine itself).
+std::filesystem::path DeviceNodePath(const String& Root);
 // Moves the sysfs root while it lives.
 class TSysfsRootScope {
 public:

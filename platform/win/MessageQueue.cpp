@@ -350,9 +350,8 @@ bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     std::lock_guard Guard(Queue->Lock);
     if (!Queue->Alive || !Window->Alive)
         return false;
-    Queue->Behind.push_back(
-        TPostedMessage { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },
-            std::move(Window) });
+    Queue->Behind.push_back(TPostedMessage {
+        MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, std::move(Window) });
     return true;
 }
 

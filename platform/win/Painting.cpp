@@ -464,6 +464,11 @@ bool GetUpdateRect(HWND Wnd, RECT* Rect, bool Erase)
     return !Window->Update.Empty();
 }
 
+bool PaintPending()
+{
+    return WinDetail::NextPaintWindow(*WinDetail::CurrentQueue(), nullptr, 0, 0) != nullptr;
+}
+
 bool UpdateWindow(HWND Wnd)
 {
     TWindowRef Window = OwnWindow(Wnd);

@@ -46,6 +46,8 @@ bool ValidateRect(HWND Wnd, const RECT* Rect);
 bool GetUpdateRect(HWND Wnd, RECT* Rect, bool Erase);
 // Paints the window now (WM_PAINT sent) when its region is not empty.
 bool UpdateWindow(HWND Wnd);
+// True while a shown window of the calling thread waits for WM_PAINT.
+bool PaintPending();
 
 constexpr UINT RDW_INVALIDATE = 0x0001;
 constexpr UINT RDW_INTERNALPAINT = 0x0002;

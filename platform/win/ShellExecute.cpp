@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,16 +30,22 @@ TReaper& Reaper()
     return *Instance;
 }
 
-void ReapLater(pid_t Child)
+void ReapLater(pid_t Child, std::function<void()> OnFailed = {})
 {
     TReaper& R = Reaper();
     {
         std::lock_guard Guard(R.Lock);
         ++R.Running;
     }
-    auto Reap = [Child] {
+    auto Reap = [Child, OnFailed = std::move(OnFailed)] {
         int Status = 0;
-        while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR) { }
+        const pid_t Reaped = [&] {
+            pid_t P;
+            while ((P = ::waitpid(Child, &Status, 0)) < 0 && errno == EINTR) { }
+            return P;
+        }();
+        if (OnFailed && Reaped == Child && !(WIFEXITED(Status) && WEXITSTATUS(Status) == 0))
+            OnFailed();
         TReaper& R = Reaper();
         std::lock_guard Guard(R.Lock);
         --R.Running;
@@ -53,7 +60,8 @@ void ReapLater(pid_t Child)
 }
 
 // Args[0] names the program (a path, or a name in PATH with SearchPath).
-HINSTANCE Spawn(bool SearchPath, const std::vector<std::string>& Args, const std::string& Directory)
+HINSTANCE Spawn(bool SearchPath, const std::vector<std::string>& Args, const std::string& Directory,
+    std::function<void()> OnFailed = {})
 {
     TSpawnSetup Setup;
     Setup.SearchPath = SearchPath;
@@ -62,7 +70,7 @@ HINSTANCE Spawn(bool SearchPath, const std::vector<std::string>& Args, const std
     const int Error = SpawnProgram(Args, Setup, Child);
     if (Error != 0)
         return Error == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
-    ReapLater(Child);
+    ReapLater(Child, std::move(OnFailed));
     return ShellExecuteStarted;
 }
 
@@ -186,6 +194,11 @@ HINSTANCE ShellExecute(HWND Owner, StringView Verb, StringView File, StringView 
 
 HINSTANCE OpenDocument(StringView File, StringView Directory)
 {
+    return OpenDocument(File, Directory, {});
+}
+
+HINSTANCE OpenDocument(StringView File, StringView Directory, std::function<void()> OnFailed)
+{
     const std::string Target = StringToUTF8(File);
     if (Target.empty())
         return SE_ERR_FNF;
@@ -197,7 +210,7 @@ HINSTANCE OpenDocument(StringView File, StringView Directory)
         Argument = Absolute(Target);
     if (Argument.empty() || Argument[0] == '-')
         return SE_ERR_FNF;
-    return Spawn(true, { "xdg-open", Argument }, StringToUTF8(Directory));
+    return Spawn(true, { "xdg-open", Argument }, StringToUTF8(Directory), std::move(OnFailed));
 }
 
 bool IsOpenableDocument(StringView File)

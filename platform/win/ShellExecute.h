@@ -15,6 +15,7 @@
 // process do not reach the program.
 #pragma once
 #include "win/Messages.h"
+#include <functional>
 #include <vector>
 
 using HINSTANCE = std::intptr_t;
@@ -36,6 +37,10 @@ HINSTANCE ShellExecute(HWND Owner, StringView Verb, StringView File, StringView 
 // argument, never starting it as a program even when it names one; a
 // path is made absolute first. Answers as ShellExecute does.
 HINSTANCE OpenDocument(StringView File, StringView Directory = {});
+// The same; when xdg-open started but then ends with a failure (a
+// non-zero exit or a signal: nothing to open it with, or the opener
+// failed), OnFailed runs on the thread that reaped it.
+HINSTANCE OpenDocument(StringView File, StringView Directory, std::function<void()> OnFailed);
 
 // True when File may go to xdg-open as a document: a regular file (not a
 // link) without executable bits that is no ELF image, no script ("#!") and

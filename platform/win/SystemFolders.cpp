@@ -149,6 +149,12 @@ String GetConfigDirectory()
     return UTF8ToString(ConfigHome());
 }
 
+String GetCacheDirectory()
+{
+    std::string Cache = AbsoluteEnv("XDG_CACHE_HOME");
+    return UTF8ToString(Cache.empty() ? Home() + ".cache/" : Cache);
+}
+
 String GetDownloadDirectory()
 {
     return UTF8ToString(UserFolder("XDG_DOWNLOAD_DIR", "Downloads"));

@@ -38,6 +38,8 @@ String GetHomeDirectory();
 String GetAppDataDirectory();
 // $XDG_CONFIG_HOME when absolute, else ~/.config/.
 String GetConfigDirectory();
+// $XDG_CACHE_HOME when absolute, else ~/.cache/ (not made).
+String GetCacheDirectory();
 // The user's download folder: XDG_DOWNLOAD_DIR of "user-dirs.dirs", else
 // ~/Downloads/ (not made).
 String GetDownloadDirectory();

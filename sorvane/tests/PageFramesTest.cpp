@@ -10,6 +10,7 @@
 #include "graphics/XSpark.VCL.Images.h"
 #include "graphics/XSpark.VCL.Panels.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "rtl/testing/Testing.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
@@ -772,6 +773,7 @@ TEST_F(PageFrames, Gallery)
             Fill();
             Pump();
             SavePicture(W->Handle(), "wizard-page-" + Name + "-" + std::to_string(Dpi) + ".png");
+            Testing::ExpectSoundLayout(W, "wizard-page-" + Name + "-" + std::to_string(Dpi));
             Page->SetParent(nullptr);
             W->Free();
             Pump();
@@ -876,6 +878,7 @@ TEST_F(PageFrames, GalleryOfTheWizardsBoxesAndAbout)
                 TXWinForm* Box = FindBox();
                 ASSERT_NE(Box, nullptr);
                 SavePicture(Box->Handle(), "wizard-box-" + Name + At);
+                Testing::ExpectSoundLayout(Box, "wizard-box-" + Name + At);
                 Box->SetModalResult(Expected);
             };
         };
@@ -893,6 +896,7 @@ TEST_F(PageFrames, GalleryOfTheWizardsBoxesAndAbout)
         Player.Start({ [&] {
             Application->ProcessMessages();
             SavePicture(About->Form()->Handle(), "wizard-about" + At);
+            Testing::ExpectSoundLayout(About->Form(), "wizard-about" + At);
             About->Form()->CloseBtn()->Click();
         } });
         About->Execute();

@@ -3,8 +3,10 @@
 #include "forms/tests/FormsTestSupport.h"
 #include "core/XCore.ScreenMetrics.h"
 #include "graphics/XSpark.Skin.h"
+#include "graphics/XSpark.VCL.Skins.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "rtl/testing/Testing.h"
+#include "sorvane/XDR.Dlgs.Disk.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Frames.KXRShare.h"
 #include "sorvane/XDR.Ini.h"
@@ -240,4 +242,47 @@ TEST_F(ShareBar, Gallery)
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
+}
+
+TEST_F(ShareBar, TheDiskPageComposesTheSkinsDiskMethodIntoItsPanel)
+{
+    SkinData = New<TXCyanKXRSkinData>(nullptr);
+    IPtr<IInterface> Skin(static_cast<IXDRSkin*>(SkinData));
+    const struct {
+        const char16_t* Registered; // null: none
+        bool Composed;
+    } Cases[] = { { u"Disk", true }, { u"Main", false }, { nullptr, false } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Registered ? Testing::U8(C.Registered) : "none");
+        SkinData->ComposeMethods()->Clear();
+        if (C.Registered)
+            SkinData->ComposeMethods()->SetValue(C.Registered, ShareBarMethod());
+        Engine.reset(CreateKXREngine(Settings.get(), Skin));
+        auto* Page = NewDRFrame<TXDRDiskFrm>(nullptr, Engine.get());
+        TXPanel* Panel = Page->ComposablePanel();
+        ASSERT_EQ(Panel->ControlCount(), C.Composed ? 1 : 0);
+        if (C.Composed) {
+            EXPECT_NE(DynamicCast<TXKXRShareFrm>(Panel->Controls(0)), nullptr);
+        }
+        Page->Free();
+    }
+}
+
+TEST_F(ShareBar, OnlyTheWindowsSkinLeavesTheWindowWithoutADropShadow)
+{
+    NewWindow(IPtr<IInterface>());
+    XSpark::VCL::Skins::TXSkin* Current = QVSkinEngine()->CurrentSkin();
+    ASSERT_NE(Current, nullptr);
+    const String Kept = Current->SkinName();
+    const struct {
+        const char16_t* Skin;
+        bool Shadow;
+    } Cases[] = { { u"Windows", false }, { u"Cyan", true }, { u"windows", true } };
+    for (const auto& C : Cases) {
+        Current->SetSkinName(C.Skin);
+        TCreateParams Params {};
+        Window->CreateParams(Params);
+        EXPECT_EQ((Params.WindowClass.style & CS_DROPSHADOW) != 0, C.Shadow) << Testing::U8(C.Skin);
+    }
+    Current->SetSkinName(Kept);
 }

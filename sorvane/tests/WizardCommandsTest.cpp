@@ -217,7 +217,9 @@ TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)
         { 45, EACCES,
             "The recovered files could not be written: this user may not write to the chosen folder. Please choose "
             "another folder." },
-        { 45, EIO, "The recovered files could not be written to the chosen folder (" + std::string(std::strerror(EIO)) + ")." },
+        { 45, EIO,
+            "The recovered files could not be written to the chosen folder (" + std::string(std::strerror(EIO)) +
+                ")." },
         { 44, 5, "The card is no longer there." },
     };
     for (const TCase& C : Cases) {

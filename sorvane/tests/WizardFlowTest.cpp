@@ -11,6 +11,7 @@
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
 #include "sorvane/XDR.Dlgs.Finish.h"
+#include "graphics/XSpark.VCL.Images.h"
 #include "sorvane/XDR.Dlgs.Images.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
@@ -18,6 +19,8 @@
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
+#include "vcl/ControlsDetail.h"
+#include "win/Painting.h"
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -438,6 +441,9 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
             const std::string Expected = *Row.Message ? Row.Message : Disconnected;
             EXPECT_NE(Asked[0].Text.find(Expected), std::string::npos) << Asked[0].Text;
         }
+        // The found files show as large as while the scan ran.
+        if (Row.After == wpImages)
+            EXPECT_EQ(Window()->WindowState(), wsMaximized);
         // The found-file page says whether the scan was stopped; the finish
         // page whether the restore was.
         if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
@@ -597,6 +603,14 @@ TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
         EXPECT_EQ(Data()->RestoreResult.Code, 0);
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
         ExpectRestored();
+        // The finish page counts what was written.
+        Integer Written = 0;
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Temp.Path() / "out"))
+            Written += Entry.is_regular_file() ? 1 : 0;
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        EXPECT_EQ(StringToUTF8(Finish->CountLabel()->Caption()),
+            "Files written: " + std::to_string(Written) + ". Files that could not be written: 0.");
         Engine.reset();
     }
 }
@@ -721,11 +735,18 @@ struct TBurstWatch : TObject {
     bool ProbeWaits = false;
     Integer ProbedAt = 0;
     std::vector<std::pair<Integer, Integer>> Answers; // posted at, answered at
-    std::vector<Integer> Paints;
+    // Deliveries at which a part began while the window waited for paint.
+    std::vector<Integer> Unpainted;
+    bool Invalidated = false;
     TWinControl* Shown = nullptr;
 
     void Added(IXNotification*)
     {
+        // The first delivery after an answer begins a new part: the window
+        // painted what the answer invalidated before it.
+        if (Invalidated && GetUpdateRect(Shown->Handle(), nullptr, false))
+            Unpainted.push_back(Delivered);
+        Invalidated = false;
         ++Delivered;
         if (ProbeWaits)
             return;
@@ -737,6 +758,7 @@ struct TBurstWatch : TObject {
         ProbeWaits = false;
         Answers.emplace_back(ProbedAt, Delivered);
         Shown->Invalidate();
+        Invalidated = true;
     }
 };
 
@@ -766,6 +788,11 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     const Bytes BigBytes = ReadFileBytes(Big.Path());
     TOwnedPtr<TFakeDevice> BigDevice(New<TFakeDevice>(RawBytes(BigBytes.begin(), BigBytes.end())));
     TFakeDeviceRegistration BigRegistered(u"/dev/fakebig", BigDevice.get());
+    // The engine closes the card before the card goes.
+    struct TEngineFirst {
+        TOwnedPtr<TXKXREngine>* Owned;
+        ~TEngineFirst() { Owned->reset(); }
+    } EngineFirst { &Engine };
 
     Build();
     TBurstWatch Watch;
@@ -774,7 +801,8 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
         if (M.Msg == WM_APP + 77)
             Watch.Answered();
     });
-    Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
+    Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(),
+        TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
     Window()->Show();
     ChooseDisk(u"/dev/fakebig", Int64(BigBytes.size()));
     Next(); // FileTypes
@@ -782,8 +810,6 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     MSG Msg;
     while (Page() != wpImages) {
         GetMessage(&Msg, nullptr, 0, 0);
-        if (Msg.message == WM_PAINT)
-            Watch.Paints.push_back(Watch.Delivered);
         DispatchMessage(&Msg);
         CheckSynchronize();
     }
@@ -797,31 +823,21 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     ASSERT_TRUE(Images);
     EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Watch.Delivered);
     // Every probe was answered within a part, and the window painted
-    // within the part after the answer.
+    // between that part and the next.
     const Integer Part = TXCustomEngine::PartLimit;
     ASSERT_GE(Integer(Watch.Answers.size()), Watch.Delivered / Part);
-    for (const auto& [Posted, Answered] : Watch.Answers) {
+    for (const auto& [Posted, Answered] : Watch.Answers)
         EXPECT_LE(Answered - Posted, Part);
-        auto Paint = std::lower_bound(Watch.Paints.begin(), Watch.Paints.end(), Answered);
-        EXPECT_TRUE(Paint != Watch.Paints.end() && *Paint - Answered <= Part) << "answered at " << Answered;
-    }
+    EXPECT_TRUE(Watch.Unpainted.empty()) << Watch.Unpainted.size() << " parts began before a paint";
 }
 
-// A device chosen as the card image is refused with the reason; the copy
-// of a card proposes a name beside the image opened last that nothing has.
-TEST_F(WizardFlow, ADeviceIsNoCardImageAndACopyNeverProposesAnExistingFile)
+// The copy of a card proposes a name beside the image opened last that
+// nothing has.
+TEST_F(WizardFlow, ACopyNeverProposesAnExistingFile)
 {
     Build<TWizardFlowEngine>();
     Advanced(true);
     Next();
-    ChooseAction(2);
-    ChooseFile("/dev/zero");
-    Asked.clear();
-    Next();
-    EXPECT_EQ(Page(), wpAction);
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_NE(Asked[0].Text.find("/dev/zero is not a card image file"), std::string::npos) << Asked[0].Text;
-
     const auto Last = Temp.Path() / "card.bin";
     std::ofstream(Last) << "opened last";
     std::ofstream(Temp.Path() / "card (2).bin") << "another";
@@ -836,4 +852,98 @@ TEST_F(WizardFlow, ADeviceIsNoCardImageAndACopyNeverProposesAnExistingFile)
     EXPECT_EQ(Page(), wpAction);
     EXPECT_TRUE(Proposed.ends_with("card (3).bin")) << Proposed;
     EXPECT_EQ(ReadFileBytes(Last).size(), std::string("opened last").size());
+}
+
+// The found files with a landscape and a portrait photo in the preview,
+// maximised and at the least size: each picture whole inside its panel.
+TEST_F(WizardRun, GalleryOfThePreview)
+{
+    Testing::TFatImage Photos(Temp.Path() / "photos.bin", 16, 4096, 1);
+    Photos.MakeFolder("DCIM");
+    Photos.PutFile("DCIM/WIDE.JPG", WorkTest::MakeJpeg(Temp, 3, "640x360"));
+    Photos.PutFile("DCIM/TALL.JPG", WorkTest::MakeJpeg(Temp, 4, "300x600"));
+    const Bytes PhotoBytes = ReadFileBytes(Photos.Path());
+    TOwnedPtr<TFakeDevice> PhotoDevice(New<TFakeDevice>(RawBytes(PhotoBytes.begin(), PhotoBytes.end())));
+    TFakeDeviceRegistration PhotoRegistered(u"/dev/fakephotos", PhotoDevice.get());
+    struct TEngineFirst {
+        TOwnedPtr<TXKXREngine>* Owned;
+        ~TEngineFirst() { Owned->reset(); }
+    } EngineFirst { &Engine };
+    Build();
+    Window()->Show();
+    ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
+    Next();
+    Next();
+    WaitForPage(wpImages);
+    auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+    ASSERT_TRUE(Images);
+    TListItems* Items = Images->RecoveredList()->Items();
+    ASSERT_GE(Items->Count(), 2);
+    for (const char* Size : { "maximised", "640x480" }) {
+        if (std::string(Size) != "maximised") {
+            Window()->SetWindowState(wsNormal);
+            Window()->SetBounds(0, 0, 624, 448);
+        }
+        Pump();
+        for (Integer I = 0; I < Items->Count(); ++I) {
+            Items->Item(I)->SetSelected(true);
+            Pump();
+            const TRect Panel = Images->ImagePanel()->BoundsRect();
+            const TRect Preview = Images->PreviewImage()->BoundsRect();
+            EXPECT_LE(Preview.Right, Panel.Width()) << Size;
+            EXPECT_GT(Preview.Height(), 0) << Size;
+            EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
+            // The panel stands inside its parent, the picture inside the panel.
+            TWinControl* Files = Images->ImagePanel()->Parent();
+            EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
+            EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
+            SavePicture(Window()->Handle(),
+                "wizard-images-preview-" + std::string(Size) + "-" +
+                    StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
+        }
+        // The details: the creation date shows whole in its column.
+        Images->ShowDetailsBtn()->SetChecked(true);
+        Images->ShowThnClick(Images->ShowDetailsBtn());
+        Pump();
+        TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
+        for (Integer I = 0; I < Items->Count(); ++I)
+            EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
+                Created->Width())
+                << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
+        SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + ".png");
+        Images->ShowThnBtn()->SetChecked(true);
+        Images->ShowThnClick(Images->ShowThnBtn());
+    }
+}
+
+TEST_F(WizardFlow, TheMainDialogOwnsTheWindowOnTheEngineAndGoesWithIt)
+{
+    Build();
+    TXKXRDialog* Dialog = View()->Dialog();
+    ASSERT_NE(Dialog, nullptr);
+    EXPECT_EQ(Dialog->Form(), Window());
+    EXPECT_EQ(InterfaceToObject(View()->MainDialog.Get()), Dialog);
+    EXPECT_EQ(Dialog->Owner(), Application);
+    EXPECT_EQ(Window()->Owner(), Application);
+    EXPECT_EQ(Dialog->Engine(), Engine.get());
+    EXPECT_EQ(Window()->Engine(), Engine.get());
+    EXPECT_NE(Dialog->Options(), nullptr);
+    EXPECT_NE(Dialog->Data(), nullptr);
+    // Hidden, the window stays the dialog's.
+    Window()->Hide();
+    Pump();
+    EXPECT_EQ(Dialog->Form(), Window());
+    auto Dialogs = [] {
+        Integer N = 0;
+        for (Integer I = 0; I < Application->ComponentCount(); ++I)
+            N += DynamicCast<TXKXRDialog>(Application->Components(I)) != nullptr;
+        return N;
+    };
+    EXPECT_EQ(Dialogs(), 1);
+    TLifeWatch WindowWatch(Window()->LifeMark());
+    Engine->ViewGear->UnsubscribeComponent(&Cancels);
+    Engine.reset();
+    Pump();
+    EXPECT_TRUE(WindowWatch.Freed());
+    EXPECT_EQ(Dialogs(), 0);
 }

@@ -2,6 +2,7 @@
 // send, the mode choice, and its gallery.
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Ini.h"
@@ -168,6 +169,7 @@ TEST_F(WizardWindow, Gallery)
         W->Show();
         Pump();
         SavePicture(W->Handle(), "wizard-window-" + std::to_string(Dpi) + ".png");
+        Testing::ExpectSoundLayout(W, "wizard-window-" + std::to_string(Dpi));
         W->Free();
         Pump();
         ::Screen->SetPixelsPerInch(96);

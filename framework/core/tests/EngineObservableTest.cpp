@@ -1,7 +1,10 @@
 #include "core/XCore.Engine.Observers.h"
 #include "core/XCore.Factory.h"
+#include "rtl/testing/Testing.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -301,4 +304,151 @@ TEST(ObservableKeepers, SubscribeActionAspectRoutines)
     SubscribeActionAspectOnTopic(Obs.get(), u"menu", B.Handler());
     Obs->Broadcast(NewNotification(New<TXActionAspect>(1), nullptr, u"other").Get());
     EXPECT_EQ(Log, (std::vector<String> { u"a", u"b" }));
+}
+
+namespace {
+
+// A subscriber whose handler runs Action; for handlers called on threads.
+class TThreadSubscriber : public TObject {
+public:
+    std::function<void(IXNotification*)> Action;
+    std::atomic<int> Calls { 0 };
+
+    void On(IXNotification* N)
+    {
+        ++Calls;
+        if (Action)
+            Action(N);
+    }
+    TXNotificationHandler Handler() { return TXNotificationHandler::Of<&TThreadSubscriber::On>(this); }
+};
+
+IPtr<IXNotification> Changed()
+{
+    return NewNotification(New<TXChangedAspect>());
+}
+
+}
+
+// Each thread broadcasts on one observable and, inside, on the other: the
+// two take the observables in opposite orders at the same time.
+TEST(ObservablesOnThreads, NestedBroadcastsInOppositeOrdersEnd)
+{
+    TOwnedPtr<TXObservable> A(New<TXObservable>()), B(New<TXObservable>());
+    TThreadSubscriber OnA, OnB;
+    std::atomic<int> Inside { 0 };
+    auto Cross = [&](TXObservable* Other) {
+        return [&Inside, Other](IXNotification* N) {
+            thread_local bool Nested = false;
+            if (Nested)
+                return;
+            Nested = true;
+            ++Inside;
+            EXPECT_TRUE(Testing::WaitUntil([&] { return Inside.load() == 2; }));
+            Other->Broadcast(N);
+            Nested = false;
+        };
+    };
+    OnA.Action = Cross(B.get());
+    OnB.Action = Cross(A.get());
+    A->SubscribeAll(OnA.Handler());
+    B->SubscribeAll(OnB.Handler());
+    std::thread First([&] { A->Broadcast(Changed().Get()); });
+    std::thread Second([&] { B->Broadcast(Changed().Get()); });
+    First.join();
+    Second.join();
+    EXPECT_EQ(OnA.Calls.load(), 2);
+    EXPECT_EQ(OnB.Calls.load(), 2);
+}
+
+// Another thread subscribes and unsubscribes while a broadcast is inside
+// its first handler: the one removed is not called, the one added waits
+// for the next broadcast.
+TEST(ObservablesOnThreads, ChangesFromAnotherThreadDuringABroadcast)
+{
+    TOwnedPtr<TXObservable> Obs(New<TXObservable>());
+    TThreadSubscriber First, Removed, Added;
+    std::atomic<bool> Entered { false }, Done { false };
+    First.Action = [&](IXNotification*) {
+        Entered = true;
+        EXPECT_TRUE(Testing::WaitUntil([&] { return Done.load(); }));
+    };
+    Obs->SubscribeAll(First.Handler());
+    Obs->SubscribeAll(Removed.Handler());
+    std::thread Broadcaster([&] { Obs->Broadcast(Changed().Get()); });
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Entered.load(); }));
+    Obs->UnsubscribeComponent(&Removed);
+    Obs->SubscribeAll(Added.Handler());
+    Done = true;
+    Broadcaster.join();
+    EXPECT_EQ(First.Calls.load(), 1);
+    EXPECT_EQ(Removed.Calls.load(), 0);
+    EXPECT_EQ(Added.Calls.load(), 0);
+
+    First.Action = nullptr;
+    Obs->Broadcast(Changed().Get());
+    EXPECT_EQ(First.Calls.load(), 2);
+    EXPECT_EQ(Removed.Calls.load(), 0);
+    EXPECT_EQ(Added.Calls.load(), 1);
+    EXPECT_EQ(Obs->Observers()->Count(), 2);
+}
+
+// A subscriber freed on one thread while its handler runs on another: the
+// free (its unsubscription) waits for the handler to end, which may go on
+// using the subscriber.
+TEST(ObservablesOnThreads, FreeingASubscriberWhoseHandlerRunsWaitsForIt)
+{
+    class TFreed : public TThreadSubscriber {
+    public:
+        TXObservable* Obs = nullptr;
+        ~TFreed() override { Obs->UnsubscribeComponent(this); }
+        String Trace;
+    };
+    TOwnedPtr<TXObservable> Obs(New<TXObservable>());
+    auto* Subscriber = new TFreed();
+    Subscriber->Obs = Obs.get();
+    std::atomic<bool> Entered { false }, Freed { false };
+    Subscriber->Action = [&, Subscriber](IXNotification*) {
+        Entered = true;
+        // The entry is marked removed once the other thread's free began.
+        EXPECT_TRUE(Testing::WaitUntil([&] { return !Obs->Observers()->HasAspectClass(TObject::StaticClass()); }));
+        EXPECT_FALSE(Freed.load());
+        Subscriber->Trace = u"still here";
+    };
+    Obs->SubscribeAll(Subscriber->Handler());
+    std::thread Broadcaster([&] { Obs->Broadcast(Changed().Get()); });
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Entered.load(); }));
+    delete Subscriber;
+    Freed = true;
+    Broadcaster.join();
+    EXPECT_EQ(Obs->Observers()->Count(), 0);
+}
+
+// Handlers of one observable running on two threads remove each other:
+// neither waits for the other, and neither is called again.
+TEST(ObservablesOnThreads, HandlersOnTwoThreadsMayRemoveEachOther)
+{
+    TOwnedPtr<TXObservable> Obs(New<TXObservable>());
+    TThreadSubscriber X, Y;
+    std::atomic<int> Inside { 0 };
+    auto RemoveOther = [&](TThreadSubscriber* Other) {
+        return [&Inside, &Obs, Other](IXNotification*) {
+            ++Inside;
+            EXPECT_TRUE(Testing::WaitUntil([&] { return Inside.load() == 2; }));
+            Obs->UnsubscribeComponent(Other);
+        };
+    };
+    X.Action = RemoveOther(&Y);
+    Y.Action = RemoveOther(&X);
+    Obs->Subscribe(TXActionAspect::StaticClass(), X.Handler());
+    Obs->Subscribe(TXSizeChangedAspect::StaticClass(), Y.Handler());
+    std::thread First([&] { Obs->Broadcast(NewNotification(New<TXActionAspect>(1)).Get()); });
+    std::thread Second([&] { Obs->Broadcast(NewNotification(New<TXSizeChangedAspect>()).Get()); });
+    First.join();
+    Second.join();
+    Obs->Broadcast(NewNotification(New<TXActionAspect>(1)).Get());
+    Obs->Broadcast(NewNotification(New<TXSizeChangedAspect>()).Get());
+    EXPECT_EQ(X.Calls.load(), 1);
+    EXPECT_EQ(Y.Calls.load(), 1);
+    EXPECT_EQ(Obs->Observers()->Count(), 0);
 }

@@ -355,3 +355,57 @@ TEST_F(CommandFrames, APressOnTheCaptionFrameMovesTheFormFromTheScreenPoint)
     }
     EXPECT_TRUE(Clicked);
 }
+
+TEST_F(CommandFrames, ACommandFormMakesRoomForItsBarAndItsButtons)
+{
+    Application->SetTitle(u"Program Title");
+    struct TCase {
+        const char* Name;
+        Integer Width, Height;
+        String Caption;
+        TClass FrameClass;
+        Integer DefaultTag;
+        String ExpectedCaption;
+        Integer ExpectedHeight;
+        bool Grows; // too narrow for the buttons
+    };
+    const TCase Cases[] = {
+        { "no bar", 200, 100, u"Title", nullptr, 0, u"Title", 100, false },
+        { "OK and Cancel", 400, 100, u"", TXCmdOKCancel::StaticClass(), 2, u"Program Title", 100 + 12 + 23, false },
+        { "too narrow", 40, 10, u"Small", TXCmdOKCancel::StaticClass(), 1, u"Small", 10 + 12 + 23, true },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TXForm* F = CreateCommandForm(C.Width, C.Height, C.Caption, C.FrameClass, C.DefaultTag);
+        ASSERT_NE(F, nullptr);
+        EXPECT_EQ(F->Owner(), Application);
+        EXPECT_EQ(F->BorderStyle(), bsDialog);
+        EXPECT_EQ(F->Position(), poScreenCenter);
+        EXPECT_EQ(Testing::U8(F->Caption()), Testing::U8(C.ExpectedCaption));
+        EXPECT_EQ(F->ClientHeight(), C.ExpectedHeight);
+        if (!C.FrameClass) {
+            EXPECT_EQ(F->ClientWidth(), C.Width);
+            EXPECT_EQ(F->ControlCount(), 0);
+            F->Free();
+            continue;
+        }
+        ASSERT_EQ(F->ControlCount(), 1);
+        auto* Frame = DynamicCast<TXCommandFrame>(F->Controls(0));
+        ASSERT_NE(Frame, nullptr);
+        EXPECT_EQ(Frame->ClassType(), C.FrameClass);
+        // One bevel margin taller than a plain bottom bar, at the bottom.
+        EXPECT_EQ(Frame->Height(), 35);
+        EXPECT_EQ(Frame->Top() + Frame->Height(), F->ClientHeight());
+        for (Integer I = 0; I < 2; ++I)
+            EXPECT_EQ(ButtonAt(Frame, I)->Default(), ButtonAt(Frame, I)->Tag() == C.DefaultTag);
+        if (C.Grows) {
+            // Just wide enough: the first button a bevel margin from the edge.
+            EXPECT_GT(F->ClientWidth(), C.Width);
+            EXPECT_EQ(Frame->Controls(0)->Left(), 6);
+        } else {
+            EXPECT_EQ(F->ClientWidth(), C.Width);
+            EXPECT_GT(Frame->Controls(0)->Left(), 6);
+        }
+        F->Free();
+    }
+}

@@ -1,6 +1,9 @@
 #include "FormsTestSupport.h"
 #include "core/XEngine.Gears.h"
+#include "graphics/XSpark.VCL.h"
+#include "rtl/ComponentText.h"
 #include "rtl/StrUtils.h"
+#include "vcl/ExtCtrls.h"
 #include "rtl/testing/Testing.h"
 #include "win/Metrics.h"
 #include "win/WindowTree.h"
@@ -344,4 +347,77 @@ TEST_F(SkinnedForms, HostileStoredGeometryStaysInsideTheDesktopWithoutALargeAllo
         EXPECT_LE(F->Top() + F->Height(), Work.Bottom);
     }
     EXPECT_LT(Budget.PeakGrowth(), size_t(64) << 20);
+}
+
+namespace {
+
+// A skin component that counts its applications.
+class TCountedSkinComponent : public TXSkinComponent {
+    X_CLASS_TEMPLATE(TCountedSkinComponent, TXSkinComponent, u"TXFormsTestCountedSkinComponent")
+public:
+    Integer Applied = 0;
+    void ApplySkin() override { ++Applied; }
+};
+
+// A panel that counts the skin-changed messages it hears.
+class TSkinListener : public TPanel {
+    X_CLASS_TEMPLATE(TSkinListener, TPanel, u"TXFormsTestSkinListener")
+public:
+    Integer Heard = 0;
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == XM_SKINCHANGED)
+            ++Heard;
+        TPanel::WndProc(Message);
+    }
+};
+
+}
+
+TEST_F(SkinnedForms, AControlPlacedOnASkinnedFormTakesTheSkin)
+{
+    TXForm* F = NewForm();
+    Skinned(F);
+    // A frame: its own skin components apply again and its controls hear
+    // of it; the frame itself is not told twice.
+    auto* Frame = New<TFrame>(nullptr);
+    auto* Own = New<TCountedSkinComponent>(Frame);
+    auto* Inner = New<TSkinListener>(Frame);
+    Inner->SetParent(Frame);
+    auto* Plain = New<TSkinListener>(F);
+    struct TCase {
+        const char* Name;
+        TControl* Control;
+        Integer Applied, InnerHeard, PlainHeard;
+    };
+    const TCase Cases[] = {
+        { "frame", Frame, 1, 1, 0 },
+        { "plain control", Plain, 1, 1, 1 },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Control->SetParent(F);
+        EXPECT_EQ(Own->Applied, C.Applied);
+        EXPECT_EQ(Inner->Heard, C.InnerHeard);
+        EXPECT_EQ(Plain->Heard, C.PlainHeard);
+    }
+    // Taking a control away tells nobody.
+    Plain->SetParent(nullptr);
+    Frame->SetParent(nullptr);
+    EXPECT_EQ(Own->Applied, 1);
+    EXPECT_EQ(Inner->Heard, 1);
+    EXPECT_EQ(Plain->Heard, 1);
+    Frame->Free();
+}
+
+TEST_F(SkinnedForms, ALoadedFormKeepsTheSharedFont)
+{
+    auto* W = New<TXWinForm>(nullptr);
+    // As a resource that stored a font of its own would leave it.
+    W->Font()->SetName(u"Serif");
+    W->Font()->SetSize(23);
+    ReadComponentFromText(u"object Loaded: TXWinForm\r\nend\r\n", W);
+    EXPECT_EQ(Testing::U8(W->Font()->Name()), Testing::U8(SharedFonts(0)->Name()));
+    EXPECT_EQ(W->Font()->Size(), SharedFonts(0)->Size());
+    W->Free();
 }

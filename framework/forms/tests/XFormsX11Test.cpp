@@ -72,7 +72,7 @@ protected:
         return WindowManager != nullptr;
     }
     void Settle() { Session->Settle(); }
-    bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
+    bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit)
     {
         return Session->SettleUntil(Done, Milliseconds);
     }
@@ -120,7 +120,7 @@ TEST_F(SkinnedFormsX11, ACaptionFrameDragMovesTheFormWithAndWithoutAWindowManage
             Run({ "xdotool", "mousemove", "--sync", std::to_string((Start.X + End.X) / 2), std::to_string((Start.Y + End.Y) / 2) });
             Run({ "xdotool", "mousemove", "--sync", std::to_string(End.X), std::to_string(End.Y) });
             Run({ "xdotool", "mouseup", "1" });
-            Moved = SettleUntil([&] { return F->Left() == Left + 50 && F->Top() == Top + 30; }, 1500);
+            Moved = SettleUntil([&] { return F->Left() == Left + 50 && F->Top() == Top + 30; });
         }
         EXPECT_TRUE(Moved) << F->Left() << "," << F->Top();
         F->Free();
@@ -154,7 +154,7 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
             Clock.Advance(20);
             AltSeen = AltSeen || GetKeyState(VK_MENU) < 0;
             return !Dialog->IsVisible();
-        }, 15000); // a loaded machine's window manager may take its time
+        });
         // Never left running: the test fails on the answer instead.
         if (!Closed)
             Dialog->CloseDialog(1);

@@ -316,7 +316,12 @@ TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
         TXITocPanels* Panels = Box->Groups();
         ASSERT_NE(Panels, nullptr);
         EXPECT_EQ(Panels->Host(), Box);
-        EXPECT_EQ(Panels->Colors(picItem), StyleServices()->GetStyleColor(scPanel));
+        // The style's colours go to the groups; the items keep their own
+        // (the selected item's tint among them).
+        EXPECT_EQ(Panels->Colors(picGroup), StyleServices()->GetStyleColor(scPanel));
+        EXPECT_EQ(Panels->Colors(picSelectedGroup), StyleServices()->GetStyleColor(scButtonHot));
+        EXPECT_EQ(Panels->Colors(picItem), TColor(clBtnFace));
+        EXPECT_EQ(Panels->Colors(picSelectedItem), TColor(0xF5EFE3));
         EXPECT_EQ(Panels->Colors(picSelectedCaption), StyleServices()->GetStyleFontColor(sfButtonTextHot));
         Panels->SetColumns(1);
         Panels->SetFullWidth(true);

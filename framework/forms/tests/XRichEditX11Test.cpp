@@ -50,7 +50,7 @@ protected:
             R = Testing::RunTool(Argv);
             Done = true;
         });
-        Session->PumpUntil([&] { return Done.load(); }, 20000);
+        Session->PumpUntil([&] { return Done.load(); });
         T.join();
         EXPECT_EQ(R.ExitCode, 0) << Argv.back();
         return R.Output;

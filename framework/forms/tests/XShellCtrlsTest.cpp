@@ -1,5 +1,7 @@
 #include "FormsTestSupport.h"
 #include "forms/XShellCtrls.h"
+#include "vcl/ControlsDetail.h"
+#include "win/WindowTree.h"
 #include "graphics/tests/ScopedDpi.h"
 #include "win/tests/FakeSysfsSupport.h"
 #include <sys/stat.h>
@@ -127,4 +129,25 @@ TEST_F(DriveList, Gallery)
         Pump();
         ::Screen->SetPixelsPerInch(96);
     }
+}
+
+// A narrow box keeps its width; its open list is as wide as the longest
+// caption, which shows whole there.
+TEST_F(DriveList, TheOpenListIsAsWideAsItsLongestCaption)
+{
+    Form->Show();
+    TXDriveComboBox* List = NewList({ dtUnknown, dtNoRoot, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDISK });
+    List->SetWidth(160);
+    ASSERT_GT(List->Items()->Count(), 0);
+    Integer Widest = 0;
+    for (Integer I = 0; I < List->Items()->Count(); ++I)
+        Widest = std::max(Widest, MeasureText(List->Font(), List->Items()->Strings(I)).cx);
+    List->SetDroppedDown(true);
+    Pump();
+    ASSERT_TRUE(List->DroppedDown());
+    RECT Open {};
+    GetWindowRect(List->ListHandle(), &Open);
+    EXPECT_EQ(List->Width(), 160);
+    EXPECT_GE(Open.right - Open.left, std::max<Integer>(Widest, 160));
+    List->SetDroppedDown(false);
 }

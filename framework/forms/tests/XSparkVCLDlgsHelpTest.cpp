@@ -66,7 +66,9 @@ TEST_F(HelpDialog, CaptionTextAndButtonsAtEveryShow)
             TXHelpFrm* Form = Dialog->Form();
             Caption = Form->Caption();
             Text = Shown(Form);
-            Filter = Form->SaveFilter();
+            Filter = Form->SaveDlg()->Filter();
+            EXPECT_EQ(Form->SaveDlg()->Owner(), Form);
+            EXPECT_EQ(Form->SaveDlg()->Options(), TOpenOptions({ ofOverwritePrompt, ofHideReadOnly, ofEnableSizing }));
             SaveVisible = Form->SaveBtn()->Visible();
             EXPECT_EQ(Form->CloseBtn()->Caption(), u"Close");
             EXPECT_EQ(Form->ClientWidth(), 584);
@@ -113,7 +115,7 @@ TEST_F(HelpDialog, ALanguageChangeRecaptionsTheButtonsAndKeepsTheHiddenSaveFilte
     EXPECT_EQ(Form->CloseBtn()->Caption(), u"Schlie\u00dfen");
     EXPECT_EQ(Form->SaveBtn()->Caption(), u"Speichern unter...");
     EXPECT_FALSE(Form->SaveBtn()->Visible());
-    EXPECT_EQ(Form->SaveFilter(), u"RTF-Dokument (*.rtf)|*.rtf");
+    EXPECT_EQ(Form->SaveDlg()->Filter(), u"RTF-Dokument (*.rtf)|*.rtf");
     Dialog->CloseDialog(1);
     Lg()->Words()->Clear();
     LoadEnglishWords();

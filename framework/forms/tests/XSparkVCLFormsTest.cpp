@@ -138,8 +138,11 @@ TEST_F(CustomForms, LifeNotificationsInOrder)
 
 TEST_F(CustomForms, ALoadedFormWithoutAnIconTakesTheSkinsSmallApplicationIcon)
 {
+    // Built in code, a form carries the icon from its construction on;
+    // loaded, it keeps it.
     TOwnedPtr<TXCustomForm> Plain(New<TXCustomForm>(nullptr));
-    ASSERT_TRUE(Plain->Icon()->Empty());
+    ASSERT_FALSE(Plain->Icon()->Empty());
+    EXPECT_EQ(Plain->Icon()->Width(), 16);
     Plain->Loaded();
     ASSERT_FALSE(Plain->Icon()->Empty());
     EXPECT_EQ(Plain->Icon()->Width(), 16);

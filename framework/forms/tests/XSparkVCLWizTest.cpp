@@ -73,8 +73,9 @@ TEST_F(WizardBand, TheRightEdgePictureStaysRightAndTheTileFillsTheRest)
             EXPECT_EQ(BandPixel(Band, C.Width - EdgeWidth + 2, 30), TColor(0xC00000));
         EXPECT_EQ(BandPixel(Band, C.Width - EdgeWidth - 2, 30), C.Tile ? TColor(0x0000C0) : TColor(0x00FF00));
         EXPECT_EQ(BandPixel(Band, 0, 30), C.Tile ? TColor(0x0000C0) : TColor(0x00FF00));
-        // The progress bar reaches to a margin before the right edge.
-        EXPECT_EQ(Band->SubProgress()->Left() + Band->SubProgress()->Width(), C.Width - MulDiv(8, C.Dpi, 96));
+        // The progress bar reaches to a margin before the right-edge picture.
+        EXPECT_EQ(Band->SubProgress()->Left() + Band->SubProgress()->Width(),
+            C.Width - EdgeWidth - MulDiv(8, C.Dpi, 96));
         Band->Free();
     }
 }

@@ -108,7 +108,7 @@ protected:
     }
     // Runs the loop until Done or a real-time deadline: the server answers
     // the tools at its own pace. Waits on the connection, never blindly.
-    bool PumpUntil(const std::function<bool()>& Done, int Ms = 3000)
+    bool PumpUntil(const std::function<bool()>& Done, int Ms = Testing::EventWaitLimit)
     {
         auto Turn = [this] {
             X->Sync();

@@ -3,6 +3,7 @@
 #include "ScopedDpi.h"
 #include "graphics/XImagePanels.h"
 #include "graphics/XSpark.VCL.h"
+#include "core/XPlatform.Utils.h"
 #include <cstdlib>
 
 using namespace ControlTests;
@@ -164,7 +165,7 @@ TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
     // box has no second picture) and nothing read past the hot box.
     MoveIn(G->Items(0), { B1.Left + 2, B1.Top + 2 });
     EXPECT_EQ(static_cast<TXIThnPanel*>(G->Items(0))->HotButton(), 31);
-    EXPECT_EQ(G->Items(0)->Cursor(), crHandPoint);
+    EXPECT_EQ(G->Items(0)->Cursor(), crXHPoint);
     MoveIn(G->Items(0), { 60, 80 });
     EXPECT_EQ(static_cast<TXIThnPanel*>(G->Items(0))->HotButton(), 0);
     EXPECT_EQ(G->Items(0)->Cursor(), crDefault);
@@ -645,4 +646,34 @@ TEST_F(ImagePanels, TemplateTitlesByType)
     EXPECT_EQ(Testing::U8(static_cast<TTemplateTitleProbe*>(G->Items(2))->Title()), "");
     Form->Show();
     Pump();
+}
+
+namespace {
+
+// A thumbnail panel that notes when it was sized: with its data, and before
+// its group listed it (laid out and placed).
+class TResizeProbe : public TXIThnPanel {
+    X_CLASS_TEMPLATE(TResizeProbe, TXIThnPanel, u"TImagePanelsResizeProbe")
+public:
+    std::vector<std::pair<bool, bool>> Resizes; // (had data, not listed yet)
+
+protected:
+    void Resize() override
+    {
+        Resizes.push_back({ Data() != nullptr, Group() && Group()->IndexOf(this) < 0 });
+        inherited::Resize();
+    }
+};
+
+}
+
+TEST_F(ImagePanels, AnAddedPanelIsSizedForItsDataBeforeItIsPlaced)
+{
+    AddPictures(1);
+    Gear->SetPanelClass(TResizeProbe::StaticClass());
+    TXIPanelList* G = Gear->AddGroup();
+    auto* P = static_cast<TResizeProbe*>(G->AddPanel(Pictures->Items(0)));
+    ASSERT_NE(P, nullptr);
+    ASSERT_FALSE(P->Resizes.empty());
+    EXPECT_TRUE(std::find(P->Resizes.begin(), P->Resizes.end(), std::make_pair(true, true)) != P->Resizes.end());
 }

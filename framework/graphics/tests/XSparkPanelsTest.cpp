@@ -205,3 +205,54 @@ TEST_F(GroupBoxes, AScrollBarsWheelMovesItByTheDeltaWithinItsRange)
         EXPECT_EQ(Scrolls[0].second, C.From - C.Delta);
     }
 }
+
+TEST_F(GroupBoxes, APanelsSpacingBevelIsAFrameLineAndItsBorderStyleASunkenEdge)
+{
+    Form->SetColor(clBtnFace);
+    Form->SetBounds(100, 100, 300, 120);
+    struct TCase {
+        TBevelCut Outer;
+        TColor Edge; // the outer ring of pixels
+    };
+    const TCase Cases[] = {
+        { bvSpace, clWindowFrame },
+        { bvRaised, clBtnHighlight },
+        { bvLowered, clBtnShadow },
+    };
+    std::vector<TXPanel*> Panels;
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        auto* P = New<TXPanel>(Form);
+        P->SetParent(Form);
+        P->SetBounds(10 + Integer(I) * 90, 10, 80, 40);
+        P->SetColor(TColor(0x00FFFF));
+        P->SetCaption(u"");
+        P->SetBevelOuter(Cases[I].Outer);
+        Panels.push_back(P);
+    }
+    Form->Show();
+    Pump();
+    SavePicture(Form->Handle(), "panel-bevels.png");
+    TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Shot.get()));
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        SCOPED_TRACE(int(Cases[I].Outer));
+        const Integer L = 10 + Integer(I) * 90;
+        EXPECT_EQ(Shot->Pixel(L, 30), ColorToRGB(Cases[I].Edge));
+        EXPECT_EQ(Shot->Pixel(L + 40, 10), ColorToRGB(Cases[I].Edge));
+        EXPECT_EQ(Shot->Pixel(L + 40, 30), TColor(0x00FFFF));
+    }
+
+    // BorderStyle is published, and bsSingle makes the window again with a
+    // sunken edge that its children align inside.
+    TXPanel* P = Panels[0];
+    const TPropInfo* Prop = GetPropInfo(P, u"BorderStyle");
+    ASSERT_NE(Prop, nullptr);
+    EXPECT_EQ(P->BorderStyle(), bsNone);
+    SetOrdProp(P, Prop, bsSingle);
+    EXPECT_EQ(P->BorderStyle(), bsSingle);
+    EXPECT_NE(GetWindowLongPtr(P->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(P->ClientWidth(), 80 - 4);
+    P->SetBorderStyle(bsNone);
+    EXPECT_EQ(GetWindowLongPtr(P->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(P->ClientWidth(), 80);
+}

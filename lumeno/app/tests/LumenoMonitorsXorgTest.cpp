@@ -307,12 +307,12 @@ TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
     auto Trayer = StartTrayer();
     ASSERT_TRUE(Trayer->Ready());
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked, 60000)) << "the icon never docked";
+    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked)) << "the icon never docked";
     Trayer.reset();
     EXPECT_TRUE(WaitUntil([] { return !LumenoOnXorg::IconDocked(); }));
     Trayer = StartTrayer();
     ASSERT_TRUE(Trayer->Ready());
-    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked, 60000)) << "the icon did not come back";
+    EXPECT_TRUE(WaitUntil(LumenoOnXorg::IconDocked)) << "the icon did not come back";
     // Without trayer's panel over it, the screen is the wallpaper drawn
     // for the new tray ("TaskbarCreated").
     Trayer.reset();

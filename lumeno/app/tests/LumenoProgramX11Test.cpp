@@ -160,9 +160,9 @@ protected:
 
     // Starts the program; true once its icon docked and its wallpaper is
     // on the root window.
-    bool Start(std::vector<std::string> Arguments = {})
+    bool Start(std::vector<std::string> Arguments = {}, const std::string& Program = X_LUMENO_PROGRAM)
     {
-        Arguments.insert(Arguments.begin(), X_LUMENO_PROGRAM);
+        Arguments.insert(Arguments.begin(), Program);
         Lumeno = std::make_unique<TChildProcess>(Arguments);
         if (!Lumeno->Started())
             return false;
@@ -190,6 +190,29 @@ protected:
         RunTool({ "xdotool", "windowactivate", "--sync", *Box });
         RunTool({ "xdotool", "key", "--window", *Box, "Escape" });
         EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
+    }
+    // Opens the tray menu with a right click on the icon: the menu's
+    // window, none when it did not open.
+    std::optional<std::string> OpenTheMenu()
+    {
+        const std::optional<std::string> Icon = TrayIconWindow();
+        if (!Icon)
+            return std::nullopt;
+        const TGeometry At = GeometryOf(*Icon);
+        const std::vector<std::string> Before = ProgramWindows();
+        RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+            "click", "3" });
+        std::optional<std::string> Menu;
+        WaitFor([&] {
+            for (const std::string& W : ProgramWindows())
+                if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
+                    const TGeometry G = GeometryOf(W);
+                    if (G.Mapped && G.Height > 100)
+                        Menu = W;
+                }
+            return Menu.has_value();
+        });
+        return Menu;
     }
     // Exit, the menu's last item: the program's exit code, -2 when it
     // would not end.
@@ -335,4 +358,71 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
         EXPECT_EQ(RootPixel(640, 400), "#336699");
     // Nothing of the demo is left to start at logon.
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
+}
+
+// Installed with `cmake --install` into a folder of its own, the program
+// finds the recovery wizard installed beside it: "Recover Photos" starts
+// that one. The desktop entries pass desktop-file-validate and name the
+// installed programs.
+TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
+{
+    for (const char* Needed : { "cmake", "desktop-file-validate" })
+        if (!HaveTool(Needed))
+            GTEST_SKIP() << Needed << " is missing";
+    const std::filesystem::path Build = std::filesystem::path(X_LUMENO_PROGRAM).parent_path().parent_path();
+    // A blank in the prefix: the entries must quote it.
+    const std::filesystem::path Prefix = Home / "the prefix";
+    const TToolResult Installed = RunTool({ "cmake", "--install", Build.string(), "--prefix", Prefix.string() });
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Output;
+    for (const char* File : { "bin/lumeno", "bin/sorvane", "lib/quorvale/lumeno", "lib/quorvale/sorvane",
+             "lib/quorvale/Pictures/Demo.wfp", "share/icons/hicolor/48x48/apps/quorvale-lumeno.png",
+             "share/icons/hicolor/48x48/apps/quorvale-sorvane.png" })
+        EXPECT_TRUE(std::filesystem::exists(Prefix / File)) << File;
+    for (const char* Program : { "lumeno", "sorvane" }) {
+        const std::filesystem::path Entry =
+            Prefix / "share" / "applications" / (std::string("quorvale-") + Program + ".desktop");
+        const TToolResult Valid = RunTool({ "desktop-file-validate", Entry.string() });
+        EXPECT_EQ(Valid.ExitCode, 0) << Valid.Output;
+        EXPECT_TRUE(Valid.Output.empty()) << Valid.Output;
+        std::ifstream In(Entry);
+        std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        EXPECT_NE(Text.find("Exec=\"" + (Prefix / "bin" / Program).string() + "\"\n"), std::string::npos) << Text;
+        EXPECT_NE(Text.find(std::string("Icon=quorvale-") + Program + "\n"), std::string::npos) << Text;
+    }
+
+    // The wizard shows on the display as a user's would (the test program
+    // keeps its own windows off screens).
+    TScopedEnv OnScreen("X_PRESENTER", std::nullopt);
+    ASSERT_TRUE(Start({ "/demo" }, (Prefix / "bin" / "lumeno").string()));
+    const std::optional<std::string> Menu = OpenTheMenu();
+    ASSERT_TRUE(Menu.has_value()) << "no menu";
+    // "Recover Photos": the fifth row, after four items and a separator
+    // (the picture program's item is hidden without that program).
+    const TGeometry M = GeometryOf(*Menu);
+    RunTool({ "xdotool", "mousemove", std::to_string(M.X + 40), std::to_string(M.Y + 111), "click", "1" });
+    std::optional<std::string> Wizard;
+    EXPECT_TRUE(WaitFor([&] { return (Wizard = WindowOf("Quorvale Sorvane Recovery")).has_value(); }, 30))
+        << "the recovery wizard never showed";
+    if (Wizard) {
+        // It is the installed one, started by the program.
+        const std::filesystem::path Installed = Prefix / "lib" / "quorvale" / "sorvane";
+        int Pid = 0;
+        for (const auto& Entry : std::filesystem::directory_iterator("/proc")) {
+            std::error_code Error;
+            const std::string Name = Entry.path().filename().string();
+            if (Name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            if (std::filesystem::read_symlink(Entry.path() / "exe", Error) != Installed)
+                continue;
+            std::ifstream Stat(Entry.path() / "stat");
+            std::string Text((std::istreambuf_iterator<char>(Stat)), std::istreambuf_iterator<char>());
+            const size_t Close = Text.rfind(')');
+            if (Close != std::string::npos && std::atoi(Text.c_str() + Close + 4) == Lumeno->Pid())
+                Pid = std::atoi(Name.c_str());
+        }
+        ASSERT_GT(Pid, 0) << "no installed wizard started by the program";
+        ::kill(Pid, SIGTERM);
+        EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(Pid)); }));
+    }
+    EXPECT_EQ(ExitFromTheMenu(), 0);
 }

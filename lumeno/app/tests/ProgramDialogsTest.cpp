@@ -3,6 +3,7 @@
 // message of a missing recovery program.
 #include "core/XCore.App.h"
 #include "core/XSpark.App.h"
+#include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/XSpark.VCL.h"
@@ -11,6 +12,7 @@
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "win/tests/ModalScript.h"
 
 using namespace FormsTests;
@@ -58,28 +60,42 @@ void CollectTexts(TWinControl* Control, std::vector<std::string>& Texts)
 
 TEST_F(ProgramDialogs, TheTraysAboutShowsTheProgramsTextGallery)
 {
-    for (Integer Dpi : { 96, 144 }) {
-        TScopedDpi Scoped(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        InitSharedFonts();
-        Application->SetTitle(LumenoTitle);
-        bool Shown = false;
-        Player.Start({ [&] {
-            auto* Form = DynamicCast<TXAboutFrm>(DuzO->AboutDlg()->FormObject());
-            ASSERT_NE(Form, nullptr);
-            Shown = true;
-            Application->ProcessMessages();
-            std::vector<std::string> Texts;
-            CollectTexts(Form, Texts);
-            for (const char* Expected :
-                { "Lumenova - Wallpaper Calendar", "Made by Quorvale.", "License", "Picture credits" })
-                EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::string(Expected)), Texts.end()) << Expected;
-            SavePicture(Form->Handle(), "lumeno-about-" + std::to_string(Dpi) + ".png");
-            Form->CloseBtn()->Click();
-        } });
-        Tray->actAbout->Execute();
-        EXPECT_TRUE(Shown) << Dpi;
-    }
+    // The license link only when the language carries the text: the
+    // built-in one does not (no empty window behind the link).
+    for (const bool WithLicense : { false, true })
+        for (Integer Dpi : { 96, 144 }) {
+            SCOPED_TRACE(WithLicense);
+            TScopedDpi Scoped(Dpi);
+            ::Screen->SetPixelsPerInch(Dpi);
+            InitSharedFonts();
+            Application->SetTitle(LumenoTitle);
+            if (WithLicense && Lg()->Streams()->IndexOfName(u"license") < 0) {
+                TOwnedPtr<TMemoryStream> Rtf(MakeOwned<TMemoryStream>());
+                const std::string Text = "{\\rtf1\\ansi Terms of use.\\par}";
+                Rtf->WriteBuffer(Text.data(), Int64(Text.size()));
+                Rtf->SetPosition(0);
+                ASSERT_NE(Lg()->AddStream(u".rtf", Rtf.get(), u"license"), nullptr);
+            }
+            bool Shown = false;
+            Player.Start({ [&] {
+                auto* Form = DynamicCast<TXAboutFrm>(DuzO->AboutDlg()->FormObject());
+                ASSERT_NE(Form, nullptr);
+                Shown = true;
+                Application->ProcessMessages();
+                std::vector<std::string> Texts;
+                CollectTexts(Form, Texts);
+                for (const char* Expected : { "Lumenova - Wallpaper Calendar", "Made by Quorvale.", "Picture credits" })
+                    EXPECT_NE(std::find(Texts.begin(), Texts.end(), std::string(Expected)), Texts.end()) << Expected;
+                EXPECT_EQ(std::find(Texts.begin(), Texts.end(), std::string("License")) != Texts.end(), WithLicense);
+                SavePicture(Form->Handle(),
+                    std::string("lumeno-about-") + (WithLicense ? "license-" : "") + std::to_string(Dpi) + ".png");
+                Testing::ExpectSoundLayout(Form, "the about box at " + std::to_string(Dpi) + " dpi");
+                Form->CloseBtn()->Click();
+            } });
+            Tray->actAbout->Execute();
+            EXPECT_TRUE(Shown) << Dpi;
+        }
+    Lg()->Streams()->Clear();
 }
 
 TEST_F(ProgramDialogs, TheMissingRecoveryProgramsMessageLeadsToThePluginsGallery)

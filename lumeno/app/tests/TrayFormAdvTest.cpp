@@ -2,6 +2,7 @@
 // "clients.tmp", the ads of "lumeno.adv" or the built-in ones, the show
 // state saved with the settings, the packs' publishers as clients, and the
 // minute's ads check against the loopback server.
+#include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "core/XSpark.App.h"
 #include "core/XSpark.Lg.English.h"
 #include "lumeno/XFoto.Desk.Ini.h"
@@ -77,6 +78,14 @@ protected:
 };
 
 } // namespace
+
+// The strip of a monitor's pictures is drawn in the program's second
+// skin, which the data module names "Skin".
+TEST_F(TrayFormAds, TheDataModuleDrawsTheStripInTheProgramsSkin)
+{
+    ASSERT_NE(Data->WEngine()->ThnDialog(), nullptr);
+    EXPECT_EQ(Data->WEngine()->ThnDialog()->XStyle()->SkinStyle(), u"Skin");
+}
 
 TEST_F(TrayFormAds, TheDataModuleRegistersTheProgramsBillboards)
 {

@@ -21,9 +21,13 @@
 #include "vcl/tests/ControlTestSupport.h"
 #include "vcl/tests/PumpUntil.h"
 #include "win/tests/ModalScript.h"
+#include "rtl/Threads.h"
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -75,7 +79,7 @@ protected:
 
     // Turns the main loop (requests end and report there) until Done
     // holds; false when it did not within 20 s.
-    static bool PumpUntil(const std::function<bool()>& Done) { return ControlTests::PumpUntil(Done, 20000, false); }
+    static bool PumpUntil(const std::function<bool()>& Done) { return ControlTests::PumpUntil(Done, Testing::EventWaitLimit, false); }
     // A table of contents of editions (or packs) named Names.
     static TOwnedPtr<TXTocCollection> Toc(const std::vector<std::string>& Names)
     {
@@ -281,4 +285,50 @@ TEST_F(TrayFormOnline, TheMenusOnlineActionsReachTheEditionsEngine)
     // The installed pack is left out of what is offered.
     EXPECT_EQ(TocShown, std::vector<std::string>({ "spring" }));
     EXPECT_EQ(DateOf(Settings()->LastUpdatesDate()), DateOf(Date()));
+}
+
+// Hosts that accept and never answer: while the connection check waits
+// for them, the program's loop keeps turning, so the tray menu opens; a
+// second check asked for meanwhile waits for the same answer instead of
+// asking the hosts again. Each host is asked once, all at once.
+TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
+{
+    std::mutex Lock;
+    std::condition_variable Released;
+    bool Release = false;
+    std::atomic<Integer> Reached { 0 };
+    bool MenuOpened = false;
+    size_t AskedWhileWaiting = 0;
+    auto WhileWaiting = [&] {
+        // Every host holds a request now.
+        Player.Start({ [&] {
+            MenuOpened = Tray->TrayMenu()->LevelCount() == 1;
+            Tray->TrayMenu()->CloseMenu();
+        } });
+        Tray->TrayMenu()->Popup(300, 200);
+        {
+            std::lock_guard Guard(Lock);
+            Release = true;
+        }
+        Released.notify_all();
+        Tray->actCheckUpdates->Execute();
+        AskedWhileWaiting = GAsked.size();
+    };
+    for (const char* Host : { "a", "b", "c", "d", "e", "f" })
+        Hosts.On(std::string(Host) + ".check.lumeno.invalid",
+            [&](const NetTest::THttpRequest&, NetTest::THttpConnection& C) {
+                if (++Reached == 6)
+                    TThread::Queue(nullptr, WhileWaiting);
+                std::unique_lock Guard(Lock);
+                Released.wait(Guard, [&] { return Release; });
+                C.Send(Testing::TLoopbackHttpServer::Reply(404, ""));
+            });
+    GAsked.clear();
+    Tray->actCheckUpdates->Execute();
+    EXPECT_TRUE(MenuOpened);
+    EXPECT_EQ(Reached.load(), 6);
+    // Both checks failed and said so, the second first.
+    EXPECT_EQ(AskedWhileWaiting, 1u);
+    EXPECT_EQ(GAsked.size(), 2u);
+    EXPECT_TRUE(Hosts.To("a.toc.lumeno.invalid").empty());
 }

@@ -381,7 +381,7 @@ namespace {
 // without a descriptor.
 bool PumpUntil(const std::function<bool()>& Done)
 {
-    return ControlTests::PumpUntil(Done, 20000, false);
+    return ControlTests::PumpUntil(Done, Testing::EventWaitLimit, false);
 }
 
 }

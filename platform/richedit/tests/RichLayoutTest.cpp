@@ -153,6 +153,47 @@ TEST(RichLayout, AMetafileReplaysTheBitmapsPixels)
     EXPECT_EQ(Differ, 0);
 }
 
+// At 96 dpi the device font is a whole pixel size, a little narrower than
+// the layout's: the words of a run go out as one text, with the font's own
+// gaps, not each at its layout place (which made the gaps uneven).
+TEST(RichLayout, TheWordsOfARunAreDrawnAsOneText)
+{
+    TRichDocument Doc;
+    TRichCharFormat F;
+    F.Height = 190; // 9.5 points: 12.67 pixels at 96 dpi
+    Doc.Append(u"Recovering photos from a card is easy with the wizard", F);
+    const TRichPage Page = FormatRange(Doc, 0, TRect { 0, 0, 8 * 1440, 1440 });
+    ASSERT_EQ(Page.Lines.size(), 1u);
+    const TRichLine& L = Page.Lines[0];
+    ASSERT_GT(L.Pieces.size(), 5u); // the words, for the caret
+    const Integer W = 8 * 96, H = 40;
+    auto Blank = [&] {
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(W, H);
+        Bmp->Canvas()->Brush()->SetColor(clWhite);
+        Bmp->Canvas()->FillRect(Rect(0, 0, W, H));
+        return Bmp;
+    };
+    TOwnedPtr<TBitmap> Drawn = Blank();
+    DrawRange(Drawn->Canvas(), Doc, Page, 96, 96);
+    SaveRendering(Drawn.get(), "richedit-run-96.png");
+    // The same text in the same font, once, where the line starts.
+    TOwnedPtr<TBitmap> Once = Blank();
+    TCanvas* C = Once->Canvas();
+    C->Font()->SetName(F.FaceName);
+    C->Font()->SetHeight(-(F.Height * 96 / 1440));
+    C->Font()->SetColor(clBlack);
+    C->Font()->SetQuality(fqAntialiased);
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(TwipsToPixels(L.Pieces[0].X, 96), TwipsToPixels(L.Top + L.Ascent, 96) - C->Font()->Metrics().Ascent,
+        Doc.Text().substr(size_t(L.Start), size_t(L.End - L.Start)));
+    Integer Differ = 0;
+    for (Integer Y = 0; Y < H; ++Y)
+        Differ += std::memcmp(Drawn->ScanLine(Y), Once->ScanLine(Y), size_t(W) * 3) != 0;
+    EXPECT_EQ(Differ, 0);
+}
+
 namespace {
 
 // The lines pango makes of Utf8 in Width twips at 12 points of Arial, laid

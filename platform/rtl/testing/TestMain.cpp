@@ -1,7 +1,9 @@
 // Main of every test program: units are initialised before the first test
 // and finalised after the last, as in a real program. The program gets a
-// home of its own, so nothing a test starts up (the user's folders, the
-// registry file) lands in the real one, and windows stay off any display.
+// home, XDG folders and a runtime folder of its own, removed at exit, so
+// nothing a test starts up (the user's folders, the registry file, the
+// single-instance lock and socket) meets the user's running programs, and
+// windows stay off any display.
 // A test of what initialising units does runs alone in a process of its
 // own where none was initialised (Testing::RunThisTestWithoutUnits).
 #include "rtl/Units.h"
@@ -9,8 +11,12 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <netinet/in.h>
 #include <optional>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 // Leak checks in sanitizer builds: fontconfig keeps a few bytes of its
@@ -48,13 +54,29 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     Testing::TTempFolder Home("quorvale-home");
-    Testing::TScopedEnv HomeVar("HOME", Home.Path().string());
-    Testing::TScopedEnv Config("XDG_CONFIG_HOME", std::nullopt);
-    Testing::TScopedEnv Data("XDG_DATA_HOME", std::nullopt);
-    // Tests put windows on a display only when they start one themselves.
-    std::optional<Testing::TScopedEnv> Presenter;
-    if (!std::getenv(Testing::OnDisplayVariable))
-        Presenter.emplace("X_PRESENTER", "headless");
+    const std::filesystem::path Runtime = Home / "run";
+    std::filesystem::create_directory(Runtime);
+    std::filesystem::permissions(Runtime, std::filesystem::perms::owner_all);
+    std::vector<std::unique_ptr<Testing::TScopedEnv>> Env;
+    auto Set = [&Env](const char* Name, const std::optional<std::string>& Value) {
+        Env.push_back(std::make_unique<Testing::TScopedEnv>(Name, Value));
+    };
+    Set("HOME", Home.Path().string());
+    Set("XDG_RUNTIME_DIR", Runtime.string());
+    // The user folders follow HOME (a test that moves HOME moves them too);
+    // the system ones are the defaults, not the user's own additions.
+    for (const char* Name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+             "XDG_CONFIG_DIRS", "XDG_DATA_DIRS" })
+        Set(Name, std::nullopt);
+    // No session bus: nothing a test starts talks to the user's services.
+    Set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    // Tests put windows on a display only when they start one themselves;
+    // nothing reaches the user's own display.
+    if (!std::getenv(Testing::OnDisplayVariable)) {
+        Set("X_PRESENTER", "headless");
+        Set("DISPLAY", std::nullopt);
+        Set("WAYLAND_DISPLAY", std::nullopt);
+    }
     if (std::getenv(Testing::NoUnitsVariable))
         return RUN_ALL_TESTS();
     InitializeUnits();

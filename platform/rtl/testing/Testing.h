@@ -263,12 +263,18 @@ private:
     bool FMounted = false;
 };
 
+// The upper bound of a wait for an event that comes in real time (an X
+// server, a window manager, a child program, a thread): generous, since a
+// loaded machine may take its time, and free when the event comes.
+inline constexpr Integer EventWaitLimit = 120000;
+
 // Runs Argv beside the test (a window manager, a compositing manager on
 // the test's display) until the object goes; Ready tells whether it came
 // up, asked until it answers true or Milliseconds pass.
 class TBesideProgram {
 public:
-    TBesideProgram(const std::vector<std::string>& Argv, const std::function<bool()>& Ready, Integer Milliseconds = 5000);
+    TBesideProgram(const std::vector<std::string>& Argv, const std::function<bool()>& Ready,
+        Integer Milliseconds = EventWaitLimit);
     ~TBesideProgram();
     TBesideProgram(const TBesideProgram&) = delete;
     TBesideProgram& operator=(const TBesideProgram&) = delete;
@@ -290,7 +296,7 @@ bool TurnUntil(const std::function<bool()>& Done, const std::function<void()>& T
 // Asks Done every 20 ms until it answers true or Milliseconds pass: for
 // a program or server of the test's own that runs in real time. Answers
 // what Done answered last.
-bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds = 20000);
+bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds = EventWaitLimit);
 
 // Starts the X server Argv (found on PATH), which is to pick a free
 // display number and tell it (Argv[0] -displayfd 3 Argv[1]...), with

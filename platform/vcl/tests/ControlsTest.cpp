@@ -292,15 +292,17 @@ TEST_F(TFormFixture, AControlInTheDesktopIsATopLevelWindow)
 
 TEST_F(Controls, AContainerHearsOfEachChildComingAndGoingWhileStillInItsList)
 {
+    // The list change comes before a child is listed, the control change
+    // once it is in place; at removal both come while it is still there.
     struct TListLog {
         TWinControl* Host = nullptr;
         TWindowMethod Inherited;
-        std::vector<std::tuple<TControl*, bool, bool>> Got; // child, inserting, already a child
+        std::vector<std::tuple<UINT, TControl*, bool, bool>> Got; // message, child, inserting, already a child
         void Proc(TMessage& M)
         {
-            if (M.Msg == CM_CONTROLLISTCHANGE) {
+            if (M.Msg == CM_CONTROLLISTCHANGE || M.Msg == CM_CONTROLCHANGE) {
                 auto* Child = reinterpret_cast<TControl*>(M.WParam);
-                Got.emplace_back(Child, M.LParam != 0, Child->Parent() == Host);
+                Got.emplace_back(M.Msg, Child, M.LParam != 0, Child->Parent() == Host);
             }
             Inherited(M);
         }
@@ -311,8 +313,10 @@ TEST_F(Controls, AContainerHearsOfEachChildComingAndGoingWhileStillInItsList)
     Shape->SetParent(B);
     auto* Inner = Add<TProbePanel>(B, { 5, 5, 50, 50 }, clBlack);
     Shape->SetParent(A);
-    const std::vector<std::tuple<TControl*, bool, bool>> Expected = {
-        { Shape, true, false }, { Inner, true, false }, { Shape, false, true } };
+    constexpr UINT L = CM_CONTROLLISTCHANGE, C = CM_CONTROLCHANGE;
+    const std::vector<std::tuple<UINT, TControl*, bool, bool>> Expected = { { L, Shape, true, false },
+        { C, Shape, true, true }, { L, Inner, true, false }, { C, Inner, true, true }, { C, Shape, false, true },
+        { L, Shape, false, true } };
     EXPECT_EQ(Log.Got, Expected);
     B->SetWindowProc(Log.Inherited);
 }

@@ -52,6 +52,7 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         // A panel's children are siblings of each other only.
         auto* Panel = Make(New<TPanel>(Host.get()), u"Panel", u"", { 260, 10, 410, 180 }, Host.get());
         Make(New<TButton>(Host.get()), u"Inner", u"Go", { 10, 10, 80, 35 }, Panel);
+        Make(New<TButton>(Host.get()), u"Outside", u"Far", { 100, 10, 170, 35 }, Panel);
         auto* List = Make(New<TListView>(Host.get()), u"List", u"", { 5, 50, 145, 160 }, Panel);
         List->SetViewStyle(vsReport);
         List->Columns()->Add()->SetCaption(u"Name");
@@ -69,11 +70,12 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
             Names.push_back(F.Control);
         std::sort(Names.begin(), Names.end());
         const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)", "Host/Left (TButton)",
-            "Host/Narrow (TButton)", "Host/Panel/List (TListView)", "Host/Wrapped (TLabel)" };
+            "Host/Narrow (TButton)", "Host/Panel/List (TListView)", "Host/Panel/Outside (TButton)", "Host/Wrapped (TLabel)" };
         EXPECT_EQ(Names, Expected) << Report;
         EXPECT_NE(Report.find("\"LIMITED SIZE QUICK PREVIEW\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("overlaps Host/Right (TButton)"), std::string::npos) << Report;
         EXPECT_NE(Report.find("column 1 \"Created\""), std::string::npos) << Report;
+        EXPECT_NE(Report.find("\"Far\" reaches out of its parent's client area"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Cut"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Name\""), std::string::npos) << Report;
     }

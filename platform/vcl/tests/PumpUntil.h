@@ -13,7 +13,8 @@ namespace ControlTests {
 // keeps it turning while nothing comes. With Waits false it never waits
 // there: on a manual clock the timer never fires, and a wait that nothing
 // else ends would not end.
-inline bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000, bool Waits = true)
+inline bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit,
+    bool Waits = true)
 {
     if (!Waits)
         return Testing::TurnUntil(Done, [] { Application->ProcessMessages(); }, Milliseconds);

@@ -69,7 +69,7 @@ protected:
         Settle();
     }
 
-    bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
+    bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit)
     {
         return Session->PumpUntil(Done, Milliseconds);
     }
@@ -310,7 +310,7 @@ TEST_F(X11Screen, EveryTypedCharacterArrivesOnceWhateverTheKeyboardLayout)
             At = End + 1;
         }
         Run(Typing);
-        PumpUntil([&] { return Typed.size() >= C.Expected.size(); }, 3000);
+        PumpUntil([&] { return Typed.size() >= C.Expected.size(); });
         Settle();
         EXPECT_EQ(StringToUTF8(Typed), StringToUTF8(C.Expected)) << C.Layout << ": " << C.Keys;
     }

@@ -48,12 +48,12 @@ public:
         FX.Sync();
     }
     // Runs the message loop until Done answers true or the time is up.
-    bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
+    bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit)
     {
         return ControlTests::PumpUntil(Done, Milliseconds);
     }
     // The same without waiting in the loop: for a step a modal loop runs.
-    bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = 5000)
+    bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit)
     {
         return Testing::TurnUntil(Done, [this] { Settle(); }, Milliseconds);
     }

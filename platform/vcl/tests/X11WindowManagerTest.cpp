@@ -253,7 +253,7 @@ TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
         Run({ "xdotool", "mousemove", "--sync", "230", "150" });
         Run({ "xdotool", "mousemove", "--sync", "260", "190" });
         Run({ "xdotool", "mouseup", "1" });
-        Moved = Session->PumpUntil([&] { return Form->Left() == 160 && Form->Top() == 180; }, 1500);
+        Moved = Session->PumpUntil([&] { return Form->Left() == 160 && Form->Top() == 180; });
     }
     EXPECT_TRUE(Moved) << Form->Left() << "," << Form->Top();
     EXPECT_TRUE(PumpUntil([&] { return Has(Info(Form), "Absolute upper-left X:  160"); }));

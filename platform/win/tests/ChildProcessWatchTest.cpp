@@ -14,7 +14,7 @@
 namespace {
 
 // Runs the loop until Done holds (a timer keeps it turning).
-bool PumpUntil(const std::function<bool()>& Done, int Milliseconds = 20000)
+bool PumpUntil(const std::function<bool()>& Done, int Milliseconds = Testing::EventWaitLimit)
 {
     const UINT_PTR Tick = SetTimer(nullptr, 0, 50, nullptr);
     const bool Result = Testing::TurnUntil(

@@ -57,11 +57,17 @@ TEST_F(FakeSysfs, DrivesAreDisksPartitionsAndAttachedLoopsWithTheirTypes)
 TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
 {
     TSysfsRootScope Scope(Folder / "sys");
+    // Labels are read from the nodes beside the fake sysfs, never from the
+    // machine's own /dev: one node is a card image file, one a fake device.
+    fs::create_directories(Folder / "dev");
+    ASSERT_EQ(Testing::RunTool({ "mkfs.fat", "-C", "-n", "ANN CARD", (Folder / "dev" / "loop0").string(), "1440" })
+                  .ExitCode,
+        0);
     const std::string Image = (Folder / "card.img").string();
     ASSERT_EQ(Testing::RunTool({ "mkfs.fat", "-C", "-F", "16", "-n", "NIKON D90", Image, "64512" }).ExitCode, 0);
     const Testing::Bytes Bytes = Testing::ReadFileBytes(Image);
     auto Card = MakeOwned<TFakeDevice>(RawBytes(Bytes.begin(), Bytes.end()));
-    TFakeDeviceRegistration Registered(u"/dev/sdb1", Card.get());
+    TFakeDeviceRegistration Registered(UTF8ToString((Folder / "dev" / "sdb1").string()), Card.get());
 
     std::map<String, String> Captions;
     for (const TDriveEntry& D : ListDrives())
@@ -69,7 +75,8 @@ TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
     EXPECT_EQ(U8(Captions[u"/dev/sdb1"]), "Generic Card Reader (63.0 MB) /dev/sdb1 [NIKON D90]");
     EXPECT_EQ(U8(Captions[u"/dev/sda"]), "Fast SSD 512 (476.9 GB) /dev/sda");
     EXPECT_EQ(U8(Captions[u"/dev/sr0"]), "/dev/sr0");
-    EXPECT_EQ(U8(Captions[u"/dev/loop0"]), "/home/ann/card.bin (64.0 MB) /dev/loop0");
+    EXPECT_EQ(U8(Captions[u"/dev/loop0"]), "/home/ann/card.bin (64.0 MB) /dev/loop0 [ANN CARD]");
+    EXPECT_EQ(U8(Captions[u"/dev/mmcblk0"]), "SD32G (29.7 GB) /dev/mmcblk0");
     // A card that refuses to be read is listed without its label.
     Card->FailOpen({ 10, 13 });
     for (const TDriveEntry& D : ListDrives())

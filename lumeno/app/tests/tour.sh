@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# A tour of the wallpaper calendar as a user takes it, started as the
+# README says ("lumeno /demo", a fresh home) on a display of its own
+# (Xvfb, openbox, trayer) in private namespaces: loopback only, the
+# content servers' names mapped to a loopback server. Every tray-menu
+# item, every desktop control of the default row (clicked where it is
+# drawn), each settings page with a value changed, the journal, quick
+# note and holidays windows, printing to a PDF file, About, Help and
+# License, Subscribe and Check for New Pictures, Exit. After each step the
+# program lives, the step's window is mapped, the files it changes did;
+# each window's picture goes to the gallery (tour-lumeno-*.png).
+#   tour.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+root=$1
+build=$2
+program=$build/bin/lumeno
+tour_name=tour-lumeno
+pictures=$build/test-pictures
+mkdir -p "$pictures"
+source "$root/platform/rtl/testing/x11-session.sh"
+if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
+  work=$(mktemp -d)
+  export X_TOUR_WORK=$work
+  trap 'rm -rf "$work"' EXIT
+fi
+work=$X_TOUR_WORK
+log=$work/program.log
+enter_private_namespaces "$@"
+trap session_cleanup EXIT
+
+mkdir -p "$work/bin" "$work/out"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+hosts_for lumeno.invalid content check editions toc >"$work/hosts"
+start_content_server "$work/hosts"
+start_display 1280x800 tray
+fresh_home lumeno
+data=$XDG_DATA_HOME/Quorvale/Desktopdemo
+settings_title='^Lumenova - Wallpaper Calendar$'
+
+"$program" /demo >>"$log" 2>&1 &
+pid=$!
+session_pids+=($pid)
+disown
+
+# The program's windows (X class "quorvale").
+program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null; }
+icon_window() {
+  local w
+  for w in $(xdotool search --class quorvale 2>/dev/null); do
+    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q "_XEMBED_INFO(_XEMBED_INFO) =" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+until_ok 300 icon_window || fail "the tray icon never docked"
+icon=$(icon_window)
+until_ok 300 sh -c 'xprop -root _XROOTPMAP_ID | grep -q "pixmap id"' || fail "no wallpaper on the root window"
+until_ok 300 test -s "$data/wallpaper0.bmp" || fail "no wallpaper file"
+must_live start
+shot_screen "$tour_name-desktop"
+
+size_of() {
+  W=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  H=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+}
+# The tray menu, opened by the icon's right button: its window.
+open_menu() {
+  local before w
+  before=$(program_windows | sort)
+  xdotool mousemove --window "$icon" 8 15 click 3
+  for ((t = 0; t < 300; t++)); do
+    for w in $(program_windows); do
+      grep -qx "$w" <<<"$before" && continue
+      size_of "$w"
+      [ "$H" -gt 300 ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "the tray menu did not open"
+}
+# The menu item $1 pixels below the menu's top (at 96 dpi: 22 pixels an
+# item, 9 a separator).
+menu_item() {
+  local menu
+  menu=$(open_menu)
+  [ -n "${2:-}" ] && shot "$menu" "$tour_name-menu"
+  click_in "$menu" 90 "$1"
+}
+step() {
+  must_live "$1"
+  local w
+  w=$(wait_window "$2")
+  layout_checked "$w"
+  shot "$w" "$tour_name-$1"
+  echo "$w"
+}
+close() {
+  keys_to "$1" alt+F4
+  until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
+  must_live "closing a window"
+}
+# The file $1 changed from its copy $2.
+changed() { ! cmp -s "$1" "$2"; }
+# Runs "$@" until the wallpaper changes (a click that lands while the
+# desktop's controls are made again after a change is asked again).
+wallpaper_changes() {
+  cp "$data/wallpaper0.bmp" "$work/wallpaper.before"
+  for ((try = 0; try < 5; try++)); do
+    "$@"
+    until_ok 100 changed "$data/wallpaper0.bmp" "$work/wallpaper.before" && break
+  done
+  changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
+  must_live "a wallpaper change"
+}
+
+# Settings: each page shown, a value changed, closed; the settings file
+# holds the change.
+cp "$data/lumeno.ini" "$work/ini.before"
+menu_item 13 shot
+w=$(step settings-images "$settings_title")
+click_in "$w" 28 209
+click_in "$w" 84 12
+shot "$w" "$tour_name-settings-design"
+click_in "$w" 140 12
+shot "$w" "$tour_name-settings-options"
+size_of "$w"
+click_in "$w" $((W - 44)) $((H - 18))
+wait_gone "$settings_title"
+until_ok 300 changed "$data/lumeno.ini" "$work/ini.before" || fail "the settings file did not change"
+
+menu_item 35
+close "$(step holidays '^Holidays$')"
+menu_item 57
+close "$(step journal '^Journal$')"
+
+# The quick note keeps what is typed.
+menu_item 79
+w=$(step quick-note '^Quick Note$')
+click_in "$w" 200 150
+xdotool type --delay 5 "Tour note"
+size_of "$w"
+click_in "$w" $((W - 44)) $((H - 17))
+wait_gone '^Quick Note$'
+quick_note_kept() { [ -n "$(find "$data/Calendars" -name '*.xqnote' -newer "$work/ini.before")" ]; }
+until_ok 300 quick_note_kept || fail "the quick note was not kept"
+
+# Recover Photos starts the recovery program of the same folder.
+menu_item 110
+w=$(wait_window '^Quorvale Sorvane Recovery$')
+layout_checked "$w"
+shot "$w" "$tour_name-recover-photos"
+keys_to "$w" alt+F4
+wait_gone '^Quorvale Sorvane Recovery$'
+must_live "recover photos"
+
+# Printing into a PDF file.
+menu_item 132
+w=$(step print '^Print$')
+click_in "$w" 654 14
+until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '^Print\$' | wc -l) -ge 2 ]" || fail "no print dialog"
+dialog=$(mapped '^Print$' | grep -vx "$w" | head -n 1)
+layout_checked "$dialog"
+shot "$dialog" "$tour_name-print-dialog"
+click_in "$dialog" 234 53
+xdotool type --delay 5 "$work/out/calendar.pdf"
+click_in "$dialog" 246 127
+until_ok 300 sh -c "pdfinfo '$work/out/calendar.pdf' | grep -q '^Pages:'" || fail "no PDF printed"
+size_of "$w"
+click_in "$w" $((W - 46)) 14
+wait_gone '^Print$'
+must_live print
+
+# Slide show options saved, the slide show started and stopped.
+cp "$data/lumeno.ini" "$work/ini.before"
+menu_item 163
+w=$(step slide-options '^Slide Show Options$')
+click_in "$w" 224 79
+wait_gone '^Slide Show Options$'
+menu_item 185
+fullscreen() {
+  local w
+  for w in $(program_windows); do
+    size_of "$w"
+    [ "$W" -eq 1280 ] && [ "$H" -eq 800 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+until_ok 300 fullscreen || fail "no slide show"
+shot_screen "$tour_name-slide-show"
+# The same item now stops it.
+menu_item 185
+no_fullscreen() { ! fullscreen; }
+until_ok 300 no_fullscreen || fail "the slide show stayed"
+must_live "slide show"
+
+# Hide Desktop Icons is not available on this desktop: nothing happens.
+menu=$(open_menu)
+click_in "$menu" 90 216
+must_live "hide desktop icons"
+# A click beside the menu (on the tray's panel) closes it.
+xdotool mousemove 1090 5 click 1
+until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "the menu stayed"
+
+# Run at startup: its submenu's item turns it off and on again; the
+# settings file follows each time.
+run_at_startup() {
+  cp "$data/lumeno.ini" "$work/ini.before"
+  menu=$(open_menu)
+  xdotool mousemove --window "$menu" 90 247
+  until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no run at startup submenu"
+  sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
+  shot "$sub" "$tour_name-run-at-startup-$1"
+  click_in "$sub" 60 12
+  until_ok 300 changed "$data/lumeno.ini" "$work/ini.before" || fail "run at startup changed no setting"
+  must_live "run at startup"
+}
+run_at_startup off
+run_at_startup on
+
+# Languages: the built-in English chosen again.
+menu=$(open_menu)
+xdotool mousemove --window "$menu" 90 269
+until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no languages submenu"
+sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
+shot "$sub" "$tour_name-languages"
+click_in "$sub" 60 12
+must_live languages
+
+# The online commands (Check for New Pictures reaches the loopback
+# servers); whatever they show is pictured and closed.
+online() {
+  local name=$1 offset=$2 asks=${3:-} before
+  before=$(wc -l <"$work/requests")
+  menu_item "$offset"
+  if [ -n "$asks" ]; then
+    until_ok 300 sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
+  fi
+  must_live "$name"
+  until_ok 50 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 2 ]" || true
+  for w in $(program_windows | grep -vx "$icon"); do
+    layout_checked "$w"
+shot "$w" "$tour_name-$name"
+    close "$w"
+  done
+}
+# Subscribe offers the editions known so far (none in a fresh home).
+online subscribe 300
+online check-new-pictures 322 asks
+
+# Plug-ins and Help open their pages in the browser.
+menu_item 344
+until_ok 300 grep -q "plugins" "$work/opened" || fail "Plug-ins opened nothing"
+menu_item 375
+until_ok 300 grep -q "help" "$work/opened" || fail "Help opened nothing"
+must_live "help"
+
+# About, and License from it.
+menu_item 397
+w=$(step about '^About$')
+click_in "$w" 80 102
+close "$(step license '^License$')"
+close "$w"
+
+# The desktop controls of the default row, from the left at the bottom
+# right: credits, print, previous, next, recover, desktop icons, notes,
+# calendar, pictures, settings.
+control() { xdotool mousemove $((920 + 36 * $1)) 767 click 1; }
+control 0
+close "$(step control-credits '^Picture Credits$')"
+control 1
+close "$(step control-print '^Print$')"
+wallpaper_changes control 2
+shot_screen "$tour_name-control-previous"
+wallpaper_changes control 3
+shot_screen "$tour_name-control-next"
+control 4
+w=$(wait_window '^Quorvale Sorvane Recovery$')
+keys_to "$w" alt+F4
+wait_gone '^Quorvale Sorvane Recovery$'
+control 5
+must_live "the desktop icons control"
+# The notes control renders the wallpaper again (with the demo's layout
+# the picture stays the same: the calendar control hides the notes too).
+stamp=$(stat -c %y "$data/wallpaper0.bmp")
+rewritten() { [ "$(stat -c %y "$data/wallpaper0.bmp")" != "$stamp" ]; }
+for ((try = 0; try < 5; try++)); do
+  control 6
+  until_ok 100 rewritten && break
+done
+rewritten || fail "the notes control did nothing"
+shot_screen "$tour_name-control-notes"
+wallpaper_changes control 7
+shot_screen "$tour_name-control-calendar"
+control 8
+close "$(step control-pictures '^Lumenova - Wallpaper Calendar $')"
+control 9
+close "$(step control-settings "$settings_title")"
+
+# Exit ends the program.
+menu_item 428
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
+echo "$tour_name: every step passed"

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""The programs' content and check servers for the tours, on loopback:
+  content-server.py PORT LOG
+Every request's method, host and path go to LOG, one a line, before the
+answer: the servers' CGI scripts answer "done, nothing new" (code 1, no
+data), every other path an empty page. Ends when its input closes."""
+import http.server
+import sys
+import threading
+
+port, log = int(sys.argv[1]), sys.argv[2]
+CGI = b"<cgi_status><code>1</code><format>0</format></cgi_status><cgi_data></cgi_data>"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def answer(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        if length:
+            self.rfile.read(min(length, 1 << 20))
+        with open(log, "a") as f:
+            f.write(f"{self.command} {self.headers.get('Host', '')} {self.path}\n")
+        body = CGI if self.path.startswith("/cgi-bin/") else b""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_GET = do_POST = do_HEAD = answer
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+print("ready", flush=True)
+sys.stdin.read()

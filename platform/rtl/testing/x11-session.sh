@@ -1,0 +1,200 @@
+# Shell helpers for the tests that drive a real program on a display of
+# their own (sourced by bash): a virtual X server, a window manager and a
+# tray host, windows found by their titles, pictures of windows for the
+# gallery. Every wait asks for its event again and again up to a bound;
+# nothing waits for a fixed time.
+# The sourcing script sets: work (a private folder), pictures (the
+# gallery folder), log (the program's output) and, while one runs, pid.
+
+session_pids=()
+session_cleanup() {
+  for p in "${session_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+}
+# Ends the test with a picture of the screen and the program's output.
+fail() {
+  echo "${tour_name:-test}: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    xwd -root -silent 2>/dev/null | convert xwd:- "$pictures/${tour_name:-test}-failure.png" 2>/dev/null || true
+  fi
+  sed 's/^/  program: /' "$log" >&2 2>/dev/null || true
+  exit 1
+}
+# Runs "$@" until it succeeds, at most Tries times, 0.1 s apart.
+until_ok() {
+  local tries=$1
+  shift
+  for ((i = 0; i < tries; i++)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+# Starts "$@" beside the test; killed when the test ends.
+beside() {
+  "$@" >/dev/null 2>&1 &
+  session_pids+=($!)
+  disown
+}
+# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
+start_display() {
+  local size=$1 tray=${2:-}
+  rm -f "$work/ready"
+  mkfifo "$work/ready"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>/dev/null &
+  session_pids+=($!)
+  disown
+  local display
+  read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
+  export DISPLAY=:$display
+  beside openbox
+  until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  if [ -n "$tray" ]; then
+    beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
+    until_ok 300 xwininfo -name panel || fail "no tray host"
+  fi
+}
+# A fresh home, XDG folders and runtime folder under $work/$1; the
+# programs' layout reports go to $work/layout-report.
+fresh_home() {
+  local h=$work/$1
+  mkdir -p "$h/home" "$h/data" "$h/config" "$h/cache" "$h/run"
+  chmod 700 "$h/run"
+  export HOME=$h/home XDG_DATA_HOME=$h/data XDG_CONFIG_HOME=$h/config XDG_CACHE_HOME=$h/cache XDG_RUNTIME_DIR=$h/run
+  unset XDG_CURRENT_DESKTOP X_PRESENTER
+  export X_LAYOUT_REPORT=$work/layout-report
+}
+# The program is still running.
+alive() { kill -0 "$pid" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$pid/status" 2>/dev/null; }
+must_live() { alive || fail "the program ended after: $*"; }
+# The mapped top-level windows whose title matches the regular expression.
+mapped() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+has_window() { [ -n "$(mapped "$1")" ]; }
+no_window() { [ -z "$(mapped "$1")" ]; }
+# Waits for a mapped window of that title and answers its id.
+wait_window() {
+  until_ok "${2:-300}" has_window "$1" || fail "no window \"$1\""
+  mapped "$1" | head -n 1
+}
+wait_gone() { until_ok "${2:-300}" no_window "$1" || fail "the window \"$1\" stayed"; }
+# Loads the shell variables X, Y, WIDTH, HEIGHT of window $1 (its frame
+# excluded: the client area's place on the screen).
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+# Clicks at a point of window $1 (button $4, 1 by default).
+click_in() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+# A picture of window $1 as pictures/$2.png (the screen's part it covers).
+shot() {
+  local x y w h
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/{print $4}')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/{print $4}')
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$pictures/$2.png" ||
+    fail "no picture of $2"
+}
+shot_screen() { xwd -root -silent | convert xwd:- "$pictures/$1.png" || fail "no picture of $1"; }
+# Brings window $1 to the front and presses keys there, as the keyboard
+# does (the window manager sees them: alt+F4 closes the window).
+keys_to() {
+  local w=$1
+  shift
+  for ((i = 0; i < 100; i++)); do
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+    if [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ]; then
+      xdotool key "$@" 2>/dev/null || true
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the window $w never came to the front"
+}
+
+# Runs the calling script again ("$0" "$@") in user, mount and network
+# namespaces of its own and exits with its code: the machine's devices,
+# network and name lookups stay out of reach; only loopback is up. Exits
+# 77 (skipped) where the system allows no such namespaces. In the new
+# namespaces it only brings loopback up.
+enter_private_namespaces() {
+  if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
+    unshare -rmn true 2>/dev/null || { echo "no user namespaces here: skipped"; exit 77; }
+    local code=0
+    X_PRIVATE_NAMESPACES=1 unshare -rmn -- bash "$0" "$@" || code=$?
+    exit $code
+  fi
+  ip link set lo up || fail "no loopback"
+}
+# Host names of the file $1 (hosts(5)) instead of the machine's.
+private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
+# The folder $1 as /sys: block devices as the test makes them.
+private_sysfs() { mount --bind "$1" /sys || fail "cannot place the test's sysfs"; }
+# The folder $1 as /dev, with the machine's null, zero and random devices
+# in it; the test puts its own "devices" (image files) there.
+private_dev() {
+  local d=$1 n
+  mkdir -p "$d/shm" "$d/pts"
+  for n in null zero full random urandom tty; do
+    touch "$d/$n"
+    mount --bind "/dev/$n" "$d/$n" || fail "cannot bind /dev/$n"
+  done
+  ln -sfn /proc/self/fd "$d/fd"
+  ln -sfn /proc/self/fd/0 "$d/stdin"
+  ln -sfn /proc/self/fd/1 "$d/stdout"
+  ln -sfn /proc/self/fd/2 "$d/stderr"
+  mount --rbind "$d" /dev || fail "cannot place the test's /dev"
+}
+# A block device in the sysfs under $1: disk $2 (removable, behind a USB
+# card reader) of $3 bytes with one partition ${2}1 of the same size.
+add_card_reader() {
+  local sys=$1 name=$2 bytes=$3 folder
+  folder=$sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host6/target6:0:0/6:0:0:0/block/$name
+  mkdir -p "$folder/device" "$folder/${name}1" "$sys/block"
+  echo "8:16" >"$folder/dev"
+  echo $((bytes / 512)) >"$folder/size"
+  echo 1 >"$folder/removable"
+  echo "Generic" >"$folder/device/vendor"
+  echo "Card Reader" >"$folder/device/model"
+  echo 1 >"$folder/${name}1/partition"
+  echo "8:17" >"$folder/${name}1/dev"
+  echo $((bytes / 512)) >"$folder/${name}1/size"
+  ln -s "../devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host6/target6:0:0/6:0:0:0/block/$name" "$sys/block/$name"
+}
+
+# The content and check servers of the programs on this namespace's
+# loopback port 80, every host name of the file $1 mapped to it; the
+# requests go to $work/requests.
+start_content_server() {
+  local hosts=$1
+  : >"$work/requests"
+  mkfifo "$work/server-in"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/content-server.py" 80 "$work/requests" <"$work/server-in" >"$work/server-out" 2>&1 &
+  session_pids+=($!)
+  disown
+  exec 9>"$work/server-in"
+  until_ok 300 grep -q ready "$work/server-out" || fail "the content server did not start"
+  private_hosts "$hosts"
+}
+# Host lines for 127.0.0.1: NAME.{a..f}.KIND.DOMAIN with and without "www."
+hosts_for() {
+  local domain=$1 kind d
+  shift
+  echo "127.0.0.1 localhost"
+  for kind in "$@"; do
+    for d in a b c d e f; do echo "127.0.0.1 $d.$kind.$domain www.$d.$kind.$domain"; done
+  done
+}
+
+# The programs' layout reports (X_LAYOUT_REPORT, set by fresh_home: the
+# programs append each window's layout findings there).
+# Waits until the program has checked the layout of window $1.
+layout_checked() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
+  until_ok 300 grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
+}
+# Every finding any layout check wrote (the pages of a wizard share one
+# window); fails naming them all.
+layout_verdict() {
+  local found
+  found=$(grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null | sort -u)
+  [ -z "$found" ] || fail "layout findings in the windows shown:
+$found"
+}

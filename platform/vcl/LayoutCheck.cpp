@@ -1,0 +1,194 @@
+#include "vcl/LayoutCheck.h"
+#include "gdi/Canvas.h"
+#include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/ControlsDetail.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/Themes.h"
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace {
+
+std::string RectText(const TRect& R)
+{
+    return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + ")-(" + std::to_string(R.Right) + "," +
+        std::to_string(R.Bottom) + ") " + std::to_string(R.Width()) + "x" + std::to_string(R.Height());
+}
+
+std::string ControlPath(TControl* Control, TControl* Root)
+{
+    std::string Path;
+    for (TControl* C = Control; C; C = C->Parent()) {
+        const String Name = C->Name().empty() ? C->ClassName() : C->Name();
+        Path = Path.empty() ? StringToUTF8(Name) : StringToUTF8(Name) + "/" + Path;
+        if (C == Root)
+            break;
+    }
+    return Path + " (" + StringToUTF8(Control->ClassName()) + ")";
+}
+
+// Text's size laid out by DrawText in Control's font, lines broken at
+// Width when Wrap.
+TSize Measure(TControl* Control, const String& Text, Integer Width, bool Wrap)
+{
+    TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>());
+    C->SetFont(Control->Font());
+    TRect R { 0, 0, std::max<Integer>(Width, 1), 0 };
+    C->DrawText(Text, R, DT_EXPANDTABS | DT_CALCRECT | (Wrap ? DT_WORDBREAK : DT_SINGLELINE));
+    return { R.Width(), R.Height() };
+}
+
+class TChecker {
+public:
+    explicit TChecker(TControl* Root)
+        : FRoot(Root)
+    { }
+    std::vector<TLayoutFinding> Findings;
+
+    void Walk(TControl* Control)
+    {
+        CheckText(Control);
+        auto* Win = DynamicCast<TWinControl>(Control);
+        if (!Win)
+            return;
+        std::vector<TControl*> Shown;
+        for (Integer I = 0; I < Win->ControlCount(); ++I) {
+            TControl* Child = Win->Controls(I);
+            if (Child->Visible() && Child->Width() > 0 && Child->Height() > 0)
+                Shown.push_back(Child);
+        }
+        for (size_t I = 0; I < Shown.size(); ++I)
+            for (size_t J = I + 1; J < Shown.size(); ++J)
+                CheckOverlap(Shown[I], Shown[J]);
+        // A captioned control reaching out of its parent's client area is
+        // cut there (a scrolling parent shows the rest by scrolling).
+        if (!DynamicCast<TScrollingWinControl>(Win)) {
+            const TRect Client = Win->ClientRect();
+            for (TControl* Child : Shown) {
+                const TRect R = Child->BoundsRect();
+                if (!Child->Caption().empty() &&
+                    (R.Left < Client.Left || R.Top < Client.Top || R.Right > Client.Right || R.Bottom > Client.Bottom))
+                    Add(Child, "\"" + StringToUTF8(Child->Caption()) + "\" reaches out of its parent's client area " +
+                            RectText(Client) + ": " + RectText(R));
+            }
+        }
+        for (TControl* Child : Shown)
+            Walk(Child);
+    }
+
+private:
+    TControl* FRoot;
+
+    void Add(TControl* Control, const std::string& Problem)
+    {
+        Findings.push_back({ ControlPath(Control, FRoot), Problem });
+    }
+
+    // Text drawn in a room of Room: wider or taller than it is a finding.
+    void Fit(TControl* Control, const String& Text, const TSize& Need, const TSize& Room, const std::string& What = {})
+    {
+        if (Text.empty())
+            return;
+        const std::string Quoted = (What.empty() ? "" : What + " ") + "\"" + StringToUTF8(Text) + "\"";
+        const TRect Bounds = Control->BoundsRect();
+        if (Need.cx > Room.cx)
+            Add(Control, Quoted + " needs " + std::to_string(Need.cx) + " px wide, has " + std::to_string(Room.cx) +
+                    " in " + RectText(Bounds));
+        if (Need.cy > Room.cy)
+            Add(Control, Quoted + " needs " + std::to_string(Need.cy) + " px high, has " + std::to_string(Room.cy) +
+                    " in " + RectText(Bounds));
+    }
+
+    void CheckText(TControl* Control)
+    {
+        const Integer W = Control->ClientWidth(), H = Control->ClientHeight();
+        if (auto* Label = DynamicCast<TCustomLabel>(Control)) {
+            if (Label->EllipsisPosition() != epNone)
+                return;
+            const String& Text = Label->Caption();
+            Fit(Control, Text, Measure(Control, Text, W, Label->WordWrap()), { W, H });
+        } else if (auto* Button = DynamicCast<TCustomButton>(Control)) {
+            // Inside the two-pixel frame, beside a split button's arrow.
+            const TRect Arrow = Button->DropDownRect();
+            const Integer Room = (Arrow.IsEmpty() ? W : Arrow.Left) - 4;
+            const String& Text = Button->Caption();
+            Fit(Control, Text, Measure(Control, Text, Room, Button->WordWrap()), { Room, H - 4 });
+        } else if (DynamicCast<TCustomCheckBox>(Control) || DynamicCast<TRadioButton>(Control)) {
+            // Beside the box and its four-pixel gap.
+            TCustomStyleServices* Style = StyleServices();
+            const Integer Box = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
+            const Integer Room = W - Box - 4;
+            const String& Text = Control->Caption();
+            Fit(Control, Text, Measure(Control, Text, Room, false), { Room, H });
+        } else if (auto* List = DynamicCast<TCustomListView>(Control)) {
+            if (List->ViewStyle() != vsReport)
+                return;
+            // A header's caption starts 6 px in (after its image) and ends
+            // 4 px before the column's edge.
+            for (Integer I = 0; I < List->Columns()->Count(); ++I) {
+                TListColumn* Col = List->Columns()->Items(I);
+                Integer Room = Col->Width() - 10;
+                if (List->SmallImages() && Col->ImageIndex() >= 0)
+                    Room -= List->SmallImages()->Width() + 2;
+                const TSize Need = MeasureText(Control->Font(), Col->Caption());
+                Fit(Control, Col->Caption(), { Need.cx, 0 }, { Room, 0 }, "column " + std::to_string(I));
+            }
+        }
+    }
+
+    void CheckOverlap(TControl* A, TControl* B)
+    {
+        if (DynamicCast<TBevel>(A) || DynamicCast<TBevel>(B))
+            return;
+        const TRect RA = A->BoundsRect(), RB = B->BoundsRect();
+        // A picture under the whole of another control is its background.
+        auto Contains = [](const TRect& Outer, const TRect& Inner) {
+            return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+                Outer.Bottom >= Inner.Bottom;
+        };
+        if ((DynamicCast<TImage>(A) && Contains(RA, RB)) || (DynamicCast<TImage>(B) && Contains(RB, RA)))
+            return;
+        const TRect Common { std::max(RA.Left, RB.Left), std::max(RA.Top, RB.Top), std::min(RA.Right, RB.Right),
+            std::min(RA.Bottom, RB.Bottom) };
+        if (Common.Left >= Common.Right || Common.Top >= Common.Bottom)
+            return;
+        Add(A, "overlaps " + ControlPath(B, FRoot) + ": " + RectText(RA) + " and " + RectText(RB) +
+                (A->Caption().empty() ? "" : ", text \"" + StringToUTF8(A->Caption()) + "\"") +
+                (B->Caption().empty() ? "" : " / \"" + StringToUTF8(B->Caption()) + "\""));
+    }
+};
+
+}
+
+std::vector<TLayoutFinding> CheckLayout(TControl* Root)
+{
+    TChecker Checker(Root);
+    if (Root)
+        Checker.Walk(Root);
+    return std::move(Checker.Findings);
+}
+
+void ReportLayoutWhenAsked(TWinControl* Window)
+{
+    static const char* const File = std::getenv("X_LAYOUT_REPORT");
+    if (!File || !*File || !Window || Window->Parent())
+        return;
+    // The last report of each caption: a window is written again only when
+    // its findings change.
+    static std::map<std::string, std::string> Last;
+    const std::string Caption = StringToUTF8(Window->Caption());
+    std::string Report = "== " + Caption + "\n";
+    for (const TLayoutFinding& F : CheckLayout(Window))
+        Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
+    std::string& Written = Last[Caption];
+    if (Written == Report)
+        return;
+    Written = Report;
+    std::ofstream(File, std::ios::app) << Report;
+}

@@ -1,0 +1,34 @@
+// The layout check: finds, in a window's control tree at the screen's
+// current DPI, every control whose text does not fit it and every two
+// visible siblings that overlap. Tests run it on the windows they draw; a
+// program started with X_LAYOUT_REPORT naming a file appends the findings
+// of each top-level window there whenever they change after a paint, for
+// the tests that drive the real program.
+#pragma once
+#include "rtl/Types.h"
+#include <string>
+#include <vector>
+
+class TControl;
+class TWinControl;
+
+struct TLayoutFinding {
+    // "Form/Panel/OkBtn (TButton)": the control's path of names.
+    std::string Control;
+    // What is wrong, with the text and the rectangles involved.
+    std::string Problem;
+};
+
+// Every fault of Root's visible tree: a caption wider or taller than the
+// room its control draws it in (labels that cut their text with an
+// ellipsis by design excepted; list headers are measured column by
+// column; a captioned control reaching out of its parent's client area is
+// cut too), and every two visible siblings whose rectangles overlap
+// (bevels, and pictures under the whole of the other, excepted: they
+// frame the controls or are their background).
+std::vector<TLayoutFinding> CheckLayout(TControl* Root);
+
+// After a top-level window's paint: its findings into the X_LAYOUT_REPORT
+// file when that is set and they differ from the ones written last, as
+// "== caption" and one "caption: control: problem" line each.
+void ReportLayoutWhenAsked(TWinControl* Window);

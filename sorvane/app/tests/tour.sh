@@ -1,0 +1,308 @@
+#!/usr/bin/env bash
+# A tour of the recovery program as a user takes it, on a display of its
+# own (Xvfb, openbox) in private namespaces: a fake sysfs with a USB card
+# reader whose "device" is a card image, loopback only, the content
+# servers' names mapped to a loopback server. Every wizard route: Typical
+# (the drive list, the scan, the restore), Advanced (a card copied to an
+# image file, its log saved; an image file parsed; a scan stopped and one
+# closed), About with Check for Updates, Help, Exit. After each step the
+# program lives, the window of the step is mapped, the files it makes are
+# there; each window's picture goes to the gallery (tour-sorvane-*.png).
+#   tour.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+root=$1
+build=$2
+program=$build/bin/sorvane
+tour_name=tour-sorvane
+title='^Quorvale Sorvane Recovery$'
+pictures=$build/test-pictures
+mkdir -p "$pictures"
+source "$root/platform/rtl/testing/x11-session.sh"
+if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
+  work=$(mktemp -d)
+  export X_TOUR_WORK=$work
+  trap 'rm -rf "$work"' EXIT
+fi
+work=$X_TOUR_WORK
+log=$work/program.log
+enter_private_namespaces "$@"
+trap session_cleanup EXIT
+
+# The card, its reader and its device; a large sparse card scans long.
+"$root/scripts/make-card-image" "$work/card.bin" >/dev/null
+mkdir -p "$work/sys" "$work/dev" "$work/bin" "$work/out"
+cp "$work/card.bin" "$work/dev/sdb1"
+cp "$work/card.bin" "$work/dev/sdb"
+card_bytes=$(stat -c %s "$work/card.bin")
+add_card_reader "$work/sys" sdb "$card_bytes"
+private_sysfs "$work/sys"
+private_dev "$work/dev"
+cp "$work/card.bin" "$work/big.bin"
+truncate -s 3G "$work/big.bin"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+hosts_for sorvane.invalid content >"$work/hosts"
+start_content_server "$work/hosts"
+start_display 1024x768
+fresh_home sorvane
+
+start() {
+  "$program" >>"$log" 2>&1 &
+  pid=$!
+  session_pids+=($pid)
+  disown
+  window=$(wait_window "$title")
+}
+size() {
+  W=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
+  H=$(xwininfo -id "$window" | awk '/Height:/{print $2}')
+}
+# The command bar: its buttons from the window's bottom right.
+bar() {
+  size
+  case $1 in
+    next) click_in "$window" $((W - 212)) $((H - 16)) ;;
+    exit | finish | cancel) click_in "$window" $((W - 129)) $((H - 16)) ;;
+    help) click_in "$window" $((W - 46)) $((H - 16)) ;;
+    about) click_in "$window" 45 $((H - 16)) ;;
+  esac
+}
+# The mode list on the welcome page: 0 Typical, 1 Advanced.
+mode() {
+  size
+  click_in "$window" 293 $((H - 20))
+  xdotool key Home
+  [ "$1" -eq 1 ] && xdotool key Down
+  xdotool key Return
+}
+step() {
+  must_live "$1"
+  has_window "$title" || fail "the wizard window is gone after: $1"
+  layout_checked "$window"
+  shot "$window" "$tour_name-$1"
+}
+# The desktop's file chooser: Path typed, accepted (its completion may
+# take the first Return).
+choose_file() {
+  local chooser
+  chooser=$(wait_window '^zenity$')
+  xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
+  xdotool key ctrl+l ctrl+a
+  xdotool type --delay 5 "$1"
+  for ((i = 0; i < 50; i++)); do
+    no_window '^zenity$' && return 0
+    xdotool key Return
+    until_ok 5 no_window '^zenity$' && return 0
+  done
+  fail "the file chooser stayed"
+}
+# The card's size typed on the drive page (a device file has none to read).
+card_size() {
+  click_in "$window" 26 271
+  click_in "$window" 94 294
+  xdotool key ctrl+a
+  xdotool type 64
+}
+# Pages are told apart by their pictures: waits until the window's picture
+# changes from what was saved as $1.
+changed_from() {
+  local before=$pictures/$tour_name-$1.png
+  until_ok 300 sh -c "xwd -root -silent -id $window | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/last-$1.png'" ||
+    fail "the window did not change after: $1"
+}
+mark() { xwd -root -silent -id "$window" | convert xwd:- "$work/last-$1.png"; }
+
+# The question's Stop button, left of Continue at its bottom right.
+answer_stop() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" $((w - 125)) $((h - 18))
+}
+# The exit question's check box, then its Exit button.
+answer_exit() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" 69 72
+  click_in "$1" $((w - 45)) $((h - 18))
+}
+# A second window of the program's title (a question), when one shows.
+second_window() {
+  until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || return 1
+  mapped "$title" | grep -v "^$window\$" | head -n 1
+}
+scan_big() {
+  bar next
+  click_in "$window" 25 332
+  bar next
+  choose_file "$work/big.bin"
+  until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+  bar next
+  until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
+}
+# At least 20 files restored into the folder $1.
+restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
+
+start
+step welcome
+
+# Typical: the drive list from sysfs, the card's scan, the restore.
+mark welcome
+bar next
+changed_from welcome
+step typical-drive
+card_size
+mark typical-drive
+bar next
+until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
+folder_title='^Choose the folder for the recovered files$'
+for ((i = 0; i < 100; i++)); do
+  has_window "$folder_title" && break
+  step typical-found
+  bar next
+  until_ok 20 has_window "$folder_title" && break
+done
+dialog=$(wait_window "$folder_title")
+layout_checked "$dialog"
+shot "$dialog" "$tour_name-typical-folder"
+click_in "$dialog" 150 35
+xdotool type --delay 5 "$work/out/typical"
+xdotool key Return
+wait_gone "$folder_title"
+until_ok 600 restored "$work/out/typical" || fail "the typical route restored too few files"
+step typical-finish
+(cd "$work/card.bin.originals" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/originals.md5"
+(cd "$work/out/typical" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/typical.md5"
+[ "$(comm -23 "$work/originals.md5" "$work/typical.md5" | wc -l)" -eq 0 ] || fail "the typical route lost originals"
+
+# Help and About (with Check for Updates against the loopback server).
+bar help
+help=$(wait_window '^Help$')
+must_live help
+layout_checked "$help"
+shot "$help" "$tour_name-help"
+keys_to "$help" alt+F4
+wait_gone '^Help$'
+bar about
+about=$(wait_window '^About$')
+layout_checked "$about"
+shot "$about" "$tour_name-about"
+click_in "$about" 139 181
+until_ok 300 grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
+must_live "check for updates"
+# Its answer: nothing new, in a message box of the program's title.
+answer=$(second_window) || fail "Check for Updates showed no answer"
+layout_checked "$answer"
+shot "$answer" "$tour_name-updates-answer"
+keys_to "$answer" Return
+until_ok 300 sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
+click_in "$about" 316 181
+wait_gone '^About$'
+must_live "the about box"
+
+# Finish leads back to the welcome page.
+mark typical-finish
+bar finish
+changed_from typical-finish
+step welcome-again
+
+# Advanced: the card copied into an image file, the log saved.
+mode 1
+mark welcome-again
+bar next
+changed_from welcome-again
+step advanced-action
+click_in "$window" 25 216
+bar next
+choose_file "$work/out/copy.bin"
+until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+step advanced-copy-drive
+card_size
+mark advanced-copy-drive
+bar next
+until_ok 600 test -s "$work/out/copy.bin" || fail "no card image file"
+until_ok 600 cmp -s -n "$card_bytes" "$work/out/copy.bin" "$work/card.bin" || fail "the card image file is not the card"
+step advanced-copy-log
+size
+click_in "$window" $((W - 71)) $((H - 63))
+choose_file "$work/out/copy.log"
+until_ok 300 test -s "$work/out/copy.log" || fail "no saved log"
+grep -q "copy.bin" "$work/out/copy.log" || fail "the saved log does not name the image: $(cat "$work/out/copy.log")"
+mark advanced-copy-log
+bar finish
+changed_from advanced-copy-log
+step welcome-advanced
+
+# Advanced: an image file parsed, its files restored.
+bar next
+until_ok 50 sh -c "size=\$(xwininfo -id $window | awk '/Width:/{print \$2}'); [ \$size -eq 640 ]" || true
+click_in "$window" 25 332
+bar next
+choose_file "$work/card.bin"
+until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+step advanced-parse-types
+bar next
+until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
+for ((i = 0; i < 100; i++)); do
+  has_window "$folder_title" && break
+  step advanced-parse-found
+  bar next
+  until_ok 20 has_window "$folder_title" && break
+done
+dialog=$(wait_window "$folder_title")
+click_in "$dialog" 150 35
+xdotool type --delay 5 "$work/out/parsed"
+xdotool key Return
+wait_gone "$folder_title"
+until_ok 600 restored "$work/out/parsed" || fail "the parse route restored too few files"
+step advanced-parse-finish
+mark advanced-parse-finish
+bar finish
+changed_from advanced-parse-finish
+
+# A long scan stopped, then one closed: each asks first.
+scan_big
+step scanning
+bar cancel
+until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || fail "Stop did not ask"
+question=$(mapped "$title" | grep -v "^$window\$" | head -n 1)
+layout_checked "$question"
+shot "$question" "$tour_name-stop-question"
+answer_stop "$question"
+until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
+step stopped
+keys_to "$window" alt+F4
+question=$(second_window) || fail "closing with found files did not ask"
+layout_checked "$question"
+shot "$question" "$tour_name-close-question"
+answer_exit "$question"
+timeout 60 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+
+# Closing while a scan runs asks to stop it, then to leave the files.
+start
+mode 1
+scan_big
+step scanning-again
+keys_to "$window" alt+F4
+question=$(second_window) || fail "closing during the scan did not ask"
+layout_checked "$question"
+shot "$question" "$tour_name-close-scan-question"
+answer_stop "$question"
+until_ok 300 sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
+if question=$(second_window); then
+  answer_exit "$question"
+fi
+timeout 60 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed during the scan"
+
+# Exit from the welcome page ends the program with 0.
+start
+step exit
+bar exit
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
+echo "$tour_name: every step passed"
