@@ -227,13 +227,20 @@ void TXPageObject::LayoutPage(Integer ADPI, Integer ImageDPI)
     PixBottomMargin = HiMetricToPixels(D, FMargins[3]);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
         FAllItems->Items(I)->Scale(ADPI, ImageDPI);
-    if (LayoutNeeded)
+    if (LayoutNeeded) {
+        FResolving = true;
+        for (auto& Leads : FLeadsTo)
+            Leads.clear();
         for (TXDesignList* L : { FXChain.get(), FYChain.get(), FRemaining.get() })
             for (Integer I = 0; I < L->Count(); ++I) {
                 TXDesignItem* Item = L->Items(I);
                 Item->Scale(ADPI, ImageDPI);
                 Item->ResolveAnchors();
             }
+        FResolving = false;
+        for (auto& Leads : FLeadsTo)
+            std::unordered_map<Integer, Integer>().swap(Leads);
+    }
     LayoutNeeded = false;
 }
 
@@ -436,24 +443,37 @@ Integer TXPageObject::EdgeReference(TXAnchorEdge Edge, Integer Target, bool Full
     // is a cycle. A cycle or a target nobody carries falls back to the page.
     ChainItem(Horizontal, 0);
     Integer Steps = Integer((Horizontal ? FXIndex : FYIndex).size());
+    auto* Leads = FResolving ? &FLeadsTo[size_t(Edge)] : nullptr;
+    std::vector<Integer> Walked;
+    Integer Reached = 0;
     while (Target > 0 && Steps-- >= 0) {
+        if (Leads)
+            if (auto Known = Leads->find(Target); Known != Leads->end()) {
+                Reached = Known->second;
+                break;
+            }
         TXDesignItem* Item = ChainItem(Horizontal, Target);
         if (!Item)
             break;
-        if (Item->Visible())
-            switch (Edge) {
-            case aeLeft:
-                return SaturateToInteger(Int64(Item->PixLeft) + Item->PixWidth);
-            case aeRight:
-                return Item->PixLeft;
-            case aeTop:
-                return SaturateToInteger(Int64(Item->PixTop) + Item->PixHeight);
-            case aeBottom:
-                return Item->PixTop;
-            }
+        if (Item->Visible()) {
+            Reached = Target;
+            break;
+        }
+        if (Leads)
+            Walked.push_back(Target);
         const Integer Next = Item->GetIntProp(Follow);
         Target = Next >= 0 ? Next : 0;
     }
+    if (Leads)
+        for (Integer Id : Walked)
+            Leads->emplace(Id, Reached);
+    if (TXDesignItem* Item = Reached > 0 ? ChainItem(Horizontal, Reached) : nullptr)
+        switch (Edge) {
+        case aeLeft: return SaturateToInteger(Int64(Item->PixLeft) + Item->PixWidth);
+        case aeRight: return Item->PixLeft;
+        case aeTop: return SaturateToInteger(Int64(Item->PixTop) + Item->PixHeight);
+        case aeBottom: return Item->PixTop;
+        }
     switch (Edge) {
     case aeLeft:
         return FullPage ? 0 : PixLeftMargin;

@@ -136,4 +136,9 @@ private:
     // chain changes, so each edge reference is one look-up.
     std::unordered_map<Integer, TXDesignItem*> FXIndex, FYIndex;
     bool FXIndexValid = false, FYIndexValid = false;
+    // While a layout resolves the anchors: per edge, the hidden ids a walk
+    // passed and the visible id it reached (0: the page), so a chain of
+    // hidden items is walked once, not once per item anchored to it.
+    bool FResolving = false;
+    std::array<std::unordered_map<Integer, Integer>, 4> FLeadsTo;
 };

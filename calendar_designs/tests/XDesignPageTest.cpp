@@ -114,6 +114,45 @@ TEST(DesignAnchors, EdgesAgainstMarginsPageAndOtherItems)
     }
 }
 
+// A long chain of hidden items, each anchored to the one before, leads
+// every item anchored into it to the visible item at its start; the chain
+// is walked once per layout, not once for each item on it.
+TEST(DesignAnchors, ALongHiddenChainLeadsEveryItemToItsVisibleStart)
+{
+    constexpr Integer Chain = 20000;
+    const Testing::TBoundedRun Run = Testing::RunBounded(
+        [] {
+            auto Page = NewPage(200, 100, 10, 10, 10, 10);
+            AddItem<TXDBorderItem>(Page.get(), [](TXDBorderItem* I) {
+                I->SetIntProp(dipAXIdx, 1);
+                I->SetIntProp(dipLeft, 60);
+                I->SetIntProp(dipWidth, 20);
+            });
+            for (Integer Id = 2; Id <= Chain; ++Id)
+                AddItem<TXDSpaceItem>(Page.get(), [Id](TXDSpaceItem* I) {
+                    I->SetIntProp(dipAXIdx, Id);
+                    I->SetIntProp(dipAlLTo, Id - 1);
+                });
+            std::vector<TXDBorderItem*> Probes;
+            for (Integer Id : { 2, Chain / 2, Chain })
+                Probes.push_back(AddItem<TXDBorderItem>(Page.get(), [Id](TXDBorderItem* I) {
+                    I->SetIntProp(dipWidth, 5);
+                    I->SetIntProp(dipAlL, 3);
+                    I->SetIntProp(dipAlLTo, Id);
+                }));
+            Layout(Page.get());
+            std::string Out;
+            for (TXDBorderItem* P : Probes)
+                Out += std::to_string(P->PixLeft) + " ";
+            return Out;
+        },
+        1024);
+    Testing::PrintBoundedRun("a hidden chain of 20000 items", Chain, Run);
+    ASSERT_TRUE(Run.Exited);
+    EXPECT_EQ(Run.Result, "83 83 83 ");
+    EXPECT_LT(Run.PeakKiB, 256 * 1024);
+}
+
 TEST(DesignAnchors, ChainsFollowTheIdsAndKeepTargetsFirst)
 {
     auto Page = NewPage(300, 100);

@@ -367,7 +367,7 @@ TEST_F(CalendarEditors, EveryFormattingActionAndALoadReachTheStoredFile)
         return [=](const TDoc&, const std::string& Html) { EXPECT_NE(Html.find(Part), std::string::npos) << Html; };
     };
     auto Para = [](Word Alignment) {
-        return [=](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format.Alignment, Alignment); };
+        return [=](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format->Alignment, Alignment); };
     };
     const TCase Cases[] = {
         { "bold", [](auto* Bar, auto*) { Bar->BBtn()->Click(); }, Has("<strong>Dentist at ten</strong>") },
@@ -383,7 +383,7 @@ TEST_F(CalendarEditors, EveryFormattingActionAndALoadReachTheStoredFile)
         { "right", [](auto* Bar, auto*) { Bar->AlignRightBtn()->Click(); }, Para(PFA_RIGHT) },
         { "left", [](auto* Bar, auto*) { Bar->AlignLeftBtn()->Click(); }, Para(PFA_LEFT) },
         { "bullets", [](auto* Bar, auto*) { Bar->BulletBtn()->Click(); },
-            [](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format.Numbering, PFN_BULLET); } },
+            [](const TDoc& Doc, const std::string&) { EXPECT_EQ(Doc.Paras()[0].Format->Numbering, PFN_BULLET); } },
         { "face",
             [](auto* Bar, auto*) {
                 Bar->FontBox()->SetItemIndex(Bar->FontBox()->Items()->IndexOf(u"DejaVu Serif"));

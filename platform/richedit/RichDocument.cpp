@@ -73,7 +73,7 @@ void TRichDocument::NormalizeRuns()
         Out.push_back(std::move(FRuns[I]));
     }
     if (Out.empty())
-        Out.push_back(TRun { 0, FRuns.empty() ? FDefault : FRuns.front().Format });
+        Out.push_back(TRun { 0, FRuns.empty() ? TSharedFormat<TRichCharFormat>(FDefault) : FRuns.front().Format });
     if (FText.empty())
         Out.resize(1);
     Out.front().Start = 0;
@@ -150,13 +150,26 @@ void TRichDocument::Append(StringView Text, const TRichCharFormat& Format, std::
     if (FText.empty())
         FRuns.front().Format = Format;
     else if (!(FRuns.back().Format == Format))
-        FRuns.push_back(TRun { Base, Format });
+        FRuns.push_back(TRun { Base, Recent(Format) });
     FText.append(Text);
+}
+
+TSharedFormat<TRichCharFormat> TRichDocument::Recent(const TRichCharFormat& Format) const
+{
+    // Text read in turns of a few formats shares them (a reader's runs).
+    for (size_t I = FRuns.size(), Seen = 0; I-- > 0 && Seen < 8; ++Seen)
+        if (FRuns[I].Format == Format)
+            return FRuns[I].Format;
+    return Format;
 }
 
 void TRichDocument::SetLastParaFormat(const TRichParaFormat& Format)
 {
-    FParas.back().Format.Apply(Format, PFM_ALL2);
+    // The paragraphs a reader makes share their format until it changes.
+    TRichParaFormat Changed = FParas.back().Format;
+    Changed.Apply(Format, PFM_ALL2);
+    if (!(FParas.back().Format == Changed))
+        FParas.back().Format = Changed;
 }
 
 void TRichDocument::Delete(Integer Pos, Integer Count)
@@ -227,7 +240,7 @@ void TRichDocument::SetCharFormat(Integer Start, Integer End, const TRichCharFor
     const size_t A = SplitRunAt(Start);
     const size_t B = SplitRunAt(End);
     for (size_t I = A; I < B; ++I)
-        FRuns[I].Format.Apply(Format, Mask);
+        FRuns[I].Format.Edit().Apply(Format, Mask);
     NormalizeRuns();
 }
 
@@ -248,7 +261,7 @@ void TRichDocument::SetParaFormat(Integer Start, Integer End, const TRichParaFor
     End = Clamp(End);
     const size_t Last = ParaIndexAt(End > Start ? End - 1 : Start);
     for (size_t I = ParaIndexAt(Start); I <= Last; ++I)
-        FParas[I].Format.Apply(Format, Mask);
+        FParas[I].Format.Edit().Apply(Format, Mask);
 }
 
 Cardinal TRichDocument::ParaFormatOf(Integer Start, Integer End, TRichParaFormat& Format) const

@@ -15,6 +15,7 @@
 #pragma once
 #include "richedit/RichFormat.h"
 #include "rtl/Interfaces.h"
+#include <memory>
 #include <vector>
 
 constexpr Char ParagraphMark = u'\r';
@@ -57,16 +58,50 @@ struct TRichObject {
     }
 };
 
+// A format that the runs or paragraphs having it share: copies share one
+// allocation, so a document costs a pointer per run and paragraph rather
+// than a format (with its face name and link target) each. Read as the
+// format itself; Edit gives a copy of its own to change.
+template<class T>
+class TSharedFormat {
+public:
+    TSharedFormat()
+        : FFormat(Default())
+    { }
+    TSharedFormat(const T& Format)
+        : FFormat(std::make_shared<T>(Format))
+    { }
+    operator const T&() const { return *FFormat; }
+    const T* operator->() const { return FFormat.get(); }
+    const T& operator*() const { return *FFormat; }
+    T& Edit()
+    {
+        if (FFormat.use_count() != 1)
+            FFormat = std::make_shared<T>(*FFormat);
+        return *FFormat;
+    }
+    bool operator==(const TSharedFormat& Other) const { return FFormat == Other.FFormat || *FFormat == *Other.FFormat; }
+    bool operator==(const T& Other) const { return *FFormat == Other; }
+
+private:
+    static const std::shared_ptr<T>& Default()
+    {
+        static const std::shared_ptr<T> Made = std::make_shared<T>();
+        return Made;
+    }
+    std::shared_ptr<T> FFormat;
+};
+
 class TRichDocument {
 public:
     struct TRun {
         Integer Start = 0;
-        TRichCharFormat Format;
+        TSharedFormat<TRichCharFormat> Format;
         bool operator==(const TRun&) const = default;
     };
     struct TPara {
         Integer Start = 0;
-        TRichParaFormat Format;
+        TSharedFormat<TRichParaFormat> Format;
         bool operator==(const TPara&) const = default;
     };
 
@@ -115,6 +150,8 @@ public:
     // Objects: the index of the object at Pos (a U+FFFC), or -1.
     Integer ObjectIndexAt(Integer Pos) const;
     TRichObject* ObjectAt(Integer Pos);
+    // How many objects stand before Pos.
+    Integer ObjectsBefore(Integer Pos) const;
 
     // Default format of new text in an empty document.
     const TRichCharFormat& DefaultFormat() const { return FDefault; }
@@ -132,7 +169,8 @@ private:
     size_t SplitRunAt(Integer Pos);
     // Drops empty runs and merges equal neighbours.
     void NormalizeRuns();
-    Integer ObjectsBefore(Integer Pos) const;
+    // Format as the same one of the last few runs that have it, if any.
+    TSharedFormat<TRichCharFormat> Recent(const TRichCharFormat& Format) const;
 
     String FText;
     std::vector<TRun> FRuns;

@@ -108,7 +108,7 @@ bool TRichEditor::AllowChange(Integer Start, Integer End)
             && (FDoc.CharFormatAt(Start).Effects & CFE_PROTECTED);
     } else {
         for (size_t R = FDoc.RunIndexAt(Start); R < FDoc.Runs().size() && FDoc.Runs()[R].Start < End && !Touched; ++R)
-            Touched = FDoc.Runs()[R].Format.Effects & CFE_PROTECTED;
+            Touched = FDoc.Runs()[R].Format->Effects & CFE_PROTECTED;
     }
     if (!Touched)
         return true;

@@ -2,7 +2,6 @@
 #include "gdi/FontSystem.h"
 #include "richedit/RichPicture.h"
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -93,12 +92,23 @@ void Insert(PangoAttrList* List, PangoAttribute* A, Integer From, Integer To)
     pango_attr_list_insert(List, A);
 }
 
-// The attributes of the runs in [Start, End) of Doc, for pango.
-PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer End, const TParaText& P)
+// Pango measures in 1/1024 of a unit, in an int: a run shaped as one item
+// wider than two million twips wraps around and the line breaks nowhere.
+// Items are cut when the font sizes of their characters (objects: their
+// widths) add up to this many twips, which keeps any item's width in range
+// however long the paragraph; a zero letter spacing of its own on each
+// piece makes pango start a new item there and changes no width.
+constexpr Int64 ItemBudget = 65536;
+
+// The attributes of the runs in [Start, End) of Doc, for pango. Object is
+// the index of the first object at or after Start.
+PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer End, const TParaText& P, size_t Object)
 {
     PangoAttrList* List = pango_attr_list_new();
     const String& Text = Doc.Text();
-    size_t NextObject = size_t(std::count(Text.begin(), Text.begin() + Start, ObjectMark));
+    size_t NextObject = Object;
+    Int64 Used = 0;
+    Integer ItemStart = 0;
     for (size_t R = Doc.RunIndexAt(Start); R < Doc.Runs().size() && Doc.Runs()[R].Start < End; ++R) {
         const TRichCharFormat& F = Doc.Runs()[R].Format;
         const Integer A = std::max(Doc.Runs()[R].Start, Start) - Start;
@@ -111,16 +121,57 @@ PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer En
         Insert(List, pango_attr_style_new(F.Effects & CFE_ITALIC ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), From, To);
         if (const Integer Up = Rise(F))
             Insert(List, pango_attr_rise_new(Up * PANGO_SCALE), From, To);
-        // Objects take the place of their shown size.
-        for (Integer I = A; I < B; ++I)
+        for (Integer I = A; I < B; ++I) {
+            Int64 Cost = std::max(ShownHeight(F), 1);
+            // Objects take the place of their shown size.
             if (Text[size_t(Start + I)] == ObjectMark) {
                 const TRichPicture& Pic = Doc.Objects()[NextObject++].Picture;
                 const PangoRectangle Box { 0, -Pic.ShownHeight() * PANGO_SCALE, Pic.ShownWidth() * PANGO_SCALE,
                     Pic.ShownHeight() * PANGO_SCALE };
                 Insert(List, pango_attr_shape_new(&Box, &Box), P.ByteOf[size_t(I)], P.ByteOf[size_t(I + 1)]);
+                Cost = std::max<Int64>(Cost, Pic.ShownWidth());
             }
+            if (Used + Cost > ItemBudget && I > ItemStart) {
+                Insert(List, pango_attr_letter_spacing_new(0), P.ByteOf[size_t(ItemStart)], P.ByteOf[size_t(I)]);
+                ItemStart = I;
+                Used = 0;
+            }
+            Used += Cost;
+        }
     }
+    if (ItemStart > 0)
+        Insert(List, pango_attr_letter_spacing_new(0), P.ByteOf[size_t(ItemStart)], Integer(P.Utf8.size()));
     return List;
+}
+
+// Where each character of Line starts as pango_layout_index_to_pos places
+// it (its leading edge, the line's alignment included), in one pass over
+// the line's runs: by the byte it starts at, from the line's start.
+std::vector<int> CharPositions(const PangoLayoutLine* Line, const char* Text, int LineX)
+{
+    std::vector<int> X(size_t(std::max(Line->length, 0)) + 1, LineX);
+    std::vector<int> Widths;
+    int Cursor = LineX;
+    for (const GSList* R = Line->runs; R; R = R->next) {
+        const PangoGlyphItem* Run = static_cast<const PangoGlyphItem*>(R->data);
+        const PangoItem* Item = Run->item;
+        const int RunWidth = pango_glyph_string_get_width(Run->glyphs);
+        Widths.assign(size_t(std::max(Item->num_chars, 0)), 0);
+        pango_glyph_string_get_logical_widths(Run->glyphs, Text + Item->offset, Item->length, Item->analysis.level,
+            Widths.data());
+        const bool Backwards = Item->analysis.level % 2;
+        const char* C = Text + Item->offset;
+        int Sum = 0;
+        for (int I = 0; I < Item->num_chars; ++I) {
+            const Int64 At = Int64(C - Text) - Line->start_index;
+            if (At >= 0 && At < Int64(X.size()))
+                X[size_t(At)] = Backwards ? Cursor + RunWidth - Sum : Cursor + Sum;
+            Sum += Widths[size_t(I)];
+            C = g_utf8_next_char(C);
+        }
+        Cursor += RunWidth;
+    }
+    return X;
 }
 
 // A context measuring in twips, with no hinting, so a page lays out the
@@ -149,22 +200,22 @@ Integer SpacedHeight(const TRichParaFormat& P, Integer Natural)
     }
 }
 
-// The lines of paragraph Index laid out in Width twips; Top 0.
-std::vector<TRichLine> LayOutParagraph(
-    PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Width, bool RightToLeft)
+// The lines of the characters [Start, End) of paragraph Index laid out in
+// Width twips, Top 0. Start is the paragraph's start or the start of one of
+// its lines; End is at most where its mark is. Object is the index of the
+// first object at or after Start.
+std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Start,
+    Integer End, size_t Object, Integer Width, bool RightToLeft)
 {
     const TRichParaFormat& Para = Doc.Paras()[Index].Format;
-    const Integer Start = Doc.Paras()[Index].Start;
-    const Integer ParaEnd = Doc.ParaEnd(Index);
-    const bool Mark = ParaEnd > Start && Doc.Text()[size_t(ParaEnd - 1)] == ParagraphMark;
-    const Integer End = Mark ? ParaEnd - 1 : ParaEnd;
+    const bool Continued = Start > Doc.Paras()[Index].Start;
     const TParaText P = ParaText(StringView(Doc.Text()).substr(size_t(Start), size_t(End - Start)));
 
     // Lines after the first start at StartIndent + Offset; the first at
     // StartIndent, or past its bullet.
     Integer Left = Para.StartIndent + Para.Offset;
-    Integer First = Para.StartIndent;
-    if (Para.Numbering)
+    Integer First = Continued ? Left : Para.StartIndent;
+    if (Para.Numbering && !Continued)
         First = Para.Offset > 0 ? Left : Para.StartIndent + BulletGap;
     const Integer Base = std::min(Left, First);
     std::unique_ptr<PangoLayout, TGObject> Layout(pango_layout_new(Context));
@@ -192,7 +243,7 @@ std::vector<TRichLine> LayOutParagraph(
         pango_layout_set_tabs(Layout.get(), Tabs);
         pango_tab_array_free(Tabs);
     }
-    std::unique_ptr<PangoAttrList, TAttrList> Attrs(RunAttributes(Doc, Start, End, P));
+    std::unique_ptr<PangoAttrList, TAttrList> Attrs(RunAttributes(Doc, Start, End, P, Object));
     pango_layout_set_attributes(Layout.get(), Attrs.get());
     // An empty paragraph is as high as its mark's font.
     if (P.Utf8.empty()) {
@@ -221,10 +272,14 @@ std::vector<TRichLine> LayOutParagraph(
         L.Top = Y;
         Y += L.Height;
         const bool IsFirst = Lines.empty();
-        if (IsFirst && Para.Numbering) {
+        if (IsFirst && Para.Numbering && !Continued) {
             L.Bullet = true;
             L.BulletX = Para.StartIndent;
         }
+        const std::vector<int> Xs = CharPositions(Line, P.Utf8.data(), Logical.x);
+        const auto XOf = [&](Integer I) {
+            return Xs[size_t(std::max<Int64>(P.ByteOf[size_t(I - Start)] - Line->start_index, 0))];
+        };
         // Pieces: runs cut at tabs, objects and line breaks.
         for (Integer A = L.Start; A < L.End;) {
             const Char C = Doc.Text()[size_t(A)];
@@ -242,22 +297,34 @@ std::vector<TRichLine> LayOutParagraph(
                     ++B;
             }
             // Positions in the layout, the line's alignment included.
-            PangoRectangle Pos;
-            pango_layout_index_to_pos(Layout.get(), P.ByteOf[size_t(A - Start)], &Pos);
-            const int X1 = Pos.x;
-            pango_layout_index_to_pos(Layout.get(), P.ByteOf[size_t(B - Start)], &Pos);
-            const int X2 = B == L.End ? Logical.x + Logical.width : Pos.x;
+            const int X1 = XOf(A);
+            const int X2 = B == L.End ? Logical.x + Logical.width : XOf(B);
             L.Pieces.push_back({ A, B, Base + X1 / PANGO_SCALE, std::max(X2 - X1, 0) / PANGO_SCALE });
             A = B;
         }
         Lines.push_back(std::move(L));
     } while (pango_layout_iter_next_line(Iter));
     pango_layout_iter_free(Iter);
-    if (Mark)
-        Lines.back().End = ParaEnd;
     return Lines;
 }
 
+// A paragraph is laid out in slices of about this many characters, each
+// from the start of a line, so a page costs what it shows and not the whole
+// paragraph it is part of; the last line of a slice that ends early may be
+// cut short and is laid out again with the next.
+constexpr Integer SliceLength = 4096;
+
+// Where a slice from Start ends: after a space near Start + Length, or End.
+Integer SliceEnd(const String& Text, Integer Start, Integer End, Integer Length)
+{
+    if (End - Start <= Length)
+        return End;
+    Integer At = Start + Length;
+    for (Integer I = At; I < End && I < At + 256; ++I)
+        if (Text[size_t(I)] == u' ')
+            return I + 1;
+    return At;
+}
 }
 
 TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, bool RightToLeft)
@@ -270,31 +337,53 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
         return Page;
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
     std::unique_ptr<PangoContext, TGObject> Context(TwipsContext());
+    const String& Text = Doc.Text();
+    size_t Object = size_t(Doc.ObjectsBefore(Start));
     Integer Y = Rect.Top;
     for (size_t Index = Doc.ParaIndexAt(Start); Index < Doc.Paras().size(); ++Index) {
         const TRichParaFormat& Para = Doc.Paras()[Index].Format;
-        std::vector<TRichLine> Lines = LayOutParagraph(Context.get(), Doc, Index, Rect.Width(), RightToLeft);
-        bool FirstOfPara = true;
-        for (TRichLine& L : Lines) {
-            if (L.End <= Start)
-                continue; // before the range, on a paragraph it starts inside
-            const Integer Before = FirstOfPara && L.Start == Doc.Paras()[Index].Start ? Para.SpaceBefore : 0;
-            const Integer After = L.End == Doc.ParaEnd(Index) ? Para.SpaceAfter : 0;
-            FirstOfPara = false;
-            const Integer Top = Y + Before;
-            const bool Fits = Top + L.Height <= Rect.Bottom;
-            if (!Fits && !(TakeOneLine && Page.Lines.empty()))
-                return Page;
-            L.Top = Top;
-            for (TRichLine::TPiece& Piece : L.Pieces)
-                Piece.X += Rect.Left;
-            L.BulletX += Rect.Left;
-            Y = Top + L.Height + After;
-            Page.Bottom = std::min(Top + L.Height, std::max(Rect.Bottom, Top + L.Height));
-            Page.Next = L.End;
-            Page.Lines.push_back(std::move(L));
-            if (!Fits)
-                return Page; // the one line a pass must take, cut
+        const Integer ParaStart = Doc.Paras()[Index].Start;
+        const Integer ParaEnd = Doc.ParaEnd(Index);
+        const bool Mark = ParaEnd > ParaStart && Text[size_t(ParaEnd - 1)] == ParagraphMark;
+        const Integer End = Mark ? ParaEnd - 1 : ParaEnd;
+        Integer From = std::max(Start, ParaStart);
+        Integer Length = SliceLength;
+        for (bool Done = false; !Done;) {
+            const Integer To = SliceEnd(Text, From, End, Length);
+            std::vector<TRichLine> Lines =
+                LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width(), RightToLeft);
+            if (To < End) {
+                if (Lines.size() < 2) {
+                    Length *= 2; // one line longer than the slice: take more
+                    continue;
+                }
+                Lines.pop_back();
+            } else {
+                Done = true;
+                if (Mark)
+                    Lines.back().End = ParaEnd;
+            }
+            const Integer Next = std::min(Lines.back().End, End);
+            Object += size_t(std::count(Text.begin() + From, Text.begin() + Next, ObjectMark));
+            From = Next;
+            for (TRichLine& L : Lines) {
+                const Integer Before = L.Start == ParaStart ? Para.SpaceBefore : 0;
+                const Integer After = L.End == ParaEnd ? Para.SpaceAfter : 0;
+                const Integer Top = Y + Before;
+                const bool Fits = Top + L.Height <= Rect.Bottom;
+                if (!Fits && !(TakeOneLine && Page.Lines.empty()))
+                    return Page;
+                L.Top = Top;
+                for (TRichLine::TPiece& Piece : L.Pieces)
+                    Piece.X += Rect.Left;
+                L.BulletX += Rect.Left;
+                Y = Top + L.Height + After;
+                Page.Bottom = std::min(Top + L.Height, std::max(Rect.Bottom, Top + L.Height));
+                Page.Next = L.End;
+                Page.Lines.push_back(std::move(L));
+                if (!Fits)
+                    return Page; // the one line a pass must take, cut
+            }
         }
     }
     return Page;
@@ -331,7 +420,8 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
     const String& Text = Doc.Text();
     const TBrushStyle OldBrush = Canvas->Brush()->Style();
     const TColor OldColor = Canvas->Brush()->Color();
-    std::map<Integer, TOwnedPtr<TGraphic>> Pictures; // decoded once per call
+    // Objects are counted along the page rather than searched for each.
+    Integer Object = Page.Lines.empty() ? 0 : Doc.ObjectsBefore(Page.Lines.front().Start);
     std::optional<TRegion> OldClip;
     if (Canvas->ClipRegion())
         OldClip = *Canvas->ClipRegion();
@@ -349,7 +439,7 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
         // them are the font's own: each word at its layout place would show
         // the device font's rounding as uneven gaps. A justified line keeps
         // its words apart.
-        const bool Justified = Doc.Paras()[Doc.ParaIndexAt(L.Start)].Format.Alignment == PFA_JUSTIFY;
+        const bool Justified = Doc.Paras()[Doc.ParaIndexAt(L.Start)].Format->Alignment == PFA_JUSTIFY;
         auto Plain = [&](const TRichLine::TPiece& P) {
             const Char C = Text[size_t(P.Start)];
             return C != ParagraphMark && C != u'\v' && C != u'\t' && C != ObjectMark;
@@ -364,6 +454,8 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
                     Piece.End = L.Pieces[I].End;
                 }
             const Char C = Text[size_t(Piece.Start)];
+            const Integer Index = Object;
+            Object += Integer(std::count(Text.begin() + Piece.Start, Text.begin() + Piece.End, ObjectMark));
             if (C == ParagraphMark || C == u'\v' || C == u'\t')
                 continue;
             const TRichCharFormat& F = Doc.CharFormatAt(Piece.Start);
@@ -371,15 +463,14 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
                 continue;
             const Integer X = TwipsToPixels(Piece.X, DpiX);
             if (C == ObjectMark) {
-                const Integer Index = Doc.ObjectIndexAt(Piece.Start);
+                if (Index < 0 || size_t(Index) >= Doc.Objects().size())
+                    continue;
                 const TRichPicture& Pic = Doc.Objects()[size_t(Index)].Picture;
                 const TRect Box = Rect(X, Baseline - TwipsToPixels(Pic.ShownHeight(), DpiY),
                     X + TwipsToPixels(Pic.ShownWidth(), DpiX), Baseline);
-                auto It = Pictures.find(Index);
-                if (It == Pictures.end())
-                    It = Pictures.emplace(Index, DecodePicture(Pic)).first;
-                if (It->second) {
-                    Canvas->StretchDraw(Box, It->second.get());
+                // Decoded, drawn and freed: a page holds one picture at a time.
+                if (const TOwnedPtr<TGraphic> Picture = DecodePicture(Pic)) {
+                    Canvas->StretchDraw(Box, Picture.get());
                 } else {
                     // A picture that cannot be shown keeps its place as a frame.
                     Canvas->Brush()->SetStyle(bsClear);

@@ -60,13 +60,13 @@ void TRtfWriter::CollectTables()
         const TFontKey Key = KeyOf(Run.Format);
         if (std::find(FFonts.begin(), FFonts.end(), Key) == FFonts.end())
             FFonts.push_back(Key);
-        for (auto [Auto, Color] : { std::pair { CFE_AUTOCOLOR, Run.Format.TextColor },
-                 std::pair { CFE_AUTOBACKCOLOR, Run.Format.BackColor } })
-            if (!(Run.Format.Effects & Auto) && std::find(FColors.begin(), FColors.end(), Color) == FColors.end())
+        for (auto [Auto, Color] : { std::pair { CFE_AUTOCOLOR, Run.Format->TextColor },
+                 std::pair { CFE_AUTOBACKCOLOR, Run.Format->BackColor } })
+            if (!(Run.Format->Effects & Auto) && std::find(FColors.begin(), FColors.end(), Color) == FColors.end())
                 FColors.push_back(Color);
     }
-    const bool Bullets = std::any_of(
-        FDoc.Paras().begin(), FDoc.Paras().end(), [](const auto& P) { return P.Format.Numbering == PFN_BULLET; });
+    const bool Bullets = std::any_of(FDoc.Paras().begin(), FDoc.Paras().end(),
+        [](const auto& P) { return P.Format->Numbering == PFN_BULLET; });
     if (Bullets && std::find(FFonts.begin(), FFonts.end(), SymbolFont) == FFonts.end())
         FFonts.push_back(SymbolFont);
 }

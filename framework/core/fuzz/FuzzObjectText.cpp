@@ -179,6 +179,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Carrier->Obj()->Free();
     Stream->SetPosition(0);
     Expected([&] { LoadObjectFromXMLStream(Sample.get(), Stream.get()); });
+    // What XML gives a fresh sample, written and read into another, writes
+    // the same again: load, save, load, equal.
+    Stream->SetPosition(0);
+    TOwnedPtr<TFuzzSample> Read(New<TFuzzSample>());
+    bool Read1 = false;
+    Expected([&] { Read1 = LoadObjectFromXMLStream(Read.get(), Stream.get()); });
+    if (Read1) {
+        const String Saved = ObjectToXMLText(Read.get(), false);
+        TOwnedPtr<TFuzzSample> Again(New<TFuzzSample>());
+        if (!LoadObjectFromXMLText(Again.get(), Saved) || ObjectToXMLText(Again.get(), false) != Saved)
+            __builtin_trap();
+    }
     return 0;
 }
 

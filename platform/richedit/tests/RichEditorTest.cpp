@@ -98,7 +98,7 @@ TEST(RichEditor, UndoUpToItsLimit)
     Centre.Alignment = PFA_CENTER;
     Ed.SetParaFormat(Centre, PFM_ALIGNMENT);
     Ed.KeyDown('Z', false, true);
-    EXPECT_EQ(Ed.Document().Paras()[1].Format.Alignment, PFA_LEFT);
+    EXPECT_EQ(Ed.Document().Paras()[1].Format->Alignment, PFA_LEFT);
     Ed.KeyDown('Z', false, true);
     EXPECT_EQ(U8(Ed.Document().Text()), "abc");
     Ed.SetUndoLimit(0);

@@ -1,4 +1,5 @@
 #include "RichTestSupport.h"
+#include "gdi/FontSystem.h"
 #include "gdi/Metafile.h"
 #include "richedit/RichLayout.h"
 #include <cstring>
@@ -191,4 +192,115 @@ TEST(RichLayout, TheWordsOfARunAreDrawnAsOneText)
     for (Integer Y = 0; Y < H; ++Y)
         Differ += std::memcmp(Drawn->ScanLine(Y), Once->ScanLine(Y), size_t(W) * 3) != 0;
     EXPECT_EQ(Differ, 0);
+}
+
+namespace {
+
+// The lines pango makes of Utf8 in Width twips at 12 points of Arial, laid
+// out at 96 dots per inch, where no width comes near the end of its range.
+int ReferenceLines(const std::string& Utf8, Integer Width)
+{
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    PangoContext* Context = pango_font_map_create_context(FontSystem::FontMap());
+    cairo_font_options_t* Options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(Context, Options);
+    cairo_font_options_destroy(Options);
+    pango_cairo_context_set_resolution(Context, 96);
+    PangoLayout* Layout = pango_layout_new(Context);
+    pango_layout_set_text(Layout, Utf8.data(), int(Utf8.size()));
+    pango_layout_set_width(Layout, int(Int64(Width) * 96 * PANGO_SCALE / 1440));
+    pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+    PangoFontDescription* D = pango_font_description_from_string("Arial 12");
+    pango_layout_set_font_description(Layout, D);
+    pango_font_description_free(D);
+    const int Lines = pango_layout_get_line_count(Layout);
+    g_object_unref(Layout);
+    g_object_unref(Context);
+    return Lines;
+}
+
+}
+
+TEST(RichLayout, AParagraphOfAnyLengthWrapsWhole)
+{
+    static const char* const Words[] = { "a", "paragraph", "of", "words", "wrapping", "at", "every", "width", "x" };
+    std::string Utf8;
+    for (size_t I = 0; Utf8.size() < 100000; ++I)
+        Utf8 += std::string(Words[I % 9]) + " ";
+    Utf8.resize(100000);
+    TRichDocument Doc;
+    TRichCharFormat Arial12;
+    Arial12.FaceName = u"Arial";
+    Arial12.Height = 240;
+    Doc.Append(S(Utf8), Arial12);
+    const Integer Width = 6 * 1440;
+    const int Expected = ReferenceLines(Utf8, Width);
+    ASSERT_GT(Expected, 500);
+
+    // Laid out at once and page by page: the same lines, each once.
+    const Testing::TBoundedRun Run = Testing::RunBounded(
+        [&] {
+            const TRichPage Whole = FormatRange(Doc, 0, Rect(0, 0, Width, 1 << 30));
+            std::string Out = std::to_string(Whole.Lines.size()) + (Whole.Next == Doc.Length() ? " all" : " cut");
+            size_t Lines = 0;
+            Integer Next = 0;
+            for (int Pages = 0; Next < Doc.Length() && Pages < 1000; ++Pages) {
+                const TRichPage Page = FormatRange(Doc, Next, Rect(0, 0, Width, 10 * 1440), true);
+                for (const TRichLine& L : Page.Lines) {
+                    if (L.Start != Next || L.End <= L.Start)
+                        return Out + ", a page broke at " + std::to_string(L.Start);
+                    if (L.Start != Whole.Lines[Lines].Start || L.End != Whole.Lines[Lines].End)
+                        return Out + ", line " + std::to_string(Lines) + " differs";
+                    Next = L.End;
+                    ++Lines;
+                }
+            }
+            return Out + ", pages " + std::to_string(Lines);
+        },
+        1024);
+    Testing::PrintBoundedRun("a paragraph of 100000 characters", 100000, Run);
+    ASSERT_TRUE(Run.Exited);
+    EXPECT_EQ(Run.Result, std::to_string(Expected) + " all, pages " + std::to_string(Expected));
+    EXPECT_LT(Run.PeakKiB, 64 * 1024);
+}
+
+// A page of many pictures holds one decoded picture at a time, however
+// many it draws.
+TEST(RichLayout, APageOfManyPicturesDrawsThemOneByOne)
+{
+    auto Objects = [](const RawBytes& Png, Integer Pixels, Integer Twips, Integer Count) {
+        TRichObject O;
+        O.Picture.Format = rpfPng;
+        O.Picture.Data = Png;
+        O.Picture.Width = O.Picture.Height = Pixels;
+        O.Picture.GoalWidth = O.Picture.GoalHeight = Twips;
+        return std::vector<TRichObject>(size_t(Count), O);
+    };
+    TRichDocument Doc;
+    Doc.Append(String(48, ObjectMark), TRichCharFormat(), Objects(SolidPng(1000, 1000, "red"), 1000, 1440, 48));
+    Doc.Append(String(40000, ObjectMark), TRichCharFormat(), Objects(SolidPng(2, 2, "blue"), 2, 15, 40000));
+    const TRichPage Page = FormatRange(Doc, 0, Rect(0, 0, 6 * 1440, 12 * 1440));
+    ASSERT_EQ(Page.Next, Doc.Length());
+    const Integer W = 6 * 96, H = 12 * 96;
+    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(W, H);
+    Bmp->Canvas()->Brush()->SetColor(clWhite);
+    Bmp->Canvas()->FillRect(Rect(0, 0, W, H));
+    // Each big picture decodes to 4 MB: kept all at once they took 200.
+    const Testing::TBoundedRun Run = Testing::RunBounded(
+        [&] {
+            DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
+            return std::to_string(CountNear(Bmp.get(), 255, 0, 0, 10) / 1000) + "k red, " +
+                std::to_string(CountNear(Bmp.get(), 0, 0, 255, 10) / 1000) + "k blue";
+        },
+        1024);
+    Testing::PrintBoundedRun("48 large and 40000 small pictures", Int64(Doc.Objects().size()), Run);
+    ASSERT_TRUE(Run.Exited);
+    EXPECT_EQ(Run.Result, "442k red, 40k blue");
+    EXPECT_LT(Run.PeakKiB, 48 * 1024);
+    DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
+    SaveRendering(Bmp.get(), "richedit-many-pictures.png");
 }

@@ -239,9 +239,9 @@ TEST_F(RtfConverters, OursReadsInLibreOfficeAndPandocAndComesBackTheSame)
         EXPECT_EQ(Expected.Agreeing(Got) & Compared, Compared) << "at " << I << " '" << U8(Ours.Text().substr(size_t(I), 1)) << "'";
     }
     for (size_t I = 0; I < Ours.Paras().size(); ++I) {
-        EXPECT_EQ(Back.Paras()[I].Format.Alignment, Ours.Paras()[I].Format.Alignment) << I;
-        EXPECT_EQ(Back.Paras()[I].Format.StartIndent, Ours.Paras()[I].Format.StartIndent) << I;
-        EXPECT_EQ(Back.Paras()[I].Format.Numbering, Ours.Paras()[I].Format.Numbering) << I;
+        EXPECT_EQ(Back.Paras()[I].Format->Alignment, Ours.Paras()[I].Format->Alignment) << I;
+        EXPECT_EQ(Back.Paras()[I].Format->StartIndent, Ours.Paras()[I].Format->StartIndent) << I;
+        EXPECT_EQ(Back.Paras()[I].Format->Numbering, Ours.Paras()[I].Format->Numbering) << I;
     }
     ASSERT_EQ(Back.Objects().size(), 1u);
     EXPECT_EQ(Back.Objects()[0].Picture.Width, 8);

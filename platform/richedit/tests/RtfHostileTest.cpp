@@ -100,3 +100,46 @@ TEST(RtfReader, HostileInputStaysWithinItsBudget)
         EXPECT_LT(Run.PeakKiB, Int64(C.Rtf.size()) * Multiple / 1024 + 8 * 1024);
     }
 }
+
+// What a document keeps of its input: paragraphs, runs and links share
+// their formats, so a load stays a small multiple of its bytes.
+TEST(RtfReader, FormatsAreSharedAcrossRunsAndParagraphs)
+{
+    struct TCase {
+        const char* Name;
+        RawBytes Rtf;
+        const char* Result;
+    };
+    auto Repeat = [](const RawBytes& Part, size_t Count) {
+        RawBytes Out = "{\\rtf1{\\fonttbl{\\f1 Alpha;}{\\f2 Beta;}}";
+        Out.reserve(Out.size() + Part.size() * Count + 1);
+        for (size_t I = 0; I < Count; ++I)
+            Out += Part;
+        return Out + "}";
+    };
+    const RawBytes Target = "http://example.invalid/" + RawBytes(400, 'p');
+    const TCase Cases[] = {
+        { "paragraphs of nothing", Repeat("\\\n", 2000000), "2000000 chars 1 runs 2000001 paras" },
+        { "alternating fonts", Repeat("{\\f1 a}{\\f2 b}", 300000), "600000 chars 600000 runs 1 paras" },
+        { "a link over alternating runs",
+            "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"" + Target + "\"}}{\\fldrslt " +
+                Repeat("{\\b a}{\\i b}", 200000).substr(6) + "}}}",
+            "400000 chars 400000 runs 1 paras" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Testing::TBoundedRun Run = Testing::RunBounded(
+            [&C] {
+                TRichDocument Doc;
+                ReadRtf(C.Rtf, Doc);
+                return std::to_string(Doc.Length()) + " chars " + std::to_string(Doc.Runs().size()) + " runs " +
+                    std::to_string(Doc.Paras().size()) + " paras";
+            },
+            1024);
+        Testing::PrintBoundedRun(C.Name, Int64(C.Rtf.size()), Run);
+        ASSERT_TRUE(Run.Exited);
+        EXPECT_EQ(Run.Result, C.Result);
+        const Int64 Multiple = Testing::SanitizedBuild ? 64 : 16;
+        EXPECT_LT(Run.PeakKiB, Int64(C.Rtf.size()) * Multiple / 1024 + 8 * 1024);
+    }
+}
