@@ -263,7 +263,10 @@ TEST(RichLayout, AParagraphOfAnyLengthWrapsWhole)
     Testing::PrintBoundedRun("a paragraph of 100000 characters", 100000, Run);
     ASSERT_TRUE(Run.Exited);
     EXPECT_EQ(Run.Result, std::to_string(Expected) + " all, pages " + std::to_string(Expected));
-    EXPECT_LT(Run.PeakKiB, 64 * 1024);
+    // The address sanitizer's quarantine keeps what was freed; the
+    // optimised pass holds the bound.
+    if (!Testing::SanitizedBuild)
+        EXPECT_LT(Run.PeakKiB, 64 * 1024);
 }
 
 // A page of many pictures holds one decoded picture at a time, however
@@ -300,7 +303,10 @@ TEST(RichLayout, APageOfManyPicturesDrawsThemOneByOne)
     Testing::PrintBoundedRun("48 large and 40000 small pictures", Int64(Doc.Objects().size()), Run);
     ASSERT_TRUE(Run.Exited);
     EXPECT_EQ(Run.Result, "442k red, 40k blue");
-    EXPECT_LT(Run.PeakKiB, 48 * 1024);
+    // The address sanitizer's quarantine keeps what was freed; the
+    // optimised pass holds the bound.
+    if (!Testing::SanitizedBuild)
+        EXPECT_LT(Run.PeakKiB, 48 * 1024);
     DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
     SaveRendering(Bmp.get(), "richedit-many-pictures.png");
 }
