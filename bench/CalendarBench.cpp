@@ -19,8 +19,8 @@ constexpr Integer Holidays = 1000;
 void BM_ExpandDecade(benchmark::State& State)
 {
     const std::string Script = std::string(X_SOURCE_DIR) + "/calendar_designs/tests/recurrence_oracle.py";
-    const Testing::TToolResult Oracle = Testing::RunTool(
-        { "python3", Script, "5", std::to_string(Holidays), "--bench", std::to_string(FirstYear), std::to_string(Months) });
+    const Testing::TToolResult Oracle = Testing::RunTool({ "python3", Script, "5", std::to_string(Holidays), "--bench",
+        std::to_string(FirstYear), std::to_string(Months) });
     std::stringstream Lines(Oracle.Output);
     std::string Head, Word_;
     double DateutilSeconds = 0;

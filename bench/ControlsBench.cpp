@@ -59,7 +59,9 @@ void BM_CharsetBoxRefill(benchmark::State& State)
     XBench::TInterleaved Order;
     for (auto _ : State) {
         const auto [FcList, Ours] = Order.Measure(
-            [] { return XBench::Timed([] { Testing::RunTool({ "fc-list", ":", "family", "charset" }); }); },
+            [] { return XBench::Timed([] {
+                     Testing::RunTool({ "fc-list", ":", "family", "charset" });
+                 }); },
             [&] { return XBench::Timed(RefillAll); });
         State.SetIterationTime(Ours);
         Ratios.Add("charset box refilled for every family / fc-list", Ours / FcList);

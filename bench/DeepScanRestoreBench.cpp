@@ -134,8 +134,8 @@ int main(int argc, char** argv)
     auto Rate = [](double S) { return S > 0 ? CardBytes / S / 1e6 : 0; };
     std::printf("card: %.0f MB, %d JPEGs, %d deleted\n", CardBytes / 1e6, Pictures, Deleted);
     std::printf("%-28s %9.1f MB/s\n", "pread loop", Rate(BestPread));
-    std::printf("%-28s %9.1f MB/s  %d files  ours / pread %.2f\n", "deep scan + restore", Rate(BestOurs),
-        int(OurFiles), BestPread > 0 ? BestOurs / BestPread : 0);
+    std::printf("%-28s %9.1f MB/s  %d files  ours / pread %.2f\n", "deep scan + restore", Rate(BestOurs), int(OurFiles),
+        BestPread > 0 ? BestOurs / BestPread : 0);
     if (BestRecover > 0)
         std::printf("%-28s %9.1f MB/s  %d files  ours / tsk_recover %.2f\n", "tsk_recover -e", Rate(BestRecover),
             int(RecoveredFiles), BestOurs / BestRecover);

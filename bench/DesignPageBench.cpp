@@ -146,8 +146,8 @@ void CairoScene(const TSize2& Size, cairo_surface_t* Target, const std::vector<T
     Photo->SetPixelFormat(pf32bit);
     J->AssignTo(Photo.get());
     Photo->SetPixelFormat(pf32bit);
-    cairo_surface_t* From = cairo_image_surface_create_for_data(Photo->ScanLine(0), CAIRO_FORMAT_RGB24,
-        Photo->Width(), Photo->Height(), Photo->BytesPerScanline());
+    cairo_surface_t* From = cairo_image_surface_create_for_data(Photo->ScanLine(0), CAIRO_FORMAT_RGB24, Photo->Width(),
+        Photo->Height(), Photo->BytesPerScanline());
     cairo_t* Cr = cairo_create(Target);
     cairo_save(Cr);
     cairo_scale(Cr, double(Size.W) / PhotoW, double(Size.H) / PhotoH);
@@ -236,13 +236,14 @@ double VipsPage(const TSize2& Size)
     double Total = VipsTime({ "resize", "photo.jpg", "page0.v", Scale(double(Size.W) / PhotoW), "--vscale",
         Scale(double(Size.H) / PhotoH), "--kernel", "lanczos3" });
     // RGBA overlays: the pictures at 80 % and the panels at 70 %.
-    VipsTime({ "black", "alpha.v", std::to_string(Integer(AdW * U)), std::to_string(Integer(AdH * U)), "--bands", "1" });
+    VipsTime(
+        { "black", "alpha.v", std::to_string(Integer(AdW * U)), std::to_string(Integer(AdH * U)), "--bands", "1" });
     VipsTime({ "linear", "alpha.v", "alpha204.v", "1", "204", "--uchar" });
     VipsTime({ "extract_band", "ad1.png", "adrgb.v", "0", "--n", "3" });
     VipsTime({ "resize", "adrgb.v", "adscaled.v", Scale(U) });
     VipsTime({ "bandjoin", "adscaled.v alpha204.v", "ad.v" });
-    VipsTime({ "black", "panel.v", std::to_string(Integer(440 * U)), std::to_string(Integer(560 * U)), "--bands",
-        "4" });
+    VipsTime(
+        { "black", "panel.v", std::to_string(Integer(440 * U)), std::to_string(Integer(560 * U)), "--bands", "4" });
     VipsTime({ "linear", "panel.v", "panelm.v", "1 1 1 1", "255 255 255 178", "--uchar" });
     VipsTime({ "copy", "panelm.v", "panelw.v", "--interpretation", "srgb" });
     const double Copy = VipsTime({ "copy", "page0.v", "copy.v" });

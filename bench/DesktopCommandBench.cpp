@@ -80,7 +80,9 @@ double Xwallpaper()
 {
     int Exit = -1;
     const std::string Picture = Testing::U8(Desk->Engine->WallpaperPngFile());
-    const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool({ "xwallpaper", "--zoom", Picture }).ExitCode; });
+    const double Seconds = XBench::Timed([&] {
+        Exit = Testing::RunTool({ "xwallpaper", "--zoom", Picture }).ExitCode;
+    });
     return Exit == 0 ? Seconds : -1;
 }
 
@@ -105,8 +107,9 @@ void BM_NextHotKeyToTheNewRootPicture(benchmark::State& State)
         State.SetIterationTime(Ours);
         State.counters["ours ms"] = Ours * 1000;
         State.counters["xwallpaper ms"] = Theirs * 1000;
-        Ratios.Add("\"next\" hot key to the new root picture (two 4K monitors) / xwallpaper --zoom of the ready picture",
-            Ours / Theirs);
+        Ratios
+            .Add("\"next\" hot key to the new root picture (two 4K monitors) / xwallpaper --zoom of the ready picture",
+                Ours / Theirs);
     }
 }
 

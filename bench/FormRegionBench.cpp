@@ -43,7 +43,8 @@ struct TScene {
             const Integer X = (I % Columns) * CellW + 2, Y = (I / Columns) * CellH + 2;
             Panel->SetBounds(X, Y, CellW - 4, CellH - 4);
             Panel->SetParent(Form);
-            Children.push_back({ BorderLeft + X, BorderTop + Y, BorderLeft + X + CellW - 4, BorderTop + Y + CellH - 4 });
+            Children.push_back(
+                { BorderLeft + X, BorderTop + Y, BorderLeft + X + CellW - 4, BorderTop + Y + CellH - 4 });
         }
         Form->Style()->SetSkinStyle(u"RegionBench");
         Form->Show();
@@ -69,8 +70,9 @@ void BM_UpdateWindowRegionPerResizeStep(benchmark::State& State)
         const double Pixman = XBench::Timed([&] {
             for (int N = 0; N < Steps; ++N) {
                 const Integer W = W0 + N, H = H0 + N;
-                std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
-                    { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+                std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop },
+                    { 0, BorderTop, BorderLeft, H - BorderBottom }, { W - BorderRight, BorderTop, W, H - BorderBottom },
+                    { 0, H - BorderBottom, W, H } };
                 pixman_region32_t Result, Kids;
                 pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
                 pixman_region32_init(&Kids);

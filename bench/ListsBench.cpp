@@ -82,23 +82,27 @@ void BM_ListViewSort(benchmark::State& State)
         std::vector<TListItem*> Sorted = Items;
         auto SortColumn = [&] { List->SetSortOrder(lsoAscending); };
         auto SortPointers = [&] {
-            std::stable_sort(Sorted.begin(), Sorted.end(), [](TListItem* A, TListItem* B) { return ByValue(A, B, 1) < 0; });
+            std::stable_sort(Sorted.begin(), Sorted.end(),
+                [](TListItem* A, TListItem* B) { return ByValue(A, B, 1) < 0; });
         };
         const auto [Plain, Column] = ByColumn.Measure(Timed(SortPointers), Timed(SortColumn));
         // Back into the data order, from the column's.
         auto SortData = [&] { List->SetSortOrder(lsoNone); };
         auto UnsortPointers = [&] {
             std::stable_sort(Sorted.begin(), Sorted.end(), [](TListItem* A, TListItem* B) {
-                return static_cast<TRecord*>(A->Data())->GetOrderKey() < static_cast<TRecord*>(B->Data())->GetOrderKey();
+                return static_cast<TRecord*>(A->Data())->GetOrderKey() <
+                    static_cast<TRecord*>(B->Data())->GetOrderKey();
             });
         };
         const auto [PlainBack, DataOrder] = ByData.Measure(Timed(UnsortPointers), Timed(SortData));
         benchmark::DoNotOptimize(Sorted.data());
         State.SetIterationTime(Column);
         Ratios.Add("list view sort by a column / std::stable_sort, wall", Column / Plain);
-        Ratios.Add("list view sort by a column / std::stable_sort, cpu", ByColumn.CpuRatio() > 0 ? 1 / ByColumn.CpuRatio() : 0);
+        Ratios.Add("list view sort by a column / std::stable_sort, cpu",
+            ByColumn.CpuRatio() > 0 ? 1 / ByColumn.CpuRatio() : 0);
         Ratios.Add("list view back to the data order / std::stable_sort, wall", DataOrder / PlainBack);
-        Ratios.Add("list view back to the data order / std::stable_sort, cpu", ByData.CpuRatio() > 0 ? 1 / ByData.CpuRatio() : 0);
+        Ratios.Add("list view back to the data order / std::stable_sort, cpu",
+            ByData.CpuRatio() > 0 ? 1 / ByData.CpuRatio() : 0);
         State.counters["column/stable_sort"] = Column / Plain;
         State.counters["data order/stable_sort"] = DataOrder / PlainBack;
     }

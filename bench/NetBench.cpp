@@ -63,7 +63,8 @@ void EngineDownload(benchmark::State& State)
         Engine->Download(u"big", u"", 0, 0, u"", Work->File("ours.bin"), u"http://www.big.bench.invalid/big.bin",
             [&](TObject*, TXNetWrapper* W) { Code = W->ResultCode; });
         PumpUntil([&] { return Code != -99; });
-        State.SetIterationTime(Keep(BestOurs, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+        State.SetIterationTime(
+            Keep(BestOurs, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
         if (Code != 0 || std::filesystem::file_size(*Work / "ours.bin") != uintmax_t(BigSize))
             State.SkipWithError("the engine's download failed");
     }
@@ -74,7 +75,8 @@ void CurlDownload(benchmark::State& State)
     for (auto _ : State) {
         const auto Start = std::chrono::steady_clock::now();
         const auto R = Testing::RunTool({ "curl", "-s", "-o", (*Work / "curl.bin").string(), Server->URL("/big.bin") });
-        State.SetIterationTime(Keep(BestCurl, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+        State.SetIterationTime(
+            Keep(BestCurl, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
         if (R.ExitCode != 0)
             State.SkipWithError("curl failed");
     }
@@ -99,7 +101,8 @@ void EngineCgi(benchmark::State& State)
             if (Code != 0)
                 State.SkipWithError("a CGI request failed");
         }
-        State.SetIterationTime(Keep(BestCgi, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+        State.SetIterationTime(
+            Keep(BestCgi, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
     }
 }
 
@@ -126,7 +129,8 @@ void BareCurl(benchmark::State& State)
                 State.SkipWithError("a bare request failed");
             curl_easy_cleanup(Curl);
         }
-        State.SetIterationTime(Keep(BestBare, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
+        State.SetIterationTime(
+            Keep(BestBare, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()));
     }
 }
 

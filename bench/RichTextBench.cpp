@@ -35,8 +35,10 @@ const RawBytes& LibreOfficeRtf(Testing::TTempFolder& Folder)
         return Rtf;
     std::string Html = "<html><head><meta charset=\"utf-8\"></head><body>";
     for (int I = 0; Html.size() < 120000; ++I)
-        Html += "<p>Paragraph " + std::to_string(I) + " with <b>bold</b>, <i>italic</i> and <font color=\"#c00000\">red</font> "
-            "words, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 and \xCE\xB3\xCE\xB5\xCE\xB9\xCE\xB1, long enough to wrap.</p>";
+        Html += "<p>Paragraph " + std::to_string(I) +
+            " with <b>bold</b>, <i>italic</i> and <font color=\"#c00000\">red</font> "
+            "words, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 and \xCE\xB3\xCE\xB5\xCE\xB9\xCE\xB1, long enough "
+            "to wrap.</p>";
     Html += "</body></html>";
     Testing::WriteFileBytes(Folder / "doc.html", Testing::Bytes(Html.begin(), Html.end()));
     Testing::RunTool({ "soffice", "-env:UserInstallation=file://" + (Folder / "profile").string(), "--headless",
@@ -61,12 +63,15 @@ void PangoPage(const TRichDocument& Doc)
     size_t Byte = 0;
     for (size_t R = 0; R < Doc.Runs().size(); ++R) {
         const TRichCharFormat& F = Doc.Runs()[R].Format;
-        const size_t End = Byte + StringToUTF8(StringView(Doc.Text()).substr(size_t(Doc.Runs()[R].Start),
-                                      size_t(Doc.RunEnd(R) - Doc.Runs()[R].Start))).size();
-        for (PangoAttribute* A : { pango_attr_weight_new(F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL),
-                 pango_attr_size_new(F.Height * PANGO_SCALE / 20),
-                 pango_attr_foreground_new(guint16((F.TextColor & 0xFF) * 257), guint16((F.TextColor >> 8 & 0xFF) * 257),
-                     guint16((F.TextColor >> 16 & 0xFF) * 257)) }) {
+        const size_t End = Byte +
+            StringToUTF8(
+                StringView(Doc.Text()).substr(size_t(Doc.Runs()[R].Start), size_t(Doc.RunEnd(R) - Doc.Runs()[R].Start)))
+                .size();
+        for (PangoAttribute* A :
+            { pango_attr_weight_new(F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL),
+                pango_attr_size_new(F.Height * PANGO_SCALE / 20),
+                pango_attr_foreground_new(guint16((F.TextColor & 0xFF) * 257), guint16((F.TextColor >> 8 & 0xFF) * 257),
+                    guint16((F.TextColor >> 16 & 0xFF) * 257)) }) {
             A->start_index = guint(Byte);
             A->end_index = guint(End);
             pango_attr_list_insert(Attrs, A);
@@ -77,7 +82,8 @@ void PangoPage(const TRichDocument& Doc)
     pango_attr_list_unref(Attrs);
     pango_layout_set_width(Layout, (PageWidth - 2 * Margin) * 96 / 1440 * PANGO_SCALE);
     pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth * 96 / 1440, PageHeight * 96 / 1440);
+    cairo_surface_t* Surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth * 96 / 1440, PageHeight * 96 / 1440);
     cairo_t* Cr = cairo_create(Surface);
     cairo_rectangle(Cr, 0, 0, PageWidth * 96 / 1440, PageHeight * 96 / 1440);
     cairo_clip(Cr);
@@ -118,7 +124,9 @@ void BM_LoadLayOutRender(benchmark::State& State)
             }
         });
         const double Pango = XBench::Timed([&] { PangoPage(Loaded); });
-        const double Unrtf = XBench::Timed([&] { Testing::RunTool({ "unrtf", "--text", (Folder / "doc.rtf").string() }); });
+        const double Unrtf = XBench::Timed([&] {
+            Testing::RunTool({ "unrtf", "--text", (Folder / "doc.rtf").string() });
+        });
         Ratios.Add("ours / pango with attributes", Ours / Pango);
         Ratios.Add("ours / unrtf --text", Ours / Unrtf);
         State.SetIterationTime(Ours);
@@ -168,7 +176,8 @@ constexpr int TocSteps = 10;
 
 String TocDescription(int I)
 {
-    return u"{\\rtf1 Pack " + S(std::to_string(I)) + u": {\\b winter} pictures of mountains, lakes and "
+    return u"{\\rtf1 Pack " + S(std::to_string(I)) +
+        u": {\\b winter} pictures of mountains, lakes and "
         u"{\\i snowy} forests, forty in all, for every month of the year.}";
 }
 

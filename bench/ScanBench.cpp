@@ -518,7 +518,8 @@ void PrintTable()
         std::thread::hardware_concurrency(), (long long)(ImageBytes() >> 20), XBench::ImageWrites().c_str(),
         XBench::PreadWindow >> 10, LoadAtStart.c_str(), XBench::LoadAverages().c_str());
     std::printf("%-8s %10s %10s %8s %8s %10s %8s %10s %10s %8s %10s %8s %s\n", "image", "scan MB/s", "pread", "/pread",
-        "cpu", "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr", "found: scan fm-q fm pr; signatures");
+        "cpu", "cold scan", "/cold", "fm -q", "fm", "scan/fm", "photorec", "scan/pr",
+        "found: scan fm-q fm pr; signatures");
     for (const TImage& I : Images) {
         const std::string N = I.Name;
         if (Figures.find(N + " scan MB/s") == Figures.end() && Figures.find(N + " cold scan MB/s") == Figures.end())
@@ -532,13 +533,14 @@ void PrintTable()
         };
         std::printf("%-8s %10.0f %10.0f %8.3f %8.3f %10.0f %8.3f %10.0f %10.0f %8.2f %10.0f %8.2f %d %d %d %d; %d\n",
             N.c_str(), Scan, Median(N + " pread MB/s"), Median(N + " scan/pread"), Median(N + " scan cpu/pread"),
-            Median(N + " cold scan MB/s"),
-            Median(N + " cold scan/pread"), Fq, F, F > 0 ? Scan / F : (Fq > 0 ? Scan / Fq : 0.0), Pr,
-            Pr > 0 ? Scan / Pr : 0.0, Count("scan"), Count("foremost -q"), Count("foremost"), Count("photorec"), Count("pread"));
+            Median(N + " cold scan MB/s"), Median(N + " cold scan/pread"), Fq, F,
+            F > 0 ? Scan / F : (Fq > 0 ? Scan / Fq : 0.0), Pr, Pr > 0 ? Scan / Pr : 0.0, Count("scan"),
+            Count("foremost -q"), Count("foremost"), Count("photorec"), Count("pread"));
     }
-    std::printf("(/pread: time of pread over the scan's; cpu: the same of the CPU time of every thread, which waiting for "
-                "a core on a busy machine does not stretch; scan/fm is against foremost without -q where it ran, else "
-                "against -q; found: -1 not run; signatures: the sector starts holding one, as the pread loop answers)\n");
+    std::printf(
+        "(/pread: time of pread over the scan's; cpu: the same of the CPU time of every thread, which waiting for "
+        "a core on a busy machine does not stretch; scan/fm is against foremost without -q where it ran, else "
+        "against -q; found: -1 not run; signatures: the sector starts holding one, as the pread loop answers)\n");
     for (const auto& [Name, P] : ColdProbes) {
         std::printf("cold %s: %.1f %% of the pages left after the drop; cold pread %.0f MB/s, then again %.0f MB/s "
                     "(%.1fx)\n",

@@ -113,8 +113,8 @@ struct TScene : XBench::TDeskEngineScene {
                 Small->SetPosition(0);
                 Foto->ImageData()->LoadFromStream(u"TJPEGImage", Big.get());
                 Foto->Thn()->LoadFromStream(u"TJPEGImage", Small.get());
-                Testing::WriteFileBytes(
-                    Originals / ("p" + std::to_string(P) + "_" + std::to_string(F) + ".jpg"), BigBytes);
+                Testing::WriteFileBytes(Originals / ("p" + std::to_string(P) + "_" + std::to_string(F) + ".jpg"),
+                    BigBytes);
             }
             H->SetFotoCount(PicturesPerPack);
             H->Thn()->Assign(Pack->Fotos()->Items(0)->Thn());
@@ -166,8 +166,7 @@ void BM_FillTheImagesPage(benchmark::State& State)
         const fs::path Out = Scene->Folder.Path() / "thumbnails";
         fs::remove_all(Out);
         fs::create_directories(Out);
-        std::vector<std::string> Argv { "vipsthumbnail", "--size", "128x85", "-o",
-            (Out / "%s.jpg").string() };
+        std::vector<std::string> Argv { "vipsthumbnail", "--size", "128x85", "-o", (Out / "%s.jpg").string() };
         for (const auto& Entry : fs::directory_iterator(Scene->Originals))
             Argv.push_back(Entry.path().string());
         const double Vips = XBench::Timed([&] {

@@ -95,8 +95,8 @@ void BM_CalendarStartToFirstWallpaper(benchmark::State& State)
     for (auto _ : State) {
         Report(State, "lumeno", StartCalendar());
         // Its ratios to the setters measured in the round before.
-        for (const auto& [Other, Command] : { std::pair { "feh", "feh --bg-fill" },
-                 std::pair { "xwallpaper", "xwallpaper --zoom" } })
+        for (const auto& [Other, Command] :
+            { std::pair { "feh", "feh --bg-fill" }, std::pair { "xwallpaper", "xwallpaper --zoom" } })
             if (Shared->Last.count(Other) && Shared->Last.count("lumeno"))
                 Ratios.Add(std::string("lumeno's start to its wallpaper / ") + Command,
                     Shared->Last["lumeno"] / Shared->Last[Other]);

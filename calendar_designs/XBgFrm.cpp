@@ -109,7 +109,8 @@ void TXCustomBgForm::SetPopupMenu(TPopupMenu* Value)
     PopupMenuChanged();
 }
 
-void TXCustomBgForm::PopupMenuChanged() { }
+void TXCustomBgForm::PopupMenuChanged()
+{ }
 
 void TXCustomBgForm::SetEscAction(TBasicAction* Value)
 {

@@ -16,7 +16,8 @@ X_PUBLISHED(TXDGroupItem)
     X_PROP(GID, GID, SetGID).Default(0);
 }
 
-X_PUBLISHED(TXDSpaceItem) { }
+X_PUBLISHED(TXDSpaceItem)
+{ }
 
 X_PUBLISHED(TXDShadowItem)
 {
@@ -286,7 +287,8 @@ TColor TXDBorderItem::GetColorProp(Integer Index) const
 void TXDBorderItem::Scale(Integer DPI, Integer ImageDPI)
 {
     FUnderlayInLayer = FBgColor == clNone || FImage->IsTransparent();
-    PixBorderWidth = FBorderWidth > 0 ? AtLeastOnePixel(DPI, FBorderWidth) : HiMetricToPixels(Word(std::clamp(DPI, 0, 65535)), FBorderWidth);
+    PixBorderWidth = FBorderWidth > 0 ? AtLeastOnePixel(DPI, FBorderWidth)
+                                      : HiMetricToPixels(Word(std::clamp(DPI, 0, 65535)), FBorderWidth);
     if (ImageDPI != 0) {
         PixImageWidth = SaturateToInteger(double(FImage->Width()) * DPI / ImageDPI);
         PixImageHeight = SaturateToInteger(double(FImage->Height()) * DPI / ImageDPI);
@@ -369,43 +371,29 @@ void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardina
         if (auto* Jpeg = DynamicCast<TJPEGImage>(Picture.get()))
             Jpeg->SetScale(CoveringJpegScale(Jpeg->Width(), Jpeg->Height(), Body.Width(), Body.Height()));
         break;
-    default:
-        break;
+    default: break;
     }
     switch (FImagePosition) {
     case ipCustom:
-    case ipCenter:
-        DrawGraphicCenter(C, Body, Picture.get(), Kernel);
-        break;
-    case ipBestFit:
-        DrawGraphicBestFit(C, Body, Picture.get(), Kernel);
-        break;
+    case ipCenter: DrawGraphicCenter(C, Body, Picture.get(), Kernel); break;
+    case ipBestFit: DrawGraphicBestFit(C, Body, Picture.get(), Kernel); break;
     case ipStretch:
         if (FImage->IsIcon())
             DrawImageObjectStretch(C, Body, FImage.get(), Kernel);
         else
             StretchDrawResampled(C, Body, Picture.get(), Kernel);
         break;
-    case ipFitWidth:
-        DrawGraphicFitWidth(C, Body, Picture.get(), Kernel);
-        break;
-    case ipFitHeight:
-        DrawGraphicFitHeight(C, Body, Picture.get(), Kernel);
-        break;
+    case ipFitWidth: DrawGraphicFitWidth(C, Body, Picture.get(), Kernel); break;
+    case ipFitHeight: DrawGraphicFitHeight(C, Body, Picture.get(), Kernel); break;
     case ipTile:
         if (PixImageWidth == FImage->Width() && PixImageHeight == FImage->Height())
             DrawGraphicTile(C, Body, Picture.get());
         else if (PixImageWidth > 0 && PixImageHeight > 0)
             DrawGraphicTileSized(C, Body, Picture.get(), PixImageHeight, PixImageWidth);
         break;
-    case ipDownScaledBestFit:
-        DrawGraphicDownScaledBestFit(C, Body, Picture.get(), Kernel);
-        break;
-    case ipDownScaledCenter:
-        DrawGraphicDownScaledCenter(C, Body, Picture.get(), Kernel);
-        break;
-    default:
-        break;
+    case ipDownScaledBestFit: DrawGraphicDownScaledBestFit(C, Body, Picture.get(), Kernel); break;
+    case ipDownScaledCenter: DrawGraphicDownScaledCenter(C, Body, Picture.get(), Kernel); break;
+    default: break;
     }
 }
 

@@ -28,9 +28,12 @@ X_PUBLISHED(TXDDefaultItem)
     X_PROP_READONLY(DefaultNames, DefaultNames);
 }
 
-X_PUBLISHED(TXDDefaultDate) { }
-X_PUBLISHED(TXDDefaultFormat) { }
-X_PUBLISHED(TXDDefaultVCalendar) { }
+X_PUBLISHED(TXDDefaultDate)
+{ }
+X_PUBLISHED(TXDDefaultFormat)
+{ }
+X_PUBLISHED(TXDDefaultVCalendar)
+{ }
 
 X_PUBLISHED(TXDDefaultVisible)
 {

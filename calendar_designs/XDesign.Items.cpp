@@ -52,8 +52,8 @@ TColor SafeColor(TColor Color)
 
 bool DesignBitmapFits(Int64 Width, Int64 Height)
 {
-    return Width > 0 && Height > 0 && Width <= MaxGraphicSide && Height <= MaxGraphicSide
-        && Width * Height <= MaxGraphicPixels;
+    return Width > 0 && Height > 0 && Width <= MaxGraphicSide && Height <= MaxGraphicSide &&
+        Width * Height <= MaxGraphicPixels;
 }
 
 Integer SaturateToInteger(double Value)
@@ -170,11 +170,8 @@ void TXDesignItem::SetIntProp(Integer Index, Integer Value)
         Field = Value;
         GeometryChanged(false);
         return;
-    case dipGroupID:
-        SetGroupID(Value);
-        return;
-    default:
-        break;
+    case dipGroupID: SetGroupID(Value); return;
+    default: break;
     }
     if (Field == Value)
         return;
@@ -200,8 +197,7 @@ void TXDesignItem::SetIntProp(Integer Index, Integer Value)
         if (FPage && AYIdx() > 0)
             FPage->PlaceOnYAxis(this);
         break;
-    default:
-        break;
+    default: break;
     }
     GeometryChanged(false);
 }
@@ -272,14 +268,16 @@ TColor TXDesignItem::GetColorProp(Integer Index) const
     return Index == 0 ? FTransparentColor : clNone;
 }
 
-void TXDesignItem::SetStrProp(Integer, const String&) { }
+void TXDesignItem::SetStrProp(Integer, const String&)
+{ }
 
 String TXDesignItem::GetStrProp(Integer) const
 {
     return {};
 }
 
-void TXDesignItem::SetFloatProp(Integer, double) { }
+void TXDesignItem::SetFloatProp(Integer, double)
+{ }
 
 double TXDesignItem::GetFloatProp(Integer) const
 {
@@ -442,8 +440,8 @@ void TXDesignItem::CopyFrom(TXDesignItem* Source)
     FInt[dipGroupID] = Source->GroupID();
     for (Integer I : { dipAXIdx, dipAYIdx, dipAlLTo, dipAlTTo, dipAlRTo, dipAlBTo })
         SetIntProp(I, Source->FInt[size_t(I)]);
-    for (Integer I : { dipAlL, dipAlT, dipAlR, dipAlB, dipMinW, dipMinH, dipMaxW, dipMaxH, dipWidth, dipHeight, dipLeft,
-             dipTop })
+    for (Integer I :
+        { dipAlL, dipAlT, dipAlR, dipAlB, dipMinW, dipMinH, dipMaxW, dipMaxH, dipWidth, dipHeight, dipLeft, dipTop })
         FInt[size_t(I)] = Source->FInt[size_t(I)];
     FScaled = Source->FScaled;
     FProportionalScale = Source->FProportionalScale;
@@ -508,8 +506,8 @@ bool TXDesignItem::PrepareLayers(TBitmap* Target, Cardinal Flags, TColor Key, bo
         return false;
     // A cached layer of another size (a layout without a look change) is
     // painted again rather than drawn at the wrong size.
-    if (!(FDirty || FUnderlayInLayer || NoBackground) && FLayerBitmap->Width() == PixWidth
-        && FLayerBitmap->Height() == PixHeight)
+    if (!(FDirty || FUnderlayInLayer || NoBackground) && FLayerBitmap->Width() == PixWidth &&
+        FLayerBitmap->Height() == PixHeight)
         return true;
     FDirty = false;
     SizeLayer(FLayerBitmap.get(), pf32bit, PixWidth, PixHeight, Key);

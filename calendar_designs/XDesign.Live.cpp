@@ -5,10 +5,14 @@ X_REGISTER_CLASS(TXDDayLiveObject)
 X_REGISTER_CLASS(TXDMonthLive)
 X_REGISTER_CLASS(TXVCalendarLive)
 
-X_PUBLISHED(TXDesignLiveObject) { }
-X_PUBLISHED(TXDDayLiveObject) { }
-X_PUBLISHED(TXDMonthLive) { }
-X_PUBLISHED(TXVCalendarLive) { }
+X_PUBLISHED(TXDesignLiveObject)
+{ }
+X_PUBLISHED(TXDDayLiveObject)
+{ }
+X_PUBLISHED(TXDMonthLive)
+{ }
+X_PUBLISHED(TXVCalendarLive)
+{ }
 
 TXImageObject* HotPicture()
 {

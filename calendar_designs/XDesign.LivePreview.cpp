@@ -118,8 +118,8 @@ void TXLivePagePreview::SetParentWindow(HWND Parent)
         PlacePanel(FHotPanels->Items(I), Parent);
 }
 
-void TXLivePagePreview::PanelCommand(
-    TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command, const String& Args)
+void TXLivePagePreview::PanelCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    const String& Command, const String& Args)
 {
     // The values are the click's own copies: the panel may be gone. As
     // PostCommand posts it, but the handler's timer watches the handler's

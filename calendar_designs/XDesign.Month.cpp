@@ -230,7 +230,11 @@ void TXDMonthItem::SetMonthType(TXDMonthType Value)
 
 void TXDMonthItem::SetIntProp(Integer Index, Integer Value)
 {
-    Integer* Field = Index == 200 ? &FMonth : Index == 201 ? &FYear : Index == 202 ? &FDatePos : Index == 203 ? &FDaySpace : nullptr;
+    Integer* Field = Index == 200 ? &FMonth
+        : Index == 201            ? &FYear
+        : Index == 202            ? &FDatePos
+        : Index == 203            ? &FDaySpace
+                                  : nullptr;
     if (!Field)
         return inherited::SetIntProp(Index, Value);
     if (*Field == Value && Index == 202)
@@ -515,7 +519,9 @@ void TXDMonthItem::PaintBox(TCanvas* C)
         const String& Name = DayNames()[size_t(W - 1)];
         const Integer X = (Col - 1) * cw + B + std::max(0, (cw - C->TextWidth(Name)) / 2);
         DrawDayText(C, X, B + v + ch, Name,
-            FCalendarColors->ColorByIndex(W == 6 ? cciSaturday : W == 7 ? cciSunday : cciDay));
+            FCalendarColors->ColorByIndex(W == 6 ? cciSaturday
+                    : W == 7                     ? cciSunday
+                                                 : cciDay));
     }
     C->Font()->SetHeight(DayFontHeight);
     // Outside 1 to 9 the number sits in the centre.

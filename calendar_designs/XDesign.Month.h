@@ -106,7 +106,10 @@ protected:
 private:
     bool IsBox() const { return FMonthType == mtBox || FMonthType == mtClearBox; }
     bool IsHorz() const { return FMonthType == mtHorzLine || FMonthType == mtClearHorzLine; }
-    bool IsClear() const { return FMonthType == mtClearBox || FMonthType == mtClearHorzLine || FMonthType == mtClearVertLine; }
+    bool IsClear() const
+    {
+        return FMonthType == mtClearBox || FMonthType == mtClearHorzLine || FMonthType == mtClearVertLine;
+    }
     void ScaleBox(TCanvas* C);
     void ScaleHorz(TCanvas* C);
     void ScaleVert(TCanvas* C);

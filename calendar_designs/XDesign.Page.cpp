@@ -119,21 +119,15 @@ void TXPageObject::SetIntProp(Integer Index, Integer Value)
 Integer TXPageObject::GetIntProp(Integer Index) const
 {
     switch (Index) {
-    case 0:
-        return FDPI;
-    case 1:
-        return FPrintDPI;
-    case 2:
-        return FWidth;
-    case 3:
-        return FHeight;
+    case 0: return FDPI;
+    case 1: return FPrintDPI;
+    case 2: return FWidth;
+    case 3: return FHeight;
     case 4:
     case 5:
     case 6:
-    case 7:
-        return FMargins[size_t(Index - 4)];
-    default:
-        return 0;
+    case 7: return FMargins[size_t(Index - 4)];
+    default: return 0;
     }
 }
 
@@ -168,8 +162,8 @@ TXDBgItem* TXPageObject::GetBgItem()
     return Bg;
 }
 
-void TXPageObject::SetPageSize(
-    Integer AWidth, Integer AHeight, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)
+void TXPageObject::SetPageSize(Integer AWidth, Integer AHeight, Integer ALeft, Integer ATop, Integer ARight,
+    Integer ABottom)
 {
     FWidth = AWidth;
     FHeight = AHeight;
@@ -182,8 +176,8 @@ void TXPageObject::SetPageSize(
     RaiseSizeChanged();
 }
 
-void TXPageObject::RescaleTo(
-    Integer AWidth, Integer AHeight, Integer ALeft, Integer ATop, Integer ARight, Integer ABottom)
+void TXPageObject::RescaleTo(Integer AWidth, Integer AHeight, Integer ALeft, Integer ATop, Integer ARight,
+    Integer ABottom)
 {
     double X = 1, Y = 1;
     if (FWidth != 0 && FHeight != 0) {
@@ -475,14 +469,10 @@ Integer TXPageObject::EdgeReference(TXAnchorEdge Edge, Integer Target, bool Full
         case aeBottom: return Item->PixTop;
         }
     switch (Edge) {
-    case aeLeft:
-        return FullPage ? 0 : PixLeftMargin;
-    case aeTop:
-        return FullPage ? 0 : PixTopMargin;
-    case aeRight:
-        return FullPage ? PixPageWidth : SaturateToInteger(Int64(PixPageWidth) - PixRightMargin);
-    case aeBottom:
-        return FullPage ? PixPageHeight : SaturateToInteger(Int64(PixPageHeight) - PixBottomMargin);
+    case aeLeft: return FullPage ? 0 : PixLeftMargin;
+    case aeTop: return FullPage ? 0 : PixTopMargin;
+    case aeRight: return FullPage ? PixPageWidth : SaturateToInteger(Int64(PixPageWidth) - PixRightMargin);
+    case aeBottom: return FullPage ? PixPageHeight : SaturateToInteger(Int64(PixPageHeight) - PixBottomMargin);
     }
     return 0;
 }

@@ -21,7 +21,8 @@ X_PUBLISHED(TXDImageItem)
     Str(D, u"Copyright", 150);
 }
 
-X_PUBLISHED(TXDBgItem) { }
+X_PUBLISHED(TXDBgItem)
+{ }
 
 X_PUBLISHED(TXDLiveImageItem)
 {
@@ -338,7 +339,8 @@ void TXDShapeItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal, TColor)
     if (PixShadowDX > 0 || PixShadowDY > 0) {
         C->Pen()->SetColor(SafeColor(FShadowColor));
         C->Brush()->SetColor(SafeColor(FShadowColor));
-        const auto P = ShapeOutline(FShapeType, a + PixShadowDX, a + PixShadowDY, a + g + PixShadowDX, a + h + PixShadowDY, o);
+        const auto P =
+            ShapeOutline(FShapeType, a + PixShadowDX, a + PixShadowDY, a + g + PixShadowDX, a + h + PixShadowDY, o);
         C->Polygon(P);
     }
     C->Pen()->SetColor(SafeColor(FBorderColor));

@@ -10,9 +10,12 @@ X_REGISTER_CLASS(TXPrintIniObject)
 
 X_PUBLISHED(TXPageMargins)
 {
-    D.Prop(u"Left", [](TXPageMargins* S) { return S->Left; }, [](TXPageMargins* S, Integer V) { S->Left = V; });
-    D.Prop(u"Top", [](TXPageMargins* S) { return S->Top; }, [](TXPageMargins* S, Integer V) { S->Top = V; });
-    D.Prop(u"Right", [](TXPageMargins* S) { return S->Right; }, [](TXPageMargins* S, Integer V) { S->Right = V; });
+    D.Prop(
+        u"Left", [](TXPageMargins* S) { return S->Left; }, [](TXPageMargins* S, Integer V) { S->Left = V; });
+    D.Prop(
+        u"Top", [](TXPageMargins* S) { return S->Top; }, [](TXPageMargins* S, Integer V) { S->Top = V; });
+    D.Prop(
+        u"Right", [](TXPageMargins* S) { return S->Right; }, [](TXPageMargins* S, Integer V) { S->Right = V; });
     D.Prop(
         u"Bottom", [](TXPageMargins* S) { return S->Bottom; }, [](TXPageMargins* S, Integer V) { S->Bottom = V; });
 }

@@ -18,8 +18,7 @@ void Step(TXProgress* Progress)
 // goes to the sheet.
 bool BackgroundNeedsPicture(TXDBgItem* Bg)
 {
-    return Bg->ImagePosition() != ipColorOnly || Bg->BorderWidth() != 0 || Bg->ShadowDX() != 0
-        || Bg->ShadowDY() != 0;
+    return Bg->ImagePosition() != ipColorOnly || Bg->BorderWidth() != 0 || Bg->ShadowDX() != 0 || Bg->ShadowDY() != 0;
 }
 
 // A job left running by a failure is dropped, so nothing half-made is

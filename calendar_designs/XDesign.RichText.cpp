@@ -22,8 +22,7 @@ TOwnedPtr<TWinControl> OffScreenHost()
 
 }
 
-bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
-    Integer Width)
+bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight, Integer Width)
 {
     Bitmap->SetSize(0, 0);
     const Integer Height = std::min(MaxHeight, MaxLayoutPixels);

@@ -16,8 +16,7 @@ struct TXRichMargins {
 // the window colour into Bitmap, at most MaxHeight pixels tall. Answers
 // whether all of it fitted. Nothing to show, or a size beyond the picture
 // cap, leaves Bitmap empty (0 x 0).
-bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight,
-    Integer Width);
+bool RenderDesignNote(TStream* Stream, TBitmap* Bitmap, const TXRichMargins& Margins, Integer MaxHeight, Integer Width);
 
 // Text (rich or plain) laid out Width pixels wide into Metafile; answers
 // the rendered height in pixels (0 for no text or a failed render).

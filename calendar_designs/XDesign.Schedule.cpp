@@ -24,7 +24,8 @@ X_PUBLISHED(TXDCustomVScheduleItem)
     Bool(D, u"PaintEmpty", 200).Default(false);
 }
 
-X_PUBLISHED(TXDVScheduleItem) { }
+X_PUBLISHED(TXDVScheduleItem)
+{ }
 
 X_PUBLISHED(TXDRichTextItem)
 {
@@ -191,8 +192,8 @@ void TXDCustomVScheduleItem::RenderNote(TXCustomVNoteObject* NoteObject, TBitmap
     if (!NoteObject || MaxHeight <= 0)
         return;
     TOwnedPtr<TBitmap> Text(MakeOwned<TBitmap>());
-    const bool Fitted
-        = RenderDesignNote(NoteObject->Description()->DataStream(), Text.get(), NoteMargins, MaxHeight, BaseWidth);
+    const bool Fitted =
+        RenderDesignNote(NoteObject->Description()->DataStream(), Text.get(), NoteMargins, MaxHeight, BaseWidth);
     if (Text->Width() == 0 || Text->Height() == 0)
         return;
     Note->SetPixelFormat(pf32bit);
@@ -201,7 +202,8 @@ void TXDCustomVScheduleItem::RenderNote(TXCustomVNoteObject* NoteObject, TBitmap
     Note->Canvas()->Draw(0, 0, Text.get());
     if (!Fitted && !MoreNotePicture()->IsEmpty()) {
         const TXSize S = MoreNotePicture()->ImageSize();
-        DrawImageObjectAt(Note->Canvas(), Note->Width() - 2 - S.Width, Note->Height() - 2 - S.Height, MoreNotePicture());
+        DrawImageObjectAt(Note->Canvas(), Note->Width() - 2 - S.Width, Note->Height() - 2 - S.Height,
+            MoreNotePicture());
     }
 }
 
@@ -425,8 +427,9 @@ void TXDRichTextItem::PaintBackground(TBitmap* Bitmap, const TRect&, Cardinal Fl
 void TXDRichTextItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal, TColor)
 {
     if (RenderedHeight > 0)
-        FMetafile->Draw(Bitmap, Rect(PixBorderWidth, PixBorderWidth, PixBorderWidth + FMetafile->Width(),
-                                    PixBorderWidth + FMetafile->Height()));
+        FMetafile->Draw(Bitmap,
+            Rect(PixBorderWidth, PixBorderWidth, PixBorderWidth + FMetafile->Width(),
+                PixBorderWidth + FMetafile->Height()));
 }
 
 void TXDRichTextItem::CopyFrom(TXDesignItem* Source)

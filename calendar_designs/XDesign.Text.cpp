@@ -200,8 +200,8 @@ void TXDTextItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal, TColor)
         if (PixShadowDX > 0 || PixShadowDY > 0)
             DrawMetafileInColor(Bitmap, Rect(PixShadowDX, PixShadowDY, PixWidth, PixHeight), SafeColor(FShadowColor),
                 Mf.get());
-        DrawMetafileInColor(
-            Bitmap, Rect(0, 0, PixWidth - PixShadowDX, PixHeight - PixShadowDY), SafeColor(FTextColor), Mf.get());
+        DrawMetafileInColor(Bitmap, Rect(0, 0, PixWidth - PixShadowDX, PixHeight - PixShadowDY), SafeColor(FTextColor),
+            Mf.get());
         return;
     }
     TOwnedPtr<TMetafile> Mf = TextMetafile(0x0000FF);

@@ -32,7 +32,8 @@ void TXDesignBgFrm::FormResized()
     if (Watch.Freed() || !FPreview)
         return;
     auto* D = DynamicCast<TXDesignBgForm>(OwningDialog());
-    const TRect R = D && D->FullScreenPreview() && Screen ? Rect(0, 0, Screen->Width(), Screen->Height()) : ClientRect();
+    const TRect R =
+        D && D->FullScreenPreview() && Screen ? Rect(0, 0, Screen->Width(), Screen->Height()) : ClientRect();
     TXPageObject* Page = FPreview->Page();
     // The whole page is the preview's: a new size marks every item for
     // the layout pass.

@@ -402,20 +402,13 @@ bool TXVActiveEventsEngine::ExpandEventMonth(TXVDayFlags& Buffer, TXCustomVEvent
     if (Event->RRule()->Count() == 0)
         return ExpandSingle(Buffer, Event, MonthStart);
     switch (Event->RRule()->Items(0)->Frequency()) {
-    case vfqHourly:
-        return ExpandHourly(Buffer, Event, MonthStart);
-    case vfqDaily:
-        return ExpandDaily(Buffer, Event, MonthStart);
-    case vfqWeekly:
-        return ExpandWeekly(Buffer, Event, MonthStart);
-    case vfqMonthly:
-        return ExpandMonthly(Buffer, Event, MonthStart);
-    case vfqYearly:
-        return ExpandYearly(Buffer, Event, MonthStart);
-    case vfqNone:
-        return ExpandSingle(Buffer, Event, MonthStart);
-    default:
-        return false;
+    case vfqHourly: return ExpandHourly(Buffer, Event, MonthStart);
+    case vfqDaily: return ExpandDaily(Buffer, Event, MonthStart);
+    case vfqWeekly: return ExpandWeekly(Buffer, Event, MonthStart);
+    case vfqMonthly: return ExpandMonthly(Buffer, Event, MonthStart);
+    case vfqYearly: return ExpandYearly(Buffer, Event, MonthStart);
+    case vfqNone: return ExpandSingle(Buffer, Event, MonthStart);
+    default: return false;
     }
 }
 
@@ -428,8 +421,8 @@ bool TXVActiveEventsEngine::ExpandSingle(TXVDayFlags& Buffer, TXCustomVEventObje
     bool Any = false;
     for (Int64 D = std::max(C.First, C.Start); D <= std::min(C.Last, C.End); ++D) {
         Byte& B = Buffer[size_t(D - C.First)];
-        B = C.AllDay ? vdfAllDay
-            : C.Span == 0 ? vdfSingleDay
+        B = C.AllDay       ? vdfAllDay
+            : C.Span == 0  ? vdfSingleDay
             : D == C.Start ? vdfFirstDay
             : D == C.End   ? vdfLastDay
                            : vdfMiddleDay;

@@ -135,7 +135,7 @@ TDateTime ParseVDateTime(StringView Text)
         Result = EncodeDateDef(Year, Month, Day, 0);
     }
     if (!TimePart.empty())
-        Result += EncodeTimeDef(
-            FieldNumber(Field(TimePart, 0, 2)), FieldNumber(Field(TimePart, 2, 2)), FieldNumber(Field(TimePart, 4, 2)), 0);
+        Result += EncodeTimeDef(FieldNumber(Field(TimePart, 0, 2)), FieldNumber(Field(TimePart, 2, 2)),
+            FieldNumber(Field(TimePart, 4, 2)), 0);
     return Result;
 }

@@ -232,12 +232,9 @@ void TXCustomVDataObject::Attach(TXCustomVDataObject* AParent, const String& AFi
 TXVDataCompare TXCustomVDataObject::GetCompare(TXVOrderType OrderType)
 {
     switch (OrderType) {
-    case vorAlphaAsc:
-        return &CompareAlpha;
-    case vorAlphaDesc:
-        return &CompareAlphaDesc;
-    default:
-        return &CompareEqual;
+    case vorAlphaAsc: return &CompareAlpha;
+    case vorAlphaDesc: return &CompareAlphaDesc;
+    default: return &CompareEqual;
     }
 }
 

@@ -94,10 +94,9 @@ TXVDataSkinFre* TXVCustomEditorFre::SetGear(TXVTreeGear* Gear)
     TXRichEditEventNotifier* Notifier = FEditorFrame->EditorNotifier();
     FFormatFrame->SetNotifier(Notifier);
     if (!FChangeEntry)
-        FChangeEntry = Notifier->AddHandler(
-            TXRichEditEventNotifier::ChangeEvent, TXNotifyMethod::Of<&TXVCustomEditorFre::EditorChanged>(this));
-    Notifier->OnIntCommand.SetMethod(
-        { MethodAddress(TXVCustomEditorFre::StaticClass(), u"NotifierCommand"), this });
+        FChangeEntry = Notifier->AddHandler(TXRichEditEventNotifier::ChangeEvent,
+            TXNotifyMethod::Of<&TXVCustomEditorFre::EditorChanged>(this));
+    Notifier->OnIntCommand.SetMethod({ MethodAddress(TXVCustomEditorFre::StaticClass(), u"NotifierCommand"), this });
     LoadData();
     return this;
 }
@@ -122,8 +121,7 @@ void TXVCustomEditorFre::LoadData()
     if (Object) {
         TMemoryStream* Data = Object->Description()->DataStream();
         // What cannot be read shows as nothing; the object stays as it is.
-        if (!Data || Data->Size() == 0
-            || !XGuarded(xecReadFailed, false, [&] { FEditorFrame->LoadFromStream(Data); }))
+        if (!Data || Data->Size() == 0 || !XGuarded(xecReadFailed, false, [&] { FEditorFrame->LoadFromStream(Data); }))
             FEditorFrame->SetText({});
     } else
         FEditorFrame->SetText({});
@@ -164,17 +162,10 @@ void TXVCustomEditorFre::UseSkinGlyphs()
 void TXVCustomEditorFre::EditorCommand(const String& Text, Integer Command, const String& Text2)
 {
     switch (Command) {
-    case xcEditorPrint:
-        PrintText();
-        break;
-    case xcEditorIcon:
-        InsertIcon();
-        break;
-    case xcEditorColor:
-        ChooseTextColor();
-        break;
-    default:
-        break;
+    case xcEditorPrint: PrintText(); break;
+    case xcEditorIcon: InsertIcon(); break;
+    case xcEditorColor: ChooseTextColor(); break;
+    default: break;
     }
 }
 

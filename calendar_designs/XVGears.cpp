@@ -44,14 +44,9 @@ void TXCustomVDataGear::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType
     Integer Command, const String& Args)
 {
     switch (Command) {
-    case xcDataChanged:
-        Dirty = true;
-        break;
-    case xcDataUnchanged:
-        Dirty = false;
-        break;
-    default:
-        inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
+    case xcDataChanged: Dirty = true; break;
+    case xcDataUnchanged: Dirty = false; break;
+    default: inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
     }
 }
 
@@ -210,8 +205,8 @@ bool TXVTreeGear::KeepCurrent()
     if (StoreCurrent())
         return true;
     const Integer Code = GetXErrorCode() ? GetXErrorCode() : Integer(xecWriteFailed);
-    MessageBoxProc(Format(LgWord(wStoreFailed), { IntToStr(Code), GetXErrorText() }), ApplicationTitle(),
-        IDI_HAND, 0, TXCmdOK::StaticClass());
+    MessageBoxProc(Format(LgWord(wStoreFailed), { IntToStr(Code), GetXErrorText() }), ApplicationTitle(), IDI_HAND, 0,
+        TXCmdOK::StaticClass());
     return false;
 }
 
@@ -322,10 +317,10 @@ void TXVTreeGear::DeleteSelected()
     if (!FView || !FView->Selected())
         return;
     TLifeWatch Watch(FLife);
-    const Integer Answer = MessageBoxProc ? MessageBoxProc(LgWord(wDeleteQuestion), ApplicationTitle(),
-                                                TXMessageIcon(IDI_QUESTION), AnswerCancel,
-                                                TXCmdDeleteCancel::StaticClass())
-                                          : AnswerCancel;
+    const Integer Answer = MessageBoxProc
+        ? MessageBoxProc(LgWord(wDeleteQuestion), ApplicationTitle(), TXMessageIcon(IDI_QUESTION), AnswerCancel,
+              TXCmdDeleteCancel::StaticClass())
+        : AnswerCancel;
     if (Watch.Freed() || Answer != AnswerDelete || !FView)
         return;
     TTreeNode* Node = FView->Selected();
@@ -422,8 +417,8 @@ void TXVTreeGear::CalendarChange(TObject* Sender)
         SetDate(Date);
 }
 
-void TXVTreeGear::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-    Integer Command, const String& Args)
+void TXVTreeGear::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+    const String& Args)
 {
     if (Command != xcDataChanged) {
         inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);

@@ -42,8 +42,8 @@ struct ColTColorGroup {
 };
 constexpr ColTColorGroup ColColorGroups[3] = { { FW::wBackgroundColors, cciBg, 4 }, { FW::wTextColors, cciDay, 5 },
     { FW::wOtherColors, cciDayShadow, 2 } };
-constexpr Cardinal ColButtonWords[cciCount] = { FW::wWorkDays, FW::wSaturday, FW::wSunday, FW::wHoliday, FW::wWorkDays, FW::wSaturday, FW::wSunday,
-    FW::wHoliday, FW::wToday, FW::wShadow, FW::wGrid };
+constexpr Cardinal ColButtonWords[cciCount] = { FW::wWorkDays, FW::wSaturday, FW::wSunday, FW::wHoliday, FW::wWorkDays,
+    FW::wSaturday, FW::wSunday, FW::wHoliday, FW::wToday, FW::wShadow, FW::wGrid };
 constexpr const char16_t* ColButtonNames[cciCount] = { u"BgColBtn", u"SaturdayBgColBtn", u"SundayBgColBtn",
     u"HolidayBgColBtn", u"DayColBtn", u"SaturdayColBtn", u"SundayColBtn", u"HolidayColBtn", u"TodayColBtn",
     u"DayShadowColBtn", u"GridColBtn" };
@@ -331,8 +331,7 @@ void TXCalendarColorsDialog::InitDialog()
 void TXCalendarColorsDialog::CreateForm()
 {
     if (!Form())
-        SetCommandFrameClass(
-            FOptAllowFiles ? TXCmdOpenSaveOKCancel::StaticClass() : TXCmdOKCancel::StaticClass());
+        SetCommandFrameClass(FOptAllowFiles ? TXCmdOpenSaveOKCancel::StaticClass() : TXCmdOKCancel::StaticClass());
     inherited::CreateForm();
 }
 

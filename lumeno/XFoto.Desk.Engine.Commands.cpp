@@ -43,8 +43,7 @@ String MyImagesProgram()
 
 }
 
-bool TXFotoDeskEngine::DoDeskCommand(
-    Integer Monitor, const String& HitName, const String& Command, const String& Args)
+bool TXFotoDeskEngine::DoDeskCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args)
 {
     // Commands that need the monitor's windows and geometry act only on a
     // connected monitor; a hot key of one that went posts its old index.
@@ -73,7 +72,8 @@ bool TXFotoDeskEngine::DoDeskCommand(
         if (!Connected || !S || !Headers())
             return true;
         const bool Forward = Command == u"next";
-        const String From = Forward ? Headers()->NextAddress(S->ActiveImage()) : Headers()->PrevAddress(S->ActiveImage());
+        const String From =
+            Forward ? Headers()->NextAddress(S->ActiveImage()) : Headers()->PrevAddress(S->ActiveImage());
         S->SetActiveImage(FindFoto(Monitor, From, Forward));
         FotoChanged(Monitor);
     } else if (Command == u"toggle_calendar")
@@ -105,8 +105,7 @@ void TXFotoDeskEngine::RefreshPicture(Integer Monitor, bool Style, bool Picture)
 
 void TXFotoDeskEngine::FotoChanged(Integer Monitor)
 {
-    if (Monitor < 0 || Monitor >= Monitors()->Count() || !Ini() ||
-        Monitor >= Ini()->Desktop()->Monitors()->Count())
+    if (Monitor < 0 || Monitor >= Monitors()->Count() || !Ini() || Monitor >= Ini()->Desktop()->Monitors()->Count())
         return;
     TLifeWatch Watch(FLife);
     TXFotoInfoDialog* Info = Monitors()->Items(Monitor)->InfoDialog();
@@ -172,7 +171,8 @@ void TXFotoDeskEngine::ShowPackThumbnails(Integer Monitor)
     // Emptied first as well: without a pack the callback never comes, and
     // the strip must not keep the pictures of the last time.
     FThnDialog->Images()->Clear();
-    EnumFotos(Monitor,
+    EnumFotos(
+        Monitor,
         [this](void* Data, Integer M, Integer First, TXFotoPackHeader* Header) {
             AddPackThumbnails(Data, M, First, Header);
         },

@@ -214,8 +214,8 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
 
         TXDesignItem* Video = Page->FindItem(u"VideoSpacer");
         if (!Video)
-            M->AnchorPoint = Point(M->WorkArea.Right - Page->PixRightMargin - 32,
-                M->WorkArea.Bottom - Page->PixBottomMargin - 32);
+            M->AnchorPoint =
+                Point(M->WorkArea.Right - Page->PixRightMargin - 32, M->WorkArea.Bottom - Page->PixBottomMargin - 32);
         else {
             const TRect R = Video->GetBoundsRect();
             M->AnchorPoint = Point((M->RowLeft ? R.Left : R.Right) + M->Bounds.Left, R.Top - 12 + M->Bounds.Top);

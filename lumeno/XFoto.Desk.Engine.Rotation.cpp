@@ -201,8 +201,7 @@ String TXCustomFotoDeskEngine::FindRandomFoto(Integer Index, const String& Curre
 
 void TXCustomFotoDeskEngine::EnsureFotoPackChecked(Integer Index, const String& Address)
 {
-    if (!FIni || !Headers() || Headers()->Count() == 0 || Index < 0 ||
-        Index >= FIni->Desktop()->Monitors()->Count())
+    if (!FIni || !Headers() || Headers()->Count() == 0 || Index < 0 || Index >= FIni->Desktop()->Monitors()->Count())
         return;
     TXFotoPosition P;
     Headers()->AddressToPosition(TextToFotoName(Address), P);

@@ -319,8 +319,8 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, bool Relayout, bool Style, b
     if (Defaults) {
         BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
             Design->ImagePosition(), ColorToRGB(clBackground));
-        BuildMonthColorDefault(
-            LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
+        BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+            Design->MonthColors()->CalendarColors());
         // The holiday calendar shows the first monitor's month colours.
         if (Index == 0)
             TakeHolidayColors();

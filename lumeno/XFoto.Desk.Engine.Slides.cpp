@@ -185,8 +185,8 @@ void TXCustomFotoDeskEngine::RenderSlide(Integer Index)
         Page->GetBgItem()->SetColorProp(100, clBackground);
         BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
             Design->ImagePosition(), ColorToRGB(clBackground));
-        BuildMonthColorDefault(
-            LoadedPack(), Design->UseDefaultColors(), DefaultsB(), Design->MonthColors()->CalendarColors());
+        BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+            Design->MonthColors()->CalendarColors());
         // Slides carry no desktop controls.
         Page->AllItems()->DeleteByName(u"Control");
         Page->ApplyDefaults(DefaultsA());

@@ -261,12 +261,11 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
             FWorkAreaChanged = true;
         if (NeedsRelayout(Message.WParam) && !FSettingRenderPending) {
             FSettingRenderPending = true;
-            DelayCall(500, [this](TObject* Sender) { SettingChangeRender(Sender); }, this);
+            DelayCall(
+                500, [this](TObject* Sender) { SettingChangeRender(Sender); }, this);
         }
         return;
-    case WM_TIMECHANGE:
-        FireClock();
-        return;
+    case WM_TIMECHANGE: FireClock(); return;
     case WM_HOTKEY:
         if (!HotKeyPressed(Integer(Message.WParam)))
             inherited::WndProc(Message);

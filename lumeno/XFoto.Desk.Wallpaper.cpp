@@ -118,7 +118,8 @@ void TXFotoDeskWallpaper::KeepDesktopState()
         FRestoreCommands.push_back({ "xfdesktop", "--reload" });
 }
 
-bool TXFotoDeskWallpaper::SetWallpaper(TBitmap* Bitmap, const String& File, const std::vector<TXMonitorPicture>& Monitors)
+bool TXFotoDeskWallpaper::SetWallpaper(TBitmap* Bitmap, const String& File,
+    const std::vector<TXMonitorPicture>& Monitors)
 {
     if (!FKept)
         KeepDesktopState();

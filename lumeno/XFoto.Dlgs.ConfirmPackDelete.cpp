@@ -39,8 +39,8 @@ void TXFotoConfirmPackDeleteFrm::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, DelFrameWidth, 130);
-    FMsgPanel = Place<TXSkinPanel>(this, this, DelFramePadding, DelFramePadding,
-        DelFrameWidth - 2 * DelFramePadding, DelMsgHeight);
+    FMsgPanel = Place<TXSkinPanel>(this, this, DelFramePadding, DelFramePadding, DelFrameWidth - 2 * DelFramePadding,
+        DelMsgHeight);
     FMsgPanel->SetAnchors({ akLeft, akTop, akRight });
     FMsgPanel->SetBevelOuter(bvNone);
     FQuestionImage = Place<TXImage>(this, FMsgPanel, 8, 8, 32, 32);

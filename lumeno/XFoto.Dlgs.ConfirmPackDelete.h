@@ -31,8 +31,7 @@ class TXFotoConfirmPackDeleteDialogData : public XSpark::Dlgs::TXDialogData {
     X_CLASS(TXFotoConfirmPackDeleteDialogData, XSpark::Dlgs::TXDialogData)
 };
 
-class TXFotoConfirmPackDeleteFrm : public TXCustomFrame,
-                                   public IXOptionsReader<TXFotoConfirmPackDeleteDialogOptions*> {
+class TXFotoConfirmPackDeleteFrm : public TXCustomFrame, public IXOptionsReader<TXFotoConfirmPackDeleteDialogOptions*> {
     X_CLASS(TXFotoConfirmPackDeleteFrm, TXCustomFrame)
     X_INTERFACES(TXFotoConfirmPackDeleteFrm, IXOptionsReader<TXFotoConfirmPackDeleteDialogOptions*>)
     X_FORWARD_IINTERFACE(TXCustomFrame)
@@ -61,8 +60,8 @@ private:
 
 class TXFotoConfirmPackDeleteDialog : public XSpark::Dlgs::TXFrameDialog<TXFotoConfirmPackDeleteDialogOptions,
                                           TXFotoConfirmPackDeleteDialogData, TWinControl> {
-    using TBase = XSpark::Dlgs::TXFrameDialog<TXFotoConfirmPackDeleteDialogOptions,
-        TXFotoConfirmPackDeleteDialogData, TWinControl>;
+    using TBase = XSpark::Dlgs::TXFrameDialog<TXFotoConfirmPackDeleteDialogOptions, TXFotoConfirmPackDeleteDialogData,
+        TWinControl>;
     X_CLASS(TXFotoConfirmPackDeleteDialog, TBase)
 public:
     void InitDialog() override;

@@ -346,8 +346,7 @@ TXFotoThnFre* TXFotoThnDialog::Frame() const
 
 Integer TXFotoThnDialog::StripMonitor() const
 {
-    return Form() && Form()->HandleAllocated() ? GetWindowMonitorIndex(Form()->Handle(), MONITOR_DEFAULTTONEAREST)
-                                                : 0;
+    return Form() && Form()->HandleAllocated() ? GetWindowMonitorIndex(Form()->Handle(), MONITOR_DEFAULTTONEAREST) : 0;
 }
 
 void TXFotoThnDialog::LoadFormData()

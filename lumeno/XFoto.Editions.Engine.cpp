@@ -70,8 +70,8 @@ void TXFotoEditionsEngine::Create(TComponent* AOwner)
     FEditions.reset(New<TXFotoEditions>(static_cast<TComponent*>(nullptr)));
     FEditionsDialog = New<TXFotoEditionsDialog>(this);
     FEditionsDialog->SetEditions(FEditions.get());
-    FEditionsDialog->Observable()->Subscribe(
-        TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TXFotoEditionsEngine::DialogAction>(this));
+    FEditionsDialog->Observable()->Subscribe(TXActionAspect::StaticClass(),
+        TXNotificationHandler::Of<&TXFotoEditionsEngine::DialogAction>(this));
     FTocDialog = New<TXMultipleNetTocDialog>(this);
     FTocDialog->SetDlgHeight(500);
     FClock = New<TXClockGear>(this);
@@ -197,8 +197,8 @@ TXFotoEditionsEngine::TParams TXFotoEditionsEngine::TocHead(const String& Id) co
 }
 
 TXNetWrapper* TXFotoEditionsEngine::Send(const String& Name, TXServers* Servers, const String& RefreshKind,
-    const String& CgiPath, const TParams& Head, bool Version, const TParams& Tail, TClass ReaderClass,
-    TObject* Target, Byte DialogFlags, void (TXFotoEditionsEngine::*Done)(TObject*, TXNetWrapper*))
+    const String& CgiPath, const TParams& Head, bool Version, const TParams& Tail, TClass ReaderClass, TObject* Target,
+    Byte DialogFlags, void (TXFotoEditionsEngine::*Done)(TObject*, TXNetWrapper*))
 {
     TOwnedPtr<TObject> OwnedTarget(Target);
     if (!FNetEngine)
@@ -335,9 +335,8 @@ void TXFotoEditionsEngine::DownloadNextPack()
     if (Id.empty() || !Connected())
         return;
     Send(Id, FIni ? FIni->FotoServers() : nullptr, u"ffoto", Decoded(PacksPath),
-        { { u"app", AppId() }, { u"ids", ClientIds() }, { u"idw", Id } }, false, {},
-        TXWfpItemTagFiler::StaticClass(), New<TXWfpItemCollection>(static_cast<TPersistent*>(nullptr)), 0,
-        &TXFotoEditionsEngine::PacksReceived);
+        { { u"app", AppId() }, { u"ids", ClientIds() }, { u"idw", Id } }, false, {}, TXWfpItemTagFiler::StaticClass(),
+        New<TXWfpItemCollection>(static_cast<TPersistent*>(nullptr)), 0, &TXFotoEditionsEngine::PacksReceived);
 }
 
 void TXFotoEditionsEngine::PacksReceived(TObject* Sender, TXNetWrapper* Wrapper)
@@ -360,8 +359,8 @@ void TXFotoEditionsEngine::PacksReceived(TObject* Sender, TXNetWrapper* Wrapper)
         const String Folder = WfpPacksFolder();
         for (Integer I = FPending->Count() - 1; I >= 0; --I) {
             const String Id = FPending->Strings(I);
-            if (IsOnePathComponent(Id)
-                && (FileExistsCheck(Folder + Id + u".wfp") || FileExistsCheck(Folder + Id + u".wft")))
+            if (IsOnePathComponent(Id) &&
+                (FileExistsCheck(Folder + Id + u".wfp") || FileExistsCheck(Folder + Id + u".wft")))
                 FPending->Delete(I);
         }
         if (FPending->Count() > 0)

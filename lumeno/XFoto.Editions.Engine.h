@@ -117,8 +117,8 @@ private:
     // name RefreshKind. The reply is read by a ReaderClass filer into
     // Target (owned by the request).
     TXNetWrapper* Send(const String& Name, TXServers* Servers, const String& RefreshKind, const String& CgiPath,
-        const TParams& Head, bool Version, const TParams& Tail, TClass ReaderClass, TObject* Target,
-        Byte DialogFlags, void (TXFotoEditionsEngine::*Done)(TObject*, TXNetWrapper*));
+        const TParams& Head, bool Version, const TParams& Tail, TClass ReaderClass, TObject* Target, Byte DialogFlags,
+        void (TXFotoEditionsEngine::*Done)(TObject*, TXNetWrapper*));
     // "app", "release" and "ids" of the client service.
     static String AppId();
     static String Release();

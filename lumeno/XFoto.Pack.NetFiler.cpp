@@ -55,9 +55,8 @@ bool FindBin(const UTF8String& Text, size_t& Start, size_t& End)
 // The "<file>" text outside the pack bytes.
 UTF8String FileTag(const UTF8String& Text, bool HasBin, size_t BinStart, size_t BinEnd)
 {
-    const UTF8String Outside = HasBin
-        ? Text.substr(0, BinStart - BinOpen.size()) + Text.substr(BinEnd + BinClose.size())
-        : Text;
+    const UTF8String Outside =
+        HasBin ? Text.substr(0, BinStart - BinOpen.size()) + Text.substr(BinEnd + BinClose.size()) : Text;
     const size_t Open = Outside.find("<file>");
     if (Open == UTF8String::npos)
         return UTF8String();

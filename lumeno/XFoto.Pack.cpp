@@ -368,7 +368,8 @@ bool TXFotoDisplayObject::AssignFrom(TPersistent* Source)
 void TXFotoInfoObject::Init()
 {
     inherited::Init();
-    for (TOwnedPtr<TXColorTexts>* Texts : { &FImageName, &FAuthor, &FAuthorWeb, &FAuthorWebCaption, &FWeb, &FWebCaption })
+    for (TOwnedPtr<TXColorTexts>* Texts :
+        { &FImageName, &FAuthor, &FAuthorWeb, &FAuthorWebCaption, &FWeb, &FWebCaption })
         Texts->reset(New<TXColorTexts>(static_cast<TPersistent*>(this)));
     FLicense.reset(New<TXLicenseTexts>(static_cast<TPersistent*>(this)));
     FPrintLink.reset(New<TXTexts>(static_cast<TPersistent*>(this)));
@@ -381,8 +382,8 @@ void TXFotoInfoObject::Clear()
     inherited::Clear();
     if (!FLicense)
         return;
-    for (TXColorTexts* Texts : { FImageName.get(), FAuthor.get(), FAuthorWeb.get(), FAuthorWebCaption.get(), FWeb.get(),
-             FWebCaption.get() })
+    for (TXColorTexts* Texts :
+        { FImageName.get(), FAuthor.get(), FAuthorWeb.get(), FAuthorWebCaption.get(), FWeb.get(), FWebCaption.get() })
         Texts->Clear();
     FLicense->Clear();
     FPrintLink->Clear();

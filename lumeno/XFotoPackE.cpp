@@ -192,8 +192,7 @@ bool TXCustomFotoPackEngine::LoadPackFoto(Integer FotoIndex, Integer Part)
         TXFotoPackHeader* Header = FLoadedPack->Header();
         TOwnedPtr<TXtmpFotoCollection> Fotos(New<TXtmpFotoCollection>(static_cast<TPersistent*>(nullptr)));
         const bool Whole = Part == fpPartAll || Part == fpPartInfo || Part == fpPartLumeno;
-        const TClass Filer =
-            Whole ? TXFotoPackImageFiler::StaticClass() : TXFotoPackDisplayImageFiler::StaticClass();
+        const TClass Filer = Whole ? TXFotoPackImageFiler::StaticClass() : TXFotoPackDisplayImageFiler::StaticClass();
         ++FileReads;
         Result = LoadFotoPackFile(ExpandPathMacros(Header->FileName), Filer, Fotos.get(), FotoIndex);
         if (Result)

@@ -81,8 +81,7 @@ private:
 
 // Called once per pack by EnumFotos: its first picture's index in the
 // whole thumbnail list and its header.
-using TXEnumFotosCallback =
-    std::function<void(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header)>;
+using TXEnumFotosCallback = std::function<void(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header)>;
 
 class TXCustomFotoPacksEngine : public TXCustomFotoPackEngine {
     X_CLASS(TXCustomFotoPacksEngine, TXCustomFotoPackEngine)

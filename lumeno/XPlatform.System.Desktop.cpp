@@ -153,7 +153,8 @@ std::vector<TXArgv> WallpaperCommands(TXDesktopKind Kind, const std::string& Fil
         std::vector<TXArgv> Commands;
         for (const std::string& Property : XfceProperties) {
             Commands.push_back({ "xfconf-query", "-c", "xfce4-desktop", "-p", Property, "-s", File });
-            const std::string Style = Property.substr(0, Property.size() - std::string("last-image").size()) + "image-style";
+            const std::string Style =
+                Property.substr(0, Property.size() - std::string("last-image").size()) + "image-style";
             Commands.push_back({ "xfconf-query", "-c", "xfce4-desktop", "-p", Style, "-s", "6" });
         }
         Commands.push_back({ "xfdesktop", "--reload" });

@@ -90,7 +90,8 @@ void TXSlideShowOptionsDlg::FitToTexts()
         std::max(FStartBtn->Width(), MeasureTextWidth(FStartBtn->Caption(), FStartBtn->Font()) + Padding));
     FOKBtn->SetLeft(FStartBtn->Left() + FStartBtn->Width() + Scaled(6));
     FCancelBtn->SetLeft(FOKBtn->Left() + FOKBtn->Width() + Scaled(6));
-    const Integer Needed = std::max(FGroupBox1->Left() + RowWidth, FCancelBtn->Left() + FCancelBtn->Width()) + Scaled(6);
+    const Integer Needed =
+        std::max(FGroupBox1->Left() + RowWidth, FCancelBtn->Left() + FCancelBtn->Width()) + Scaled(6);
     if (Needed > ClientWidth()) {
         SetClientWidth(Needed);
         FGroupBox1->SetWidth(Needed - FGroupBox1->Left() - Scaled(6));

@@ -178,8 +178,8 @@ String AdExActionToText(TXAdExAction Value)
 
 TXAdExAction TextToAdExAction(StringView Text)
 {
-    return TXAdExAction(ReadForm(
-        { { u"", adxNone }, { u"None", adxNone }, { u"adxNone", adxNone }, { u"Over", adxOver }, { u"Click", adxClick } },
+    return TXAdExAction(ReadForm({ { u"", adxNone }, { u"None", adxNone }, { u"adxNone", adxNone },
+                                     { u"Over", adxOver }, { u"Click", adxClick } },
         Text));
 }
 

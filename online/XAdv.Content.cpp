@@ -109,8 +109,8 @@ void MakeAdHitSafe(TXHitItem* Item)
         break;
     }
     case xhtWeb:
-        if (HasControlChars(Args)
-            || !(HasPrefixText(Args, u"http://") || HasPrefixText(Args, u"https://") || HasPrefixText(Args, u"mailto:")))
+        if (HasControlChars(Args) ||
+            !(HasPrefixText(Args, u"http://") || HasPrefixText(Args, u"https://") || HasPrefixText(Args, u"mailto:")))
             MakeInert(Item);
         else
             Item->SetArgs(Args);
@@ -247,8 +247,7 @@ void TXAdvContent::NextAd(bool Random)
     ShowAd(Next);
     if (Watch.Freed() || !FTimer)
         return;
-    FTimer->SetInterval(
-        FCurrentAd->ShowSeconds() ? FCurrentAd->ShowMilliseconds() : AdvDefaultShowMilliseconds);
+    FTimer->SetInterval(FCurrentAd->ShowSeconds() ? FCurrentAd->ShowMilliseconds() : AdvDefaultShowMilliseconds);
     if (FAutoRotate)
         FTimer->SetEnabled(true);
 }

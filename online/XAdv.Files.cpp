@@ -137,8 +137,8 @@ void TXAdvDataFilerGroup::Create()
 
 void TXAdvDataFilerGroup::AddBillboardGroup(TXBillboardItem* Billboard)
 {
-    Filer->Groups()->AddNamedGroup(Filer, TXBillboardFilerGroup::StaticClass(), Billboard->Ads(),
-        Billboard->AdsData(), Billboard->Name());
+    Filer->Groups()->AddNamedGroup(Filer, TXBillboardFilerGroup::StaticClass(), Billboard->Ads(), Billboard->AdsData(),
+        Billboard->Name());
 }
 
 bool TXAdvDataFilerGroup::Prepare(Integer Flag)
@@ -188,8 +188,7 @@ void TXBillboardFilerGroup::Create()
     DefaultName = AdvFileName;
 }
 
-bool TXBillboardFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXProgress* Progress,
-    Integer HeaderIndex)
+bool TXBillboardFilerGroup::ReadItemData(TObject* Item, TXRStream* Stream, TXProgress* Progress, Integer HeaderIndex)
 {
     const bool Read = inherited::ReadItemData(Item, Stream, Progress, HeaderIndex);
     auto* Ad = DynamicCast<TXAdItem>(Item);
@@ -269,8 +268,8 @@ bool LoadAdvDataFromStreamWithState(TStream* Stream, TClass FilerClass, TXAdvDat
     return Ok;
 }
 
-bool LoadAdvDataFromFileWithState(const String& FileName, TClass FilerClass, TXAdvData* AdvData,
-    TXProgress* Progress, TXAdvIni* AdvIni)
+bool LoadAdvDataFromFileWithState(const String& FileName, TClass FilerClass, TXAdvData* AdvData, TXProgress* Progress,
+    TXAdvIni* AdvIni)
 {
     const bool Ok = XGuarded(xecReadFailed, false, [&] {
         if (!FileExistsCheck(FileName)) {
@@ -289,9 +288,8 @@ bool LoadAdvDataFromFileWithState(const String& FileName, TClass FilerClass, TXA
 
 bool LoadAdvDataFromFile(const String& FileName, TClass FilerClass, TXAdvData* AdvData, TXProgress* Progress)
 {
-    const bool Ok = XGuarded(xecReadFailed, false, [&] {
-        return FileExistsCheck(FileName) && FilerLoadFromFile(FileName, FilerClass, AdvData, false, nullptr);
-    });
+    const bool Ok = XGuarded(xecReadFailed, false,
+        [&] { return FileExistsCheck(FileName) && FilerLoadFromFile(FileName, FilerClass, AdvData, false, nullptr); });
     if (Progress)
         Progress->Finish();
     return Ok;
@@ -331,8 +329,8 @@ bool SaveAdvDataToFile(const String& FileName, TClass FilerClass, TObject* Objec
     return Ok;
 }
 
-bool LoadAdvDataFromRStream(TXRStream* Container, const String& GroupName, Integer HeaderIndex,
-    Integer ResourceIndex, TXAdvData* AdvData, TClass FilerClass)
+bool LoadAdvDataFromRStream(TXRStream* Container, const String& GroupName, Integer HeaderIndex, Integer ResourceIndex,
+    TXAdvData* AdvData, TClass FilerClass)
 {
     const bool Ok = XGuarded(xecReadFailed, false, [&] {
         if (!Container || ResourceIndex < 0 || ResourceIndex > 0xFFFF)

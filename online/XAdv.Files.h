@@ -101,8 +101,8 @@ bool LoadAdvDataFromStream(TStream* Stream, TClass FilerClass, TXAdvData* AdvDat
 bool LoadAdvDataFromStreamWithState(TStream* Stream, TClass FilerClass, TXAdvData* AdvData, TXProgress* Progress,
     TXAdvIni* AdvIni);
 // As above from a file; a missing file empties the ads and fails.
-bool LoadAdvDataFromFileWithState(const String& FileName, TClass FilerClass, TXAdvData* AdvData,
-    TXProgress* Progress, TXAdvIni* AdvIni);
+bool LoadAdvDataFromFileWithState(const String& FileName, TClass FilerClass, TXAdvData* AdvData, TXProgress* Progress,
+    TXAdvIni* AdvIni);
 // A plain read of a file that exists.
 bool LoadAdvDataFromFile(const String& FileName, TClass FilerClass, TXAdvData* AdvData, TXProgress* Progress);
 // The normal load: the file with TXVarAdvFiler, else the built-in
@@ -115,8 +115,8 @@ bool SaveAdvDataToFile(const String& FileName, TClass FilerClass, TObject* Objec
 // Resource ResourceIndex of header HeaderIndex of group GroupName of a
 // container open for reading, read as an ads file; the parts are chosen
 // in any case.
-bool LoadAdvDataFromRStream(TXRStream* Container, const String& GroupName, Integer HeaderIndex,
-    Integer ResourceIndex, TXAdvData* AdvData, TClass FilerClass);
+bool LoadAdvDataFromRStream(TXRStream* Container, const String& GroupName, Integer HeaderIndex, Integer ResourceIndex,
+    TXAdvData* AdvData, TClass FilerClass);
 // The ads file made in memory, added as a resource of the header the
 // container is writing.
 bool SaveAdvDataToRStream(TXRStream* Container, TClass FilerClass, TXAdvData* AdvData);

@@ -164,10 +164,7 @@ public:
         auto It = Index.find(Key(Name, LgID));
         return It == Index.end() ? nullptr : It->second;
     }
-    void Added(TXBillboardItem* Board, TXAdItem* Ad)
-    {
-        BoardIndex(Board).emplace(Key(Ad->Name(), Ad->LgID()), Ad);
-    }
+    void Added(TXBillboardItem* Board, TXAdItem* Ad) { BoardIndex(Board).emplace(Key(Ad->Name(), Ad->LgID()), Ad); }
 
 private:
     static String Key(const String& Name, Cardinal LgID) { return IntToStr(Int64(LgID)) + u'\n' + Name; }
@@ -325,7 +322,8 @@ bool SendAdsRequest(TXNetEngine* NetEngine, TXAdv* Adv, TXServers* Servers, Byte
         TXNetOptions Options = XNetOption(xnoMemory) | XNetOption(xnoCheck) | XNetOption(xnoDownloadList);
         if (Servers)
             Options |= XNetOption(xnoCgi);
-        W = NetEngine->CreateListRequest(New<TXSimpleTagCgiNetFilerThread>(true), Options, String(), u"ads",
+        W = NetEngine->CreateListRequest(
+            New<TXSimpleTagCgiNetFilerThread>(true), Options, String(), u"ads",
             [Adv](TObject*, TXNetWrapper* Wrapper) { Adv->HandleAdsDownloaded(Wrapper); },
             [Adv](TObject*, TXNetWrapper* Wrapper) { Adv->HandleAdsReply(Wrapper); });
         if (DialogFlags & xndHasDialog)

@@ -143,10 +143,10 @@ TXNetWrapper* StartTocDownload(TXNetEngine* Engine, TXTocItem* Item, TXTocAction
     const TXNetWrapperEvent Done = Engine->OnDownloadComplete;
     const TXNetOptions Options = File.empty() ? XNetOption(xnoMemory) : TXNetOptions(0);
     if (Action->Hit() == xhtCgiDownload)
-        return Engine->CgiDownload(
-            Item->DisplayName(), Item->TocData(), A.DialogFlags(), Options, A.PostText(), File, A.URL, Done);
-    return Engine->Download(
-        Item->DisplayName(), Item->TocData(), A.DialogFlags(), Options, A.PostText(), File, A.URL, Done);
+        return Engine->CgiDownload(Item->DisplayName(), Item->TocData(), A.DialogFlags(), Options, A.PostText(), File,
+            A.URL, Done);
+    return Engine->Download(Item->DisplayName(), Item->TocData(), A.DialogFlags(), Options, A.PostText(), File, A.URL,
+        Done);
 }
 
 bool AddTocDownload(TXTocItem* Entry, TXNetFileCollection* Files)

@@ -138,8 +138,8 @@ bool TXNetWrapper::CallOut(const std::function<void()>& Call)
     return !Watch.Freed();
 }
 
-void TXNetWrapper::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-    Integer Command, const String& Args)
+void TXNetWrapper::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+    const String& Args)
 {
     if (!Engine)
         return;
@@ -158,8 +158,7 @@ void TXNetWrapper::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit,
             FCounted = Command == xncStart;
             Engine->IntCommand(this, Monitor, Hit, HitName, Command, Args);
             break;
-        default:
-            break;
+        default: break;
         }
     });
 }
@@ -262,12 +261,12 @@ TXNetWrapper* TXNetEngine::StartDownload(const String& Name, const String& Capti
     return StartWithDialog(W, DialogFlags);
 }
 
-TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, Byte DialogFlags,
-    TXNetOptions Options, const String& PostText, const String& FileName, const String& URL,
-    const TXNetWrapperEvent& OnDone)
+TXNetWrapper* TXNetEngine::Download(const String& Name, const String& Caption, Byte DialogFlags, TXNetOptions Options,
+    const String& PostText, const String& FileName, const String& URL, const TXNetWrapperEvent& OnDone)
 {
     TXNetWrapper* W = nullptr;
-    XGuarded(xecNone, false, [&] { W = StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone); });
+    XGuarded(xecNone, false,
+        [&] { W = StartDownload(Name, Caption, DialogFlags, Options, PostText, FileName, URL, OnDone); });
     return W;
 }
 
@@ -310,8 +309,8 @@ void TXNetEngine::ShowConnectionError()
         TXMessageIcon(IDI_EXCLAMATION), 0, TXCmdOK::StaticClass());
 }
 
-void TXNetEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-    Integer Command, const String& Args)
+void TXNetEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
+    const String& Args)
 {
     TLifeWatch Watch(FLife);
     if (Command == xncStart) {
@@ -368,8 +367,8 @@ bool TryRefresh(THttpClient& Client, const String& URL, TXServers* Servers, TStr
         // Loaded into a new list first, so a reply that fails to load
         // leaves Servers as it was.
         TOwnedPtr<TXServers> Loaded(New<TXServers>(static_cast<TPersistent*>(nullptr)));
-        if (!FilerLoadFromString(Reply->Payload(), TXMLFiler::StaticClass(), Loaded.get(), false, nullptr)
-            || Loaded->Count() == 0)
+        if (!FilerLoadFromString(Reply->Payload(), TXMLFiler::StaticClass(), Loaded.get(), false, nullptr) ||
+            Loaded->Count() == 0)
             return false;
         Servers->Clear();
         Servers->AppendFrom(Loaded.get());

@@ -235,8 +235,8 @@ void DoneNetClasses()
 
 }
 
-X_UNIT(XNetClasses, "XNetClasses", ({ "XCore.Classes", "XSpark.Lg", "XCore.Locale", "XCore.Version" }),
-    &InitNetClasses, &DoneNetClasses)
+X_UNIT(XNetClasses, "XNetClasses", ({ "XCore.Classes", "XSpark.Lg", "XCore.Locale", "XCore.Version" }), &InitNetClasses,
+    &DoneNetClasses)
 
 TXServers* CreateDefaultServers()
 {
@@ -370,17 +370,10 @@ bool TXNetDataFiler::ParseBytes(std::string_view Reply)
         }
     }
     switch (FStatus) {
-    case 1:
-        return true;
-    case 2:
-        SetXError(-1, 0, String(), false);
-        return true;
-    case 3:
-        SetXError(xecServerFailed, 0, String(), false);
-        return false;
-    default:
-        SetXError(xecReadFailed, 0, String(), false);
-        return false;
+    case 1: return true;
+    case 2: SetXError(-1, 0, String(), false); return true;
+    case 3: SetXError(xecServerFailed, 0, String(), false); return false;
+    default: SetXError(xecReadFailed, 0, String(), false); return false;
     }
 }
 

@@ -306,8 +306,8 @@ void TXNetDownloadDlg::InitForm()
     CloseCheck->SetBounds(Margin, Scaled(101), Scaled(310), Scaled(17));
     CloseCheck->OnClick = [this](TObject*) {
         if (auto* D = DynamicCast<TXNetDownloadDialog>(NetDialog()))
-            D->SetFlags(CloseCheck->Checked() ? Byte(D->Flags() | xndCloseWhenDone)
-                                              : Byte(D->Flags() & ~xndCloseWhenDone));
+            D->SetFlags(
+                CloseCheck->Checked() ? Byte(D->Flags() | xndCloseWhenDone) : Byte(D->Flags() & ~xndCloseWhenDone));
     };
     OpenButton = New<TButton>(this);
     OpenButton->SetParent(this);

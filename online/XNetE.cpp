@@ -39,7 +39,7 @@ struct TErrorRedirect {
 // Bytes an unprivileged writer may still put in Folder; -1 unknown.
 Int64 FolderFreeBytes(const String& Folder)
 {
-    struct statvfs Vfs {};
+    struct statvfs Vfs { };
     if (::statvfs(StringToUTF8(Folder).c_str(), &Vfs) != 0)
         return -1;
     return Int64(Vfs.f_bavail) * Int64(Vfs.f_frsize);
@@ -183,8 +183,9 @@ void TXCustomNetThread::Work(Int64 Position)
         const Int64 SecondsLeft = Int64(std::llround(double(Remaining) / 1024.0 / Speed));
         Percent = FExpected > 0 ? Integer(std::llround(double(FCompleted + Position) / double(FExpected) * 100)) : 0;
         FStatusText = Format(FKnownText,
-            { FormatTimeSpan(FHours, FMinutes, FSeconds, SecondsLeft), FormatSizeKBMB(900, double(FCompleted + Position)),
-                FormatSizeKBMB(900, double(FExpected)), IntToStr(Percent) + u"%" });
+            { FormatTimeSpan(FHours, FMinutes, FSeconds, SecondsLeft),
+                FormatSizeKBMB(900, double(FCompleted + Position)), FormatSizeKBMB(900, double(FExpected)),
+                IntToStr(Percent) + u"%" });
     } else if (FCurrentMax == 0) {
         FStatusText = Format(FUnknownText, { FormatSizeKBMB(900, double(FTransferred)) });
     } else {
@@ -275,24 +276,13 @@ void TXCustomNetThread::Stopped()
     W->ResultCode = FResultCode;
     String Text;
     switch (FResultCode) {
-    case xecNone:
-        FDone = true;
-        break;
+    case xecNone: FDone = true; break;
     case xecCancelled:
-    case -1:
-        break;
-    case xecDownloadWrite:
-        Text = Format(LgWord(2248159605u), { GetXErrorText() });
-        break;
-    case 1010:
-        Text = LgWord(2248180893u);
-        break;
-    case 1011:
-        Text = LgWord(2248202636u);
-        break;
-    default:
-        Text = LgWord(2248175048u);
-        break;
+    case -1: break;
+    case xecDownloadWrite: Text = Format(LgWord(2248159605u), { GetXErrorText() }); break;
+    case 1010: Text = LgWord(2248180893u); break;
+    case 1011: Text = LgWord(2248202636u); break;
+    default: Text = LgWord(2248175048u); break;
     }
     FStatusText = Text.empty() ? FStatusText : Text;
     // Each call may free the wrapper (and this thread with it).
@@ -315,10 +305,12 @@ void TXCustomNetFilerThread::Execute()
 {
     const TThreadID Id = ThreadID();
     AddXErrorThread(Id);
-    Sync([this] {
-        if (TXNetWrapper* W = FWrapper)
-            W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"", xncStart, u"start"); });
-    }, true);
+    Sync(
+        [this] {
+            if (TXNetWrapper* W = FWrapper)
+                W->CallOut([&] { W->IntCommand(nullptr, 0, xhtCustom, u"", xncStart, u"start"); });
+        },
+        true);
     ClearXError();
     FHttp->OnWorkBegin = [this](THttpWorkMode, Int64) { CancelCheck(); };
     FHttp->OnWork = [this](THttpWorkMode, Int64) { CancelCheck(); };
@@ -537,8 +529,8 @@ bool TXSimpleTagCgiNetFilerThread::PostToServer(const String& URL)
         const Integer Code = GetXErrorCode();
         if (Code == -1 || Code == xecCancelled || !Parsed)
             return false;
-        if (FFiler->Reader() && FFiler->Target()
-            && !FilerLoadFromString(Reply->Payload(), FFiler->Reader()->ClassType(), FFiler->Target(), true, nullptr))
+        if (FFiler->Reader() && FFiler->Target() &&
+            !FilerLoadFromString(Reply->Payload(), FFiler->Reader()->ClassType(), FFiler->Target(), true, nullptr))
             return false;
         FFiler->Files()->Clear();
         if (FFiler->HasOption(xnoDownloadList)) {

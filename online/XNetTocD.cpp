@@ -158,18 +158,18 @@ void TXCustomNetTocDialog::LoadFormData()
     inherited::LoadFormData();
 }
 
-TXNetWrapper* TXCustomNetTocDialog::RequestToc(TXServers* Servers, TXAppVersionService* ClientService,
-    const String& Id)
+TXNetWrapper* TXCustomNetTocDialog::RequestToc(TXServers* Servers, TXAppVersionService* ClientService, const String& Id)
 {
     if (IsVisible() || !FNetEngine || !ClientService)
         return nullptr;
     auto* Client = DynamicCast<TXAppClientService>(ClientService);
     const String App = ClientService->ProgramId;
-    const String Release = Client && !Client->DefaultClient.empty() ? Client->DefaultClient : ClientService->PublisherId;
+    const String Release =
+        Client && !Client->DefaultClient.empty() ? Client->DefaultClient : ClientService->PublisherId;
     const String Ids = Client ? Client->Clients()->GetClientIDs() : String(DefaultClientID);
-    TXNetWrapper* W = FNetEngine->CreateRequest<TXSimpleTagCgiNetFilerThread>(
-        XNetOption(xnoMemory) | XNetOption(xnoCgi), ShownCaption(), u"toc",
-        [this](TObject* Sender, TXNetWrapper* Wrapper) { TocLoaded(Sender, Wrapper); });
+    TXNetWrapper* W =
+        FNetEngine->CreateRequest<TXSimpleTagCgiNetFilerThread>(XNetOption(xnoMemory) | XNetOption(xnoCgi),
+            ShownCaption(), u"toc", [this](TObject* Sender, TXNetWrapper* Wrapper) { TocLoaded(Sender, Wrapper); });
     TXInternetDataFiler* F = W->Filer();
     F->ServerListTarget = Servers;
     F->CgiPath = NetTocPath();

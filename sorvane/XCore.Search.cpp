@@ -285,9 +285,9 @@ Int64 TXSearch::FindAny(const TXByteArrays& Patterns, const TXByteArrays& Masks,
             };
             bool Found = false;
             for (;;) {
-                while (Quad > 0 && KeyedOff - Off >= Quad && !(int(AnyStarts(Off)) | int(AnyStarts(Off + Step)) |
-                                                                    int(AnyStarts(Off + 2 * Step)) |
-                                                                    int(AnyStarts(Off + 3 * Step))))
+                while (Quad > 0 && KeyedOff - Off >= Quad &&
+                    !(int(AnyStarts(Off)) | int(AnyStarts(Off + Step)) | int(AnyStarts(Off + 2 * Step)) |
+                        int(AnyStarts(Off + 3 * Step))))
                     Off += Quad;
                 while (!Open(Off) && LastOff - Off >= Step)
                     Off += Step;

@@ -79,8 +79,7 @@ TXLabel* NewLabel(TComponent* Owner, TWinControl* Parent, const String& Name, In
     return L;
 }
 
-TXGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const String& Name, Integer Height,
-    const String& Caption)
+TXGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const String& Name, Integer Height, const String& Caption)
 {
     auto* G = New<TXGroupBox>(Owner);
     G->SetName(Name);

@@ -90,8 +90,7 @@ void TXDRFinishFrm::LoadFinishPicture()
             return;
         FXContainedImage1->AssignImage(Picture.get());
         FXContainedImage1->SetCursor(crHandPoint);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) { }
 }
 
 void TXDRFinishFrm::LanguageChanged()

@@ -297,7 +297,8 @@ void TXDRImagesFrm::AfterConstruction()
 void TXDRImagesFrm::LanguageChanged()
 {
     FLabel1->SetCaption(LgWord(wSortBy));
-    FLabel2->SetCaption(LgWord(wLimitedPreview) + u" (" + xStr::FormatSafe(LgWord(wAtMost), { String(u"600x600") }) + u")");
+    FLabel2->SetCaption(
+        LgWord(wLimitedPreview) + u" (" + xStr::FormatSafe(LgWord(wAtMost), { String(u"600x600") }) + u")");
     FCheckAllBtn->SetCaption(LgWord(wCheckAll));
     FUncheckAllBtn->SetCaption(LgWord(wUncheckAll));
     FShowThnBtn->SetCaption(LgWord(wShowThumbnails));
@@ -352,8 +353,8 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
     FRecoveredList->Items()->EndUpdate();
     FFoundGroupBox->SetCaption(LgWord(wFoundFiles));
     TXDRVCLViewGear* Gear = ViewGear();
-    FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(),
-        FSmallImages->Height(), ListColor);
+    FillImageList(FSmallImages, Gear ? Gear->SmallExtImages() : nullptr, FSmallImages->Width(), FSmallImages->Height(),
+        ListColor);
     const Integer Thumb = MulDiv(DRThumbnailSize, Screen->PixelsPerInch(), 96);
     // The kinds' pictures stay as drawn; the thumbnails that follow come
     // by the thousand, so the list keeps those compressed.
@@ -567,8 +568,7 @@ void TXDRImagesFrm::RecoveredListSelectItem(TObject* Sender, TListItem* Item, bo
         FPreviewImage->AssignImage(FPreview.get());
         const bool Known = File->ImageSize.Width > 0 && File->ImageSize.Height > 0;
         Final = Known ? xStr::FormatSafe(LgWord(wPreviewImageSize),
-                            { SizeText,
-                                IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) })
+                            { SizeText, IntToStr(File->ImageSize.Width) + u"x" + IntToStr(File->ImageSize.Height) })
                       : xStr::FormatSafe(LgWord(wPreviewNoImageSize), { SizeText });
     });
     FImageLabel->SetCaption(Final);
@@ -589,8 +589,8 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     FInLayout = true;
     const Integer Ppi = Screen->PixelsPerInch();
     const Integer Wide = MulDiv(832, Ppi, 96);
-    const Integer Width = FFoundGroupBox->Width() < Wide ? FFoundGroupBox->Width() - MulDiv(208, Ppi, 96)
-                                                          : MulDiv(624, Ppi, 96);
+    const Integer Width =
+        FFoundGroupBox->Width() < Wide ? FFoundGroupBox->Width() - MulDiv(208, Ppi, 96) : MulDiv(624, Ppi, 96);
     if (FImagePanel->Width() != Width) {
         // Placed whole at the right edge: widened while its parent aligns,
         // it would keep its left edge and reach past the parent's.

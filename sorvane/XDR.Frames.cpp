@@ -9,7 +9,8 @@ namespace {
 thread_local TXDREngine* CreationEngine = nullptr;
 }
 
-TXDRFrameEngineScope::TXDRFrameEngineScope(TXDREngine* Engine) : FOuter(CreationEngine)
+TXDRFrameEngineScope::TXDRFrameEngineScope(TXDREngine* Engine)
+    : FOuter(CreationEngine)
 {
     CreationEngine = Engine;
 }
@@ -59,4 +60,3 @@ void TXCustomDRFrame::AfterConstruction()
     if (!ComponentState().Contains(csDesigning))
         ScaleBy(Screen->PixelsPerInch(), 96);
 }
-

@@ -61,4 +61,3 @@ T* NewDRFrame(TComponent* Owner, TXDREngine* Engine)
     TXDRFrameEngineScope Scope(Engine);
     return New<T>(Owner);
 }
-

@@ -112,8 +112,7 @@ void TXDRVCLViewGear::BuildSmallExtImages(Integer Width, Integer Height)
             AddCopy(Images, Work.get());
         }
         AddKinds(Images, true, Width, Height, ExtImagesBackground(), DrawAtOwnSize);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) { }
 }
 
 void TXDRVCLViewGear::BuildLargeExtImages(Integer Width, Integer Height)
@@ -125,8 +124,7 @@ void TXDRVCLViewGear::BuildLargeExtImages(Integer Width, Integer Height)
         AddCopy(Images, Blank.get());
         AddCopy(Images, Blank.get());
         AddKinds(Images, false, Width, Height, ExtImagesBackground(), DrawScaledToFit);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) { }
 }
 
 TColor ExtImagesBackground()
@@ -136,16 +134,31 @@ TColor ExtImagesBackground()
     return clWindow;
 }
 
-IPtr<IXNotification> MakeLogClearNotification() { return NewNotification(New<TXLogClearAspect>()); }
-IPtr<IXNotification> MakeActionImageFileNotification() { return NewNotification(New<TXDRActionImageFile>()); }
+IPtr<IXNotification> MakeLogClearNotification()
+{
+    return NewNotification(New<TXLogClearAspect>());
+}
+IPtr<IXNotification> MakeActionImageFileNotification()
+{
+    return NewNotification(New<TXDRActionImageFile>());
+}
 IPtr<IXNotification> MakeInitPageDataSaveNotification(TXDRDialogInitPageDataSaveAspect* Aspect)
 {
     return NewNotification(Aspect);
 }
-IPtr<IXNotification> MakeInitDataNotification() { return NewNotification(New<TXDialogInitDataAspect>()); }
+IPtr<IXNotification> MakeInitDataNotification()
+{
+    return NewNotification(New<TXDialogInitDataAspect>());
+}
 IPtr<IXNotification> MakeInitPageDataPreviewNotification(TXDRDialogInitPageDataPreviewAspect* Aspect)
 {
     return NewNotification(Aspect);
 }
-IPtr<IXNotification> MakeActionRestoreFilesNotification() { return NewNotification(New<TXDRActionRestoreFiles>()); }
-IPtr<IXNotification> MakeInitFolderNotification(TXDialogInitFolderAspect* Aspect) { return NewNotification(Aspect); }
+IPtr<IXNotification> MakeActionRestoreFilesNotification()
+{
+    return NewNotification(New<TXDRActionRestoreFiles>());
+}
+IPtr<IXNotification> MakeInitFolderNotification(TXDialogInitFolderAspect* Aspect)
+{
+    return NewNotification(Aspect);
+}

@@ -152,7 +152,8 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
     Done = true;
 }
 
-void TXDRCheckDiskAndRestoreFolderCommand::Create(const String& ASourceDrive, const String& AFolder, Int64 ARequiredSize)
+void TXDRCheckDiskAndRestoreFolderCommand::Create(const String& ASourceDrive, const String& AFolder,
+    Int64 ARequiredSize)
 {
     inherited::Create(AFolder, ARequiredSize);
     SourceDrive = ASourceDrive;
@@ -185,7 +186,7 @@ String OperationFailureText(Integer Code, Integer SubCode, const String& Node)
 {
     if (Code == RawError::AccessDenied || (Code == RawError::Failed && SubCode == EACCES)) {
         String Group = u"?";
-        struct stat St {};
+        struct stat St { };
         if (!Node.empty() && ::stat(StringToUTF8(Node).c_str(), &St) == 0) {
             if (const struct group* G = ::getgrgid(St.st_gid))
                 Group = UTF8ToString(G->gr_name);
@@ -215,7 +216,7 @@ Int64 FolderFreeSpace(const String& Path)
     std::error_code Error;
     while (!P.empty() && !std::filesystem::exists(P, Error) && P != P.root_path())
         P = P.parent_path();
-    struct statvfs Vfs {};
+    struct statvfs Vfs { };
     if (P.empty() || ::statvfs(P.c_str(), &Vfs) != 0)
         return -1;
     const UInt64 Bytes = UInt64(Vfs.f_bavail) * UInt64(Vfs.f_frsize);
@@ -257,15 +258,16 @@ Integer CompareFiles(LPARAM Item1, LPARAM Item2, LPARAM SortData, F&& Compare)
 Integer CompareFilesByPicture(LPARAM Item1, LPARAM Item2, LPARAM SortData)
 {
     return CompareFiles(Item1, Item2, SortData, [](const TXDRFileItem& A, const TXDRFileItem& B) {
-        const Integer Area = Order(Int64(A.ImageSize.Width) * A.ImageSize.Height, Int64(B.ImageSize.Width) * B.ImageSize.Height);
+        const Integer Area =
+            Order(Int64(A.ImageSize.Width) * A.ImageSize.Height, Int64(B.ImageSize.Width) * B.ImageSize.Height);
         return Area != 0 ? Area : Order(A.ImageSize.Width, B.ImageSize.Width);
     });
 }
 
 Integer CompareFilesBySize(LPARAM Item1, LPARAM Item2, LPARAM SortData)
 {
-    return CompareFiles(
-        Item1, Item2, SortData, [](const TXDRFileItem& A, const TXDRFileItem& B) { return Order(A.Size(), B.Size()); });
+    return CompareFiles(Item1, Item2, SortData,
+        [](const TXDRFileItem& A, const TXDRFileItem& B) { return Order(A.Size(), B.Size()); });
 }
 
 Integer CompareFilesByDate(LPARAM Item1, LPARAM Item2, LPARAM SortData)

@@ -378,17 +378,10 @@ bool TXDRScanFormat::DecodePreview(const TXSize& TargetSize, TXSize& Decoded, TS
     // Decoded at the smallest scale that still covers what is drawn (the
     // scaled size follows from the header, before any decoding).
     switch (PreviewScale(Decoded.Width, Decoded.Height, TargetSize)) {
-    case 8:
-        Jpeg->SetScale(jsEighth);
-        break;
-    case 4:
-        Jpeg->SetScale(jsQuarter);
-        break;
-    case 2:
-        Jpeg->SetScale(jsHalf);
-        break;
-    default:
-        break;
+    case 8: Jpeg->SetScale(jsEighth); break;
+    case 4: Jpeg->SetScale(jsQuarter); break;
+    case 2: Jpeg->SetScale(jsHalf); break;
+    default: break;
     }
     const TBitmap* Pixels = Jpeg->Bitmap();
     if (!Pixels || Pixels->Empty())

@@ -8,16 +8,11 @@ namespace {
 TClass KindClass(Byte Kind)
 {
     switch (Kind % 5) {
-    case 0:
-        return TXVHolidayObject::StaticClass();
-    case 1:
-        return TXVJournalObject::StaticClass();
-    case 2:
-        return TXVQuickNoteObject::StaticClass();
-    case 3:
-        return TXVHolidayTabObject::StaticClass();
-    default:
-        return TXL::StaticClass();
+    case 0: return TXVHolidayObject::StaticClass();
+    case 1: return TXVJournalObject::StaticClass();
+    case 2: return TXVQuickNoteObject::StaticClass();
+    case 3: return TXVHolidayTabObject::StaticClass();
+    default: return TXL::StaticClass();
     }
 }
 
@@ -78,7 +73,8 @@ void FuzzSeeds(TFuzzSeeds& Seeds)
         const char* Name;
         Byte Kind;
         TXCustomVDataObject* Object;
-    } Kinds[] = { { "holiday", 0, H.get() }, { "journal", 1, J.get() }, { "tab", 3, T.get() }, { "header", 4, H.get() } };
+    } Kinds[] = { { "holiday", 0, H.get() }, { "journal", 1, J.get() }, { "tab", 3, T.get() },
+        { "header", 4, H.get() } };
     for (const auto& K : Kinds) {
         TOwnedPtr<TMemoryStream> Out(MakeOwned<TMemoryStream>());
         FilerSaveToStream(Out.get(), K.Object->GetFilerClass(), K.Object, false, nullptr);

@@ -100,7 +100,10 @@ inline bool ParseOracleLine(const std::string& Line, TOracleCase& Case)
     TEventSpec& S = Case.Spec;
     S = {};
     S.HasRule = true;
-    S.Frequency = Freq == "daily" ? vfqDaily : Freq == "weekly" ? vfqWeekly : Freq == "monthly" ? vfqMonthly : vfqYearly;
+    S.Frequency = Freq == "daily" ? vfqDaily
+        : Freq == "weekly"        ? vfqWeekly
+        : Freq == "monthly"       ? vfqMonthly
+                                  : vfqYearly;
     S.Interval = Cardinal(std::stoul(Interval));
     S.AllDay = AllDay == "1";
     S.Start = OracleStampToDate(Start);

@@ -74,8 +74,8 @@ inline TXFormatSettings EnglishSettings()
     F.DateSeparator = u'/';
     F.ShortDateFormat = u"dd/MM/yyyy";
     F.LongDateFormat = u"dddd, d MMMM yyyy";
-    F.LongMonthNames = { u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August",
-        u"September", u"October", u"November", u"December" };
+    F.LongMonthNames = { u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
+        u"October", u"November", u"December" };
     for (size_t I = 0; I < 12; ++I)
         F.ShortMonthNames[I] = F.LongMonthNames[I].substr(0, 3);
     F.LongDayNames = { u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday", u"Sunday" };

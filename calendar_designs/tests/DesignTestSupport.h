@@ -26,8 +26,7 @@ T* AddItem(TXPageObject* Page, F Setup)
     return Item;
 }
 
-inline TOwnedPtr<TXPageObject> NewPage(Integer W, Integer H, Integer L = 0, Integer T = 0, Integer R = 0,
-    Integer B = 0)
+inline TOwnedPtr<TXPageObject> NewPage(Integer W, Integer H, Integer L = 0, Integer T = 0, Integer R = 0, Integer B = 0)
 {
     TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
     Page->SetPageSize(W, H, L, T, R, B);

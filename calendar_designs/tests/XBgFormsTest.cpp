@@ -164,7 +164,8 @@ TEST_F(BgForms, EscRunsTheEscActionAndForgetsAFreedActionOrMenu)
         Word Key;
         Integer Runs;
     };
-    for (const TCase& C : { TCase { VK_RETURN, 0 }, TCase { VK_ESCAPE, 1 }, TCase { VK_SPACE, 1 }, TCase { VK_ESCAPE, 2 } }) {
+    for (const TCase& C :
+        { TCase { VK_RETURN, 0 }, TCase { VK_ESCAPE, 1 }, TCase { VK_SPACE, 1 }, TCase { VK_ESCAPE, 2 } }) {
         Release(C.Key);
         EXPECT_EQ(Runs, C.Runs) << C.Key;
     }
@@ -184,7 +185,10 @@ TEST_F(BgForms, EscRunsTheEscActionAndForgetsAFreedActionOrMenu)
     // An action that frees the dialog and its form from Esc, as a slide
     // show stopped by Esc does, is safe.
     Action = New<TAction>(Form);
-    Action->OnExecute = [&](TObject*) { ++Runs; FreeAndNil(Dialog); };
+    Action->OnExecute = [&](TObject*) {
+        ++Runs;
+        FreeAndNil(Dialog);
+    };
     Dialog->SetEscAction(Action);
     Release(VK_ESCAPE);
     EXPECT_EQ(Runs, 3);

@@ -100,8 +100,9 @@ TEST_F(BgFormsX11, BelowTheFormsWithItsFrontControlAboveAndTheFocusLeftAlone)
         ASSERT_TRUE(Dialog->ShowForm());
         TWinControl* Bg = Dialog->Form();
         Session->Settle();
-        ASSERT_TRUE(Session->PumpUntil(
-            [&] { return Has(Run({ "xwininfo", "-id", Id(Bg) }), "Map State: IsViewable"); }));
+        ASSERT_TRUE(Session->PumpUntil([&] {
+            return Has(Run({ "xwininfo", "-id", Id(Bg) }), "Map State: IsViewable");
+        }));
 
         const std::string State = Run({ "xprop", "-id", Id(Bg), "_NET_WM_STATE" });
         EXPECT_TRUE(Has(State, "_NET_WM_STATE_BELOW")) << State;
@@ -114,8 +115,9 @@ TEST_F(BgFormsX11, BelowTheFormsWithItsFrontControlAboveAndTheFocusLeftAlone)
         TOwnedPtr<TForm> Later(NewForm({ 300, 300, 600, 500 }, bsSingle));
         Later->Show();
         Session->Settle();
-        EXPECT_TRUE(Session->PumpUntil([&] { return Below(Bg, Main.get()) && Below(Bg, Front.get()) && Below(Bg, Later.get()); }))
-            << Run({ "xwininfo", "-root", "-tree" });
+        EXPECT_TRUE(Session->PumpUntil([&] {
+            return Below(Bg, Main.get()) && Below(Bg, Front.get()) && Below(Bg, Later.get());
+        })) << Run({ "xwininfo", "-root", "-tree" });
         Dialog.reset();
         Session->Settle();
     }

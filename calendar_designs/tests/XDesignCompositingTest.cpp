@@ -28,10 +28,7 @@ struct TOracleScene {
     TTempFolder Folder;
     std::string Photo = U8(Folder.File("photo.png"));
 
-    TOracleScene()
-    {
-        RunTool({ "convert", "-size", "120x80", "gradient:#20c040-#e08010", "-rotate", "0", Photo });
-    }
+    TOracleScene() { RunTool({ "convert", "-size", "120x80", "gradient:#20c040-#e08010", "-rotate", "0", Photo }); }
 
     TOwnedPtr<TXPageObject> Page()
     {
@@ -72,8 +69,8 @@ struct TOracleScene {
         SaveDesignPicture(Ours.get(), "compositing-" + Name + ".png");
         if (Worst > 2) {
             SaveDesignPicture(Theirs.get(), "compositing-" + Name + "-oracle.png");
-            ADD_FAILURE() << Name << ": " << Worst << " levels apart at " << WX << "," << WY << " (ours "
-                          << std::hex << At(Ours.get(), WX, WY) << ", convert's " << At(Theirs.get(), WX, WY) << ")";
+            ADD_FAILURE() << Name << ": " << Worst << " levels apart at " << WX << "," << WY << " (ours " << std::hex
+                          << At(Ours.get(), WX, WY) << ", convert's " << At(Theirs.get(), WX, WY) << ")";
         }
     }
 };
@@ -123,8 +120,8 @@ TEST(DesignCompositing, MatchesImageMagick)
         Scene.Check(Page.get(),
             { "(", "-size", "53x33", "xc:none", "-fill", Hex(Body), "-draw", "rectangle 0,0 49,29", "-fill",
                 Hex(Shadow), "-draw", "rectangle 3,30 52,32", "-draw", "rectangle 50,3 52,32", "-channel", "A",
-                "-evaluate", "multiply", std::to_string(64 / 255.0), "+channel", ")", "-geometry", "+20+20",
-                "-compose", "over", "-composite" },
+                "-evaluate", "multiply", std::to_string(64 / 255.0), "+channel", ")", "-geometry", "+20+20", "-compose",
+                "over", "-composite" },
             "bg-alpha-shadow");
     }
     {

@@ -57,8 +57,8 @@ TOwnedPtr<TFont> SerifBold()
 bool HasSerifFace(TXDesignItem* Item)
 {
     TFont* F = FontOf(Item);
-    return F->Name() == u"Liberation Serif" && (F->Style() & StyleBit(fsBold)) && F->Height() == 30
-        && F->Color() == 0x0000FF;
+    return F->Name() == u"Liberation Serif" && (F->Style() & StyleBit(fsBold)) && F->Height() == 30 &&
+        F->Color() == 0x0000FF;
 }
 
 TEST(DesignDefaults, LookDefaultsWriteIntoTheirKindsOnly)
@@ -95,8 +95,8 @@ TEST(DesignDefaults, LookDefaultsWriteIntoTheirKindsOnly)
             { Kind<TXDBorderItem>(), Kind<TXDMonthItem>() },
             [](TXDesignItem* I) {
                 auto* B = DynamicCast<TXDBorderItem>(I);
-                return B->ImagePosition() == ipCenter && B->BgColor() == 0x112233
-                    && B->BgGradient()->Stops()->Count() == 1 && B->Image()->Width() == 300;
+                return B->ImagePosition() == ipCenter && B->BgColor() == 0x112233 &&
+                    B->BgGradient()->Stops()->Count() == 1 && B->Image()->Width() == 300;
             },
             Kind<TXDTextItem>() },
         { "image, then its background, then the auto size",
@@ -118,9 +118,9 @@ TEST(DesignDefaults, LookDefaultsWriteIntoTheirKindsOnly)
             } },
             [](TXDesignItem* I) {
                 auto* Im = DynamicCast<TXDImageItem>(I);
-                return !Im->Visible() && Im->ImageStyle() == isBlendRaised && Im->TransparentColor() == 0x00FF00
-                    && Im->Alpha() == 100 && Im->BlendContrast() == 30 && Im->Copyright() == u"\u00A9 Ann"
-                    && Im->BgColor() == 0x010203 && Im->Width() == 300 && Im->Height() == 200;
+                return !Im->Visible() && Im->ImageStyle() == isBlendRaised && Im->TransparentColor() == 0x00FF00 &&
+                    Im->Alpha() == 100 && Im->BlendContrast() == 30 && Im->Copyright() == u"\u00A9 Ann" &&
+                    Im->BgColor() == 0x010203 && Im->Width() == 300 && Im->Height() == 200;
             },
             Kind<TXDBorderItem>() },
         { "live image",
@@ -185,8 +185,8 @@ TEST(DesignDefaults, LookDefaultsWriteIntoTheirKindsOnly)
             },
             { Kind<TXDMonthItem>() },
             [](TXDesignItem* I) {
-                return HasSerifFace(I) && I->GetIntProp(150) == 3 && I->GetIntProp(203) == 9
-                    && DynamicCast<TXDBorderItem>(I)->BorderStyle() == bsLowered;
+                return HasSerifFace(I) && I->GetIntProp(150) == 3 && I->GetIntProp(203) == 9 &&
+                    DynamicCast<TXDBorderItem>(I)->BorderStyle() == bsLowered;
             },
             Kind<TXDTextItem>() },
         { "month style into a schedule item: no day spacing",
@@ -228,7 +228,8 @@ TEST(DesignDefaults, LookDefaultsWriteIntoTheirKindsOnly)
             EXPECT_TRUE(C.Took(Item));
 
             // Filled from that item, a fresh default writes the same values.
-            TOwnedPtr<TXDDefaultItem> Filled(Construct(static_cast<TXDDefaultItem*>(Default->ClassType()->NewInstance())));
+            TOwnedPtr<TXDDefaultItem> Filled(
+                Construct(static_cast<TXDDefaultItem*>(Default->ClassType()->NewInstance())));
             Filled->Assign(Item);
             TXDesignItem* Again = Make(Page.get());
             Again->Assign(Filled.get());

@@ -53,8 +53,8 @@ void ExpectLikeReference(TBitmap* Ours, const std::string& Name, Integer Budget)
     ASSERT_TRUE(std::filesystem::exists(Ref)) << Ref;
     const std::filesystem::path Diff = DesignPicturePath("reference-" + Name + "-diff.png");
     // compare writes the count on standard error.
-    const Testing::TToolResult R = Testing::RunTool({ "sh", "-c", "compare -metric AE -fuzz 3% \"$0\" \"$1\" \"$2\" 2>&1",
-        Mine.string(), Ref.string(), Diff.string() });
+    const Testing::TToolResult R = Testing::RunTool({ "sh", "-c",
+        "compare -metric AE -fuzz 3% \"$0\" \"$1\" \"$2\" 2>&1", Mine.string(), Ref.string(), Diff.string() });
     ASSERT_NE(R.ExitCode, 127);
     const Integer Differing = std::atoi(R.Output.c_str());
     EXPECT_LE(Differing, Budget) << Name << ": see " << Mine << " and " << Diff << " (" << R.Output << ")";

@@ -9,15 +9,17 @@ namespace {
 
 // The process clock on 2024-03-20 while a test runs.
 struct TFixedClock : TClockAt {
-    TFixedClock() : TClockAt(EncodeDate(2024, 3, 20)) { }
+    TFixedClock()
+        : TClockAt(EncodeDate(2024, 3, 20))
+    { }
 };
 
 constexpr TColor SatBg = 0xC0C0FF, SunBg = 0xA0A0FF, Today = 0x00A000, Grid = 0x404040;
 
 // A month item showing Year-Month with first weekday F, coloured so every
 // part can be told apart.
-TXDMonthItem* AddMonth(TXPageObject* Page, Integer Year, Integer Month, Integer F, TXDMonthType Type,
-    Integer W = 350, Integer H = 320)
+TXDMonthItem* AddMonth(TXPageObject* Page, Integer Year, Integer Month, Integer F, TXDMonthType Type, Integer W = 350,
+    Integer H = 320)
 {
     Page->DefaultList()->SetDate(1, Word(Month), Year);
     TXFormatSettings Settings;

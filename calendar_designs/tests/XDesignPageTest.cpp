@@ -255,7 +255,7 @@ TEST(DesignPage, NewPagesSizesAndRenders)
 
     // Item 0 something else: a size setter puts a white background first.
     Page->AllItems()->Delete(0);
-    auto* Shape = AddItem<TXDShapeItem>(Page.get(), [](TXDShapeItem*) { });
+    auto* Shape = AddItem<TXDShapeItem>(Page.get(), [](TXDShapeItem*) {});
     Integer Raised = 0;
     Page->OnSizeChanged = [&](TObject*) { ++Raised; };
     Page->SetIntProp(2, 800);

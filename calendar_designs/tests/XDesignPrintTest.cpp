@@ -60,11 +60,8 @@ TEST(DesignPrintSettings, DefaultsConversionsAndThePrintRectangle)
         Int64 Expected;
     };
     const TCase Cases[] = {
-        { 2500, muHiMetric, muHiEnglish, 984 },
-        { -2500, muHiMetric, muHiEnglish, -984 }, // toward zero
-        { 1000, muInches, muTwips, 1440000 },
-        { 72, muPoints, muInches, 1 },
-        { 254, muMilimeters, muCenimeters, 25 },
+        { 2500, muHiMetric, muHiEnglish, 984 }, { -2500, muHiMetric, muHiEnglish, -984 }, // toward zero
+        { 1000, muInches, muTwips, 1440000 }, { 72, muPoints, muInches, 1 }, { 254, muMilimeters, muCenimeters, 25 },
         { Int64(1) << 62, muInches, muHiMetric, INT64_MAX }, // held within 64 bits
     };
     for (const TCase& C : Cases)
@@ -118,7 +115,8 @@ protected:
     // whole pixels, as 75 dpi pixels are in points.
     TOwnedPtr<TBitmap> Rendered(int Dpi)
     {
-        Testing::RunTool({ "pdftocairo", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
+        Testing::RunTool(
+            { "pdftocairo", "-png", "-r", std::to_string(Dpi), "-singlefile", Pdf(), (Folder / "page").string() });
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->LoadFromFile(Folder.File("page.png"));
         TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());

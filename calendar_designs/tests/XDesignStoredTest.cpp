@@ -111,7 +111,7 @@ TEST(DesignStoredPages, ForeignAndUnknownContent)
         SCOPED_TRACE(C.Name);
         auto Stored = NewStored();
         auto Target = NewPage(10, 10);
-        auto* Kept = AddItem<TXDSpaceItem>(Target.get(), [](TXDSpaceItem*) { });
+        auto* Kept = AddItem<TXDSpaceItem>(Target.get(), [](TXDSpaceItem*) {});
         ClearXError();
         const bool Loaded = Stored->LoadInto(S(std::string(Head) + C.Items), Target.get(), false);
         EXPECT_EQ(Loaded, C.Loads);
@@ -136,8 +136,9 @@ TEST(DesignStoredPages, HostileTextsFinishBounded)
     std::string Text = "object TXStoredPage\r\n  Page.Width = 2147483647\r\n  Page.Height = 2147483647\r\n"
                        "  Page.Items = <\r\n";
     for (Integer I = 0; I < HostileItems; ++I)
-        Text += "    item\r\n      ObjClassName = 'TXDSpaceItem'\r\n      Obj.AXIdx = " + std::to_string(I % 100 + 1)
-            + "\r\n      Obj.AlLTo = " + std::to_string((I + 1) % 100 + 1) + "\r\n      Obj.Width = 2147483647\r\n    end\r\n";
+        Text += "    item\r\n      ObjClassName = 'TXDSpaceItem'\r\n      Obj.AXIdx = " + std::to_string(I % 100 + 1) +
+            "\r\n      Obj.AlLTo = " + std::to_string((I + 1) % 100 + 1) +
+            "\r\n      Obj.Width = 2147483647\r\n    end\r\n";
     Text += "  >\r\nend\r\n";
     const auto Start = std::chrono::steady_clock::now();
     Testing::ResetPeakResident();

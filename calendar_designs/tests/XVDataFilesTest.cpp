@@ -119,7 +119,8 @@ TEST(XVDataFiles, HolidayRoundTripsFieldByField)
 
     // Options {1} read the picture, not the description.
     TOwnedPtr<TXVHolidayObject> Part(New<TXVHolidayObject>());
-    ASSERT_TRUE(FilerLoadFromFile(File, TXVHolidayFiler::StaticClass(), Part.get(), false, nullptr, TXFilerParts(2), 1));
+    ASSERT_TRUE(
+        FilerLoadFromFile(File, TXVHolidayFiler::StaticClass(), Part.get(), false, nullptr, TXFilerParts(2), 1));
     EXPECT_EQ(TextOf(Part->Image()->DataStream()), TextOf(H->Image()->DataStream()));
     EXPECT_EQ(Part->Description()->DataStream()->Size(), 0);
     EXPECT_EQ(Part->Summary(), H->Summary());
@@ -244,16 +245,38 @@ TEST(XVDataFiles, StateFlagsFollowTheObjectsLife)
         std::string Expected;
     } Steps[] = {
         { "new", [&] { New_->InitNew(nullptr); }, New_.get(), "blank loaded" },
-        { "partial", [&] { Partial->SetFileName(Stored); EXPECT_TRUE(Partial->LoadPartial()); }, Partial.get(), "partly" },
+        { "partial",
+            [&] {
+                Partial->SetFileName(Stored);
+                EXPECT_TRUE(Partial->LoadPartial());
+            },
+            Partial.get(), "partly" },
         { "partial, then full", [&] { EXPECT_TRUE(Partial->Load()); }, Partial.get(), "loaded" },
-        { "failed", [&] { Failed->SetFileName(Folder.File("broken.xholiday")); EXPECT_FALSE(Failed->Load()); },
+        { "failed",
+            [&] {
+                Failed->SetFileName(Folder.File("broken.xholiday"));
+                EXPECT_FALSE(Failed->Load());
+            },
             Failed.get(), "failed" },
-        { "missing file counts as loaded", [&] { Assigned->SetFileName(Folder.File("none.xholiday")); EXPECT_TRUE(Assigned->Load()); },
+        { "missing file counts as loaded",
+            [&] {
+                Assigned->SetFileName(Folder.File("none.xholiday"));
+                EXPECT_TRUE(Assigned->Load());
+            },
             Assigned.get(), "loaded" },
         { "assigned", [&] { Assigned->Assign(New_.get()); }, Assigned.get(), "loaded modified" },
-        { "new, then saved", [&] { Saved->InitNew(nullptr); Saved->SetFileName(Folder.File("s.xholiday")); EXPECT_TRUE(Saved->TouchAndSave()); },
+        { "new, then saved",
+            [&] {
+                Saved->InitNew(nullptr);
+                Saved->SetFileName(Folder.File("s.xholiday"));
+                EXPECT_TRUE(Saved->TouchAndSave());
+            },
             Saved.get(), "loaded" },
-        { "a new object never touched is not written", [&] { New_->SetFileName(Folder.File("untouched.xholiday")); EXPECT_TRUE(New_->Save()); },
+        { "a new object never touched is not written",
+            [&] {
+                New_->SetFileName(Folder.File("untouched.xholiday"));
+                EXPECT_TRUE(New_->Save());
+            },
             New_.get(), "blank loaded" },
     };
     for (const auto& S : Steps) {

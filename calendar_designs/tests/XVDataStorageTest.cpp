@@ -276,7 +276,8 @@ TEST(XVDataStorage, HolidayCategoriesAreListedOnce)
 {
     TTempFolder Folder;
     for (const char* Name : { "a", "b", "c" })
-        StoreObject(TXVHolidayObject::StaticClass(), Folder / "Calendars/Default/Holidays" / (std::string(Name) + ".xholiday"));
+        StoreObject(TXVHolidayObject::StaticClass(),
+            Folder / "Calendars/Default/Holidays" / (std::string(Name) + ".xholiday"));
     auto C = OpenAt(Folder / "Calendars");
     const char16_t* Categories[] = { u"Family", u"Work", u"Family" };
     for (Integer I = 0; I < 3; ++I)

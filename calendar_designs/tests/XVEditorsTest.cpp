@@ -410,8 +410,7 @@ TEST_F(CalendarEditors, EveryFormattingActionAndALoadReachTheStoredFile)
                 Bar->FontCharsetBoxChange(Box);
             },
             [](const TDoc& Doc, const std::string&) { EXPECT_NE(Doc.CharFormatAt(0).Charset, ANSI_CHARSET); } },
-        { "load from file", [](auto* Bar, auto*) { Bar->actLoad()->Execute(); },
-            Has("Loaded from <em>a file</em>") },
+        { "load from file", [](auto* Bar, auto*) { Bar->actLoad()->Execute(); }, Has("Loaded from <em>a file</em>") },
         { "Ctrl+B",
             [this](auto*, auto*) {
                 PostInput(TInputEvent::KeyEvent(VK_CONTROL, true));
@@ -547,7 +546,8 @@ TEST_F(CalendarEditors, AWriteThatFailsKeepsTheWindowAndTheTextUntilItSucceeds)
                 return Dialog;
             },
             [&](TXCustomVCalendarsDialog* Dialog, const std::string& Text) {
-                TMemo* Memo = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame())->HolidayFrame()->SummaryFrame()->SummaryMemo();
+                TMemo* Memo =
+                    DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame())->HolidayFrame()->SummaryFrame()->SummaryMemo();
                 Memo->SetText(S(Text) + Memo->Text());
             },
             [&] {

@@ -143,8 +143,10 @@ TEST(XVRecurrence, ModelCases)
     }
     // The long ones by rule.
     const TExpansion All = Expand(Instances, 2024, 7);
-    EXPECT_EQ(All.Flags, Days({ 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31 }, 1));
+    EXPECT_EQ(All.Flags,
+        Days({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                 29, 30, 31 },
+            1));
     std::string FromTenth;
     for (Integer Day = 10; Day <= 30; ++Day)
         FromTenth += (FromTenth.empty() ? "" : " ") + std::to_string(Day) + ":2";
@@ -211,7 +213,8 @@ TEST(XVRecurrence, HostileRulesEndWithTheirAnswer)
         std::printf("%-48s %8.3f ms\n", C.Name, Ms);
     }
     // Interval 0 steps by one day.
-    EXPECT_EQ(Expand(Zero, 2024, 2).Flags, Expand(Rule(vfqDaily, D(2024, 1, 1), D(2024, 1, 1), 1, true), 2024, 2).Flags);
+    EXPECT_EQ(Expand(Zero, 2024, 2).Flags,
+        Expand(Rule(vfqDaily, D(2024, 1, 1), D(2024, 1, 1), 1, true), 2024, 2).Flags);
     // Every day starts an occurrence and lies inside an earlier one.
     EXPECT_NE(Expand(LongSpan, 2024, 2).Flags.find("15:12"), std::string::npos) << "first and middle day";
 }
@@ -242,8 +245,8 @@ TEST(XVRecurrence, AgreesWithDateutil)
             Got += HexDigits[B >> 4];
             Got += HexDigits[B & 15];
         }
-        ASSERT_EQ(Got, Case.Flags) << "first mismatch, " << Case.Year << "-" << Case.Month << ": " << Case.RRule
-                                   << "\n" << Line;
+        ASSERT_EQ(Got, Case.Flags) << "first mismatch, " << Case.Year << "-" << Case.Month << ": " << Case.RRule << "\n"
+                                   << Line;
         ++Checked;
     }
     EXPECT_GT(Checked, 5000);

@@ -293,4 +293,3 @@ public:
 private:
     IPtr<IComparer<TCollectionItem*>> FNameComparer;
 };
-

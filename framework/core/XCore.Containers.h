@@ -48,8 +48,8 @@ class TXValueCollection : public TXCollection<TItem> {
     using TBase = TXCollection<TItem>;
     X_CLASS_TEMPLATE(TXValueCollection, TBase, u"TXValueCollection<T,TItem>")
 public:
-    using TBase::Create;
     using TBase::Add;
+    using TBase::Create;
 
     void Init() override
     {

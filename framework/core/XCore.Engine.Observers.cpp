@@ -160,9 +160,7 @@ void TXObserverDataList::RemoveWhere(F Matches)
 
 void TXObserverDataList::RemoveObserver(TClass Class, const TXNotificationHandler& Handler)
 {
-    RemoveWhere([&](const TXObserverData& E) {
-        return E.AspectClass == Class && E.Handler == Handler;
-    });
+    RemoveWhere([&](const TXObserverData& E) { return E.AspectClass == Class && E.Handler == Handler; });
 }
 
 void TXObserverDataList::RemoveMethod(const TXNotificationHandler& Handler)

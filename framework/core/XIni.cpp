@@ -116,9 +116,8 @@ bool TXCustomIni::LoadFromFile(const String& FileName)
         XGuarded(xecNone, false, [&] { AfterLoad(); });
         return false;
     }
-    return XGuarded(xecReadFailed, false, [&] {
-        return LoadFromStream(OpenDataFile(FileName, xzSettingsAllowance).get());
-    });
+    return XGuarded(xecReadFailed, false,
+        [&] { return LoadFromStream(OpenDataFile(FileName, xzSettingsAllowance).get()); });
 }
 
 bool TXCustomIni::SaveToFile(const String& FileName, bool Compressed)

@@ -107,7 +107,9 @@ constexpr TXEnglishWord Words[] = {
     { 0x86001B4Bu, "The file \"%s\" could not be saved." },
     // What the user made could not be kept (ids 0x870051xx are ours).
     { 0x87005101u, "Your changes could not be saved (error %s): %s\n\nThe window stays open; closing it tries again." },
-    { 0x87005102u, "The settings file could not be read; the settings start again from their defaults. The damaged file is kept as \"%s\"." },
+    { 0x87005102u,
+        "The settings file could not be read; the settings start again from their defaults. The damaged file is kept "
+        "as \"%s\"." },
     { 0x87005103u, "The data folder \"%s\" cannot be written (%s). The program ends." },
     { 0x87005104u, "Saving into the data folder \"%s\" failed (error %s): %s" },
     { 0x87005105u, "A note could not be saved. Exit anyway and lose it?" },
@@ -186,12 +188,14 @@ constexpr TXEnglishWord Words[] = {
     { 2264986419u, "About this picture" },
     // The recovery wizard's pages.
     { 2164321584u, "About the Program" },
-    { 2181099373u, "This wizard finds the photos, videos and sound files that are still on a memory card, also "
-                   "deleted ones and those of a card formatted since, and copies them into a folder of your choice. "
-                   "Nothing is written to the card." },
+    { 2181099373u,
+        "This wizard finds the photos, videos and sound files that are still on a memory card, also "
+        "deleted ones and those of a card formatted since, and copies them into a folder of your choice. "
+        "Nothing is written to the card." },
     { 2181075193u, "Select the drive of your memory card or camera" },
-    { 2181046183u, "Connect the card or the camera, then choose it in the list. Do not write anything to the card "
-                   "until the files are restored." },
+    { 2181046183u,
+        "Connect the card or the camera, then choose it in the list. Do not write anything to the card "
+        "until the files are restored." },
     { 2181079397u, "The card's size could not be read. Choose it from the list, or type it in." },
     { 2181084799u, "How do I find my memory card?" },
     { 2164311753u, "Refresh Drives" },
@@ -285,7 +289,9 @@ constexpr TXEnglishWord Words[] = {
     { 0x82004AACu, "More..." },
     { 0x8100DB58u, "Update List" },
     { 0x8100FF54u, "Picture Editions" },
-    { 0x87004C60u, "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions now?" },
+    { 0x87004C60u,
+        "Welcome to %s! Picture editions bring new wallpapers every month. Would you like to choose your editions "
+        "now?" },
     { 0x87004C61u, "New pictures may be waiting for you. Would you like to check for them now?" },
     { 0x87004C62u, "There are no picture editions to subscribe to yet. Please try again later." },
     // The wallpaper calendar's settings pages and small dialogs.

@@ -115,7 +115,10 @@ private:
 TXLg* Lg();
 // The current language's word Id; empty without a current language (early
 // start-up, tests) or when the language lacks it.
-inline String LgWord(Cardinal Id) { return Lg() ? Lg()->GetWord(Id) : String(); }
+inline String LgWord(Cardinal Id)
+{
+    return Lg() ? Lg()->GetWord(Id) : String();
+}
 // Lg()->GetLgID(), 0 without a current language.
 Cardinal GetCurrentLgID();
 // The same as four (or more) lower-case hexadecimal digits.

@@ -118,8 +118,8 @@ bool TXCaptionFrame::PassToForm(TMessage& Message)
 
 void TXCaptionFrame::WndProc(TMessage& Message)
 {
-    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= LastCaptionMouseMessage
-        && !ComponentState().Contains(csDesigning) && Parent() && Parent()->HandleAllocated())
+    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= LastCaptionMouseMessage &&
+        !ComponentState().Contains(csDesigning) && Parent() && Parent()->HandleAllocated())
         if (PassToForm(Message))
             return;
     inherited::WndProc(Message);

@@ -261,8 +261,8 @@ bool TXCustomWinDialog::CloseDialog(Integer ModalResult)
     return true;
 }
 
-void TXCustomWinDialog::DoIntCommand(
-    TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command, const String& Args)
+void TXCustomWinDialog::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
 {
     if (Command == XCMD_CLOSEDIALOG)
         CloseDialog(StrToIntDef(Args, 2));
@@ -353,7 +353,8 @@ void TXCustomDialog::CreateForm()
 
 void TXCustomDialog::FreeForm()
 {
-    for (TComponent** Frame : { reinterpret_cast<TComponent**>(&FCommandFrame), reinterpret_cast<TComponent**>(&FFrame) }) {
+    for (TComponent** Frame :
+        { reinterpret_cast<TComponent**>(&FCommandFrame), reinterpret_cast<TComponent**>(&FFrame) }) {
         TComponent* Gone = *Frame;
         *Frame = nullptr;
         if (Gone)
@@ -380,8 +381,7 @@ Integer TXCustomDialog::ShowModalForm()
         return inherited::ShowModalForm();
     if (!FHost && !Form())
         return 0;
-    return RunModal(
-        [this]() -> TCustomForm* { return FHost ? DynamicCast<TCustomForm>(FHost) : Form(); },
+    return RunModal([this]() -> TCustomForm* { return FHost ? DynamicCast<TCustomForm>(FHost) : Form(); },
         [this] { MountFrames(FHost ? FHost : Form()); });
 }
 
@@ -525,8 +525,8 @@ void TXCustomDialog::PlaceForm()
     Integer T = F->Top();
     if (Flags == 0 || (Flags & dpfCenter)) {
         const bool OnDesktop = XStyle()->DefaultMonitor() == dmDesktop;
-        TMonitor* M = !Screen ? nullptr
-            : OnDesktop       ? Screen->MonitorFromPoint(POINT { FAnchor.X, FAnchor.Y })
+        TMonitor* M = !Screen            ? nullptr
+            : OnDesktop                  ? Screen->MonitorFromPoint(POINT { FAnchor.X, FAnchor.Y })
             : Screen->MonitorCount() > 0 ? Screen->Monitors(0)
                                          : nullptr;
         const TRect Work = M ? M->WorkareaRect() : Desktop;

@@ -95,8 +95,7 @@ public:
                 FMoved = true;
                 const Integer X = (Info.rcMonitor.left + Info.rcMonitor.right) / 2;
                 const Integer Y = (Info.rcMonitor.top + Info.rcMonitor.bottom) / 2;
-                SetWindowPos(App, nullptr, X, Y, 0, 0,
-                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+                SetWindowPos(App, nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
             }
         }
         // Only what is enabled now is disabled, so only that comes back:
@@ -163,8 +162,8 @@ struct TMessageBoxParts {
 TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool Checked)
 {
-    const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight),
-                  S = ScaleToDPI(SmallMargin), Icon32 = ScaleToDPI(IconSize);
+    const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight), S = ScaleToDPI(SmallMargin),
+                  Icon32 = ScaleToDPI(IconSize);
     TMessageBoxParts Parts;
     auto* Form = New<TXWinForm>(Application);
     Parts.Form = Form;
@@ -244,8 +243,8 @@ Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Capt
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked)
 {
     TMessageBoxScope Scope;
-    TMessageBoxParts Parts
-        = MakeMessageBox(WithCheck, Text, Caption, CheckCaption, Icon, DefaultTag, EnableTag, FrameClass, Checked);
+    TMessageBoxParts Parts =
+        MakeMessageBox(WithCheck, Text, Caption, CheckCaption, Icon, DefaultTag, EnableTag, FrameClass, Checked);
     // Freed whatever happens; a handler that freed it already leaves nothing to free.
     TLifeWatch Watch(Parts.Form->LifeMark());
     struct TFree {
@@ -263,8 +262,8 @@ Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Capt
     return Result;
 }
 
-Integer XMessageBox(
-    const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag, TClass FrameClass)
+Integer XMessageBox(const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag,
+    TClass FrameClass)
 {
     bool Checked = false;
     return ExecuteMessageBox(false, Text, Caption, u"", Icon, DefaultTag, -1, FrameClass, Checked);
@@ -301,7 +300,8 @@ Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& C
     TClass Buttons, Integer DefaultTag)
 {
     TMessageBoxScope Scope;
-    const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight), Icon32 = ScaleToDPI(IconSize);
+    const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight),
+                  Icon32 = ScaleToDPI(IconSize);
     auto* Form = New<TXWinForm>(Application);
     const String Title = SetUpMessageForm(Form, Caption);
     const Integer CaptionWidth = MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width();

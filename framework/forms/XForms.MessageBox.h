@@ -27,22 +27,28 @@ struct TXMessageIcon {
     String Name;
 
     TXMessageIcon() = default;
-    TXMessageIcon(Integer AId) : Id(AId) { }
-    TXMessageIcon(const String& AName) : Name(AName) { }
-    TXMessageIcon(const char16_t* AName) : Name(AName) { }
+    TXMessageIcon(Integer AId)
+        : Id(AId)
+    { }
+    TXMessageIcon(const String& AName)
+        : Name(AName)
+    { }
+    TXMessageIcon(const char16_t* AName)
+        : Name(AName)
+    { }
     bool Empty() const { return Id == 0 && Name.empty(); }
 };
 
-using TXMessageBoxProc = Integer (*)(
-    const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag, TClass FrameClass);
+using TXMessageBoxProc = Integer (*)(const String& Text, const String& Caption, const TXMessageIcon& Icon,
+    Integer DefaultTag, TClass FrameClass);
 using TXMessageBoxCheckProc = Integer (*)(const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked);
 
 extern TXMessageBoxProc MessageBoxProc;
 extern TXMessageBoxCheckProc MessageBoxCheckProc;
 
-Integer XMessageBox(
-    const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag, TClass FrameClass);
+Integer XMessageBox(const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag,
+    TClass FrameClass);
 // With a check box (CheckCaption empty: the language's own); EnableTag's
 // button is enabled only while the box is checked (-1: none).
 Integer XMessageBoxCheck(const String& Text, const String& Caption, const String& CheckCaption,

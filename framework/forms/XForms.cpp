@@ -801,8 +801,8 @@ void TXForm::WMNCActivate(TMessage& Message)
 
 void TXForm::WMActivate(TMessage& Message)
 {
-    if (LOWORD(Message.WParam) != WA_INACTIVE && FCompanion && FCompanion->HandleAllocated()
-        && HWND(Message.LParam) != FCompanion->Handle())
+    if (LOWORD(Message.WParam) != WA_INACTIVE && FCompanion && FCompanion->HandleAllocated() &&
+        HWND(Message.LParam) != FCompanion->Handle())
         SetWindowPos(FCompanion->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     X_INHERITED_MESSAGE(Message);
 }
@@ -968,8 +968,8 @@ bool TXWindowScreenState::RestoreWindow(TControl* Control)
     if (!Form)
         return false;
     const TRect Desktop = VirtualDesktopRect();
-    const bool Applies = Screen->PixelsPerInch() == FScaling && Desktop.Width() >= FDesktopWidth
-        && Desktop.Height() >= FDesktopHeight;
+    const bool Applies =
+        Screen->PixelsPerInch() == FScaling && Desktop.Width() >= FDesktopWidth && Desktop.Height() >= FDesktopHeight;
     if (Applies) {
         if (StoreSize && FWidth > 0 && FHeight > 0) {
             // Stored sizes are outside data: never larger than the work

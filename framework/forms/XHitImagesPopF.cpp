@@ -9,8 +9,7 @@ namespace {
 // the 50 ms); none without a gear.
 void BindCommand(TXHitImage* Image, XEngine::TXGear* Gear)
 {
-    Image->OnCommand.SetMethod(
-        Gear ? TMethod { MethodAddress(Gear->ClassType(), u"Command"), Gear } : TMethod {});
+    Image->OnCommand.SetMethod(Gear ? TMethod { MethodAddress(Gear->ClassType(), u"Command"), Gear } : TMethod {});
 }
 
 }

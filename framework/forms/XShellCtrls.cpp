@@ -92,4 +92,3 @@ void TXDriveComboBox::Change()
     FDrive = SelectedDrive();
     inherited::Change();
 }
-

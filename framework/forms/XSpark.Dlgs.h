@@ -198,7 +198,8 @@ public:
         if (!Form)
             return;
         if (IXObservable* Events = Form->GetObservable())
-            Events->Subscribe(TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TXFrameDialog::FormRequest>(this));
+            Events->Subscribe(TXActionAspect::StaticClass(),
+                TXNotificationHandler::Of<&TXFrameDialog::FormRequest>(this));
         auto Content = ControlOf(FContent);
         if (auto Action = ControlOf(FAction); Action && Content)
             if (auto Observer = Supports<IXObserver>(FContent))
@@ -256,7 +257,7 @@ private:
     TClass FContentClass = nullptr;
     TClass FActionClass = nullptr;
     TComponent* FContent = nullptr; // owned by the form
-    TComponent* FAction = nullptr;  // owned by the form
+    TComponent* FAction = nullptr; // owned by the form
 
     static IPtr<IXControl<TControl>> ControlOf(TComponent* Frame)
     {

@@ -72,8 +72,8 @@ TObject* TXTocItemTagFilerGroup::ReadItemText(TObject* Item, const UTF8String& T
         // A failed element is the document's loss alone: its code does not
         // stay in the record.
         const TXErrorData Before = GetXErrorData();
-        Read = FilerLoadFromString(RawBytes(Text.substr(Start, End - Start)), TXTocItemFiler::StaticClass(),
-            TocItem, false, nullptr);
+        Read = FilerLoadFromString(RawBytes(Text.substr(Start, End - Start)), TXTocItemFiler::StaticClass(), TocItem,
+            false, nullptr);
         if (!Read) {
             ClearXError();
             if (Before.Code != 0)

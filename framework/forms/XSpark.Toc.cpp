@@ -264,8 +264,8 @@ Integer TXTocDateDescComparer::Compare(TCollectionItem* const& Left, TCollection
 
 Integer TXTocGroupDateDescComparer::Compare(TCollectionItem* const& Left, TCollectionItem* const& Right)
 {
-    return CompareTocDatesDesc(
-        static_cast<TXTocGroupItem*>(Left)->GroupDate(), static_cast<TXTocGroupItem*>(Right)->GroupDate());
+    return CompareTocDatesDesc(static_cast<TXTocGroupItem*>(Left)->GroupDate(),
+        static_cast<TXTocGroupItem*>(Right)->GroupDate());
 }
 
 // ---- settings ----

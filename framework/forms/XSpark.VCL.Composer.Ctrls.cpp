@@ -32,11 +32,12 @@ X_REGISTER_CLASS(TXProcedureComposeMethod)
 TXComposeMethods* NewComposeMethods()
 {
     auto* Methods = New<TXComposeMethods>();
-    Methods->SetValueComparer(TComparer<TXComposeMethod>::Construct([](const TXComposeMethod& A, const TXComposeMethod& B) {
-        const auto* PA = static_cast<const void*>(A.Get());
-        const auto* PB = static_cast<const void*>(B.Get());
-        return PA == PB ? 0 : std::less<const void*>()(PA, PB) ? -1 : 1;
-    }));
+    Methods->SetValueComparer(
+        TComparer<TXComposeMethod>::Construct([](const TXComposeMethod& A, const TXComposeMethod& B) {
+            const auto* PA = static_cast<const void*>(A.Get());
+            const auto* PB = static_cast<const void*>(B.Get());
+            return PA == PB ? 0 : std::less<const void*>()(PA, PB) ? -1 : 1;
+        }));
     return Methods;
 }
 

@@ -55,8 +55,8 @@ std::vector<TXContentFrameEntry>& Factory()
 Integer ScaledSide(Integer Side, Integer Numerator, Integer Denominator)
 {
     const double Value = std::nearbyint(double(Int64(Side) * Int64(Numerator)) / double(Denominator));
-    return Integer(std::clamp(Value, double(std::numeric_limits<Integer>::min()),
-        double(std::numeric_limits<Integer>::max())));
+    return Integer(
+        std::clamp(Value, double(std::numeric_limits<Integer>::min()), double(std::numeric_limits<Integer>::max())));
 }
 
 }
@@ -174,8 +174,9 @@ void TXContentForm::WMEraseBkgnd(TMessage& Message)
     const Integer B = FBorderWidth;
     Canvas->Brush()->SetColor(FBorderColor);
     // Only the ring: the inside stays as the erase left it.
-    for (const TRect& Strip : { TRect { R.Left, R.Top, R.Right, R.Top + B }, TRect { R.Left, R.Bottom - B, R.Right, R.Bottom },
-             TRect { R.Left, R.Top, R.Left + B, R.Bottom }, TRect { R.Right - B, R.Top, R.Right, R.Bottom } })
+    for (const TRect& Strip :
+        { TRect { R.Left, R.Top, R.Right, R.Top + B }, TRect { R.Left, R.Bottom - B, R.Right, R.Bottom },
+            TRect { R.Left, R.Top, R.Left + B, R.Bottom }, TRect { R.Right - B, R.Top, R.Right, R.Bottom } })
         Canvas->FillRect(Strip);
     Canvas->SetHandle(nullptr);
     Message.Result = 1;

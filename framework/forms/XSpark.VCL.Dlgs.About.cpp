@@ -138,7 +138,8 @@ void TXAboutFrm::ReadOptions(TXAboutDialogOptions* Options)
         Options->Composer->Compose(Composer);
     } else {
         IPtr<IXComposableControlFactory> Title(New<TXComposableLabel>(Application->Title(), SharedFonts(4)));
-        const String Version = Lg()->GetWord(AboutVersionWord) + u": " + (QVApp() ? QVApp()->GetVersionText() : String());
+        const String Version =
+            Lg()->GetWord(AboutVersionWord) + u": " + (QVApp() ? QVApp()->GetVersionText() : String());
         IPtr<IXComposableControlFactory> VersionLine(New<TXComposableLabel>(Version, SharedFonts(1)));
         Composer->BeginCompose()->Add(Title.Get())->NewLine()->NewLineTiny()->Add(VersionLine.Get());
         // The title's larger font may be taller than a line: the version

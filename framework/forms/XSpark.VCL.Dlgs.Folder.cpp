@@ -117,7 +117,8 @@ void TXFolderFrm::NewFolderBtnClick(TObject* Sender)
     TTreeNode* Node = FTree->Selected();
     if (!Node)
         return;
-    const String Made = CreateUniqueFolder(FTree->NodePath(Node), LgWord(wNewFolderName).empty() ? String(u"New Folder") : LgWord(wNewFolderName));
+    const String Made = CreateUniqueFolder(FTree->NodePath(Node),
+        LgWord(wNewFolderName).empty() ? String(u"New Folder") : LgWord(wNewFolderName));
     if (Made.empty())
         return;
     FFolderEdit->SetText(Made);

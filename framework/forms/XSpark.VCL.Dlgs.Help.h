@@ -59,8 +59,7 @@ private:
     TSaveDialog* FSaveDlg = nullptr;
 };
 
-class TXCustomHelpDialog
-    : public XSpark::Dlgs::TXDialog<TXHelpDialogOptions, TXStreamObject, TXHelpFrm> {
+class TXCustomHelpDialog : public XSpark::Dlgs::TXDialog<TXHelpDialogOptions, TXStreamObject, TXHelpFrm> {
     using TBase = XSpark::Dlgs::TXDialog<TXHelpDialogOptions, TXStreamObject, TXHelpFrm>;
     X_CLASS(TXCustomHelpDialog, TBase)
 public:

@@ -177,8 +177,8 @@ void TXLocaleFrm::ApplyOptions(const TXLocaleDialogOptions* Options)
     } else if (!ShortMonth)
         ShowColumn(FShortMonthLabel, FSM, false);
 
-    const bool LongDay = Options->ShowLongDay(), ShortDay = Options->ShowShortDay(),
-               Letters = Options->ShowLetterDay(), WeekDay = Options->ShowWeekDay();
+    const bool LongDay = Options->ShowLongDay(), ShortDay = Options->ShowShortDay(), Letters = Options->ShowLetterDay(),
+               WeekDay = Options->ShowWeekDay();
     if (!LongDay && !ShortDay && !Letters && !WeekDay) {
         FDayTab->SetPageControl(FPageControl2);
         return;

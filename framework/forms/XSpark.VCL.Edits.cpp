@@ -19,8 +19,8 @@ void TXCustomEdit::BeforeDestruction()
 
 void TXCustomEdit::WndProc(TMessage& Message)
 {
-    if (!ComponentState().Contains(csDesigning) && !ControlStyle().Contains(csOverrideStylePaint)
-        && OfferStyleMessage(this, ControlSkin(), Message))
+    if (!ComponentState().Contains(csDesigning) && !ControlStyle().Contains(csOverrideStylePaint) &&
+        OfferStyleMessage(this, ControlSkin(), Message))
         return;
     inherited::WndProc(Message);
 }
@@ -28,13 +28,15 @@ void TXCustomEdit::WndProc(TMessage& Message)
 void TXCustomEdit::ObserveTopic(IXObservable* Observable, const String& Topic, TClass AspectClass)
 {
     if (Observable && AspectClass == TXStringChangedAspect::StaticClass())
-        FollowAspect(Observable, &Topic, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this), FKeepers);
+        FollowAspect(Observable, &Topic, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this),
+            FKeepers);
 }
 
 void TXCustomEdit::Observe(IXObservable* Observable, TClass AspectClass)
 {
     if (Observable && AspectClass == TXStringChangedAspect::StaticClass())
-        FollowAspect(Observable, nullptr, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this), FKeepers);
+        FollowAspect(Observable, nullptr, AspectClass, TXNotificationHandler::Of<&TXCustomEdit::TextChanged>(this),
+            FKeepers);
 }
 
 void TXCustomEdit::TextChanged(IXNotification* Notification)

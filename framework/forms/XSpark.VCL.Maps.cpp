@@ -294,8 +294,7 @@ void TXAreasHandler::ChooseState()
         const bool OnePicture = std::all_of(FIndexes.begin(), FIndexes.end(), [&](Integer I) { return I == Normal; });
         Class = OnePicture ? TXImageAreasHandlerState::StaticClass() : TXImagesAreasHandlerState::StaticClass();
     }
-    TOwnedPtr<TXAreasHandlerState> Next(
-        Construct(static_cast<TXAreasHandlerState*>(Class->NewInstance()), this));
+    TOwnedPtr<TXAreasHandlerState> Next(Construct(static_cast<TXAreasHandlerState*>(Class->NewInstance()), this));
     // The old state may be running (a handler set new pictures): it sees
     // its mark go and touches nothing more.
     FState.swap(Next);

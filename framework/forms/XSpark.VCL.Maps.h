@@ -132,7 +132,6 @@ protected:
     TXSize PictureSize(Integer Index);
 
 private:
-
     TOwnedPtr<TXAreasHandler> FHandler;
     TXMapDataObject* FMapData = nullptr;
     bool FAutoSize = false;

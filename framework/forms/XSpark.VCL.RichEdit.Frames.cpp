@@ -315,9 +315,8 @@ void TXEditorFormatFre::Create(TComponent* AOwner)
     FIcoBtn = NewButton(u"icon", FActionGroup, FactIcon);
 
     FEditorMenu = New<TPopupMenu>(this);
-    for (TBasicAction* Action : std::initializer_list<TBasicAction*> { FactLoad, FactSave, nullptr, Undo, nullptr,
-             Bold, Italic, Underline, StrikeOut, FactColor, FactIcon, nullptr, SelectAll, Cut, Copy, Paste,
-             PasteSpecial })
+    for (TBasicAction* Action : std::initializer_list<TBasicAction*> { FactLoad, FactSave, nullptr, Undo, nullptr, Bold,
+             Italic, Underline, StrikeOut, FactColor, FactIcon, nullptr, SelectAll, Cut, Copy, Paste, PasteSpecial })
         AddMenuItem(Action);
 
     FOpenDlg = New<TOpenDialog>(this);

@@ -113,8 +113,8 @@ TRichPicture LinkedPicture(const String& Source)
         return {};
     std::error_code Error;
     const std::filesystem::path Path(StringToUTF8(Source));
-    if (!std::filesystem::is_regular_file(Path, Error) || std::filesystem::file_size(Path, Error) > MaxLinkedPictureBytes
-        || Error)
+    if (!std::filesystem::is_regular_file(Path, Error) ||
+        std::filesystem::file_size(Path, Error) > MaxLinkedPictureBytes || Error)
         return {};
     std::ifstream In(Path, std::ios::binary);
     RawBytes Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
@@ -123,7 +123,10 @@ TRichPicture LinkedPicture(const String& Source)
     return PictureOfBytes(std::move(Bytes));
 }
 
-class TXRichOleObject : public TInterfacedObject, public IOleObject, public IDataObject, public IOleCache,
+class TXRichOleObject : public TInterfacedObject,
+                        public IOleObject,
+                        public IDataObject,
+                        public IOleCache,
                         public IXRichObject {
     X_CLASS(TXRichOleObject, TInterfacedObject)
     X_INTERFACES(TXRichOleObject, IOleObject, IDataObject, IOleCache, IXRichObject)
@@ -170,8 +173,8 @@ public:
     }
     HRESULT QueryGetData(const FORMATETC& Format) override
     {
-        return Format.cfFormat == CF_METAFILEPICT
-                && (Format.dwAspect == DVASPECT_CONTENT || (Format.dwAspect == DVASPECT_ICON && !FIcon.Data.empty()))
+        return Format.cfFormat == CF_METAFILEPICT &&
+                (Format.dwAspect == DVASPECT_CONTENT || (Format.dwAspect == DVASPECT_ICON && !FIcon.Data.empty()))
             ? S_OK
             : E_FAIL;
     }
@@ -221,10 +224,7 @@ public:
 
 protected:
     virtual bool IconViewable() const { return false; }
-    virtual TRichPicture Picture(DWORD Aspect)
-    {
-        return Aspect == DVASPECT_ICON ? FIcon : FObject.Picture;
-    }
+    virtual TRichPicture Picture(DWORD Aspect) { return Aspect == DVASPECT_ICON ? FIcon : FObject.Picture; }
 
     TRichObject FObject;
     TRichPicture FIcon;
@@ -276,7 +276,8 @@ public:
     }
     HRESULT EnumVerbs(std::vector<OLEVERB>& Verbs) override
     {
-        Verbs.assign(1, OLEVERB { OLEIVERB_PRIMARY, u"&Open", 0, OLEVERBATTRIB_NEVERDIRTIES | OLEVERBATTRIB_ONCONTAINERMENU });
+        Verbs.assign(1,
+            OLEVERB { OLEIVERB_PRIMARY, u"&Open", 0, OLEVERBATTRIB_NEVERDIRTIES | OLEVERBATTRIB_ONCONTAINERMENU });
         return S_OK;
     }
     HRESULT Update() override
@@ -497,7 +498,8 @@ private:
     // The site of the object at Pos, made the first time it is asked for.
     TXRichOleSite* Attach(Integer Pos)
     {
-        const TRichObject& Object = EditorOf(FEdit)->Document().Objects()[size_t(EditorOf(FEdit)->Document().ObjectIndexAt(Pos))];
+        const TRichObject& Object =
+            EditorOf(FEdit)->Document().Objects()[size_t(EditorOf(FEdit)->Document().ObjectIndexAt(Pos))];
         if (TXRichOleSite* Site = SiteOf(Object))
             return Site;
         IPtr<IOleClientSite> SiteIntf = NewIntf<IOleClientSite, TXRichOleSite>(FEdit);
@@ -718,8 +720,8 @@ HRESULT TXRichEditOleCallback::GetNewStorage(IPtr<IStorage>& Storage)
     }
 }
 
-HRESULT TXRichEditOleCallback::GetInPlaceContext(
-    IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc, OLEINPLACEFRAMEINFO&)
+HRESULT TXRichEditOleCallback::GetInPlaceContext(IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc,
+    OLEINPLACEFRAMEINFO&)
 {
     // No object here is activated in place: there is never a frame to give.
     Frame = nullptr;
@@ -778,8 +780,7 @@ HRESULT TXOleUILinkInfo::GetLinkUpdateOptions(DWORD, DWORD& Options)
     return FLink->GetUpdateOptions(Options);
 }
 
-HRESULT TXOleUILinkInfo::SetLinkSource(
-    DWORD, const String& DisplayName, Cardinal, Cardinal& Eaten, bool ValidateSource)
+HRESULT TXOleUILinkInfo::SetLinkSource(DWORD, const String& DisplayName, Cardinal, Cardinal& Eaten, bool ValidateSource)
 {
     if (!ValidateSource) {
         LinkError(u"Cannot link to an invalid source.");
@@ -792,8 +793,8 @@ HRESULT TXOleUILinkInfo::SetLinkSource(
     return S_OK;
 }
 
-HRESULT TXOleUILinkInfo::GetLinkSource(
-    DWORD, String& DisplayName, Cardinal& LenFileName, String& FullLinkType, String& ShortLinkType)
+HRESULT TXOleUILinkInfo::GetLinkSource(DWORD, String& DisplayName, Cardinal& LenFileName, String& FullLinkType,
+    String& ShortLinkType)
 {
     IPtr<IOleObject> Object;
     GetObject(Object);
@@ -852,8 +853,8 @@ String TXOleUIObjInfo::GetObjectLocation()
     return FOwner && !Trim(FOwner->Title()).empty() ? Format(u"%s - %s", { FOwner->Title(), App }) : App;
 }
 
-HRESULT TXOleUIObjInfo::GetObjectInfo(
-    DWORD, Integer& Size, String& Label, String& Type, String& ShortType, String& Location)
+HRESULT TXOleUIObjInfo::GetObjectInfo(DWORD, Integer& Size, String& Label, String& Type, String& ShortType,
+    String& Location)
 {
     IPtr<IOleObject> Object;
     GetObject(Object);
@@ -910,7 +911,8 @@ HRESULT TXRichEditOleUILinkInfo::GetObject(IPtr<IOleObject>& Object)
 void TXRichEditOleUILinkInfo::ShowSource(Integer Verb)
 {
     if (Verb == OLEIVERB_SHOW)
-        OleCheck(FObject.poleobj->DoVerb(OLEIVERB_SHOW, FObject.polesite.Get(), FOwner->Handle(), FOwner->ClientRect()));
+        OleCheck(
+            FObject.poleobj->DoVerb(OLEIVERB_SHOW, FObject.polesite.Get(), FOwner->Handle(), FOwner->ClientRect()));
 }
 
 void TXRichEditOleUILinkInfo::Changed()
@@ -1001,8 +1003,9 @@ TPopupMenu* TXCustomRichEdit::ObjectPopupMenu(TPopupMenu* Own)
 {
     FreeVerbMenu();
     REOBJECT Object;
-    if (!FAutoVerbMenu || !FRichEditOle || FRichEditOle->GetObject(REO_IOB_SELECTION, Object, REO_GETOBJ_ALL_INTERFACES) != S_OK
-        || (Object.dwFlags & REO_INPLACEACTIVE))
+    if (!FAutoVerbMenu || !FRichEditOle ||
+        FRichEditOle->GetObject(REO_IOB_SELECTION, Object, REO_GETOBJ_ALL_INTERFACES) != S_OK ||
+        (Object.dwFlags & REO_INPLACEACTIVE))
         return Own;
     // Every item made here is the verb menu's component: freeing it takes
     // them out of whichever menu holds them; a menu freed first takes
@@ -1022,8 +1025,9 @@ TPopupMenu* TXCustomRichEdit::ObjectPopupMenu(TPopupMenu* Own)
         Item->OnClick = [this](TObject* Sender) {
             // The object selected when the item is clicked performs it.
             REOBJECT Selected;
-            if (FRichEditOle && FRichEditOle->GetObject(REO_IOB_SELECTION, Selected, REO_GETOBJ_ALL_INTERFACES) == S_OK
-                && !(Selected.dwFlags & REO_INPLACEACTIVE))
+            if (FRichEditOle &&
+                FRichEditOle->GetObject(REO_IOB_SELECTION, Selected, REO_GETOBJ_ALL_INTERFACES) == S_OK &&
+                !(Selected.dwFlags & REO_INPLACEACTIVE))
                 OleCheck(Selected.poleobj->DoVerb(Integer(static_cast<TMenuItem*>(Sender)->Tag()),
                     Selected.polesite.Get(), Handle(), ClientRect()));
         };
@@ -1132,8 +1136,8 @@ bool TXCustomRichEdit::PasteSpecialDialog()
             TypeName = GetFullTypeName(CreateRichObject(*Embedded).Get());
         else if (I == 1)
             TypeName = GetFullTypeName(CreateLinkObject(LinkSource).Get());
-        Data.Entries.push_back({ Integer(I), Kinds[I].Format, Kinds[I].Flags,
-            Format(Kinds[I].FormatName, { TypeName }), Format(Kinds[I].ResultText, { TypeName }) });
+        Data.Entries.push_back({ Integer(I), Kinds[I].Format, Kinds[I].Flags, Format(Kinds[I].FormatName, { TypeName }),
+            Format(Kinds[I].ResultText, { TypeName }) });
     }
     if (Data.Entries.empty() || !ExecutePasteSpecial(this, Data))
         return false;
@@ -1203,8 +1207,8 @@ bool TXCustomRichEdit::PasteSpecialDialog()
 bool TXCustomRichEdit::ObjectPropertiesDialog()
 {
     REOBJECT Object;
-    if (!FRichEditOle || FRichEditOle->GetObject(REO_IOB_SELECTION, Object, REO_GETOBJ_ALL_INTERFACES) != S_OK
-        || (Object.dwFlags & REO_INPLACEACTIVE))
+    if (!FRichEditOle || FRichEditOle->GetObject(REO_IOB_SELECTION, Object, REO_GETOBJ_ALL_INTERFACES) != S_OK ||
+        (Object.dwFlags & REO_INPLACEACTIVE))
         return false;
     TXObjectPropertiesData Data;
     Data.Caption = Format(u"%s Properties", { GetShortTypeName(Object.poleobj.Get()) });

@@ -184,8 +184,8 @@ struct IRichEditOle : IInterface {
 struct IRichEditOleCallback : IInterface {
     X_GUID("{00020D03-0000-0000-C000-000000000046}")
     virtual HRESULT GetNewStorage(IPtr<IStorage>& Storage) = 0;
-    virtual HRESULT GetInPlaceContext(
-        IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc, OLEINPLACEFRAMEINFO& FrameInfo) = 0;
+    virtual HRESULT GetInPlaceContext(IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc,
+        OLEINPLACEFRAMEINFO& FrameInfo) = 0;
     virtual HRESULT ShowContainerUI(bool Show) = 0;
     virtual HRESULT QueryInsertObject(const TGUID& Clsid, IStorage* Storage, Integer Cp) = 0;
     virtual HRESULT DeleteObject(IOleObject* Object) = 0;
@@ -203,8 +203,8 @@ struct IOleUILinkInfo : IInterface {
     virtual DWORD GetNextLink(DWORD Link) = 0;
     virtual HRESULT SetLinkUpdateOptions(DWORD Link, DWORD Options) = 0;
     virtual HRESULT GetLinkUpdateOptions(DWORD Link, DWORD& Options) = 0;
-    virtual HRESULT SetLinkSource(
-        DWORD Link, const String& DisplayName, Cardinal LenFileName, Cardinal& Eaten, bool ValidateSource) = 0;
+    virtual HRESULT SetLinkSource(DWORD Link, const String& DisplayName, Cardinal LenFileName, Cardinal& Eaten,
+        bool ValidateSource) = 0;
     virtual HRESULT GetLinkSource(DWORD Link, String& DisplayName, Cardinal& LenFileName, String& FullLinkType,
         String& ShortLinkType) = 0;
     virtual HRESULT OpenLinkSource(DWORD Link) = 0;
@@ -216,13 +216,13 @@ struct IOleUILinkInfo : IInterface {
 // What the object properties dialog asks about the object.
 struct IOleUIObjInfo : IInterface {
     X_GUID("{00000000-0000-0000-0000-0000000000A2}")
-    virtual HRESULT GetObjectInfo(
-        DWORD Object, Integer& Size, String& Label, String& Type, String& ShortType, String& Location) = 0;
+    virtual HRESULT GetObjectInfo(DWORD Object, Integer& Size, String& Label, String& Type, String& ShortType,
+        String& Location) = 0;
     virtual HRESULT GetConvertInfo(DWORD Object, TGUID& Clsid) = 0;
     virtual HRESULT ConvertObject(DWORD Object, const TGUID& Clsid) = 0;
     virtual HRESULT GetViewInfo(DWORD Object, TRichPicture& Icon, DWORD& Aspect, Integer& Scale) = 0;
-    virtual HRESULT SetViewInfo(
-        DWORD Object, const TRichPicture& Icon, DWORD Aspect, Integer Scale, bool RelativeToOrig) = 0;
+    virtual HRESULT SetViewInfo(DWORD Object, const TRichPicture& Icon, DWORD Aspect, Integer Scale,
+        bool RelativeToOrig) = 0;
 };
 
 // The class library's error for a failed object operation.
@@ -265,8 +265,8 @@ public:
     Integer _Release() override { return -1; }
 
     HRESULT GetNewStorage(IPtr<IStorage>& Storage) override;
-    HRESULT GetInPlaceContext(
-        IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc, OLEINPLACEFRAMEINFO& FrameInfo) override;
+    HRESULT GetInPlaceContext(IPtr<IOleInPlaceFrame>& Frame, IPtr<IOleInPlaceUIWindow>& Doc,
+        OLEINPLACEFRAMEINFO& FrameInfo) override;
     HRESULT ShowContainerUI(bool Show) override;
     HRESULT QueryInsertObject(const TGUID&, IStorage*, Integer) override { return S_OK; }
     HRESULT DeleteObject(IOleObject* Object) override;
@@ -290,8 +290,8 @@ public:
     DWORD GetNextLink(DWORD Link) override;
     HRESULT SetLinkUpdateOptions(DWORD Link, DWORD Options) override;
     HRESULT GetLinkUpdateOptions(DWORD Link, DWORD& Options) override;
-    HRESULT SetLinkSource(
-        DWORD Link, const String& DisplayName, Cardinal LenFileName, Cardinal& Eaten, bool ValidateSource) override;
+    HRESULT SetLinkSource(DWORD Link, const String& DisplayName, Cardinal LenFileName, Cardinal& Eaten,
+        bool ValidateSource) override;
     HRESULT GetLinkSource(DWORD Link, String& DisplayName, Cardinal& LenFileName, String& FullLinkType,
         String& ShortLinkType) override;
     HRESULT OpenLinkSource(DWORD Link) override;
@@ -318,13 +318,13 @@ class TXOleUIObjInfo : public TInterfacedObject, public IOleUIObjInfo {
 public:
     void Create(TXCustomRichEdit* AOwner);
 
-    HRESULT GetObjectInfo(
-        DWORD Object, Integer& Size, String& Label, String& Type, String& ShortType, String& Location) override;
+    HRESULT GetObjectInfo(DWORD Object, Integer& Size, String& Label, String& Type, String& ShortType,
+        String& Location) override;
     HRESULT GetConvertInfo(DWORD Object, TGUID& Clsid) override;
     HRESULT ConvertObject(DWORD, const TGUID&) override { return E_NOTIMPL; }
     HRESULT GetViewInfo(DWORD Object, TRichPicture& Icon, DWORD& Aspect, Integer& Scale) override;
-    HRESULT SetViewInfo(
-        DWORD Object, const TRichPicture& Icon, DWORD Aspect, Integer Scale, bool RelativeToOrig) override;
+    HRESULT SetViewInfo(DWORD Object, const TRichPicture& Icon, DWORD Aspect, Integer Scale,
+        bool RelativeToOrig) override;
 
     virtual HRESULT GetObject(IPtr<IOleObject>& Object);
     virtual Integer GetObjectSize() { return -1; }

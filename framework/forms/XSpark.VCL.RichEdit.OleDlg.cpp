@@ -76,7 +76,8 @@ bool ExecuteObjectProperties(TWinControl* Owner, TXObjectPropertiesData& Data)
     }
     const DWORD Aspect = Data.Aspect;
     const String Source = Data.LinkSource;
-    const bool Confirmed = ObjectPropertiesHook ? ObjectPropertiesHook(Data) : Run<TXObjectPropertiesDialog>(Owner, Data);
+    const bool Confirmed =
+        ObjectPropertiesHook ? ObjectPropertiesHook(Data) : Run<TXObjectPropertiesDialog>(Owner, Data);
     if (!Confirmed)
         return false;
     if (Data.ObjInfo && Data.Aspect != Aspect)

@@ -549,8 +549,8 @@ void TXRichEditStrings::SetUpdateState(bool Updating)
 WPARAM TXRichEditStrings::StreamFormat(bool Plain, Word Encoding) const
 {
     WPARAM Format = Plain ? SF_TEXT | SF_USECODEPAGE | (WPARAM(Encoding ? Encoding : 1252) << 16)
-                          : (FStreamMode.Contains(smNoObjects) ? SF_RTFNOOBJS : SF_RTF)
-            | (FStreamMode.Contains(smPlainRtf) ? SFF_PLAINRTF : 0);
+                          : (FStreamMode.Contains(smNoObjects) ? SF_RTFNOOBJS : SF_RTF) |
+            (FStreamMode.Contains(smPlainRtf) ? SFF_PLAINRTF : 0);
     if (FStreamMode.Contains(smSelection))
         Format |= SFF_SELECTION;
     return Format;
@@ -741,8 +741,8 @@ void TXCustomRichEdit::CreateWnd()
         FWordSelection ? ECO_AUTOWORDSELECTION : ~DWORD(ECO_AUTOWORDSELECTION));
     Perform(EM_SETLANGOPTIONS, 0, LPARAM(FLangOptions.Bits()));
     FUndoLimit = Integer(Perform(EM_SETUNDOLIMIT, WPARAM(std::max(FUndoLimit, 0)), 0));
-    Perform(EM_SETTEXTMODE, (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT)
-        | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
+    Perform(EM_SETTEXTMODE,
+        (PlainText() ? TM_PLAINTEXT : TM_RICHTEXT) | (FUndoLimit > 1 ? TM_MULTILEVELUNDO : TM_SINGLELEVELUNDO), 0);
     if (TRichEditWindow* W = RichEditWindowOf(FHandle)) {
         W->OnNotify = [this](NMHDR& H) { return Notify(H); };
         // The control asks for its menu itself, before the window's handling.

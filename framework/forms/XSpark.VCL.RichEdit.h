@@ -236,11 +236,12 @@ private:
 };
 
 using TRichEditResizeEvent = std::function<void(TObject* Sender, const TRect& Rect)>;
-using TRichEditProtectChange = std::function<void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange)>;
-using TXRichEditProtectChangeEx
-    = std::function<void(TObject* Sender, const TMessage& Msg, Integer StartPos, Integer EndPos, bool& AllowChange)>;
-using TRichEditSaveClipboard
-    = std::function<void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard)>;
+using TRichEditProtectChange =
+    std::function<void(TObject* Sender, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+using TXRichEditProtectChangeEx =
+    std::function<void(TObject* Sender, const TMessage& Msg, Integer StartPos, Integer EndPos, bool& AllowChange)>;
+using TRichEditSaveClipboard =
+    std::function<void(TObject* Sender, Integer NumObjects, Integer NumChars, bool& SaveClipboard)>;
 using TXRichEditURLClickEvent = std::function<void(TObject* Sender, const String& URLText, TMouseButton Button)>;
 using TXRichEditFindErrorEvent = std::function<void(TObject* Sender, const String& FindText)>;
 using TXRichEditFindCloseEvent = std::function<void(TObject* Sender, TFindDialog* Dialog)>;

@@ -24,7 +24,7 @@ String WithoutSlash(const String& Path)
 
 bool IsFolder(const String& Path)
 {
-    struct stat St {};
+    struct stat St { };
     return ::stat(StringToUTF8(Path).c_str(), &St) == 0 && S_ISDIR(St.st_mode);
 }
 
@@ -41,7 +41,7 @@ std::vector<String> SubFolders(const String& Folder)
         const std::string Name = E->d_name;
         if (Name == "." || Name == "..")
             continue;
-        struct stat St {};
+        struct stat St { };
         if (::lstat((Base + Name).c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
             continue;
         Names.push_back(UTF8ToString(Name));

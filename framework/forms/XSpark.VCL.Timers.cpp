@@ -33,8 +33,7 @@ bool TXTimedCheckUpdatesGear::Ask()
 {
     const String Caption = Application ? Application->Title() : String();
     return MessageBoxProc(Lg()->GetWord(UpdateQuestionWord), Caption, TXMessageIcon(ApplicationIconId), 1,
-               TXCmdCheckNowNoThanks::StaticClass())
-        == 1;
+               TXCmdCheckNowNoThanks::StaticClass()) == 1;
 }
 
 void TXTimedCheckUpdatesGear::Run()

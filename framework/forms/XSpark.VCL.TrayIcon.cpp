@@ -28,8 +28,8 @@ void TXCustomTrayIcon::Create(TComponent* AOwner)
     if (ComponentState().Contains(csDesigning))
         return;
     if (TXAppEngine* Engine = GetAppEngine())
-        Engine->Subscribe(
-            TXAppOpenAspect::StaticClass(), TXNotificationHandler::Of<&TXCustomTrayIcon::AppOpenNotified>(this));
+        Engine->Subscribe(TXAppOpenAspect::StaticClass(),
+            TXNotificationHandler::Of<&TXCustomTrayIcon::AppOpenNotified>(this));
 }
 
 void TXCustomTrayIcon::BeforeDestruction()

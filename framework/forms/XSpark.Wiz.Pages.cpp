@@ -26,4 +26,3 @@ void TXWizardControlChangedAspect::Create(const String& AControlName, const Stri
     Visible = AVisible;
     Enabled = AEnabled;
 }
-

@@ -148,7 +148,8 @@ public:
             return;
         Frame->SetVisible(false);
         if (IXObservable* Source = Frame->GetObservable())
-            Source->SubscribeAllKeeper(FFrameKeeper, [this](TObject*) { FrameGone(); },
+            Source->SubscribeAllKeeper(
+                FFrameKeeper, [this](TObject*) { FrameGone(); },
                 TXNotificationHandler::Of<&TXWizardPageState::FrameAspect>(this));
         TObject* FrameObject = InterfaceToObject(Frame.Get());
         BindFrameMethod(FrameObject, u"ProcessInitDataNotification", FInitHandler);
@@ -276,8 +277,9 @@ public:
         FHostKeeper = nullptr;
         FHost = std::move(Value);
         if (IXObservable* Events = FHost ? FHost->GetHostObservable() : nullptr)
-            Events->SubscribeKeeper(TXDestroyingAspect::StaticClass(), FHostKeeper,
-                [this](TObject*) { FHost.Detach(); }, TXNotificationHandler::Of<&TXWizardPageGear::HostDestroying>(this));
+            Events->SubscribeKeeper(
+                TXDestroyingAspect::StaticClass(), FHostKeeper, [this](TObject*) { FHost.Detach(); },
+                TXNotificationHandler::Of<&TXWizardPageGear::HostDestroying>(this));
     }
 
     Integer IndexOf(TPageID PageID) const
@@ -297,9 +299,10 @@ public:
         State->Subscribe(TXWizardHeaderHideAspect::StaticClass(), Relayed);
         State->Subscribe(TXWizardHeaderChangedAspect::StaticClass(), Relayed);
         State->Subscribe(TXWizardControlChangedAspect::StaticClass(), Relayed);
-        State->Subscribe(TXActionNextAspect::StaticClass(), TXNotificationHandler::Of<&TXWizardPageGear::NextAction>(this));
-        State->Subscribe(
-            TXActionPreviousAspect::StaticClass(), TXNotificationHandler::Of<&TXWizardPageGear::PreviousAction>(this));
+        State->Subscribe(TXActionNextAspect::StaticClass(),
+            TXNotificationHandler::Of<&TXWizardPageGear::NextAction>(this));
+        State->Subscribe(TXActionPreviousAspect::StaticClass(),
+            TXNotificationHandler::Of<&TXWizardPageGear::PreviousAction>(this));
         Subscribe(TXDialogInitDataAspect::StaticClass(), TXNotificationHandler::Of<&TState::InitPageData>(State));
         Subscribe(TXDialogUpdateDataAspect::StaticClass(), TXNotificationHandler::Of<&TState::UpdatePageData>(State));
     }
@@ -367,8 +370,7 @@ public:
             else
                 Request->SetHandled();
             break;
-        default:
-            Broadcast(Notification);
+        default: Broadcast(Notification);
         }
     }
 

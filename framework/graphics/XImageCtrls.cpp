@@ -125,8 +125,8 @@ void TXLayerGlyphGroupSkinData::Create(TComponent* AOwner)
     FImageData.reset(New<TXLayerGlyphImageData>(nullptr));
 }
 
-void TXLayerGlyphGroupSkinData::PaintGlyph(TControl* Control, TCanvas* Canvas, TXPaintState State,
-    Integer GlyphIndex, const TRect& Rect)
+void TXLayerGlyphGroupSkinData::PaintGlyph(TControl* Control, TCanvas* Canvas, TXPaintState State, Integer GlyphIndex,
+    const TRect& Rect)
 {
     XGuarded(xecNone, false, [&] {
         if (TXImageObject* Background = BoxImage(FImageData->Images(), FImageData->ImageIndex(State)))

@@ -14,8 +14,8 @@ TXThnGeometry ThnGeometry(const TXThnSettings& S, const std::vector<TXSize>& But
     } else {
         G.CellHeight = 2 * B + S.ThnHeight;
         const Integer DX = ScaleToDPI(4), DY = ScaleToDPI(3);
-        G.TitleRect = Rect(G.ThumbRect.Left + DX, G.ThumbRect.Top + DY, G.ThumbRect.Right - DX,
-            G.ThumbRect.Bottom - DY);
+        G.TitleRect =
+            Rect(G.ThumbRect.Left + DX, G.ThumbRect.Top + DY, G.ThumbRect.Right - DX, G.ThumbRect.Bottom - DY);
         if (S.CheckBox)
             G.TitleRect.Left += ScaleToDPI(17);
     }

@@ -103,13 +103,14 @@ void TXIThnPanels::Loaded()
 const TXThnGeometry& TXIThnPanels::Geometry()
 {
     std::vector<TXSize> Buttons = ButtonSizes(FBoxes.Plain);
-    const bool Same = FGeometryValid && Buttons.size() == FGeometryButtons.size()
-        && std::equal(Buttons.begin(), Buttons.end(), FGeometryButtons.begin(),
+    const bool Same = FGeometryValid && Buttons.size() == FGeometryButtons.size() &&
+        std::equal(Buttons.begin(), Buttons.end(), FGeometryButtons.begin(),
             [](const TXSize& A, const TXSize& B) { return A.Width == B.Width && A.Height == B.Height; });
     if (!Same) {
         const TFont* Font = SharedFonts(0);
-        FGeometry = ThnGeometry(
-            { Border(), ThnWidth(), ThnHeight(), FTitlePosition, FCheckBox, Font ? Font->Height() : 0 }, Buttons);
+        FGeometry =
+            ThnGeometry({ Border(), ThnWidth(), ThnHeight(), FTitlePosition, FCheckBox, Font ? Font->Height() : 0 },
+                Buttons);
         FGeometryButtons = std::move(Buttons);
         FGeometryValid = true;
     }
@@ -138,7 +139,8 @@ void TXIThnPanels::UpdateThumbnailBudget()
     // of cells: enough to scroll back and forth without drawing again.
     const TXThnGeometry& G = Geometry();
     const size_t Cell = size_t(std::max(G.ThumbRect.Width(), 1)) * size_t(std::max(G.ThumbRect.Height(), 1)) * 3;
-    const size_t Visible = Host() ? size_t(std::max(Host()->ClientWidth(), 1)) * size_t(std::max(Host()->ClientHeight(), 1)) * 3 : 0;
+    const size_t Visible =
+        Host() ? size_t(std::max(Host()->ClientWidth(), 1)) * size_t(std::max(Host()->ClientHeight(), 1)) * 3 : 0;
     FThumbnails.SetBudget(std::max(4 * Visible, 16 * Cell));
 }
 
@@ -168,14 +170,12 @@ String TXICustomThnPanel::TitleText()
     if (!Gear)
         return {};
     switch (Gear->TitleType()) {
-    case tiIndex:
-        return IntToStr(Index() + 1);
+    case tiIndex: return IntToStr(Index() + 1);
     case tiSize:
         if (auto* Item = DynamicCast<TXImageItem>(Data()))
             return SizeToText(Item->ImageData()->Width(), Item->ImageData()->Height());
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -184,8 +184,8 @@ void TXICustomThnPanel::DrawThumbnail(TXImageItem* Item, bool KeepAspectRatio, T
     TXIThnPanels* Gear = ThnPanels();
     const TRect Thumb = Gear->Geometry().ThumbRect;
     TCanvas* C = Canvas();
-    if (TBitmap* Drawn = Gear->Thumbnails()->Thumbnail(this, Item,
-            { Thumb.Width(), Thumb.Height(), KeepAspectRatio, Ground })) {
+    if (TBitmap* Drawn =
+            Gear->Thumbnails()->Thumbnail(this, Item, { Thumb.Width(), Thumb.Height(), KeepAspectRatio, Ground })) {
         C->Draw(Thumb.Left, Thumb.Top, Drawn);
         return;
     }
@@ -358,12 +358,9 @@ String TXITemplatePanel::TitleText()
     if (!Gear || !Item)
         return {};
     switch (Gear->TitleType()) {
-    case tiID:
-        return Item->DisplayName();
-    case tiTitle:
-        return Item->Caption()->GetText(GetCurrentLgID(), true);
-    default:
-        return inherited::TitleText();
+    case tiID: return Item->DisplayName();
+    case tiTitle: return Item->Caption()->GetText(GetCurrentLgID(), true);
+    default: return inherited::TitleText();
     }
 }
 

@@ -216,8 +216,8 @@ TXIPanel* TXIPanelList::AddPanel(TObject* AData)
 {
     if (!FGroupPanel)
         return nullptr;
-    auto* Panel = static_cast<TXIPanel*>(Construct(
-        static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(FGroupPanel)));
+    auto* Panel = static_cast<TXIPanel*>(
+        Construct(static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(FGroupPanel)));
     Panel->SetGroup(this);
     Panel->SetData(AData);
     Panel->LoadData();

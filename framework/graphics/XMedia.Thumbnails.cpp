@@ -63,8 +63,9 @@ TBitmap* TXThumbnailCache::Thumbnail(const void* Key, TXImageItem* Item, const T
     Bmp->Canvas()->Brush()->SetColor(Look.Background);
     Bmp->Canvas()->FillRect(Rect(0, 0, Look.Width, Look.Height));
     ++FDrawn;
-    if (!XGuarded(xecReadFailed, false,
-            [&] { return DrawThumbnail(Bmp->Canvas(), Rect(0, 0, Look.Width, Look.Height), Picture, Look.KeepAspectRatio); }))
+    if (!XGuarded(xecReadFailed, false, [&] {
+            return DrawThumbnail(Bmp->Canvas(), Rect(0, 0, Look.Width, Look.Height), Picture, Look.KeepAspectRatio);
+        }))
         return nullptr;
     const size_t Bytes = size_t(Bmp->Height()) * size_t(Bmp->BytesPerScanline());
     FEntries.push_front({ Key, Picture, PictureBytes(Picture), Look, std::move(Bmp), Bytes });

@@ -68,7 +68,8 @@ void TXImageCollectionToImageListConverter::Convert(TCustomImageList* ImageList)
         Cell->SetSize(FWidth, FHeight);
         Cell->Fill(FBackground);
         try {
-            DrawImageObjectStretch(Cell->Canvas(), Rect(0, 0, FWidth, FHeight), FSource->Items(I)->ImageData(), nullptr);
+            DrawImageObjectStretch(Cell->Canvas(), Rect(0, 0, FWidth, FHeight), FSource->Items(I)->ImageData(),
+                nullptr);
         } catch (const Exception&) {
             // A damaged picture leaves its cell empty; the indexes stay.
         }

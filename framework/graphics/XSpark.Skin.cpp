@@ -114,7 +114,8 @@ void RegisterSkinImagesBox(TXImagesBox* Box)
     if (!Box || !QVSkin())
         return;
     TXImagesBoxList* Boxes = QVSkin()->ImagesBoxes();
-    for (Integer I = Boxes->IndexOfName(Box->Name()); I >= 0 && Boxes->Items(I) != Box; I = Boxes->IndexOfName(Box->Name()))
+    for (Integer I = Boxes->IndexOfName(Box->Name()); I >= 0 && Boxes->Items(I) != Box;
+         I = Boxes->IndexOfName(Box->Name()))
         Boxes->Extract(Boxes->Items(I));
     QVSkin()->AddImagesBox(Box);
 }

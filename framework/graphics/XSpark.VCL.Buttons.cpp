@@ -99,7 +99,7 @@ Integer TXRadioButtonStyleHook::DrawState() const
     auto* Radio = DynamicCast<TRadioButton>(FControl);
     if (!Radio)
         return 0;
-    const Integer State = !Radio->Enabled()                               ? 11
+    const Integer State = !Radio->Enabled()           ? 11
         : Radio->Pressed() && Radio->MouseInControl() ? 10
         : Radio->MouseInControl()                     ? 9
                                                       : 8;

@@ -55,17 +55,10 @@ void TXCustomColorCell::Paint()
         C->FillRect(Inner);
     }
     switch (FBevelStyle) {
-    case bvLowered:
-        DrawBevelFrame(C, ClientRect(), clBtnShadow, clBtnHighlight);
-        break;
-    case bvRaised:
-        DrawBevelFrame(C, ClientRect(), clBtnHighlight, clBtnShadow);
-        break;
-    case bvSpace:
-        DrawBevelFrame(C, ClientRect(), clBtnShadow, clBtnShadow);
-        break;
-    case bvNone:
-        break;
+    case bvLowered: DrawBevelFrame(C, ClientRect(), clBtnShadow, clBtnHighlight); break;
+    case bvRaised: DrawBevelFrame(C, ClientRect(), clBtnHighlight, clBtnShadow); break;
+    case bvSpace: DrawBevelFrame(C, ClientRect(), clBtnShadow, clBtnShadow); break;
+    case bvNone: break;
     }
     if (FText.empty())
         return;

@@ -23,8 +23,8 @@ X_PUBLISHED(TXMonthComboBox)
     X_PROP(AutoCompleteDelay, AutoCompleteDelay, SetAutoCompleteDelay).Default(500);
 }
 
-const Cardinal XMonthWordIds[12] = { 0x8100CCBF, 0x81001B94, 0x8100913E, 0x81008C06, 0x81008233, 0x81002ACE,
-    0x81009FEF, 0x81008BF8, 0x8100A324, 0x81004957, 0x8100BC78, 0x81005BB9 };
+const Cardinal XMonthWordIds[12] = { 0x8100CCBF, 0x81001B94, 0x8100913E, 0x81008C06, 0x81008233, 0x81002ACE, 0x81009FEF,
+    0x81008BF8, 0x8100A324, 0x81004957, 0x8100BC78, 0x81005BB9 };
 
 void TXMonthComboBox::Create(TComponent* AOwner)
 {
@@ -75,8 +75,8 @@ void TXDateTimePicker::BeforeDestruction()
 
 void TXDateTimePicker::WndProc(TMessage& Message)
 {
-    if (!ComponentState().Contains(csDesigning) && !ControlStyle().Contains(csOverrideStylePaint)
-        && OfferStyleMessage(this, ControlSkin(), Message))
+    if (!ComponentState().Contains(csDesigning) && !ControlStyle().Contains(csOverrideStylePaint) &&
+        OfferStyleMessage(this, ControlSkin(), Message))
         return;
     inherited::WndProc(Message);
 }
@@ -84,13 +84,15 @@ void TXDateTimePicker::WndProc(TMessage& Message)
 void TXDateTimePicker::ObserveTopic(IXObservable* Observable, const String& Topic, TClass AspectClass)
 {
     if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
-        FollowAspect(Observable, &Topic, AspectClass, TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
+        FollowAspect(Observable, &Topic, AspectClass,
+            TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
 }
 
 void TXDateTimePicker::Observe(IXObservable* Observable, TClass AspectClass)
 {
     if (Observable && AspectClass == TXDateTimeChangedAspect::StaticClass())
-        FollowAspect(Observable, nullptr, AspectClass, TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
+        FollowAspect(Observable, nullptr, AspectClass,
+            TXNotificationHandler::Of<&TXDateTimePicker::DateTimeChanged>(this), FKeepers);
 }
 
 void TXDateTimePicker::DateTimeChanged(IXNotification* Notification)

@@ -4,7 +4,7 @@ void FollowAspect(IXObservable* Observable, const String* Topic, TClass AspectCl
     const TXNotificationHandler& Handler, std::vector<IPtr<IXObserverKeeper>>& Keepers)
 {
     IPtr<IXObserverKeeper> Keeper;
-    const TXKeeperCallback Gone = [](TObject*) { };
+    const TXKeeperCallback Gone = [](TObject*) {};
     if (Topic)
         Observable->SubscribeTopicKeeper(*Topic, AspectClass, Keeper, Gone, Handler);
     else

@@ -28,8 +28,8 @@ X_PUBLISHED(TXFontCharsetComboBox)
 namespace {
 
 // The sizes an outline face offers.
-constexpr const char16_t* ScalableSizes[] = { u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22",
-    u"24", u"26", u"28", u"36", u"48", u"72" };
+constexpr const char16_t* ScalableSizes[] = { u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24",
+    u"26", u"28", u"36", u"48", u"72" };
 
 TObject* CharsetObject(Byte Charset)
 {

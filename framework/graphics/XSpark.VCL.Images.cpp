@@ -52,7 +52,8 @@ TBevelColors BevelColors(TBevelCut Cut, TColor Shadow, TColor Highlight)
 // Gives the canvas back the clip it had, whatever the drawing does.
 class TClipHolder {
 public:
-    explicit TClipHolder(TCanvas* Canvas) : FCanvas(Canvas)
+    explicit TClipHolder(TCanvas* Canvas)
+        : FCanvas(Canvas)
     {
         if (const TRegion* Clip = Canvas->ClipRegion())
             FSaved = *Clip;

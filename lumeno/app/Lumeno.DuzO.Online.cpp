@@ -69,8 +69,8 @@ void TDuzO::UpdatesNetEngineDownloadComplete(TObject* Sender, TXNetWrapper* Wrap
     const String Folder = QVApp() ? IncludePathDelimiter(QVApp()->ProgramFolder()) : String();
     const String Updater = Folder + UpdaterName;
     const String Order = xStr::EnsureQuoted(Folder + UpdaterOrderName);
-    if (!Folder.empty() && FileExistsCheck(Updater) && QVSystem()
-        && QVSystem()->ShellExecute(xsvOpen, Updater, u"/file:" + Order, String())) {
+    if (!Folder.empty() && FileExistsCheck(Updater) && QVSystem() &&
+        QVSystem()->ShellExecute(xsvOpen, Updater, u"/file:" + Order, String())) {
         TerminateApp();
         return;
     }

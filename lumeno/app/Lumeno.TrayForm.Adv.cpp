@@ -66,8 +66,8 @@ void TTrayForm::LoadClients()
     const String Delivered = ProgramFolderPath() + u"clients.tmp";
     if (FileExistsCheck(Delivered)) {
         TOwnedPtr<TXAdvData> Temporary(New<TXAdvData>());
-        if (LoadAdvDataFromFile(Delivered, TXAdvFiler::StaticClass(), Temporary.get(), nullptr)
-            && Temporary->Clients()->Count() > 0) {
+        if (LoadAdvDataFromFile(Delivered, TXAdvFiler::StaticClass(), Temporary.get(), nullptr) &&
+            Temporary->Clients()->Count() > 0) {
             Clients->MergeClients(Temporary->Clients());
             if (SaveAdvDataToFile(ClientsFile, TXVarAdvFiler::StaticClass(), Clients))
                 DeleteFileForced(Delivered);

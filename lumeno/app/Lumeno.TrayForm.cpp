@@ -789,8 +789,8 @@ void TTrayForm::actExitExecute(TObject* Sender)
                 continue;
             if (Watch.Freed())
                 return;
-            const Integer Answer
-                = MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
+            const Integer Answer =
+                MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
             if (Watch.Freed() || Answer != 1)
                 return;
         }

@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     }
     TOwnedPtr<TXtmpFotoCollection> Fotos(New<TXtmpFotoCollection>(static_cast<TPersistent*>(nullptr)));
-    const TClass Filer =
-        Pick % 2 ? TXFotoPackImageFiler::StaticClass() : TXFotoPackDisplayImageFiler::StaticClass();
+    const TClass Filer = Pick % 2 ? TXFotoPackImageFiler::StaticClass() : TXFotoPackDisplayImageFiler::StaticClass();
     FilerLoadFromStream(Stream.get(), Filer, Fotos.get(), false, nullptr, {}, (Pick - 7) / 2 % 4);
     return 0;
 }

@@ -75,10 +75,26 @@ struct TPackPlan {
     std::string ID;
     Word LType = 0;
 
-    TPackPlan& WithType(TXFotoPackType Value) { Type = Value; return *this; }
-    TPackPlan& Dated(TDateTime Value) { PackDate = Value; return *this; }
-    TPackPlan& WithID(std::string Value) { ID = std::move(Value); return *this; }
-    TPackPlan& Refused() { LType = 1; return *this; }
+    TPackPlan& WithType(TXFotoPackType Value)
+    {
+        Type = Value;
+        return *this;
+    }
+    TPackPlan& Dated(TDateTime Value)
+    {
+        PackDate = Value;
+        return *this;
+    }
+    TPackPlan& WithID(std::string Value)
+    {
+        ID = std::move(Value);
+        return *this;
+    }
+    TPackPlan& Refused()
+    {
+        LType = 1;
+        return *this;
+    }
 };
 
 inline TPackPlan Plan(std::string Title, std::vector<std::string> Fotos = {})

@@ -18,8 +18,8 @@ unsigned long RootProperty(Display* D, const char* Name)
     unsigned long Count = 0, After = 0;
     unsigned char* Data = nullptr;
     unsigned long Result = 0;
-    if (XGetWindowProperty(D, DefaultRootWindow(D), XInternAtom(D, Name, False), 0, 1, False, XA_PIXMAP, &Type,
-            &Format, &Count, &After, &Data) == Success &&
+    if (XGetWindowProperty(D, DefaultRootWindow(D), XInternAtom(D, Name, False), 0, 1, False, XA_PIXMAP, &Type, &Format,
+            &Count, &After, &Data) == Success &&
         Count == 1 && Data)
         Result = *reinterpret_cast<Pixmap*>(Data);
     if (Data)

@@ -132,8 +132,9 @@ TEST_F(CalendarColors, DefaultsGreyTheCellsAndOnlyOKTakesTheColours)
     F->ColorPicker()->SetColor(clLime);
     EXPECT_EQ(F->Cell(cciBg)->BgColor(), clLime);
     // The switch as loaded is told too, as ticking it does.
-    EXPECT_EQ(Reported, (std::vector<std::pair<TColor, bool>> { { Work.ColorByIndex(cciBg), false },
-                            { Defaults.ColorByIndex(cciBg), true }, { Work.ColorByIndex(cciBg), false }, { clLime, false } }));
+    EXPECT_EQ(Reported,
+        (std::vector<std::pair<TColor, bool>> { { Work.ColorByIndex(cciBg), false },
+            { Defaults.ColorByIndex(cciBg), true }, { Work.ColorByIndex(cciBg), false }, { clLime, false } }));
     // Cancel keeps both results.
     Dialog->CloseDialog(2);
     EXPECT_TRUE(SameColors(Dialog->CalendarColors(), Work));

@@ -18,15 +18,16 @@ public:
     {
         for (const char* Tool : { "gsettings", "xfconf-query", "xfdesktop", "gdbus" }) {
             const std::filesystem::path P = Folder / Tool;
-            std::ofstream(P) << "#!/bin/sh\n"
-                                "for a in \"$(basename \"$0\")\" \"$@\"; do printf '%s\\036' \"$a\"; done >> \"$STUB_LOG\"\n"
-                                "printf '\\035' >> \"$STUB_LOG\"\n"
-                                "if [ \"$3\" = \"-l\" ]; then\n"
-                                "  echo /backdrop/screen0/monitorDP-1/workspace0/last-image\n"
-                                "  echo /backdrop/screen0/monitorDP-1/workspace0/image-style\n"
-                                "  echo /backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
-                                "  echo /desktop-icons/style\n"
-                                "fi\n";
+            std::ofstream(P)
+                << "#!/bin/sh\n"
+                   "for a in \"$(basename \"$0\")\" \"$@\"; do printf '%s\\036' \"$a\"; done >> \"$STUB_LOG\"\n"
+                   "printf '\\035' >> \"$STUB_LOG\"\n"
+                   "if [ \"$3\" = \"-l\" ]; then\n"
+                   "  echo /backdrop/screen0/monitorDP-1/workspace0/last-image\n"
+                   "  echo /backdrop/screen0/monitorDP-1/workspace0/image-style\n"
+                   "  echo /backdrop/screen0/monitorHDMI-1/workspace0/last-image\n"
+                   "  echo /desktop-icons/style\n"
+                   "fi\n";
             std::filesystem::permissions(P, std::filesystem::perms::owner_all);
         }
     }

@@ -44,9 +44,9 @@ TEST(DemoData, EveryControlHasItsPicture)
     TOwnedPtr<TXImagesBox> Box(New<TXImagesBox>(static_cast<TComponent*>(nullptr)));
     LoadControlImages(Box.get());
     ASSERT_EQ(Box->Images()->Count(), 15);
-    for (const char16_t* Name : { u"menu", u"toggle_icons", u"toggle_calendar", u"toggle_notes", u"next", u"prev",
-             u"featured", u"active_print", u"active_home", u"gps", u"copyright", u"kxr", u"music", u"photo",
-             u"radio" }) {
+    for (const char16_t* Name :
+        { u"menu", u"toggle_icons", u"toggle_calendar", u"toggle_notes", u"next", u"prev", u"featured", u"active_print",
+            u"active_home", u"gps", u"copyright", u"kxr", u"music", u"photo", u"radio" }) {
         SCOPED_TRACE(U8(Name));
         const Integer I = Box->Images()->IndexOfName(Name);
         ASSERT_GE(I, 0);

@@ -158,8 +158,8 @@ TEST_F(DeskEngine, TheControlRowFollowsTheControlSize)
         Integer Size, Gap, Shift, SpacerHeight;
     };
     Engine->InitEngine();
-    for (const TCase& C : { TCase { 16, 3, 8, 32 }, TCase { 24, 3, 4, 32 }, TCase { 32, 4, 0, 32 },
-             TCase { 48, 4, -2, 48 } }) {
+    for (const TCase& C :
+        { TCase { 16, 3, 8, 32 }, TCase { 24, 3, 4, 32 }, TCase { 32, 4, 0, 32 }, TCase { 48, 4, -2, 48 } }) {
         SCOPED_TRACE(C.Size);
         Ini->Desktop()->Monitors()->Items(0)->DeskIcons()->SetIconSize(C.Size);
         TOwnedPtr<TXPageObject> Page(New<TXPageObject>());

@@ -15,8 +15,8 @@ TEST_F(DeskEngine, GalleryTwoMonitorsWithTheDemoPack)
     QVApp()->SetProgramFolder(S(Bin.string()) + u"/");
     // A wide primary with a panel at its bottom, and a smaller monitor
     // left of it.
-    Screen.SetMonitors({ Monitor({ 0, 0, 1280, 720 }, true, { 0, 0, 1280, 690 }),
-        Monitor({ -800, 60, 0, 660 }, false) });
+    Screen.SetMonitors(
+        { Monitor({ 0, 0, 1280, 720 }, true, { 0, 0, 1280, 690 }), Monitor({ -800, 60, 0, 660 }, false) });
     // The design tests' calendar of March 2024: a quick note, holidays
     // and journals for the notes and the month.
     DesignTesting::TDesignCalendar Cal;

@@ -64,10 +64,7 @@ protected:
         Clock.Advance(60);
         Pump();
     }
-    static String AtomName(TShortCut Key)
-    {
-        return Application->Title() + u" " + ShortCutToText(Key) + u" Hot Key";
-    }
+    static String AtomName(TShortCut Key) { return Application->Title() + u" " + ShortCutToText(Key) + u" Hot Key"; }
     TOwnedPtr<THotKeyCommandLog> Log;
     std::vector<std::string> Commands;
 };
@@ -115,8 +112,8 @@ TEST_F(DeskHotKeys, EntriesFollowTheControlsAndOneShortcutOnTwoMonitorsActsOnBot
     EXPECT_EQ(Entry(1, u"next")->Atom, Next);
     EXPECT_EQ(Entry(0, u"toggle_notes")->Atom, Entry(1, u"photo")->Atom);
     EXPECT_NE(Entry(0, u"toggle_notes")->Atom, Next);
-    EXPECT_EQ(Screen.GrabbedHotKeys(), (std::vector<std::pair<UINT, UINT>> {
-                                           { MOD_CONTROL | MOD_ALT, 'N' }, { MOD_CONTROL | MOD_ALT, 'C' } }));
+    EXPECT_EQ(Screen.GrabbedHotKeys(),
+        (std::vector<std::pair<UINT, UINT>> { { MOD_CONTROL | MOD_ALT, 'N' }, { MOD_CONTROL | MOD_ALT, 'C' } }));
 
     Press(MOD_CONTROL | MOD_ALT, 'N');
     EXPECT_EQ(Commands, (std::vector<std::string> { "0:next", "1:next" }));
@@ -201,7 +198,8 @@ TEST_F(DeskHotKeys, HintsFollowALanguageChangeInTheirOrder)
     } Hints[] = { { u"next", u"N\u00e4chstes Bild" }, { u"prev", u"Voriges Bild" }, { u"menu", u"Einstellungen" },
         { u"photo", u"" } };
     for (const auto& H : Hints) {
-        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint) << Testing::U8(H.Name);
+        EXPECT_EQ(static_cast<TXHitItem*>(Engine->HitItems()->FindByName(H.Name))->Hint(), H.Hint)
+            << Testing::U8(H.Name);
         EXPECT_EQ(Entry(1, H.Name)->Hint, H.Hint) << Testing::U8(H.Name);
     }
     Lg()->Words()->Clear();

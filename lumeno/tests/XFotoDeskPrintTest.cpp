@@ -88,19 +88,22 @@ TEST_F(DeskPrinting, PrintOpensTheDialogOnThePictureAndKeepsTheDesignWhateverItA
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Testing::U8(Case.Expected));
-        RunPrint(Case.HitName, Case.Command, Case.Args, [&](TXFotoPrintDlg* F) {
-            EXPECT_EQ(F->TemplateBox()->Groups()->Groups()->GetItem(0)->Count(), PrintTemplates->Items()->Count());
-            EXPECT_EQ(F->SelectedTemplate(), 0);
-            EXPECT_FALSE(F->Preview()->PreviewBitmap()->Empty());
-            // The clock's month on the page, the picture in the defaults.
-            auto* Month = DynamicCast<TXDMonthItem>(F->Preview()->Page()->FindItem(u"Month"));
-            ASSERT_NE(Month, nullptr);
-            EXPECT_EQ(Month->DisplayMonth, 3);
-            EXPECT_NE(Engine->PrintDialog()->Defaults()->FindByName(u"DefaultFoto"), nullptr);
-            EXPECT_NE(Engine->PrintDialog()->Defaults()->FindByName(u"DefaultMonth"), nullptr);
-            F->TransparencyTrack()->SetPosition(Case.Track);
-            F->TransparencyTrackChange(F->TransparencyTrack());
-        }, Case.Result);
+        RunPrint(
+            Case.HitName, Case.Command, Case.Args,
+            [&](TXFotoPrintDlg* F) {
+                EXPECT_EQ(F->TemplateBox()->Groups()->Groups()->GetItem(0)->Count(), PrintTemplates->Items()->Count());
+                EXPECT_EQ(F->SelectedTemplate(), 0);
+                EXPECT_FALSE(F->Preview()->PreviewBitmap()->Empty());
+                // The clock's month on the page, the picture in the defaults.
+                auto* Month = DynamicCast<TXDMonthItem>(F->Preview()->Page()->FindItem(u"Month"));
+                ASSERT_NE(Month, nullptr);
+                EXPECT_EQ(Month->DisplayMonth, 3);
+                EXPECT_NE(Engine->PrintDialog()->Defaults()->FindByName(u"DefaultFoto"), nullptr);
+                EXPECT_NE(Engine->PrintDialog()->Defaults()->FindByName(u"DefaultMonth"), nullptr);
+                F->TransparencyTrack()->SetPosition(Case.Track);
+                F->TransparencyTrackChange(F->TransparencyTrack());
+            },
+            Case.Result);
         EXPECT_EQ(Opened, 1);
         EXPECT_EQ(Shown, Case.Expected.substr(Case.Expected.find(u'!') + 1));
         EXPECT_EQ(Ini->PrintDesign()->prnMonthAlpha()->Alpha(), TransparencyOfTrack(Case.Track));
@@ -109,7 +112,7 @@ TEST_F(DeskPrinting, PrintOpensTheDialogOnThePictureAndKeepsTheDesignWhateverItA
     }
     // While the settings are open the pack stays for their preview.
     Engine->SettingsOpen = true;
-    RunPrint(u"", u"active_print", u"", [](TXFotoPrintDlg*) { });
+    RunPrint(u"", u"active_print", u"", [](TXFotoPrintDlg*) {});
     EXPECT_EQ(Opened, 1);
     EXPECT_NE(Engine->LoadedPack(), nullptr);
     Engine->SettingsOpen = false;
@@ -160,6 +163,6 @@ TEST_F(DeskPrinting, TheDataModulesDialogIsUsedUntilItGoes)
     // Freed, it is forgotten: a new one comes at the next print.
     TXFotoPrintDialog* Next = Engine->PrintDialog();
     EXPECT_NE(Next, nullptr);
-    RunPrint(Addresses[0], u"print", u"", [](TXFotoPrintDlg*) { });
+    RunPrint(Addresses[0], u"print", u"", [](TXFotoPrintDlg*) {});
     EXPECT_EQ(Opened, 1);
 }

@@ -295,8 +295,8 @@ TEST_F(XFotoEditionsEngineTest, TheEditionsTestAsksForTheListOnlyWhenItDiffers)
         Ini->SetLastUpdateEditionsDate(0);
         Engine->TestEditions();
         PumpUntil([&] {
-            return Ini->LastUpdateEditionsDate() != 0 && Rig.Engine->WrapperCount() == 0
-                && Engine->EditionsShown == Shown + (C.Asks ? 1 : 0);
+            return Ini->LastUpdateEditionsDate() != 0 && Rig.Engine->WrapperCount() == 0 &&
+                Engine->EditionsShown == Shown + (C.Asks ? 1 : 0);
         });
         const auto Sent = Hosts.To("a.editions.lumeno.invalid");
         ASSERT_EQ(Sent.size(), Before + (C.Asks ? 2 : 1));
@@ -395,7 +395,8 @@ TEST_F(XFotoEditionsEngineTest, HostilePackNamesWriteNothing)
         if (E.is_regular_file())
             Files.push_back(fs::relative(E.path(), Root.Path()).string());
     std::sort(Files.begin(), Files.end());
-    EXPECT_EQ(Files, (std::vector<std::string> { "data/Editions/a.toc", "data/Editions/b.toc", "data/Pictures/keep.wft" }));
+    EXPECT_EQ(Files,
+        (std::vector<std::string> { "data/Editions/a.toc", "data/Editions/b.toc", "data/Pictures/keep.wft" }));
     EXPECT_EQ(Read(Pictures / "keep.wft"), "old");
     EXPECT_FALSE(fs::exists("/tmp/abs.wft"));
     EXPECT_EQ(Engine->PendingPacks()->Count(), 0);

@@ -106,7 +106,8 @@ TEST_F(XFotoEditionsTest, TheFolderLoadsWhatReadsAndPrepareAddsTheCheckBox)
     ASSERT_NE(Summer, nullptr);
     EXPECT_FALSE(Summer->Checked());
     EXPECT_FALSE(Summer->Actions()->Find(u"check")->Checked());
-    EXPECT_TRUE(static_cast<TXTocItem*>(Editions->Items()->FindByName(u"winter"))->Actions()->Find(u"check")->Checked());
+    EXPECT_TRUE(
+        static_cast<TXTocItem*>(Editions->Items()->FindByName(u"winter"))->Actions()->Find(u"check")->Checked());
 }
 
 }

@@ -153,7 +153,8 @@ TEST_F(HotKeysOnXorg, CtrlAltNOnBothMonitorsMovesBothAndTheRootShowsTheEnginesPi
     EXPECT_TRUE(Until([&] {
         return FotoSettings(0)->ActiveImage() != Before0 && FotoSettings(1)->ActiveImage() != Before1 &&
             Engine->RenderCount > Renders;
-    })) << U8(FotoSettings(0)->ActiveImage()) << " " << U8(FotoSettings(1)->ActiveImage());
+    })) << U8(FotoSettings(0)->ActiveImage())
+        << " " << U8(FotoSettings(1)->ActiveImage());
     Int64 Last = -2;
     EXPECT_TRUE(Until([&] { return (Last = ScreenDifferences()) == 0; })) << Last << " pixels differ";
 }

@@ -91,7 +91,8 @@ TEST_F(FotoPackHeaders, NextAndPreviousSkipEmptyPacksAndWrap)
         { { 1, 0 }, false, { 0, 2 } },
     };
     for (const auto& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.From.PackIndex) + "," + std::to_string(C.From.FotoIndex) + (C.Next ? " next" : " prev"));
+        SCOPED_TRACE(
+            std::to_string(C.From.PackIndex) + "," + std::to_string(C.From.FotoIndex) + (C.Next ? " next" : " prev"));
         TXFotoPosition P = C.From;
         EXPECT_TRUE(C.Next ? Headers->NextPosition(P) : Headers->PrevPosition(P));
         EXPECT_TRUE(SameFotoPosition(P, C.To)) << P.PackIndex << "," << P.FotoIndex;

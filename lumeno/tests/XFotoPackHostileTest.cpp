@@ -98,8 +98,8 @@ TEST(HostilePacks, EachEndsWithItsCode)
                 std::filesystem::resize_file(Temp / "pack.wfp", std::filesystem::file_size(Temp / "pack.wfp") / 2);
             },
             Pack, xecContainerScan },
-        { "/dev/zero", [] { }, u"/dev/zero", xecReadFailed },
-        { "a folder", [] { }, S(Temp.Path().string()), xecReadFailed },
+        { "/dev/zero", [] {}, u"/dev/zero", xecReadFailed },
+        { "a folder", [] {}, S(Temp.Path().string()), xecReadFailed },
         { "a FIFO", [&] { ASSERT_EQ(::mkfifo((Temp / "fifo.wfp").c_str(), 0600), 0); }, Temp.File("fifo.wfp"),
             xecReadFailed },
         { "a link loop",
@@ -108,7 +108,7 @@ TEST(HostilePacks, EachEndsWithItsCode)
                 std::filesystem::create_symlink(Temp / "loop1.wfp", Temp / "loop2.wfp");
             },
             Temp.File("loop1.wfp"), xecReadFailed },
-        { "missing", [] { }, Temp.File("none.wfp"), xecFileNotFound },
+        { "missing", [] {}, Temp.File("none.wfp"), xecFileNotFound },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -86,9 +86,9 @@ TEST_F(XFotoPackNetFilerTest, EachElementWritesItsPackAndSkipsTheRest)
     fs::create_directories(Pictures);
     Testing::WriteFileBytes(Pictures / "old.wft", { 'o', 'l', 'd' });
     const std::string Bin("bin\0</file><file>evil</file>\xff", 29);
-    EXPECT_TRUE(Load(Document(Element("a", Bin) + Element("old", "new bytes") + Element("../old", "x")
-        + "<wfp_item name=\"nobin\"><file>nobin</file></wfp_item>" + Element("empty", "")
-        + "<wfp_item><bin>noname</bin></wfp_item>")));
+    EXPECT_TRUE(Load(Document(Element("a", Bin) + Element("old", "new bytes") + Element("../old", "x") +
+        "<wfp_item name=\"nobin\"><file>nobin</file></wfp_item>" + Element("empty", "") +
+        "<wfp_item><bin>noname</bin></wfp_item>")));
     EXPECT_EQ(Tree(), (std::vector<std::string> { "data/Pictures/a.wft=" + Bin, "data/Pictures/old.wft=new bytes" }));
     ASSERT_EQ(Items->Count(), 6);
     EXPECT_EQ(Testing::U8(Items->Items(0)->FileName()), (Pictures / "a.wft").string());

@@ -84,10 +84,7 @@ protected:
         Pump();
         return Form.get();
     }
-    TXDMonthItem* Month() const
-    {
-        return DynamicCast<TXDMonthItem>(Form->Preview()->Page()->FindItem(u"Month"));
-    }
+    TXDMonthItem* Month() const { return DynamicCast<TXDMonthItem>(Form->Preview()->Page()->FindItem(u"Month")); }
     // The template as the preview should show it: loaded alone, with the
     // same defaults, the date and the looks the dialog applies.
     TOwnedPtr<TXPageObject> Expected(const String& Template, Word MonthNo, Integer Year, bool WithMonthColor)
@@ -199,8 +196,8 @@ TEST_F(PrintDialogs, ItOpensOnTheClocksMonthAndShowsDayOneOfTheChosenMonth)
     // Another template keeps the chosen month.
     F->TemplateBox()->Groups()->Groups()->GetItem(0)->SetSelectedIndex(TemplateIndex(u"1 month - landscape"));
     EXPECT_EQ(Month()->DisplayMonth, 7);
-    EXPECT_TRUE(SamePixels(PreviewAt75().get(),
-        ExpectedAt75(Expected(u"1 month - landscape", 7, 2024, false).get()).get()));
+    EXPECT_TRUE(
+        SamePixels(PreviewAt75().get(), ExpectedAt75(Expected(u"1 month - landscape", 7, 2024, false).get()).get()));
 }
 
 TEST_F(PrintDialogs, ATypedYearIsKeptBetween1900And9999)

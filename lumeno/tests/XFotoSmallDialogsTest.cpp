@@ -139,7 +139,8 @@ TEST_F(SmallDialogs, TheSlideShowSecondsAndItsThreeEndings)
             EXPECT_EQ(Form->SecUpDown()->Max(), 9999);
             EXPECT_TRUE(Form->SecUpDown()->HandleAllocated());
             Form->SecEdit()->SetText(C.Typed);
-            TButton* B = ButtonOf(Form, String(C.Button).find(u'&') != String::npos ? Form->StartBtn()->Caption() : String(C.Button));
+            TButton* B = ButtonOf(Form,
+                String(C.Button).find(u'&') != String::npos ? Form->StartBtn()->Caption() : String(C.Button));
             ASSERT_NE(B, nullptr);
             B->Click();
         } });
@@ -178,8 +179,13 @@ TEST_F(SmallDialogs, TheStripsSizeByItsCount)
         Integer Count, Width, Height;
         bool Bar;
     } const Cases[] = {
-        { 1, 300, 74, false }, { 2, 300, 74, false }, { 3, 300, 74, false }, { 5, 496, 74, false },
-        { 6, 496, 142, false }, { 25, 496, 346, false }, { 26, 496, 346, true },
+        { 1, 300, 74, false },
+        { 2, 300, 74, false },
+        { 3, 300, 74, false },
+        { 5, 496, 74, false },
+        { 6, 496, 142, false },
+        { 25, 496, 346, false },
+        { 26, 496, 346, true },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Count);
@@ -278,4 +284,3 @@ TEST_F(SmallDialogs, TheIconPickerTakesTheSelectionOnlyOnOK)
         EXPECT_EQ(Icons->Image()->Width(), C.Width);
     }
 }
-

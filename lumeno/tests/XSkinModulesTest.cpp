@@ -125,8 +125,8 @@ TEST_F(SkinModules, SkinDataAreFoundByTheirExactNamesInTheirSkins)
     // toc buttons under the pointer.
     TXImageCollection* Squares = xskFormObsidian()->GroupImages()->Images();
     ASSERT_EQ(Squares->Count(), 7);
-    const char16_t* Square[] = { u"Hot_SqBtn", u"Off_SqBtn", u"On_SqBtn", u"Mix_SqBtn", u"HotOn_SqBtn",
-        u"HotMix_SqBtn", u"Mask_SqBtn" };
+    const char16_t* Square[] = { u"Hot_SqBtn", u"Off_SqBtn", u"On_SqBtn", u"Mix_SqBtn", u"HotOn_SqBtn", u"HotMix_SqBtn",
+        u"Mask_SqBtn" };
     for (Integer I = 0; I < 7; ++I) {
         EXPECT_EQ(Squares->Items(I)->GetName(), Square[I]);
         EXPECT_EQ(Squares->Items(I)->ImageData()->Width(), I == 1 ? 23 : 48) << Testing::U8(Square[I]);

@@ -70,8 +70,8 @@ Bytes Banner(int W, int H, const TLook& Look, const char* Title, const char* Lin
     cairo_pattern_t* Fill = cairo_pattern_create_linear(0, 0, 0, H);
     cairo_pattern_add_color_stop_rgb(Fill, 0, ((Look.Top >> 16) & 255) / 255.0, ((Look.Top >> 8) & 255) / 255.0,
         (Look.Top & 255) / 255.0);
-    cairo_pattern_add_color_stop_rgb(Fill, 1, ((Look.Bottom >> 16) & 255) / 255.0,
-        ((Look.Bottom >> 8) & 255) / 255.0, (Look.Bottom & 255) / 255.0);
+    cairo_pattern_add_color_stop_rgb(Fill, 1, ((Look.Bottom >> 16) & 255) / 255.0, ((Look.Bottom >> 8) & 255) / 255.0,
+        (Look.Bottom & 255) / 255.0);
     cairo_set_source(Cr, Fill);
     cairo_paint(Cr);
     cairo_pattern_destroy(Fill);
@@ -205,21 +205,22 @@ bool BuildAds(TXAdvData* Data)
         Ok &= AddSimpleAd(Desk, ("Calendar designs " + N).c_str(),
             Banner(W, H, Looks[I], "Calendar designs", "New pages for every month"), ("designs-" + N).c_str(), 0);
         Ok &= AddSimpleAd(Desk, ("Picture packs " + N).c_str(),
-            Banner(W, H, Looks[(I + 2) % 5], "Picture packs", "Landscapes, cities, animals"),
-            ("packs-" + N).c_str(), 30);
+            Banner(W, H, Looks[(I + 2) % 5], "Picture packs", "Landscapes, cities, animals"), ("packs-" + N).c_str(),
+            30);
     }
     const int FW = 320, FH = 100;
     TXBillboardItem* Float = Data->AddBillboard(u"Float", true);
     Ok &= AddMapAd(Float, "Welcome",
         Banner(FW, FH, Looks[0], "Welcome to Lumeno", "Your wallpaper calendar", { "Tour", "Help" }), FW, FH,
         { "tour", "help" }, 20);
-    Ok &= AddSimpleAd(Float, "Editions", Banner(FW, FH, Looks[3], "Editions", "A new pack every month"), "editions", 15);
+    Ok &=
+        AddSimpleAd(Float, "Editions", Banner(FW, FH, Looks[3], "Editions", "A new pack every month"), "editions", 15);
     Ok &= AddMapAd(Float, "Printing",
         Banner(FW, FH, Looks[1], "Print your year", "Calendars on paper", { "Templates", "Shop" }), FW, FH,
         { "print", "shop" }, 0);
     TXBillboardItem* Updated = Data->AddBillboard(u"UpdatedFloat", true);
-    Ok &= AddMapAd(Updated, "Updated",
-        Banner(FW, FH, Looks[4], "Lumeno was updated", "See what is new", { "News" }), FW, FH, { "news" }, 0);
+    Ok &= AddMapAd(Updated, "Updated", Banner(FW, FH, Looks[4], "Lumeno was updated", "See what is new", { "News" }),
+        FW, FH, { "news" }, 0);
     TXBillboardItem* Info = Data->AddBillboard(u"InfoFloat", true);
     Ok &= AddSimpleAd(Info, "Credits", Banner(FW, FH, Looks[2], "About this picture", "Pictures by our partners"),
         "credits", 0);

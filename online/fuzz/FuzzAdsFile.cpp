@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     Saved->SetPosition(0);
     TOwnedPtr<TXAdvData> Again(New<TXAdvData>());
-    if (!LoadAdvDataFromStream(Saved.get(), TXAdvFiler::StaticClass(), Again.get()) || Shape(Again.get()) != Shape(Ads.get()))
+    if (!LoadAdvDataFromStream(Saved.get(), TXAdvFiler::StaticClass(), Again.get()) ||
+        Shape(Again.get()) != Shape(Ads.get()))
         __builtin_trap();
     return 0;
 }

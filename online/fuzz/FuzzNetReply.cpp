@@ -31,8 +31,8 @@ void FuzzSeeds(TFuzzSeeds& Seeds)
 {
     const std::string Status = "<cgi_status><code>1</code><format>";
     Seeds.Add("plain", Status + "0</format></cgi_status><cgi_data>A</cgi_data>B</cgi_data>");
-    Seeds.Add("radix25", Status + "1</format></cgi_status><cgi_data>" + EncodeRadix25(u"Gr\u00fc\u00dfe\r\n x") +
-            "</cgi_data>");
+    Seeds.Add("radix25",
+        Status + "1</format></cgi_status><cgi_data>" + EncodeRadix25(u"Gr\u00fc\u00dfe\r\n x") + "</cgi_data>");
     Seeds.Add("quiet", "<cgi_status><code>2</code></cgi_status>");
     Seeds.Add("failed", "<cgi_status><code>3</code></cgi_status>");
     TOwnedPtr<TXServers> List(New<TXServers>(static_cast<TPersistent*>(nullptr)));
@@ -41,6 +41,6 @@ void FuzzSeeds(TFuzzSeeds& Seeds)
     TOwnedPtr<TMemoryStream> Xml(New<TMemoryStream>());
     FilerSaveToStream(Xml.get(), TXMLFiler::StaticClass(), List.get(), false, nullptr);
     const Testing::Bytes B = Testing::StreamBytes(Xml.get());
-    Seeds.Add("servers", Status + "0</format></cgi_status><cgi_data>" + std::string(B.begin(), B.end()) +
-            "</cgi_data>");
+    Seeds.Add("servers",
+        Status + "0</format></cgi_status><cgi_data>" + std::string(B.begin(), B.end()) + "</cgi_data>");
 }

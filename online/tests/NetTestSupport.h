@@ -88,8 +88,7 @@ private:
     {
         std::vector<std::string> Entries;
         for (const char* D : { "a", "b", "c", "d", "e", "f" })
-            for (const char* Kind : { ".content", ".check" })
-            {
+            for (const char* Kind : { ".content", ".check" }) {
                 const std::string Host = std::string("www.") + D + Kind + ".lumeno.invalid";
                 if (!FHandlers.count(Host) && std::find(FClosed.begin(), FClosed.end(), Host) == FClosed.end())
                     Entries.push_back(FServer.ConnectTo(Host));
@@ -103,7 +102,7 @@ private:
     static int DeadPort()
     {
         static const int Port = [] {
-            TLoopbackHttpServer Gone([](const THttpRequest&, THttpConnection&) { });
+            TLoopbackHttpServer Gone([](const THttpRequest&, THttpConnection&) {});
             return Gone.Port();
         }();
         return Port;
@@ -141,7 +140,11 @@ struct TEnd {
 
 class TNetRig {
 public:
-    TNetRig() : Engine(New<TXNetEngine>(static_cast<TComponent*>(nullptr))) { ::LoadEnglishWords(); }
+    TNetRig()
+        : Engine(New<TXNetEngine>(static_cast<TComponent*>(nullptr)))
+    {
+        ::LoadEnglishWords();
+    }
     ~TNetRig()
     {
         SetNetReadTimeoutForTesting(30000);

@@ -48,10 +48,10 @@ TEST(XAdvDefaultAds, TheBuiltInAdsFillEveryBillboard)
             EXPECT_EQ(U8(Link).rfind("http://a.content.lumeno.invalid/ads/", 0), 0u) << U8(Link);
             // The picture, for a person to look at.
             auto* Map = DynamicCast<TXMapObject>(Picture);
-            const auto Bytes = Testing::StreamBytes(
-                Map ? Map->Images()->Items(0)->ImageData()->DataStream() : Picture->DataStream());
-            Testing::WriteFileBytes(
-                Testing::TestPicturePath("default-ad-" + U8(Billboard->Name()) + "-" + std::to_string(I) + ".png"),
+            const auto Bytes =
+                Testing::StreamBytes(Map ? Map->Images()->Items(0)->ImageData()->DataStream() : Picture->DataStream());
+            Testing::WriteFileBytes(Testing::TestPicturePath(
+                                        "default-ad-" + U8(Billboard->Name()) + "-" + std::to_string(I) + ".png"),
                 Bytes);
         }
     }

@@ -242,8 +242,8 @@ TEST(XAdvFiles, TheNormalLoadAppliesTheShowStateAndCleansUp)
     Testing::TScopedEnv All("LC_ALL", "en_US.UTF-8");
     QVLocale()->Initialize();
     auto Read = NewAdvData();
-    ASSERT_TRUE(LoadAdvDataFromStreamWithState(File.get(), TXVarAdvFiler::StaticClass(), Read.get(), nullptr,
-        Ini.get()));
+    ASSERT_TRUE(
+        LoadAdvDataFromStreamWithState(File.get(), TXVarAdvFiler::StaticClass(), Read.get(), nullptr, Ini.get()));
     TXAdCollection* Ads = Read->Billboards()->Items(0)->Ads();
     EXPECT_EQ(U8(Ads->ActiveName()), "times");
     ASSERT_EQ(Ads->Count(), 1) << "the French ad and the ad past its dates went";
@@ -454,11 +454,13 @@ TEST(XAdvFiles, HostileAdsFilesCostWhatTheyHold)
                     Map->SetSize(Int64(1) << 62);
                 }),
             "billboards 1 ads 1 parts 1 dates ''" },
-        { "1 MB names", RawAdsFile({ Huge }, [&](TXAdCollection* Ads) { AddMapAd(Ads, Huge); }, {}, {}, Huge),
+        { "1 MB names",
+            RawAdsFile(
+                { Huge }, [&](TXAdCollection* Ads) { AddMapAd(Ads, Huge); }, {}, {}, Huge),
             "billboards 1 ads 1 parts 1 dates ''" },
         { "date 99999999999.13.40",
-            RawAdsFile({ u"Float" },
-                [](TXAdCollection* Ads) { AddMapAd(Ads, u"d")->SetDateStart(u"01.01.2020"); },
+            RawAdsFile(
+                { u"Float" }, [](TXAdCollection* Ads) { AddMapAd(Ads, u"d")->SetDateStart(u"01.01.2020"); },
                 "01.01.2020", "99999999999.13.40"),
             "billboards 1 ads 1 parts 1 dates ''" },
         { "ShowSeconds and XDays 4294967295",

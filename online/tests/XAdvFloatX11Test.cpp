@@ -86,8 +86,9 @@ protected:
         HWND Wnd = Float->GetContentForm()->Handle();
         EXPECT_TRUE(Session->SettleUntil([&] { return IsWindowVisible(Wnd); }));
         const std::string Id = std::to_string(Session->X().XWindowOf(Wnd));
-        EXPECT_TRUE(Session->SettleUntil(
-            [&] { return Has(Testing::RunTool({ "xwininfo", "-id", Id }).Output, "IsViewable"); }));
+        EXPECT_TRUE(Session->SettleUntil([&] {
+            return Has(Testing::RunTool({ "xwininfo", "-id", Id }).Output, "IsViewable");
+        }));
         return Id;
     }
     // "r,g,b" of the window's pixel at X, Y as import captures it.
@@ -96,10 +97,10 @@ protected:
         const fs::path Shot = Folder / "shot.png";
         Testing::RunTool({ "import", "-window", Id, Shot.string() });
         const std::string At = "p{" + std::to_string(X) + "," + std::to_string(Y) + "}";
-        return Testing::RunTool({ "convert", Shot.string(), "-format",
-                                    "%[fx:int(255*" + At + ".r+.5)],%[fx:int(255*" + At + ".g+.5)],%[fx:int(255*" + At +
-                                        ".b+.5)]",
-                                    "info:-" })
+        return Testing::RunTool(
+            { "convert", Shot.string(), "-format",
+                "%[fx:int(255*" + At + ".r+.5)],%[fx:int(255*" + At + ".g+.5)],%[fx:int(255*" + At + ".b+.5)]",
+                "info:-" })
             .Output;
     }
     // Advances the clock and waits until the window shows Expected.
@@ -118,7 +119,7 @@ protected:
     void Click(const std::string& Id, Integer X, Integer Y)
     {
         EXPECT_EQ(Testing::RunTool({ "xdotool", "mousemove", "--window", Id, "--sync", std::to_string(X),
-                      std::to_string(Y), "click", "1" })
+                                       std::to_string(Y), "click", "1" })
                       .ExitCode,
             0);
     }

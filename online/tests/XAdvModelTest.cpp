@@ -274,8 +274,14 @@ TEST(XAdvModel, ClientsAndTheRotation)
         const char16_t *Client, *AdClient;
         bool Matches;
     } Clients[] = {
-        { u"xx", u"", true }, { u"xx", u"xx", true }, { u"", u"xx", true }, { u"", u"", true },
-        { u"pq", u"pq", true }, { u"pq", u"PQ", false }, { u"pq", u"", false }, { u"", u"pq", false },
+        { u"xx", u"", true },
+        { u"xx", u"xx", true },
+        { u"", u"xx", true },
+        { u"", u"", true },
+        { u"pq", u"pq", true },
+        { u"pq", u"PQ", false },
+        { u"pq", u"", false },
+        { u"", u"pq", false },
     };
     auto One = NewAds();
     TXAdItem* Ad = AddAd(One.get(), u"a");
@@ -321,9 +327,7 @@ TEST(XAdvModel, LanguageTidy)
         Cardinal User;
         const char* Kept;
     } Cases[] = {
-        { { 0, 9, 1031 }, 1031, "1031" },
-        { { 0, 9, 1031 }, 1036, "0" },
-        { { 9, 1031 }, 1036, "9" },
+        { { 0, 9, 1031 }, 1031, "1031" }, { { 0, 9, 1031 }, 1036, "0" }, { { 9, 1031 }, 1036, "9" },
         { { 0, 9, 7 }, 1031, "7" }, // the primary language counts as the user's
         { { 0, 9 }, 1033, "9" }, // an English user keeps the English ads
     };

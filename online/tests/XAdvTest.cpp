@@ -47,8 +47,8 @@ public:
         , AdsFile(Folder.File("lumeno.adv"))
     {
         Adv->SetAdsFileName(AdsFile);
-        Wrapper = Rig.Engine->CreateListRequest(New<TXSimpleTagCgiNetFilerThread>(true), 0, u"", u"ads", nullptr,
-            nullptr);
+        Wrapper =
+            Rig.Engine->CreateListRequest(New<TXSimpleTagCgiNetFilerThread>(true), 0, u"", u"ads", nullptr, nullptr);
         Wrapper->Filer()->ServerURL = u"http://www.s.invalid";
         Reply = New<TXMLAdvData>();
         Wrapper->Filer()->SetTarget(Reply);
@@ -243,8 +243,8 @@ struct TAdsServer {
         return [this](const THttpRequest& R, THttpConnection& C) {
             if (R.Method == "POST") {
                 ++Posts;
-                C.Send(R.Body.find("timestamp=timestamp") != std::string::npos ? CgiReply(1, Stamps)
-                                                                                : CgiReply(1, Reply));
+                C.Send(
+                    R.Body.find("timestamp=timestamp") != std::string::npos ? CgiReply(1, Stamps) : CgiReply(1, Reply));
                 return;
             }
             if (R.Target == ShortPath) {

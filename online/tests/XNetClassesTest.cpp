@@ -45,7 +45,8 @@ TEST(XNetDataFiler, RepliesParseByTheirStatusBlock)
     } Cases[] = {
         { "payload runs to the last closing tag", Ok + "<cgi_data>A</cgi_data>B</cgi_data>",
             { true, 0, 1, 0, "A</cgi_data>B" } },
-        { "no format tag: as it stands", Status("<code>1</code>") + "<cgi_data>x y</cgi_data>", { true, 0, 1, 0, "x y" } },
+        { "no format tag: as it stands", Status("<code>1</code>") + "<cgi_data>x y</cgi_data>",
+            { true, 0, 1, 0, "x y" } },
         { "format 7 counts as 2", Status("<code>1</code><format>7</format>") + "<cgi_data>q</cgi_data>",
             { true, 0, 1, 2, "q" } },
         { "format 1 decodes", Status("<code>1</code><format>1</format>") + "<cgi_data>0A 0B10</cgi_data>",
@@ -123,8 +124,9 @@ TEST(XNetParams, WritersAssembleTheirText)
     std::vector<std::string> Names;
     for (Integer I = 0; I < Lines->Count(); ++I)
         Names.push_back(U8(Lines->Names(I)));
-    EXPECT_EQ(Names, (std::vector<std::string> { "app", "release", "cgi", "lg", "lgiso", "loc", "locp", "lociso",
-                         "scr", "scrr", "version" }));
+    EXPECT_EQ(Names,
+        (std::vector<std::string> { "app", "release", "cgi", "lg", "lgiso", "loc", "locp", "lociso", "scr", "scrr",
+            "version" }));
     EXPECT_EQ(U8(Lines->Values(u"app")), "lumeno");
     EXPECT_EQ(U8(Lines->Values(u"loc")).size(), 4u);
 

@@ -91,10 +91,10 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         // the speed.
         ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > 0; }));
         const Integer First = F->Progress->Position();
-        ASSERT_TRUE(
-            Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }));
+        ASSERT_TRUE(Session->PumpUntil([&] { return F->Progress->Position() > First + 20 && Sent > 5'000'000; }));
         EXPECT_NE(U8(F->FileLabel->Caption()).find("photos.wft"), std::string::npos);
-        EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos) << U8(F->StatusLabel->Caption());
+        EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos)
+            << U8(F->StatusLabel->Caption());
         EXPECT_NE(U8(F->SpeedLabel->Caption()).find("KB/s"), std::string::npos);
         EXPECT_FALSE(F->CancelButton->Enabled()) << "the dialog may not be cancelled yet";
         Session->Settle();
@@ -182,7 +182,10 @@ TEST(NetDownloadDialog, OnlyDocumentsAreOpened)
     } Cases[] = {
         { "notes.txt", "plain text", false, true },
         { "photo.jpg", "\xff\xd8\xff", false, true },
-        { "tool", "\x7f" "ELF\x02\x01", false, false },
+        { "tool",
+            "\x7f"
+            "ELF\x02\x01",
+            false, false },
         { "script.sh", "#!/bin/sh\necho hi\n", false, false },
         { "run.txt", "text", true, false },
         { "app.desktop", "[Desktop Entry]\nExec=x\n", false, false },

@@ -19,8 +19,8 @@ namespace {
 // A CGI request over Domains whose payload loads into a server list.
 TXNetWrapper* CgiRequest(TNetRig& Rig, const std::vector<std::string>& Domains, TXNetOptions Extra = 0)
 {
-    TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleTagCgiNetFilerThread>(XNetOption(xnoCgi) | Extra, u"",
-        u"test", Rig.OnDone());
+    TXNetWrapper* W =
+        Rig.Engine->CreateRequest<TXSimpleTagCgiNetFilerThread>(XNetOption(xnoCgi) | Extra, u"", u"test", Rig.OnDone());
     TXInternetDataFiler* F = W->Filer();
     for (const auto& D : Domains)
         F->Servers()->AddServer(UTF8ToString(D));
@@ -77,10 +77,11 @@ TEST(NetCgi, FallsOverFromServerToServer)
     EXPECT_EQ(Posted.Headers.at("user-agent"), "Mozilla/3.0 (compatible; Indy Library; XNet)");
     // The body reads back as the writer's lines with Python's parser.
     if (Testing::HaveTool("python3")) {
-        auto Parsed = Testing::RunTool({ "python3", "-c",
-                                           "import sys, urllib.parse\n"
-                                           "for k, v in urllib.parse.parse_qs(sys.stdin.read(), keep_blank_values=True).items():\n"
-                                           "    print(k + '=' + v[0])\n" },
+        auto Parsed = Testing::RunTool(
+            { "python3", "-c",
+                "import sys, urllib.parse\n"
+                "for k, v in urllib.parse.parse_qs(sys.stdin.read(), keep_blank_values=True).items():\n"
+                "    print(k + '=' + v[0])\n" },
             {}, Posted.Body);
         EXPECT_EQ(Parsed.Output, "app=lumeno\nq=a=b&c\nblank=\nspace=two words\nutf=\u00e9\u4e2d\n");
     }
@@ -139,8 +140,8 @@ TEST(NetCgi, RepliesThatEndARequest)
             true },
         { "a payload that does not load", Send(CgiReply(1, "<garbage")), 0, true },
         { "gzip sent unasked is not inflated",
-            Send(TLoopbackHttpServer::Reply(200, std::string("\x1f\x8b\x08\x00", 4), "Content-Encoding: gzip\r\n")),
-            0, true },
+            Send(TLoopbackHttpServer::Reply(200, std::string("\x1f\x8b\x08\x00", 4), "Content-Encoding: gzip\r\n")), 0,
+            true },
     };
     for (const auto& C : Cases) {
         THostServer Hosts;
@@ -165,20 +166,23 @@ TEST(NetCgi, StallsAndEndlessRepliesEnd)
         const char* Name;
         THttpHandler Handler;
     } Cases[] = {
-        { "stall", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
-             C.WaitForClose();
-         } },
-        { "drip", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-             for (int I = 0; I < 60 && C.Send("d"); ++I)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-         } },
-        { "endless", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             const std::string Chunk(1 << 20, 'e');
-             while (C.Send(Chunk)) { }
-         } },
+        { "stall",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+                C.WaitForClose();
+            } },
+        { "drip",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                for (int I = 0; I < 60 && C.Send("d"); ++I)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            } },
+        { "endless",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                const std::string Chunk(1 << 20, 'e');
+                while (C.Send(Chunk)) { }
+            } },
     };
     for (const auto& C : Cases) {
         THostServer Hosts;
@@ -226,7 +230,8 @@ TEST(NetDownload, FilesEqualWhatCurlFetches)
     ASSERT_TRUE(W);
     const TEnd End = Rig.Run(W);
     EXPECT_EQ(End.Code, 0);
-    ASSERT_EQ(Testing::RunTool({ "curl", "-s", "-o", (Folder / "curl.bin").string(), Plain.URL("/pack.wft") }).ExitCode, 0);
+    ASSERT_EQ(Testing::RunTool({ "curl", "-s", "-o", (Folder / "curl.bin").string(), Plain.URL("/pack.wft") }).ExitCode,
+        0);
     EXPECT_EQ(Md5(Folder / "pack.wft"), Md5(Folder / "curl.bin"));
     EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "curl.bin", "pack.wft" }));
 
@@ -259,38 +264,48 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         { "over-long body: the announced bytes", Send("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0123456789"), 0,
             "0123" },
         { "gzip bomb taken raw", Send(TLoopbackHttpServer::Reply(200, Gzip, "Content-Encoding: gzip\r\n")), 0, Gzip },
-        { "endless body beyond the announced size", HeadThen("1000", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             const std::string Chunk(1 << 16, 'e');
-             while (C.Send(Chunk)) { }
-         }),
+        { "endless body beyond the announced size",
+            HeadThen("1000",
+                [](const THttpRequest&, THttpConnection& C) {
+                    C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    const std::string Chunk(1 << 16, 'e');
+                    while (C.Send(Chunk)) { }
+                }),
             30, "old" },
-        { "endless body and no size announced", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             const std::string Chunk(1 << 16, 'e');
-             while (C.Send(Chunk)) { }
-         }),
+        { "endless body and no size announced",
+            HeadThen("",
+                [](const THttpRequest&, THttpConnection& C) {
+                    C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    const std::string Chunk(1 << 16, 'e');
+                    while (C.Send(Chunk)) { }
+                }),
             30, "old" },
-        { "a drip above the stall rate that never ends", HeadThen("", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             while (C.Send(std::string(50, 'd')))
-                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-         }),
+        { "a drip above the stall rate that never ends",
+            HeadThen("",
+                [](const THttpRequest&, THttpConnection& C) {
+                    C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    while (C.Send(std::string(50, 'd')))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }),
             30, "old" },
-        { "a megabyte of header", HeadThen("10", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') +
-                                                          "\r\nContent-Length: 2\r\n\r\nab")),
+        { "a megabyte of header",
+            HeadThen("10",
+                Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 2\r\n\r\nab")),
             30, "old" },
-        { "slow drip", HeadThen("1000", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-             for (int I = 0; I < 60 && C.Send("d"); ++I)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-         }),
+        { "slow drip",
+            HeadThen("1000",
+                [](const THttpRequest&, THttpConnection& C) {
+                    C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                    for (int I = 0; I < 60 && C.Send("d"); ++I)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }),
             30, "old" },
-        { "redirect loop", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: /again\r\n"))), 30, "old" },
-        { "redirect to file:", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: file:///etc/passwd\r\n"))),
-            30, "old" },
-        { "redirect to ftp:", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"))),
-            30, "old" },
+        { "redirect loop", HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: /again\r\n"))), 30,
+            "old" },
+        { "redirect to file:",
+            HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: file:///etc/passwd\r\n"))), 30, "old" },
+        { "redirect to ftp:",
+            HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"))), 30, "old" },
         { "HEAD answers 404: nothing to fetch", Send(TLoopbackHttpServer::Reply(404, "no")), 1000, "old" },
     };
     for (const auto& C : Cases) {
@@ -310,7 +325,8 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         EXPECT_EQ(End.Code, C.Code) << C.Name;
         const auto B = Testing::ReadFileBytes(Folder / "target.wft");
         EXPECT_TRUE(std::string(B.begin(), B.end()) == C.Result) << C.Name;
-        EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "target.wft" })) << C.Name << ": no temporary left";
+        EXPECT_EQ(Listing(Folder.Path()), (std::vector<std::string> { "target.wft" }))
+            << C.Name << ": no temporary left";
         if (C.Code == 30)
             EXPECT_NE(End.Status.find("target.wft"), std::string::npos) << C.Name << ": " << End.Status;
         EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
@@ -330,8 +346,8 @@ TEST(NetDownload, MemoryTransfersAreCapped)
         const std::string Chunk(1 << 20, 'e');
         while (C.Send(Chunk)) { }
     });
-    TXNetWrapper* W = Rig.Engine->Download(u"m", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("big.invalid", "/x")),
-        Rig.OnDone());
+    TXNetWrapper* W =
+        Rig.Engine->Download(u"m", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("big.invalid", "/x")), Rig.OnDone());
     const TEnd End = Rig.Run(W);
     EXPECT_EQ(End.Code, 1000);
     EXPECT_LE(Int64(End.Content.size()), XNetMaxReplyBytes);
@@ -483,8 +499,7 @@ TEST(NetEngine, FreedMidRequestCancelsAndJoins)
         while (C.Send(Chunk))
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
-    Rig.Engine->Download(u"e", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("endless.invalid", "/cgi")),
-        Rig.OnDone());
+    Rig.Engine->Download(u"e", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("endless.invalid", "/cgi")), Rig.OnDone());
     Rig.PumpUntil([&] { return Started.load(); });
     Rig.Engine.reset();
     EXPECT_TRUE(Rig.Ends.empty()) << "a request of a freed engine reports nothing";
@@ -613,7 +628,7 @@ TEST(NetCgi, TheTimeStampCheckComesFirst)
         TNetRig Rig;
         Hosts.On("check.invalid", [&](const THttpRequest& R, THttpConnection& Conn) {
             Conn.Send(R.Body.find("check=1") != std::string::npos ? CgiReply(1, C.Stamps)
-                                                                   : CgiReply(1, ServersXml({ "new.invalid" })));
+                                                                  : CgiReply(1, ServersXml({ "new.invalid" })));
         });
         TXNetWrapper* W = CgiRequest(Rig, { "check.invalid" }, XNetOption(xnoCheck));
         W->Filer()->CheckParams()->SetText(u"check=1");
@@ -669,14 +684,15 @@ TEST(NetDownload, ProgressTextsWithAndWithoutAKnownSize)
         bool Marquee;
     } Cases[] = {
         { "HEAD and GET announce the size", Send(TLoopbackHttpServer::Reply(200, Body)), " of 3.00 MB", false },
-        { "no length before or during the transfer", [&](const THttpRequest& R, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             if (R.Method == "GET")
-                 for (int I = 0; I < 3; ++I) {
-                     C.Send(Body.substr(0, Body.size() / 3));
-                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                 }
-         },
+        { "no length before or during the transfer",
+            [&](const THttpRequest& R, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                if (R.Method == "GET")
+                    for (int I = 0; I < 3; ++I) {
+                        C.Send(Body.substr(0, Body.size() / 3));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+            },
             " received", true },
     };
     for (const auto& C : Cases) {
@@ -730,8 +746,8 @@ TEST(NetEngine, TheUserChoosesWhereAFileGoes)
     }
     {
         Testing::TScopedEnv A("STUB_ANSWER", (Folder / "picked.bin").string()), C("STUB_CODE", "0");
-        TXNetWrapper* W = Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL,
-            Rig.OnDone());
+        TXNetWrapper* W =
+            Rig.Engine->Download(u"f", u"", xndAskFileName, 0, u"", Folder.File("f.bin"), URL, Rig.OnDone());
         ASSERT_TRUE(W);
         EXPECT_EQ(Rig.Run(W).Code, 0);
         const auto B = Testing::ReadFileBytes(Folder / "picked.bin");
@@ -759,8 +775,8 @@ TEST(NetDownload, SeveralFilesSomeSkippedSomeReported)
     TXNetWrapper* W = Rig.Engine->CreateRequest<TXSimpleNetFilerThread>(0, u"", u"m", Rig.OnDone());
     TXNetFileCollection* Files = W->Filer()->Files();
     for (const char* Name : { "sized.bin", "gone.bin", "nolength.bin" }) {
-        TXNetFileItem* Item = Files->AddFile(UTF8ToString(Hosts.URL("m.invalid", std::string("/") + Name)),
-            Folder.File(Name), u"");
+        TXNetFileItem* Item =
+            Files->AddFile(UTF8ToString(Hosts.URL("m.invalid", std::string("/") + Name)), Folder.File(Name), u"");
         Item->Report = std::string(Name) != "sized.bin";
     }
     auto* D = New<TRecordingDialog>(static_cast<TComponent*>(W));

@@ -29,8 +29,7 @@ Integer RecordTocMessage(const String& Text, const String&, const TXMessageIcon&
     return 1;
 }
 
-TXTocItem* AddEntry(TXTocCollection* Toc, const String& Name, TXHitType Hit, const String& Args,
-    bool Checked = true)
+TXTocItem* AddEntry(TXTocCollection* Toc, const String& Name, TXHitType Hit, const String& Args, bool Checked = true)
 {
     TXTocItem* Item = Toc->Add();
     Item->SetDisplayName(Name);
@@ -105,13 +104,9 @@ TEST_F(TocDialogs, DownloadArgumentsGiveTheirDialogFlags)
         Byte Flags;
     };
     const TCase Cases[] = {
-        { "<rename>1</rename><open>0</open>", 29 },
-        { "<open>true</open>", 41 },
-        { "", 13 },
-        { "<file><data>Pictures/x.wft</file>", 13 },
-        { "<file><data>../x.wft</file>", 29 }, // outside: the user picks
-        { "<file>/etc/x.wft</file><open>1</open>", 57 },
-        { "<file><data>a/../../x</file>", 29 },
+        { "<rename>1</rename><open>0</open>", 29 }, { "<open>true</open>", 41 }, { "", 13 },
+        { "<file><data>Pictures/x.wft</file>", 13 }, { "<file><data>../x.wft</file>", 29 }, // outside: the user picks
+        { "<file>/etc/x.wft</file><open>1</open>", 57 }, { "<file><data>a/../../x</file>", 29 },
         { "<file><data></file>", 29 }, // the folder itself is no file
     };
     for (const TCase& C : Cases) {
@@ -248,7 +243,8 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
             ASSERT_TRUE(P);
             for (Integer G = 0; G < P->Groups()->Count(); ++G)
                 for (Integer I = 0; I < P->Groups()->GetItem(G)->Count(); ++I)
-                    Shown.push_back(U8(DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->Items(I))->Item()->DisplayName()));
+                    Shown.push_back(
+                        U8(DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->Items(I))->Item()->DisplayName()));
             // Cached as the editions engine caches a table.
             EXPECT_FALSE(SaveTocFolder(Root.File("data/Editions"), Dialog->Toc()));
             Click("outside");

@@ -44,8 +44,8 @@ void FillTable(TXTocCollection* Toc)
         { u"coast", u"Picture packs",
             u"{\\rtf1 {\\b Northern coast} \\endash  cliffs, lighthouses and the sea in all weathers.}", 0x00D09050,
             0x00306080 },
-        { u"update", u"Program updates", u"{\\rtf1 {\\b Version 8.1} fixes the preview of long months.}",
-            0x00C0C0C0, 0x00808080 },
+        { u"update", u"Program updates", u"{\\rtf1 {\\b Version 8.1} fixes the preview of long months.}", 0x00C0C0C0,
+            0x00808080 },
     };
     for (const TEntry& E : Entries) {
         TXTocItem* Item = Toc->Add();

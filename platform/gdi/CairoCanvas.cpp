@@ -145,7 +145,8 @@ void TCairoCanvas::PaintBitmap(const TBitmap* Bmp, const TRect& SourceRect, cons
     // SourceRect maps onto DestRect; the part of it inside the bitmap is drawn.
     const double Sx = double(DestRect.Width()) / SourceRect.Width();
     const double Sy = double(DestRect.Height()) / SourceRect.Height();
-    cairo_translate(FCr, DestRect.Left + (Src.Left - SourceRect.Left) * Sx, DestRect.Top + (Src.Top - SourceRect.Top) * Sy);
+    cairo_translate(FCr, DestRect.Left + (Src.Left - SourceRect.Left) * Sx,
+        DestRect.Top + (Src.Top - SourceRect.Top) * Sy);
     cairo_scale(FCr, Sx, Sy);
     cairo_set_source_surface(FCr, Image, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(FCr), CAIRO_EXTEND_PAD);

@@ -64,8 +64,8 @@ std::vector<GUnicodeScript> ScriptsOf(std::string_view Codes)
 {
     std::vector<GUnicodeScript> Scripts;
     for (size_t At = 0; At + 4 <= Codes.size(); At += 5)
-        Scripts.push_back(g_unicode_script_from_iso15924(guint32(Byte(Codes[At])) << 24
-            | guint32(Byte(Codes[At + 1])) << 16 | guint32(Byte(Codes[At + 2])) << 8 | guint32(Byte(Codes[At + 3]))));
+        Scripts.push_back(g_unicode_script_from_iso15924(guint32(Byte(Codes[At])) << 24 |
+            guint32(Byte(Codes[At + 1])) << 16 | guint32(Byte(Codes[At + 2])) << 8 | guint32(Byte(Codes[At + 3]))));
     return Scripts;
 }
 
@@ -78,8 +78,8 @@ void AddLetter(FcCharSet* Letters, const String& Text, const std::vector<GUnicod
         C = Text[0];
     else if (Text.size() == 2 && Text[0] >= 0xD800 && Text[0] < 0xDC00 && Text[1] >= 0xDC00 && Text[1] < 0xE000)
         C = 0x10000 + ((char32_t(Text[0]) - 0xD800) << 10) + (char32_t(Text[1]) - 0xDC00);
-    if (C && g_unichar_isalpha(gunichar(C))
-        && std::find(Scripts.begin(), Scripts.end(), g_unichar_get_script(gunichar(C))) != Scripts.end())
+    if (C && g_unichar_isalpha(gunichar(C)) &&
+        std::find(Scripts.begin(), Scripts.end(), g_unichar_get_script(gunichar(C))) != Scripts.end())
         FcCharSetAddChar(Letters, C);
 }
 
@@ -169,8 +169,8 @@ std::vector<String> FontFamilyNames()
     std::vector<String> Names;
     for (int I = 0; I < Set->nfont; ++I) {
         FcChar8* Family = nullptr;
-        if (FcPatternGetString(Set->fonts[I], FC_FAMILY, 0, &Family) == FcResultMatch && Family
-            && Seen.insert(reinterpret_cast<const char*>(Family)).second)
+        if (FcPatternGetString(Set->fonts[I], FC_FAMILY, 0, &Family) == FcResultMatch && Family &&
+            Seen.insert(reinterpret_cast<const char*>(Family)).second)
             Names.push_back(UTF8ToString(reinterpret_cast<const char*>(Family)));
     }
     return Names;

@@ -33,8 +33,7 @@ constexpr Byte PngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' }
 bool PngHeaderFitsEntry(std::span<const Byte> Bytes, const TIconEntry& Entry)
 {
     return Bytes.size() >= 24 && std::memcmp(Bytes.data() + 12, "IHDR", 4) == 0 &&
-        PngUInt32(Bytes.data() + 16) == Cardinal(Entry.Width) &&
-        PngUInt32(Bytes.data() + 20) == Cardinal(Entry.Height);
+        PngUInt32(Bytes.data() + 16) == Cardinal(Entry.Width) && PngUInt32(Bytes.data() + 20) == Cardinal(Entry.Height);
 }
 
 bool DecodePng(std::span<const Byte> Bytes, const TIconEntry& Entry, TIconImage& Image)

@@ -174,12 +174,14 @@ void THttpClient::Perform(const String& URL, const std::string* PostBody, TStrea
             if (Hops + 1 > MaxRedirects)
                 throw EHttpLimitError(u"Too many redirects");
             if (!HasWebScheme(NextURL))
-                throw EHttpSocketError(u"Only http and https addresses are opened: " + UTF8ToString(NextURL), EPROTONOSUPPORT);
+                throw EHttpSocketError(u"Only http and https addresses are opened: " + UTF8ToString(NextURL),
+                    EPROTONOSUPPORT);
             bool Handled = HandleRedirects;
             if (OnRedirect)
                 OnRedirect(UTF8ToString(NextURL), Handled);
             if (!Handled)
-                throw EHttpProtocolError(u"Redirect not followed: " + UTF8ToString(NextURL), static_cast<int>(T.Status));
+                throw EHttpProtocolError(u"Redirect not followed: " + UTF8ToString(NextURL),
+                    static_cast<int>(T.Status));
             // As browsers do: a form posted to a moved page is fetched
             // there; only 307 and 308 ask for the same method again.
             if (T.Status != 307 && T.Status != 308)
@@ -204,7 +206,9 @@ size_t OnHeader(char* Data, size_t Size, size_t Count, void* User)
         if (Line.starts_with("HTTP/")) {
             // A new reply: an interim 100, a redirect, or the final one.
             size_t Sp = Line.find(' ');
-            T.Status = Sp == std::string_view::npos ? 0 : std::strtol(std::string(Line.substr(Sp + 1, 3)).c_str(), nullptr, 10);
+            T.Status = Sp == std::string_view::npos
+                ? 0
+                : std::strtol(std::string(Line.substr(Sp + 1, 3)).c_str(), nullptr, 10);
             T.Length = -1;
             T.ContentType.clear();
             T.Delivering = false;

@@ -31,7 +31,10 @@ class TStrings;
 // ...), 0 when the transport named none.
 class EHttpSocketError : public Exception {
 public:
-    EHttpSocketError(String Message, int Code) : Exception(std::move(Message)), ErrorCode(Code) { }
+    EHttpSocketError(String Message, int Code)
+        : Exception(std::move(Message))
+        , ErrorCode(Code)
+    { }
     const char16_t* ClassName() const override { return u"EHttpSocketError"; }
     int ErrorCode;
 };
@@ -40,7 +43,10 @@ public:
 // nobody followed.
 class EHttpProtocolError : public Exception {
 public:
-    EHttpProtocolError(String Message, int Code) : Exception(std::move(Message)), ResponseCode(Code) { }
+    EHttpProtocolError(String Message, int Code)
+        : Exception(std::move(Message))
+        , ResponseCode(Code)
+    { }
     const char16_t* ClassName() const override { return u"EHttpProtocolError"; }
     int ResponseCode;
 };

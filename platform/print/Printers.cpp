@@ -41,8 +41,8 @@ void TPrinter::SetMedia(const TPrinterMedia& Media)
     const TPrinterMedia& M = Media;
     if (!(M.Width >= 1 && M.Width <= 14400 && M.Height >= 1 && M.Height <= 14400))
         throw EPrinter(u"Paper size out of range");
-    if (!(M.Left >= 0 && M.Top >= 0 && M.Right >= 0 && M.Bottom >= 0 && M.Left + M.Right < M.Width
-            && M.Top + M.Bottom < M.Height))
+    if (!(M.Left >= 0 && M.Top >= 0 && M.Right >= 0 && M.Bottom >= 0 && M.Left + M.Right < M.Width &&
+            M.Top + M.Bottom < M.Height))
         throw EPrinter(u"Paper margins out of range");
     FMedia = Media;
 }
@@ -88,26 +88,16 @@ Integer TPrinter::GetDeviceCaps(Integer Index) const
     const TPrinterMedia Media = Sheet();
     switch (Index) {
     case LOGPIXELSX:
-    case LOGPIXELSY:
-        return FResolution;
-    case HORZRES:
-        return PointsToPixels(Media.Width - Media.Left - Media.Right, FResolution);
-    case VERTRES:
-        return PointsToPixels(Media.Height - Media.Top - Media.Bottom, FResolution);
-    case PHYSICALWIDTH:
-        return PointsToPixels(Media.Width, FResolution);
-    case PHYSICALHEIGHT:
-        return PointsToPixels(Media.Height, FResolution);
-    case HORZSIZE:
-        return Integer(std::lround((Media.Width - Media.Left - Media.Right) * 25.4 / 72.0));
-    case VERTSIZE:
-        return Integer(std::lround((Media.Height - Media.Top - Media.Bottom) * 25.4 / 72.0));
-    case PHYSICALOFFSETX:
-        return PointsToPixels(Media.Left, FResolution);
-    case PHYSICALOFFSETY:
-        return PointsToPixels(Media.Top, FResolution);
-    default:
-        return 0;
+    case LOGPIXELSY: return FResolution;
+    case HORZRES: return PointsToPixels(Media.Width - Media.Left - Media.Right, FResolution);
+    case VERTRES: return PointsToPixels(Media.Height - Media.Top - Media.Bottom, FResolution);
+    case PHYSICALWIDTH: return PointsToPixels(Media.Width, FResolution);
+    case PHYSICALHEIGHT: return PointsToPixels(Media.Height, FResolution);
+    case HORZSIZE: return Integer(std::lround((Media.Width - Media.Left - Media.Right) * 25.4 / 72.0));
+    case VERTSIZE: return Integer(std::lround((Media.Height - Media.Top - Media.Bottom) * 25.4 / 72.0));
+    case PHYSICALOFFSETX: return PointsToPixels(Media.Left, FResolution);
+    case PHYSICALOFFSETY: return PointsToPixels(Media.Top, FResolution);
+    default: return 0;
     }
 }
 

@@ -98,7 +98,8 @@ TRichObject* TRichDocument::ObjectAt(Integer Pos)
     return I < 0 ? nullptr : &FObjects[size_t(I)];
 }
 
-void TRichDocument::Insert(Integer Pos, StringView Text, const TRichCharFormat& Format, std::vector<TRichObject> Objects)
+void TRichDocument::Insert(Integer Pos, StringView Text, const TRichCharFormat& Format,
+    std::vector<TRichObject> Objects)
 {
     if (Text.empty())
         return;
@@ -246,7 +247,8 @@ void TRichDocument::SetCharFormat(Integer Start, Integer End, const TRichCharFor
 
 size_t TRichDocument::ParaIndexAt(Integer Pos) const
 {
-    auto It = std::upper_bound(FParas.begin(), FParas.end(), Pos, [](Integer P, const TPara& R) { return P < R.Start; });
+    auto It =
+        std::upper_bound(FParas.begin(), FParas.end(), Pos, [](Integer P, const TPara& R) { return P < R.Start; });
     return It == FParas.begin() ? 0 : size_t(It - FParas.begin() - 1);
 }
 

@@ -52,10 +52,7 @@ struct TRichObject {
     // not content, so copies share it and equality does not see it.
     mutable IPtr<IInterface> Live;
 
-    bool operator==(const TRichObject& O) const
-    {
-        return Kind == O.Kind && Picture == O.Picture && Source == O.Source;
-    }
+    bool operator==(const TRichObject& O) const { return Kind == O.Kind && Picture == O.Picture && Source == O.Source; }
 };
 
 // A format that the runs or paragraphs having it share: copies share one

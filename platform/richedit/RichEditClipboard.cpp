@@ -71,8 +71,8 @@ void TRichEditWindow::Copy(bool Cut)
     SetClipboardData(CF_UNICODETEXT, ClipboardText(Part.Text()));
     SetClipboardData(RtfFormat(), Rtf);
     // A lone picture goes as a picture too.
-    if (Part.Length() == 1 && Part.Objects().size() == 1 && Part.Objects()[0].Kind == rokPicture
-        && Part.Objects()[0].Picture.Format == rpfPng)
+    if (Part.Length() == 1 && Part.Objects().size() == 1 && Part.Objects()[0].Kind == rokPicture &&
+        Part.Objects()[0].Picture.Format == rpfPng)
         SetClipboardData(CF_BITMAP, Part.Objects()[0].Picture.Data);
     CloseClipboard();
     FCopied = std::move(Rtf);
@@ -90,11 +90,14 @@ bool TRichEditWindow::CanPaste(UINT Format) const
     const std::array<UINT, 3> Known { RtfFormat(), CF_BITMAP, CF_UNICODETEXT };
     const std::vector<UINT> There = ClipboardFormats();
     auto Holds = [&](UINT F) {
-        return std::find(There.begin(), There.end(), F == CF_TEXT ? CF_UNICODETEXT : F == CF_DIB ? CF_BITMAP : F)
-            != There.end();
+        return std::find(There.begin(), There.end(),
+                   F == CF_TEXT      ? CF_UNICODETEXT
+                       : F == CF_DIB ? CF_BITMAP
+                                     : F) != There.end();
     };
     if (Format)
-        return Holds(Format) && std::find(Known.begin(), Known.end(), Format == CF_TEXT ? CF_UNICODETEXT : Format) != Known.end();
+        return Holds(Format) &&
+            std::find(Known.begin(), Known.end(), Format == CF_TEXT ? CF_UNICODETEXT : Format) != Known.end();
     return std::any_of(Known.begin(), Known.end(), Holds);
 }
 

@@ -286,8 +286,8 @@ void TRichEditWindow::Changed()
         if (OnChange)
             OnChange();
         else
-            SendMessage(GetParent(Wnd), WM_COMMAND, (WPARAM(EN_CHANGE) << 16) | (GetWindowLongPtr(Wnd, GWLP_ID) & 0xFFFF),
-                LPARAM(Wnd));
+            SendMessage(GetParent(Wnd), WM_COMMAND,
+                (WPARAM(EN_CHANGE) << 16) | (GetWindowLongPtr(Wnd, GWLP_ID) & 0xFFFF), LPARAM(Wnd));
         if (RichEditWindowOf(Wnd) != this)
             return;
     }
@@ -392,8 +392,7 @@ bool TRichEditWindow::StreamOut(WPARAM Format, EDITSTREAM& Stream)
     for (size_t At = 0; At < Bytes.size();) {
         const LONG N = LONG(std::min<size_t>(Bytes.size() - At, StreamPiece));
         LONG Done = 0;
-        const DWORD Error
-            = Stream.pfnCallback(Stream.dwCookie, reinterpret_cast<Byte*>(Bytes.data() + At), N, &Done);
+        const DWORD Error = Stream.pfnCallback(Stream.dwCookie, reinterpret_cast<Byte*>(Bytes.data() + At), N, &Done);
         if (Error || Done != N) {
             Stream.dwError = Error ? Error : DWORD(-1);
             return false;
@@ -440,9 +439,8 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
     Integer W = RectWidth(Client);
     TRichPage Page = LayOut(FEditor.Document(), W, RightToLeft());
     const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
-    if ((Style & WS_VSCROLL)
-        && ((Style & ES_DISABLENOSCROLL)
-            || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
+    if ((Style & WS_VSCROLL) &&
+        ((Style & ES_DISABLENOSCROLL) || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
         W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
         Page = LayOut(FEditor.Document(), W, RightToLeft());
     }
@@ -512,12 +510,15 @@ void TRichEditWindow::LineKey(Word Key, bool Shift)
             ? std::max(RectHeight(Client) * 1440 / DpiY / std::max(Line.Height, 1), 1)
             : 1;
         const bool Up = Key == VK_UP || Key == VK_PRIOR;
-        const size_t To = Up ? I - std::min<size_t>(I, size_t(Rows))
-                             : std::min(I + size_t(Rows), Page.Lines.size() - 1);
+        const size_t To =
+            Up ? I - std::min<size_t>(I, size_t(Rows)) : std::min(I + size_t(Rows), Page.Lines.size() - 1);
         const TRichLine& Target = Page.Lines[To];
         const Integer Y = TwipsToPixels(Target.Top, DpiY) - FScrollY;
         const Integer Pos = CharFromPos(Point(TwipsToPixels(XOfChar(Line, Caret), DpiX), Y));
-        FEditor.SetSel(Shift ? (FEditor.SelStart() == Caret ? FEditor.SelStart() + FEditor.SelLength() : FEditor.SelStart()) : Pos, Pos);
+        FEditor.SetSel(Shift
+                ? (FEditor.SelStart() == Caret ? FEditor.SelStart() + FEditor.SelLength() : FEditor.SelStart())
+                : Pos,
+            Pos);
         return;
     }
 }
@@ -539,8 +540,8 @@ Integer TRichEditWindow::CharFromPos(TPoint Pos)
             }
         // Past the line's end: before its paragraph mark.
         Integer End = Line.End;
-        if (End > Line.Start && End <= FEditor.Document().Length()
-            && FEditor.Document().Text()[size_t(End - 1)] == ParagraphMark)
+        if (End > Line.Start && End <= FEditor.Document().Length() &&
+            FEditor.Document().Text()[size_t(End - 1)] == ParagraphMark)
             --End;
         return End;
     }
@@ -627,8 +628,8 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
     if (Focused && !ShowSel) {
         const Integer Caret = FEditor.Caret();
         for (const TRichLine& Line : Page.Lines)
-            if ((Caret >= Line.Start && Caret < Line.End)
-                || (&Line == &Page.Lines.back() && Line.End >= Doc.Length() && Caret >= Line.End)) {
+            if ((Caret >= Line.Start && Caret < Line.End) ||
+                (&Line == &Page.Lines.back() && Line.End >= Doc.Length() && Caret >= Line.End)) {
                 const Integer X = Client.Left + TwipsToPixels(XOfChar(Line, Caret), DpiX);
                 Canvas->Pen()->SetColor(clBlack);
                 Canvas->MoveTo(X, Client.Top + TwipsToPixels(Line.Top, DpiY));
@@ -672,8 +673,9 @@ void TRichEditWindow::KeyDown(Word Key)
     FPendingWParam = Key;
     if (!FEditor.KeyDown(Key, Shift, Ctrl))
         return;
-    if (Edits && (FEditor.Document().Text() != Before || FEditor.Document().Runs().size() != Runs
-                     || FEditor.CanUndo() != Undoable || (Ctrl && Key != 'A')))
+    if (Edits &&
+        (FEditor.Document().Text() != Before || FEditor.Document().Runs().size() != Runs ||
+            FEditor.CanUndo() != Undoable || (Ctrl && Key != 'A')))
         Changed();
     else
         SelectionChanged();
@@ -684,7 +686,8 @@ void TRichEditWindow::KeyDown(Word Key)
 void TRichEditWindow::Click(UINT Msg, LPARAM LParam)
 {
     const HWND Wnd = FHandle;
-    const Integer Pos = CharFromPos(Point(std::int16_t(LOWORD(UINT_PTR(LParam))), std::int16_t(HIWORD(UINT_PTR(LParam)))));
+    const Integer Pos =
+        CharFromPos(Point(std::int16_t(LOWORD(UINT_PTR(LParam))), std::int16_t(HIWORD(UINT_PTR(LParam)))));
     if (const auto Link = FEditor.LinkAt(Pos); Link && (FEventMask & ENM_LINK)) {
         ENLINK N;
         N.msg = Msg;
@@ -827,9 +830,7 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
             return 0;
         Changed();
         return 1;
-    case EM_SETREADONLY:
-        FOptions = WParam ? (FOptions | ECO_READONLY) : (FOptions & ~ECO_READONLY);
-        return 1;
+    case EM_SETREADONLY: FOptions = WParam ? (FOptions | ECO_READONLY) : (FOptions & ~ECO_READONLY); return 1;
     case EM_GETLIMITTEXT: return FLimit;
     case EM_EXLIMITTEXT: FLimit = LParam > 0 ? Integer(std::min<LPARAM>(LParam, MaxRichTextLimit)) : 65536; return 0;
     case EM_CANPASTE: return CanPaste(UINT(WParam)) ? 1 : 0;
@@ -858,8 +859,9 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         TRichCharFormat F = Doc.DefaultFormat();
         Cardinal Mask = CFM_ALL2;
         if (WParam & SCF_SELECTION)
-            Mask = FEditor.SelLength() ? Doc.CharFormatOf(FEditor.SelStart(), FEditor.SelStart() + FEditor.SelLength(), F)
-                                       : (F = FEditor.InsertionFormat(), CFM_ALL2);
+            Mask = FEditor.SelLength()
+                ? Doc.CharFormatOf(FEditor.SelStart(), FEditor.SelStart() + FEditor.SelLength(), F)
+                : (F = FEditor.InsertionFormat(), CFM_ALL2);
         *R = ToRecord(F, Mask);
         return LRESULT(Mask);
     }
@@ -877,7 +879,10 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
             if ((WParam & SCF_WORD) && !FEditor.SelLength()) {
                 const Integer A = FEditor.Caret();
                 Integer S = A, E = A;
-                auto InWord = [&](Integer I) { return I >= 0 && I < Doc.Length() && StringView(u" \t\r\uFFFC").find(Doc.Text()[size_t(I)]) == StringView::npos; };
+                auto InWord = [&](Integer I) {
+                    return I >= 0 && I < Doc.Length() &&
+                        StringView(u" \t\r\uFFFC").find(Doc.Text()[size_t(I)]) == StringView::npos;
+                };
                 while (InWord(S - 1))
                     --S;
                 while (InWord(E))
@@ -987,7 +992,8 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         const String Hay = Case ? Doc.Text() : AnsiLowerCase(Doc.Text());
         const String Needle = Case ? String(What) : AnsiLowerCase(What);
         const Integer From = std::clamp<Integer>(F->chrg.cpMin, 0, Doc.Length());
-        const Integer To = F->chrg.cpMax < 0 ? (Down ? Doc.Length() : 0) : std::clamp<Integer>(F->chrg.cpMax, 0, Doc.Length());
+        const Integer To =
+            F->chrg.cpMax < 0 ? (Down ? Doc.Length() : 0) : std::clamp<Integer>(F->chrg.cpMax, 0, Doc.Length());
         size_t At = String::npos;
         if (Down) {
             At = Hay.find(Needle, size_t(From));
@@ -1003,7 +1009,9 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         F->chrgText = { LONG(At), LONG(At + Needle.size()) };
         return LRESULT(At);
     }
-    case EM_SETUNDOLIMIT: FEditor.SetUndoLimit(Integer(std::min<WPARAM>(WParam, 0x7FFFFFFF))); return FEditor.UndoLimit();
+    case EM_SETUNDOLIMIT:
+        FEditor.SetUndoLimit(Integer(std::min<WPARAM>(WParam, 0x7FFFFFFF)));
+        return FEditor.UndoLimit();
     case EM_GETTEXTMODE: return LRESULT(FTextMode);
     case EM_SETTEXTMODE:
         if (Doc.Length())
@@ -1011,11 +1019,15 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         if (WParam & (TM_PLAINTEXT | TM_RICHTEXT))
             FTextMode = (FTextMode & ~(TM_PLAINTEXT | TM_RICHTEXT)) | (WParam & (TM_PLAINTEXT | TM_RICHTEXT));
         if (WParam & (TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO))
-            FTextMode = (FTextMode & ~(TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO)) | (WParam & (TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO));
+            FTextMode = (FTextMode & ~(TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO)) |
+                (WParam & (TM_SINGLELEVELUNDO | TM_MULTILEVELUNDO));
         if (FTextMode & TM_SINGLELEVELUNDO)
             FEditor.SetUndoLimit(std::min(FEditor.UndoLimit(), 1));
         return 0;
-    case EM_AUTOURLDETECT: FEditor.SetAutoURLDetect(WParam != 0); InvalidateRect(FHandle, nullptr, false); return 0;
+    case EM_AUTOURLDETECT:
+        FEditor.SetAutoURLDetect(WParam != 0);
+        InvalidateRect(FHandle, nullptr, false);
+        return 0;
     case EM_GETAUTOURLDETECT: return FEditor.AutoURLDetect() ? 1 : 0;
     case EM_GETTEXTEX: {
         const auto* G = reinterpret_cast<const GETTEXTEX*>(WParam);
@@ -1073,9 +1085,7 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         return 0;
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        Click(Msg, LParam);
-        return 0;
+    case WM_LBUTTONUP: Click(Msg, LParam); return 0;
     case WM_SETCURSOR: {
         // The client area's cursor is the text's; elsewhere the window's.
         if (reinterpret_cast<HWND>(WParam) != FHandle || std::int16_t(LOWORD(LParam)) != HTCLIENT)

@@ -104,8 +104,8 @@ bool TRichEditor::AllowChange(Integer Start, Integer End)
     bool Touched = false;
     if (Start == End) {
         // Typing inside protected text, not at its edge.
-        Touched = Start > 0 && Start < FDoc.Length() && (FDoc.CharFormatAt(Start - 1).Effects & CFE_PROTECTED)
-            && (FDoc.CharFormatAt(Start).Effects & CFE_PROTECTED);
+        Touched = Start > 0 && Start < FDoc.Length() && (FDoc.CharFormatAt(Start - 1).Effects & CFE_PROTECTED) &&
+            (FDoc.CharFormatAt(Start).Effects & CFE_PROTECTED);
     } else {
         for (size_t R = FDoc.RunIndexAt(Start); R < FDoc.Runs().size() && FDoc.Runs()[R].Start < End && !Touched; ++R)
             Touched = FDoc.Runs()[R].Format->Effects & CFE_PROTECTED;
@@ -216,8 +216,8 @@ void TRichEditor::NoteDeleted(Integer Start, Integer End, const std::vector<TRic
     End = std::clamp(End, Start, FDoc.Length());
     // The k-th mark is the k-th object: one count, then each in turn.
     size_t K = size_t(std::count(Text.begin(), Text.begin() + Start, ObjectMark));
-    for (size_t At = Text.find(ObjectMark, size_t(Start)); At != String::npos && At < size_t(End) && K < FDoc.Objects().size();
-         At = Text.find(ObjectMark, At + 1), ++K) {
+    for (size_t At = Text.find(ObjectMark, size_t(Start));
+         At != String::npos && At < size_t(End) && K < FDoc.Objects().size(); At = Text.find(ObjectMark, At + 1), ++K) {
         const TRichObject& Object = FDoc.Objects()[K];
         if (!Object.Live)
             continue;
@@ -314,7 +314,8 @@ bool TRichEditor::KeyDown(Word Key, bool Shift, bool Ctrl)
     case VK_END: {
         const size_t P = FDoc.ParaIndexAt(FCaret);
         const Integer End = FDoc.ParaEnd(P);
-        Move(End > FDoc.Paras()[P].Start && End <= FDoc.Length() && Text[size_t(End - 1)] == ParagraphMark ? End - 1 : End);
+        Move(End > FDoc.Paras()[P].Start && End <= FDoc.Length() && Text[size_t(End - 1)] == ParagraphMark ? End - 1
+                                                                                                           : End);
         return true;
     }
     case VK_BACK:
@@ -369,5 +370,6 @@ void TRichEditor::MouseUp(Integer Pos)
         return;
     // A hyperlink field gives where it leads; a link found in the text is its own text.
     const String& Target = FDoc.CharFormatAt(Range->first).LinkTarget;
-    OnURLClick(Target.empty() ? FDoc.Text().substr(size_t(Range->first), size_t(Range->second - Range->first)) : Target);
+    OnURLClick(
+        Target.empty() ? FDoc.Text().substr(size_t(Range->first), size_t(Range->second - Range->first)) : Target);
 }

@@ -14,8 +14,8 @@ Integer ClampCharHeight(Int64 Value)
 namespace {
 
 // The mask bits that stand for one effect bit each.
-constexpr Cardinal EffectMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK
-    | CFM_HIDDEN | CFM_DISABLED | CFM_SUBSCRIPT;
+constexpr Cardinal EffectMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_LINK |
+    CFM_HIDDEN | CFM_DISABLED | CFM_SUBSCRIPT;
 
 }
 

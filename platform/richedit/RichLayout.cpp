@@ -226,9 +226,9 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
     // Text read from the right starts there: "left" is its leading edge.
     const bool Right = Para.Alignment == PFA_RIGHT;
     pango_layout_set_alignment(Layout.get(),
-        Para.Alignment == PFA_CENTER ? PANGO_ALIGN_CENTER
+        Para.Alignment == PFA_CENTER         ? PANGO_ALIGN_CENTER
             : (RightToLeft ? !Right : Right) ? PANGO_ALIGN_RIGHT
-                                            : PANGO_ALIGN_LEFT);
+                                             : PANGO_ALIGN_LEFT);
     pango_layout_set_justify(Layout.get(), Para.Alignment == PFA_JUSTIFY);
     pango_layout_set_auto_dir(Layout.get(), FALSE);
     {
@@ -291,7 +291,8 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
                 // and that must not add up along a line.
                 auto Ends = [&](Integer I) {
                     const Char N = Doc.Text()[size_t(I)];
-                    return N == u'\t' || N == ObjectMark || N == u'\v' || (N != u' ' && Doc.Text()[size_t(I - 1)] == u' ');
+                    return N == u'\t' || N == ObjectMark || N == u'\v' ||
+                        (N != u' ' && Doc.Text()[size_t(I - 1)] == u' ');
                 };
                 while (B < L.End && B < RunEnd && !Ends(B))
                     ++B;

@@ -42,8 +42,8 @@ struct TRichPage {
 // than Rect is taken all the same (drawn cut), so a printer always moves on.
 // RightToLeft: the text reads from the right, where a paragraph aligned
 // "left" starts; left and right alignment change places.
-TRichPage FormatRange(
-    const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false, bool RightToLeft = false);
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false,
+    bool RightToLeft = false);
 
 // Draws Page on Canvas with twips mapped to pixels at DpiX by DpiY; a
 // line taller than the page is cut at Clip (pixels; empty: no cut).

@@ -175,8 +175,8 @@ TRichObject MakeLinkObject(StringView Source, const TRichPicture& Picture)
     TRichObject Object;
     Object.Kind = rokObject;
     RawBytes& S = Object.Source;
-    S = "{\\object\\objlink\\objw" + std::to_string(Picture.ShownWidth()) + "\\objh"
-        + std::to_string(Picture.ShownHeight()) + "{\\*\\objclass " + RawBytes(LinkClass) + "}{\\*\\objdata ";
+    S = "{\\object\\objlink\\objw" + std::to_string(Picture.ShownWidth()) + "\\objh" +
+        std::to_string(Picture.ShownHeight()) + "{\\*\\objclass " + RawBytes(LinkClass) + "}{\\*\\objdata ";
     AppendHex(S, Data);
     S += "}}";
     SetObjectPicture(Object, Picture);

@@ -9,14 +9,14 @@ namespace {
 
 Cardinal BigEndian32(const RawBytes& B, size_t At)
 {
-    return Cardinal(Byte(B[At])) << 24 | Cardinal(Byte(B[At + 1])) << 16 | Cardinal(Byte(B[At + 2])) << 8
-        | Cardinal(Byte(B[At + 3]));
+    return Cardinal(Byte(B[At])) << 24 | Cardinal(Byte(B[At + 1])) << 16 | Cardinal(Byte(B[At + 2])) << 8 |
+        Cardinal(Byte(B[At + 3]));
 }
 
 Cardinal LittleEndian32(const RawBytes& B, size_t At)
 {
-    return Cardinal(Byte(B[At])) | Cardinal(Byte(B[At + 1])) << 8 | Cardinal(Byte(B[At + 2])) << 16
-        | Cardinal(Byte(B[At + 3])) << 24;
+    return Cardinal(Byte(B[At])) | Cardinal(Byte(B[At + 1])) << 8 | Cardinal(Byte(B[At + 2])) << 16 |
+        Cardinal(Byte(B[At + 3])) << 24;
 }
 
 Word LittleEndian16(const RawBytes& B, size_t At)
@@ -138,9 +138,18 @@ TOwnedPtr<TGraphic> DecodePicture(const TRichPicture& Picture)
     TOwnedPtr<TGraphic> Graphic;
     RawBytes Bytes;
     switch (Picture.Format) {
-    case rpfPng: Graphic.reset(New<TPngImage>()); Bytes = Picture.Data; break;
-    case rpfJpeg: Graphic.reset(New<TJPEGImage>()); Bytes = Picture.Data; break;
-    case rpfDib: Graphic.reset(New<TBitmap>()); Bytes = DibAsFile(Picture.Data); break;
+    case rpfPng:
+        Graphic.reset(New<TPngImage>());
+        Bytes = Picture.Data;
+        break;
+    case rpfJpeg:
+        Graphic.reset(New<TJPEGImage>());
+        Bytes = Picture.Data;
+        break;
+    case rpfDib:
+        Graphic.reset(New<TBitmap>());
+        Bytes = DibAsFile(Picture.Data);
+        break;
     default: return {};
     }
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(std::vector<Byte>(Bytes.begin(), Bytes.end())));

@@ -16,8 +16,7 @@ Word DetectTextEncoding(std::string_view Head)
 
 TPlainTextReader::TPlainTextReader(Word CodePage)
     : FDecoder(CodePage ? CodePage : CP_1252)
-{
-}
+{ }
 
 void TPlainTextReader::Put(StringView Text, String& Out)
 {

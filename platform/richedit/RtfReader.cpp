@@ -313,7 +313,8 @@ bool TRtfReader::CloseGroup()
 bool TRtfReader::ReadParam(Int64& Value)
 {
     bool Negative = false;
-    if (FPos < FIn.size() && FIn[FPos] == '-' && FPos + 1 < FIn.size() && FIn[FPos + 1] >= '0' && FIn[FPos + 1] <= '9') {
+    if (FPos < FIn.size() && FIn[FPos] == '-' && FPos + 1 < FIn.size() && FIn[FPos + 1] >= '0' &&
+        FIn[FPos + 1] <= '9') {
         Negative = true;
         ++FPos;
     }
@@ -442,7 +443,8 @@ void TRtfReader::FlushText()
     case dBody: {
         // The instruction may have grown since the result began: a link
         // is only ever one with a target.
-        String Target = FState.LinkResult && FState.Field >= 0 ? HyperlinkTarget(FFieldInsts[size_t(FState.Field)]) : String();
+        String Target =
+            FState.LinkResult && FState.Field >= 0 ? HyperlinkTarget(FFieldInsts[size_t(FState.Field)]) : String();
         if (!Target.empty()) {
             TRichCharFormat F = FState.Char;
             F.Effects |= CFE_LINK;
@@ -533,8 +535,8 @@ void TRtfReader::EndObject(const TState& Closed, size_t End)
     // Kept whole only when it can go out again as it came: complete, 7-bit
     // and without binary data (whose count a change of escaping breaks).
     const std::string_view Source = FIn.substr(Closed.GroupStart, End - Closed.GroupStart);
-    if (!FAtEnd && Source.find("\\bin") == std::string_view::npos
-        && std::all_of(Source.begin(), Source.end(), [](char C) { return Byte(C) < 0x80 && C != 0; }))
+    if (!FAtEnd && Source.find("\\bin") == std::string_view::npos &&
+        std::all_of(Source.begin(), Source.end(), [](char C) { return Byte(C) < 0x80 && C != 0; }))
         Object.Source = RawBytes(Source);
     else
         Object.Kind = rokPicture;
@@ -582,10 +584,10 @@ bool TRtfReader::DestinationWord(std::string_view W)
         "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "pntext", "pntxta", "pntxtb", "listtext",
         "nonshppict", "objdata", "objclass", "objalias", "objsect", "shp", "shprslt", "xe", "tc", "rxe", "txe",
         "private", "template", "author", "title", "subject", "doccomm", "keywords", "comment", "operator", "company",
-        "category", "manager", "hlinkbase", "revtbl", "listtable", "listoverridetable", "fldtype", "datafield",
-        "atnid", "atnauthor", "bkmkstart", "bkmkend", "field_data", "themedata", "colorschememapping",
-        "latentstyles", "datastore", "pgdsctbl", "rsidtbl", "generator", "mmathPr", "xmlnstbl", "userprops",
-        "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "picprop", "blipuid" };
+        "category", "manager", "hlinkbase", "revtbl", "listtable", "listoverridetable", "fldtype", "datafield", "atnid",
+        "atnauthor", "bkmkstart", "bkmkend", "field_data", "themedata", "colorschememapping", "latentstyles",
+        "datastore", "pgdsctbl", "rsidtbl", "generator", "mmathPr", "xmlnstbl", "userprops", "ftnsep", "ftnsepc",
+        "ftncn", "aftnsep", "aftnsepc", "aftncn", "picprop", "blipuid" };
     if (W == "fonttbl") {
         FState.Dest = dFontTable;
         return true;
@@ -666,8 +668,8 @@ bool TRtfReader::CharWord(std::string_view W, bool HasParam, Int64 Param)
         F.Weight = On ? 700 : 400;
     } else if (W == "i") {
         Effect(CFE_ITALIC, On);
-    } else if (W == "ul" || W == "uld" || W == "uldb" || W == "ulw" || W == "ulwave" || W == "uldash"
-        || W == "ulth" || W == "ulhwave" || W == "ululdbwave" || W == "uldashd" || W == "uldashdd") {
+    } else if (W == "ul" || W == "uld" || W == "uldb" || W == "ulw" || W == "ulwave" || W == "uldash" || W == "ulth" ||
+        W == "ulhwave" || W == "ululdbwave" || W == "uldashd" || W == "uldashdd") {
         Effect(CFE_UNDERLINE, On);
     } else if (W == "ulnone") {
         Effect(CFE_UNDERLINE, false);
@@ -862,11 +864,10 @@ void TRtfReader::Keyword(std::string_view W, bool HasParam, Int64 Param)
         std::string_view Name;
         Char C;
     };
-    static constexpr TSymbol Symbols[] = { { "tab", u'\t' }, { "cell", u'\t' }, { "line", u'\v' },
-        { "emdash", 0x2014 }, { "endash", 0x2013 }, { "lquote", 0x2018 }, { "rquote", 0x2019 },
-        { "ldblquote", 0x201C }, { "rdblquote", 0x201D }, { "bullet", 0x2022 }, { "emspace", 0x2003 },
-        { "enspace", 0x2002 }, { "qmspace", 0x2005 }, { "zwj", 0x200D }, { "zwnj", 0x200C }, { "ltrmark", 0x200E },
-        { "rtlmark", 0x200F } };
+    static constexpr TSymbol Symbols[] = { { "tab", u'\t' }, { "cell", u'\t' }, { "line", u'\v' }, { "emdash", 0x2014 },
+        { "endash", 0x2013 }, { "lquote", 0x2018 }, { "rquote", 0x2019 }, { "ldblquote", 0x201C },
+        { "rdblquote", 0x201D }, { "bullet", 0x2022 }, { "emspace", 0x2003 }, { "enspace", 0x2002 },
+        { "qmspace", 0x2005 }, { "zwj", 0x200D }, { "zwnj", 0x200C }, { "ltrmark", 0x200E }, { "rtlmark", 0x200F } };
     for (const TSymbol& S : Symbols)
         if (S.Name == W) {
             AddChar(S.C);

@@ -20,8 +20,7 @@ public:
     TRtfWriter(const TRichDocument& Doc, const TRtfWriteOptions& Options)
         : FDoc(Doc)
         , FOptions(Options)
-    {
-    }
+    { }
 
     RawBytes Write();
 
@@ -37,8 +36,16 @@ private:
     void Picture(const TRichPicture& Picture);
     void OpenLink(const String& Target);
     void CloseLink();
-    void Word(std::string_view W) { FOut += '\\'; FOut += W; }
-    void Word(std::string_view W, Int64 N) { Word(W); FOut += std::to_string(N); }
+    void Word(std::string_view W)
+    {
+        FOut += '\\';
+        FOut += W;
+    }
+    void Word(std::string_view W, Int64 N)
+    {
+        Word(W);
+        FOut += std::to_string(N);
+    }
 
     const TRichDocument& FDoc;
     TRtfWriteOptions FOptions;
@@ -167,8 +174,8 @@ void TRtfWriter::ParaProps(const TRichParaFormat& P)
     FOut += ' ';
     if (P.Numbering == PFN_BULLET) {
         const Integer F = FontIndex(SymbolFont);
-        FOut += "{\\pntext\\f" + std::to_string(F) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + std::to_string(F)
-            + "\\pnindent0{\\pntxtb\\'b7}}";
+        FOut += "{\\pntext\\f" + std::to_string(F) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + std::to_string(F) +
+            "\\pnindent0{\\pntxtb\\'b7}}";
     } else if (P.Numbering) {
         FOut += "{\\*\\pn\\pnlvlbody\\pndec}";
     }

@@ -175,7 +175,8 @@ void TCustomAction::Changed()
     for (const auto& [Client, Call] : Clients) {
         if (Watch.Freed())
             return;
-        const bool Still = std::any_of(FClients.begin(), FClients.end(), [&, Which = Client](const auto& C) { return C.first == Which; });
+        const bool Still = std::any_of(FClients.begin(), FClients.end(),
+            [&, Which = Client](const auto& C) { return C.first == Which; });
         if (Still)
             Call();
     }

@@ -183,7 +183,8 @@ void TCustomComboBoxEx::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawSta
     TComboExItem* Item = FItemsEx->Items(Index);
     // The box shows its entry at the left edge; the list indents by level.
     const bool InBox = State.Contains(odComboBoxEdit);
-    Integer X = Rect.Left + 2 + (InBox ? 0 : Item->Indent() * MulDiv(10, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI));
+    Integer X =
+        Rect.Left + 2 + (InBox ? 0 : Item->Indent() * MulDiv(10, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI));
     const bool Selected = State.Contains(odSelected);
     // The box itself always shows the chosen item, so its selected picture.
     const bool Chosen = Selected || (InBox && Index == ItemIndex());
@@ -198,5 +199,7 @@ void TCustomComboBoxEx::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawSta
         X += FImages->Width() + 4;
     }
     DrawControlText(C, Item->Caption(), { X, Rect.Top, Rect.Right, Rect.Bottom },
-        !FEnabled ? clGrayText : Selected ? clHighlightText : clWindowText);
+        !FEnabled      ? clGrayText
+            : Selected ? clHighlightText
+                       : clWindowText);
 }

@@ -76,8 +76,8 @@ public:
         const TSize Size = MinimumSize();
         TPoint Below = Picker->ClientToScreen({ 0, Picker->Height() });
         MONITORINFOEX Info;
-        if (GetMonitorInfo(MonitorFromPoint({ Below.X, Below.Y }, MONITOR_DEFAULTTONEAREST), &Info)
-            && Below.Y + Size.cy > Info.rcWork.bottom)
+        if (GetMonitorInfo(MonitorFromPoint({ Below.X, Below.Y }, MONITOR_DEFAULTTONEAREST), &Info) &&
+            Below.Y + Size.cy > Info.rcWork.bottom)
             Below.Y = Picker->ClientToScreen({ 0, 0 }).Y - Size.cy;
         SetBounds(Below.X, Below.Y, Size.cx, Size.cy);
         SetVisible(true);
@@ -178,8 +178,8 @@ void TDateTimePicker::SetDateFormat(TDTDateFormat Value)
 std::vector<TDateTimePicker::TField> TDateTimePicker::Fields()
 {
     const String& Format = FKind == dtkTime ? FormatSettings.LongTimeFormat
-        : FDateFormat == dfLong            ? FormatSettings.LongDateFormat
-                                           : FormatSettings.ShortDateFormat;
+        : FDateFormat == dfLong             ? FormatSettings.LongDateFormat
+                                            : FormatSettings.ShortDateFormat;
     std::vector<TField> Result;
     auto Literal = [&](const String& S) {
         if (!Result.empty() && Result.back().Kind == fkLiteral)
@@ -233,11 +233,13 @@ String TDateTimePicker::FieldText(const TField& Field) const
     switch (Field.Kind) {
     case fkLiteral: return Field.Text;
     case fkWeekday:
-        return (Field.Width == 3 ? FormatSettings.ShortDayNames : FormatSettings.LongDayNames)[size_t(DayOfWeek(FDateTime) - 1)];
+        return (Field.Width == 3 ? FormatSettings.ShortDayNames
+                                 : FormatSettings.LongDayNames)[size_t(DayOfWeek(FDateTime) - 1)];
     case fkDay: return Padded(P.Day, Field.Width);
     case fkMonth:
         if (Field.Width >= 3)
-            return (Field.Width == 3 ? FormatSettings.ShortMonthNames : FormatSettings.LongMonthNames)[size_t(P.Month - 1)];
+            return (
+                Field.Width == 3 ? FormatSettings.ShortMonthNames : FormatSettings.LongMonthNames)[size_t(P.Month - 1)];
         return Padded(P.Month, Field.Width);
     case fkYear:
         if (Typing)
@@ -535,8 +537,8 @@ void TDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 
 bool TDateTimePicker::WantsKey(Word Key)
 {
-    return Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || (DroppedDown() && (Key == VK_RETURN || Key == VK_ESCAPE))
-        || inherited::WantsKey(Key);
+    return Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN ||
+        (DroppedDown() && (Key == VK_RETURN || Key == VK_ESCAPE)) || inherited::WantsKey(Key);
 }
 
 void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift)
@@ -550,7 +552,8 @@ void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift)
             CloseUp(0);
         else if (Key == VK_RETURN)
             CloseUp(FCalendar->Date());
-        else if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT)
+        else if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR ||
+            Key == VK_NEXT)
             FCalendar->MoveByKey(Key);
         return;
     }
@@ -598,8 +601,12 @@ void TDateTimePicker::KeyPress(Char& Key)
     for (const TField& F : All)
         if (F.Editable() && ++Index == FActiveField && F.Kind == fkAmPm) {
             const Char Lower = Char(std::towlower(wint_t(Key)));
-            const Char Am = FormatSettings.TimeAMString.empty() ? u'a' : Char(std::towlower(wint_t(FormatSettings.TimeAMString[0])));
-            const Char Pm = FormatSettings.TimePMString.empty() ? u'p' : Char(std::towlower(wint_t(FormatSettings.TimePMString[0])));
+            const Char Am = FormatSettings.TimeAMString.empty()
+                ? u'a'
+                : Char(std::towlower(wint_t(FormatSettings.TimeAMString[0])));
+            const Char Pm = FormatSettings.TimePMString.empty()
+                ? u'p'
+                : Char(std::towlower(wint_t(FormatSettings.TimePMString[0])));
             TParts P(FDateTime);
             if ((Lower == Am && P.Hour >= 12) || (Lower == Pm && P.Hour < 12))
                 StepField(1);

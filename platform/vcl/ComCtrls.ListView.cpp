@@ -240,8 +240,8 @@ void TListItem::MakeVisible()
             List->FScroll.SetPosition(Line > 0 && List->FLines[size_t(Line - 1)].Count == 0 ? Line - 1 : Line);
         const Integer Height = List->RowsArea().Height();
         const auto& Lines = List->FLines;
-        while (List->FScroll.Position() < Line
-            && Lines[size_t(Line)].Top + Lines[size_t(Line)].Height - Lines[size_t(List->FScroll.Position())].Top > Height)
+        while (List->FScroll.Position() < Line &&
+            Lines[size_t(Line)].Top + Lines[size_t(Line)].Height - Lines[size_t(List->FScroll.Position())].Top > Height)
             List->FScroll.SetPosition(List->FScroll.Position() + 1);
         List->Invalidate();
         return;
@@ -951,7 +951,8 @@ void TCustomListView::PaintSmallIconItem(TCanvas* C, TListItem* Item, const TRec
     }
     if (FSmallImages) {
         if (Item->ImageIndex() >= 0)
-            FSmallImages->Draw(C, Left, Box.Top + (Box.Height() - FSmallImages->Height()) / 2, Item->ImageIndex(), FEnabled);
+            FSmallImages->Draw(C, Left, Box.Top + (Box.Height() - FSmallImages->Height()) / 2, Item->ImageIndex(),
+                FEnabled);
         Left += FSmallImages->Width() + 4;
     }
     const bool Sel = Item == FSelected;
@@ -983,7 +984,8 @@ void TCustomListView::PaintGroupHeader(TCanvas* C, TListGroup* Group, const TRec
     C->SetFont(FFont.get());
     C->Font()->SetStyle(StyleBit(fsBold));
     const Integer TextWidth = MeasureText(C->Font(), Group->Header()).cx;
-    DrawControlText(C, Group->Header(), { Left, Box.Top, Box.Right - 4, Box.Bottom }, FEnabled ? clHotLight : clGrayText);
+    DrawControlText(C, Group->Header(), { Left, Box.Top, Box.Right - 4, Box.Bottom },
+        FEnabled ? clHotLight : clGrayText);
     C->Font()->SetStyle({});
     // The rule from the caption to the right edge.
     const Integer RuleLeft = Left + TextWidth + 8;

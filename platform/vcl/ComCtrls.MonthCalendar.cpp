@@ -260,11 +260,8 @@ void TMonthCalendar::KeyDown(Word& Key, TShiftState Shift)
     case VK_UP: To = FDate - 7; break;
     case VK_DOWN: To = FDate + 7; break;
     case VK_PRIOR:
-    case VK_NEXT:
-        try {
-            To = IncMonth(FDate, Key == VK_PRIOR ? -1 : 1);
-        } catch (const EConvertError&) {
-        }
+    case VK_NEXT: try { To = IncMonth(FDate, Key == VK_PRIOR ? -1 : 1);
+        } catch (const EConvertError&) { }
         break;
     default: return;
     }

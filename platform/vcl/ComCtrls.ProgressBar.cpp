@@ -120,8 +120,8 @@ void TProgressBar::PaintBar(TCanvas* Canvas)
     // A vertical bar fills from the bottom up.
     const TRect Chunk = Horizontal ? TRect { R.Left + From, R.Top, R.Left + To, R.Bottom }
                                    : TRect { R.Left, R.Bottom - To, R.Right, R.Bottom - From };
-    StyleServices()->DrawElement(
-        Canvas, StyleServices()->GetElementDetails(Horizontal ? teProgressChunk : teProgressChunkVert), Chunk);
+    StyleServices()->DrawElement(Canvas,
+        StyleServices()->GetElementDetails(Horizontal ? teProgressChunk : teProgressChunkVert), Chunk);
 }
 
 void TProgressBar::Paint()

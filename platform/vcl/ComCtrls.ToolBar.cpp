@@ -361,7 +361,8 @@ void TToolButton::Paint()
     const Integer Shift = Sunken ? 1 : 0;
     const Integer Left = Main.Left + (Main.Width() - BlockW) / 2 + Shift;
     const Integer Top = Main.Top + (Main.Height() - BlockH) / 2 + Shift;
-    const TPoint ImageAt = Across ? TPoint { Left, Top + (BlockH - G.cy) / 2 } : TPoint { Left + (BlockW - G.cx) / 2, Top };
+    const TPoint ImageAt =
+        Across ? TPoint { Left, Top + (BlockH - G.cy) / 2 } : TPoint { Left + (BlockW - G.cx) / 2, Top };
     if (HasImage)
         Images->Draw(C, ImageAt.X, ImageAt.Y, FImageIndex, !Greyed);
     if (ShowText) {

@@ -143,7 +143,8 @@ Integer TTrackBar::PixelToValue(Integer Pixel)
 
 TRect TTrackBar::ThumbRect()
 {
-    const Integer Across = (FTickMarks == tmBottomRight || FTickStyle == tsNone ? 0 : TickGap + TickLength) + ThumbInset;
+    const Integer Across =
+        (FTickMarks == tmBottomRight || FTickStyle == tsNone ? 0 : TickGap + TickLength) + ThumbInset;
     const Integer Half = (FThumbLength / 2 + 1) / 2, At = ValueToPixel(FPosition);
     return Oriented(Rect(At - Half, Across, At + Half + 1, Across + FThumbLength));
 }

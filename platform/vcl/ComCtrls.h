@@ -841,7 +841,16 @@ struct NMSELCHANGE {
     TDateTime stSelEnd = 0;
 };
 
-enum TCalDayOfWeek { dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday, dowLocaleDefault };
+enum TCalDayOfWeek {
+    dowMonday,
+    dowTuesday,
+    dowWednesday,
+    dowThursday,
+    dowFriday,
+    dowSaturday,
+    dowSunday,
+    dowLocaleDefault
+};
 
 // One month of days in rows of weeks under the month's name, with arrows
 // to the months before and after. The arrow keys move the selected day by

@@ -934,7 +934,8 @@ void TWinControl::CMBiDiModeChanged(TMessage& Message)
     if (!FHandle)
         return;
     const LONG_PTR Ex = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
-    SetWindowLongPtr(FHandle, GWL_EXSTYLE, UseRightToLeftReading() ? Ex | WS_EX_RTLREADING : Ex & ~LONG_PTR(WS_EX_RTLREADING));
+    SetWindowLongPtr(FHandle, GWL_EXSTYLE,
+        UseRightToLeftReading() ? Ex | WS_EX_RTLREADING : Ex & ~LONG_PTR(WS_EX_RTLREADING));
     Invalidate();
 }
 

@@ -38,7 +38,7 @@ namespace {
 
 bool RegularFileExists(const String& Name)
 {
-    struct stat St {};
+    struct stat St { };
     return ::stat(StringToUTF8(Name).c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 

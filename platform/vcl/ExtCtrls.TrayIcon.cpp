@@ -420,8 +420,12 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
     switch (Message.Msg) {
     case WM_MOUSEMOVE: Run(&TCustomTrayIcon::OnMouseMove, Shift, At.X, At.Y); break;
     case WM_LBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y); break;
-    case WM_RBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y); break;
-    case WM_MBUTTONDOWN: Run(&TCustomTrayIcon::OnMouseDown, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y); break;
+    case WM_RBUTTONDOWN:
+        Run(&TCustomTrayIcon::OnMouseDown, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y);
+        break;
+    case WM_MBUTTONDOWN:
+        Run(&TCustomTrayIcon::OnMouseDown, mbMiddle, Shift + TShiftState { ssMiddle }, At.X, At.Y);
+        break;
     case WM_LBUTTONUP:
         Run(&TCustomTrayIcon::OnMouseUp, mbLeft, Shift + TShiftState { ssLeft }, At.X, At.Y);
         Run(&TCustomTrayIcon::OnClick);

@@ -74,7 +74,8 @@ public:
                 const TRect R = Child->BoundsRect();
                 if (!Child->Caption().empty() &&
                     (R.Left < Client.Left || R.Top < Client.Top || R.Right > Client.Right || R.Bottom > Client.Bottom))
-                    Add(Child, "\"" + StringToUTF8(Child->Caption()) + "\" reaches out of its parent's client area " +
+                    Add(Child,
+                        "\"" + StringToUTF8(Child->Caption()) + "\" reaches out of its parent's client area " +
                             RectText(Client) + ": " + RectText(R));
             }
         }
@@ -98,11 +99,13 @@ private:
         const std::string Quoted = (What.empty() ? "" : What + " ") + "\"" + StringToUTF8(Text) + "\"";
         const TRect Bounds = Control->BoundsRect();
         if (Need.cx > Room.cx)
-            Add(Control, Quoted + " needs " + std::to_string(Need.cx) + " px wide, has " + std::to_string(Room.cx) +
-                    " in " + RectText(Bounds));
+            Add(Control,
+                Quoted + " needs " + std::to_string(Need.cx) + " px wide, has " + std::to_string(Room.cx) + " in " +
+                    RectText(Bounds));
         if (Need.cy > Room.cy)
-            Add(Control, Quoted + " needs " + std::to_string(Need.cy) + " px high, has " + std::to_string(Room.cy) +
-                    " in " + RectText(Bounds));
+            Add(Control,
+                Quoted + " needs " + std::to_string(Need.cy) + " px high, has " + std::to_string(Room.cy) + " in " +
+                    RectText(Bounds));
     }
 
     void CheckText(TControl* Control)
@@ -158,7 +161,8 @@ private:
             std::min(RA.Bottom, RB.Bottom) };
         if (Common.Left >= Common.Right || Common.Top >= Common.Bottom)
             return;
-        Add(A, "overlaps " + ControlPath(B, FRoot) + ": " + RectText(RA) + " and " + RectText(RB) +
+        Add(A,
+            "overlaps " + ControlPath(B, FRoot) + ": " + RectText(RA) + " and " + RectText(RB) +
                 (A->Caption().empty() ? "" : ", text \"" + StringToUTF8(A->Caption()) + "\"") +
                 (B->Caption().empty() ? "" : " / \"" + StringToUTF8(B->Caption()) + "\""));
     }

@@ -193,8 +193,8 @@ protected:
                     C->Polygon(Dot);
                 } else {
                     C->Pen()->SetWidth(std::max(Px(2), 1));
-                    const std::array<TPoint, 3> Tick { TPoint { X - Px(4), Mid },
-                        TPoint { X - Px(1), Mid + Px(3) }, TPoint { X + Px(4), Mid - Px(4) } };
+                    const std::array<TPoint, 3> Tick { TPoint { X - Px(4), Mid }, TPoint { X - Px(1), Mid + Px(3) },
+                        TPoint { X + Px(4), Mid - Px(4) } };
                     C->Polyline(Tick);
                     C->Pen()->SetWidth(1);
                 }

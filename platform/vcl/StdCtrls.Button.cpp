@@ -39,9 +39,11 @@ TColor TextColor(const TControl* Control)
 
 // The caption beside a check box's or radio button's box, with the focus
 // frame around the text when the control has the focus.
-void DrawBoxCaption(TCanvas* C, TWinControl* Control, const String& Caption, const TRect& R, Integer BoxX, Integer Box, bool BoxLeft)
+void DrawBoxCaption(TCanvas* C, TWinControl* Control, const String& Caption, const TRect& R, Integer BoxX, Integer Box,
+    bool BoxLeft)
 {
-    TRect Text = BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
+    TRect Text =
+        BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
     TRect Measured = Text;
     C->Font()->SetColor(TextColor(Control));
     C->DrawText(Caption, Measured, DT_SINGLELINE | DT_CALCRECT);
@@ -369,7 +371,8 @@ void TCustomCheckBox::Paint()
     C->Brush()->SetColor(FColor);
     C->FillRect(R);
     TCustomStyleServices* Style = StyleServices();
-    const TThemedElementDetails Element = Style->GetElementDetails(FState == cbChecked ? teCheckBoxChecked : teCheckBoxUnchecked);
+    const TThemedElementDetails Element =
+        Style->GetElementDetails(FState == cbChecked ? teCheckBoxChecked : teCheckBoxUnchecked);
     // The box grows with the screen's pixels per inch.
     const Integer Box = std::max(Style->GetElementSize(Element).X, 1);
     const Integer Inset = Box * 3 / 13;

@@ -261,8 +261,8 @@ void TCustomMemo::SetWordWrap(bool Value)
 
 bool TCustomMemo::WantsKey(Word Key)
 {
-    return (Key == VK_RETURN && FWantReturns) || (Key == VK_TAB && FWantTabs) || Key == VK_LEFT || Key == VK_RIGHT
-        || Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT || inherited::WantsKey(Key);
+    return (Key == VK_RETURN && FWantReturns) || (Key == VK_TAB && FWantTabs) || Key == VK_LEFT || Key == VK_RIGHT ||
+        Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT || inherited::WantsKey(Key);
 }
 
 TRect TCustomMemo::ScrollStrip()

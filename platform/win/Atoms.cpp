@@ -7,7 +7,7 @@ namespace {
 
 struct TAtomEntry {
     String Name; // as first added
-    String Key;  // folded
+    String Key; // folded
     Integer Count = 0;
 };
 

@@ -163,7 +163,8 @@ std::vector<TDriveEntry> ListDrives()
         }
         const TXDriveType Type = DiskType(Name, Disk);
         const String Model = DiskModel(Disk, Backing);
-        Drives.push_back({ UTF8ToString("/dev/" + Name), Type, Model, ReadSize(Disk), UTF8ToString(ReadAttribute(Disk / "dev")) });
+        Drives.push_back(
+            { UTF8ToString("/dev/" + Name), Type, Model, ReadSize(Disk), UTF8ToString(ReadAttribute(Disk / "dev")) });
 
         std::vector<std::string> Parts;
         for (fs::directory_iterator It(Disk, Error), End; !Error && It != End; It.increment(Error))
@@ -207,7 +208,7 @@ String DriveCaption(const TDriveEntry& Drive)
 
 String DriveOfPath(const String& Path)
 {
-    struct stat St {};
+    struct stat St { };
     if (::stat(StringToUTF8(Path).c_str(), &St) != 0)
         return {};
     const String Number = IntToStr(Int64(major(St.st_dev))) + u":" + IntToStr(Int64(minor(St.st_dev)));

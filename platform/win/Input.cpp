@@ -367,7 +367,8 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
                 PostMessage(Window->Handle, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
             else
                 PostMessage(Window->Handle, WM_DISPLAYCHANGE, 32,
-                    MAKELPARAM(Word(Event.Bounds.right - Event.Bounds.left), Word(Event.Bounds.bottom - Event.Bounds.top)));
+                    MAKELPARAM(Word(Event.Bounds.right - Event.Bounds.left),
+                        Word(Event.Bounds.bottom - Event.Bounds.top)));
         }
         return false;
     case TInputEvent::TrayCreated: {

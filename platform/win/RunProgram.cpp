@@ -73,7 +73,7 @@ int SpawnEndingWithParent(const std::vector<std::string>& Args, const TSpawnSetu
         if (::getppid() != Parent)
             ::_exit(127);
         ::sigprocmask(SIG_SETMASK, &None, nullptr);
-        struct sigaction Default {};
+        struct sigaction Default { };
         Default.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &Default, nullptr);
         if (Setup.StandardOutput >= 0)
@@ -159,8 +159,8 @@ int SpawnProgram(const std::vector<std::string>& Args, const TSpawnSetup& Setup,
     return Error;
 }
 
-TProgramRun RunProgramAndWait(const std::vector<std::string>& Args, size_t MaxOutput,
-    const std::function<void()>& Idle, const std::string& Directory)
+TProgramRun RunProgramAndWait(const std::vector<std::string>& Args, size_t MaxOutput, const std::function<void()>& Idle,
+    const std::string& Directory)
 {
     TProgramRun Run;
     int Pipe[2];

@@ -216,7 +216,7 @@ HINSTANCE OpenDocument(StringView File, StringView Directory, std::function<void
 bool IsOpenableDocument(StringView File)
 {
     const std::string Name = StringToUTF8(File);
-    struct stat St {};
+    struct stat St { };
     if (Name.empty() || ::lstat(Name.c_str(), &St) != 0 || !S_ISREG(St.st_mode) || (St.st_mode & 0111) != 0)
         return false;
     const std::string Ext = std::filesystem::path(Name).extension().string();
@@ -229,7 +229,9 @@ bool IsOpenableDocument(StringView File)
     const ssize_t Got = ::read(Fd, Head, sizeof Head);
     ::close(Fd);
     const std::string_view H(Head, Got > 0 ? size_t(Got) : 0);
-    return !(H.starts_with("\x7f" "ELF") || H.starts_with("#!"));
+    return !(H.starts_with("\x7f"
+                           "ELF") ||
+        H.starts_with("#!"));
 }
 
 HINSTANCE OpenDocumentOrFolder(StringView File)

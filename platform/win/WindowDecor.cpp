@@ -63,8 +63,8 @@ bool SetWindowIconPicture(HWND Wnd, const TPixelBuffer& Picture)
     TWindowRef Window = OwnTopLevel(Wnd);
     if (!Window)
         return false;
-    Window->IconPicture = Picture.Width() > 0 && Picture.Height() > 0 ? std::make_shared<const TPixelBuffer>(Picture)
-                                                                       : nullptr;
+    Window->IconPicture =
+        Picture.Width() > 0 && Picture.Height() > 0 ? std::make_shared<const TPixelBuffer>(Picture) : nullptr;
     if (Window->HasSurface)
         Presenter().SetIcon(Wnd, Picture);
     return true;

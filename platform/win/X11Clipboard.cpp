@@ -191,8 +191,7 @@ std::optional<std::string> TX11Clipboard::TState::Convert(Atom Target, Atom& Typ
         return std::nullopt;
     // The owner's writing of the answer was a new value of the property
     // too, and came before its notice: it is no INCR piece.
-    while (XCheckTypedWindowEvent(Dpy, Win, PropertyNotify, &E)) {
-    }
+    while (XCheckTypedWindowEvent(Dpy, Win, PropertyNotify, &E)) { }
     std::string Data;
     if (!TakeProperty(Data, Type, MaxBytes)) {
         GaveUp = true;
@@ -228,7 +227,8 @@ TX11Clipboard::TX11Clipboard(Display* Dpy)
     F->Dpy = Dpy;
     XSetWindowAttributes A {};
     A.event_mask = PropertyChangeMask;
-    F->Win = XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &A);
+    F->Win =
+        XCreateWindow(Dpy, DefaultRootWindow(Dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &A);
     F->Clipboard = F->Intern("CLIPBOARD");
     F->Targets = F->Intern("TARGETS");
     F->Incr = F->Intern("INCR");

@@ -142,11 +142,11 @@ UINT ModifiersOnKeyboard(Display* Dpy)
     UINT Mods = 0;
     for (const TKeyName& Key : KeyNames) {
         const UINT Vk = Key.Vk;
-        const UINT Mod = Vk == VK_SHIFT ? MOD_SHIFT
-            : Vk == VK_CONTROL          ? MOD_CONTROL
-            : Vk == VK_MENU             ? MOD_ALT
+        const UINT Mod = Vk == VK_SHIFT      ? MOD_SHIFT
+            : Vk == VK_CONTROL               ? MOD_CONTROL
+            : Vk == VK_MENU                  ? MOD_ALT
             : Vk == VK_LWIN || Vk == VK_RWIN ? MOD_WIN
-                                        : 0;
+                                             : 0;
         const KeyCode Code = Mod ? XKeysymToKeycode(Dpy, Key.Sym) : 0;
         if (Code && (Keys[Code / 8] & (1 << (Code % 8))))
             Mods |= Mod;
@@ -352,8 +352,8 @@ struct TX11Presenter::TState {
 
     Atom WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmWindowType = 0, TypeNormal = 0,
          TypeDialog = 0, TypeUtility = 0, TypePopup = 0, NetSupported = 0, NetMoveResize = 0, NetActiveWindow = 0,
-         RootPixmap = 0, SetRootPixmap = 0, MotifHints = 0, NetWmState = 0, MaxVert = 0, MaxHorz = 0,
-         TypeDesktop = 0, NetClientList = 0;
+         RootPixmap = 0, SetRootPixmap = 0, MotifHints = 0, NetWmState = 0, MaxVert = 0, MaxHorz = 0, TypeDesktop = 0,
+         NetClientList = 0;
     Atom TypeTooltip = 0;
     Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
     Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
@@ -404,7 +404,9 @@ struct TX11Presenter::TState {
             E.xclient.data.l[3] = 1; // from a normal program
             XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
         };
-        auto Has = [](const std::vector<Atom>& List, Atom A) { return std::find(List.begin(), List.end(), A) != List.end(); };
+        auto Has = [](const std::vector<Atom>& List, Atom A) {
+            return std::find(List.begin(), List.end(), A) != List.end();
+        };
         for (Atom A : Now)
             if (!Has(Before, A))
                 AskState(A, true);
@@ -1189,8 +1191,8 @@ void TX11Presenter::SetOpacity(HWND Wnd, Byte Alpha)
         XDeleteProperty(F->Dpy, S->Win, Opacity);
     } else {
         long Value = long(Cardinal(Alpha) * 0x01010101u);
-        XChangeProperty(
-            F->Dpy, S->Win, Opacity, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Value), 1);
+        XChangeProperty(F->Dpy, S->Win, Opacity, XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&Value), 1);
     }
     const bool WasShade = IsShade(S->ExStyle, S->Opacity);
     S->Opacity = Alpha;

@@ -171,8 +171,8 @@ struct TX11Tray::TState {
         XSetWMNormalHints(Dpy, I.Win, &Hints);
         // XEmbed version 0, to be mapped by the tray.
         long Info2[2] = { 0, XEmbedMapped };
-        XChangeProperty(
-            Dpy, I.Win, XEmbedInfo, XEmbedInfo, 32, PropModeReplace, reinterpret_cast<unsigned char*>(Info2), 2);
+        XChangeProperty(Dpy, I.Win, XEmbedInfo, XEmbedInfo, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(Info2), 2);
         XEvent E {};
         E.xclient.type = ClientMessage;
         E.xclient.window = Owner;

@@ -427,8 +427,7 @@ int main(int Argc, char** Argv)
     Add("SmallExtImagesBox", "descend", 22, 16, [](cairo_t* Cr) { SortArrow(Cr, false); });
     for (int I = 2; I < Argc; ++I) {
         const std::string Extension = Argv[I];
-        Add("SmallExtImagesBox", Extension, 22, 16,
-            [&](cairo_t* Cr) { ExtensionTag(Cr, Extension, 22, 16, true); });
+        Add("SmallExtImagesBox", Extension, 22, 16, [&](cairo_t* Cr) { ExtensionTag(Cr, Extension, 22, 16, true); });
         Add("LargeExtImagesBox", Extension, 144, 144,
             [&](cairo_t* Cr) { ExtensionTag(Cr, Extension, 144, 144, false); });
     }

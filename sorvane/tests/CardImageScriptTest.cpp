@@ -13,7 +13,8 @@ TEST(CardImageScript, MakesACardWithAThirdOfItsPhotosDeleted)
     for (const char* Tool : { "convert", "ffmpeg", "mcopy", "minfo" })
         if (!Testing::HaveTool(Tool))
             GTEST_SKIP() << Tool << " is not installed";
-    const fs::path Script = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "make-card-image";
+    const fs::path Script =
+        fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "make-card-image";
     Testing::TTempFolder Folder;
     const fs::path Image = Folder / "card.bin";
     const Testing::TToolResult Made = Testing::RunTool({ Script.string(), Image.string() });
@@ -39,7 +40,8 @@ TEST(CardImageScript, MakesACardWithAThirdOfItsPhotosDeleted)
     for (const std::string& Name : Kept) {
         SCOPED_TRACE(Name);
         const fs::path Out = Folder / ("out-" + Name);
-        ASSERT_EQ(Testing::RunTool({ "mcopy", "-i", Image.string(), "::/DCIM/100PHOTO/" + Name, Out.string() }).ExitCode, 0);
+        ASSERT_EQ(
+            Testing::RunTool({ "mcopy", "-i", Image.string(), "::/DCIM/100PHOTO/" + Name, Out.string() }).ExitCode, 0);
         EXPECT_EQ(Testing::ReadFileBytes(Out), Testing::ReadFileBytes(Originals / Name));
     }
     for (const std::string& Name : Deleted)

@@ -39,5 +39,6 @@ TEST(CardSizes, TypedSizesRoundHalvesToEvenAndNonsenseIsNoSize)
         { u"8796093022208", false, 0 },
     };
     for (const TCase& C : Cases)
-        EXPECT_EQ(CustomCardSize(C.Text, C.Gigabytes), C.Bytes) << std::string(C.Text, C.Text + std::char_traits<char16_t>::length(C.Text));
+        EXPECT_EQ(CustomCardSize(C.Text, C.Gigabytes), C.Bytes)
+            << std::string(C.Text, C.Text + std::char_traits<char16_t>::length(C.Text));
 }

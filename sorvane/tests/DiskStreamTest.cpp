@@ -367,8 +367,7 @@ TEST(DiskStream, StraightReadsShowWhatFillsShow)
         { "bad sector early in a window, raising", 1, [](TFakeDevice& F, TManualClock&) { F.FailSector(200, EIO); } },
         { "bad sector early in a window, not raising", 0,
             [](TFakeDevice& F, TManualClock&) { F.FailSector(200, EIO); } },
-        { "bad sector late in a window, raising", 1,
-            [](TFakeDevice& F, TManualClock&) { F.FailSector(240, EIO); } },
+        { "bad sector late in a window, raising", 1, [](TFakeDevice& F, TManualClock&) { F.FailSector(240, EIO); } },
         { "bad sector late in a window, not raising", 0,
             [](TFakeDevice& F, TManualClock&) { F.FailSector(240, EIO); } },
         { "slow sectors", 1,
@@ -398,8 +397,7 @@ TEST(DiskStream, StraightReadsShowWhatFillsShow)
                 Now->At = At;
                 Now->Bytes.assign(20 * 1024, 0xEE);
                 D.Stream->Seek(At, soBeginning);
-                Now->Raised =
-                    Testing::RaisedCode([&] { D.Stream->Read(Now->Bytes.data(), Int64(Now->Bytes.size())); });
+                Now->Raised = Testing::RaisedCode([&] { D.Stream->Read(Now->Bytes.data(), Int64(Now->Bytes.size())); });
                 Now->Code = GetXErrorCode();
                 Now->SubCode = GetXErrorData().SubCode;
             }

@@ -391,7 +391,9 @@ TEST_F(PageFrames, TheLogShowsItsLinesAndSavesThemWithTheSignature)
     const auto File = Folder / "log.txt";
     ASSERT_TRUE(Page->SaveLog(UTF8ToString(File.string())));
     const std::vector<Byte> Bytes = Testing::ReadFileBytes(File);
-    EXPECT_EQ(std::string(Bytes.begin(), Bytes.end()), "\xEF\xBB\xBFReading sector 0\n\xC4\x8C" "teno: 64 MB\n");
+    EXPECT_EQ(std::string(Bytes.begin(), Bytes.end()),
+        "\xEF\xBB\xBFReading sector 0\n\xC4\x8C"
+        "teno: 64 MB\n");
     // A folder that cannot be written: nothing, no message.
     EXPECT_FALSE(Page->SaveLog(UTF8ToString((Folder / "missing" / "log.txt").string())));
     EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
@@ -451,9 +453,8 @@ TEST_F(PageFrames, TheFileTypesPageShowsAndWritesBackEveryType)
     GetPropBool(Types, u"_mp3", Mp3);
     EXPECT_FALSE(Mp3);
     Tell(Page, New<TXDialogUpdatePageDataAspect>(), true);
-    for (const auto& [Name, Expected] : std::vector<std::pair<String, bool>> {
-             { u"_jpg", true }, { u"_mov", true }, { u"_mp3", true }, { u"_avi", false }, { u"Images", true },
-             { u"Video", true }, { u"Audio", false } }) {
+    for (const auto& [Name, Expected] : std::vector<std::pair<String, bool>> { { u"_jpg", true }, { u"_mov", true },
+             { u"_mp3", true }, { u"_avi", false }, { u"Images", true }, { u"Video", true }, { u"Audio", false } }) {
         bool Value = !Expected;
         EXPECT_TRUE(GetPropBool(Types, Name, Value));
         EXPECT_EQ(Value, Expected) << StringToUTF8(Name);
@@ -702,7 +703,8 @@ TEST_F(PageFrames, TheFinishPageOpensTheFolderAsOneArgument)
 
 TEST_F(PageFrames, TheFinishPictureComesFromTheLanguage)
 {
-    TOwnedPtr<TBytesStream> Png(New<TBytesStream>(std::vector<Byte>(FinishPicturePng().begin(), FinishPicturePng().end())));
+    TOwnedPtr<TBytesStream> Png(
+        New<TBytesStream>(std::vector<Byte>(FinishPicturePng().begin(), FinishPicturePng().end())));
     ASSERT_NE(Lg()->AddStream(u"TPngImage", Png.get(), u"Finish"), nullptr);
     auto* Page = Make<TXDRFinishFrm>();
     ASSERT_NE(Page->XContainedImage1()->ImageObject(), nullptr);
@@ -782,8 +784,8 @@ TEST_F(PageFrames, Gallery)
             Frames.push_back(Page);
             return Page;
         };
-        Shoot("welcome", u"Photo recovery", Frame(NewDRFrame<TXDRWelcomeFrm>(nullptr, Engine.get())), [] { });
-        Shoot("action", u"Select Action", Frame(NewDRFrame<TXDRActionFrm>(nullptr, Engine.get())), [] { });
+        Shoot("welcome", u"Photo recovery", Frame(NewDRFrame<TXDRWelcomeFrm>(nullptr, Engine.get())), [] {});
+        Shoot("action", u"Select Action", Frame(NewDRFrame<TXDRActionFrm>(nullptr, Engine.get())), [] {});
         auto* Disk = Frame(NewDRFrame<TXDRDiskFrm>(nullptr, Engine.get()));
         Shoot("disk", u"Select Drive", Disk, [&] {
             Disk->RefreshDrivesBtnClick(nullptr);
@@ -791,9 +793,9 @@ TEST_F(PageFrames, Gallery)
         });
         auto* Log = Frame(NewDRFrame<TXDRImageFileFrm>(nullptr, Engine.get()));
         Shoot("image-file", u"Creating memory card image file...", Log, [&] {
-            for (const char16_t* Line : { u"Source: /dev/sdb1 (Generic Card Reader, 64.00 MB)",
-                     u"Target: /home/ann/card.bin", u"Copying the card...", u"Read 67108864 bytes, no errors.",
-                     u"The card image file is complete." })
+            for (const char16_t* Line :
+                { u"Source: /dev/sdb1 (Generic Card Reader, 64.00 MB)", u"Target: /home/ann/card.bin",
+                    u"Copying the card...", u"Read 67108864 bytes, no errors.", u"The card image file is complete." })
                 Log->AddLogLine(NewNotification(New<TXLogStringAspect>(Line)).Get());
         });
         auto* Types = Frame(NewDRFrame<TXDRFileTypesFrm>(nullptr, Engine.get()));
@@ -818,9 +820,8 @@ TEST_F(PageFrames, Gallery)
                 File->Selected = I != 3;
                 Found(Images, File);
             }
-            for (const auto& [Name, Extension] : std::vector<std::pair<String, String>> {
-                     { u"MVI_2001.mov", u".mov" }, { u"clip.mp4", u".mp4" }, { u"voice.mp3", u".mp3" },
-                     { u"RAW_0042.nef", u".nef" } }) {
+            for (const auto& [Name, Extension] : std::vector<std::pair<String, String>> { { u"MVI_2001.mov", u".mov" },
+                     { u"clip.mp4", u".mp4" }, { u"voice.mp3", u".mp3" }, { u"RAW_0042.nef", u".nef" } }) {
                 TXDRFileItem* File = AddFile(Name, Extension);
                 File->Blocks()->Add(0, 5000000);
                 Found(Images, File);
@@ -836,14 +837,15 @@ TEST_F(PageFrames, Gallery)
                 Images->ImageLabel()->SetCaption(u"File size: 2.30 MB, picture 4000x3000");
             }
         };
-        Shoot("images", u"Select the files to restore", Images, [&] { FillImages(true); }, 960, 600);
+        Shoot(
+            "images", u"Select the files to restore", Images, [&] { FillImages(true); }, 960, 600);
         Shoot("images-details", u"Select the files to restore", Images, [&] {
             FillImages(false);
             Images->ShowDetailsBtn()->SetChecked(true);
         });
         Images->ShowThnBtn()->SetChecked(true);
         Shoot("scanning", u"Scanning...", Images, [&] { FillImages(false); });
-        Shoot("restoring", u"Restoring files...", Frame(NewDRFrame<TXDRRestoringFrm>(nullptr, Engine.get())), [] { });
+        Shoot("restoring", u"Restoring files...", Frame(NewDRFrame<TXDRRestoringFrm>(nullptr, Engine.get())), [] {});
         auto* Finish = Frame(NewDRFrame<TXDRFinishFrm>(nullptr, Engine.get()));
         Shoot("finish", u"Finished!", Finish,
             [&] { Tell(Finish, New<TXDialogInitFolderAspect>(u"/home/ann/Pictures/Recovered/")); });

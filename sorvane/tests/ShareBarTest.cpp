@@ -112,10 +112,8 @@ TEST_F(ShareBar, TheWindowComposesTheSkinsMainMethodIntoTheCommandBar)
         IPtr<IInterface> Skin;
         bool Composed;
     } Cases[] = {
-        { u"Main", Skin, true },
-        { u"main", Skin, false }, // the name is exact
-        { nullptr, Skin, false },
-        { u"Main", IPtr<IInterface>(), false }, // no skin
+        { u"Main", Skin, true }, { u"main", Skin, false }, // the name is exact
+        { nullptr, Skin, false }, { u"Main", IPtr<IInterface>(), false }, // no skin
         { u"Main", IPtr<IInterface>(static_cast<IInterface*>(Plain.get())), false }, // not a recovery skin
     };
     for (const auto& C : Cases) {

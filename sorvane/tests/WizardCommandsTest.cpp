@@ -88,7 +88,8 @@ TEST_F(WizardCommands, ImageFilesAreChosenInTheDesktopsChoosers)
     };
     const std::string Dir = Temp.Path().string();
     const TCase Cases[] = {
-        { "save: a name without extension gets .bin", true, Dir + "/new.bin", { Dir + "/copy" }, true, Dir + "/copy.bin" },
+        { "save: a name without extension gets .bin", true, Dir + "/new.bin", { Dir + "/copy" }, true,
+            Dir + "/copy.bin" },
         { "save: cancelled", true, Dir + "/new.bin", { "" }, false, Dir + "/new.bin" },
         { "open: an existing card image", false, Dir + "/old.bin", { Dir + "/old.bin" }, true, Dir + "/old.bin" },
         { "open: a missing file is asked again", false, Dir + "/old.bin", { Dir + "/gone.bin", Dir + "/old.bin" }, true,
@@ -98,8 +99,9 @@ TEST_F(WizardCommands, ImageFilesAreChosenInTheDesktopsChoosers)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Answer(C.Answers);
-        TXDRImageFileCommand* Cmd = C.Save ? static_cast<TXDRImageFileCommand*>(New<TXDRSaveImageFileCommand>(UTF8ToString(C.Proposed)))
-                                           : New<TXDROpenImageFileCommand>(UTF8ToString(C.Proposed));
+        TXDRImageFileCommand* Cmd = C.Save
+            ? static_cast<TXDRImageFileCommand*>(New<TXDRSaveImageFileCommand>(UTF8ToString(C.Proposed)))
+            : New<TXDROpenImageFileCommand>(UTF8ToString(C.Proposed));
         IPtr<IXCommand> Hold(Cmd);
         Cmd->Execute();
         EXPECT_EQ(Cmd->Done, C.Done);
@@ -166,7 +168,8 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRo
     const TCase Cases[] = {
         { "a card image: only the target is checked", u"", File("out/deep/er"), 1000, true, "" },
         { "another device", u"/dev/null", File("out2"), 0, true, "" },
-        { "a folder that cannot be made", u"", File("a file/sub"), 0, false, "The folder " + Temp.Path().string() + "/a file/sub could not be created." },
+        { "a folder that cannot be made", u"", File("a file/sub"), 0, false,
+            "The folder " + Temp.Path().string() + "/a file/sub could not be created." },
         { "too little room", u"", File("out3"), Free + (Int64(1) << 40), false, "There is not enough free space" },
         { "the source drive itself, though it has room", Source, File("out4"), 0, false,
             "The recovered files cannot be written onto the card" },
@@ -197,7 +200,7 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRo
 TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)
 {
     std::ofstream(Temp / "node") << "";
-    struct stat St {};
+    struct stat St { };
     ASSERT_EQ(::stat((Temp / "node").c_str(), &St), 0);
     const struct group* G = ::getgrgid(St.st_gid);
     const std::string Group = G ? G->gr_name : std::to_string(St.st_gid);
@@ -208,8 +211,12 @@ TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)
     };
     const TCase Cases[] = {
         { 11, 0, "The card is no longer there." },
-        { 10, 13, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
-        { 4, EACCES, "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group + " have it)." },
+        { 10, 13,
+            "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group +
+                " have it)." },
+        { 4, EACCES,
+            "The card " + Node + " cannot be read by this user. Ask for read access (members of the group " + Group +
+                " have it)." },
         { 45, 28, "The recovered files could not be written to the chosen folder. Is the disk full?" },
         { 45, EROFS,
             "The recovered files could not be written: the chosen folder is on a read-only disk. Please choose another "

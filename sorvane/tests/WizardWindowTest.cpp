@@ -47,8 +47,8 @@ protected:
         State = New<TCancelState>(nullptr, IPtr<IXControl<TWinControl>>());
         State->PageID = ppOne;
         Gear->AddPage(State);
-        Window->GetObservable()->Subscribe(
-            TXRequestActionAspect::StaticClass(), TXNotificationHandler::Of<&TProbeGear::RequestAction>(Gear.get()));
+        Window->GetObservable()->Subscribe(TXRequestActionAspect::StaticClass(),
+            TXNotificationHandler::Of<&TProbeGear::RequestAction>(Gear.get()));
         Window->GetObservable()->SubscribeAll(TXNotificationHandler::Of<&THeard::Seen>(&Heard));
         Gear->First();
     }

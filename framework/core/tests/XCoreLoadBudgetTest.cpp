@@ -64,7 +64,8 @@ TEST(LoadBudget, HostileSettingsAndLanguageFilesCostWhatTheyHold)
     const RawBytes BadByte = "object Ini: TXIni\r\n  DocType = 'caf\xE9 \xC3\xBC'\r\nend\r\n";
     WriteHostileFile(Temp / "bad-byte.ini", BadByte);
     // Compressed settings whose text is a list of 32 M small items.
-    const RawBytes LongList = DeflatedRepeats("object Ini: TXIni\r\n  DocType = (", "1 ", Int64(32) << 20, ")\r\nend\r\n");
+    const RawBytes LongList =
+        DeflatedRepeats("object Ini: TXIni\r\n  DocType = (", "1 ", Int64(32) << 20, ")\r\nend\r\n");
     WriteHostileFile(Temp / "long-list.ini", LongList);
     // A language file whose word table inflates to 32 M pairs.
     {

@@ -257,7 +257,8 @@ TEST_F(SettingsFiles, RaisingLoadAndSaveStepsStayInside)
         std::function<bool(TFileIni*)> Load, Save;
     };
     const TPath Paths[] = {
-        { "file", [&](TFileIni* I) { return I->LoadFromFile(File); }, [&](TFileIni* I) { return I->SaveToFile(File, false); } },
+        { "file", [&](TFileIni* I) { return I->LoadFromFile(File); },
+            [&](TFileIni* I) { return I->SaveToFile(File, false); } },
         { "registry", [&](TFileIni* I) { return I->LoadFromRegistry(Key); },
             [&](TFileIni* I) { return I->SaveToRegistry(Key); } },
     };

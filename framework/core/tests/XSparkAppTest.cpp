@@ -155,8 +155,8 @@ TEST(ApplicationObject, BringToFrontBringsTheLastActiveFormWhenItIsVisibleAndEna
         const char* Name;
         bool Visible, Enabled, Result;
     };
-    for (const TCase& C : { TCase { "visible and enabled", true, true, true },
-             TCase { "hidden", false, true, false }, TCase { "disabled", true, false, false } }) {
+    for (const TCase& C : { TCase { "visible and enabled", true, true, true }, TCase { "hidden", false, true, false },
+             TCase { "disabled", true, false, false } }) {
         SCOPED_TRACE(C.Name);
         Form->SetVisible(C.Visible);
         EnableWindow(Form->Handle(), C.Enabled);

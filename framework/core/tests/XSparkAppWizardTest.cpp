@@ -52,7 +52,10 @@ public:
     void SaveIni(TObject*) { Log.push_back("save ini"); }
     void LoadData(TObject*) { Log.push_back("load data"); }
     void LanguageChanged(TObject*) { Log.push_back("language " + std::to_string(GetCurrentLgID())); }
-    void SaveFailed(TObject* Sender) { Log.push_back("failed: " + U8(static_cast<TXAppWizard*>(Sender)->SaveFailure())); }
+    void SaveFailed(TObject* Sender)
+    {
+        Log.push_back("failed: " + U8(static_cast<TXAppWizard*>(Sender)->SaveFailure()));
+    }
 
     void Bind(TXNotifyEvent& Event, const char16_t* Name)
     {
@@ -453,7 +456,8 @@ TEST_F(AppWizardTest, AnUnwritableDataFolderIsNamedWithItsReasonAndAFailedSaveIs
     ASSERT_TRUE(Disk.Fill());
     Settings->Changed();
     Settings->Changed();
-    EXPECT_EQ(Sink->Log, (std::vector<std::string> { "failed: Read-only file system", "failed: No space left on device" }));
+    EXPECT_EQ(Sink->Log,
+        (std::vector<std::string> { "failed: Read-only file system", "failed: No space left on device" }));
     // Room again: saved; a later failure is told again.
     Disk.Drain();
     Settings->SetDocVer(11);

@@ -111,7 +111,7 @@ TEST_F(MarqueeHook, TheAnimationStartsOnlyForAMarqueeAndStopsForGood)
         { "hidden at a tick", pbstMarquee, [](TXProgressBar* B, TStubStyle*) { B->Hide(); }, false },
         { "style gone at a tick", pbstMarquee, [](TXProgressBar*, TStubStyle* S) { S->On = false; }, false },
         { "back to normal", pbstMarquee, [](TXProgressBar* B, TStubStyle*) { B->SetStyle(pbstNormal); }, false },
-        { "left alone", pbstMarquee, [](TXProgressBar*, TStubStyle*) { }, true },
+        { "left alone", pbstMarquee, [](TXProgressBar*, TStubStyle*) {}, true },
     };
     for (const TCase& C : Cases) {
         Bar->SetStyle(C.AtCreation);

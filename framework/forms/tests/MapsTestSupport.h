@@ -30,8 +30,8 @@ inline void AddStatePicture(TXImageCollection* Images, TXPaintState State, const
     Item->ImageData()->LoadFromObject(Png.get());
 }
 
-inline TXHitAreaItem* AddArea(XSpark::Actions::Hit::TXAreaCollection* Areas, const TRect& R,
-    TXHitType Hit = xhtCustom, const String& Name = {})
+inline TXHitAreaItem* AddArea(XSpark::Actions::Hit::TXAreaCollection* Areas, const TRect& R, TXHitType Hit = xhtCustom,
+    const String& Name = {})
 {
     TXHitAreaItem* A = Areas->Add();
     A->SetRect(R);

@@ -78,8 +78,8 @@ TEST_F(ComposerCtrls, AComposedFrameStandsAtTheCursorWhichMovesPastIt)
     } Steps[] = { { 5, 75 }, { 75, 145 } };
     for (const auto& S : Steps) {
         Composer->Add(Bar.Get());
-        auto* Frame = DynamicCast<TProbeBarFrm>(
-            Composer->ComposedControls()->Items(Composer->ComposedControls()->Count() - 1));
+        auto* Frame =
+            DynamicCast<TProbeBarFrm>(Composer->ComposedControls()->Items(Composer->ComposedControls()->Count() - 1));
         ASSERT_NE(Frame, nullptr);
         EXPECT_EQ(Frame->Owner(), nullptr);
         EXPECT_EQ(Frame->Parent(), Panel);

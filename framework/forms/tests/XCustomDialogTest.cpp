@@ -201,8 +201,7 @@ TEST_F(FrameDialogs, PlacementFlags)
         { "8 alone keeps the top", { 300, 50 }, dpfLeft, false, { 300, 20 } },
         { "4 | 16 off the desktop: raised to it", { 100, 50 }, dpfBottom | dpfRight, false, { 0, 0 } },
         { "64 below and right of the control", { 5, 7 }, dpfRelative, true, { 605, 407 } },
-        { "64 | 2 | 8 above, from the control's left", { 5, 7 }, dpfRelative | dpfTop | dpfLeft, true,
-            { 395, 143 } },
+        { "64 | 2 | 8 above, from the control's left", { 5, 7 }, dpfRelative | dpfTop | dpfLeft, true, { 395, 143 } },
         { "64 without a control: by the point", { 300, 50 }, dpfRelative | dpfTop | dpfLeft, false, { 300, 50 } },
     };
     Make(false);

@@ -93,9 +93,9 @@ TEST_F(Dialogs, TheCloseCommandEndsTheRunWithItsArgument)
     }
     // Closed from the system menu: 104 "2" from the form.
     Player.Start({ [&] {
-        PostMessage(Dialog->Form()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-        Player.Post();
-    },
+                      PostMessage(Dialog->Form()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+                      Player.Post();
+                  },
         [&] { Clock.Advance(20); } });
     EXPECT_EQ(Dialog->Execute(), 2);
     EXPECT_EQ(Dialog->Saves, 5);

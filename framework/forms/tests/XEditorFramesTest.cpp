@@ -180,7 +180,8 @@ TEST_F(EditorFrames, TheBarShowsTheSelectionAndCtrlBMakesAMixedOneBold)
                                                    : String(),
             C.Face);
         const Integer SizeIndex = Bar->FontSizeBox()->ItemIndex();
-        EXPECT_EQ(SizeIndex >= 0 ? Bar->FontSizeBox()->Items()->Strings(SizeIndex) : Bar->FontSizeBox()->Text(), C.Size);
+        EXPECT_EQ(SizeIndex >= 0 ? Bar->FontSizeBox()->Items()->Strings(SizeIndex) : Bar->FontSizeBox()->Text(),
+            C.Size);
         EXPECT_EQ(Bar->BBtn()->CheckState(), C.Bold);
         EXPECT_EQ(Bar->IBtn()->CheckState(), cstOff);
         EXPECT_EQ(Bar->AlignLeftBtn()->CheckState(), C.Left);
@@ -227,7 +228,7 @@ TEST_F(EditorFrames, TheBoxesSetTheSelectionAndTheSizeBoxRefusesWhatIsNoSize)
         { u"", 12 },
         { u"0", 12 },
         { u"-3", 12 },
-        { u"1639", 12 },        // points x 20 would overflow later
+        { u"1639", 12 }, // points x 20 would overflow later
         { u"99999999999", 12 }, // no Integer at all
         { u"12.5", 12 },
         { u"14", 14 },
@@ -359,9 +360,8 @@ TEST_F(EditorFrames, TheBarJoinsItsNotifierAndForgetsItWhenItGoes)
     std::vector<String> Captions;
     for (Integer I = 0; I < Bar->EditorMenu()->Items()->Count(); ++I)
         Captions.push_back(Bar->EditorMenu()->Items()->Items(I)->Caption());
-    const std::vector<String> Expected { u"Load...", u"Save...", u"-", u"Undo", u"-", u"Bold", u"Italic",
-        u"Underline", u"Strikeout", u"Colour...", u"Icon...", u"-", u"Select All", u"Cut", u"Copy", u"Paste",
-        u"Paste Special..." };
+    const std::vector<String> Expected { u"Load...", u"Save...", u"-", u"Undo", u"-", u"Bold", u"Italic", u"Underline",
+        u"Strikeout", u"Colour...", u"Icon...", u"-", u"Select All", u"Cut", u"Copy", u"Paste", u"Paste Special..." };
     EXPECT_EQ(Captions, Expected);
     const struct {
         TClass Class;
@@ -369,8 +369,8 @@ TEST_F(EditorFrames, TheBarJoinsItsNotifierAndForgetsItWhenItGoes)
     } Keys[] = { { TactXRESelectAll::StaticClass(), ShortCut('A', { ssCtrl }) },
         { TactXREBold::StaticClass(), ShortCut('B', { ssCtrl }) },
         { TactXREUndo::StaticClass(), ShortCut('Z', { ssCtrl }) },
-        { TactXREPaste::StaticClass(), ShortCut('V', { ssCtrl }) },
-        { TactXREStrikeOut::StaticClass(), 0 }, { TactXREAlignCenter::StaticClass(), 0 } };
+        { TactXREPaste::StaticClass(), ShortCut('V', { ssCtrl }) }, { TactXREStrikeOut::StaticClass(), 0 },
+        { TactXREAlignCenter::StaticClass(), 0 } };
     for (const auto& K : Keys) {
         ASSERT_NE(Bar->EditAction(K.Class), nullptr);
         EXPECT_EQ(Bar->EditAction(K.Class)->ShortCut(), K.Key);
@@ -573,9 +573,9 @@ namespace {
 // names, each a tile in the state's colour with a mark drawn on it.
 void AddGlyphBoxes(TComponent* Owner, Integer Size)
 {
-    const std::pair<TXPaintState, TColor> States[] = { { cstOff, 0xF0F0F0 }, { cstOn, 0xE8C89C },
-        { cstMix, 0xC8E0E8 }, { cstHot, 0xFFE8D0 }, { cstHotOn, 0xE0B880 }, { cstHotMix, 0xB8D8E8 },
-        { cstDis, 0xE0E0E0 }, { cstDisOn, 0xD0D0D0 }, { cstDisMix, 0xD8D8D8 } };
+    const std::pair<TXPaintState, TColor> States[] = { { cstOff, 0xF0F0F0 }, { cstOn, 0xE8C89C }, { cstMix, 0xC8E0E8 },
+        { cstHot, 0xFFE8D0 }, { cstHotOn, 0xE0B880 }, { cstHotMix, 0xB8D8E8 }, { cstDis, 0xE0E0E0 },
+        { cstDisOn, 0xD0D0D0 }, { cstDisMix, 0xD8D8D8 } };
     const std::pair<const char16_t*, const char16_t*> Marks[] = { { u"cut", u"X" }, { u"copy", u"C" },
         { u"paste", u"P" }, { u"print", u"Pr" }, { u"bold", u"B" }, { u"italic", u"I" }, { u"underline", u"U" },
         { u"strikeout", u"S" }, { u"color", u"" }, { u"align_left", u"" }, { u"align_center", u"" },

@@ -89,8 +89,9 @@ TEST_F(ComposedMessages, TheBoxFitsItsIconContentButtonsAndCaption)
             }
             Press(Box, 7);
         } });
-        const Integer Answer = ShowComposedMessage(Lines(u"Stop the scan?", u"What was found so far stays in the list."),
-            C.Caption, C.Icon, TXCmdStopContinue::StaticClass(), 7);
+        const Integer Answer =
+            ShowComposedMessage(Lines(u"Stop the scan?", u"What was found so far stays in the list."), C.Caption,
+                C.Icon, TXCmdStopContinue::StaticClass(), 7);
         EXPECT_EQ(Answer, 7);
         EXPECT_EQ(HasIcon, !C.Icon.Empty());
         EXPECT_EQ(HasPicture, C.Picture);
@@ -108,8 +109,8 @@ TEST_F(ComposedMessages, TheBoxFitsItsIconContentButtonsAndCaption)
 TEST_F(ComposedMessages, ClosingTheBoxAnswersTwo)
 {
     Player.Start({ [&] { FindBox()->Close(); } });
-    EXPECT_EQ(ShowComposedMessage(Lines(u"Leave?", u"Nothing is lost."), u"", IDI_QUESTION,
-                  TXCmdYesNo::StaticClass(), 6),
+    EXPECT_EQ(ShowComposedMessage(Lines(u"Leave?", u"Nothing is lost."), u"", IDI_QUESTION, TXCmdYesNo::StaticClass(),
+                  6),
         2);
 }
 
@@ -139,7 +140,8 @@ TEST_F(ComposedMessages, GalleryOfTheWizardsBoxes)
                 Application->ProcessMessages();
                 TXWinForm* Box = FindBox();
                 ASSERT_NE(Box, nullptr);
-                SavePicture(Box->Handle(), std::string("composed-message-") + K.Name + "-" + std::to_string(Dpi) + ".png");
+                SavePicture(Box->Handle(),
+                    std::string("composed-message-") + K.Name + "-" + std::to_string(Dpi) + ".png");
                 Box->SetModalResult(K.Default);
             } });
             EXPECT_EQ(ShowComposedMessage(Lines(K.Title, K.Text), u"", K.Icon, K.Frame, K.Default), K.Default);

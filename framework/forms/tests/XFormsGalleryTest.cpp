@@ -91,7 +91,10 @@ protected:
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
-    static std::string Name(const char* What, Integer Dpi) { return std::string(What) + "-" + std::to_string(Dpi) + ".png"; }
+    static std::string Name(const char* What, Integer Dpi)
+    {
+        return std::string(What) + "-" + std::to_string(Dpi) + ".png";
+    }
 };
 
 }
@@ -222,7 +225,8 @@ TEST_F(FormsGallery, AlphaStyleFormOverItsCompanionOnAWallpaper)
         Shot->SetSize(Area.Width(), Area.Height());
         for (Integer Y = 0; Y < Area.Height(); ++Y)
             for (Integer X = 0; X < Area.Width(); ++X)
-                SetPx(Shot.get(), X, Y, RGB(Byte(40 + X * 200 / Area.Width()), Byte(120), Byte(200 - Y * 150 / Area.Height())));
+                SetPx(Shot.get(), X, Y,
+                    RGB(Byte(40 + X * 200 / Area.Width()), Byte(120), Byte(200 - Y * 150 / Area.Height())));
         const Byte Alpha = F->Companion()->AlphaBlendValue();
         for (Integer Y = 20; Y < 20 + F->Height(); ++Y)
             for (Integer X = 20; X < 20 + F->Width(); ++X) {
@@ -259,7 +263,8 @@ TEST_F(FormsGallery, AContentFloat)
         Float->SetBorderWidth(MulDiv(3, Dpi, 96));
         Float->SetBorderColor(0x00804020);
         // The area the card is centred in: the whole form, ring included.
-        Float->SetContentArea({ MulDiv(240, Dpi, 96) + 2 * MulDiv(3, Dpi, 96), MulDiv(90, Dpi, 96) + 2 * MulDiv(3, Dpi, 96) });
+        Float->SetContentArea(
+            { MulDiv(240, Dpi, 96) + 2 * MulDiv(3, Dpi, 96), MulDiv(90, Dpi, 96) + 2 * MulDiv(3, Dpi, 96) });
         // Built as New builds it: the last reference frees it.
         auto* NewCard = new TGalleryCard;
         NewCard->AfterConstruction();

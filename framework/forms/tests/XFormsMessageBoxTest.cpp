@@ -205,8 +205,8 @@ TEST_F(MessageBoxes, OverAModalDialogOnlyWhatTheBoxDisabledComesBack)
     Dialog->SetBounds(150, 150, 200, 100);
     std::vector<std::string> States;
     auto Record = [&](const char* When) {
-        States.push_back(std::string(When) + ": main " + (IsWindowEnabled(Form->Handle()) ? "on" : "off")
-            + ", dialog " + (IsWindowEnabled(Dialog->Handle()) ? "on" : "off"));
+        States.push_back(std::string(When) + ": main " + (IsWindowEnabled(Form->Handle()) ? "on" : "off") +
+            ", dialog " + (IsWindowEnabled(Dialog->Handle()) ? "on" : "off"));
     };
     Player.Start({ [&] {
                       Record("dialog");
@@ -223,8 +223,9 @@ TEST_F(MessageBoxes, OverAModalDialogOnlyWhatTheBoxDisabledComesBack)
     Dialog->ShowModal();
     Record("after dialog");
     Dialog->Free();
-    EXPECT_EQ(States, (std::vector<std::string> { "dialog: main off, dialog on", "box: main off, dialog off",
-                          "after box: main off, dialog on", "after dialog: main on, dialog on" }));
+    EXPECT_EQ(States,
+        (std::vector<std::string> { "dialog: main off, dialog on", "box: main off, dialog off",
+            "after box: main off, dialog on", "after dialog: main on, dialog on" }));
 }
 
 TEST_F(MessageBoxes, AHandlerThatFreesTheBoxEndsItWithTwo)
@@ -257,22 +258,22 @@ TEST_F(MessageBoxes, GalleryOfTheFourBoxesAt96And144Dpi)
             bool Checked = false;
             Run(
                 [&] {
-                    return XMessageBoxCheck(u"The pictures could not be copied to the card.\nTry another folder.",
-                        u"", u"", K.Icon, 1, -1, K.Frame, Checked);
+                    return XMessageBoxCheck(u"The pictures could not be copied to the card.\nTry another folder.", u"",
+                        u"", K.Icon, 1, -1, K.Frame, Checked);
                 },
                 { [&](TXWinForm* Box) {
-                     Application->ProcessMessages();
-                     SavePicture(Box->Handle(),
-                         std::string("message-box-") + K.Name + "-" + std::to_string(Dpi) + ".png");
-                     // The icon shows at its scaled size.
-                     auto* Icon = static_cast<TControl*>(Box->FindComponent(u"IconImage"));
-                     EXPECT_EQ(Icon->Width(), Dpi / 3) << K.Name;
-                     // The buttons lie whole inside their frame.
-                     TXCommandFrame* F = FrameOf(Box);
-                     EXPECT_LE(F->Controls(0)->Top() + F->Controls(0)->Height(), F->Height()) << K.Name;
-                     EXPECT_GE(F->Controls(0)->Top(), 0) << K.Name;
-                     Box->SetModalResult(1);
-                 } });
+                    Application->ProcessMessages();
+                    SavePicture(Box->Handle(),
+                        std::string("message-box-") + K.Name + "-" + std::to_string(Dpi) + ".png");
+                    // The icon shows at its scaled size.
+                    auto* Icon = static_cast<TControl*>(Box->FindComponent(u"IconImage"));
+                    EXPECT_EQ(Icon->Width(), Dpi / 3) << K.Name;
+                    // The buttons lie whole inside their frame.
+                    TXCommandFrame* F = FrameOf(Box);
+                    EXPECT_LE(F->Controls(0)->Top() + F->Controls(0)->Height(), F->Height()) << K.Name;
+                    EXPECT_GE(F->Controls(0)->Top(), 0) << K.Name;
+                    Box->SetModalResult(1);
+                } });
         }
     }
     SetScreenDPI(96, 96);

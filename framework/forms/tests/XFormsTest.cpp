@@ -184,10 +184,8 @@ TEST_F(SkinnedForms, RestoreWindow)
     const TCase Cases[] = {
         { "stored", 96, 1024, 768, wsNormal, 400, 250, 50, 60, true, { 50, 60, 450, 310 }, wsNormal },
         { "other DPI", 120, 1024, 768, wsNormal, 400, 250, 50, 60, false, { 362, 284, 662, 484 }, wsNormal },
-        { "smaller desktop", 96, 1280, 1024, wsNormal, 400, 250, 50, 60, false, { 362, 284, 662, 484 },
-            wsNormal },
-        { "other DPI, maximised", 120, 1024, 768, wsMaximized, 0, 0, 0, 0, false, { 362, 284, 662, 484 },
-            wsMaximized },
+        { "smaller desktop", 96, 1280, 1024, wsNormal, 400, 250, 50, 60, false, { 362, 284, 662, 484 }, wsNormal },
+        { "other DPI, maximised", 120, 1024, 768, wsMaximized, 0, 0, 0, 0, false, { 362, 284, 662, 484 }, wsMaximized },
         { "zero sizes", 96, 1024, 768, wsNormal, 0, 0, 10, 20, true, { 10, 20, 310, 220 }, wsNormal },
         { "maximised", 96, 1024, 768, wsMaximized, 0, 0, 0, 0, true, { 0, 0, 300, 200 }, wsMaximized },
         { "huge", 96, 1024, 768, wsNormal, 100000, 100000, 2147483000, -2147483000, true, { 0, 0, 1024, 740 },

@@ -115,9 +115,11 @@ TEST_F(SkinnedFormsX11, ACaptionFrameDragMovesTheFormWithAndWithoutAWindowManage
         for (int Try = 0; Try < 3 && !Moved; ++Try) {
             const TPoint Start = F->CaptionFrame()->ClientToScreen({ F->CaptionFrame()->Width() / 2, 5 });
             const TPoint End { Left + 50 + Start.X - F->Left(), Top + 30 + Start.Y - F->Top() };
-            Run({ "xdotool", "mousemove", "--sync", std::to_string(Start.X), std::to_string(Start.Y), "mousedown", "1" });
+            Run({ "xdotool", "mousemove", "--sync", std::to_string(Start.X), std::to_string(Start.Y), "mousedown",
+                "1" });
             Settle();
-            Run({ "xdotool", "mousemove", "--sync", std::to_string((Start.X + End.X) / 2), std::to_string((Start.Y + End.Y) / 2) });
+            Run({ "xdotool", "mousemove", "--sync", std::to_string((Start.X + End.X) / 2),
+                std::to_string((Start.Y + End.Y) / 2) });
             Run({ "xdotool", "mousemove", "--sync", std::to_string(End.X), std::to_string(End.Y) });
             Run({ "xdotool", "mouseup", "1" });
             Moved = SettleUntil([&] { return F->Left() == Left + 50 && F->Top() == Top + 30; });
@@ -145,7 +147,8 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
         // Managed and active: the user has the dialog in front.
         const bool Active = SettleUntil([&] {
             return Has(Testing::RunTool({ "xprop", "-id", Id, "WM_STATE" }).Output, "window state: Normal");
-        }) && Testing::RunTool({ "xdotool", "windowactivate", "--sync", Id }).ExitCode == 0;
+        }) &&
+            Testing::RunTool({ "xdotool", "windowactivate", "--sync", Id }).ExitCode == 0;
         EXPECT_TRUE(Active);
         // openbox closes the active window on Alt+F4: WM_DELETE_WINDOW,
         // SC_CLOSE, the form's 104 "2", posted 20 ms later.

@@ -91,7 +91,8 @@ TEST_F(LocaleDialog, TheOptionsLeaveOutPagesAndColumns)
     const auto Column = [](TLabel* Caption, TXEdit* First, TXEdit* Last) -> Integer {
         if (!Caption->Visible())
             return First->Visible() || Last->Visible() ? -2 : -1;
-        return First->Left() == Caption->Left() && Last->Left() == Caption->Left() && First->Visible() && Last->Visible()
+        return First->Left() == Caption->Left() && Last->Left() == Caption->Left() && First->Visible() &&
+                Last->Visible()
             ? Caption->Left()
             : -3;
     };
@@ -131,7 +132,7 @@ TEST_F(LocaleDialog, TheOptionsLeaveOutPagesAndColumns)
 
 TEST_F(LocaleDialog, CaptionsComeFromTheLanguageTable)
 {
-    TXLocaleFrm* F = FrameWith([](TXLocaleDialogOptions*) { });
+    TXLocaleFrm* F = FrameWith([](TXLocaleDialogOptions*) {});
     EXPECT_EQ(F->MonthTab()->Caption(), u"Month Names");
     EXPECT_EQ(F->DayTab()->Caption(), u"Day Names");
     EXPECT_EQ(F->LongMonthLabel()->Caption(), u"Long Month Names");
@@ -152,19 +153,19 @@ TEST_F(LocaleDialog, CaptionsComeFromTheLanguageTable)
 TEST_F(LocaleDialog, NamesTravelBothWaysAndTheFirstDayFollowsTheBox)
 {
     const struct {
-        Integer Stored;   // the record's first day
+        Integer Stored; // the record's first day
         Integer Selected; // the box's index after ApplyData
-        Integer Chosen;   // the box's index before WriteData (-2: leave)
+        Integer Chosen; // the box's index before WriteData (-2: leave)
         Integer Written;
     } Cases[] = {
-        { 1, 0, -2, 1 },  // Monday
-        { 7, 6, -2, 7 },  // Sunday
-        { 7, 6, 2, 3 },   // chosen Wednesday
+        { 1, 0, -2, 1 }, // Monday
+        { 7, 6, -2, 7 }, // Sunday
+        { 7, 6, 2, 3 }, // chosen Wednesday
         { 0, -1, -2, 0 }, // no day: nothing selected, the record keeps 0
         { 9, -1, -2, 9 }, // out of range: kept, never 0
-        { 8, -1, 4, 5 },  // out of range, then a choice
+        { 8, -1, 4, 5 }, // out of range, then a choice
     };
-    TXLocaleFrm* F = FrameWith([](TXLocaleDialogOptions*) { });
+    TXLocaleFrm* F = FrameWith([](TXLocaleDialogOptions*) {});
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Stored);
         TXFormatSettings In = Marked(Case.Stored);
@@ -199,8 +200,8 @@ TEST_F(LocaleDialog, StartsWithTheUsersNamesAndOKWritesTheEdits)
     EXPECT_EQ(Dialog->Data()->Settings, User);
     EXPECT_EQ(Dialog->FormOptions()->Caption(), u"Month and Day Names");
     const TXLocaleDialogOptions* O = Dialog->Options();
-    EXPECT_TRUE(O->ShowLongMonth() && O->ShowShortMonth() && O->ShowLongDay() && O->ShowShortDay()
-        && O->ShowLetterDay() && O->ShowWeekDay());
+    EXPECT_TRUE(O->ShowLongMonth() && O->ShowShortMonth() && O->ShowLongDay() && O->ShowShortDay() &&
+        O->ShowLetterDay() && O->ShowWeekDay());
 
     Dialog->Data()->Settings = Marked(7);
     Player.Start({ [&] {

@@ -99,7 +99,7 @@ TEST_F(RichEditActions, EnabledStatesFollowTheEdit)
     First->SetReadOnly(false);
     First->SetSelLength(0);
     PutText("pasted");
-    EXPECT_EQ(States([] { }), (std::vector<bool> { true, true, true, true, false, false, true, true }))
+    EXPECT_EQ(States([] {}), (std::vector<bool> { true, true, true, true, false, false, true, true }))
         << "text on the clipboard";
 }
 

@@ -56,7 +56,9 @@ TEST_F(RichEditEditing, TypingPasteAndStyleKeysEditTheText)
     Held(VK_CONTROL, 'I');
     Held(VK_CONTROL, 'U');
     for (Integer Pos : { 6, 10 })
-        EXPECT_EQ(EffectsAt(Pos) & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), DWORD(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE)) << Pos;
+        EXPECT_EQ(EffectsAt(Pos) & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE),
+            DWORD(CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE))
+            << Pos;
     EXPECT_EQ(EffectsAt(0) & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE), 0u);
     Held(VK_CONTROL, 'I');
     EXPECT_EQ(EffectsAt(6) & (CFE_BOLD | CFE_ITALIC), DWORD(CFE_BOLD)) << "Ctrl+I again takes italic off";

@@ -96,7 +96,12 @@ TEST_F(RichEditEvents, EveryOperationTellsItsAspectsInOrder)
         { "WM_PASTE", [&] { Edit->Perform(WM_PASTE, 0, 0); }, Paste },
         { "Ctrl+V", [&] { CtrlKey('V'); }, Paste },
         { "Ctrl+B is no clipboard key", [&] { CtrlKey('B'); }, { "TXRichEditChangedAspect" } },
-        { "right click", [&] { Click(Point(40, 40)); Press(Point(40, 40), true, mbiRight); Press(Point(40, 40), false, mbiRight); },
+        { "right click",
+            [&] {
+                Click(Point(40, 40));
+                Press(Point(40, 40), true, mbiRight);
+                Press(Point(40, 40), false, mbiRight);
+            },
             { "TXContextPopUpAspect" } },
         { "paint", [&] { Edit->Repaint(); }, { "TXPaintAspect" } },
     };
@@ -151,7 +156,11 @@ TEST_F(RichEditEvents, ASubscriberMayFreeTheControlAtAnyAspect)
         { "TXBeforeClipboardCutAspect", [&] { Edit->Perform(WM_CUT, 0, 0); } },
         { "TXRichEditChangedAspect", [&] { Edit->Perform(WM_CUT, 0, 0); } },
         { "TXAfterClipboardPasteAspect", [&] { CtrlKey('V'); } },
-        { "TXContextPopUpAspect", [&] { Press(Point(40, 40), true, mbiRight); Press(Point(40, 40), false, mbiRight); } },
+        { "TXContextPopUpAspect",
+            [&] {
+                Press(Point(40, 40), true, mbiRight);
+                Press(Point(40, 40), false, mbiRight);
+            } },
         { "TXPaintAspect", [&] { Edit->Repaint(); } },
     };
     for (const TCase& C : Cases) {
@@ -394,8 +403,9 @@ TEST_F(RichEditEvents, ThePointerShowsTheCursorOfThePartUnderIt)
 {
     Edit->SetWidth(375);
     Edit->SetScrollBars(ssVertical);
-    Edit->SetRichText(UTF8ToString("{\\rtf1 plain https://example.com/x {\\pict\\pngblip "
-        + RichTesting::Hex(RichTesting::SolidPng(24, 12, "red")) + "} chosen\\par 2\\par 3\\par 4\\par 5\\par 6\\par 7\\par "
+    Edit->SetRichText(UTF8ToString("{\\rtf1 plain https://example.com/x {\\pict\\pngblip " +
+        RichTesting::Hex(RichTesting::SolidPng(24, 12, "red")) +
+        "} chosen\\par 2\\par 3\\par 4\\par 5\\par 6\\par 7\\par "
         "8\\par 9\\par 10\\par 11\\par 12\\par 13\\par 14\\par 15\\par 16}"));
     const String& Text = RichEditWindowOf(Edit->Handle())->Document().Text();
     const Integer Chosen = Integer(Text.find(u"chosen"));

@@ -213,8 +213,9 @@ TEST_F(RichEditObjects, EdgeCases)
     EXPECT_EQ(Info->CancelLink(Info->GetNextLink(0)), E_NOTIMPL);
     Cardinal Eaten = 0;
     EXPECT_EQ(Info->SetLinkSource(Info->GetNextLink(0), u"/elsewhere", 0, Eaten, false), E_FAIL);
-    EXPECT_EQ(Boxes, (std::vector<std::string> { "Link Properties: Break link operation is not supported.",
-                         "Link Properties: Cannot link to an invalid source." }));
+    EXPECT_EQ(Boxes,
+        (std::vector<std::string> { "Link Properties: Break link operation is not supported.",
+            "Link Properties: Cannot link to an invalid source." }));
     EXPECT_NE(Info->GetNextLink(0), 0u);
     EXPECT_EQ(Info->GetNextLink(Info->GetNextLink(0)), 0u);
 }
@@ -227,8 +228,16 @@ TEST_F(RichEditObjects, AnObjectTakenOutOfTheTextIsClosedWithoutSaving)
         std::function<void()> Take; // the object at 1 is selected
     } Ways[] = {
         { "typed over", [&] { SendMessage(Wnd, WM_CHAR, 'x', 0); } },
-        { "Delete", [&] { Editor().SetSel(1, 1); SendMessage(Wnd, WM_KEYDOWN, VK_DELETE, 0); } },
-        { "Backspace", [&] { Editor().SetSel(2, 2); SendMessage(Wnd, WM_KEYDOWN, VK_BACK, 0); } },
+        { "Delete",
+            [&] {
+                Editor().SetSel(1, 1);
+                SendMessage(Wnd, WM_KEYDOWN, VK_DELETE, 0);
+            } },
+        { "Backspace",
+            [&] {
+                Editor().SetSel(2, 2);
+                SendMessage(Wnd, WM_KEYDOWN, VK_BACK, 0);
+            } },
         { "cut", [&] { SendMessage(Wnd, WM_CUT, 0, 0); } },
         { "its insert undone", [&] { SendMessage(Wnd, WM_UNDO, 0, 0); } },
         { "the text replaced", [&] { Edit->SetRichText(u"{\\rtf1 new}"); } },
@@ -241,7 +250,9 @@ TEST_F(RichEditObjects, AnObjectTakenOutOfTheTextIsClosedWithoutSaving)
         const IPtr<IOleObject> Keep(Fake);
         W.Take();
         EXPECT_EQ(Fake->Calls, (std::vector<std::string> { "close 1" })) << W.Way;
-        EXPECT_EQ(Editor().Document().Text().find(u"\uFFFC") != String::npos, std::string(W.Way) == "another object put in its place") << W.Way;
+        EXPECT_EQ(Editor().Document().Text().find(u"\uFFFC") != String::npos,
+            std::string(W.Way) == "another object put in its place")
+            << W.Way;
     }
     // Undone, a deletion brings the object back and asks nothing more of it;
     // letting the text go later closes what it holds once.
@@ -361,8 +372,8 @@ TEST_F(RichEditObjects, ALinksPrimaryVerbGivesItsSourceToTheOpenerAsOneArgument)
     // The openers ran side by side: their order is theirs.
     std::vector<Testing::TRecorder::TArgs> Opened = Opener.Runs();
     std::sort(Opened.begin(), Opened.end());
-    EXPECT_EQ(Opened, (std::vector<Testing::TRecorder::TArgs> {
-                          { Program.string() }, { U8(Sources[1]) }, { U8(Sources[1]) } }));
+    EXPECT_EQ(Opened,
+        (std::vector<Testing::TRecorder::TArgs> { { Program.string() }, { U8(Sources[1]) }, { U8(Sources[1]) } }));
     EXPECT_TRUE(Trap.Runs().empty());
     EXPECT_FALSE(fs::exists(Work / "x"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "y"));
@@ -386,7 +397,8 @@ TEST_F(RichEditObjects, PropertiesShowALinkAsItsIconOrItsPicture)
     };
     Edit->SetModified(false);
     EXPECT_TRUE(Edit->ObjectPropertiesDialog());
-    EXPECT_EQ(Seen, (std::vector<std::string> { "Link Properties", "Link to photo.png", "Notes - Lumeno", Photo.string() }));
+    EXPECT_EQ(Seen,
+        (std::vector<std::string> { "Link Properties", "Link to photo.png", "Notes - Lumeno", Photo.string() }));
     const TRichObject Iconic = Editor().Document().Objects()[0];
     EXPECT_NE(Iconic.Picture, Content);
     EXPECT_EQ(ObjectLinkSource(Iconic), UTF8ToString(Photo.string()));
@@ -432,9 +444,10 @@ TEST_F(RichEditObjects, GalleryAnEditorWithAPictureItsVerbMenuAndPasteSpecial)
         Form->SetBounds(100, 100, Px(420), Px(240));
         Edit->SetBounds(Px(10), Px(10), Px(400), Px(220));
         Edit->Font()->SetHeight(-Px(14));
-        Edit->SetRichText(UTF8ToString("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs24 "
-                                       "{\\b Trip notes}\\par The lake at dawn: {\\pict\\pngblip\\picwgoal1440\\pichgoal900 "
-            + RichTesting::Hex(Photo) + "}\\par The plan, linked: }"));
+        Edit->SetRichText(
+            UTF8ToString("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\fs24 "
+                         "{\\b Trip notes}\\par The lake at dawn: {\\pict\\pngblip\\picwgoal1440\\pichgoal900 " +
+                RichTesting::Hex(Photo) + "}\\par The plan, linked: }"));
         Editor().SetSel(Editor().Document().Length(), Editor().Document().Length());
         InsertLink(u"/home/ann/plan.ods");
         Form->Show();
@@ -463,8 +476,8 @@ TEST_F(RichEditObjects, GalleryAnEditorWithAPictureItsVerbMenuAndPasteSpecial)
         EXPECT_EQ(Edit->VerbMenu(), nullptr); // gone with the closed menu
 
         // Paste Special over what a link, rich text and text put there.
-        PutClipboard({ { CF_LINKSOURCE(), "/home/ann/budget.ods" }, { RegisterClipboardFormat(u"Rich Text Format"), "{\\rtf1 x}" },
-            { CF_TEXT, "x" } });
+        PutClipboard({ { CF_LINKSOURCE(), "/home/ann/budget.ods" },
+            { RegisterClipboardFormat(u"Rich Text Format"), "{\\rtf1 x}" }, { CF_TEXT, "x" } });
         Script.Start({ [&] {
             TCustomForm* Dialog = ::Screen->ActiveForm();
             ASSERT_TRUE(Dialog && Dialog != Form);

@@ -14,8 +14,8 @@ class RichEditPrint : public TFormFixture {
 protected:
     void SetUp() override
     {
-        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftotext") || !Testing::HaveTool("pdffonts")
-            || !Testing::HaveTool("pdftoppm"))
+        if (!Testing::HaveTool("pdfinfo") || !Testing::HaveTool("pdftotext") || !Testing::HaveTool("pdffonts") ||
+            !Testing::HaveTool("pdftoppm"))
             GTEST_SKIP() << "poppler-utils missing";
         TFormFixture::SetUp();
         Edit = Add<TXRichEdit>(Form, Rect(0, 0, 300, 200), 0xFFFFFF);
@@ -116,7 +116,8 @@ TEST_F(RichEditPrint, PagesFollowTheTextAndThePageRectangleWithNoLineLostOrDoubl
 
 TEST_F(RichEditPrint, ALineTallerThanThePageIsPrintedCutAndPrintingEnds)
 {
-    Edit->SetRichText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 Entry 1000 ends\\par{\\fs800 X\\par}Entry 1001 ends}");
+    Edit->SetRichText(
+        u"{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 Entry 1000 ends\\par{\\fs800 X\\par}Entry 1001 ends}");
     Edit->Print(u"Tall");
     EXPECT_EQ(Info("Pages"), "3");
     EXPECT_EQ(PrintedEntries(), (std::vector<int> { 0, 1 }));

@@ -55,8 +55,14 @@ TEST_F(RichEdits, StreamsLoadAsRichOrPlainTextAndFailClearly)
     };
     const TCase Cases[] = {
         { "no header reads as plain text", "Hello", false, u"Hello" },
-        { "utf-8 with BOM and LF", "\xEF\xBB\xBF" "one\ntwo", false, u"one\rtwo" },
-        { "a second BOM is a character", "\xEF\xBB\xBF" "a\xEF\xBB\xBF", true, u"a\uFEFF" },
+        { "utf-8 with BOM and LF",
+            "\xEF\xBB\xBF"
+            "one\ntwo",
+            false, u"one\rtwo" },
+        { "a second BOM is a character",
+            "\xEF\xBB\xBF"
+            "a\xEF\xBB\xBF",
+            true, u"a\uFEFF" },
         { "utf-16 LE", std::string("\xFF\xFEh\0i\0", 6), true, u"hi" },
         { "rtf", "{\\rtf1\\ansi {\\b bold} x}", false, u"bold x" },
     };
@@ -82,7 +88,10 @@ TEST_F(RichEdits, PlainTextSavesInTheEncodingAsked)
         Word Encoding;
         std::string Bytes;
     };
-    for (const TCase& C : { TCase { 65001, "\xEF\xBB\xBF" "caf\xC3\xA9\r\nx" }, TCase { 0, "caf\xE9\r\nx" } }) {
+    for (const TCase& C : { TCase { 65001,
+                                "\xEF\xBB\xBF"
+                                "caf\xC3\xA9\r\nx" },
+             TCase { 0, "caf\xE9\r\nx" } }) {
         TBytesStream S;
         S.Create();
         Edit->Lines()->SaveToStream(&S, C.Encoding);
@@ -313,8 +322,13 @@ TEST_F(RichEdits, AChineseOrKoreanSystemGivesTheFontItsCharset)
         const char* Locale;
         Byte Charset;
     } Cases[] = {
-        { "zh_CN.UTF-8", 134 }, { "zh_TW.UTF-8", 136 }, { "zh_HK", 136 }, { "ko_KR.UTF-8", 129 },
-        { "ja_JP.UTF-8", 1 }, { "en_US.UTF-8", 1 }, { "C", 1 },
+        { "zh_CN.UTF-8", 134 },
+        { "zh_TW.UTF-8", 136 },
+        { "zh_HK", 136 },
+        { "ko_KR.UTF-8", 129 },
+        { "ja_JP.UTF-8", 1 },
+        { "en_US.UTF-8", 1 },
+        { "C", 1 },
     };
     Testing::TScopedEnv All("LC_ALL", std::nullopt), Type("LC_CTYPE", std::nullopt);
     for (const auto& C : Cases) {

@@ -63,8 +63,8 @@ protected:
             return false;
         const auto Until = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < Until)
-            if (Testing::RunTool({ "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS" }).Output.find("text/rtf")
-                != std::string::npos)
+            if (Testing::RunTool({ "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS" })
+                    .Output.find("text/rtf") != std::string::npos)
                 return true;
         return false;
     }
@@ -98,8 +98,8 @@ TEST_F(RichEditX11, LibreOfficesRichTextPastesBoldAndASilentOwnerGivesNothing)
     Testing::WriteFileBytes(Folder / "doc.html", Testing::Bytes(Html.begin(), Html.end()));
     ASSERT_TRUE(Testing::ConvertWithLibreOffice(Folder, "rtf", Folder.Path(), { "doc.html" }, "HTML (StarWriter)"));
     {
-        Testing::TChildProcess Xclip({ Testing::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", "text/rtf",
-            (Folder / "doc.rtf").string() });
+        Testing::TChildProcess Xclip({ Testing::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t",
+            "text/rtf", (Folder / "doc.rtf").string() });
         ASSERT_TRUE(Owns(Xclip));
         EXPECT_TRUE(Edit->CanPaste());
         Edit->PasteFromClipboard();

@@ -19,7 +19,7 @@ protected:
     {
         TSkinnedFixture::SetUp();
         DriveTests::MakeFakeSysfs(Folder / "sys");
-        struct stat St {};
+        struct stat St { };
         ASSERT_EQ(::stat(std::filesystem::read_symlink("/proc/self/exe").parent_path().c_str(), &St), 0);
         ProgramOnDisk = major(St.st_dev) != 0;
         DriveTests::Put(Folder / "sys" / "block" / "sda" / "sda2" / "dev",

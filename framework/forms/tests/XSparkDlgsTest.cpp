@@ -194,9 +194,9 @@ namespace {
 // A content frame 200 x 100 that takes the dialog's options and data, and
 // keeps every action it hears.
 class TDialogContent : public TXCustomFrame,
-                      public IXOptionsReader<TProbeOptions*>,
-                      public IXDataReader<TProbeData*>,
-                      public IXDataWriter<TProbeData*> {
+                       public IXOptionsReader<TProbeOptions*>,
+                       public IXDataReader<TProbeData*>,
+                       public IXDataWriter<TProbeData*> {
     X_CLASS_TEMPLATE(TDialogContent, TXCustomFrame, u"TDialogContent")
     X_INTERFACES(TDialogContent, IXOptionsReader<TProbeOptions*>, IXDataReader<TProbeData*>, IXDataWriter<TProbeData*>)
     X_FORWARD_IINTERFACE(TXCustomFrame)
@@ -277,9 +277,9 @@ TEST_F(GenericFrameDialogs, TheActionBarsButtonsReachTheContentAndCloseTheDialog
         Integer Result;
         const char16_t* Kept;
     } Cases[] = {
-        { 1, 1, u"edited" },  // OK
-        { 2, 2, u"stored" },  // Cancel keeps the data
-        { 6, 6, u"edited" },  // any dialog result
+        { 1, 1, u"edited" }, // OK
+        { 2, 2, u"stored" }, // Cancel keeps the data
+        { 6, 6, u"edited" }, // any dialog result
     };
     for (const auto& Case : Cases) {
         Dialog->Data()->Text = u"stored";
@@ -316,9 +316,9 @@ TEST_F(GenericFrameDialogs, FramesThatAreNoControlsAreLeftOut)
         TClass Content, Actions;
         Integer Height;
     } Cases[] = {
-        { TDialogContent::StaticClass(), nullptr, 100 },                      // content alone
-        { TDialogContent::StaticClass(), TComponent::StaticClass(), 100 },    // no control
-        { TComponent::StaticClass(), TDialogActions::StaticClass(), 0 },      // the form's own size
+        { TDialogContent::StaticClass(), nullptr, 100 }, // content alone
+        { TDialogContent::StaticClass(), TComponent::StaticClass(), 100 }, // no control
+        { TComponent::StaticClass(), TDialogActions::StaticClass(), 0 }, // the form's own size
     };
     for (const auto& Case : Cases) {
         Make(Case.Content, Case.Actions);

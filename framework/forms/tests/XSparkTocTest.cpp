@@ -149,8 +149,8 @@ TEST(TocModel, UpdateItemsForOtherVersionsAreRemoved)
         { u"Update", u"<version>0.0.0.1</version>", "1.2.7.5", true }, // another name
         { u"pack", u"<version>0.0.0.1</version>", "1.2.7.5", true },
         // A range wins over "version"; an absent end is open.
-        { u"update", u"<fversion>1.0.0.5</fversion><tversion>1.2.0.5</tversion><version>9.0.0.5</version>",
-            "1.2.7.5", true },
+        { u"update", u"<fversion>1.0.0.5</fversion><tversion>1.2.0.5</tversion><version>9.0.0.5</version>", "1.2.7.5",
+            true },
         { u"update", u"<fversion>1.3.0.5</fversion>", "1.2.7.5", false },
         { u"update", u"<fversion>1.0.0.5</fversion>", "1.2.7.5", true },
         { u"update", u"<tversion>1.1.0.5</tversion>", "1.2.7.5", false },
@@ -310,23 +310,24 @@ TEST(TocFiles, TheTagDocumentReadsGoodElementsAndSkipsTheRest)
         std::string Document;
         const char* Items;
     };
-    const std::string Good = Document.substr(Document.find("<toc_item"),
-        Document.find("</toc_item>") + 11 - Document.find("<toc_item"));
+    const std::string Good =
+        Document.substr(Document.find("<toc_item"), Document.find("</toc_item>") + 11 - Document.find("<toc_item"));
     const TCase Cases[] = {
         { "no bin", "<toc><toc_item name=\"x\">nothing</toc_item></toc>", "" },
         { "empty bin", "<toc><toc_item name=\"x\"><bin></bin></toc_item></toc>", "" },
         { "bin never closed", "<toc><toc_item name=\"x\"><bin>abc</toc_item></toc>", "" },
         { "unreadable bin", "<toc><toc_item name=\"x\"><bin>not a container</bin></toc_item>" + Good + "</toc>",
             "one" },
-        { "good then cut bytes", "<toc>" + Good + "<toc_item name=\"y\"><bin>" +
-                Good.substr(Good.find("<bin>") + 5, 60) + "</bin></toc_item></toc>",
+        { "good then cut bytes",
+            "<toc>" + Good + "<toc_item name=\"y\"><bin>" + Good.substr(Good.find("<bin>") + 5, 60) +
+                "</bin></toc_item></toc>",
             "one" },
     };
     for (const TCase& C : Cases) {
         auto Got = NewToc();
         ClearXError();
-        EXPECT_TRUE(FilerLoadFromString(RawBytes(C.Document), TXTocItemTagFiler::StaticClass(), Got.get(), false,
-            nullptr))
+        EXPECT_TRUE(
+            FilerLoadFromString(RawBytes(C.Document), TXTocItemTagFiler::StaticClass(), Got.get(), false, nullptr))
             << C.Name;
         EXPECT_EQ(GetXErrorCode(), 0) << C.Name;
         EXPECT_EQ(Names(Got.get()), C.Items) << C.Name;

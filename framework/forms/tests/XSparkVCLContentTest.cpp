@@ -8,7 +8,10 @@ namespace {
 // Content: a counted object with a kind and a natural size.
 class TProbeContent : public TInterfacedObject {
 public:
-    TProbeContent(Integer AKind, TSize ASize) : Kind(AKind), Natural(ASize) { }
+    TProbeContent(Integer AKind, TSize ASize)
+        : Kind(AKind)
+        , Natural(ASize)
+    { }
     Integer Kind;
     TSize Natural;
 };
@@ -124,8 +127,7 @@ TEST_F(Content, Placement)
         // Products beyond 32 bits.
         { "fit width, large", cpFitWidth, { 100000, 1 }, { 3, 100000 }, { 100000, 2147483647 },
             { 100000, 2147483647 } },
-        { "fit height, large", cpFitHeight, { 1, 60000 }, { 50000, 2 }, { 1500000000, 60000 },
-            { 1500000000, 60000 } },
+        { "fit height, large", cpFitHeight, { 1, 60000 }, { 50000, 2 }, { 1500000000, 60000 }, { 1500000000, 60000 } },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -207,8 +207,8 @@ TEST_F(FolderDialog, TheFolderAndAboutWindowsKeepTheirLeastSizes)
                                 if (TControl* O = Form->Controls(J);
                                     O->Visible() && C->Align() != alNone && O->Align() != alNone) {
                                     const TRect A = C->BoundsRect(), B = O->BoundsRect();
-                                    EXPECT_FALSE(std::max(A.Left, B.Left) < std::min(A.Right, B.Right)
-                                        && std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom));
+                                    EXPECT_FALSE(std::max(A.Left, B.Left) < std::min(A.Right, B.Right) &&
+                                        std::max(A.Top, B.Top) < std::min(A.Bottom, B.Bottom));
                                 }
                         }
                 };

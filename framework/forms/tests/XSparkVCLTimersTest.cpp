@@ -50,8 +50,8 @@ protected:
             return Box.Answer;
         };
         Gear = New<TXTimedCheckUpdatesGear>(nullptr);
-        GetAppEngine()->Subscribe(
-            TXActionAspect::StaticClass(), TXNotificationHandler::Of<&TActionListener::Action>(&Listener));
+        GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
+            TXNotificationHandler::Of<&TActionListener::Action>(&Listener));
     }
     void TearDown() override
     {

@@ -143,8 +143,9 @@ protected:
 TEST_F(WizardPages, PageChangesHideTheOldPageBeforeShowingTheNew)
 {
     Gear->First();
-    EXPECT_EQ(Log, (TLog { "one enter from none", "one frame TXDialogInitPageDataAspect", "one entered",
-                       "TXWizardPageChangedAspect<TPageID> one" }));
+    EXPECT_EQ(Log,
+        (TLog { "one enter from none", "one frame TXDialogInitPageDataAspect", "one entered",
+            "TXWizardPageChangedAspect<TPageID> one" }));
     EXPECT_TRUE(States[0]->Active);
     EXPECT_EQ(Frames[0]->Parent(), Form);
     EXPECT_TRUE(Frames[0]->Visible());
@@ -152,8 +153,9 @@ TEST_F(WizardPages, PageChangesHideTheOldPageBeforeShowingTheNew)
 
     Log.clear();
     Gear->Next();
-    EXPECT_EQ(Log, (TLog { "one frame TXDialogUpdatePageDataAspect", "one left", "two enter from one",
-                       "two frame TXDialogInitPageDataAspect", "two entered", "TXWizardPageChangedAspect<TPageID> two" }));
+    EXPECT_EQ(Log,
+        (TLog { "one frame TXDialogUpdatePageDataAspect", "one left", "two enter from one",
+            "two frame TXDialogInitPageDataAspect", "two entered", "TXWizardPageChangedAspect<TPageID> two" }));
     EXPECT_FALSE(States[0]->Active);
     EXPECT_TRUE(States[1]->Active);
     EXPECT_EQ(Frames[0]->Parent(), nullptr);
@@ -251,17 +253,18 @@ TEST_F(WizardPages, StatesAnnounceTheirHeaderAndButtonsThroughTheGear)
     One->ShowCancel();
     One->SetCancel(u"Exit");
     One->SetControl(u"Mode", u"", true, true);
-    EXPECT_EQ(Log, (TLog {
-                       "TXWizardHeaderChangedAspect 'Choose' 1",
-                       "TXWizardPreviousButtonChangedAspect Prev '< Back' shown enabled",
-                       "TXWizardPreviousButtonChangedAspect Prev '' hidden disabled",
-                       "TXWizardNextButtonChangedAspect Next 'Next >' shown enabled",
-                       "TXWizardNextButtonChangedAspect Next '' hidden disabled",
-                       "TXWizardNextButtonChangedAspect Next 'Recover' shown disabled",
-                       "TXWizardCancelButtonChangedAspect Cancel 'Cancel' shown enabled",
-                       "TXWizardCancelButtonChangedAspect Cancel 'Exit' shown enabled",
-                       "TXWizardControlChangedAspect Mode '' shown enabled",
-                   }));
+    EXPECT_EQ(Log,
+        (TLog {
+            "TXWizardHeaderChangedAspect 'Choose' 1",
+            "TXWizardPreviousButtonChangedAspect Prev '< Back' shown enabled",
+            "TXWizardPreviousButtonChangedAspect Prev '' hidden disabled",
+            "TXWizardNextButtonChangedAspect Next 'Next >' shown enabled",
+            "TXWizardNextButtonChangedAspect Next '' hidden disabled",
+            "TXWizardNextButtonChangedAspect Next 'Recover' shown disabled",
+            "TXWizardCancelButtonChangedAspect Cancel 'Cancel' shown enabled",
+            "TXWizardCancelButtonChangedAspect Cancel 'Exit' shown enabled",
+            "TXWizardControlChangedAspect Mode '' shown enabled",
+        }));
 }
 
 TEST_F(WizardPages, StatesMoveTheWizardWithNextAndPreviousActions)
@@ -276,8 +279,9 @@ TEST_F(WizardPages, StatesMoveTheWizardWithNextAndPreviousActions)
 TEST_F(WizardPages, FramesHearTheGearsDataNotificationsAndStatesHearTheirFrames)
 {
     Gear->Broadcast(NewNotification(New<TXDialogInitDataAspect>()).Get());
-    EXPECT_EQ(Log, (TLog { "TXDialogInitDataAspect", "one frame TXDialogInitDataAspect",
-                       "two frame TXDialogInitDataAspect", "three frame TXDialogInitDataAspect" }));
+    EXPECT_EQ(Log,
+        (TLog { "TXDialogInitDataAspect", "one frame TXDialogInitDataAspect", "two frame TXDialogInitDataAspect",
+            "three frame TXDialogInitDataAspect" }));
 
     // What a frame sends reaches its state's subscribers.
     TLog Heard;

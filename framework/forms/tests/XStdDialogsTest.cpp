@@ -524,8 +524,8 @@ TEST_F(CaptionBars, TheVisibleGlyphsPackToTheRightAndTheCaptionFollowsTheSystemG
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
         for (const auto& Case : Cases) {
-            SCOPED_TRACE(std::to_string(Dpi) + " dpi, close at " + std::to_string(Case.CloseAt) + ", help at "
-                + std::to_string(Case.HelpAt));
+            SCOPED_TRACE(std::to_string(Dpi) + " dpi, close at " + std::to_string(Case.CloseAt) + ", help at " +
+                std::to_string(Case.HelpAt));
             TXCapDialogA* B = Bar(TXCapDialogA::StaticClass());
             ASSERT_TRUE(B);
             EXPECT_EQ(B->Height(), MulDiv(22, Dpi, 96));
@@ -563,21 +563,22 @@ TEST_F(CaptionBars, TheVisibleGlyphsPackToTheRightAndTheCaptionFollowsTheSystemG
 
 TEST_F(CaptionBars, TheCloseGlyphEndsTheDialogAsCancelOrAsOK)
 {
-    for (const auto& [Class, Result] : { std::pair { TXCapDialogA::StaticClass(), 2 }, std::pair { TXCapCloseAM::StaticClass(), 1 } }) {
+    for (const auto& [Class, Result] :
+        { std::pair { TXCapDialogA::StaticClass(), 2 }, std::pair { TXCapCloseAM::StaticClass(), 1 } }) {
         SCOPED_TRACE(StringToUTF8(Class->Name));
         TCaptionedDialog::NextBar = Class;
         TOwnedPtr<TCaptionedDialog> Dialog(New<TCaptionedDialog>(nullptr));
         Testing::TModalScript Player;
         Player.Start({ [&] {
-            auto* Form = static_cast<TXForm*>(Dialog->Form());
-            auto* B = DynamicCast<TXCapDialogA>(Form->CaptionFrame());
-            ASSERT_TRUE(B);
-            const TPoint P = B->ClientToScreen(
-                { B->CloseBtn()->Left() + B->CloseBtn()->Width() / 2, B->CloseBtn()->Top() + B->CloseBtn()->Height() / 2 });
-            PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, true));
-            PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, false));
-            Player.PostAfterInput(&Clock);
-        },
+                          auto* Form = static_cast<TXForm*>(Dialog->Form());
+                          auto* B = DynamicCast<TXCapDialogA>(Form->CaptionFrame());
+                          ASSERT_TRUE(B);
+                          const TPoint P = B->ClientToScreen({ B->CloseBtn()->Left() + B->CloseBtn()->Width() / 2,
+                              B->CloseBtn()->Top() + B->CloseBtn()->Height() / 2 });
+                          PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, true));
+                          PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, false));
+                          Player.PostAfterInput(&Clock);
+                      },
             // The dialog hears the command a moment after the click.
             [&] { Clock.Advance(50); } });
         EXPECT_EQ(Dialog->Execute(), Result);
@@ -610,7 +611,10 @@ protected:
         Data->CaptionColor()->SetcolOn(clWhite);
         Data->CaptionColor()->SetcolOff(0x00E0E0E0);
     }
-    static std::string Name(const char* What, Integer Dpi) { return std::string(What) + "-" + std::to_string(Dpi) + ".png"; }
+    static std::string Name(const char* What, Integer Dpi)
+    {
+        return std::string(What) + "-" + std::to_string(Dpi) + ".png";
+    }
     // A label on Parent at (X, Y) in 96-dpi pixels.
     static void Text(TWinControl* Parent, Integer X, Integer Y, const String& Caption)
     {

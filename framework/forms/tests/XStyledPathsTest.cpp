@@ -101,8 +101,7 @@ TEST_F(StyledPaths, AnEditOnAStyleThatStylesItOffersItsMessagesToTheStyleEngineF
         auto* Edit = Add<TXEdit>(Form, Rect(10, 10, 150, 33), clWindow);
         if (C.Stub)
             Edit->ControlSkin()->SetSkinName(u"Stub");
-        if (C.Override)
-        {
+        if (C.Override) {
             TControlStyle Styles = Edit->ControlStyle();
             Styles.Include(csOverrideStylePaint);
             Edit->SetControlStyle(Styles);
@@ -202,7 +201,8 @@ TEST_F(StyledPaths, TheTrackBarDrawsANarrowStyledChannelOverItsParentsBackground
         const TPoint Beside = Vertical ? TPoint { Track.Left - 1, (Track.Top + Track.Bottom) / 2 + 40 }
                                        : TPoint { Channel.Left + 2, Track.Top - 1 };
         EXPECT_EQ(At(Beside.X, Beside.Y), TColor(0x00C0E0F0));
-        const TPoint Groove = Vertical ? TPoint { Track.Left + 1, Channel.Bottom - 3 } : TPoint { Channel.Right - 3, Track.Top + 1 };
+        const TPoint Groove =
+            Vertical ? TPoint { Track.Left + 1, Channel.Bottom - 3 } : TPoint { Channel.Right - 3, Track.Top + 1 };
         EXPECT_EQ(At(Groove.X, Groove.Y), TStubStyle::Ink);
         Bar->Free();
     }

@@ -142,10 +142,10 @@ TEST_F(ControlsRegion, EachKindOfChildAddsItsShape)
         { "plain control", [&](TXSkinPanel* H) { Put<TProbeShape>(H, Box); }, false, Rounded(Box) },
         { "windowed control", [&](TXSkinPanel* H) { Put<TProbePanel>(H, Box); }, true, Rounded(Box) },
         { "rgnRect", [&](TXSkinPanel* H) { Put<TXSkinPanel>(H, Box)->SetRgnType(rgnRect); }, true, Boxes({ Box }) },
-        { "rgnAlphaRect with Alpha", [&](TXSkinPanel* H) { Put<TXSkinPanel>(H, Box)->SetRgnType(rgnAlphaRect); },
-            true, Rounded(Box) },
-        { "rgnAlphaRect without", [&](TXSkinPanel* H) { Put<TXSkinPanel>(H, Box)->SetRgnType(rgnAlphaRect); },
-            false, Boxes({ Box }) },
+        { "rgnAlphaRect with Alpha", [&](TXSkinPanel* H) { Put<TXSkinPanel>(H, Box)->SetRgnType(rgnAlphaRect); }, true,
+            Rounded(Box) },
+        { "rgnAlphaRect without", [&](TXSkinPanel* H) { Put<TXSkinPanel>(H, Box)->SetRgnType(rgnAlphaRect); }, false,
+            Boxes({ Box }) },
         { "rgnControls nests",
             [&](TXSkinPanel* H) {
                 auto* Inner = Put<TXSkinPanel>(H, { 100, 50, 200, 150 });
@@ -188,11 +188,10 @@ TEST_F(ControlsRegion, EachKindOfChildAddsItsShape)
                 Put<TXSkinPanel>(F, { 1, 1, 5, 5 })->SetRgnType(rgnRect);
             },
             true, Boxes({ { 6, 7, 10, 11 } }) },
-        { "skin data's own region",
-            [&](TXSkinPanel* H) { Put<TSkinnedShape>(H, Box)->Data = Half.get(); }, true,
+        { "skin data's own region", [&](TXSkinPanel* H) { Put<TSkinnedShape>(H, Box)->Data = Half.get(); }, true,
             Boxes({ { 5, 6, 45, 21 } }) },
-        { "skin data without a region", [&](TXSkinPanel* H) { Put<TSkinnedShape>(H, Box)->Data = Plain.get(); },
-            false, Rounded(Box) },
+        { "skin data without a region", [&](TXSkinPanel* H) { Put<TSkinnedShape>(H, Box)->Data = Plain.get(); }, false,
+            Rounded(Box) },
         { "no skin data", [&](TXSkinPanel* H) { Put<TSkinnedShape>(H, Box); }, false, Rounded(Box) },
         { "skin data that raises",
             [&](TXSkinPanel* H) {

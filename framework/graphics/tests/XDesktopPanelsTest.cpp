@@ -182,8 +182,7 @@ TEST_F(DesktopPanels, TheMonitorOfAClickHoldsMostOfThePanel)
         TRect Bounds;
         Integer Monitor;
     } const Cases[] = {
-        { { 2000, 100, 2100, 200 }, RightIndex },
-        { { 100, 100, 200, 200 }, PrimaryIndex },
+        { { 2000, 100, 2100, 200 }, RightIndex }, { { 100, 100, 200, 200 }, PrimaryIndex },
         { { 1900, 100, 2000, 200 }, RightIndex }, // 20 px left, 80 right
         { { 1850, 100, 1950, 200 }, PrimaryIndex }, // 70 left, 30 right
         { { 5000, 5000, 5100, 5100 }, PrimaryIndex }, // on none
@@ -210,8 +209,10 @@ TEST_F(DesktopPanels, AModalFormDisablesAPanelForAHundredMilliseconds)
     TOwnedPtr<TForm> Dialog(New<TForm>(nullptr));
     Dialog->SetBounds(500, 500, 200, 100);
     std::vector<std::string> Seen;
-    auto State = [&] { return std::string(IsWindowEnabled(P->Handle()) ? "on" : "off") + "/" +
-                           (IsWindowEnabled(Fixed->Handle()) ? "on" : "off"); };
+    auto State = [&] {
+        return std::string(IsWindowEnabled(P->Handle()) ? "on" : "off") + "/" +
+            (IsWindowEnabled(Fixed->Handle()) ? "on" : "off");
+    };
     Dialog->OnShow = TNotifyEvent([&](TObject*) {
         Seen.push_back(State());
         Pass(99);
@@ -312,8 +313,7 @@ TEST_F(DesktopPanels, APopUpStaysInsideTheRightAndBottomOfTheWorkArea)
         TPoint Cursor;
         TPoint Expected;
     } const Cases[] = {
-        { { 100, 100 }, { 92, 92 } },
-        { { 1900, 500 }, { 1720, 492 } }, // right edge of the primary
+        { { 100, 100 }, { 92, 92 } }, { { 1900, 500 }, { 1720, 492 } }, // right edge of the primary
         { { 500, 1030 }, { 492, 890 } }, // into the band under its work area
         { { 3190, 990 }, { 3000, 850 } }, // the other monitor's own edges
         { { 3, 3 }, { -5, -5 } }, // left and top are not corrected
@@ -321,8 +321,8 @@ TEST_F(DesktopPanels, APopUpStaysInsideTheRightAndBottomOfTheWorkArea)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Cursor.X << "," << C.Cursor.Y);
-        auto* Hot = NewPanel<TXHotDesktopPanel>(xhtCustom, { C.Cursor.X - 2, C.Cursor.Y - 2, C.Cursor.X + 2,
-                                                                 C.Cursor.Y + 2 });
+        auto* Hot =
+            NewPanel<TXHotDesktopPanel>(xhtCustom, { C.Cursor.X - 2, C.Cursor.Y - 2, C.Cursor.X + 2, C.Cursor.Y + 2 });
         auto* Popup = New<TForm>(Hot);
         Popup->SetBounds(0, 0, 200, 150);
         Hot->SetPopupControl(Popup);

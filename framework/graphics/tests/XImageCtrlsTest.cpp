@@ -274,8 +274,8 @@ public:
     void Cmd(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
         const String& Args)
     {
-        Log.push_back(std::to_string(Monitor) + " " + std::to_string(Integer(Hit)) + " " + Testing::U8(HitName) + " "
-            + Testing::U8(Command) + " " + Testing::U8(Args));
+        Log.push_back(std::to_string(Monitor) + " " + std::to_string(Integer(Hit)) + " " + Testing::U8(HitName) + " " +
+            Testing::U8(Command) + " " + Testing::U8(Args));
     }
 };
 
@@ -306,7 +306,8 @@ TEST_F(HitImages, AClickSendsTheAreasCommandUnlessItsKindIsBuiltIn)
     } const Cases[] = {
         { "custom", xhtCustom, u"next", u"2", { "0 30 Pictures next 2" }, 0 },
         { "a web page opens itself", xhtWeb, u"", u"https://example.com/", {}, 1 },
-        { "a program without a path is no built-in", xhtExe, u"", u"", { "0 " + std::to_string(Integer(xhtExe)) + " Pictures  " }, 0 },
+        { "a program without a path is no built-in", xhtExe, u"", u"",
+            { "0 " + std::to_string(Integer(xhtExe)) + " Pictures  " }, 0 },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

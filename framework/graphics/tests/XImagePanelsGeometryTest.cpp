@@ -7,8 +7,8 @@ namespace {
 
 std::string Text(const TRect& R)
 {
-    return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + ","
-        + std::to_string(R.Bottom) + ")";
+    return "(" + std::to_string(R.Left) + "," + std::to_string(R.Top) + "," + std::to_string(R.Right) + "," +
+        std::to_string(R.Bottom) + ")";
 }
 
 // A box of pictures of the given sizes (sizes only: the pictures stay
@@ -52,10 +52,9 @@ TEST(ThumbnailGeometry, PerTitlePositionCheckBoxButtonsAndDpi)
             { { 88, 8, 104, 24 }, { 108, 8, 128, 26 } } },
         { "buttons leave a title below alone", 96, { 4, 128, 96, tpBottom, false, -13 }, { { 16, 16 } }, 136, 121,
             { 4, 4, 132, 100 }, { 0, 104, 136, 121 }, { { 112, 8, 128, 24 } } },
-        { "no border", 96, { 0, 64, 48, tpBottom, false, -11 }, {}, 64, 59, { 0, 0, 64, 48 }, { 0, 48, 64, 59 },
-            {} },
-        { "144 DPI: margins scale, rounding halves up", 144, { 6, 192, 144, tpThn, true, -20 }, { { 24, 24 } },
-            204, 156, { 6, 6, 198, 150 }, { 38, 11, 168, 145 }, { { 168, 12, 192, 36 } } },
+        { "no border", 96, { 0, 64, 48, tpBottom, false, -11 }, {}, 64, 59, { 0, 0, 64, 48 }, { 0, 48, 64, 59 }, {} },
+        { "144 DPI: margins scale, rounding halves up", 144, { 6, 192, 144, tpThn, true, -20 }, { { 24, 24 } }, 204,
+            156, { 6, 6, 198, 150 }, { 38, 11, 168, 145 }, { { 168, 12, 192, 36 } } },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

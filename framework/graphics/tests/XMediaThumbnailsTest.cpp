@@ -18,8 +18,8 @@ double MeanDifference(TBitmap* A, TBitmap* B)
     for (Integer Y = 0; Y < A->Height(); ++Y)
         for (Integer X = 0; X < A->Width(); ++X) {
             const TColor CA = A->Pixel(X, Y), CB = B->Pixel(X, Y);
-            Sum += std::abs(GetRValue(CA) - GetRValue(CB)) + std::abs(GetGValue(CA) - GetGValue(CB))
-                + std::abs(GetBValue(CA) - GetBValue(CB));
+            Sum += std::abs(GetRValue(CA) - GetRValue(CB)) + std::abs(GetGValue(CA) - GetGValue(CB)) +
+                std::abs(GetBValue(CA) - GetBValue(CB));
         }
     return Sum / (3.0 * A->Width() * A->Height());
 }
@@ -73,7 +73,7 @@ TEST(ThumbnailCache, DrawsAgainWhenThePictureOrTheLookChanges)
         std::function<void()> Change;
         bool Redrawn;
     } const Changes[] = {
-        { "nothing", [] { }, false },
+        { "nothing", [] {}, false },
         { "the size", [&] { Look.Width = 80; }, true },
         { "stretched", [&] { Look.KeepAspectRatio = false; }, true },
         { "the ground", [&] { Look.Background = clBlack; }, true },

@@ -7,16 +7,14 @@ using namespace ControlTests;
 TEST_F(TFormFixture, AColorCellFillsItsInsideOrLeavesItClearAndDrawsItsBevel)
 {
     Form->SetColor(0x00A000);
-    const TColor Shadow = ColorToRGB(clBtnShadow),
-                 Light = ColorToRGB(clBtnHighlight);
+    const TColor Shadow = ColorToRGB(clBtnShadow), Light = ColorToRGB(clBtnHighlight);
     struct TCase {
         TColor Bg;
         TBevelCut Bevel;
         TColor Inside, TopLeft, BottomRight;
     } const Cases[] = {
         { clNone, bvRaised, 0x00A000, Light, Shadow }, // what lies behind shows through
-        { 0xFF0000, bvLowered, 0xFF0000, Shadow, Light },
-        { 0x0000FF, bvSpace, 0x0000FF, Shadow, Shadow },
+        { 0xFF0000, bvLowered, 0xFF0000, Shadow, Light }, { 0x0000FF, bvSpace, 0x0000FF, Shadow, Shadow },
         { 0x0000FF, bvNone, 0x0000FF, 0x00A000, 0x00A000 }, // the fill stays inset
     };
     std::vector<TXColorCell*> Cells;

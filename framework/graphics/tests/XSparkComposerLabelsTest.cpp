@@ -56,9 +56,7 @@ TEST_F(Composer, NewLinesAdvanceByTheirSpacingAtTheScreensDpi)
         Integer Line, Tiny, Small, Medium, Large;
     };
     const TCase Cases[] = {
-        { 96, 15, 1, 5, 8, 20 },
-        { 120, 19, 1, 6, 10, 25 },
-        { 144, 23, 2, 8, 12, 30 }, // 22.5 rounds away from zero
+        { 96, 15, 1, 5, 8, 20 }, { 120, 19, 1, 6, 10, 25 }, { 144, 23, 2, 8, 12, 30 }, // 22.5 rounds away from zero
     };
     using TStep = IXComposer* (IXComposer::*)();
     for (const TCase& T : Cases) {
@@ -229,8 +227,8 @@ TEST_F(LinkLabels, AClickOpensTheLinkAsOneArgumentOrPostsTheAction)
 {
     // A program named as a link is opened by xdg-open, never run.
     const fs::path Program = Work / "run.sh";
-    Testing::WriteFileBytes(Program, { '#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 't', 'o', 'u', 'c', 'h', ' ',
-                                         'r', 'a', 'n', '\n' });
+    Testing::WriteFileBytes(Program,
+        { '#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 't', 'o', 'u', 'c', 'h', ' ', 'r', 'a', 'n', '\n' });
     fs::permissions(Program, fs::perms::owner_all);
     struct TCase {
         const char* Name;
@@ -374,8 +372,7 @@ TEST_F(FrameworkLabels, GalleryOfComposedLabelsLinksAndDividersAt96And144Dpi)
         Panel->SetBounds(0, 0, Host->Width(), 10);
         auto* C = New<TXComposer>(Host);
         C->BeginCompose(Panel, { ScaledSizes[10], ScaledSizes[10] }, 1);
-        IPtr<IXComposableControlFactory> Divider(
-            New<TXComposableDividerLabel>(u"About", MulDiv(330, DpiValue, 96)));
+        IPtr<IXComposableControlFactory> Divider(New<TXComposableDividerLabel>(u"About", MulDiv(330, DpiValue, 96)));
         IPtr<IXComposableControlFactory> Title(New<TXComposableLabel>(u"Lumenova", SharedFonts(5)));
         IPtr<IXComposableControlFactory> Text(New<TXComposableLabels>(u"A wallpaper calendar.\nVersion 9.1"));
         IPtr<IXComposableControlFactory> Web(New<TXComposableLinkLabel>(u"Home page", u"https://example.com/", 0));

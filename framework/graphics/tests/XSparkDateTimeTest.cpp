@@ -110,7 +110,10 @@ TEST_F(TFormFixture, AMonthCalendarRaisesItsChangeOnSelectionAndKeys)
     Key('7', U'7'); // a key press alone counts as a change too
     EXPECT_GT(Seen.size(), AfterMove);
     // A handler may free the calendar.
-    Cal->OnChange = [&](TObject*) { Cal->Free(); Cal = nullptr; };
+    Cal->OnChange = [&](TObject*) {
+        Cal->Free();
+        Cal = nullptr;
+    };
     Key(VK_NEXT);
     EXPECT_EQ(Cal, nullptr);
 }

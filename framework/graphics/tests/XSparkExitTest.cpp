@@ -107,8 +107,8 @@ TEST(ProgramExit, OnAnXServerTheWindowManagersCloseEndsWithCodeZero)
     std::condition_variable Ended;
     bool Done = false;
     std::thread Closer([&] {
-        const Testing::TToolResult Found = Testing::RunTool(
-            { "timeout", "20", "xdotool", "search", "--sync", "--name", Caption });
+        const Testing::TToolResult Found =
+            Testing::RunTool({ "timeout", "20", "xdotool", "search", "--sync", "--name", Caption });
         const std::string Id = Found.Output.substr(0, Found.Output.find('\n'));
         if (Found.ExitCode != 0 || Id.empty())
             return;
@@ -120,9 +120,8 @@ TEST(ProgramExit, OnAnXServerTheWindowManagersCloseEndsWithCodeZero)
                 return;
         }
     });
-    const Testing::TToolResult R =
-        Testing::RunThisTestWith({ std::string(ProgramVariable) + "=1", std::string(Testing::OnDisplayVariable) + "=1",
-            "DISPLAY=" + Server.Display(), "X_PRESENTER=x11" });
+    const Testing::TToolResult R = Testing::RunThisTestWith({ std::string(ProgramVariable) + "=1",
+        std::string(Testing::OnDisplayVariable) + "=1", "DISPLAY=" + Server.Display(), "X_PRESENTER=x11" });
     {
         std::lock_guard<std::mutex> Guard(Lock);
         Done = true;

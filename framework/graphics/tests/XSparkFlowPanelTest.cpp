@@ -216,8 +216,9 @@ TEST_F(FlowPanels, GalleryOfAFlowPanelAt96And144Dpi)
         std::vector<TControl*> Shown;
         for (Integer I = 0; I < 7; ++I) {
             const bool Wrap = I == 2;
-            TControl* C = AddChild(Flow, { MulDiv(Wrap ? 8 : 30 + 12 * (I % 3), Dpi, 96),
-                MulDiv(Wrap ? 23 : 16 + 8 * (I % 4), Dpi, 96), I, Wrap });
+            TControl* C = AddChild(Flow,
+                { MulDiv(Wrap ? 8 : 30 + 12 * (I % 3), Dpi, 96), MulDiv(Wrap ? 23 : 16 + 8 * (I % 4), Dpi, 96), I,
+                    Wrap });
             C->SetColor(Colors[I]);
             Shown.push_back(C);
         }

@@ -30,8 +30,8 @@ void WriteBdf(const std::filesystem::path& File, const std::string& Weight, Inte
         if (C.size() != 1 || C[0] < 0x20 || (C[0] >= 0x7F && C[0] < 0xA0))
             continue;
         ++Count;
-        Chars += "STARTCHAR U" + std::to_string(C[0]) + "\nENCODING " + std::to_string(C[0])
-            + "\nSWIDTH 500 0\nDWIDTH " + std::to_string(Pixels / 2) + " 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
+        Chars += "STARTCHAR U" + std::to_string(C[0]) + "\nENCODING " + std::to_string(C[0]) +
+            "\nSWIDTH 500 0\nDWIDTH " + std::to_string(Pixels / 2) + " 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
     }
     std::ofstream Out(File);
     Out << "STARTFONT 2.1\n"
@@ -129,8 +129,9 @@ TEST_F(FontTrio, ListsFcListsFacesSizesAndCharsets)
         EXPECT_EQ(FcList("Liberation Sans", "%{scalable}"), std::set<std::string> { "True" });
 
         Names->SetFontName(u"Liberation Sans");
-        EXPECT_EQ(Lines(Sizes), (std::vector<std::string> { "8", "9", "10", "11", "12", "14", "16", "18", "20", "22",
-                                    "24", "26", "28", "36", "48", "72" }));
+        EXPECT_EQ(Lines(Sizes),
+            (std::vector<std::string> { "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
+                "36", "48", "72" }));
         Sizes->SetItemIndex(Sizes->Items()->IndexOf(u"12"));
         Charsets->SetCharset(RUSSIAN_CHARSET);
         ASSERT_EQ(Script(), "Cyrillic");
@@ -145,8 +146,9 @@ TEST_F(FontTrio, ListsFcListsFacesSizesAndCharsets)
             Charsets->SetCharset(RUSSIAN_CHARSET);
             Names->SetFontName(UTF8ToString(TinyFamily));
             EXPECT_EQ(Lines(Sizes), FcListPoints(TinyFamily, Dpi)) << Dpi << " dpi";
-            EXPECT_EQ(Lines(Sizes), Dpi == 96 ? (std::vector<std::string> { "9", "10", "12", "15" })
-                                              : (std::vector<std::string> { "6", "8", "10" }));
+            EXPECT_EQ(Lines(Sizes),
+                Dpi == 96 ? (std::vector<std::string> { "9", "10", "12", "15" })
+                          : (std::vector<std::string> { "6", "8", "10" }));
             EXPECT_EQ(Lines(Charsets), std::vector<std::string> { "Western" });
             EXPECT_EQ(Charsets->ItemIndex(), 0);
             EXPECT_EQ(Charsets->Charset(), ANSI_CHARSET);
@@ -170,8 +172,8 @@ TEST_F(FontTrio, ListsFcListsFacesSizesAndCharsets)
                         << "  <dir>" << Folder.Path().string() << "</dir>\n"
                         << "  <cachedir>" << (Folder / "cache").string() << "</cachedir>\n"
                         << "</fontconfig>\n";
-    const Testing::TToolResult Child
-        = Testing::RunThisTestWith({ "FONTCONFIG_FILE=" + Conf.string(), "X_TEST_FONT_TRIO=" + Conf.string() });
+    const Testing::TToolResult Child =
+        Testing::RunThisTestWith({ "FONTCONFIG_FILE=" + Conf.string(), "X_TEST_FONT_TRIO=" + Conf.string() });
     EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
 }
 

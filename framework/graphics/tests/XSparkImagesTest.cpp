@@ -218,8 +218,7 @@ TEST_F(PictureControls, PlacementsBevelsAndBackground)
         { ipBestFit, bvNone, bvLowered, true, { 30, 20, 70, 40 } },
         { ipBestFit, bvRaised, bvRaised, false, { 30, 20, 70, 40 } },
         { ipCenter, bvNone, bvNone, false, { 0, 0, 100, 60 } }, // covers, cut at the control
-        { ipCenter, bvSpace, bvNone, true, { 1, 1, 99, 59 } },
-        { ipStretch, bvNone, bvNone, true, { 0, 0, 100, 60 } },
+        { ipCenter, bvSpace, bvNone, true, { 1, 1, 99, 59 } }, { ipStretch, bvNone, bvNone, true, { 0, 0, 100, 60 } },
         { ipTile, bvLowered, bvNone, false, { 1, 1, 99, 59 } }, // the other placements stretch
     };
     const TRect At { 20, 30, 120, 90 };
@@ -348,8 +347,8 @@ TEST_F(PictureControls, GalleryOfPlacementsAndFramesAt96And144Dpi)
         std::vector<TXImage*> Shown;
         Integer I = 0;
         for (const TCell& Cell : Cells) {
-            auto* Image = AddImage({ 10 + (I % 3) * 140, 10 + (I / 3) * 95, 10 + (I % 3) * 140 + 130,
-                10 + (I / 3) * 95 + 85 });
+            auto* Image =
+                AddImage({ 10 + (I % 3) * 140, 10 + (I / 3) * 95, 10 + (I % 3) * 140 + 130, 10 + (I / 3) * 95 + 85 });
             Image->ScaleToScreen();
             Image->SetBgColor(clWhite);
             Image->SetPosition(Cell.Position);
@@ -404,7 +403,11 @@ TEST_F(PictureControls, TheImageListViewShowsEachPictureAsAnIconAndAnEmptyOneFor
         const char* Name;
         bool Picture; // the picture's colour at the icon's centre, else the empty ground
     } const Cases[] = {
-        { "PNG", true }, { "JPEG", true }, { "icon", false }, { "bitmap", true }, { "nothing", false },
+        { "PNG", true },
+        { "JPEG", true },
+        { "icon", false },
+        { "bitmap", true },
+        { "nothing", false },
     };
     for (Integer I = 0; I < Pictures->Count(); ++I) {
         const TCase& C = Cases[I];

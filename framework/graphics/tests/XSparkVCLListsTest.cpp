@@ -178,11 +178,9 @@ TEST_F(XSparkLists, SortFunctionsSortBothWaysByTheSortColumnAndAFailureCountsAsE
         TXListSortOrder Order;
         Strings Captions;
     } Cases[] = {
-        { 0, lsoAscending, { u"Apple", u"fig", u"pear" } },
-        { 0, lsoDescending, { u"pear", u"fig", u"Apple" } },
+        { 0, lsoAscending, { u"Apple", u"fig", u"pear" } }, { 0, lsoDescending, { u"pear", u"fig", u"Apple" } },
         { 1, lsoDescending, { u"Apple", u"pear", u"fig" } }, // C, b, a
-        { 1, lsoAscending, { u"fig", u"pear", u"Apple" } },
-        { 2, lsoAscending, { u"fig", u"pear", u"Apple" } },
+        { 1, lsoAscending, { u"fig", u"pear", u"Apple" } }, { 2, lsoAscending, { u"fig", u"pear", u"Apple" } },
         { 1, lsoNone, { u"pear", u"Apple", u"fig" } }, // the data order
     };
     for (const auto& C : Cases) {

@@ -275,8 +275,8 @@ TEST_F(LumenoMonitors, APanelsWorkAreaHoldsEveryPage)
     // Panels along the top and the bottom of the screen.
     ASSERT_TRUE(NextWallpaper([&] {
         return RunTool({ "xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
-                   "0," + std::to_string(Top) + "," + std::to_string(2 * Width) + "," +
-                       std::to_string(Height - Top - Bottom) })
+                           "0," + std::to_string(Top) + "," + std::to_string(2 * Width) + "," +
+                               std::to_string(Height - Top - Bottom) })
                    .ExitCode == 0;
     }));
     ExpectScreenIsTheFile("xorg-work-area.png");
@@ -302,7 +302,10 @@ TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
         return std::make_unique<TBesideProgram>(
             std::vector<std::string> { "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                 "--height", "32", "--SetDockType", "false" },
-            [] { return !RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty(); }, 10000);
+            [] {
+                return !RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty();
+            },
+            10000);
     };
     auto Trayer = StartTrayer();
     ASSERT_TRUE(Trayer->Ready());

@@ -92,8 +92,9 @@ TEST_F(TrayFormAds, TheDataModuleRegistersTheProgramsBillboards)
     std::vector<std::string> Boards;
     for (Integer I = 0; I < Data->Adv()->AdvData()->Billboards()->Count(); ++I)
         Boards.push_back(U8(Data->Adv()->AdvData()->Billboards()->Items(I)->Name()));
-    EXPECT_EQ(Boards, std::vector<std::string>({ "Desktop1", "Desktop2", "Desktop3", "Desktop4", "Float",
-                          "UpdatedFloat", "InfoFloat" }));
+    EXPECT_EQ(Boards,
+        std::vector<std::string>(
+            { "Desktop1", "Desktop2", "Desktop3", "Desktop4", "Float", "UpdatedFloat", "InfoFloat" }));
     EXPECT_FALSE(Data->Adv()->optSingleClient());
     // The engine's "UpdatedFloat" shows them.
     ASSERT_NE(Data->WEngine()->UpdatedFloat(), nullptr);

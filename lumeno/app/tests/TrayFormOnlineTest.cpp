@@ -79,7 +79,10 @@ protected:
 
     // Turns the main loop (requests end and report there) until Done
     // holds; false when it did not within 20 s.
-    static bool PumpUntil(const std::function<bool()>& Done) { return ControlTests::PumpUntil(Done, Testing::EventWaitLimit, false); }
+    static bool PumpUntil(const std::function<bool()>& Done)
+    {
+        return ControlTests::PumpUntil(Done, Testing::EventWaitLimit, false);
+    }
     // A table of contents of editions (or packs) named Names.
     static TOwnedPtr<TXTocCollection> Toc(const std::vector<std::string>& Names)
     {

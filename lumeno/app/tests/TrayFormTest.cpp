@@ -99,17 +99,16 @@ TEST_F(TrayForms, TheMenuKeepsItsOrderAndShowsOnlyWhatIsBuilt)
         std::vector<std::string> Shown;
     } Cases[] = {
         { "MATE",
-            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
-                "Slide Show Options...",
-                "Start Slide Show", "-", "Hide Desktop Icons", "-", "Run at Startup Options", "-",
-                "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
-                "Exit" } },
-        { std::nullopt,
-            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...", "Print Calendar...", "-",
-                "Slide Show Options...",
-                "Start Slide Show", "-", "Hide Desktop Icons (not available on this desktop)", "-",
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...",
+                "Print Calendar...", "-", "Slide Show Options...", "Start Slide Show", "-", "Hide Desktop Icons", "-",
                 "Run at Startup Options", "-", "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-",
                 "Help", "About...", "-", "Exit" } },
+        { std::nullopt,
+            { "Wallpaper Calendar Settings...", "Holidays...", "Journal...", "Quick Note...", "-", "Recover Photos...",
+                "Print Calendar...", "-", "Slide Show Options...", "Start Slide Show", "-",
+                "Hide Desktop Icons (not available on this desktop)", "-", "Run at Startup Options", "-",
+                "Subscribe to Editions...", "Check for New Pictures...", "Plug-ins", "-", "Help", "About...", "-",
+                "Exit" } },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Desktop.value_or("none"));
@@ -567,7 +566,8 @@ TEST_F(TrayForms, PrintCalendarOpensThePrintDialogOnThePrimaryMonitorsPicture)
     MakeData();
     TTempFolder Program, DataFolder;
     LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
-    LumenoTesting::WritePack(DataFolder.Path() / "Pictures" / "Sea.wfp", LumenoTesting::Plan("Sea", { "Dawn", "Dusk" }));
+    LumenoTesting::WritePack(DataFolder.Path() / "Pictures" / "Sea.wfp",
+        LumenoTesting::Plan("Sea", { "Dawn", "Dusk" }));
     Data->Ini()->SetDefaults();
     TXFotoDeskEngine* Engine = Data->WEngine();
     Engine->SetIni(Data->Ini());

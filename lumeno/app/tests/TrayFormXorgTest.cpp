@@ -28,8 +28,8 @@ protected:
             GTEST_SKIP() << Missing;
         Session = &Desk.Session();
         ::LoadEnglishWords();
-        Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(
-            S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+        Folders = std::make_unique<LumenoTesting::TScopedAppFolders>(S(Program.Path().string()) + u"/",
+            S(DataFolder.Path().string()) + u"/");
         Data = New<TData>(nullptr);
         Tray = New<TTrayForm>(nullptr);
         Tray->SetData(Data);

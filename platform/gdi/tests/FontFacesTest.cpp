@@ -60,11 +60,11 @@ TEST(FontFaces, CharsetsAreOfferedByTheLettersAFaceHas)
     const TFamilyView Liberation = ViewOf(u"liberation sans");
     ASSERT_GT(Liberation.Faces, 0);
     EXPECT_TRUE(Liberation.AllScalable);
-    for (Integer Has : { ANSI_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET, TURKISH_CHARSET,
-             BALTIC_CHARSET })
+    for (Integer Has :
+        { ANSI_CHARSET, EASTEUROPE_CHARSET, RUSSIAN_CHARSET, GREEK_CHARSET, TURKISH_CHARSET, BALTIC_CHARSET })
         EXPECT_TRUE(Liberation.Charsets.count(Has)) << Has;
-    for (Integer Lacks : { ARABIC_CHARSET, THAI_CHARSET, SHIFTJIS_CHARSET, HANGEUL_CHARSET, SYMBOL_CHARSET,
-             DEFAULT_CHARSET })
+    for (Integer Lacks :
+        { ARABIC_CHARSET, THAI_CHARSET, SHIFTJIS_CHARSET, HANGEUL_CHARSET, SYMBOL_CHARSET, DEFAULT_CHARSET })
         EXPECT_FALSE(Liberation.Charsets.count(Lacks)) << Lacks;
 
     const TFamilyView Cjk = ViewOf(u"Noto Sans CJK KR");

@@ -177,7 +177,8 @@ TEST(HttpClient, RedirectsAreOfferedAndBounded)
 
 TEST(HttpClient, HostileRepliesEndWithAnErrorAndBoundedBodies)
 {
-    const std::string Gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00", 23);
+    const std::string
+        Gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00", 23);
     struct {
         const char* Name;
         THttpHandler Handler;
@@ -188,25 +189,29 @@ TEST(HttpClient, HostileRepliesEndWithAnErrorAndBoundedBodies)
         { "negative length", Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc"), "socket 0", 0 },
         { "truncated", Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789"), "socket 0", 10 },
         { "announced beyond the cap", Send(TLoopbackHttpServer::Reply(200, std::string(2 << 20, 'a'))), "limit", 0 },
-        { "endless", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-             std::string Chunk(65536, 'e');
-             while (C.Send(Chunk)) { }
-         },
+        { "endless",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                std::string Chunk(65536, 'e');
+                while (C.Send(Chunk)) { }
+            },
             "limit", 1 << 20 },
-        { "gzip sent unasked", Send(TLoopbackHttpServer::Reply(200, Gzip, "Content-Encoding: gzip\r\n")), "ok", Gzip.size() },
+        { "gzip sent unasked", Send(TLoopbackHttpServer::Reply(200, Gzip, "Content-Encoding: gzip\r\n")), "ok",
+            Gzip.size() },
         { "a megabyte of header", Send("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\n\r\n"),
             "socket 0", 0 },
-        { "stall", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
-             C.WaitForClose();
-         },
+        { "stall",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+                C.WaitForClose();
+            },
             "socket " + std::to_string(ETIMEDOUT), 0 },
-        { "drip", [](const THttpRequest&, THttpConnection& C) {
-             C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-             for (int I = 0; I < 60 && C.Send("d"); ++I)
-                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-         },
+        { "drip",
+            [](const THttpRequest&, THttpConnection& C) {
+                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                for (int I = 0; I < 60 && C.Send("d"); ++I)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            },
             "socket " + std::to_string(ETIMEDOUT), 60 },
     };
     for (auto& C : Cases) {
@@ -247,7 +252,8 @@ TEST(HttpClient, HandlersStopATransfer)
             if (Pos > 100000)
                 Client.Disconnect();
         };
-        EXPECT_EQ(Outcome([&] { Client.Get(UTF8ToString(Server.URL()), nullptr); }), "socket " + std::to_string(ECONNABORTED));
+        EXPECT_EQ(Outcome([&] { Client.Get(UTF8ToString(Server.URL()), nullptr); }),
+            "socket " + std::to_string(ECONNABORTED));
         EXPECT_FALSE(Client.Connected());
     }
 }

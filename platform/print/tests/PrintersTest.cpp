@@ -38,8 +38,8 @@ protected:
     // The page rendered by pdftoppm at Dpi.
     TOwnedPtr<TBitmap> Rendered(int Page, int Dpi)
     {
-        Tool({ "pdftoppm", "-png", "-r", std::to_string(Dpi), "-f", std::to_string(Page), "-l",
-            std::to_string(Page), "-singlefile", Pdf(), (Folder / "page").string() });
+        Tool({ "pdftoppm", "-png", "-r", std::to_string(Dpi), "-f", std::to_string(Page), "-l", std::to_string(Page),
+            "-singlefile", Pdf(), (Folder / "page").string() });
         TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
         Png->LoadFromFile(Folder.File("page.png"));
         TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
@@ -251,7 +251,8 @@ TEST_F(Printing, AWriteFailureKeepsTheOldFile)
         P->SetFileName(UTF8ToString(Target));
         P->BeginDoc();
         for (int I = 0; I < 200; ++I)
-            P->Canvas()->TextOut(100, 100 + 20 * I, u"A line of text that fills the page " + UTF8ToString(std::to_string(I)));
+            P->Canvas()->TextOut(100, 100 + 20 * I,
+                u"A line of text that fills the page " + UTF8ToString(std::to_string(I)));
         EXPECT_THROW(P->EndDoc(), EPrinter);
         EXPECT_FALSE(P->Printing());
         return;
@@ -294,7 +295,8 @@ TEST_F(Printing, MediaMarginsMoveTheCanvasOrigin)
 // Where a CUPS scheduler runs with a PDF queue, a job reaches it.
 TEST_F(Printing, AJobReachesACupsPdfQueue)
 {
-    if (!Testing::HaveTool("lpstat") || Testing::RunTool({ "lpstat", "-r" }).Output.find("is running") == std::string::npos)
+    if (!Testing::HaveTool("lpstat") ||
+        Testing::RunTool({ "lpstat", "-r" }).Output.find("is running") == std::string::npos)
         GTEST_SKIP() << "no CUPS scheduler runs here (lpstat -r)";
     const std::string Queues = Testing::RunTool({ "lpstat", "-v" }).Output;
     const std::smatch M = [&] {

@@ -36,10 +36,13 @@ extern "C" const char* __lsan_default_suppressions()
 void FuzzSeeds(TFuzzSeeds& Seeds)
 {
     Seeds.Add("small.rtf",
-        RawBytes(R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset128 B;}}{\colortbl;\red9\green8\blue7;})"
-                 R"(\pard\qc\li360\fi-180\tx720 \f0\'cf\f1\'82\'a0\b\i\ul\cf1 x\u8364?\par{\*\pn\pnlvlblt}b)"
-                 R"({\field{\*\fldinst HYPERLINK "u"}{\fldrslt l}}{\object{\*\objdata 00}{\result x}}})"));
-    Seeds.AddFromTool("writer.rtf", { "sh", "-c",
-        "cd \"$(dirname {})\" && printf '<p><b>B</b> <i>i</i> <a href=\"http://x\">l</a></p><ul><li>b</li></ul>' > d.html && "
-        "pandoc -s d.html -o {}" });
+        RawBytes(
+            R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset204 A;}{\f1\fcharset128 B;}}{\colortbl;\red9\green8\blue7;})"
+            R"(\pard\qc\li360\fi-180\tx720 \f0\'cf\f1\'82\'a0\b\i\ul\cf1 x\u8364?\par{\*\pn\pnlvlblt}b)"
+            R"({\field{\*\fldinst HYPERLINK "u"}{\fldrslt l}}{\object{\*\objdata 00}{\result x}}})"));
+    Seeds.AddFromTool("writer.rtf",
+        { "sh", "-c",
+            "cd \"$(dirname {})\" && printf '<p><b>B</b> <i>i</i> <a href=\"http://x\">l</a></p><ul><li>b</li></ul>' > "
+            "d.html && "
+            "pandoc -s d.html -o {}" });
 }

@@ -175,7 +175,8 @@ TEST_F(RichEditWindow, StreamsInAndOutInPieces)
     const TCase Cases[] = {
         { "rtf", SF_RTF, R"({\rtf1\ansi {\b bold}\par x})", u"bold\rx" },
         { "utf-16 with CR LF split", SF_TEXT | SF_UNICODE, RawBytes("a\0\r\0\n\0b\0", 8), u"a\rb" },
-        { "utf-8 split sequence", SF_TEXT | SF_USECODEPAGE | (WPARAM(65001) << 16), "\xEF\xBB\xBFx\xD0\x96y", u"x\u0416y" },
+        { "utf-8 split sequence", SF_TEXT | SF_USECODEPAGE | (WPARAM(65001) << 16), "\xEF\xBB\xBFx\xD0\x96y",
+            u"x\u0416y" },
         { "ansi", SF_TEXT, "caf\xE9", u"caf\u00E9" },
     };
     for (const TCase& C : Cases) {

@@ -40,8 +40,8 @@ TRichPicture PngPicture(const RawBytes& Png, Integer W, Integer H)
 TEST(RichObjects, LinksGoOutAndComeBackWithTheirSourceAndPicture)
 {
     const TRichPicture Picture = PngPicture(RichTesting::SolidPng(3, 2, "red"), 3, 2);
-    const String Sources[] = { u"/home/ann/plan.ods", u"https://x.test/a b?c=\"d\"}{\\par", u"/tmp/na\u00EFve \u0416.txt",
-        u"-n", u"C:\\Docs\\report.doc" };
+    const String Sources[] = { u"/home/ann/plan.ods", u"https://x.test/a b?c=\"d\"}{\\par",
+        u"/tmp/na\u00EFve \u0416.txt", u"-n", u"C:\\Docs\\report.doc" };
     for (const String& Source : Sources) {
         SCOPED_TRACE(U8(Source));
         const TRichObject Link = MakeLinkObject(Source, Picture);
@@ -67,9 +67,10 @@ TEST(RichObjects, LinksGoOutAndComeBackWithTheirSourceAndPicture)
 TEST(RichObjects, AnUnknownObjectSurvivesWithItsDataAndResult)
 {
     const RawBytes Png = RichTesting::SolidPng(4, 4, "green");
-    const RawBytes Object = "{\\object\\objemb\\objw60\\objh60{\\*\\objclass Word.Document.8}{\\*\\objdata \r\n"
-                            "0105000002000000090000004f4c45324c696e6b00\r\n00ff}{\\result{\\pict\\pngblip\\picw4\\pich4 "
-        + RichTesting::Hex(Png) + "}}}";
+    const RawBytes Object =
+        "{\\object\\objemb\\objw60\\objh60{\\*\\objclass Word.Document.8}{\\*\\objdata \r\n"
+        "0105000002000000090000004f4c45324c696e6b00\r\n00ff}{\\result{\\pict\\pngblip\\picw4\\pich4 " +
+        RichTesting::Hex(Png) + "}}}";
     const TRichDocument Doc = Read("{\\rtf1\\ansi x" + Object + "y}");
     ASSERT_EQ(Doc.Objects().size(), 1u);
     const RawBytes Written = WriteRtf(Doc);
@@ -90,14 +91,19 @@ TEST(RichObjects, LinkDataIsReadWithinItsOwnBytes)
         std::string Source;
     };
     const auto Str = [](const std::string& LengthHex, const std::string& Bytes) { return LengthHex + Bytes; };
-    const std::string Head = "01050000" "01000000";
+    const std::string Head = "01050000"
+                             "01000000";
     const std::string Class = Str("08000000", "5061636b61676500"); // "Package"
     const TCase Cases[] = {
         { "whole", Head + Class + Str("03000000", "2f7800"), "/x" },
         { "a source claiming 2 GiB on a few bytes", Head + Class + Str("ffffff7f", "2f78"), "" },
         { "a class claiming 4 GiB", Head + Str("ffffffff", "00") + Str("03000000", "2f7800"), "" },
         { "cut inside the header", "0105", "" },
-        { "embedded, no link", "01050000" "02000000" + Class + Str("03000000", "2f7800"), "" },
+        { "embedded, no link",
+            "01050000"
+            "02000000" +
+                Class + Str("03000000", "2f7800"),
+            "" },
         { "not hex", Head + Class + "zz", "" },
         { "a source beyond what any path is", Head + Class + Str("00000100", std::string(2 * 65536, '4')), "" },
         { "ansi bytes", Head + Class + Str("03000000", "2fe900"), "/\xC3\xA9" },

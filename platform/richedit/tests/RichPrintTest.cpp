@@ -66,8 +66,8 @@ TEST_F(RichPrint, NoLineIsLostOrDoubledAtPageBreaks)
     const Integer Count = 60;
     for (Integer I = 0; I < Count; ++I) {
         F.Height = 200 + (I % 4) * 80;
-        F.Effects = (F.Effects & ~(CFE_BOLD | CFE_UNDERLINE)) | (I % 3 == 0 ? CFE_BOLD : 0) |
-            (I % 5 == 0 ? CFE_UNDERLINE : 0);
+        F.Effects =
+            (F.Effects & ~(CFE_BOLD | CFE_UNDERLINE)) | (I % 3 == 0 ? CFE_BOLD : 0) | (I % 5 == 0 ? CFE_UNDERLINE : 0);
         Doc.Append(u"Entry " + S(std::to_string(1000 + I)) + u" ends here", F);
         if (I + 1 < Count)
             Doc.Append(u"\r", F);

@@ -24,8 +24,8 @@ TRichDocument ReadFile(const std::filesystem::path& Path)
     return Doc;
 }
 
-constexpr const char16_t* Scripts[] = { u"\u041F\u0440\u0438\u0432\u0435\u0442", u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC",
-    u"\u65E5\u672C\u8A9E" };
+constexpr const char16_t* Scripts[] = { u"\u041F\u0440\u0438\u0432\u0435\u0442",
+    u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC", u"\u65E5\u672C\u8A9E" };
 
 // What both converters keep of the test's document.
 void ExpectCommonAttributes(const TRichDocument& Doc)
@@ -95,7 +95,8 @@ TRichDocument OurDocument(const RawBytes& Png)
     Doc.Append(u"2", Super);
     Doc.Append(u"\r", Plain);
     Doc.Append(u"Red mono", Red);
-    Doc.Append(String(u" ") + Scripts[0] + u" " + Scripts[1] + u" " + Scripts[2] + u"\rfirst\rsecond\rIndented ", Plain);
+    Doc.Append(String(u" ") + Scripts[0] + u" " + Scripts[1] + u" " + Scripts[2] + u"\rfirst\rsecond\rIndented ",
+        Plain);
     Doc.Append(u"link", Link);
     Doc.Append(u" tab\there\rright ", Plain);
     Doc.Append(u"\uFFFC", Plain, { Picture });
@@ -133,17 +134,16 @@ protected:
     // The test's document as a web page, with its picture beside it.
     void WriteHtml()
     {
-        Testing::WriteFileBytes(Folder / "doc.html",
-            [] {
-                const std::string Html = std::string("<html><head><meta charset=\"utf-8\"></head><body>")
-                    + "<p style=\"text-align:center\"><b>Bold</b> plain <i>italic</i> <u>under</u> <s>strike</s> "
-                      "H<sub>2</sub>O x<sup>2</sup></p>"
-                    + "<p><font face=\"Courier New\" size=\"5\" color=\"#ff0000\">Red mono</font> " + U8(Scripts[0]) + " "
-                    + U8(Scripts[1]) + " " + U8(Scripts[2]) + "</p><ul><li>first</li><li>second</li></ul>"
-                    + "<p style=\"margin-left:1in\">Indented <a href=\"https://example.org/a\">link</a> tab</p>"
-                    + "<p style=\"text-align:right\">right <img src=\"dot.png\" width=\"8\" height=\"6\"></p></body></html>";
-                return Testing::Bytes(Html.begin(), Html.end());
-            }());
+        Testing::WriteFileBytes(Folder / "doc.html", [] {
+            const std::string Html = std::string("<html><head><meta charset=\"utf-8\"></head><body>") +
+                "<p style=\"text-align:center\"><b>Bold</b> plain <i>italic</i> <u>under</u> <s>strike</s> "
+                "H<sub>2</sub>O x<sup>2</sup></p>" +
+                "<p><font face=\"Courier New\" size=\"5\" color=\"#ff0000\">Red mono</font> " + U8(Scripts[0]) + " " +
+                U8(Scripts[1]) + " " + U8(Scripts[2]) + "</p><ul><li>first</li><li>second</li></ul>" +
+                "<p style=\"margin-left:1in\">Indented <a href=\"https://example.org/a\">link</a> tab</p>" +
+                "<p style=\"text-align:right\">right <img src=\"dot.png\" width=\"8\" height=\"6\"></p></body></html>";
+            return Testing::Bytes(Html.begin(), Html.end());
+        }());
     }
     Testing::TTempFolder Folder { "rtf-converters" };
     RawBytes Png;
@@ -187,7 +187,8 @@ TEST_F(RtfConverters, OursReadsInLibreOfficeAndPandocAndComesBackTheSame)
     const RawBytes Rtf = WriteRtf(Ours);
     Testing::WriteFileBytes(Folder / "ours.rtf", Testing::Bytes(Rtf.begin(), Rtf.end()));
 
-    const std::string Html = Testing::RunTool({ "pandoc", "-f", "rtf", "-t", "html", "ours.rtf" }, Folder.Path()).Output;
+    const std::string Html =
+        Testing::RunTool({ "pandoc", "-f", "rtf", "-t", "html", "ours.rtf" }, Folder.Path()).Output;
     for (const char* Part : { "<strong>Bold</strong>", "<em>italic</em>", "<u>under</u>", "strike</", "<sub>2</sub>",
              "<sup>2</sup>", "<a href=\"https://example.org/a\">link</a>", "<img" })
         EXPECT_NE(Html.find(Part), std::string::npos) << Part << " not in\n" << Html;
@@ -201,11 +202,11 @@ TEST_F(RtfConverters, OursReadsInLibreOfficeAndPandocAndComesBackTheSame)
                                                      "print(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())",
                                                      (Odt / "ours.odt").string() })
                                     .Output;
-    for (const char* Part : { "fo:font-weight=\"bold\"", "fo:font-style=\"italic\"",
-             "style:text-line-through-style=\"solid\"", "style:text-underline-style=\"solid\"", "fo:color=\"#ff0000\"",
-             "style:font-name=\"Courier New\"", "fo:font-size=\"18pt\"", "fo:text-align=\"center\"",
-             "fo:text-align=\"end\"", "fo:margin-left=\"1in\"", "<style:tab-stop ",
-             "xlink:href=\"https://example.org/a\"", "<draw:image", "<text:list", "Red mono" })
+    for (const char* Part :
+        { "fo:font-weight=\"bold\"", "fo:font-style=\"italic\"", "style:text-line-through-style=\"solid\"",
+            "style:text-underline-style=\"solid\"", "fo:color=\"#ff0000\"", "style:font-name=\"Courier New\"",
+            "fo:font-size=\"18pt\"", "fo:text-align=\"center\"", "fo:text-align=\"end\"", "fo:margin-left=\"1in\"",
+            "<style:tab-stop ", "xlink:href=\"https://example.org/a\"", "<draw:image", "<text:list", "Red mono" })
         EXPECT_NE(Content.find(Part), std::string::npos) << Part;
     for (const char16_t* S : Scripts)
         EXPECT_NE(Content.find(U8(S)), std::string::npos) << U8(S);
@@ -216,15 +217,17 @@ TEST_F(RtfConverters, OursReadsInLibreOfficeAndPandocAndComesBackTheSame)
     const TRichDocument Back = ReadFile(Again / "ours.rtf");
     // LibreOffice ends its last paragraph with a mark too.
     ASSERT_EQ(U8(Back.Text()), U8(Ours.Text() + u"\r"));
-    constexpr Cardinal Kept = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK | CFM_FACE | CFM_SIZE
-        | CFM_COLOR | CFM_OFFSET | CFM_SUBSCRIPT;
+    constexpr Cardinal Kept = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_LINK | CFM_FACE | CFM_SIZE |
+        CFM_COLOR | CFM_OFFSET | CFM_SUBSCRIPT;
     for (Integer I = 0; I < Ours.Length(); ++I) {
         TRichCharFormat Expected = Ours.CharFormatAt(I);
         TRichCharFormat Got = Back.CharFormatAt(I);
         // LibreOffice writes sub- and superscript as a lowered or raised
         // smaller font; compare which of the three it is.
         for (TRichCharFormat* F : { &Expected, &Got }) {
-            const Integer Shift = (F->Effects & CFE_SUPERSCRIPT) || F->Offset > 0 ? 1 : (F->Effects & CFE_SUBSCRIPT) || F->Offset < 0 ? -1 : 0;
+            const Integer Shift = (F->Effects & CFE_SUPERSCRIPT) || F->Offset > 0 ? 1
+                : (F->Effects & CFE_SUBSCRIPT) || F->Offset < 0                   ? -1
+                                                                                  : 0;
             F->Effects &= ~(CFE_SUBSCRIPT | CFE_SUPERSCRIPT);
             F->Offset = Shift;
             if (Shift)
@@ -236,7 +239,8 @@ TEST_F(RtfConverters, OursReadsInLibreOfficeAndPandocAndComesBackTheSame)
         // LibreOffice sizes East Asian text by the associated font of its
         // double-byte run (\afs), which the engine does not read.
         const Cardinal Compared = C >= 0x3000 ? Kept & ~CFM_SIZE : Kept;
-        EXPECT_EQ(Expected.Agreeing(Got) & Compared, Compared) << "at " << I << " '" << U8(Ours.Text().substr(size_t(I), 1)) << "'";
+        EXPECT_EQ(Expected.Agreeing(Got) & Compared, Compared)
+            << "at " << I << " '" << U8(Ours.Text().substr(size_t(I), 1)) << "'";
     }
     for (size_t I = 0; I < Ours.Paras().size(); ++I) {
         EXPECT_EQ(Back.Paras()[I].Format->Alignment, Ours.Paras()[I].Format->Alignment) << I;
@@ -301,9 +305,10 @@ TEST_F(RtfConverters, RendersBesideLibreOffice)
         Lo->Assign(LoPng.get());
         Lo->SetPixelFormat(pf24bit);
         Lo->SetHeight(Ours->Height());
-        ASSERT_EQ(Testing::RunTool({ "convert", OursPng.string(), "-bordercolor", "gray", "-border", "1",
-                                       Theirs + ".png", "-crop", std::to_string(Lo->Width()) + "x" + std::to_string(Ours->Height()) + "+0+0",
-                                       "+repage", "+append", Testing::TestPicturePath(Name + ".png").string() })
+        ASSERT_EQ(Testing::RunTool(
+                      { "convert", OursPng.string(), "-bordercolor", "gray", "-border", "1", Theirs + ".png", "-crop",
+                          std::to_string(Lo->Width()) + "x" + std::to_string(Ours->Height()) + "+0+0", "+repage",
+                          "+append", Testing::TestPicturePath(Name + ".png").string() })
                       .ExitCode,
             0);
 

@@ -50,7 +50,10 @@ std::string Load(const RawBytes& Rtf)
     const TRtfReadResult R = ReadRtf(Rtf, Doc);
     const TRichCharFormat& F = Doc.CharFormatAt(Doc.Length() - 1);
     const TRichParaFormat& P = Doc.Paras().back().Format;
-    std::string Out = (R == rrOk ? "ok " : R == rrDamaged ? "damaged " : "not rtf ") + Testing::U8(Doc.Text().substr(0, 24));
+    std::string Out = (R == rrOk               ? "ok "
+                              : R == rrDamaged ? "damaged "
+                                               : "not rtf ") +
+        Testing::U8(Doc.Text().substr(0, 24));
     Out += " | " + Testing::U8(F.FaceName) + " " + std::to_string(F.Height) + " " + std::to_string(P.StartIndent);
     Out += (F.Effects & CFE_AUTOCOLOR) ? " auto" : " colour";
     for (const TRichObject& O : Doc.Objects())
@@ -77,16 +80,21 @@ TEST(RtfReader, HostileInputStaysWithinItsBudget)
         Fonts += "{\\f" + std::to_string(I) + " Font " + std::to_string(I) + ";}";
     Fonts += "}\\f99999 x}";
     const TCase Cases[] = {
-        { "a million nested groups", "{\\rtf1 before" + RawBytes(1000000, '{') + "x", "damaged before | Arial 240 0 auto" },
-        { "\\bin of 2 GiB on 10 bytes", "{\\rtf1 ok{\\pict\\pngblip\\bin2147483647 0123456789", "damaged ok | Arial 240 0 auto" },
-        { "unterminated groups", "{\\rtf1 a{\\b b{\\i c{\\field{\\*\\fldinst{HYPERLINK \"x", "damaged abc | Arial 240 0 auto" },
+        { "a million nested groups", "{\\rtf1 before" + RawBytes(1000000, '{') + "x",
+            "damaged before | Arial 240 0 auto" },
+        { "\\bin of 2 GiB on 10 bytes", "{\\rtf1 ok{\\pict\\pngblip\\bin2147483647 0123456789",
+            "damaged ok | Arial 240 0 auto" },
+        { "unterminated groups", "{\\rtf1 a{\\b b{\\i c{\\field{\\*\\fldinst{HYPERLINK \"x",
+            "damaged abc | Arial 240 0 auto" },
         { "a hundred thousand fonts", Fonts, "ok x | Font 99999 240 0 auto" },
         { "sizes, indents, colours and \\uc out of range",
-            "{\\rtf1{\\colortbl;\\red1;}\\fs99999999999999999999\\li-99999999999\\fi-99999999\\cf99999\\uc99999999\\u65 "
+            "{\\rtf1{\\colortbl;\\red1;}\\fs99999999999999999999\\li-99999999999\\fi-"
+            "99999999\\cf99999\\uc99999999\\u65 "
             "skipped text that is long\\par y}",
             "ok At is long\ry | Arial 32760 -31680 auto" },
         { "negative size and bad escapes", "{\\rtf1\\fs-5\\'zz\\'4\\'", "damaged zz4 | Arial 1 0 auto" },
-        { "a PNG bomb in a picture", "{\\rtf1 p{\\pict\\pngblip " + RichTesting::Hex(PngBomb()) + "}}", "ok p\xEF\xBF\xBC | Arial 240 0 auto frame" },
+        { "a PNG bomb in a picture", "{\\rtf1 p{\\pict\\pngblip " + RichTesting::Hex(PngBomb()) + "}}",
+            "ok p\xEF\xBF\xBC | Arial 240 0 auto frame" },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

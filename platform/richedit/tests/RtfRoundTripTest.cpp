@@ -62,9 +62,9 @@ TEST(RtfReader, CharacterAndParagraphFormats)
         const char16_t* At;
         Cardinal Effects;
     };
-    for (const TExpect& E : { TExpect { u"B", CFE_BOLD }, { u"I", CFE_ITALIC }, { u"U", CFE_UNDERLINE },
-             { u"S", CFE_STRIKEOUT }, { u"d", CFE_SUBSCRIPT }, { u"u", CFE_SUPERSCRIPT }, { u"P", 0 },
-             { u"R", CFE_PROTECTED } })
+    for (const TExpect& E :
+        { TExpect { u"B", CFE_BOLD }, { u"I", CFE_ITALIC }, { u"U", CFE_UNDERLINE }, { u"S", CFE_STRIKEOUT },
+            { u"d", CFE_SUBSCRIPT }, { u"u", CFE_SUPERSCRIPT }, { u"P", 0 }, { u"R", CFE_PROTECTED } })
         EXPECT_EQ(CharOf(Doc, E.At).Effects & ~(CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR), E.Effects) << U8(E.At);
     EXPECT_EQ(CharOf(Doc, u"B").Weight, 700);
     const TRichCharFormat& M = CharOf(Doc, u"M");
@@ -97,15 +97,19 @@ TEST(RtfReader, LinksPicturesAndObjects)
 {
     const RawBytes Png = SolidPng(2, 3, "blue");
     const std::string Hex = RichTesting::Hex(Png);
-    const std::string Object = R"({\object\objemb{\*\objclass Paint.Picture}\objw10\objh10 not shown{\*\objdata 0102}{\result{\pict\pngblip\picwgoal300 )"
-        + Hex + "}}}";
-    const TRichDocument Doc = Read(R"({\rtf1 a{\field{\*\fldinst{HYPERLINK "https://x.test/p?q=1" }}{\fldrslt{\ul go}}}b)"
-                                   R"({\field{\*\fldinst PAGE}{\fldrslt 7}})"
-                                   R"({\field{\*\fldinst HYPERLINK \\l "part2"}{\fldrslt here}})"
-                                   R"({\field{\*\fldinst HYPERLINK bare"quote}{\fldrslt !}})"
-                                   R"({\*\shppict{\pict\pngblip\picw99\picwgoal600\pichgoal450 )"
-                                   + Hex + R"(}}{\nonshppict{\pict\wmetafile8 0000}}{\pict\emfblip 00})" + Object + "c}");
-    EXPECT_EQ(U8(Doc.Text()), "ago" "b7here!\uFFFC\uFFFCc");
+    const std::string Object =
+        R"({\object\objemb{\*\objclass Paint.Picture}\objw10\objh10 not shown{\*\objdata 0102}{\result{\pict\pngblip\picwgoal300 )" +
+        Hex + "}}}";
+    const TRichDocument Doc =
+        Read(R"({\rtf1 a{\field{\*\fldinst{HYPERLINK "https://x.test/p?q=1" }}{\fldrslt{\ul go}}}b)"
+             R"({\field{\*\fldinst PAGE}{\fldrslt 7}})"
+             R"({\field{\*\fldinst HYPERLINK \\l "part2"}{\fldrslt here}})"
+             R"({\field{\*\fldinst HYPERLINK bare"quote}{\fldrslt !}})"
+             R"({\*\shppict{\pict\pngblip\picw99\picwgoal600\pichgoal450 )" +
+            Hex + R"(}}{\nonshppict{\pict\wmetafile8 0000}}{\pict\emfblip 00})" + Object + "c}");
+    EXPECT_EQ(U8(Doc.Text()),
+        "ago"
+        "b7here!\uFFFC\uFFFCc");
     EXPECT_EQ(U8(CharOf(Doc, u"!").LinkTarget), "bare");
     EXPECT_TRUE(CharOf(Doc, u"go").Effects & CFE_LINK);
     EXPECT_TRUE(CharOf(Doc, u"go").Effects & CFE_UNDERLINE);
@@ -178,8 +182,9 @@ TEST(RtfWriter, WhatItWritesReadsBackTheSame)
     ReadPictureSize(Picture.Picture);
     Picture.Picture.GoalWidth = 500;
     Picture.Picture.ScaleY = 50;
-    TRichDocument WithObject = Read(R"({\rtf1 {\object\objemb{\*\objdata 01}{\result{\pict\dibitmap0 )"
-                                    R"(28000000010000000100000001001800000000000400000000000000000000000000000000000000ff000000}}}})");
+    TRichDocument WithObject =
+        Read(R"({\rtf1 {\object\objemb{\*\objdata 01}{\result{\pict\dibitmap0 )"
+             R"(28000000010000000100000001001800000000000400000000000000000000000000000000000000ff000000}}}})");
     ASSERT_EQ(WithObject.Objects().size(), 1u);
 
     Doc.Append(u"Plain {\\} caf\u00E9 \u041F\u03B1\u65E5\U0001F600 tab\there\r", Plain);

@@ -85,16 +85,17 @@ void THttpConnection::WaitForClose()
     while (recv(FSocket, Buffer, sizeof Buffer, 0) > 0) { }
 }
 
-TLoopbackHttpServer::TLoopbackHttpServer(THttpHandler Handler) : FHandler(std::move(Handler))
+TLoopbackHttpServer::TLoopbackHttpServer(THttpHandler Handler)
+    : FHandler(std::move(Handler))
 {
     FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in Address {};
     Address.sin_family = AF_INET;
     Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t Size = sizeof Address;
-    if (FListen < 0 || bind(FListen, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0
-        || listen(FListen, 64) != 0 || getsockname(FListen, reinterpret_cast<sockaddr*>(&Address), &Size) != 0
-        || pipe2(FWake, O_CLOEXEC) != 0)
+    if (FListen < 0 || bind(FListen, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0 ||
+        listen(FListen, 64) != 0 || getsockname(FListen, reinterpret_cast<sockaddr*>(&Address), &Size) != 0 ||
+        pipe2(FWake, O_CLOEXEC) != 0)
         throw std::runtime_error("loopback server: cannot listen");
     FPort = ntohs(Address.sin_port);
     FAcceptor = std::thread([this] { Accept(); });
@@ -138,8 +139,8 @@ std::vector<THttpRequest> TLoopbackHttpServer::Requests() const
 
 std::string TLoopbackHttpServer::Reply(int Status, std::string_view Body, std::string_view ExtraHeaders)
 {
-    std::string R = "HTTP/1.1 " + std::to_string(Status) + " Test\r\nContent-Length: " + std::to_string(Body.size())
-        + "\r\nConnection: close\r\n";
+    std::string R = "HTTP/1.1 " + std::to_string(Status) + " Test\r\nContent-Length: " + std::to_string(Body.size()) +
+        "\r\nConnection: close\r\n";
     R += ExtraHeaders;
     R += "\r\n";
     R += Body;

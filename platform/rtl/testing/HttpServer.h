@@ -24,7 +24,9 @@ struct THttpRequest {
 
 class THttpConnection {
 public:
-    explicit THttpConnection(int Socket) : FSocket(Socket) { }
+    explicit THttpConnection(int Socket)
+        : FSocket(Socket)
+    { }
     // False once the peer has gone (or the server stops).
     bool Send(std::string_view Bytes);
     // Waits until the peer closes its end (or the server stops), reading

@@ -45,8 +45,7 @@ extern "C" bool x_net_socket_allowed(const struct sockaddr* Address)
     }
     if (Address->sa_family == AF_INET6)
         return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(Address)->sin6_addr, &in6addr_loopback,
-                   sizeof(in6_addr))
-            == 0;
+                   sizeof(in6_addr)) == 0;
     return Address->sa_family == AF_UNIX;
 }
 

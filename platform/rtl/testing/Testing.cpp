@@ -263,7 +263,9 @@ TBoundedRun RunBounded(const std::function<std::string()>& Load, long AddressLim
         alarm(120);
         if (!SanitizedBuild) {
             const rlim_t Limit = rlim_t(VirtualKiB() + AddressLimitMiB * 1024) * 1024;
-            const struct rlimit Cap { Limit, Limit };
+            const struct rlimit Cap {
+                Limit, Limit
+            };
             setrlimit(RLIMIT_AS, &Cap);
         }
         ResetPeakResident();
@@ -528,7 +530,8 @@ bool TurnUntil(const std::function<bool()>& Done, const std::function<void()>& T
 
 bool WaitUntil(const std::function<bool()>& Done, Integer Milliseconds)
 {
-    return TurnUntil(Done, [] { ::poll(nullptr, 0, 20); }, Milliseconds);
+    return TurnUntil(
+        Done, [] { ::poll(nullptr, 0, 20); }, Milliseconds);
 }
 
 std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)
@@ -771,8 +774,7 @@ bool TSmallFileSystem::SetReadOnly(bool ReadOnly)
         return false;
     const std::string Options = "size=" + std::to_string(FBytes);
     return ::mount("tmpfs", FAt.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV | (ReadOnly ? MS_RDONLY : 0),
-               Options.c_str())
-        == 0;
+               Options.c_str()) == 0;
 }
 
 bool TSmallFileSystem::Fill()

@@ -23,7 +23,10 @@ TEST(CodePageDecoder, CharactersSplitBetweenReadsAreCarriedOver)
         // 1258 holds a letter back for an accent that may follow: the
         // last one still comes out.
         { 1258, "Vi\xEAt", u"Vi\u00EAt" },
-        { 1258, "A\xEC" "b", u"\u00C1b" },
+        { 1258,
+            "A\xEC"
+            "b",
+            u"\u00C1b" },
     };
     for (const TCase& C : Cases)
         for (size_t Cut = 0; Cut <= C.Bytes.size(); ++Cut) {
@@ -35,7 +38,11 @@ TEST(CodePageDecoder, CharactersSplitBetweenReadsAreCarriedOver)
             EXPECT_EQ(Testing::U8(Out), Testing::U8(C.Text)) << "page " << C.CodePage << " cut at " << Cut;
         }
     // Bytes that stand for nothing, and a character the text ends inside.
-    EXPECT_EQ(Testing::U8(DecodeCodePage("a\xFF" "b\xE2\x82", CP_UTF8)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(Testing::U8(DecodeCodePage("a\xFF"
+                                         "b\xE2\x82",
+                  CP_UTF8)),
+        "a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD");
     EXPECT_EQ(Testing::U8(DecodeCodePage("x\x82", 932)), "x\xEF\xBF\xBD");
     EXPECT_EQ(Testing::U8(DecodeCodePage("\xE9", 4321)), "\xC3\xA9"); // an unknown page reads as 1252
 }

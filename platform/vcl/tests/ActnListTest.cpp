@@ -65,13 +65,10 @@ TEST(ShortCuts, TextsNameModifiersAndKeys)
         TShortCut Value;
         const char16_t* Text;
     } Cases[] = {
-        { ShortCut('B', { ssCtrl }), u"Ctrl+B" },
-        { ShortCut('N', { ssCtrl, ssAlt }), u"Ctrl+Alt+N" },
+        { ShortCut('B', { ssCtrl }), u"Ctrl+B" }, { ShortCut('N', { ssCtrl, ssAlt }), u"Ctrl+Alt+N" },
         { ShortCut('N', { ssAlt, ssShift, ssCtrl }), u"Ctrl+Shift+Alt+N" },
-        { ShortCut('Z', { ssCtrl, ssShift }), u"Ctrl+Shift+Z" },
-        { ShortCut(VK_F1 + 4, {}), u"F5" },
-        { ShortCut(VK_DELETE, { ssAlt }), u"Alt+Del" },
-        { 0, u"" },
+        { ShortCut('Z', { ssCtrl, ssShift }), u"Ctrl+Shift+Z" }, { ShortCut(VK_F1 + 4, {}), u"F5" },
+        { ShortCut(VK_DELETE, { ssAlt }), u"Alt+Del" }, { 0, u"" },
         { ShortCut(0xDE, { ssCtrl }), u"" }, // no name for it
     };
     for (const auto& C : Cases) {

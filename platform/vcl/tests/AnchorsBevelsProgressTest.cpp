@@ -139,8 +139,8 @@ TEST_F(Bevels, LinesAndBoxesDrawShadowAndHighlightWhereTheShapeSays)
         Bevel->SetShape(C.Shape);
         Bevel->SetStyle(C.Style);
         Pump();
-        EXPECT_EQ(PixelAt(C.Where), C.Want) << int(C.Shape) << " " << int(C.Style) << " at " << C.Where.X << ","
-                                            << C.Where.Y;
+        EXPECT_EQ(PixelAt(C.Where), C.Want)
+            << int(C.Shape) << " " << int(C.Style) << " at " << C.Where.X << "," << C.Where.Y;
     }
 }
 

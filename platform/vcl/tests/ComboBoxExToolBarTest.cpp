@@ -277,7 +277,9 @@ TEST_F(ToolBars, HotAndDisabledPicturesAndTheDividerLine)
     Bar->SetDisabledImages(ColourImages(Form, 16, { clFuchsia }));
     Off->SetEnabled(false);
     Pump();
-    auto ImageMiddle = [&](TToolButton* Button) { return TPoint { Bar->Left() + Button->Left() + 11, Bar->Top() + Button->Top() + 11 }; };
+    auto ImageMiddle = [&](TToolButton* Button) {
+        return TPoint { Bar->Left() + Button->Left() + 11, Bar->Top() + Button->Top() + 11 };
+    };
     EXPECT_EQ(PixelAt(ImageMiddle(B)), ColorToRGB(clRed));
     EXPECT_EQ(PixelAt(ImageMiddle(Off)), ColorToRGB(clFuchsia));
     Move(ImageMiddle(B));

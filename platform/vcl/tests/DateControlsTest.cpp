@@ -57,8 +57,14 @@ protected:
     }
 };
 
-Integer IsoFirstDay() { return 0; }
-Integer SundayFirst() { return 6; }
+Integer IsoFirstDay()
+{
+    return 0;
+}
+Integer SundayFirst()
+{
+    return 6;
+}
 
 class DateControls : public TFormFixture {
 protected:
@@ -118,8 +124,7 @@ TEST_F(DateControls, KeysStepAndTypeTheDateFieldsKeepingTheDayInItsMonth)
         const char* Expected;
     } const Cases[] = {
         { EncodeDate(2024, 1, 31), "U", "2024-02-29" }, // 31 Jan + 1 month, leap year
-        { EncodeDate(2023, 1, 31), "U", "2023-02-28" },
-        { EncodeDate(2024, 3, 31), "D", "2024-02-29" },
+        { EncodeDate(2023, 1, 31), "U", "2023-02-28" }, { EncodeDate(2024, 3, 31), "D", "2024-02-29" },
         { EncodeDate(2024, 12, 15), "U", "2024-01-15" }, // the month wraps, the year stays
         { EncodeDate(2024, 2, 29), "RRU", "2025-02-28" }, // 29 Feb, a year on
         { EncodeDate(2024, 2, 29), "RRD", "2023-02-28" },
@@ -128,8 +133,7 @@ TEST_F(DateControls, KeysStepAndTypeTheDateFieldsKeepingTheDayInItsMonth)
         { EncodeDate(2024, 1, 5), "1231", "2024-12-31" }, // typed: month, then day
         { EncodeDate(2024, 1, 5), "R29", "2024-01-29" },
         { EncodeDate(2023, 2, 5), "R3", "2023-02-03" }, // no day 30 in February: 3 stands alone
-        { EncodeDate(2024, 1, 5), "RR2031", "2031-01-05" },
-        { EncodeDate(2024, 2, 29), "RR2023", "2023-02-28" },
+        { EncodeDate(2024, 1, 5), "RR2031", "2031-01-05" }, { EncodeDate(2024, 2, 29), "RR2023", "2023-02-28" },
         { EncodeDate(2024, 1, 5), "1/9", "2024-01-09" }, // a separator moves on
         { EncodeDate(2024, 1, 5), "RRRLLLU", "2024-02-05" }, // left and right stop at the ends
     };
@@ -156,8 +160,7 @@ TEST_F(DateControls, TimeFieldsWrapWithinTheDayAndAmPmFollowsTheLetters)
         const char16_t* Shown;
     } const Cases[] = {
         { Day + EncodeTime(23, 59, 30, 0), "U", u"12:59:30 AM" },
-        { Day + EncodeTime(0, 0, 0, 0), "RD", u"12:59:00 AM" },
-        { Day + EncodeTime(9, 5, 0, 0), "RRRp", u"9:05:00 PM" },
+        { Day + EncodeTime(0, 0, 0, 0), "RD", u"12:59:00 AM" }, { Day + EncodeTime(9, 5, 0, 0), "RRRp", u"9:05:00 PM" },
         { Day + EncodeTime(21, 5, 0, 0), "RRRa", u"9:05:00 AM" },
         { Day + EncodeTime(9, 5, 0, 0), "11", u"11:05:00 AM" },
         { Day + EncodeTime(21, 5, 0, 0), "345", u"3:45:00 PM" }, // no hour 30: on to the minutes
@@ -183,12 +186,26 @@ TEST_F(DateControls, NotificationsComeInTheirOrder)
         { "a key on a field", [&] { Key(VK_UP); }, { "wmkeydown", "datetimechange", "change" }, "2024-02-29" },
         { "a key that changes nothing", [&] { Key(VK_RIGHT); }, { "wmkeydown" }, "2024-02-29" },
         { "F4 drops down", [&] { Key(VK_F4); }, { "dropdown" }, "2024-02-29" },
-        { "keys move the month's day", [&] { Key(VK_RIGHT); Key(VK_NEXT); }, {}, "2024-02-29" },
+        { "keys move the month's day",
+            [&] {
+                Key(VK_RIGHT);
+                Key(VK_NEXT);
+            },
+            {}, "2024-02-29" },
         { "Return takes it", [&] { Key(VK_RETURN); }, { "datetimechange", "change", "closeup" }, "2024-04-01" },
-        { "Escape takes nothing", [&] { Key(VK_F4); Key(VK_DOWN); Key(VK_ESCAPE); }, { "dropdown", "closeup" },
-            "2024-04-01" },
-        { "a press elsewhere takes nothing", [&] { Key(VK_F4); Click({ 300, 250 }); }, { "dropdown", "closeup" },
-            "2024-04-01" },
+        { "Escape takes nothing",
+            [&] {
+                Key(VK_F4);
+                Key(VK_DOWN);
+                Key(VK_ESCAPE);
+            },
+            { "dropdown", "closeup" }, "2024-04-01" },
+        { "a press elsewhere takes nothing",
+            [&] {
+                Key(VK_F4);
+                Click({ 300, 250 });
+            },
+            { "dropdown", "closeup" }, "2024-04-01" },
     };
     for (const auto& C : Cases) {
         Log.clear();
@@ -196,7 +213,8 @@ TEST_F(DateControls, NotificationsComeInTheirOrder)
         EXPECT_EQ(Log, C.Expected) << C.Name;
         EXPECT_EQ(Ymd(Picker->Date()), C.Date) << C.Name;
         EXPECT_FALSE(Picker->DroppedDown() && std::string(C.Name) != "F4 drops down" &&
-            std::string(C.Name) != "keys move the month's day") << C.Name;
+            std::string(C.Name) != "keys move the month's day")
+            << C.Name;
     }
     EXPECT_EQ(Picker->Time(), EncodeTime(8, 30, 0, 0)) << "the time of day stays";
 
@@ -287,7 +305,8 @@ TEST_F(DateControls, TheCLibrarysTimeLocaleNamesTheFirstDay)
     // A German time locale made with the system's own tool: Monday; the C
     // locale: Sunday.
     Testing::TTempFolder Locales;
-    const std::string Command = "localedef -i de_DE -f UTF-8 '" + (Locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string Command =
+        "localedef -i de_DE -f UTF-8 '" + (Locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(Command.c_str()), 0) << "localedef (locales) is needed";
     Testing::TScopedEnv Path("LOCPATH", Locales.Path().string());
     EXPECT_EQ(LocaleFirstDayOfWeek("de_DE.UTF-8"), 0);

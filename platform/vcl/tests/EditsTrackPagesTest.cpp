@@ -192,8 +192,8 @@ public:
             return;
         Stages.emplace_back(Draw->dwDrawStage, Draw->dwItemSpec);
         Message.Result = Draw->dwDrawStage == CDDS_PREPAINT ? PreAnswer
-            : Draw->dwItemSpec == TBCD_CHANNEL          ? ChannelAnswer
-                                                        : CDRF_DODEFAULT;
+            : Draw->dwItemSpec == TBCD_CHANNEL              ? ChannelAnswer
+                                                            : CDRF_DODEFAULT;
     }
 };
 
@@ -233,8 +233,16 @@ TEST_F(TrackBars, KeysStepTheThumbWithinTheRange)
         UINT Key;
         Integer Expected;
     } const Steps[] = {
-        { VK_RIGHT, 1 }, { VK_DOWN, 2 }, { VK_LEFT, 1 }, { VK_NEXT, 6 }, { VK_END, 25 }, { VK_RIGHT, 25 },
-        { VK_PRIOR, 20 }, { VK_UP, 19 }, { VK_HOME, 0 }, { VK_LEFT, 0 },
+        { VK_RIGHT, 1 },
+        { VK_DOWN, 2 },
+        { VK_LEFT, 1 },
+        { VK_NEXT, 6 },
+        { VK_END, 25 },
+        { VK_RIGHT, 25 },
+        { VK_PRIOR, 20 },
+        { VK_UP, 19 },
+        { VK_HOME, 0 },
+        { VK_LEFT, 0 },
     };
     for (const auto& S : Steps) {
         Key(S.Key);
@@ -396,8 +404,9 @@ TEST_F(PageControls, TheUserChangesPagesAskedFirstAndSettingTellsNobody)
     Key(VK_LEFT);
     EXPECT_EQ(Pages->ActivePageIndex(), 0) << "the arrows stop at the first tab";
     Pages->SetActivePageIndex(1);
-    EXPECT_EQ(Log, (std::vector<std::string> { "changing 0", "change 2", "changing 2", "changing 2", "change 1", "changing 1",
-                       "change 0" }));
+    EXPECT_EQ(Log,
+        (std::vector<std::string> { "changing 0", "change 2", "changing 2", "changing 2", "change 1", "changing 1",
+            "change 0" }));
 }
 
 TEST_F(PageControls, ASheetMovesBetweenControlsAndHiddenTabsAreSkipped)

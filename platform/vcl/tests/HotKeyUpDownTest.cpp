@@ -119,7 +119,12 @@ TEST_F(UpDowns, TheButtonsStepInTheRangeAndShowTheNumberInTheEdit)
         const char16_t* Typed;
         Integer Position;
     } const Typed[] = {
-        { u"25", 25 }, { u"0", 1 }, { u"9999", 9999 }, { u"", 9999 }, { u"12a", 9999 }, { u"-5", 1 },
+        { u"25", 25 },
+        { u"0", 1 },
+        { u"9999", 9999 },
+        { u"", 9999 },
+        { u"12a", 9999 },
+        { u"-5", 1 },
     };
     for (const auto& T : Typed) {
         Edit->SetText(T.Typed);
@@ -143,4 +148,3 @@ TEST_F(UpDowns, TheButtonsStepInTheRangeAndShowTheNumberInTheEdit)
     EXPECT_EQ(Buttons->Associate(), nullptr);
     Buttons->Step(btPrev);
 }
-

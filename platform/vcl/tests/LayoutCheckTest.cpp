@@ -69,8 +69,9 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         for (const Testing::TLayoutFinding& F : Found)
             Names.push_back(F.Control);
         std::sort(Names.begin(), Names.end());
-        const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)", "Host/Left (TButton)",
-            "Host/Narrow (TButton)", "Host/Panel/List (TListView)", "Host/Panel/Outside (TButton)", "Host/Wrapped (TLabel)" };
+        const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)",
+            "Host/Left (TButton)", "Host/Narrow (TButton)", "Host/Panel/List (TListView)",
+            "Host/Panel/Outside (TButton)", "Host/Wrapped (TLabel)" };
         EXPECT_EQ(Names, Expected) << Report;
         EXPECT_NE(Report.find("\"LIMITED SIZE QUICK PREVIEW\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("overlaps Host/Right (TButton)"), std::string::npos) << Report;

@@ -135,8 +135,7 @@ TEST_F(PopupMenus, KeysMoveOpenCloseAndChoose)
         std::vector<UINT> Keys;
         const char16_t* Chosen; // null: none
     } Cases[] = {
-        { { VK_DOWN, VK_RETURN }, u"Alpha" },
-        { { VK_DOWN, VK_DOWN, VK_RETURN }, nullptr }, // Beta is disabled
+        { { VK_DOWN, VK_RETURN }, u"Alpha" }, { { VK_DOWN, VK_DOWN, VK_RETURN }, nullptr }, // Beta is disabled
         { { VK_UP, VK_RETURN }, u"Delta" }, // from nothing upwards: the last
         { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN }, nullptr }, // the separator is passed: Colours opens
         { { VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN }, u"Green" },
@@ -242,15 +241,14 @@ TEST_F(PopupMenus, HandlersMayFreeTheMenuOrItsItems)
         TMenuItem* Sub = Add(Menu->Items(), u"Sub");
         TMenuItem* Leaf = Add(Sub, u"Leaf");
         Keys({ VK_DOWN, VK_RIGHT });
-        Script.StartAfterInput(
-            { [&] {
-                if (!HasLevels(2))
-                    return;
-                if (WholeMenu)
-                    FreeAndNil(Menu);
-                else
-                    Leaf->Free();
-            } },
+        Script.StartAfterInput({ [&] {
+            if (!HasLevels(2))
+                return;
+            if (WholeMenu)
+                FreeAndNil(Menu);
+            else
+                Leaf->Free();
+        } },
             &Clock);
         if (Menu)
             Menu->Popup(100, 100);
@@ -278,7 +276,12 @@ TEST_F(PopupMenus, ARightClickShowsTheMenuOfTheControlOrOfItsParents)
     Panel->SetPopupMenu(Menu);
     Pump();
     auto Name = [&](TComponent* C) -> std::string {
-        return C == Menu ? "menu" : C == Own ? "own" : C == Panel ? "panel" : C == Shape ? "shape" : C == Edit ? "edit" : "?";
+        return C == Menu ? "menu"
+            : C == Own   ? "own"
+            : C == Panel ? "panel"
+            : C == Shape ? "shape"
+            : C == Edit  ? "edit"
+                         : "?";
     };
     // What opened (the menu and what it was shown for), closed at once.
     std::string Seen;

@@ -17,9 +17,11 @@ inline bool PumpUntil(const std::function<bool()>& Done, Integer Milliseconds = 
     bool Waits = true)
 {
     if (!Waits)
-        return Testing::TurnUntil(Done, [] { Application->ProcessMessages(); }, Milliseconds);
+        return Testing::TurnUntil(
+            Done, [] { Application->ProcessMessages(); }, Milliseconds);
     const UINT_PTR Tick = SetTimer(nullptr, 0, 20, nullptr);
-    const bool Result = Testing::TurnUntil(Done, [] { Application->HandleMessage(); }, Milliseconds);
+    const bool Result = Testing::TurnUntil(
+        Done, [] { Application->HandleMessage(); }, Milliseconds);
     KillTimer(nullptr, Tick);
     return Result;
 }

@@ -129,7 +129,8 @@ TEST_F(TrayIcons, TheRightButtonShowsThePopupMenuAtThePointer)
         Opened = Menu->IsOpen();
         Shown = Menu->ItemRect(0, 0);
         Menu->CloseMenu();
-    } }, &Clock);
+    } },
+        &Clock);
     Pump();
     EXPECT_TRUE(Opened);
     EXPECT_EQ(Menu->PopupComponent(), Form);
@@ -280,7 +281,8 @@ TEST_F(TrayIcons, GalleryOfTheIconInItsTrayWithABalloonAt96And144Dpi)
         Shot->SetSize(Corner.Width(), Corner.Height());
         Shot->FillRect(Rect(0, 0, Corner.Width(), Corner.Height()), 0x00A08060);
         Shot->FillRect(Rect(0, Corner.Height() - Px(28), Corner.Width(), Corner.Height()), 0x00302820);
-        for (TWinControl* Window : { static_cast<TWinControl*>(Tray->IconWindow()), static_cast<TWinControl*>(Balloon) }) {
+        for (TWinControl* Window :
+            { static_cast<TWinControl*>(Tray->IconWindow()), static_cast<TWinControl*>(Balloon) }) {
             TOwnedPtr<TBitmap> Part(MakeOwned<TBitmap>());
             ASSERT_TRUE(GetWindowBitmap(Window->Handle(), Part.get()));
             Shot->Canvas()->Draw(Window->Left() - Corner.Left, Window->Top() - Corner.Top, Part.get());

@@ -128,9 +128,10 @@ TEST_F(X11Monitors, EachLayoutChangeReachesAHiddenWindowWithTheNewMonitorList)
             TXorgDummy::SecondaryAbove(3840, 2160) },
         // xrandr fits the screen to the primary and moves it to the origin.
         { "DUMMY1 off", [] { return Server->SwitchOff(1); }, { { 0, 0, 3840, 2160 } } },
-        { "a smaller secondary right", [] {
-             return Server->SetMonitors({ { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 720 } });
-         },
+        { "a smaller secondary right",
+            [] {
+                return Server->SetMonitors({ { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 720 } });
+            },
             { { 0, 0, 1920, 1080 }, { 1920, 0, 1280, 720 } } },
     };
     for (const TStep& Step : Steps) {
@@ -168,8 +169,8 @@ TEST_F(X11Monitors, APanelsWorkAreaReachesTheProgramCutToEachMonitor)
     ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(1920, 1080)));
     // A panel along the top of both, one along the left of the primary
     // (the work area is one rectangle for the whole screen).
-    ASSERT_EQ(Testing::RunTool({ "xprop", "-display", Server->Display(), "-root", "-f", "_NET_WORKAREA", "32c",
-                  "-set", "_NET_WORKAREA", "48,30,3792,1050" })
+    ASSERT_EQ(Testing::RunTool({ "xprop", "-display", Server->Display(), "-root", "-f", "_NET_WORKAREA", "32c", "-set",
+                                   "_NET_WORKAREA", "48,30,3792,1050" })
                   .ExitCode,
         0);
     EXPECT_TRUE(Session->PumpUntil([&] { return Log.WorkAreaChanges > 0; }));
@@ -186,10 +187,12 @@ TEST_F(X11Monitors, ARestartedTrayerSendsTaskbarCreatedAndTheIconDocksAgain)
         if (!Testing::HaveTool(Tool))
             GTEST_SKIP() << Tool << " is missing";
     auto StartTrayer = [&] {
-        return std::make_unique<Testing::TBesideProgram>(
-            std::vector<std::string> { "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                "--height", "24", "--SetDockType", "false" },
-            [] { return !Testing::RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty(); });
+        return std::make_unique<Testing::TBesideProgram>(std::vector<std::string> { "trayer", "--edge", "bottom",
+                                                             "--align", "right", "--widthtype", "request", "--height",
+                                                             "24", "--SetDockType", "false" },
+            [] {
+                return !Testing::RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty();
+            });
     };
     auto Trayer = StartTrayer();
     ASSERT_TRUE(Trayer->Ready());

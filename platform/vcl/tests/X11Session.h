@@ -55,7 +55,8 @@ public:
     // The same without waiting in the loop: for a step a modal loop runs.
     bool SettleUntil(const std::function<bool()>& Done, Integer Milliseconds = Testing::EventWaitLimit)
     {
-        return Testing::TurnUntil(Done, [this] { Settle(); }, Milliseconds);
+        return Testing::TurnUntil(
+            Done, [this] { Settle(); }, Milliseconds);
     }
 
 private:

@@ -14,10 +14,7 @@ namespace {
 
 class X11Tray : public TX11Suite {
 protected:
-    void SetUp() override
-    {
-        StartSession({ "xdotool", "xwininfo" });
-    }
+    void SetUp() override { StartSession({ "xdotool", "xwininfo" }); }
     void TearDown() override
     {
         Tray.reset();
@@ -117,18 +114,21 @@ TEST_F(X11Tray, InTrayerTheIconTakesClicksAndComesBackAfterARestart)
     if (!Testing::HaveTool("trayer") || !Testing::HaveTool("xwd") || !Testing::HaveTool("xprop"))
         GTEST_SKIP() << "trayer, xwd or xprop is missing";
     auto StartTrayer = [&] {
-        return std::make_unique<Testing::TBesideProgram>(
-            std::vector<std::string> { "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                "--height", "24", "--tint", "0xE8E8E8", "--SetDockType", "false" },
-            [] { return !Testing::RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty(); });
+        return std::make_unique<Testing::TBesideProgram>(std::vector<std::string> { "trayer", "--edge", "bottom",
+                                                             "--align", "right", "--widthtype", "request", "--height",
+                                                             "24", "--tint", "0xE8E8E8", "--SetDockType", "false" },
+            [] {
+                return !Testing::RunTool({ "xdotool", "search", "--class", "trayer" }).Output.empty();
+            });
     };
     auto Trayer = StartTrayer();
     ASSERT_TRUE(Trayer->Ready());
     MakeTrayIcon();
     // A round icon with clear corners, as programs ship them.
     Testing::TTempFolder Folder;
-    ASSERT_EQ(Testing::RunTool({ "convert", "-size", "32x32", "xc:none", "-fill", "#2A7AE2", "-draw",
-                  "circle 16,16 16,2", "-fill", "white", "-draw", "rectangle 14,8 18,24", (Folder / "app.ico").string() })
+    ASSERT_EQ(Testing::RunTool(
+                  { "convert", "-size", "32x32", "xc:none", "-fill", "#2A7AE2", "-draw", "circle 16,16 16,2", "-fill",
+                      "white", "-draw", "rectangle 14,8 18,24", (Folder / "app.ico").string() })
                   .ExitCode,
         0);
     Tray->Icon()->LoadFromFile(S((Folder / "app.ico").string()));

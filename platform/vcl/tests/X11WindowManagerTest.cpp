@@ -80,8 +80,8 @@ protected:
     }
     bool StartCompositor()
     {
-        Compositor = std::make_unique<Testing::TBesideProgram>(
-            std::vector<std::string> { "xcompmgr", "-n" }, [this] { return X->CompositorRunning(); });
+        Compositor = std::make_unique<Testing::TBesideProgram>(std::vector<std::string> { "xcompmgr", "-n" },
+            [this] { return X->CompositorRunning(); });
         return Compositor->Ready();
     }
 
@@ -269,8 +269,7 @@ TEST_F(X11WindowManager, AShadeShowsOnlyWhereACompositingManagerBlendsIt)
         for (Integer Xp = 0; Xp < 800; ++Xp)
             Wallpaper.SetPixel(Xp, Y, Xp < 400 ? 0x00FFFFFF : 0x002040C0);
     ASSERT_TRUE(X->SetDesktopPicture(Wallpaper));
-    TCommandForm* Shade =
-        MakeForm({ 300, 200, 500, 400 }, bsNone, WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    TCommandForm* Shade = MakeForm({ 300, 200, 500, 400 }, bsNone, WS_EX_LAYERED | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     Shade->SetColor(0x000000);
     Shade->SetAlphaBlendValue(128);
     Shade->SetAlphaBlend(true);
@@ -294,12 +293,12 @@ TEST_F(X11WindowManager, AShadeShowsOnlyWhereACompositingManagerBlendsIt)
     // until it shows the shade, within the deadline.
     const std::filesystem::path Picture = Testing::TestPicturePath("x11-shade-over-wallpaper.png");
     auto PixelAt = [&](int Px, int Py) {
-        const std::string Text = Testing::RunTool({ "convert", Picture.string(), "-format",
-                                                      "%[fx:int(255*p{" + std::to_string(Px) + "," +
-                                                          std::to_string(Py) + "}.r)],%[fx:int(255*p{" +
-                                                          std::to_string(Px) + "," + std::to_string(Py) + "}.b)]",
-                                                      "info:" })
-                                     .Output;
+        const std::string Text =
+            Testing::RunTool({ "convert", Picture.string(), "-format",
+                                 "%[fx:int(255*p{" + std::to_string(Px) + "," + std::to_string(Py) +
+                                     "}.r)],%[fx:int(255*p{" + std::to_string(Px) + "," + std::to_string(Py) + "}.b)]",
+                                 "info:" })
+                .Output;
         int R = -1, B = -1;
         std::sscanf(Text.c_str(), "%d,%d", &R, &B);
         return std::pair { R, B };

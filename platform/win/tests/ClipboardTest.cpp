@@ -78,7 +78,8 @@ namespace {
 class TForeignOwner {
 public:
     TForeignOwner(const std::string& DisplayName, bool Answer, int Pieces)
-        : FAnswer(Answer), FPieces(Pieces)
+        : FAnswer(Answer)
+        , FPieces(Pieces)
     {
         Dpy = XOpenDisplay(DisplayName.c_str());
         Win = XCreateSimpleWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 1, 1, 0, 0, 0);
@@ -219,8 +220,8 @@ TEST_F(X11Clipboard, RtfAnotherProgramPutsThereIsRead)
     Testing::TTempFolder Folder;
     const std::string Rtf = "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Liberation Serif;}}{\\b Bold} plain\\par}";
     Testing::WriteFileBytes(Folder / "in.rtf", Testing::Bytes(Rtf.begin(), Rtf.end()));
-    Testing::TChildProcess Xclip(
-        { Testing::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", "text/rtf", (Folder / "in.rtf").string() });
+    Testing::TChildProcess Xclip({ Testing::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", "text/rtf",
+        (Folder / "in.rtf").string() });
     ASSERT_TRUE(Xclip.Started());
     // xclip owns the clipboard once it has read its file.
     Display* Probe = XOpenDisplay(Server->Display().c_str());

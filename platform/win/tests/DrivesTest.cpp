@@ -87,7 +87,7 @@ TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
 TEST_F(FakeSysfs, APathsDriveIsTheDriveOfItsDeviceNumber)
 {
     // Point a fake partition at the device number of the test's own folder.
-    struct stat St {};
+    struct stat St { };
     ASSERT_EQ(::stat(Folder.Path().c_str(), &St), 0);
     const std::string Number = std::to_string(major(St.st_dev)) + ":" + std::to_string(minor(St.st_dev));
     Put(Folder / "sys" / "block" / "sdb" / "sdb1" / "dev", Number);

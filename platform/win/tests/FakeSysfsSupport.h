@@ -20,8 +20,8 @@ inline void Put(const fs::path& File, const std::string& Text)
 
 // A block device in the fake sysfs: its folder under devices/, linked
 // from block/ as the kernel does.
-inline fs::path AddDisk(const fs::path& Sys, const std::string& DevicePath, const std::string& Name, const std::string& Dev,
-    Int64 Sectors, bool Removable)
+inline fs::path AddDisk(const fs::path& Sys, const std::string& DevicePath, const std::string& Name,
+    const std::string& Dev, Int64 Sectors, bool Removable)
 {
     const fs::path Folder = Sys / "devices" / DevicePath / "block" / Name;
     Put(Folder / "dev", Dev);
@@ -41,8 +41,8 @@ inline void AddPartition(const fs::path& Disk, const std::string& Name, const st
 
 inline void MakeFakeSysfs(const fs::path& Sys)
 {
-    const fs::path Sda = AddDisk(Sys, "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda", "8:0",
-        1000215216, false);
+    const fs::path Sda =
+        AddDisk(Sys, "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda", "8:0", 1000215216, false);
     Put(Sda / "device" / "vendor", "ATA     ");
     Put(Sda / "device" / "model", "Fast SSD 512    ");
     AddPartition(Sda, "sda1", "8:1", 1048576);

@@ -332,7 +332,7 @@ TEST_F(Input, AnActivationTakesTheModifiersTheKeyboardHolds)
     Pump();
     const struct {
         std::vector<UINT> Held; // pressed before, their releases lost
-        Integer Modifiers;      // what the keyboard holds as F gets it
+        Integer Modifiers; // what the keyboard holds as F gets it
         std::vector<UINT> Down, Up;
     } Cases[] = {
         { { VK_MENU }, 0, {}, { VK_MENU } },

@@ -11,14 +11,15 @@ TEST(LocaleInfo, MeasurementFollowsTheLocaleData)
         GTEST_SKIP() << "localedef is missing";
     Testing::TTempFolder Folder;
     for (const char* Source : { "en_US", "de_DE" })
-        Testing::RunTool({ "localedef", "-i", Source, "-f", "UTF-8", (Folder / (std::string(Source) + ".UTF-8")).string() });
+        Testing::RunTool(
+            { "localedef", "-i", Source, "-f", "UTF-8", (Folder / (std::string(Source) + ".UTF-8")).string() });
     Testing::TScopedEnv Path("LOCPATH", Folder.Path().string());
     struct TCase {
         const char* Locale;
         Integer Measurement;
     };
-    for (const TCase& C : { TCase { "en_US.UTF-8", 1 }, TCase { "de_DE.UTF-8", 0 }, TCase { "C", 0 },
-             TCase { "xx_NOWHERE.UTF-8", 0 } }) {
+    for (const TCase& C :
+        { TCase { "en_US.UTF-8", 1 }, TCase { "de_DE.UTF-8", 0 }, TCase { "C", 0 }, TCase { "xx_NOWHERE.UTF-8", 0 } }) {
         SCOPED_TRACE(C.Locale);
         EXPECT_EQ(LocaleMeasurement(C.Locale), C.Measurement);
     }

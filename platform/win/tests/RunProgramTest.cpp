@@ -39,7 +39,8 @@ TEST(RunningPrograms, EndsOutputsAndFailuresAsTheProgramGaveThem)
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Args.empty() ? "(none)" : C.Args.back());
         Integer Idles = 0;
-        const TProgramRun Run = RunProgramAndWait(C.Args, C.MaxOutput, [&] { ++Idles; }, Folder.Path().string());
+        const TProgramRun Run = RunProgramAndWait(
+            C.Args, C.MaxOutput, [&] { ++Idles; }, Folder.Path().string());
         EXPECT_EQ(Run.Started, C.Started);
         EXPECT_EQ(Run.Exited, C.Exited);
         EXPECT_EQ(Run.ExitCode, C.ExitCode);

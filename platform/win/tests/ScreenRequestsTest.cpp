@@ -235,7 +235,8 @@ TEST_F(ScreenRequests, RegionsAndExtendedStylesReachTheScreen)
     ShowWindow(D, SW_SHOWNORMAL);
     EXPECT_EQ(Screen.Owner(D), M);
     EXPECT_TRUE(Screen.IsSkippingTaskBar(D));
-    HWND L = Make(Listed, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 0, 0, 100, 100 }, nullptr, WS_EX_APPWINDOW | WS_EX_TOOLWINDOW);
+    HWND L =
+        Make(Listed, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 0, 0, 100, 100 }, nullptr, WS_EX_APPWINDOW | WS_EX_TOOLWINDOW);
     EXPECT_FALSE(Screen.IsSkippingTaskBar(L));
     HWND T = Make(Tool, WS_VISIBLE | WS_POPUP | WS_CAPTION, { 0, 0, 100, 100 }, nullptr, WS_EX_TOOLWINDOW);
     EXPECT_TRUE(Screen.IsSkippingTaskBar(T));

@@ -156,7 +156,8 @@ TEST_F(SorvaneProgram, ALanguageSwitchRecaptionsAndReloadsTheTexts)
 {
     Start();
     EXPECT_EQ(DuzO->LicenseDlg()->Options()->Caption, u"License Agreement");
-    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()), Held(Lg()->Streams()->Items(Lg()->Streams()->IndexOfName(u"kxrhelp"))->Data()));
+    EXPECT_EQ(Held(DuzO->HelpDlg()->Data()),
+        Held(Lg()->Streams()->Items(Lg()->Streams()->IndexOfName(u"kxrhelp"))->Data()));
     EXPECT_NE(Held(DuzO->LicenseDlg()->Data()).find("License Agreement"), std::string::npos);
     // Another language brings its own caption and texts.
     const std::string Lizenz = "{\\rtf1 Lizenzvertrag\\par}", Hilfe = "{\\rtf1 Hilfe\\par}";
