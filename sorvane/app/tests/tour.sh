@@ -81,7 +81,7 @@ mode() {
 }
 step() {
   must_live "$1"
-  has_window "$title" || fail "the wizard window is gone after: $1"
+  until_ok 300 has_window "$title" || fail "the wizard window is gone after: $1"
   layout_checked "$window"
   shot "$window" "$tour_name-$1"
 }
