@@ -16,17 +16,8 @@ build=$2
 program=$build/bin/lumeno
 tour_name=tour-lumeno
 pictures=$build/test-pictures
-mkdir -p "$pictures"
 source "$root/platform/rtl/testing/x11-session.sh"
-if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
-  work=$(mktemp -d)
-  export X_TOUR_WORK=$work
-  trap 'rm -rf "$work"' EXIT
-fi
-work=$X_TOUR_WORK
-log=$work/program.log
-enter_private_namespaces "$@"
-trap session_cleanup EXIT
+begin_tour "$@"
 
 mkdir -p "$work/bin" "$work/out"
 cat >"$work/bin/xdg-open" <<STUB

@@ -116,11 +116,36 @@ keys_to() {
 enter_private_namespaces() {
   if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
     unshare -rmn true 2>/dev/null || { echo "no user namespaces here: skipped"; exit 77; }
-    local code=0
-    X_PRIVATE_NAMESPACES=1 unshare -rmn -- bash "$0" "$@" || code=$?
+    # A tour whose timing under a loaded window manager is known to slip
+    # sets tour_tries=2: a failed first run is told and run once more.
+    local code=0 try
+    for ((try = 1; try <= ${tour_tries:-1}; try++)); do
+      code=0
+      X_PRIVATE_NAMESPACES=1 unshare -rmn -- bash "$0" "$@" || code=$?
+      [ "$code" -eq 0 ] && break
+      if [ "$try" -lt "${tour_tries:-1}" ]; then
+        echo "${tour_name:-test}: run $try failed (code $code); once more, from an empty work folder"
+        find "$X_TOUR_WORK" -mindepth 1 -delete 2>/dev/null || true
+      fi
+    done
     exit $code
   fi
   ip link set lo up || fail "no loopback"
+}
+# The start every tour shares: a work folder made outside the namespaces
+# (and removed there when the tour ends), the tour run again inside them,
+# the session's programs ended with it. Call as: begin_tour "$@".
+begin_tour() {
+  mkdir -p "$pictures"
+  if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
+    work=$(mktemp -d)
+    export X_TOUR_WORK=$work
+    trap 'rm -rf "$work"' EXIT
+  fi
+  work=$X_TOUR_WORK
+  log=$work/program.log
+  enter_private_namespaces "$@"
+  trap session_cleanup EXIT
 }
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }

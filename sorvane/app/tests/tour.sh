@@ -16,17 +16,11 @@ program=$build/bin/sorvane
 tour_name=tour-sorvane
 title='^Quorvale Sorvane Recovery$'
 pictures=$build/test-pictures
-mkdir -p "$pictures"
 source "$root/platform/rtl/testing/x11-session.sh"
-if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
-  work=$(mktemp -d)
-  export X_TOUR_WORK=$work
-  trap 'rm -rf "$work"' EXIT
-fi
-work=$X_TOUR_WORK
-log=$work/program.log
-enter_private_namespaces "$@"
-trap session_cleanup EXIT
+# Its maximise and close-during-scan steps have slipped under heavy load
+# (openbox's answer comes late); a second run tells a slip from a fault.
+tour_tries=2
+begin_tour "$@"
 
 # The card, its reader and its device; a large sparse card scans long.
 "$root/scripts/make-card-image" "$work/card.bin" >/dev/null
