@@ -146,7 +146,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
         // Methods that workers handed to the main thread run here. A waiting
         // GetMessage then returns WM_NULL, so that a loop waiting for what
         // such a method changes gets to look again instead of sleeping on.
-        if (Main && CheckSynchronize() && Wait) {
+        if (Main && CheckSynchronize())
+            Queue->SynchronizedUnseen = true;
+        if (Wait && std::exchange(Queue->SynchronizedUnseen, false)) {
             *Msg = MSG {};
             Msg->message = WM_NULL;
             Msg->time = static_cast<DWORD>(TimeSource().TickCount());

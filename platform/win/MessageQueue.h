@@ -177,6 +177,10 @@ struct TThreadQueue {
     // activation, capture and the pointer's last window.
     std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedPaint;
     std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedCompose;
+    // Methods handed over by workers ran in a fetch that does not wait (a
+    // peek): the next waiting fetch returns at once instead of sleeping, so
+    // a loop that peeks, then waits, looks again at what they changed.
+    bool SynchronizedUnseen = false;
     // The time change is looked for on every 32nd fetch and whenever a
     // fetch finds nothing else to do (reading the clocks costs).
     int TimeCheckCountdown = 0;
