@@ -103,31 +103,28 @@ constexpr TKeyName KeyNames[] = {
     { 0xDE, XK_apostrophe },
 };
 
+// The X state bit of each modifier (MOD_*).
+constexpr struct {
+    unsigned State;
+    UINT Modifier;
+} ModifierBits[] = { { ShiftMask, MOD_SHIFT }, { ControlMask, MOD_CONTROL }, { Mod1Mask, MOD_ALT },
+    { Mod4Mask, MOD_WIN } };
+
 UINT ModifiersFromState(unsigned State)
 {
     UINT Mods = 0;
-    if (State & ShiftMask)
-        Mods |= MOD_SHIFT;
-    if (State & ControlMask)
-        Mods |= MOD_CONTROL;
-    if (State & Mod1Mask)
-        Mods |= MOD_ALT;
-    if (State & Mod4Mask)
-        Mods |= MOD_WIN;
+    for (const auto& Bit : ModifierBits)
+        if (State & Bit.State)
+            Mods |= Bit.Modifier;
     return Mods;
 }
 
 unsigned StateFromModifiers(UINT Mods)
 {
     unsigned State = 0;
-    if (Mods & MOD_SHIFT)
-        State |= ShiftMask;
-    if (Mods & MOD_CONTROL)
-        State |= ControlMask;
-    if (Mods & MOD_ALT)
-        State |= Mod1Mask;
-    if (Mods & MOD_WIN)
-        State |= Mod4Mask;
+    for (const auto& Bit : ModifierBits)
+        if (Mods & Bit.Modifier)
+            State |= Bit.State;
     return State;
 }
 
@@ -1439,33 +1436,8 @@ bool TX11Presenter::GrabInput(HWND Wnd)
 
 namespace {
 
-// The pixmap both root-picture properties name, when they name the same
-// one: the previous setter's, which it left to whoever sets the next.
-Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetRootPixmap)
-{
-    auto Read = [&](Atom Property) -> Pixmap {
-        Atom Type = 0;
-        int Format = 0;
-        unsigned long Count = 0, After = 0;
-        unsigned char* Data = nullptr;
-        Pixmap Result = 0;
-        if (XGetWindowProperty(Dpy, Root, Property, 0, 1, False, XA_PIXMAP, &Type, &Format, &Count, &After, &Data) ==
-                Success &&
-            Type == XA_PIXMAP && Format == 32 && Count == 1 && Data)
-            Result = *reinterpret_cast<Pixmap*>(Data);
-        if (Data)
-            XFree(Data);
-        return Result;
-    };
-    const Pixmap A = Read(RootPixmap);
-    return A && A == Read(SetRootPixmap) ? A : 0;
-}
-
-// The largest root picture read back: as large as the picture layer's
-// bitmaps may be.
-constexpr Int64 MaxRootPicturePixels = 100'000'000;
-
-// The pixmap _XROOTPMAP_ID names (whoever set it); 0 when none.
+// The pixmap a root-picture property (_XROOTPMAP_ID, ESETROOT_PMAP_ID)
+// names; 0 when none.
 Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
 {
     Atom Type = 0;
@@ -1481,6 +1453,18 @@ Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
         XFree(Data);
     return Result;
 }
+
+// The pixmap both root-picture properties name, when they name the same
+// one: the previous setter's, which it left to whoever sets the next.
+Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetRootPixmap)
+{
+    const Pixmap A = CurrentRootPicture(Dpy, Root, RootPixmap);
+    return A && A == CurrentRootPicture(Dpy, Root, SetRootPixmap) ? A : 0;
+}
+
+// The largest root picture read back: as large as the picture layer's
+// bitmaps may be.
+constexpr Int64 MaxRootPicturePixels = 100'000'000;
 
 } // namespace
 
