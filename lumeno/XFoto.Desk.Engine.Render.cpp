@@ -137,11 +137,11 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         std::vector<TOwnedPtr<TBitmap>> Pages;
         for (Integer I = 0; I < FMonitors->Count(); ++I)
             Pages.push_back(RenderMonitor(I, Bitmap.get()));
-        MakeOpaque(Bitmap.get());
         // The screen first: the files take longer to write than the
         // picture takes to show, and nothing on the screen reads them. A
         // desktop told a file's name is told once the file is in place.
         FWallpaper->ShowPicture(Bitmap.get());
+        MakeOpaque(Bitmap.get());
         // A data folder that cannot take a file still gets the new page
         // on the desktop; the failure is told once per cause.
         TXAppWizard* Wizard = AppWizard();
