@@ -241,18 +241,30 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
     const std::string Utf8 = StringToUTF8(Text);
     FFont->Description();
     // One layout measures the text and draws it (a repaint of many captions
-    // shaped each twice spent half its time there).
-    PangoContext* Context = nullptr;
-    PangoLayout* Layout = nullptr;
+    // shaped each twice spent half its time there). Released under the font
+    // system's lock, whatever happens between.
+    struct THeld {
+        PangoContext* Context = nullptr;
+        PangoLayout* Layout = nullptr;
+        ~THeld()
+        {
+            if (!Context)
+                return;
+            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+            g_object_unref(Layout);
+            g_object_unref(Context);
+        }
+    } Held;
     Integer Width = 0;
     if (!Utf8.empty()) {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        Context = FontSystem::NewContext(FFont->Quality());
-        Layout = FontSystem::NewLayout(Context, FFont.get(), Utf8);
+        Held.Context = FontSystem::NewContext(FFont->Quality());
+        Held.Layout = FontSystem::NewLayout(Held.Context, FFont.get(), Utf8);
         PangoRectangle Logical;
-        pango_layout_get_pixel_extents(Layout, nullptr, &Logical);
+        pango_layout_get_pixel_extents(Held.Layout, nullptr, &Logical);
         Width = Logical.width;
     }
+    PangoLayout* Layout = Held.Layout;
     const Int64 Right = Int64(X) + Width;
     if (FBrush->Style() != bsClear && FBitmap)
         FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + M.Height())));
@@ -266,11 +278,6 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
         RenderMask(
             FFont.get(), Box, [&](cairo_t* Cr) { ShowLine(Cr, Layout, X, Y, M.Ascent); },
             [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
-    }
-    if (Context) {
-        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        g_object_unref(Layout);
-        g_object_unref(Context);
     }
 }
 
