@@ -159,8 +159,9 @@ public:
     // Produces and sets the whole wallpaper; nothing while a display change
     // is pending or before the clock was fired. Reports nothing.
     virtual void RenderWallpaper();
-    // One monitor's page into DesktopBitmap and the monitor's own file.
-    virtual void RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
+    // One monitor's page into DesktopBitmap; answers the page, for the
+    // monitor's own file (null when it could not be made).
+    virtual TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
     // The monitor's layout template into Page (the first template when the
     // monitor's LayoutID names none).
     void LoadMonitorLayout(Integer Index, TXPageObject* Page);

@@ -219,6 +219,10 @@ TWindowRef TopLevelOf(const TWindowRef& Window);
 bool ReallyVisible(const TWindowObject& Window);
 // Top-level windows of every thread, topmost first.
 std::vector<TWindowRef> TopLevelZOrder();
+// The top-level window at Index of that order (0 the topmost); null past
+// its end. A walk that may run window procedures between its steps asks
+// for one at a time instead of copying the list.
+TWindowRef TopLevelInZOrder(size_t Index);
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 void SendTopLevelToBack(const TWindowRef& Window);
