@@ -296,6 +296,7 @@ void TPopupMenu::Popup(Integer X, Integer Y)
     }
     const HWND Root = FLevels.front()->Handle();
     SetCapture(Root);
+    SetMenuKeyTarget(Root);
     Presenter().GrabInput(Root);
     while (!Watch.Freed() && FOpen) {
         MSG Msg;
@@ -330,6 +331,7 @@ void TPopupMenu::CloseMenu()
     FOpen = false;
     if (!FLevels.empty()) {
         Presenter().GrabInput(nullptr);
+        SetMenuKeyTarget(nullptr);
         if (GetCapture() == FLevels.front()->Handle())
             ReleaseCapture();
     }

@@ -360,6 +360,22 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
 }
 
+// The menu takes the keyboard while it is open and gives it back when it
+// closes: Escape closes it each time, it opens again, and its arrows and
+// Return still choose; Exit from it (a third opening) ends the program.
+TEST_F(LumenoProgram, EscapeClosesTheTrayMenuAndItOpensAgain)
+{
+    ASSERT_TRUE(Start({ "/demo" }));
+    for (int Round = 1; Round <= 2; ++Round) {
+        const std::optional<std::string> Menu = OpenTheMenu();
+        ASSERT_TRUE(Menu.has_value()) << "no menu in round " << Round;
+        RunTool({ "xdotool", "key", "Escape" });
+        EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; })) << "Escape left the menu open, round " << Round;
+        EXPECT_FALSE(Ended(Lumeno->Pid())) << "the program ended, round " << Round;
+    }
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+}
+
 // Installed with `cmake --install` into a folder of its own, the program
 // finds the recovery wizard installed beside it: "Recover Photos" starts
 // that one. The desktop entries pass desktop-file-validate and name the
