@@ -187,8 +187,12 @@ protected:
         });
         if (!Box)
             return;
+        // The key as the keyboard sends it, to the active box: a key sent to
+        // the window itself leaves it held down when the box goes at its
+        // press (the release finds no window), and the server repeats it
+        // into whatever takes the keyboard next.
         RunTool({ "xdotool", "windowactivate", "--sync", *Box });
-        RunTool({ "xdotool", "key", "--window", *Box, "Escape" });
+        RunTool({ "xdotool", "key", "Escape" });
         EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
     }
     // Opens the tray menu with a right click on the icon: the menu's

@@ -2,8 +2,8 @@
 # A tour of the wallpaper calendar as a user takes it, started as the
 # README says ("lumeno /demo", a fresh home) on a display of its own
 # (Xvfb, openbox, trayer) in private namespaces: loopback only, the
-# content servers' names mapped to a loopback server. Every tray-menu
-# item, every desktop control of the default row (clicked where it is
+# content servers' names mapped to a loopback server. The tray menu
+# closed with Escape twice, every tray-menu item, every desktop control of the default row (clicked where it is
 # drawn), each settings page with a value changed, the journal, quick
 # note and holidays windows, printing to a PDF file, About, Help,
 # Subscribe and Check for New Pictures, Exit. After each step the
@@ -107,6 +107,15 @@ wallpaper_changes() {
   changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
   must_live "a wallpaper change"
 }
+
+# Escape closes the menu each time it opens; the next opening works (the
+# settings below come from it).
+for round in 1 2; do
+  menu=$(open_menu)
+  xdotool key Escape
+  until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open ($round)"
+  must_live "escape in the menu"
+done
 
 # Settings: each page shown, a value changed, closed; the settings file
 # holds the change.
