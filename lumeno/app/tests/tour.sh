@@ -3,8 +3,8 @@
 # README says ("lumeno /demo", a fresh home) on a display of its own
 # (Xvfb, openbox, trayer) in private namespaces: loopback only, the
 # content servers' names mapped to a loopback server. The tray menu
-# closed with Escape twice, every tray-menu item, every desktop control of the default row (clicked where it is
-# drawn), each settings page with a value changed, the journal, quick
+# closed with Escape twice, every tray-menu item, every desktop control
+# of the default row (clicked where it is drawn), each settings page with a value changed, the journal, quick
 # note and holidays windows, printing to a PDF file, About, Help,
 # Subscribe and Check for New Pictures, Exit. After each step the
 # program lives, the step's window is mapped, the files it changes did;
