@@ -4,11 +4,12 @@
 # (Xvfb, openbox, trayer) in private namespaces: loopback only, the
 # content servers' names mapped to a loopback server. The tray menu
 # closed with Escape twice, every tray-menu item, every desktop control
-# of the default row (clicked where it is drawn), each settings page with a value changed, the journal, quick
-# note and holidays windows, printing to a PDF file, About, Help,
-# Subscribe and Check for New Pictures, Exit. After each step the
-# program lives, the step's window is mapped, the files it changes did;
-# each window's picture goes to the gallery (tour-lumeno-*.png).
+# of the default row (clicked where it is drawn), each settings page
+# with a value changed, the journal, quick note and holidays windows,
+# printing to a PDF file, About, Help, Subscribe and Check for New
+# Pictures, Exit. After each step the program lives, the step's window
+# is mapped, the files it changes did; each window's picture goes to the
+# gallery (tour-lumeno-*.png).
 #   tour.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 root=$1
