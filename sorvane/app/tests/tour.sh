@@ -306,4 +306,43 @@ step exit
 bar exit
 timeout 120 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
 layout_verdict
+
+# At 144 dpi (the desktop's font resolution): the welcome page, Help,
+# About and the drive page of the program started again, for the layout
+# check; the command bar's buttons where they are drawn at 144 dpi.
+xrdb -merge <<<"Xft.dpi: 144" || fail "cannot set the font resolution"
+: >"$X_LAYOUT_REPORT"
+bar144() {
+  size
+  case $1 in
+    next) click_in "$window" $((W - 318)) $((H - 24)) ;;
+    help) click_in "$window" $((W - 69)) $((H - 24)) ;;
+    about) click_in "$window" 68 $((H - 24)) ;;
+  esac
+}
+start
+step welcome-144
+bar144 help
+help=$(wait_window '^Help$')
+layout_checked "$help"
+shot "$help" "$tour_name-help-144"
+keys_to "$help" alt+F4
+wait_gone '^Help$'
+bar144 about
+about=$(wait_window '^About$')
+layout_checked "$about"
+shot "$about" "$tour_name-about-144"
+keys_to "$about" alt+F4
+wait_gone '^About$'
+mark welcome-144
+bar144 next
+changed_from welcome-144
+step typical-drive-144
+keys_to "$window" alt+F4
+until_ok $event_wait ends_or_asks || fail "closing at 144 dpi neither ended nor asked"
+if alive && question=$(second_window); then
+  answer_exit "$question"
+fi
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed at 144 dpi"
+layout_verdict
 echo "$tour_name: every step passed"
