@@ -139,6 +139,10 @@ begin_tour() {
   log=$work/program.log
   enter_private_namespaces "$@"
   trap session_cleanup EXIT
+  # A command that fails outside a test of its own ends the tour (set -e)
+  # saying which, with the screen's picture.
+  set -E
+  trap 'fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 }
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
