@@ -37,8 +37,14 @@ void DoneApplication()
 void InitForms()
 {
     DisplayPresenter = MakeDisplayPresenter();
-    if (DisplayPresenter)
+    if (DisplayPresenter) {
         SetPresenter(DisplayPresenter);
+        // The desktop's font resolution on its primary monitor is the
+        // screen's, as the forms scale to it.
+        for (const TMonitorDesc& M : DisplayPresenter->Monitors())
+            if (M.Primary)
+                SetScreenDPI(M.DpiX, M.DpiY);
+    }
     Application = New<TApplication>(nullptr);
     Screen = New<TScreen>(nullptr);
     AddExitProc(&DoneApplication);

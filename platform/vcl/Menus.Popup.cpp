@@ -294,9 +294,6 @@ void TPopupMenu::Popup(Integer X, Integer Y)
         FOpen = false;
         return;
     }
-    const HWND Root = FLevels.front()->Handle();
-    SetCapture(Root);
-    Presenter().GrabInput(Root);
     while (!Watch.Freed() && FOpen) {
         MSG Msg;
         if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -330,6 +327,7 @@ void TPopupMenu::CloseMenu()
     FOpen = false;
     if (!FLevels.empty()) {
         Presenter().GrabInput(nullptr);
+        SetMenuKeyTarget(nullptr);
         if (GetCapture() == FLevels.front()->Handle())
             ReleaseCapture();
     }
@@ -368,6 +366,14 @@ void TPopupMenu::OpenLevel(TMenuItem* Parent, TRect Anchor, bool Beside)
     W->SetBounds(Left, Top, Size.X, Size.Y);
     FLevels.push_back(W);
     W->SetVisible(true);
+    // The first level takes the pointer and the keys as soon as the screen
+    // shows it, before it paints: a key pressed once it shows is its own.
+    if (FLevels.size() == 1) {
+        const HWND Root = W->Handle();
+        SetCapture(Root);
+        SetMenuKeyTarget(Root);
+        Presenter().GrabInput(Root);
+    }
     W->Update();
 }
 

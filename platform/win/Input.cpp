@@ -255,13 +255,16 @@ bool RouteWheel(TThreadQueue& Queue, const TInputEvent& Event, MSG& Msg)
     return true;
 }
 
-// The focus; with none, the active window, whose keys are system keys.
+// The focus; with none, the active window, whose keys are system keys;
+// with neither, an open menu's window (its loop takes every key).
 HWND KeyTarget(const TThreadQueue& Queue, bool& System)
 {
     if (OwnWindow(Queue.Focus))
         return Queue.Focus;
     System = true;
-    return OwnWindow(Queue.Active) ? Queue.Active : nullptr;
+    if (OwnWindow(Queue.Active))
+        return Queue.Active;
+    return OwnWindow(Queue.MenuKeys) ? Queue.MenuKeys : nullptr;
 }
 
 // Characters without a key: posted, so the units of one text (a surrogate
@@ -400,6 +403,8 @@ void InputWindowGone(TThreadQueue& Queue, HWND Wnd)
         Queue.Active = nullptr;
     if (Queue.Capture == Wnd)
         Queue.Capture = nullptr;
+    if (Queue.MenuKeys == Wnd)
+        Queue.MenuKeys = nullptr;
     if (Queue.Hover == Wnd)
         Queue.Hover = nullptr;
     if (LastPress.Wnd == Wnd)
@@ -532,6 +537,11 @@ bool ReleaseCapture()
     if (Old)
         SendMessage(Old, WM_CAPTURECHANGED, 0, 0);
     return true;
+}
+
+void SetMenuKeyTarget(HWND Wnd)
+{
+    CurrentQueue()->MenuKeys = Wnd && OwnWindow(Wnd) ? Wnd : nullptr;
 }
 
 HWND GetCapture()

@@ -184,6 +184,11 @@ HWND SetCapture(HWND Wnd);
 bool ReleaseCapture();
 HWND GetCapture();
 
+// The window of an open menu's loop: keys go to it when no window of the
+// thread has the focus or is active (a tray icon's menu). Null when the
+// menu closes; a destroyed window lets go of it too.
+void SetMenuKeyTarget(HWND Wnd);
+
 // WM_MOUSELEAVE is posted to the window once the pointer leaves it.
 constexpr DWORD TME_LEAVE = 0x00000002;
 constexpr DWORD TME_CANCEL = 0x80000000;

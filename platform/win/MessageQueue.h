@@ -190,6 +190,7 @@ struct TThreadQueue {
     HWND Focus = nullptr;
     HWND Active = nullptr;
     HWND Capture = nullptr;
+    HWND MenuKeys = nullptr;
     HWND Hover = nullptr;
 };
 using TQueueRef = std::shared_ptr<TThreadQueue>;

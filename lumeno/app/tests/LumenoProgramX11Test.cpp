@@ -187,8 +187,12 @@ protected:
         });
         if (!Box)
             return;
+        // The key as the keyboard sends it, to the active box: a key sent to
+        // the window itself leaves it held down when the box goes at its
+        // press (the release finds no window), and the server repeats it
+        // into whatever takes the keyboard next.
         RunTool({ "xdotool", "windowactivate", "--sync", *Box });
-        RunTool({ "xdotool", "key", "--window", *Box, "Escape" });
+        RunTool({ "xdotool", "key", "Escape" });
         EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
     }
     // Opens the tray menu with a right click on the icon: the menu's
@@ -358,6 +362,22 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
         EXPECT_EQ(RootPixel(640, 400), "#336699");
     // Nothing of the demo is left to start at logon.
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
+}
+
+// The menu takes the keyboard while it is open and gives it back when it
+// closes: Escape closes it each time, it opens again, and its arrows and
+// Return still choose; Exit from it (a third opening) ends the program.
+TEST_F(LumenoProgram, EscapeClosesTheTrayMenuAndItOpensAgain)
+{
+    ASSERT_TRUE(Start({ "/demo" }));
+    for (int Round = 1; Round <= 2; ++Round) {
+        const std::optional<std::string> Menu = OpenTheMenu();
+        ASSERT_TRUE(Menu.has_value()) << "no menu in round " << Round;
+        RunTool({ "xdotool", "key", "Escape" });
+        EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; })) << "Escape left the menu open, round " << Round;
+        EXPECT_FALSE(Ended(Lumeno->Pid())) << "the program ended, round " << Round;
+    }
+    EXPECT_EQ(ExitFromTheMenu(), 0);
 }
 
 // Installed with `cmake --install` into a folder of its own, the program

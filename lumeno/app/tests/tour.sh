@@ -2,13 +2,14 @@
 # A tour of the wallpaper calendar as a user takes it, started as the
 # README says ("lumeno /demo", a fresh home) on a display of its own
 # (Xvfb, openbox, trayer) in private namespaces: loopback only, the
-# content servers' names mapped to a loopback server. Every tray-menu
-# item, every desktop control of the default row (clicked where it is
-# drawn), each settings page with a value changed, the journal, quick
-# note and holidays windows, printing to a PDF file, About, Help,
-# Subscribe and Check for New Pictures, Exit. After each step the
-# program lives, the step's window is mapped, the files it changes did;
-# each window's picture goes to the gallery (tour-lumeno-*.png).
+# content servers' names mapped to a loopback server. The tray menu
+# closed with Escape twice, every tray-menu item, every desktop control
+# of the default row (clicked where it is drawn), each settings page
+# with a value changed, the journal, quick note and holidays windows,
+# printing to a PDF file, About, Help, Subscribe and Check for New
+# Pictures, Exit. After each step the program lives, the step's window
+# is mapped, the files it changes did; each window's picture goes to the
+# gallery (tour-lumeno-*.png).
 #   tour.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 root=$1
@@ -107,6 +108,15 @@ wallpaper_changes() {
   changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
   must_live "a wallpaper change"
 }
+
+# Escape closes the menu each time it opens; the next opening works (the
+# settings below come from it).
+for round in 1 2; do
+  menu=$(open_menu)
+  xdotool key Escape
+  until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open ($round)"
+  must_live "escape in the menu"
+done
 
 # Settings: each page shown, a value changed, closed; the settings file
 # holds the change.
@@ -292,5 +302,62 @@ close "$(step control-settings "$settings_title")"
 # Exit ends the program.
 menu_item 428
 timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
+
+# At 144 dpi (the desktop's font resolution): the program started again
+# shows each window of its menu, chosen with the keys (rows are counted,
+# not measured), for the layout check; Escape closes the menu first.
+xrdb -merge <<<"Xft.dpi: 144" || fail "cannot set the font resolution"
+: >"$X_LAYOUT_REPORT"
+"$program" /demo >>"$log" 2>&1 &
+pid=$!
+session_pids+=($pid)
+disown
+until_ok 300 icon_window || fail "the tray icon never docked at 144 dpi"
+icon=$(icon_window)
+menu=$(open_menu)
+xdotool key Escape
+until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open at 144 dpi"
+# Row $1 of the menu (separators are passed over) chosen with the keys,
+# sent to the menu's window: the keyboard's focus may still be on a window
+# that is going (the one closed before), which ends xdotool's own look-up.
+# Return's release finds the menu gone; the next window shows that it came.
+menu_row() {
+  local menu
+  menu=$(open_menu)
+  xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
+  xdotool key --window "$menu" Return 2>/dev/null || true
+}
+at_144() {
+  local w
+  menu_row "$1"
+  w=$(step "$2-144" "$3")
+  [ -z "${4:-}" ] || "$4" "$w"
+  close "$w"
+}
+# The settings' other pages, their tabs where they are drawn at 144 dpi.
+picture_of() { xwd -silent -id "$1" | convert xwd:- "$2"; }
+# Clicks at $2 $3 in window $1 and waits until its picture changed.
+click_changes() {
+  picture_of "$1" "$work/before.png"
+  click_in "$@"
+  until_ok 300 sh -c "xwd -silent -id $1 | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/before.png'" ||
+    fail "the window did not change after a click at $2 $3"
+}
+settings_pages() {
+  click_changes "$1" 126 18
+  shot "$1" "$tour_name-settings-design-144"
+  click_changes "$1" 210 18
+  shot "$1" "$tour_name-settings-options-144"
+}
+at_144 0 settings "$settings_title" settings_pages
+at_144 1 holidays '^Holidays$'
+at_144 2 journal '^Journal$'
+at_144 3 quick-note '^Quick Note$'
+at_144 5 print '^Print$'
+at_144 6 slide-options '^Slide Show Options$'
+at_144 15 about '^About$'
+menu_row 16
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program at 144 dpi"
 layout_verdict
 echo "$tour_name: every step passed"

@@ -7,6 +7,9 @@
 # gallery folder), log (the program's output) and, while one runs, pid.
 
 session_pids=()
+# The bound of a wait for an event, in tries 0.1 s apart: two minutes, as
+# the C++ tests' EventWaitLimit (a loaded machine is slow, never stuck).
+event_wait=1200
 session_cleanup() {
   for p in "${session_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
 }
@@ -72,10 +75,10 @@ has_window() { [ -n "$(mapped "$1")" ]; }
 no_window() { [ -z "$(mapped "$1")" ]; }
 # Waits for a mapped window of that title and answers its id.
 wait_window() {
-  until_ok "${2:-300}" has_window "$1" || fail "no window \"$1\""
+  until_ok "${2:-$event_wait}" has_window "$1" || fail "no window \"$1\""
   mapped "$1" | head -n 1
 }
-wait_gone() { until_ok "${2:-300}" no_window "$1" || fail "the window \"$1\" stayed"; }
+wait_gone() { until_ok "${2:-$event_wait}" no_window "$1" || fail "the window \"$1\" stayed"; }
 # Loads the shell variables X, Y, WIDTH, HEIGHT of window $1 (its frame
 # excluded: the client area's place on the screen).
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
@@ -116,18 +119,8 @@ keys_to() {
 enter_private_namespaces() {
   if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
     unshare -rmn true 2>/dev/null || { echo "no user namespaces here: skipped"; exit 77; }
-    # A tour whose timing under a loaded window manager is known to slip
-    # sets tour_tries=2: a failed first run is told and run once more.
-    local code=0 try
-    for ((try = 1; try <= ${tour_tries:-1}; try++)); do
-      code=0
-      X_PRIVATE_NAMESPACES=1 unshare -rmn -- bash "$0" "$@" || code=$?
-      [ "$code" -eq 0 ] && break
-      if [ "$try" -lt "${tour_tries:-1}" ]; then
-        echo "${tour_name:-test}: run $try failed (code $code); once more, from an empty work folder"
-        find "$X_TOUR_WORK" -mindepth 1 -delete 2>/dev/null || true
-      fi
-    done
+    local code=0
+    X_PRIVATE_NAMESPACES=1 unshare -rmn -- bash "$0" "$@" || code=$?
     exit $code
   fi
   ip link set lo up || fail "no loopback"
@@ -146,6 +139,10 @@ begin_tour() {
   log=$work/program.log
   enter_private_namespaces "$@"
   trap session_cleanup EXIT
+  # A command that fails outside a test of its own ends the tour (set -e)
+  # saying which, with the screen's picture.
+  set -E
+  trap 'fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 }
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
@@ -213,7 +210,7 @@ hosts_for() {
 layout_checked() {
   local name
   name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
-  until_ok 300 grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
+  until_ok $event_wait grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
 }
 # Every finding any layout check wrote (the pages of a wizard share one
 # window); fails naming them all.

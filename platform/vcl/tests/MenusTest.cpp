@@ -165,6 +165,34 @@ TEST_F(PopupMenus, KeysMoveOpenCloseAndChoose)
     }
 }
 
+// A tray program opens its menu with no window active and none focused:
+// the keys still reach the menu while it is open, each opening anew, and
+// go nowhere once it closed.
+TEST_F(PopupMenus, WithNoWindowActiveTheKeysReachTheMenuEachTimeItOpens)
+{
+    Form->Hide();
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_EQ(GetFocus(), nullptr);
+    for (int Round = 1; Round <= 2; ++Round) {
+        Keys({ VK_ESCAPE });
+        Menu->Popup(150, 150);
+        Pump();
+        EXPECT_FALSE(Menu->IsOpen()) << Round;
+        EXPECT_EQ(Presenter.InputGrab(), nullptr) << Round;
+        EXPECT_TRUE(Clicked.empty()) << Round;
+    }
+    Keys({ VK_DOWN, VK_RETURN });
+    Menu->Popup(150, 150);
+    Pump();
+    EXPECT_EQ(Clicked, std::vector<String> { u"Alpha" });
+    // Closed, the menu takes no more keys: a key now is nobody's.
+    Clicked.clear();
+    Keys({ VK_DOWN, VK_RETURN });
+    Pump();
+    EXPECT_TRUE(Clicked.empty());
+}
+
 TEST_F(PopupMenus, ThePointerOpensSubMenusAndChoosesAPressOutsideCloses)
 {
     // Open: it grabs the pointer and the keys, and its levels are shown

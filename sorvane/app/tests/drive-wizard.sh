@@ -46,12 +46,12 @@ choose() {
   done
   fail "the file chooser stayed"
 }
-# Alt+F4 to the wizard window, which closes it. The window may be gone
-# before the keys are released, which xdotool reports as an error: what
-# counts is what the program does next.
+# Alt+F4 to the wizard window, which closes it: pressed as the keyboard
+# does, to the active window (keys sent to the window itself stay held
+# down when it goes before their release, and the server repeats them).
 close_window() {
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  xdotool key --window "$window" alt+F4 2>/dev/null || true
+  xdotool key alt+F4 2>/dev/null || true
 }
 windows() { xdotool search --name "$title" 2>/dev/null | wc -l; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }

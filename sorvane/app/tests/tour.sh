@@ -17,9 +17,6 @@ tour_name=tour-sorvane
 title='^Quorvale Sorvane Recovery$'
 pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
-# Its maximise and close-during-scan steps have slipped under heavy load
-# (openbox's answer comes late); a second run tells a slip from a fault.
-tour_tries=2
 begin_tour "$@"
 
 # The card, its reader and its device; a large sparse card scans long.
@@ -75,24 +72,29 @@ mode() {
 }
 step() {
   must_live "$1"
-  until_ok 300 has_window "$title" || fail "the wizard window is gone after: $1"
+  until_ok $event_wait has_window "$title" || fail "the wizard window is gone after: $1"
   layout_checked "$window"
   shot "$window" "$tour_name-$1"
 }
 # The desktop's file chooser: Path typed, accepted (its completion may
-# take the first Return).
+# take the first Return). With a second argument the chooser leads to the
+# wizard's next page: the wizard's picture is kept under that name while
+# the chooser shows, and the wait ends when the page changed (the program
+# has the answer and takes clicks again).
 choose_file() {
   local chooser
   chooser=$(wait_window '^zenity$')
+  [ -z "${2:-}" ] || mark "$2"
   xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
   xdotool key ctrl+l ctrl+a
   xdotool type --delay 5 "$1"
   for ((i = 0; i < 50; i++)); do
-    no_window '^zenity$' && return 0
+    no_window '^zenity$' && break
     xdotool key Return
-    until_ok 5 no_window '^zenity$' && return 0
+    until_ok 5 no_window '^zenity$' && break
   done
-  fail "the file chooser stayed"
+  no_window '^zenity$' || fail "the file chooser stayed"
+  [ -z "${2:-}" ] || changed_from "$2"
 }
 # The card's size typed on the drive page (a device file has none to read).
 card_size() {
@@ -105,7 +107,7 @@ card_size() {
 # changes from what was saved as $1.
 changed_from() {
   local before=$pictures/$tour_name-$1.png
-  until_ok 300 sh -c "xwd -root -silent -id $window | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/last-$1.png'" ||
+  until_ok $event_wait sh -c "xwd -root -silent -id $window | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/last-$1.png'" ||
     fail "the window did not change after: $1"
 }
 mark() { xwd -root -silent -id "$window" | convert xwd:- "$work/last-$1.png"; }
@@ -125,19 +127,22 @@ answer_exit() {
   click_in "$1" 69 72
   click_in "$1" $((w - 45)) $((h - 18))
 }
-# A second window of the program's title (a question), when one shows.
+# A second window of the program's title (a question) shows.
+asks_again() { [ "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 2 ]; }
+# That window.
 second_window() {
-  until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || return 1
+  until_ok $event_wait asks_again || return 1
   mapped "$title" | grep -v "^$window\$" | head -n 1
 }
 scan_big() {
+  mark scan-welcome
   bar next
+  changed_from scan-welcome
   click_in "$window" 25 332
   bar next
-  choose_file "$work/big.bin"
-  until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+  choose_file "$work/big.bin" scan-chooser
   bar next
-  until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
+  until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
 }
 # At least 20 files restored into the folder $1.
 restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
@@ -153,7 +158,7 @@ step typical-drive
 card_size
 mark typical-drive
 bar next
-until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
+until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
 folder_title='^Choose the folder for the recovered files$'
 for ((i = 0; i < 100; i++)); do
   has_window "$folder_title" && break
@@ -168,7 +173,7 @@ click_in "$dialog" 150 35
 xdotool type --delay 5 "$work/out/typical"
 xdotool key Return
 wait_gone "$folder_title"
-until_ok 600 restored "$work/out/typical" || fail "the typical route restored too few files"
+until_ok $event_wait restored "$work/out/typical" || fail "the typical route restored too few files"
 step typical-finish
 (cd "$work/card.bin.originals" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/originals.md5"
 (cd "$work/out/typical" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/typical.md5"
@@ -187,14 +192,14 @@ about=$(wait_window '^About$')
 layout_checked "$about"
 shot "$about" "$tour_name-about"
 click_in "$about" 139 181
-until_ok 300 grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
+until_ok $event_wait grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
 must_live "check for updates"
 # Its answer: nothing new, in a message box of the program's title.
 answer=$(second_window) || fail "Check for Updates showed no answer"
 layout_checked "$answer"
 shot "$answer" "$tour_name-updates-answer"
 keys_to "$answer" Return
-until_ok 300 sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
 click_in "$about" 316 181
 wait_gone '^About$'
 must_live "the about box"
@@ -213,19 +218,18 @@ changed_from welcome-again
 step advanced-action
 click_in "$window" 25 216
 bar next
-choose_file "$work/out/copy.bin"
-until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+choose_file "$work/out/copy.bin" copy-chooser
 step advanced-copy-drive
 card_size
 mark advanced-copy-drive
 bar next
-until_ok 600 test -s "$work/out/copy.bin" || fail "no card image file"
-until_ok 600 cmp -s -n "$card_bytes" "$work/out/copy.bin" "$work/card.bin" || fail "the card image file is not the card"
+until_ok $event_wait test -s "$work/out/copy.bin" || fail "no card image file"
+until_ok $event_wait cmp -s -n "$card_bytes" "$work/out/copy.bin" "$work/card.bin" || fail "the card image file is not the card"
 step advanced-copy-log
 size
 click_in "$window" $((W - 71)) $((H - 63))
 choose_file "$work/out/copy.log"
-until_ok 300 test -s "$work/out/copy.log" || fail "no saved log"
+until_ok $event_wait test -s "$work/out/copy.log" || fail "no saved log"
 grep -q "copy.bin" "$work/out/copy.log" || fail "the saved log does not name the image: $(cat "$work/out/copy.log")"
 mark advanced-copy-log
 bar finish
@@ -237,11 +241,10 @@ bar next
 until_ok 50 sh -c "size=\$(xwininfo -id $window | awk '/Width:/{print \$2}'); [ \$size -eq 640 ]" || true
 click_in "$window" 25 332
 bar next
-choose_file "$work/card.bin"
-until_ok 100 has_window "$title" || fail "no wizard after the file chooser"
+choose_file "$work/card.bin" parse-chooser
 step advanced-parse-types
 bar next
-until_ok 300 sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
+until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
 for ((i = 0; i < 100; i++)); do
   has_window "$folder_title" && break
   step advanced-parse-found
@@ -253,7 +256,7 @@ click_in "$dialog" 150 35
 xdotool type --delay 5 "$work/out/parsed"
 xdotool key Return
 wait_gone "$folder_title"
-until_ok 600 restored "$work/out/parsed" || fail "the parse route restored too few files"
+until_ok $event_wait restored "$work/out/parsed" || fail "the parse route restored too few files"
 step advanced-parse-finish
 mark advanced-parse-finish
 bar finish
@@ -263,19 +266,19 @@ changed_from advanced-parse-finish
 scan_big
 step scanning
 bar cancel
-until_ok 100 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -ge 2 ]" || fail "Stop did not ask"
+until_ok $event_wait asks_again || fail "Stop did not ask"
 question=$(mapped "$title" | grep -v "^$window\$" | head -n 1)
 layout_checked "$question"
 shot "$question" "$tour_name-stop-question"
 answer_stop "$question"
-until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
+until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
 step stopped
 keys_to "$window" alt+F4
 question=$(second_window) || fail "closing with found files did not ask"
 layout_checked "$question"
 shot "$question" "$tour_name-close-question"
 answer_exit "$question"
-timeout 60 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
 
 # Closing while a scan runs asks to stop it, then to leave the files.
 start
@@ -287,16 +290,59 @@ question=$(second_window) || fail "closing during the scan did not ask"
 layout_checked "$question"
 shot "$question" "$tour_name-close-scan-question"
 answer_stop "$question"
-until_ok 300 sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
-if question=$(second_window); then
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
+# With files found by then it asks whether to leave them: either it ends
+# or that question shows.
+ends_or_asks() { ! alive || asks_again; }
+until_ok $event_wait ends_or_asks || fail "closing during the scan neither ended nor asked about the found files"
+if alive && question=$(second_window); then
   answer_exit "$question"
 fi
-timeout 60 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed during the scan"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed during the scan"
 
 # Exit from the welcome page ends the program with 0.
 start
 step exit
 bar exit
-timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
+
+# At 144 dpi (the desktop's font resolution): the welcome page, Help,
+# About and the drive page of the program started again, for the layout
+# check; the command bar's buttons where they are drawn at 144 dpi.
+xrdb -merge <<<"Xft.dpi: 144" || fail "cannot set the font resolution"
+: >"$X_LAYOUT_REPORT"
+bar144() {
+  size
+  case $1 in
+    next) click_in "$window" $((W - 318)) $((H - 24)) ;;
+    help) click_in "$window" $((W - 69)) $((H - 24)) ;;
+    about) click_in "$window" 68 $((H - 24)) ;;
+  esac
+}
+start
+step welcome-144
+bar144 help
+help=$(wait_window '^Help$')
+layout_checked "$help"
+shot "$help" "$tour_name-help-144"
+keys_to "$help" alt+F4
+wait_gone '^Help$'
+bar144 about
+about=$(wait_window '^About$')
+layout_checked "$about"
+shot "$about" "$tour_name-about-144"
+keys_to "$about" alt+F4
+wait_gone '^About$'
+mark welcome-144
+bar144 next
+changed_from welcome-144
+step typical-drive-144
+keys_to "$window" alt+F4
+until_ok $event_wait ends_or_asks || fail "closing at 144 dpi neither ended nor asked"
+if alive && question=$(second_window); then
+  answer_exit "$question"
+fi
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed at 144 dpi"
 layout_verdict
 echo "$tour_name: every step passed"
