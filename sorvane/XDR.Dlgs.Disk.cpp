@@ -126,7 +126,9 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FLabel4->SetVisible(false);
     FDriveBox = New<TXDriveComboBox>(this);
     FDriveBox->SetName(u"DriveBox");
-    FDriveBox->SetBounds(12, 28, 160, 23);
+    // Up to the warning picture: at 160 pixels a drive's name, size and
+    // device were cut short in the closed box.
+    FDriveBox->SetBounds(12, 28, 252, 23);
     FDriveBox->SetParent(FSelectDriveGroupBox);
     FDriveBox->OnChange = [this](TObject* Sender) { DriveBoxChange(Sender); };
     FRefreshDrivesBtn = New<TXButton>(this);
