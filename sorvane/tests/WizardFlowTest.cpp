@@ -7,6 +7,7 @@
 #include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
@@ -672,6 +673,15 @@ TEST_F(WizardFlow, Gallery)
     const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
     FolderAnswer = UTF8ToString(Out.string()) + u"/";
     for (Integer Dpi : { 96, 144 }) {
+        // The fonts follow the screen back to 96 dpi after the scope ends
+        // (inside it, the next test drew with the fonts of 144 dpi).
+        struct TFontsBack {
+            ~TFontsBack()
+            {
+                ::Screen->SetPixelsPerInch(96);
+                InitSharedFonts();
+            }
+        } FontsBack;
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
         InitSharedFonts();
@@ -699,12 +709,11 @@ TEST_F(WizardFlow, Gallery)
             ASSERT_EQ(std::string(Shot.Name), PageName(Page()));
             SavePicture(Window()->Handle(),
                 "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            Testing::ExpectSoundLayout(Window(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi));
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
             Engine.reset();
             Pump();
         }
-        ::Screen->SetPixelsPerInch(96);
-        InitSharedFonts();
     }
     std::error_code Ignored;
     std::filesystem::remove_all(Out, Ignored);
@@ -900,7 +909,9 @@ TEST_F(WizardRun, GalleryOfThePreview)
             SavePicture(Window()->Handle(),
                 "wizard-images-preview-" + std::string(Size) + "-" +
                     StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
+            Testing::ExpectSoundLayout(Window(), "wizard-images-preview-" + std::string(Size));
         }
+        EXPECT_EQ(Images->FoundGroupBox()->Caption(), u"Found Files: " + IntToStr(Items->Count())) << Size;
         // The details: the creation date shows whole in its column.
         Images->ShowDetailsBtn()->SetChecked(true);
         Images->ShowThnClick(Images->ShowDetailsBtn());
