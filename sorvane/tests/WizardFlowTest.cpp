@@ -748,9 +748,14 @@ struct TBurstWatch : TObject {
     std::vector<Integer> Unpainted;
     bool Invalidated = false;
     TWinControl* Shown = nullptr;
+    // Stop pressed by a message posted at delivery StopPostedAt, answered
+    // (its question asked) at StopAnsweredAt.
+    Integer StopPostedAt = -1, StopAnsweredAt = -1;
 
     void Added(IXNotification*)
     {
+        if (Delivered == 3000 && StopPostedAt < 0 && PostMessage(Probe, WM_APP + 78, 0, 0))
+            StopPostedAt = Delivered;
         // The first delivery after an answer begins a new part: the window
         // painted what the answer invalidated before it.
         if (Invalidated && GetUpdateRect(Shown->Handle(), nullptr, false))
@@ -806,10 +811,16 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     Build();
     TBurstWatch Watch;
     Watch.Shown = Window();
-    Watch.Probe = AllocateHWnd([&Watch](TMessage& M) {
+    Watch.Probe = AllocateHWnd([&Watch, this](TMessage& M) {
         if (M.Msg == WM_APP + 77)
             Watch.Answered();
+        if (M.Msg == WM_APP + 78) {
+            Watch.StopAnsweredAt = Watch.Delivered;
+            EXPECT_TRUE(Window()->CancelBtn()->Visible() && Window()->CancelBtn()->Enabled());
+            Window()->CancelBtn()->Click(); // Stop, then Continue: the scan goes on
+        }
     });
+    Answers = { 7 };
     Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(),
         TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
     Window()->Show();
@@ -838,6 +849,11 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     for (const auto& [Posted, Answered] : Watch.Answers)
         EXPECT_LE(Answered - Posted, Part);
     EXPECT_TRUE(Watch.Unpainted.empty()) << Watch.Unpainted.size() << " parts began before a paint";
+    // Stop, pressed amid the burst, was asked about within the part.
+    ASSERT_GE(Watch.StopAnsweredAt, 0);
+    EXPECT_LE(Watch.StopAnsweredAt - Watch.StopPostedAt, Part);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Buttons, "TXCmdStopContinue");
 }
 
 // The copy of a card proposes a name beside the image opened last that
