@@ -894,52 +894,69 @@ TEST_F(WizardRun, GalleryOfThePreview)
         TOwnedPtr<TXKXREngine>* Owned;
         ~TEngineFirst() { Owned->reset(); }
     } EngineFirst { &Engine };
-    Build();
-    Window()->Show();
-    ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
-    Next();
-    Next();
-    WaitForPage(wpImages);
-    auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
-    ASSERT_TRUE(Images);
-    TListItems* Items = Images->RecoveredList()->Items();
-    ASSERT_GE(Items->Count(), 2);
-    for (const char* Size : { "maximised", "640x480" }) {
-        if (std::string(Size) != "maximised") {
-            Window()->SetWindowState(wsNormal);
-            Window()->SetBounds(0, 0, 624, 448);
-        }
-        Pump();
-        for (Integer I = 0; I < Items->Count(); ++I) {
-            Items->Item(I)->SetSelected(true);
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        struct TFontsBack {
+            ~TFontsBack()
+            {
+                ::Screen->SetPixelsPerInch(96);
+                InitSharedFonts();
+            }
+        } FontsBack;
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const std::string At = "-" + std::to_string(Dpi);
+        Build();
+        Window()->Show();
+        ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
+        Next();
+        Next();
+        WaitForPage(wpImages);
+        auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+        ASSERT_TRUE(Images);
+        TListItems* Items = Images->RecoveredList()->Items();
+        ASSERT_GE(Items->Count(), 2);
+        for (const char* Size : { "maximised", "640x480" }) {
+            if (std::string(Size) != "maximised") {
+                Window()->SetWindowState(wsNormal);
+                Window()->SetBounds(0, 0, MulDiv(624, Dpi, 96), MulDiv(448, Dpi, 96));
+            }
             Pump();
-            const TRect Panel = Images->ImagePanel()->BoundsRect();
-            const TRect Preview = Images->PreviewImage()->BoundsRect();
-            EXPECT_LE(Preview.Right, Panel.Width()) << Size;
-            EXPECT_GT(Preview.Height(), 0) << Size;
-            EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
-            // The panel stands inside its parent, the picture inside the panel.
-            TWinControl* Files = Images->ImagePanel()->Parent();
-            EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
-            EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
-            SavePicture(Window()->Handle(),
-                "wizard-images-preview-" + std::string(Size) + "-" +
-                    StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
-            Testing::ExpectSoundLayout(Window(), "wizard-images-preview-" + std::string(Size));
+            for (Integer I = 0; I < Items->Count(); ++I) {
+                Items->Item(I)->SetSelected(true);
+                Pump();
+                const TRect Panel = Images->ImagePanel()->BoundsRect();
+                const TRect Preview = Images->PreviewImage()->BoundsRect();
+                EXPECT_LE(Preview.Right, Panel.Width()) << Size;
+                EXPECT_GT(Preview.Height(), 0) << Size;
+                EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
+                // The panel stands inside its parent, the picture inside the panel.
+                TWinControl* Files = Images->ImagePanel()->Parent();
+                EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
+                EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
+                SavePicture(Window()->Handle(),
+                    "wizard-images-preview-" + std::string(Size) + "-" +
+                        StringToUTF8(LowerCase(Items->Item(I)->Caption())) + At + ".png");
+                Testing::ExpectSoundLayout(Window(), "wizard-images-preview-" + std::string(Size) + At);
+            }
+            EXPECT_EQ(Images->FoundGroupBox()->Caption(), u"Found Files: " + IntToStr(Items->Count())) << Size;
+            // The details: the creation date shows whole in its column.
+            Images->ShowDetailsBtn()->SetChecked(true);
+            Images->ShowThnClick(Images->ShowDetailsBtn());
+            Pump();
+            TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
+            for (Integer I = 0; I < Items->Count(); ++I)
+                EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
+                    Created->Width())
+                    << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
+            SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + At + ".png");
+            Testing::ExpectSoundLayout(Window(), "wizard-images-details-" + std::string(Size) + At);
+            Images->ShowThnBtn()->SetChecked(true);
+            Images->ShowThnClick(Images->ShowThnBtn());
         }
-        EXPECT_EQ(Images->FoundGroupBox()->Caption(), u"Found Files: " + IntToStr(Items->Count())) << Size;
-        // The details: the creation date shows whole in its column.
-        Images->ShowDetailsBtn()->SetChecked(true);
-        Images->ShowThnClick(Images->ShowDetailsBtn());
+        Engine.reset();
         Pump();
-        TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
-        for (Integer I = 0; I < Items->Count(); ++I)
-            EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
-                Created->Width())
-                << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
-        SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + ".png");
-        Images->ShowThnBtn()->SetChecked(true);
-        Images->ShowThnClick(Images->ShowThnBtn());
     }
 }
 
