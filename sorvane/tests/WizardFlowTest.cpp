@@ -17,6 +17,7 @@
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.View.h"
+#include "sorvane/XDR.Work.P.h"
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
@@ -116,6 +117,8 @@ protected:
         SelectFolderProc = SavedFolder;
         TCommonChooser::ForceFallback() = false;
         TCommonChooser::OnFallbackShow() = nullptr;
+        // An engine assembled at 144 dpi left the scan's thumbnails at 108.
+        ThumbnailSize = TXSize { DRThumbnailSize, DRThumbnailSize };
         TSkinnedFixture::TearDown();
     }
 
