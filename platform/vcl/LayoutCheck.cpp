@@ -138,7 +138,9 @@ private:
             const Integer Index = Combo->ItemIndex();
             const String Text =
                 Index >= 0 && Index < Combo->Items()->Count() ? Combo->Items()->Strings(Index) : Combo->Text();
-            Integer Room = W - 4 - GetSystemMetrics(SM_CXVSCROLL);
+            // A box whose open list is wider than itself shows long
+            // entries (a drive's name) whole there, cut in the box by design.
+            Integer Room = std::max(W, Combo->DroppedWidth()) - 4 - GetSystemMetrics(SM_CXVSCROLL);
             if (auto* Ex = DynamicCast<TCustomComboBoxEx>(Control); Ex && Ex->Images())
                 Room -= Ex->Images()->Width() + 4;
             // Only the width: the box is as high as its item height, which

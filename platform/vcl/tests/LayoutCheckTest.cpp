@@ -58,6 +58,9 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         };
         Combo(u"Mode", u"Typical (easy recovery)", { 10, 140, 90, 161 });
         Combo(u"Roomy", u"Advanced", { 100, 140, 240, 161 });
+        // Cut in the box, whole in its wider open list.
+        Combo(u"Listed", u"Generic Card Reader (64.0 MB) /dev/sdb", { 250, 190, 300, 211 });
+        static_cast<TComboBox*>(Host->FindComponent(u"Listed"))->SetDroppedWidth(Px(300));
         // A panel's children are siblings of each other only.
         auto* Panel = Make(New<TPanel>(Host.get()), u"Panel", u"", { 260, 10, 410, 180 }, Host.get());
         Make(New<TButton>(Host.get()), u"Inner", u"Go", { 10, 10, 80, 35 }, Panel);
