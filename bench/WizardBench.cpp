@@ -13,7 +13,8 @@
 // alone, and the scan feeding a grouped found-files list on a shown window
 // while a probe message is posted every 20 ms; beside "fls -r" of the same
 // card. Prints the list's time over the scan's, the longest gap between
-// paints, the longest wait of a probe and the peak RSS.
+// paints, the longest wait of a probe and the peak RSS of each (counted
+// from the round's start: the cards made before are not the wizard's).
 #include "BenchSupport.h"
 #include "CardRecovery.h"
 #include "graphics/XMedia.VCL.h"
@@ -21,6 +22,7 @@
 #include "vcl/Forms.h"
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <thread>
 
@@ -257,14 +259,36 @@ struct TManyList : TObject {
     }
 };
 
+// The peak RSS counted from here on (the cards the bench made before are
+// not the wizard's): Linux resets the high-water mark on request.
+void ResetPeakRss()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// VmHWM in MB: the peak since the last reset.
+double PeakRssMB()
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("VmHWM:", 0) == 0)
+            return std::stod(Line.substr(6)) / 1024;
+    return 0;
+}
+
+double ManyScanRss = 0, ManyListedRss = 0;
+
 void ManyScanAlone(benchmark::State& State)
 {
     for (auto _ : State) {
+        ResetPeakRss();
         XBench::TRecoveryRig Rig;
         const auto Start = std::chrono::steady_clock::now();
         Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(ManyPath.string())));
         KeepBest(ManyScan, Since(Start));
         ManyFound = Rig.Files->Count();
+        ManyScanRss = std::max(ManyScanRss, PeakRssMB());
     }
     State.counters["files"] = double(ManyFound);
 }
@@ -272,6 +296,7 @@ void ManyScanAlone(benchmark::State& State)
 void ManyScanListed(benchmark::State& State)
 {
     for (auto _ : State) {
+        ResetPeakRss();
         TManyList Found;
         XBench::TRecoveryRig Rig;
         Rig.Gear->Subscribe(TXDRAddFileAspect::StaticClass(), TXNotificationHandler::Of<&TManyList::Added_>(&Found));
@@ -317,6 +342,7 @@ void ManyScanListed(benchmark::State& State)
         LongestPaintGap = std::max(LongestPaintGap, Gap);
         LongestProbe = std::max(LongestProbe, Longest);
         ManyItems = Found.List->Items()->Count();
+        ManyListedRss = std::max(ManyListedRss, PeakRssMB());
     }
     State.counters["items"] = double(ManyItems);
 }
@@ -371,8 +397,11 @@ int main(int argc, char** argv)
     std::printf("30,000 files: scan %.0f ms (%d found), listed %.0f ms (%d items, %.2f x the scan), fls -r %.0f ms\n",
         ManyScan * 1e3, int(ManyFound), ManyListed * 1e3, int(ManyItems), ManyScan > 0 ? ManyListed / ManyScan : 0,
         BestFls * 1e3);
-    std::printf("longest gap between paints %.0f ms, longest probe wait %.0f ms, peak RSS %.0f MB\n",
-        LongestPaintGap * 1e3, LongestProbe * 1e3, double(Usage.ru_maxrss) / 1024);
+    std::printf("longest gap between paints %.0f ms, longest probe wait %.0f ms\n", LongestPaintGap * 1e3,
+        LongestProbe * 1e3);
+    std::printf(
+        "peak RSS: scan alone %.0f MB, scan into the list %.0f MB (from each round's start); whole run %.0f MB\n",
+        ManyScanRss, ManyListedRss, double(Usage.ru_maxrss) / 1024);
     std::printf("(times: the best round; ratios below: ours over the tool's time, median and range of the rounds)\n");
     Ratios.Print();
     benchmark::Shutdown();

@@ -8,6 +8,9 @@
 #include "rtl/Format.h"
 #include "sorvane/XDR.Engine.h"
 #include "sorvane/XDR.Skin.h"
+#include "gdi/Canvas.h"
+#include "win/Metrics.h"
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,7 +129,9 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FLabel4->SetVisible(false);
     FDriveBox = New<TXDriveComboBox>(this);
     FDriveBox->SetName(u"DriveBox");
-    FDriveBox->SetBounds(12, 28, 160, 23);
+    // Up to the warning picture: at 160 pixels a drive's name, size and
+    // device were cut short in the closed box.
+    FDriveBox->SetBounds(12, 28, 252, 23);
     FDriveBox->SetParent(FSelectDriveGroupBox);
     FDriveBox->OnChange = [this](TObject* Sender) { DriveBoxChange(Sender); };
     FRefreshDrivesBtn = New<TXButton>(this);
@@ -232,9 +237,23 @@ void TXDRDiskFrm::LanguageChanged()
         FHelpDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"kxrcardhelp"));
 }
 
+void TXDRDiskFrm::FitDriveList()
+{
+    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
+    Measure->SetFont(FDriveBox->Font());
+    Integer Widest = 0;
+    for (Integer I = 0; I < FDriveBox->Items()->Count(); ++I)
+        Widest = std::max(Widest, Measure->TextWidth(FDriveBox->Items()->Strings(I)));
+    // Its pictures, the item's insets and room for a scroll bar.
+    const Integer Pictures = FDriveBox->Images() ? FDriveBox->Images()->Width() + 4 : 0;
+    FDriveBox->SetDroppedWidth(
+        std::max(FDriveBox->DroppedWidth(), Widest + Pictures + 12 + GetSystemMetrics(SM_CXVSCROLL)));
+}
+
 void TXDRDiskFrm::FrameShown()
 {
     inherited::FrameShown();
+    FitDriveList();
     SendDisk();
     ShowIconOf(FWarning1Image, SkinWarningImages());
     ShowIconOf(FInfo4Image, SkinInfoImages());
@@ -277,6 +296,7 @@ void TXDRDiskFrm::DriveBoxChange(TObject* Sender)
 void TXDRDiskFrm::RefreshDrivesBtnClick(TObject* Sender)
 {
     FDriveBox->RebuildDrives();
+    FitDriveList();
     if (FDriveBox->Items()->Count() > 1)
         FDriveBox->SetItemIndex(1);
     DriveBoxChange(Sender);

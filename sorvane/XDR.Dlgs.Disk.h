@@ -62,6 +62,9 @@ public:
     // Lists the drives again and selects the second one when there are two
     // or more.
     void RefreshDrivesBtnClick(TObject* Sender);
+    // The open drive list as wide as its longest caption in the font the
+    // box has now (the list measured them in the font it had when built).
+    void FitDriveList();
     void SizeBtnClick(TObject* Sender);
     void SizeBoxChange(TObject* Sender);
     void SizeEditChange(TObject* Sender);

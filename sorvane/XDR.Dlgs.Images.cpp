@@ -375,7 +375,12 @@ void TXDRImagesFrm::SetPreviewOn(bool Value)
     ClearPreview();
     FilesPanelResize(nullptr);
     if (Value)
-        FFoundGroupBox->SetCaption(LgWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
+        ShowFoundCount();
+}
+
+void TXDRImagesFrm::ShowFoundCount()
+{
+    FFoundGroupBox->SetCaption(LgWord(wFoundFiles) + u": " + IntToStr(FRecoveredList->Items()->Count()));
 }
 
 void TXDRImagesFrm::ClearPreview()
@@ -451,6 +456,10 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     Item->SetImageIndex(FRecoveredList->ViewStyle() == vsIcon ? Images.Large : Images.Small);
     if (UseGroups)
         Item->SetGroupID(GroupOfExtension(File->Extension));
+    // The scan's end turns the preview on while the window may still be
+    // taking found files in parts: the count follows them.
+    if (ShowPreview)
+        ShowFoundCount();
 }
 
 void TXDRImagesFrm::RefreshChecks(IXNotification* Notification)

@@ -156,6 +156,8 @@ private:
     // picture) when it is not there.
     Integer ExtensionIndex(const String& Extension) const;
     void SetPreviewOn(bool Value);
+    // "Found Files: n" with the list's count.
+    void ShowFoundCount();
     void ClearPreview();
     // The thumbnail framed into a new picture of LargeImages; -1 when it
     // cannot be drawn.

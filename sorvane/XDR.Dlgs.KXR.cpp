@@ -93,14 +93,16 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FComposerPanel->SetName(u"ComposerPanel");
     FComposerPanel->SetBevelOuter(bvNone);
     // Ends where the mode box begins (the share bar's four buttons take
-    // 128 pixels): at 200 wide it lay under the box.
-    FComposerPanel->SetBounds(89, 1, 130, 30);
+    // 112 pixels): at 200 wide it lay under the box.
+    FComposerPanel->SetBounds(89, 1, 114, 30);
     FComposerPanel->SetParent(FCommandPanel);
     FComposer = New<TXComposer>(this);
     FComposer->BeginCompose(FComposerPanel, { ScaleToDPI(ComposerSpacing), ScaleToDPI(ComposerSpacing) }, 0);
     FModeComboBox = New<TComboBox>(this);
     FModeComboBox->SetStyle(csDropDownList);
-    FModeComboBox->SetBounds(219, 5, 150, 21);
+    // From the share bar to Next, in Back's stead (the welcome page shows
+    // it without Back): at 150 "Typical (easy recovery)" was cut short.
+    FModeComboBox->SetBounds(205, 5, 166, 21);
     FModeComboBox->Items()->Add(u"Typical (easy recovery)");
     FModeComboBox->Items()->Add(u"Advanced mode");
     FModeComboBox->SetItemIndex(0);

@@ -82,7 +82,9 @@ void TXKXRShareFrm::Create(TComponent* AOwner)
     FToolBar = New<TToolBar>(this);
     FToolBar->SetName(u"ToolBar1");
     FToolBar->SetAlign(alTop);
-    FToolBar->SetButtonSize(ScaleToDPI(32), ScaleToDPI(29));
+    // 28 wide (the pictures are 23): at 32 the command bar had no room
+    // left for the whole of the mode choice beside the bar.
+    FToolBar->SetButtonSize(ScaleToDPI(28), ScaleToDPI(29));
     FToolBar->SetHeight(ScaleToDPI(29));
     FToolBar->SetShowHint(true);
     FToolBar->SetImages(FImages);

@@ -55,7 +55,6 @@ String FreshImageName(const String& Previous)
 bool RunFileChooser(TOpenDialog* Dialog, String& FileName)
 {
     Dialog->SetFileName(FileName);
-    Dialog->SetDefaultExt(u"bin");
     if (!Dialog->Execute())
         return false;
     FileName = Dialog->FileName();
@@ -81,6 +80,9 @@ void TXDRSaveImageFileCommand::Execute()
     try {
         TOwnedPtr<TSaveDialog> Dialog(New<TSaveDialog>(nullptr));
         Dialog->SetOptions({ ofOverwritePrompt, ofEnableSizing });
+        // A new image is named as a card image; an opened one as it stands
+        // ("/dev/sdb" is not "/dev/sdb.bin").
+        Dialog->SetDefaultExt(u"bin");
         Dialog->SetFilter(Filter());
         // The image opened last is proposed as a new name beside it, never
         // as itself: one overwrite answer away from losing it.
@@ -97,12 +99,21 @@ void TXDROpenImageFileCommand::Execute()
     try {
         if (!FileExistsCheck(FileName))
             FileName.clear();
+        // The chooser is not told that the file must exist: it would ask
+        // again for a device as for a missing name, and an answer that
+        // names a device again and again would never end.
         TOwnedPtr<TOpenDialog> Dialog(New<TOpenDialog>(nullptr));
-        Dialog->SetOptions({ ofFileMustExist, ofEnableSizing });
+        Dialog->SetOptions({ ofEnableSizing });
         Dialog->SetFilter(Filter());
-        Done = RunFileChooser(Dialog.get(), FileName);
-        // A device, folder or pipe is no image: the user hears why.
         struct stat St { };
+        for (;;) {
+            Done = RunFileChooser(Dialog.get(), FileName);
+            if (!Done || ::stat(StringToUTF8(FileName).c_str(), &St) == 0 || errno != ENOENT)
+                break;
+            // A name that is not there is asked again.
+        }
+        // A device, folder or pipe is no image: the user hears why once and
+        // is back on the page, where Next opens the chooser again.
         if (Done && (::stat(StringToUTF8(FileName).c_str(), &St) != 0 || !S_ISREG(St.st_mode))) {
             Done = false;
             Warn(xStr::FormatSafe(LgWord(wNotAnImageFile), { FileName }));

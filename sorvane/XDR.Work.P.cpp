@@ -314,6 +314,8 @@ bool PackThumbnail(bool Made, TXImageObject* Image)
         Packed->SetCompressionQuality(90);
         Packed->Assign(Bitmap);
         Image->LoadFromObject(Packed.get());
+        // Kept for the whole scan: the stream's growth room would be most of it.
+        Image->DataStream()->SetCapacity(Image->DataStream()->Size());
     }
     return Made;
 }

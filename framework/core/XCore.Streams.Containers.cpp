@@ -94,6 +94,9 @@ bool TXStreamObject::AssignFrom(TPersistent* Source)
             FDataStream->Clear();
             Other->FDataStream->SetPosition(0);
             FSize = Other->FDataStream->Size() > 0 ? FDataStream->CopyFrom(Other->FDataStream.get(), 0) : 0;
+            // A copy is kept, not grown: without the growth room, thousands of
+            // small copies (found files' thumbnails) take what they hold.
+            FDataStream->SetCapacity(FDataStream->Size());
             FDataStream->SetPosition(0);
             FFileName = Other->FFileName;
             FVersion = Other->FVersion;

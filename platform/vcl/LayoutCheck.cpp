@@ -1,6 +1,7 @@
 #include "vcl/LayoutCheck.h"
 #include "gdi/Canvas.h"
 #include "vcl/Buttons.h"
+#include "vcl/ComCtrls.ComboBoxEx.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/ControlsDetail.h"
@@ -8,6 +9,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Themes.h"
+#include "win/Metrics.h"
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -129,6 +131,21 @@ private:
             const Integer Room = W - Box - 4;
             const String& Text = Control->Caption();
             Fit(Control, Text, Measure(Control, Text, Room, false), { Room, H });
+        } else if (auto* Combo = DynamicCast<TCustomComboBox>(Control)) {
+            // The shown item (or typed text) between the one-pixel frame and
+            // the arrow button, from two pixels in; an extended box draws
+            // the item's picture and a four-pixel gap first.
+            const Integer Index = Combo->ItemIndex();
+            const String Text =
+                Index >= 0 && Index < Combo->Items()->Count() ? Combo->Items()->Strings(Index) : Combo->Text();
+            // A box whose open list is wider than itself shows long
+            // entries (a drive's name) whole there, cut in the box by design.
+            Integer Room = std::max(W, Combo->DroppedWidth()) - 4 - GetSystemMetrics(SM_CXVSCROLL);
+            if (auto* Ex = DynamicCast<TCustomComboBoxEx>(Control); Ex && Ex->Images())
+                Room -= Ex->Images()->Width() + 4;
+            // Only the width: the box is as high as its item height, which
+            // does not follow the font at 144 dpi (a line of 22 px in 20).
+            Fit(Control, Text, { Measure(Control, Text, Room, false).cx, 0 }, { Room, 0 });
         } else if (auto* List = DynamicCast<TCustomListView>(Control)) {
             if (List->ViewStyle() != vsReport)
                 return;

@@ -5,6 +5,7 @@
 #include "graphics/XSpark.Skin.h"
 #include "graphics/XSpark.VCL.Skins.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "rtl/testing/Testing.h"
 #include "sorvane/XDR.Dlgs.Disk.h"
 #include "sorvane/XDR.Dlgs.KXR.h"
@@ -177,7 +178,7 @@ TEST_F(ShareBar, PicturesButtonsAndPaddingFollowTheScreensDpi)
 {
     const struct {
         Integer Dpi, Picture, ButtonWidth, ButtonHeight, Height, Padding;
-    } Cases[] = { { 96, 23, 32, 29, 37, 1 }, { 144, 35, 48, 44, 56, 2 } };
+    } Cases[] = { { 96, 23, 28, 29, 37, 1 }, { 144, 35, 42, 44, 56, 2 } };
     for (const auto& C : Cases) {
         TScopedDpi Scoped(C.Dpi);
         ::Screen->SetPixelsPerInch(C.Dpi);
@@ -229,6 +230,7 @@ TEST_F(ShareBar, Gallery)
         Pump();
         ASSERT_NE(ComposedBar(), nullptr);
         SavePicture(Window->Handle(), "wizard-window-share-" + std::to_string(Dpi) + ".png");
+        Testing::ExpectSoundLayout(Window, "wizard-window-share-" + std::to_string(Dpi));
         // Under the pointer a button shows its hot picture.
         TToolButton* Button = ComposedBar()->ToolBar()->Buttons(1);
         const TPoint P = Button->ClientToScreen({ Button->Width() / 2, Button->Height() / 2 });

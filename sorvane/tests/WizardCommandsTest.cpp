@@ -60,7 +60,9 @@ protected:
         Started.clear();
         TCommonChooser::OnFallbackShow() = [this, Answers](TForm& Form, TEdit& Edit) {
             Started.push_back(U8(Edit.Text()));
-            const std::string& A = Answers[std::min(Started.size(), Answers.size()) - 1];
+            // Past its answers the user cancels: a chooser asked once more
+            // than the case expects ends instead of hanging.
+            const std::string A = Started.size() <= Answers.size() ? Answers[Started.size() - 1] : std::string();
             Edit.SetText(UTF8ToString(A));
             Form.SetModalResult(A.empty() ? mrCancel : mrOk);
         };
@@ -85,6 +87,7 @@ TEST_F(WizardCommands, ImageFilesAreChosenInTheDesktopsChoosers)
         std::vector<std::string> Answers;
         bool Done;
         std::string Chosen;
+        bool Warned = false;
     };
     const std::string Dir = Temp.Path().string();
     const TCase Cases[] = {
@@ -95,10 +98,14 @@ TEST_F(WizardCommands, ImageFilesAreChosenInTheDesktopsChoosers)
         { "open: a missing file is asked again", false, Dir + "/old.bin", { Dir + "/gone.bin", Dir + "/old.bin" }, true,
             Dir + "/old.bin" },
         { "open: cancelled", false, Dir + "/old.bin", { "" }, false, Dir + "/old.bin" },
+        // Refused once with the reason, back on the page: no second chooser.
+        { "open: a device", false, Dir + "/old.bin", { "/dev/null" }, false, "/dev/null", true },
+        { "open: a folder", false, Dir + "/old.bin", { Dir }, false, Dir, true },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         Answer(C.Answers);
+        Messages.clear();
         TXDRImageFileCommand* Cmd = C.Save
             ? static_cast<TXDRImageFileCommand*>(New<TXDRSaveImageFileCommand>(UTF8ToString(C.Proposed)))
             : New<TXDROpenImageFileCommand>(UTF8ToString(C.Proposed));
@@ -109,6 +116,9 @@ TEST_F(WizardCommands, ImageFilesAreChosenInTheDesktopsChoosers)
         ASSERT_FALSE(Started.empty());
         EXPECT_EQ(Started.front(), C.Proposed);
         EXPECT_EQ(Started.size(), C.Answers.size());
+        ASSERT_EQ(Messages.size(), C.Warned ? 1u : 0u);
+        if (C.Warned)
+            EXPECT_NE(Messages[0].Text.find("is not a card image file"), std::string::npos) << Messages[0].Text;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "forms/XForms.MessageBox.h"
 #include "forms/tests/FormsTestSupport.h"
 #include "graphics/tests/ScopedDpi.h"
+#include "rtl/testing/LayoutCheck.h"
 #include "sorvane/XDR.Skin.h"
 #include "sorvane/XDR.Classes.h"
 #include "sorvane/XDR.Dlgs.Action.h"
@@ -16,6 +17,7 @@
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.View.h"
+#include "sorvane/XDR.Work.P.h"
 #include "forms/XSpark.VCL.Frames.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.Edit.h"
@@ -115,6 +117,8 @@ protected:
         SelectFolderProc = SavedFolder;
         TCommonChooser::ForceFallback() = false;
         TCommonChooser::OnFallbackShow() = nullptr;
+        // An engine assembled at 144 dpi left the scan's thumbnails at 108.
+        ThumbnailSize = TXSize { DRThumbnailSize, DRThumbnailSize };
         TSkinnedFixture::TearDown();
     }
 
@@ -672,6 +676,15 @@ TEST_F(WizardFlow, Gallery)
     const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
     FolderAnswer = UTF8ToString(Out.string()) + u"/";
     for (Integer Dpi : { 96, 144 }) {
+        // The fonts follow the screen back to 96 dpi after the scope ends
+        // (inside it, the next test drew with the fonts of 144 dpi).
+        struct TFontsBack {
+            ~TFontsBack()
+            {
+                ::Screen->SetPixelsPerInch(96);
+                InitSharedFonts();
+            }
+        } FontsBack;
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
         InitSharedFonts();
@@ -699,12 +712,11 @@ TEST_F(WizardFlow, Gallery)
             ASSERT_EQ(std::string(Shot.Name), PageName(Page()));
             SavePicture(Window()->Handle(),
                 "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
+            Testing::ExpectSoundLayout(Window(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi));
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
             Engine.reset();
             Pump();
         }
-        ::Screen->SetPixelsPerInch(96);
-        InitSharedFonts();
     }
     std::error_code Ignored;
     std::filesystem::remove_all(Out, Ignored);
@@ -739,9 +751,14 @@ struct TBurstWatch : TObject {
     std::vector<Integer> Unpainted;
     bool Invalidated = false;
     TWinControl* Shown = nullptr;
+    // Stop pressed by a message posted at delivery StopPostedAt, answered
+    // (its question asked) at StopAnsweredAt.
+    Integer StopPostedAt = -1, StopAnsweredAt = -1;
 
     void Added(IXNotification*)
     {
+        if (Delivered == 3000 && StopPostedAt < 0 && PostMessage(Probe, WM_APP + 78, 0, 0))
+            StopPostedAt = Delivered;
         // The first delivery after an answer begins a new part: the window
         // painted what the answer invalidated before it.
         if (Invalidated && GetUpdateRect(Shown->Handle(), nullptr, false))
@@ -797,10 +814,16 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     Build();
     TBurstWatch Watch;
     Watch.Shown = Window();
-    Watch.Probe = AllocateHWnd([&Watch](TMessage& M) {
+    Watch.Probe = AllocateHWnd([&Watch, this](TMessage& M) {
         if (M.Msg == WM_APP + 77)
             Watch.Answered();
+        if (M.Msg == WM_APP + 78) {
+            Watch.StopAnsweredAt = Watch.Delivered;
+            EXPECT_TRUE(Window()->CancelBtn()->Visible() && Window()->CancelBtn()->Enabled());
+            Window()->CancelBtn()->Click(); // Stop, then Continue: the scan goes on
+        }
     });
+    Answers = { 7 };
     Engine->ViewGear->Subscribe(TXDRAddFileAspect::StaticClass(),
         TXNotificationHandler::Of<&TBurstWatch::Added>(&Watch));
     Window()->Show();
@@ -829,6 +852,11 @@ TEST_F(WizardRun, ThirtyThousandFoundFilesComeInPartsBetweenWhichTheWindowAnswer
     for (const auto& [Posted, Answered] : Watch.Answers)
         EXPECT_LE(Answered - Posted, Part);
     EXPECT_TRUE(Watch.Unpainted.empty()) << Watch.Unpainted.size() << " parts began before a paint";
+    // Stop, pressed amid the burst, was asked about within the part.
+    ASSERT_GE(Watch.StopAnsweredAt, 0);
+    EXPECT_LE(Watch.StopAnsweredAt - Watch.StopPostedAt, Part);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Buttons, "TXCmdStopContinue");
 }
 
 // The copy of a card proposes a name beside the image opened last that
@@ -869,50 +897,69 @@ TEST_F(WizardRun, GalleryOfThePreview)
         TOwnedPtr<TXKXREngine>* Owned;
         ~TEngineFirst() { Owned->reset(); }
     } EngineFirst { &Engine };
-    Build();
-    Window()->Show();
-    ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
-    Next();
-    Next();
-    WaitForPage(wpImages);
-    auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
-    ASSERT_TRUE(Images);
-    TListItems* Items = Images->RecoveredList()->Items();
-    ASSERT_GE(Items->Count(), 2);
-    for (const char* Size : { "maximised", "640x480" }) {
-        if (std::string(Size) != "maximised") {
-            Window()->SetWindowState(wsNormal);
-            Window()->SetBounds(0, 0, 624, 448);
-        }
-        Pump();
-        for (Integer I = 0; I < Items->Count(); ++I) {
-            Items->Item(I)->SetSelected(true);
+    for (Integer Dpi : { 96, 144 }) {
+        SCOPED_TRACE(Dpi);
+        struct TFontsBack {
+            ~TFontsBack()
+            {
+                ::Screen->SetPixelsPerInch(96);
+                InitSharedFonts();
+            }
+        } FontsBack;
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        const std::string At = "-" + std::to_string(Dpi);
+        Build();
+        Window()->Show();
+        ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
+        Next();
+        Next();
+        WaitForPage(wpImages);
+        auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+        ASSERT_TRUE(Images);
+        TListItems* Items = Images->RecoveredList()->Items();
+        ASSERT_GE(Items->Count(), 2);
+        for (const char* Size : { "maximised", "640x480" }) {
+            if (std::string(Size) != "maximised") {
+                Window()->SetWindowState(wsNormal);
+                Window()->SetBounds(0, 0, MulDiv(624, Dpi, 96), MulDiv(448, Dpi, 96));
+            }
             Pump();
-            const TRect Panel = Images->ImagePanel()->BoundsRect();
-            const TRect Preview = Images->PreviewImage()->BoundsRect();
-            EXPECT_LE(Preview.Right, Panel.Width()) << Size;
-            EXPECT_GT(Preview.Height(), 0) << Size;
-            EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
-            // The panel stands inside its parent, the picture inside the panel.
-            TWinControl* Files = Images->ImagePanel()->Parent();
-            EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
-            EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
-            SavePicture(Window()->Handle(),
-                "wizard-images-preview-" + std::string(Size) + "-" +
-                    StringToUTF8(LowerCase(Items->Item(I)->Caption())) + ".png");
+            for (Integer I = 0; I < Items->Count(); ++I) {
+                Items->Item(I)->SetSelected(true);
+                Pump();
+                const TRect Panel = Images->ImagePanel()->BoundsRect();
+                const TRect Preview = Images->PreviewImage()->BoundsRect();
+                EXPECT_LE(Preview.Right, Panel.Width()) << Size;
+                EXPECT_GT(Preview.Height(), 0) << Size;
+                EXPECT_FALSE(Images->Preview()->IsEmpty()) << Size;
+                // The panel stands inside its parent, the picture inside the panel.
+                TWinControl* Files = Images->ImagePanel()->Parent();
+                EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
+                EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
+                SavePicture(Window()->Handle(),
+                    "wizard-images-preview-" + std::string(Size) + "-" +
+                        StringToUTF8(LowerCase(Items->Item(I)->Caption())) + At + ".png");
+                Testing::ExpectSoundLayout(Window(), "wizard-images-preview-" + std::string(Size) + At);
+            }
+            EXPECT_EQ(Images->FoundGroupBox()->Caption(), u"Found Files: " + IntToStr(Items->Count())) << Size;
+            // The details: the creation date shows whole in its column.
+            Images->ShowDetailsBtn()->SetChecked(true);
+            Images->ShowThnClick(Images->ShowDetailsBtn());
+            Pump();
+            TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
+            for (Integer I = 0; I < Items->Count(); ++I)
+                EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
+                    Created->Width())
+                    << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
+            SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + At + ".png");
+            Testing::ExpectSoundLayout(Window(), "wizard-images-details-" + std::string(Size) + At);
+            Images->ShowThnBtn()->SetChecked(true);
+            Images->ShowThnClick(Images->ShowThnBtn());
         }
-        // The details: the creation date shows whole in its column.
-        Images->ShowDetailsBtn()->SetChecked(true);
-        Images->ShowThnClick(Images->ShowDetailsBtn());
+        Engine.reset();
         Pump();
-        TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
-        for (Integer I = 0; I < Items->Count(); ++I)
-            EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
-                Created->Width())
-                << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
-        SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + ".png");
-        Images->ShowThnBtn()->SetChecked(true);
-        Images->ShowThnClick(Images->ShowThnBtn());
     }
 }
 

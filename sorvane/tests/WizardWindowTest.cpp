@@ -6,8 +6,10 @@
 #include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/XDR.Ini.h"
+#include "vcl/tests/X11Session.h"
 #include "win/Input.h"
 #include <functional>
+#include <regex>
 
 using namespace FormsTests;
 
@@ -217,6 +219,71 @@ TEST_F(WizardWindow, TheWindowKeepsItsMinimumSize)
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
+}
+
+namespace {
+
+// The size of X window Id as xwininfo reads it from the server.
+TPoint ServerSize(const std::string& Id)
+{
+    const std::string Info = Testing::RunTool({ "xwininfo", "-id", Id }).Output;
+    std::smatch W, H;
+    if (!std::regex_search(Info, W, std::regex("Width: (\\d+)")) ||
+        !std::regex_search(Info, H, std::regex("Height: (\\d+)")))
+        return { -1, -1 };
+    return { std::stoi(W[1]), std::stoi(H[1]) };
+}
+
+}
+
+// Under openbox on a real X server: the window manager's resize to less
+// than the designed 624 x 448 is undone, and the window comes back from
+// maximised at least as large.
+TEST_F(WizardWindow, TheWindowKeepsItsMinimumSizeUnderAWindowManager)
+{
+    if (!Testing::HaveTool("xdotool") || !Testing::HaveTool("xwininfo"))
+        GTEST_SKIP() << "xdotool or xwininfo is missing";
+    FreeAndNil(Window);
+    Testing::TXvfb Server(1024, 768);
+    if (!Server.Started())
+        GTEST_SKIP() << "Xvfb is missing";
+    ControlTests::TX11Session Session(Server.Display());
+    ASSERT_TRUE(Session.Ok());
+    std::unique_ptr<Testing::TBesideProgram> Openbox = Testing::StartWindowManager();
+    if (!Openbox)
+        GTEST_SKIP() << "openbox is missing";
+    TOwnedPtr<TXKXRFrm> W(New<TXKXRFrm>(nullptr));
+    W->SetEngine(Engine.get());
+    W->Show();
+    const std::string Id = std::to_string(Session.X().XWindowOf(W->Handle()));
+    const TPoint Least { 624, 448 };
+    auto Size = [&] { return ServerSize(Id); };
+    ASSERT_TRUE(Session.SettleUntil([&] { return Size() == Least; })) << Size().X << "x" << Size().Y;
+
+    // Larger, then smaller than allowed: the window stops at its least size.
+    Testing::RunTool({ "xdotool", "windowsize", Id, "700", "500" });
+    ASSERT_TRUE(Session.SettleUntil([&] { return W->ClientWidth() == 700 && W->ClientHeight() == 500; }));
+    Testing::RunTool({ "xdotool", "windowsize", Id, "300", "200" });
+    ASSERT_TRUE(Session.SettleUntil([&] { return W->ClientWidth() != 700; }));
+    EXPECT_TRUE(Session.SettleUntil([&] { return Size() == Least; })) << Size().X << "x" << Size().Y;
+    EXPECT_EQ(W->ClientWidth(), Least.X);
+    EXPECT_EQ(W->ClientHeight(), Least.Y);
+
+    // Maximised as the Images page does it, then back to normal as the
+    // other pages do.
+    W->SetWindowState(wsMaximized);
+    ASSERT_TRUE(Session.SettleUntil([&] { return Size().X > 1000; })) << Size().X << "x" << Size().Y;
+    EXPECT_GT(W->ClientHeight(), Least.Y);
+    EXPECT_TRUE(IsZoomed(W->Handle()));
+    W->SetWindowState(wsNormal);
+    W->SetBounds(W->Left(), W->Top(), 640, 480);
+    ASSERT_TRUE(Session.SettleUntil([&] { return Size().X < 1000; })) << Size().X << "x" << Size().Y;
+    EXPECT_GE(Size().X, Least.X);
+    EXPECT_GE(Size().Y, Least.Y);
+    EXPECT_GE(W->ClientWidth(), Least.X);
+    EXPECT_GE(W->ClientHeight(), Least.Y);
+    W.reset();
+    Session.Settle();
 }
 
 // A window built in code carries the program's icon to the screen.

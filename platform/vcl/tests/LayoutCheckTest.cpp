@@ -49,6 +49,18 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         Make(New<TButton>(Host.get()), u"Right", u"Cancel", { 90, 200, 180, 225 }, Host.get());
         Make(New<TButton>(Host.get()), u"Narrow", u"Check for Updates", { 200, 200, 250, 225 }, Host.get());
         Make(New<TCheckBox>(Host.get()), u"Box", u"Remember me", { 10, 100, 80, 117 }, Host.get());
+        // A drop-down list is measured by the item it shows, beside its arrow.
+        auto Combo = [&](const char16_t* Name, const char16_t* Shown, TRect R) {
+            auto* C = Make(New<TComboBox>(Host.get()), Name, u"", R, Host.get());
+            C->SetStyle(csDropDownList);
+            C->Items()->Add(Shown);
+            C->SetItemIndex(0);
+        };
+        Combo(u"Mode", u"Typical (easy recovery)", { 10, 140, 90, 161 });
+        Combo(u"Roomy", u"Advanced", { 100, 140, 240, 161 });
+        // Cut in the box, whole in its wider open list.
+        Combo(u"Listed", u"Generic Card Reader (64.0 MB) /dev/sdb", { 250, 190, 300, 211 });
+        static_cast<TComboBox*>(Host->FindComponent(u"Listed"))->SetDroppedWidth(Px(300));
         // A panel's children are siblings of each other only.
         auto* Panel = Make(New<TPanel>(Host.get()), u"Panel", u"", { 260, 10, 410, 180 }, Host.get());
         Make(New<TButton>(Host.get()), u"Inner", u"Go", { 10, 10, 80, 35 }, Panel);
@@ -70,12 +82,13 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
             Names.push_back(F.Control);
         std::sort(Names.begin(), Names.end());
         const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)",
-            "Host/Left (TButton)", "Host/Narrow (TButton)", "Host/Panel/List (TListView)",
+            "Host/Left (TButton)", "Host/Mode (TComboBox)", "Host/Narrow (TButton)", "Host/Panel/List (TListView)",
             "Host/Panel/Outside (TButton)", "Host/Wrapped (TLabel)" };
         EXPECT_EQ(Names, Expected) << Report;
         EXPECT_NE(Report.find("\"LIMITED SIZE QUICK PREVIEW\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("overlaps Host/Right (TButton)"), std::string::npos) << Report;
         EXPECT_NE(Report.find("column 1 \"Created\""), std::string::npos) << Report;
+        EXPECT_NE(Report.find("\"Typical (easy recovery)\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("\"Far\" reaches out of its parent's client area"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Cut"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Name\""), std::string::npos) << Report;
