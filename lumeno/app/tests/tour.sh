@@ -48,10 +48,10 @@ icon_window() {
   done
   return 1
 }
-until_ok 300 icon_window || fail "the tray icon never docked"
+until_ok $event_wait icon_window || fail "the tray icon never docked"
 icon=$(icon_window)
-until_ok 300 sh -c 'xprop -root _XROOTPMAP_ID | grep -q "pixmap id"' || fail "no wallpaper on the root window"
-until_ok 300 test -s "$data/wallpaper0.bmp" || fail "no wallpaper file"
+until_ok $event_wait sh -c 'xprop -root _XROOTPMAP_ID | grep -q "pixmap id"' || fail "no wallpaper on the root window"
+until_ok $event_wait test -s "$data/wallpaper0.bmp" || fail "no wallpaper file"
 must_live start
 shot_screen "$tour_name-desktop"
 
@@ -92,7 +92,7 @@ step() {
 }
 close() {
   keys_to "$1" alt+F4
-  until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
+  until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
   must_live "closing a window"
 }
 # The file $1 changed from its copy $2.
@@ -114,7 +114,7 @@ wallpaper_changes() {
 for round in 1 2; do
   menu=$(open_menu)
   xdotool key Escape
-  until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open ($round)"
+  until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open ($round)"
   must_live "escape in the menu"
 done
 
@@ -131,7 +131,7 @@ shot "$w" "$tour_name-settings-options"
 size_of "$w"
 click_in "$w" $((W - 44)) $((H - 18))
 wait_gone "$settings_title"
-until_ok 300 changed "$data/lumeno.ini" "$work/ini.before" || fail "the settings file did not change"
+until_ok $event_wait changed "$data/lumeno.ini" "$work/ini.before" || fail "the settings file did not change"
 
 menu_item 35
 close "$(step holidays '^Holidays$')"
@@ -147,7 +147,7 @@ size_of "$w"
 click_in "$w" $((W - 44)) $((H - 17))
 wait_gone '^Quick Note$'
 quick_note_kept() { [ -n "$(find "$data/Calendars" -name '*.xqnote' -newer "$work/ini.before")" ]; }
-until_ok 300 quick_note_kept || fail "the quick note was not kept"
+until_ok $event_wait quick_note_kept || fail "the quick note was not kept"
 
 # Recover Photos starts the recovery program of the same folder.
 menu_item 110
@@ -162,14 +162,14 @@ must_live "recover photos"
 menu_item 132
 w=$(step print '^Print$')
 click_in "$w" 654 14
-until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --name '^Print\$' | wc -l) -ge 2 ]" || fail "no print dialog"
+until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --name '^Print\$' | wc -l) -ge 2 ]" || fail "no print dialog"
 dialog=$(mapped '^Print$' | grep -vx "$w" | head -n 1)
 layout_checked "$dialog"
 shot "$dialog" "$tour_name-print-dialog"
 click_in "$dialog" 234 53
 xdotool type --delay 5 "$work/out/calendar.pdf"
 click_in "$dialog" 246 127
-until_ok 300 sh -c "pdfinfo '$work/out/calendar.pdf' | grep -q '^Pages:'" || fail "no PDF printed"
+until_ok $event_wait sh -c "pdfinfo '$work/out/calendar.pdf' | grep -q '^Pages:'" || fail "no PDF printed"
 size_of "$w"
 click_in "$w" $((W - 46)) 14
 wait_gone '^Print$'
@@ -190,12 +190,12 @@ fullscreen() {
   done
   return 1
 }
-until_ok 300 fullscreen || fail "no slide show"
+until_ok $event_wait fullscreen || fail "no slide show"
 shot_screen "$tour_name-slide-show"
 # The same item now stops it.
 menu_item 185
 no_fullscreen() { ! fullscreen; }
-until_ok 300 no_fullscreen || fail "the slide show stayed"
+until_ok $event_wait no_fullscreen || fail "the slide show stayed"
 must_live "slide show"
 
 # Hide Desktop Icons is not available on this desktop: nothing happens.
@@ -204,7 +204,7 @@ click_in "$menu" 90 216
 must_live "hide desktop icons"
 # A click beside the menu (on the tray's panel) closes it.
 xdotool mousemove 1090 5 click 1
-until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "the menu stayed"
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "the menu stayed"
 
 # Run at startup: its submenu's item turns it off and on again; the
 # settings file follows each time.
@@ -212,11 +212,11 @@ run_at_startup() {
   cp "$data/lumeno.ini" "$work/ini.before"
   menu=$(open_menu)
   xdotool mousemove --window "$menu" 90 247
-  until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no run at startup submenu"
+  until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no run at startup submenu"
   sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
   shot "$sub" "$tour_name-run-at-startup-$1"
   click_in "$sub" 60 12
-  until_ok 300 changed "$data/lumeno.ini" "$work/ini.before" || fail "run at startup changed no setting"
+  until_ok $event_wait changed "$data/lumeno.ini" "$work/ini.before" || fail "run at startup changed no setting"
   must_live "run at startup"
 }
 run_at_startup off
@@ -225,7 +225,7 @@ run_at_startup on
 # Languages: the built-in English chosen again.
 menu=$(open_menu)
 xdotool mousemove --window "$menu" 90 269
-until_ok 300 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no languages submenu"
+until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 3 ]" || fail "no languages submenu"
 sub=$(program_windows | grep -vx "$menu" | grep -vx "$icon" | tail -n 1)
 shot "$sub" "$tour_name-languages"
 click_in "$sub" 60 12
@@ -238,7 +238,7 @@ online() {
   before=$(wc -l <"$work/requests")
   menu_item "$offset"
   if [ -n "$asks" ]; then
-    until_ok 300 sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
+    until_ok $event_wait sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
   fi
   must_live "$name"
   until_ok 50 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 2 ]" || true
@@ -254,9 +254,9 @@ online check-new-pictures 322 asks
 
 # Plug-ins and Help open their pages in the browser.
 menu_item 344
-until_ok 300 grep -q "plugins" "$work/opened" || fail "Plug-ins opened nothing"
+until_ok $event_wait grep -q "plugins" "$work/opened" || fail "Plug-ins opened nothing"
 menu_item 375
-until_ok 300 grep -q "help" "$work/opened" || fail "Help opened nothing"
+until_ok $event_wait grep -q "help" "$work/opened" || fail "Help opened nothing"
 must_live "help"
 
 # About (the built-in language holds no licence text, so About offers no
@@ -313,11 +313,11 @@ xrdb -merge <<<"Xft.dpi: 144" || fail "cannot set the font resolution"
 pid=$!
 session_pids+=($pid)
 disown
-until_ok 300 icon_window || fail "the tray icon never docked at 144 dpi"
+until_ok $event_wait icon_window || fail "the tray icon never docked at 144 dpi"
 icon=$(icon_window)
 menu=$(open_menu)
 xdotool key Escape
-until_ok 300 sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open at 144 dpi"
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open at 144 dpi"
 # Row $1 of the menu (separators are passed over) chosen with the keys,
 # sent to the menu's window: the keyboard's focus may still be on a window
 # that is going (the one closed before), which ends xdotool's own look-up.
@@ -341,7 +341,7 @@ picture_of() { xwd -silent -id "$1" | convert xwd:- "$2"; }
 click_changes() {
   picture_of "$1" "$work/before.png"
   click_in "$@"
-  until_ok 300 sh -c "xwd -silent -id $1 | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/before.png'" ||
+  until_ok $event_wait sh -c "xwd -silent -id $1 | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/before.png'" ||
     fail "the window did not change after a click at $2 $3"
 }
 settings_pages() {

@@ -50,10 +50,10 @@ start_display() {
   read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
   export DISPLAY=:$display
   beside openbox
-  until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  until_ok $event_wait sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
   if [ -n "$tray" ]; then
     beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
-    until_ok 300 xwininfo -name panel || fail "no tray host"
+    until_ok $event_wait xwininfo -name panel || fail "no tray host"
   fi
 }
 # A fresh home, XDG folders and runtime folder under $work/$1; the
@@ -191,7 +191,7 @@ start_content_server() {
   session_pids+=($!)
   disown
   exec 9>"$work/server-in"
-  until_ok 300 grep -q ready "$work/server-out" || fail "the content server did not start"
+  until_ok $event_wait grep -q ready "$work/server-out" || fail "the content server did not start"
   private_hosts "$hosts"
 }
 # Host lines for 127.0.0.1: NAME.{a..f}.KIND.DOMAIN with and without "www."
