@@ -311,16 +311,17 @@ int TReplacementFileSet::Commit()
             Synced.push_back(St.st_dev);
         }
     }
-    // Nothing takes a name unless everything is on disk.
-    for (size_t I = 0; I < FFiles.size() && !Code; ++I) {
-        if (::rename(FFiles[I].Temp.c_str(), FFiles[I].Target.c_str()) == 0)
-            FPlaced[I] = true;
-        else
-            Code = errno;
-    }
+    // Nothing takes a name unless everything is on disk; a file that
+    // cannot take its name holds up no other.
+    if (!Code)
+        for (size_t I = 0; I < FFiles.size(); ++I) {
+            FPlaced[I] = ::rename(FFiles[I].Temp.c_str(), FFiles[I].Target.c_str()) == 0;
+            if (!FPlaced[I] && !Code)
+                Code = errno;
+        }
     // The new names on disk as well.
     for (const int Fd : Fds) {
-        if (!Code && ::fsync(Fd) != 0)
+        if (::fsync(Fd) != 0 && !Code)
             Code = errno;
         ::close(Fd);
     }

@@ -65,7 +65,7 @@ private:
 // them all on disk in one pass (one sync of each file system they are on),
 // renames each over its target and syncs each folder once. A file is
 // still replaced through a temporary name, and one whose rename fails
-// keeps its old content. Freed without Commit, the temporaries go.
+// keeps its old content and holds up no other. Freed without Commit, the temporaries go.
 //
 //     TReplacementFileSet Files(1000);
 //     for (...) Files.Add(Name, Bytes);

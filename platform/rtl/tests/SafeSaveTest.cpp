@@ -175,7 +175,7 @@ TEST(SafeSave, CommitNewTakesOnlyAFreeName)
 // The files of one set take their names together on Commit, each through
 // a temporary name: before it the old files stand, after it no temporary
 // is left, permissions and links are kept, a full set takes no more, and
-// a file whose rename fails keeps its old content.
+// a file whose rename fails keeps its old content and holds up no other.
 TEST(SafeSave, AFileSetReplacesItsFilesOnCommitOnly)
 {
     Testing::TTempFolder Dir;
@@ -220,7 +220,10 @@ TEST(SafeSave, AFileSetReplacesItsFilesOnCommitOnly)
     std::filesystem::create_directory(Dir / "taken");
     TReplacementFileSet Files(10);
     Files.Add(Dir.File("taken"), "x");
+    Files.Add(Dir.File("a.bin"), "after");
     EXPECT_EQ(Files.Commit(), EISDIR);
     EXPECT_FALSE(Files.Placed(0));
+    EXPECT_TRUE(Files.Placed(1));
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "a.bin"), BytesOf("after"));
     EXPECT_EQ(SortedNames(Dir.Path()), (std::vector<std::string> { "a.bin", "link.bin", "sub", "taken" }));
 }
