@@ -58,7 +58,7 @@ bool DesignBitmapFits(Int64 Width, Int64 Height)
 
 bool DesignLayerFits(Int64 Width, Int64 Height, Int64 PageWidth, Int64 PageHeight)
 {
-    constexpr Int64 PageMultiple = 64, LeastPixels = Int64(1) << 22;
+    constexpr Int64 PageMultiple = 64, LeastPixels = Int64(1) << 24;
     return DesignBitmapFits(Width, Height) &&
         Width * Height <=
         std::max(PageMultiple * std::max<Int64>(PageWidth, 0) * std::max<Int64>(PageHeight, 0), LeastPixels);

@@ -418,7 +418,7 @@ namespace {
 
 // A page costs what its size allows, whatever its items claim: an item
 // wholly off the page paints nothing, a layer larger than the page is not
-// kept past its item, and an item whose layer would pass 64 pages (or four
+// kept past its item, and an item whose layer would pass 64 pages (or sixteen
 // million pixels on a small page) is left out.
 TEST(DesignPaint, ItemsFarLargerThanThePageCostWhatThePageAllows)
 {
