@@ -4,6 +4,7 @@
 #include "calendar_designs/XDesign.Page.h"
 #include "core/XCore.Types.h"
 #include "graphics/XMedia.Pixels.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
