@@ -22,6 +22,7 @@
 #include <ctime>
 #include <string>
 #include <sys/resource.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -75,8 +76,8 @@ public:
             if (V.empty())
                 continue;
             const auto [Low, High] = std::minmax_element(V.begin(), V.end());
-            std::printf("%s: median %.2f (from %.2f to %.2f over %zu iterations)\n", Name.c_str(), Median(V), *Low,
-                *High, V.size());
+            std::printf("%s: median %.2f (from %.2f to %.2f over %zu rounds)\n", Name.c_str(), Median(V), *Low, *High,
+                V.size());
         }
         std::fflush(stdout);
     }
@@ -268,6 +269,50 @@ private:
         const double Seconds = Work();
         Cpu = ProcessCpuSeconds() - Start;
         return Seconds;
+    }
+};
+
+// Ours and the reference in turns, one round per call: which goes first
+// alternates from round to round, and each round adds the wall and CPU
+// ratios of ours over the reference to Ratios, as "<Name>, wall" and
+// "<Name>, cpu". A piece of work that answers a number gives its own wall
+// seconds (the part of it that counts, such as the time to a picture on
+// the screen); the CPU time is always the whole piece's. Answers our
+// times, for the benchmark's own figure.
+class TRounds {
+public:
+    template<class O, class R>
+    TTimes Run(TRatios& Ratios, const std::string& Name, O&& Ours, R&& Reference)
+    {
+        TTimes Mine, Theirs;
+        FOursFirst = !FOursFirst;
+        if (FOursFirst) {
+            Mine = Take(Ours);
+            Theirs = Take(Reference);
+        } else {
+            Theirs = Take(Reference);
+            Mine = Take(Ours);
+        }
+        if (Theirs.Wall > 0)
+            Ratios.Add(Name + ", wall", Mine.Wall / Theirs.Wall);
+        if (Theirs.Cpu > 0)
+            Ratios.Add(Name + ", cpu", Mine.Cpu / Theirs.Cpu);
+        return Mine;
+    }
+
+private:
+    bool FOursFirst = false;
+
+    template<class F>
+    static TTimes Take(F&& Work)
+    {
+        if constexpr (std::is_arithmetic_v<std::invoke_result_t<F&>>) {
+            double Own = 0;
+            TTimes T = Measured([&] { Own = double(Work()); });
+            T.Wall = Own;
+            return T;
+        } else
+            return Measured(Work);
     }
 };
 

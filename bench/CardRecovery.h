@@ -15,11 +15,12 @@
 
 namespace XBench {
 
-// A 640 x 480 JPEG of waves and grain, different for every seed.
-inline Testing::Bytes MakeCardJpeg(unsigned Seed)
+// A JPEG of waves and grain (640 x 480 unless told), different for every
+// seed.
+inline Testing::Bytes MakeCardJpeg(unsigned Seed, Integer Width = 640, Integer Height = 480)
 {
     TOwnedPtr<TBitmap> Pixels(New<TBitmap>());
-    Pixels->SetSize(640, 480);
+    Pixels->SetSize(Width, Height);
     std::mt19937 Random(Seed);
     for (Integer Y = 0; Y < Pixels->Height(); ++Y) {
         Byte* Row = Pixels->ScanLine(Y);
@@ -33,10 +34,11 @@ inline Testing::Bytes MakeCardJpeg(unsigned Seed)
     return Testing::Bytes(Out->Bytes().begin(), Out->Bytes().begin() + Out->Size());
 }
 
-// Image (in Work) of CardKiB with Pictures JPEGs "DCIM/IMG_nnnn.JPG", every
-// (Pictures / Deleted)th deleted; answers its size in bytes.
+// Image (in Work) of CardKiB with Pictures JPEGs "DCIM/IMG_nnnn.JPG" of
+// PhotoWidth x PhotoHeight, every (Pictures / Deleted)th deleted; answers
+// its size in bytes.
 inline double MakeCardImage(const std::filesystem::path& Work, const std::filesystem::path& Image, int Pictures,
-    int Deleted, int CardKiB)
+    int Deleted, int CardKiB, Integer PhotoWidth = 640, Integer PhotoHeight = 480)
 {
     Testing::TFatImage Card(Image, 32, CardKiB, 8);
     const auto Folder = Work / "DCIM";
@@ -44,7 +46,7 @@ inline double MakeCardImage(const std::filesystem::path& Work, const std::filesy
     for (int I = 0; I < Pictures; ++I) {
         char Name[32];
         std::snprintf(Name, sizeof Name, "IMG_%04d.JPG", I);
-        Testing::WriteFileBytes(Folder / Name, MakeCardJpeg(unsigned(I + 1)));
+        Testing::WriteFileBytes(Folder / Name, MakeCardJpeg(unsigned(I + 1), PhotoWidth, PhotoHeight));
     }
     Card.CopyTree({ Folder });
     std::filesystem::remove_all(Folder);

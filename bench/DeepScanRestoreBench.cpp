@@ -1,7 +1,7 @@
 // The deep scan and the restore on their worker thread, as the program runs
 // them (commands to the worker gear, the end awaited in the main loop),
-// over a 1 GiB FAT32 card image in the page cache holding 300 JPEGs of
-// which 60 are deleted. Beside it in the same run: a pread loop over the
+// over a 1 GiB FAT32 card image in the page cache holding 60 camera-sized
+// JPEGs (4000 x 3000, 12 MP) of which 12 are deleted. Beside it in the same run: a pread loop over the
 // image (the read limit), sleuthkit's "tsk_recover -e" (every file,
 // deleted ones included, written out) and "fls -r" (the listing alone).
 // The two and the references run in turns, round by round. Prints MB/s of
@@ -18,8 +18,9 @@
 
 namespace {
 
-constexpr int Pictures = 300;
-constexpr int Deleted = 60;
+constexpr int Pictures = 60;
+constexpr int Deleted = 12;
+constexpr Integer PhotoWidth = 4000, PhotoHeight = 3000;
 constexpr Int64 CardKiB = 1024 * 1024;
 
 Testing::TTempFolder* Work = nullptr;
@@ -32,7 +33,8 @@ void MakeImage()
 {
     Work = new Testing::TTempFolder("deep-scan-bench");
     ImagePath = *Work / "card.img";
-    CardBytes = XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, int(CardKiB));
+    CardBytes =
+        XBench::MakeCardImage(Work->Path(), ImagePath, Pictures, Deleted, int(CardKiB), PhotoWidth, PhotoHeight);
 }
 
 void KeepBest(double& Best, double S)
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     auto Rate = [](double S) { return S > 0 ? CardBytes / S / 1e6 : 0; };
-    std::printf("card: %.0f MB, %d JPEGs, %d deleted\n", CardBytes / 1e6, Pictures, Deleted);
+    std::printf("card: %.0f MB, %d JPEGs of %d x %d, %d deleted\n", CardBytes / 1e6, Pictures, int(PhotoWidth),
+        int(PhotoHeight), Deleted);
     std::printf("%-28s %9.1f MB/s\n", "pread loop", Rate(BestPread));
     std::printf("%-28s %9.1f MB/s  %d files  ours / pread %.2f\n", "deep scan + restore", Rate(BestOurs), int(OurFiles),
         BestPread > 0 ? BestOurs / BestPread : 0);

@@ -11,7 +11,9 @@
 //   of the page (vips has no text in that pipeline).
 // Ours is timed as a first render (layout and every layer), a render with
 // uncached layers (what printing does) and a render of an unchanged page
-// with cached layers; the ratios are printed.
+// with cached layers; the ratios of the best times are printed, and those
+// of ours and cairo run in turns, round by round (median and range, wall
+// and CPU).
 #include "calendar_designs/XDesign.Stored.h"
 #include "calendar_designs/XDesign.Templates.h"
 #include "calendar_designs/tests/DesignCalendarFixture.h"
@@ -208,6 +210,36 @@ void BM_Cairo(benchmark::State& State)
     cairo_surface_destroy(Target);
 }
 
+XBench::TRatios Ratios;
+
+// A render of ours (cached or uncached layers, by range 1) and the cairo
+// scene in turns, round by round: the ratios with their range, wall and
+// CPU.
+void BM_InTurns(benchmark::State& State)
+{
+    const TSize2 Size = Sizes[State.range(0)];
+    const bool Cached = State.range(1) != 0;
+    std::vector<TOwnedPtr<TBitmap>> Ads;
+    for (Integer I = 0; I < 4; ++I)
+        Ads.push_back(XBench::Photo(pf32bit, AdW, AdH));
+    cairo_surface_t* Target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Size.W, Size.H);
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    TOwnedPtr<TXPageObject> Page = LoadPage();
+    Page->RescaleTo(Size.W, Size.H, 0, 0, 0, 0);
+    Page->RenderPage(B.get(), true);
+    Page->CacheLayers = Cached;
+    const std::string Name = "page " + std::to_string(Size.W) + "x" + std::to_string(Size.H) + ", " +
+        (Cached ? "cached" : "uncached") + " layers / cairo";
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns
+                .Run(
+                    Ratios, Name, [&] { Page->RenderPage(B.get(), !Cached); }, [&] { CairoScene(Size, Target, Ads); })
+                .Wall);
+    cairo_surface_destroy(Target);
+}
+
 // The best of three runs of a vips step with one thread, in seconds; -1
 // when it fails.
 double VipsTime(std::vector<std::string> Argv)
@@ -284,6 +316,11 @@ void Ratio(const std::string& Name, double Ours, double Theirs)
 
 BENCHMARK(BM_Ours)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Cairo)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InTurns)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 int main(int argc, char** argv)
 {
@@ -311,6 +348,8 @@ int main(int argc, char** argv)
             Ratio("ours uncached / vips", Best[Key("uncached", Size)], VipsSeconds);
             Ratio("ours cached / vips", Best[Key("cached", Size)], VipsSeconds);
         }
+        std::printf("\nin turns, ours over cairo, median and range of the rounds:\n");
+        Ratios.Print();
         delete Fix;
         Fix = nullptr;
     }

@@ -1,13 +1,16 @@
 // A "next" hot key on the desktop to the new root picture, beside what a
-// user would run instead to put a ready picture on the desktop:
-// xwallpaper --zoom of the engine's own picture. Both on Xorg with the
-// dummy driver and two 3840 x 2160 monitors; the desktop engine runs in
-// this process on the X presenter with the demo pack, "next" set to
-// Ctrl+Alt+N on both monitors. Ours runs from xdotool's key press to the
-// root window showing the new picture (the key's grab, the posted
-// command, the next picture read, both pages rendered, the files written,
-// the root set); xwallpaper's from its start to its end (it sets the root
-// before it ends). Both pay one program start: xdotool's and xwallpaper's.
+// user would run instead to put a ready picture on the desktop: feh
+// --bg-fill and xwallpaper --zoom of the engine's own picture. All on Xorg
+// with the dummy driver and two 3840 x 2160 monitors; the desktop engine
+// runs in this process on the X presenter with the demo pack, "next" set
+// to Ctrl+Alt+N on both monitors. Ours runs from xdotool's key press to
+// the root window naming the new picture (the key's grab, the posted
+// command, the next picture read, both pages rendered, the root set), seen
+// by a connection of its own; the setters' from their start to their end
+// (they set the root before they end). All pay one program start:
+// xdotool's or the setter's. The three run in turns, round by round; the
+// CPU ratios count our whole change (the files written after the picture
+// shows too) against the setter's whole run.
 #include "BenchSupport.h"
 #include "DeskBench.h"
 #include "core/XCore.Clock.h"
@@ -22,6 +25,7 @@
 #include "win/X11Presenter.h"
 #include <filesystem>
 #include <memory>
+#include "RootPictureWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -76,40 +80,58 @@ bool PumpUntilRendered(Integer Before)
     return Desk->Engine->RenderCount > Before;
 }
 
-double Xwallpaper()
+// Seconds from the key press to the new root picture; negative when none
+// came within a minute.
+double NextHotKey()
 {
+    const Integer Before = Desk->Engine->RenderCount;
+    XBench::TRootPictureWatch Watch;
+    const auto Start = std::chrono::steady_clock::now();
+    Testing::RunTool({ "xdotool", "key", "ctrl+alt+n" });
+    std::chrono::steady_clock::time_point At;
+    if (!PumpUntilRendered(Before) || !Testing::WaitUntil([&] { return Watch.Changed(At); }, 10000))
+        return -1;
+    return std::chrono::duration<double>(At - Start).count();
+}
+
+double Setter(std::vector<std::string> Argv)
+{
+    Argv.push_back(Testing::U8(Desk->Engine->WallpaperPngFile()));
     int Exit = -1;
-    const std::string Picture = Testing::U8(Desk->Engine->WallpaperPngFile());
-    const double Seconds = XBench::Timed([&] {
-        Exit = Testing::RunTool({ "xwallpaper", "--zoom", Picture }).ExitCode;
-    });
+    const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool(Argv).ExitCode; });
     return Exit == 0 ? Seconds : -1;
 }
 
 void BM_NextHotKeyToTheNewRootPicture(benchmark::State& State)
 {
+    const bool HaveFeh = Testing::HaveTool("feh");
+    XBench::TRounds ToXwallpaper, ToFeh;
+    bool Failed = false;
     for (auto _ : State) {
-        const Integer Before = Desk->Engine->RenderCount;
-        bool Shown = false;
-        const double Ours = XBench::Timed([&] {
-            Testing::RunTool({ "xdotool", "key", "ctrl+alt+n" });
-            Shown = PumpUntilRendered(Before);
+        double Ours = 0;
+        auto Key = [&] {
+            Ours = NextHotKey();
+            Failed = Failed || Ours < 0;
+            return Ours;
+        };
+        auto Check = [&](double Seconds) {
+            Failed = Failed || Seconds < 0;
+            return Seconds;
+        };
+        ToXwallpaper.Run(Ratios, "\"next\" hot key to the new root picture / xwallpaper --zoom", Key, [&] {
+            return Check(Setter({ "xwallpaper", "--zoom" }));
         });
-        if (!Shown) {
-            State.SkipWithError("the hot key gave no new wallpaper");
+        const double First = Ours;
+        if (HaveFeh)
+            ToFeh.Run(Ratios, "\"next\" hot key to the new root picture / feh --bg-fill", Key, [&] {
+                return Check(Setter({ "feh", "--no-fehbg", "--bg-fill" }));
+            });
+        if (Failed) {
+            State.SkipWithError("the hot key or a setter gave no new wallpaper");
             return;
         }
-        const double Theirs = Xwallpaper();
-        if (Theirs < 0) {
-            State.SkipWithError("xwallpaper failed");
-            return;
-        }
-        State.SetIterationTime(Ours);
-        State.counters["ours ms"] = Ours * 1000;
-        State.counters["xwallpaper ms"] = Theirs * 1000;
-        Ratios
-            .Add("\"next\" hot key to the new root picture (two 4K monitors) / xwallpaper --zoom of the ready picture",
-                Ours / Theirs);
+        State.SetIterationTime(First);
+        State.counters["ours ms"] = First * 1000;
     }
 }
 

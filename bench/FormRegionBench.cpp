@@ -62,36 +62,35 @@ void BM_UpdateWindowRegionPerResizeStep(benchmark::State& State)
 {
     constexpr int Steps = 40;
     const Integer W0 = Scene->Form->Width(), H0 = Scene->Form->Height();
-    for (auto _ : State) {
-        const double Ours = XBench::Timed([&] {
-            for (int N = 0; N < Steps; ++N)
-                Scene->Form->SetBounds(100, 100, W0 + N, H0 + N);
-        });
-        const double Pixman = XBench::Timed([&] {
-            for (int N = 0; N < Steps; ++N) {
-                const Integer W = W0 + N, H = H0 + N;
-                std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop },
-                    { 0, BorderTop, BorderLeft, H - BorderBottom }, { W - BorderRight, BorderTop, W, H - BorderBottom },
-                    { 0, H - BorderBottom, W, H } };
-                pixman_region32_t Result, Kids;
-                pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
-                pixman_region32_init(&Kids);
-                for (const pixman_box32_t& B : Scene->Children) {
-                    pixman_region32_t One;
-                    pixman_region32_init_rect(&One, B.x1, B.y1, unsigned(B.x2 - B.x1), unsigned(B.y2 - B.y1));
-                    pixman_region32_union(&Kids, &Kids, &One);
-                    pixman_region32_fini(&One);
-                }
-                pixman_region32_union(&Result, &Result, &Kids);
-                benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
-                pixman_region32_fini(&Kids);
-                pixman_region32_fini(&Result);
+    auto Ours = [&] {
+        for (int N = 0; N < Steps; ++N)
+            Scene->Form->SetBounds(100, 100, W0 + N, H0 + N);
+    };
+    auto Pixman = [&] {
+        for (int N = 0; N < Steps; ++N) {
+            const Integer W = W0 + N, H = H0 + N;
+            std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
+                { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+            pixman_region32_t Result, Kids;
+            pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
+            pixman_region32_init(&Kids);
+            for (const pixman_box32_t& B : Scene->Children) {
+                pixman_region32_t One;
+                pixman_region32_init_rect(&One, B.x1, B.y1, unsigned(B.x2 - B.x1), unsigned(B.y2 - B.y1));
+                pixman_region32_union(&Kids, &Kids, &One);
+                pixman_region32_fini(&One);
             }
-        });
-        State.SetIterationTime(Ours / Steps);
-        Ratios.Add("UpdateWindowRegion per resize step of 100 controls / pixman", Ours / Pixman);
-        State.counters["ours/pixman"] = Ours / Pixman;
-    }
+            pixman_region32_union(&Result, &Result, &Kids);
+            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+            pixman_region32_fini(&Kids);
+            pixman_region32_fini(&Result);
+        }
+    };
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns.Run(Ratios, "UpdateWindowRegion per resize step of 100 controls / pixman", Ours, Pixman).Wall /
+            Steps);
 }
 
 }

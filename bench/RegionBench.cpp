@@ -84,25 +84,24 @@ TRegionForm* Scene = nullptr;
 void BM_BuildControlsRegion(benchmark::State& State)
 {
     constexpr int Rounds = 50;
-    for (auto _ : State) {
-        const double Ours = XBench::Timed([] {
-            for (int N = 0; N < Rounds; ++N)
-                DeleteObject(BuildControlsRegion(Scene->Host, true, true));
-        });
-        const double Pixman = XBench::Timed([] {
-            for (int N = 0; N < Rounds; ++N) {
-                pixman_region32_t Result;
-                pixman_region32_init(&Result);
-                for (pixman_region32_t& Shape : Scene->Shapes)
-                    pixman_region32_union(&Result, &Result, &Shape);
-                pixman_region32_translate(&Result, 10, 10);
-                pixman_region32_fini(&Result);
-            }
-        });
-        State.SetIterationTime(Ours / Rounds);
-        Ratios.Add("BuildControlsRegion of 300 controls / pixman union", Ours / Pixman);
-        State.counters["ours/pixman"] = Ours / Pixman;
-    }
+    auto Ours = [] {
+        for (int N = 0; N < Rounds; ++N)
+            DeleteObject(BuildControlsRegion(Scene->Host, true, true));
+    };
+    auto Pixman = [] {
+        for (int N = 0; N < Rounds; ++N) {
+            pixman_region32_t Result;
+            pixman_region32_init(&Result);
+            for (pixman_region32_t& Shape : Scene->Shapes)
+                pixman_region32_union(&Result, &Result, &Shape);
+            pixman_region32_translate(&Result, 10, 10);
+            pixman_region32_fini(&Result);
+        }
+    };
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns.Run(Ratios, "BuildControlsRegion of 300 controls / pixman union", Ours, Pixman).Wall / Rounds);
 }
 
 }

@@ -108,33 +108,33 @@ void BM_LoadLayOutRender(benchmark::State& State)
     ReadRtf(Rtf, Loaded);
     XBench::TRatios Ratios;
     Integer Pages = 0;
+    auto Ours = [&] {
+        TRichDocument Doc;
+        ReadRtf(Rtf, Doc);
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        Bmp->SetSize(PageWidth * 96 / 1440, PageHeight * 96 / 1440);
+        const TRect Body = Rect(Margin, Margin, PageWidth - Margin, PageHeight - Margin);
+        Pages = 0;
+        for (Integer Next = 0; Next < Doc.Length(); ++Pages) {
+            const TRichPage Page = FormatRange(Doc, Next, Body, true);
+            if (Pages == 0)
+                DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
+            Next = Page.Next;
+        }
+    };
+    XBench::TRounds ToPango, ToUnrtf;
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] {
-            TRichDocument Doc;
-            ReadRtf(Rtf, Doc);
-            TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-            Bmp->SetSize(PageWidth * 96 / 1440, PageHeight * 96 / 1440);
-            const TRect Body = Rect(Margin, Margin, PageWidth - Margin, PageHeight - Margin);
-            Pages = 0;
-            for (Integer Next = 0; Next < Doc.Length(); ++Pages) {
-                const TRichPage Page = FormatRange(Doc, Next, Body, true);
-                if (Pages == 0)
-                    DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
-                Next = Page.Next;
-            }
-        });
-        const double Pango = XBench::Timed([&] { PangoPage(Loaded); });
-        const double Unrtf = XBench::Timed([&] {
+        const XBench::TTimes Mine =
+            ToPango.Run(Ratios, "ours / pango with attributes", Ours, [&] { PangoPage(Loaded); });
+        ToUnrtf.Run(Ratios, "ours / unrtf --text", Ours, [&] {
             Testing::RunTool({ "unrtf", "--text", (Folder / "doc.rtf").string() });
         });
-        Ratios.Add("ours / pango with attributes", Ours / Pango);
-        Ratios.Add("ours / unrtf --text", Ours / Unrtf);
-        State.SetIterationTime(Ours);
+        State.SetIterationTime(Mine.Wall);
     }
     std::printf("%zu bytes of RTF, %d pages\n", Rtf.size(), Pages);
     Ratios.Print();
 }
-BENCHMARK(BM_LoadLayOutRender)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLayOutRender)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ToggleBold(benchmark::State& State)
 {
@@ -145,11 +145,11 @@ void BM_ToggleBold(benchmark::State& State)
         Doc.Append(String(100, u'x'), F);
     }
     XBench::TRatios Ratios;
+    XBench::TRounds Turns;
     for (auto _ : State) {
         TRichEditor Ed;
         Ed.SetDocument(Doc);
         Ed.SetSel(0, Doc.Length());
-        const double Ours = XBench::Timed([&] { Ed.ToggleSelStyle(CFE_BOLD); });
         PangoAttrList* Attrs = pango_attr_list_new();
         for (Integer I = 0; I < 10000; ++I) {
             PangoAttribute* A = pango_attr_size_new((200 + (I % 2) * 20) * PANGO_SCALE / 20);
@@ -157,15 +157,16 @@ void BM_ToggleBold(benchmark::State& State)
             A->end_index = guint(I * 100 + 100);
             pango_attr_list_insert(Attrs, A);
         }
-        const double Pango = XBench::Timed([&] {
-            PangoAttribute* Bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
-            Bold->start_index = 0;
-            Bold->end_index = guint(Doc.Length());
-            pango_attr_list_change(Attrs, Bold);
-        });
+        const XBench::TTimes Mine = Turns.Run(
+            Ratios, "ours / pango_attr_list_change", [&] { Ed.ToggleSelStyle(CFE_BOLD); },
+            [&] {
+                PangoAttribute* Bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+                Bold->start_index = 0;
+                Bold->end_index = guint(Doc.Length());
+                pango_attr_list_change(Attrs, Bold);
+            });
         pango_attr_list_unref(Attrs);
-        Ratios.Add("ours / pango_attr_list_change", Ours / Pango);
-        State.SetIterationTime(Ours);
+        State.SetIterationTime(Mine.Wall);
     }
     Ratios.Print();
 }
@@ -231,26 +232,31 @@ void BM_TocPanelsResize(benchmark::State& State)
     FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, false);
     XBench::TRatios Ratios;
     int Width = 600;
+    XBench::TRounds Turns;
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] {
-            for (int Step = 0; Step < TocSteps; ++Step) {
-                Form->SetWidth(++Width);
-                Panels->UpdateFullWidth();
-                Panels->Relayout();
-            }
-        });
+        // Both lay out for the same widths: the reference at the panels'
+        // text width of each step.
         const int TextWidth = Form->ClientWidth() - 10 - 12;
-        const double Pango = XBench::Timed([&] {
-            for (int Step = 0; Step < TocSteps; ++Step)
-                PangoTocStep(TextWidth + Step);
-        });
-        Ratios.Add("200 TOC panels per resize step: ours / pango on cairo", Ours / Pango);
-        State.SetIterationTime(Ours);
+        const XBench::TTimes Mine = Turns.Run(
+            Ratios, "200 TOC panels per resize step: ours / pango on cairo",
+            [&] {
+                for (int Step = 0; Step < TocSteps; ++Step) {
+                    Form->SetWidth(Width + 1 + Step);
+                    Panels->UpdateFullWidth();
+                    Panels->Relayout();
+                }
+            },
+            [&] {
+                for (int Step = 0; Step < TocSteps; ++Step)
+                    PangoTocStep(TextWidth + 1 + Step);
+            });
+        Width += TocSteps;
+        State.SetIterationTime(Mine.Wall);
     }
     Form->Free();
     Ratios.Print();
 }
-BENCHMARK(BM_TocPanelsResize)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TocPanelsResize)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }
 

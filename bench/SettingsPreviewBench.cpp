@@ -65,7 +65,7 @@ struct TScene : XBench::TDeskEngineScene {
         Ini->Desktop()->CopyDesignsToEditSets();
         Engine->Monitors()->Items(0)->DesignForm()->SetDynamicDlg(false);
         Engine->SettingsOpen = true;
-        Engine->UpdatePreview(0, true, true, true, true, true, true);
+        Engine->UpdatePreview(0, TXPreviewFlags::All());
 
         Picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
         TOwnedPtr<TBitmap> Photo = XBench::Photo(pf32bit, MonitorWidth, MonitorHeight);
@@ -132,7 +132,7 @@ void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
 {
     TXFotoDeskEngine* Engine = Scene->Engine.get();
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] { Engine->UpdatePreview(0, false, true, false, false, false, false); });
+        const double Ours = XBench::Timed([&] { Engine->UpdatePreview(0, { .Style = true }); });
         const double Full = XBench::Timed([&] { Engine->RenderWallpaper(); });
         const double Composite = XBench::Timed([&] {
             cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);

@@ -142,13 +142,13 @@ double RepaintCairo(cairo_surface_t* Surface)
 void BM_FormRepaint(benchmark::State& State)
 {
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Columns * CellW, Rows * CellH);
-    for (auto _ : State) {
-        const double Ours = RepaintOurs();
-        const double Cairo = RepaintCairo(Surface);
-        State.SetIterationTime(Ours);
-        Ratios.Add("form repaint / cairo", Ours / Cairo);
-        State.counters["ours/cairo"] = Ours / Cairo;
-    }
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns
+                .Run(
+                    Ratios, "form repaint / cairo", [] { RepaintOurs(); }, [&] { RepaintCairo(Surface); })
+                .Wall);
     cairo_surface_destroy(Surface);
 }
 
@@ -207,13 +207,13 @@ void BM_PostGetDispatch(benchmark::State& State)
         Sum += LRESULT(W);
         return 0;
     });
-    for (auto _ : State) {
-        const double Ours = PostOurs(Wnd, Sum);
-        const double Plain = PostPlain(Sum);
-        State.SetIterationTime(Ours);
-        Ratios.Add("post/get/dispatch / mutex and deque", Ours / Plain);
-        State.counters["ours/plain"] = Ours / Plain;
-    }
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns
+                .Run(
+                    Ratios, "post/get/dispatch / mutex and deque", [&] { PostOurs(Wnd, Sum); }, [&] { PostPlain(Sum); })
+                .Wall);
     DestroyWindow(Wnd);
     State.SetItemsProcessed(State.iterations() * Messages);
 }
@@ -286,15 +286,16 @@ void BM_ScrollHugeChild(benchmark::State& State)
     Application->ProcessMessages();
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ScrollWidth, ScrollHeight);
     Integer Top = 0;
+    XBench::TRounds Turns;
     for (auto _ : State) {
         // Back to the top between runs, unmeasured.
         Content->SetTop(0);
         Application->ProcessMessages();
-        const double Ours = ScrollOurs(Form);
-        const double Cairo = ScrollCairo(Surface, Top);
-        State.SetIterationTime(Ours);
-        Ratios.Add("scroll by strips / cairo", Ours / Cairo);
-        State.counters["ours/cairo"] = Ours / Cairo;
+        State.SetIterationTime(
+            Turns
+                .Run(
+                    Ratios, "scroll by strips / cairo", [&] { ScrollOurs(Form); }, [&] { ScrollCairo(Surface, Top); })
+                .Wall);
     }
     cairo_surface_destroy(Surface);
     Form->Free();
@@ -310,9 +311,8 @@ void BM_HitTests(benchmark::State& State)
     for (POINT& P : Points)
         P = { LONG(Random() % (Columns * CellW)), LONG(Random() % (Rows * CellH)) };
     TForm* Form = Bench->Form;
-    for (auto _ : State) {
+    auto Ours = [&] {
         Int64 Found = 0;
-        auto Start = std::chrono::steady_clock::now();
         for (const POINT& P : Points) {
             HWND Wnd = WindowFromPoint(P);
             if (Wnd == Form->Handle())
@@ -320,9 +320,10 @@ void BM_HitTests(benchmark::State& State)
             else
                 Found += Wnd != nullptr;
         }
-        const double Ours = Seconds(Start);
+        benchmark::DoNotOptimize(Found);
+    };
+    auto Scan = [&] {
         Int64 Scanned = 0;
-        Start = std::chrono::steady_clock::now();
         for (const POINT& P : Points) {
             // The topmost rectangle holding the point: the last one listed.
             for (size_t I = Bench->Rects.size(); I-- > 0;) {
@@ -333,13 +334,13 @@ void BM_HitTests(benchmark::State& State)
                 }
             }
         }
-        const double Scan = Seconds(Start);
-        benchmark::DoNotOptimize(Found);
         benchmark::DoNotOptimize(Scanned);
-        State.SetIterationTime(Ours);
-        Ratios.Add("hit test / linear scan", Ours / Scan);
-        State.counters["tests/s"] = HitTests / Ours;
-        State.counters["ours/scan"] = Ours / Scan;
+    };
+    XBench::TRounds Turns;
+    for (auto _ : State) {
+        const double Took = Turns.Run(Ratios, "hit test / linear scan", Ours, Scan).Wall;
+        State.SetIterationTime(Took);
+        State.counters["tests/s"] = HitTests / Took;
     }
     State.SetItemsProcessed(State.iterations() * HitTests);
 }

@@ -123,25 +123,26 @@ double Cairo()
 
 void BM_RenderWallpaperOfTwo4KMonitors(benchmark::State& State)
 {
-    for (auto _ : State) {
+    XBench::TRounds ToVips, ToCairo;
+    bool Made = true;
+    auto Ours = [&] {
         const Integer Before = Desk->Engine->RenderCount;
-        const double Ours = XBench::Timed([] { Desk->Engine->RenderWallpaper(); });
-        if (Desk->Engine->RenderCount != Before + 1)
+        Desk->Engine->RenderWallpaper();
+        Made = Made && Desk->Engine->RenderCount == Before + 1;
+    };
+    for (auto _ : State) {
+        const XBench::TTimes Mine =
+            ToVips.Run(Ratios, "RenderWallpaper of two 4K monitors / vips resize+composite+pngsave", Ours, Vips);
+        ToCairo.Run(Ratios, "RenderWallpaper of two 4K monitors / cairo composition + PNG", Ours, Cairo);
+        if (!Made)
             State.SkipWithError("no wallpaper was made");
-        const double WithVips = Vips();
-        const double WithCairo = Cairo();
-        State.SetIterationTime(Ours);
-        Ratios.Add("RenderWallpaper of two 4K monitors / vips resize+composite+pngsave", Ours / WithVips);
-        Ratios.Add("RenderWallpaper of two 4K monitors / cairo composition + PNG", Ours / WithCairo);
-        State.counters["ours ms"] = Ours * 1000;
-        State.counters["vips ms"] = WithVips * 1000;
-        State.counters["cairo ms"] = WithCairo * 1000;
+        State.SetIterationTime(Mine.Wall);
     }
 }
 
 }
 
-BENCHMARK(BM_RenderWallpaperOfTwo4KMonitors)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_RenderWallpaperOfTwo4KMonitors)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include "RootPictureWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,6 @@ struct TShared {
     std::vector<std::unique_ptr<Testing::TScopedEnv>> Env;
     // The calendar's first wallpaper, the picture the others set.
     fs::path Picture;
-    std::map<std::string, double> Last;
 };
 TShared* Shared = nullptr;
 XBench::TRatios Ratios;
@@ -55,20 +55,20 @@ double StartCalendar()
     fs::create_directories(Home / "run");
     fs::permissions(Home / "run", fs::perms::owner_all);
     Forget();
-    std::unique_ptr<Testing::TChildProcess> Calendar;
-    bool Shown = false;
-    const double Seconds = XBench::Timed([&] {
-        Calendar = std::make_unique<Testing::TChildProcess>(std::vector<std::string> { X_LUMENO_PROGRAM });
-        Shown = Calendar->Started() && Testing::WaitUntil([] { return !RootPicture().empty(); }, 60000);
-    });
+    XBench::TRootPictureWatch Watch;
+    const auto Start = std::chrono::steady_clock::now();
+    Testing::TChildProcess Calendar({ X_LUMENO_PROGRAM });
+    std::chrono::steady_clock::time_point At;
+    const bool Shown = Calendar.Started() && Testing::WaitUntil([&] { return Watch.Changed(At); }, 60000);
     const fs::path Written = Home / "data" / "Quorvale" / "Desktop" / "wallpaper.png";
-    if (Shown && Shared->Picture.empty() && fs::exists(Written)) {
+    // The picture the setters set: the first start's, once it is written.
+    if (Shown && Shared->Picture.empty() && Testing::WaitUntil([&] { return fs::exists(Written); }, 60000)) {
         Shared->Picture = Shared->Folder->Path() / "wallpaper.png";
         fs::copy_file(Written, Shared->Picture, fs::copy_options::overwrite_existing);
     }
-    Calendar->Kill(SIGTERM);
-    Calendar->Wait();
-    return Shown ? Seconds : -1;
+    Calendar.Kill(SIGTERM);
+    Calendar.Wait();
+    return Shown ? std::chrono::duration<double>(At - Start).count() : -1;
 }
 
 double RunSetter(std::vector<std::string> Argv)
@@ -80,48 +80,41 @@ double RunSetter(std::vector<std::string> Argv)
     return Exit == 0 && !RootPicture().empty() ? Seconds : -1;
 }
 
-void Report(benchmark::State& State, const std::string& Name, double Seconds)
-{
-    if (Seconds < 0) {
-        State.SkipWithError((Name + " did not show a wallpaper").c_str());
-        return;
-    }
-    State.SetIterationTime(Seconds);
-    Shared->Last[Name] = Seconds;
-}
-
+// Rounds of the calendar's start beside each setter, in turns: which goes
+// first alternates from round to round. The CPU time of each is its own
+// (a child waited for); the calendar's runs on until it is stopped, the
+// files written after its picture shows included.
 void BM_CalendarStartToFirstWallpaper(benchmark::State& State)
 {
+    XBench::TRounds ToFeh, ToXwallpaper;
+    bool Failed = false;
+    auto Check = [&](double Seconds) {
+        Failed = Failed || Seconds < 0;
+        return Seconds;
+    };
     for (auto _ : State) {
-        Report(State, "lumeno", StartCalendar());
-        // Its ratios to the setters measured in the round before.
-        for (const auto& [Other, Command] :
-            { std::pair { "feh", "feh --bg-fill" }, std::pair { "xwallpaper", "xwallpaper --zoom" } })
-            if (Shared->Last.count(Other) && Shared->Last.count("lumeno"))
-                Ratios.Add(std::string("lumeno's start to its wallpaper / ") + Command,
-                    Shared->Last["lumeno"] / Shared->Last[Other]);
+        double First = 0;
+        ToFeh.Run(
+            Ratios, "lumeno's start to its wallpaper / feh --bg-fill", [&] { return First = Check(StartCalendar()); },
+            [&] {
+                return Check(RunSetter({ "feh", "--no-fehbg", "--bg-fill" }));
+            });
+        ToXwallpaper.Run(
+            Ratios, "lumeno's start to its wallpaper / xwallpaper --zoom", [&] { return Check(StartCalendar()); },
+            [&] {
+                return Check(RunSetter({ "xwallpaper", "--zoom" }));
+            });
+        if (Failed) {
+            State.SkipWithError("the calendar or a setter showed no wallpaper");
+            return;
+        }
+        State.SetIterationTime(First);
     }
 }
 
-void BM_FehBgFill(benchmark::State& State)
-{
-    for (auto _ : State)
-        Report(State, "feh", RunSetter({ "feh", "--no-fehbg", "--bg-fill" }));
 }
 
-void BM_XwallpaperZoom(benchmark::State& State)
-{
-    for (auto _ : State)
-        Report(State, "xwallpaper", RunSetter({ "xwallpaper", "--zoom" }));
-}
-
-}
-
-// The calendar runs first: its picture is what the others set.
-BENCHMARK(BM_CalendarStartToFirstWallpaper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FehBgFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_XwallpaperZoom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CalendarStartToFirstWallpaper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalendarStartToFirstWallpaper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
@@ -154,6 +147,12 @@ int main(int argc, char** argv)
     fs::create_directories(Data.Folder->Path() / "cache");
     Data.Env.push_back(
         std::make_unique<Testing::TScopedEnv>("XDG_CACHE_HOME", (Data.Folder->Path() / "cache").string()));
+    // The first start, unmeasured: the font cache made, and the picture
+    // the setters set.
+    if (StartCalendar() < 0 || Data.Picture.empty()) {
+        std::printf("the calendar showed no wallpaper\n");
+        return 0;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Ratios.Print();

@@ -17,7 +17,7 @@ function(x_generated_file program)
     target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
   target_link_libraries(${program} PRIVATE PkgConfig::X_GENERATOR_CAIRO)
-  # The generators' shared paths: "graphics/pictures/CairoPaths.h".
+  # The generators' shared headers: "graphics/pictures/CairoPaths.h", "CairoPng.h".
   target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/framework)
   get_filename_component(folder ${X_OUTPUT} DIRECTORY)
   add_custom_command(OUTPUT ${X_OUTPUT}

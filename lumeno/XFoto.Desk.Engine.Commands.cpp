@@ -1,6 +1,7 @@
-// The desktop controls' commands: picture steps, the calendar and notes
-// switches, the strip of a monitor's pictures, the deletion of a pack and
-// the companion picture program.
+// The desktop's command road: the rows of the settings pages' commands,
+// the desktop controls' (picture steps, the calendar and notes switches,
+// the strip of a monitor's pictures, the deletion of a pack, the companion
+// picture program) and printing.
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
 #include "core/XSpark.App.h"
@@ -12,13 +13,20 @@
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "lumeno/XFoto.Desk.Words.h"
 #include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
+#include "lumeno/XFoto.Dlgs.Images.h"
 #include "lumeno/XFoto.Dlgs.Thumbnails.h"
 #include "rtl/LifeWatch.h"
 #include "rtl/StrUtils.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+#include <algorithm>
+#include <iterator>
 
 namespace {
+
+// The integer commands of the pages and the window of new pictures.
+constexpr Integer CmdMonthColors = -50;
+constexpr Integer CmdHideNewFotos = 105;
 
 // The picture a command names: its argument, else its hit name unless that
 // is the control's own name (the Images page sends the address as the hit
@@ -43,50 +51,105 @@ String MyImagesProgram()
 
 }
 
-bool TXFotoDeskEngine::DoDeskCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args)
+// Every command of kind xhtCustom; a command of no row runs the default
+// action, one of another kind goes to the inherited road.
+const TXFotoDeskEngine::TDeskCommand TXFotoDeskEngine::DeskCommands[] = {
+    // The settings pages' commands.
+    { u"color", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, { .Colors = true }); } },
+    { u"style", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, { .Style = true }); } },
+    { u"image_style", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) {
+            E.UpdatePreview(C.Monitor, { .Colors = true, .Calendar = true, .Defaults = true });
+        } },
+    { u"layout", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, TXPreviewFlags::All()); } },
+    { u"image", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) {
+            E.SelectImage(C.Monitor, C.Args.empty() ? C.HitName : C.Args);
+        } },
+    { u"refresh", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) {
+            if (E.SettingsOpen && E.FImagesPage->Form())
+                E.FillImagesPage(C.Monitor);
+        } },
+    // The desktop controls' commands.
+    { u"copyright", true,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) {
+            E.ShowFotoInfo(C.Monitor, CommandAddress(C.HitName, C.Command, C.Args));
+        } },
+    { u"delete", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) { E.DeletePack(CommandAddress(C.HitName, C.Command, C.Args)); } },
+    { u"photo", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowPackThumbnails(C.Monitor); } },
+    { u"calendar_day", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowJournal(C.Args); } },
+    { u"quick_note", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowQuickNote(); } },
+    { u"calendar_holiday", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowHolidays(); } },
+    // The tray form toggles the icons; the others have no window on these
+    // desktops.
+    { u"video", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"featured", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"toggle_icons", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"radio", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"prev", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, false); } },
+    { u"next", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, true); } },
+    { u"toggle_calendar", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleCalendar(C.Monitor); } },
+    { u"toggle_notes", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleNotes(C.Monitor); } },
+    { u"menu", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowSettings(0); } },
+    { u"my_images", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.OpenMyImages(); } },
+    // Printing: the picture Args, else HitName (where the thumbnail
+    // buttons put it), or the monitor's picture.
+    { u"print", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) { E.PrintFoto(C.Monitor, C.Args.empty() ? C.HitName : C.Args); } },
+    { u"active_print", false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) {
+            if (TXFotoPackIniObject* S = E.MonitorPack(C.Monitor))
+                E.PrintFoto(C.Monitor, S->ActiveImage());
+        } },
+};
+
+void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    const String& Command, const String& Args)
 {
-    // Commands that need the monitor's windows and geometry act only on a
-    // connected monitor; a hot key of one that went posts its old index.
-    const bool Connected = Monitor >= 0 && Monitor < Monitors()->Count();
-    TXFotoPackIniObject* S = Ini() && Monitor >= 0 && Monitor < Ini()->Desktop()->Monitors()->Count()
+    if (Hit != xhtCustom) {
+        inherited::DoCommand(Sender, Monitor, Hit, HitName, Command, Args);
+        return;
+    }
+    const auto Row = std::ranges::find_if(DeskCommands, [&](const TDeskCommand& R) { return Command == R.Name; });
+    if (Row == std::end(DeskCommands)) {
+        ExecuteDefaultAction();
+        return;
+    }
+    if (Row->NeedsMonitor && (Monitor < 0 || Monitor >= Monitors()->Count()))
+        return;
+    Row->Run(*this, { Monitor, HitName, Command, Args });
+}
+
+void TXFotoDeskEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
+    Integer Command, const String& Args)
+{
+    if (Hit == xhtCustom && Command == CmdMonthColors)
+        UpdatePreview(Monitor, { .Colors = true });
+    else if (Hit == xhtCustom && Command == CmdHideNewFotos)
+        HideNewFotos();
+    else
+        inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
+}
+
+TXFotoPackIniObject* TXFotoDeskEngine::MonitorPack(Integer Monitor)
+{
+    return Ini() && Monitor >= 0 && Monitor < Ini()->Desktop()->Monitors()->Count()
         ? Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()
         : nullptr;
-    if (Command == u"copyright") {
-        if (Connected)
-            ShowFotoInfo(Monitor, CommandAddress(HitName, Command, Args));
-    } else if (Command == u"delete")
-        DeletePack(CommandAddress(HitName, Command, Args));
-    else if (Command == u"photo") {
-        if (Connected)
-            ShowPackThumbnails(Monitor);
-    } else if (Command == u"calendar_day")
-        ShowJournal(Args);
-    else if (Command == u"quick_note")
-        ShowQuickNote();
-    else if (Command == u"calendar_holiday")
-        ShowHolidays();
-    else if (Command == u"video" || Command == u"featured" || Command == u"toggle_icons" || Command == u"radio") {
-        // Nothing here: the tray form toggles the icons; the others have
-        // no window on these desktops.
-    } else if (Command == u"prev" || Command == u"next") {
-        if (!Connected || !S || !Headers())
-            return true;
-        const bool Forward = Command == u"next";
-        const String From =
-            Forward ? Headers()->NextAddress(S->ActiveImage()) : Headers()->PrevAddress(S->ActiveImage());
-        S->SetActiveImage(FindFoto(Monitor, From, Forward));
-        FotoChanged(Monitor);
-    } else if (Command == u"toggle_calendar")
-        ToggleCalendar(Monitor);
-    else if (Command == u"toggle_notes")
-        ToggleNotes(Monitor);
-    else if (Command == u"menu")
-        ShowSettings(0);
-    else if (Command == u"my_images")
-        OpenMyImages();
-    else
-        return false;
-    return true;
+}
+
+void TXFotoDeskEngine::StepFoto(Integer Monitor, bool Forward)
+{
+    TXFotoPackIniObject* S = MonitorPack(Monitor);
+    if (!S || !Headers())
+        return;
+    const String From = Forward ? Headers()->NextAddress(S->ActiveImage()) : Headers()->PrevAddress(S->ActiveImage());
+    S->SetActiveImage(FindFoto(Monitor, From, Forward));
+    FotoChanged(Monitor);
 }
 
 void TXFotoDeskEngine::ExecuteDefaultAction()
@@ -95,10 +158,10 @@ void TXFotoDeskEngine::ExecuteDefaultAction()
         FDefaultAction->Execute();
 }
 
-void TXFotoDeskEngine::RefreshPicture(Integer Monitor, bool Style, bool Picture)
+void TXFotoDeskEngine::RefreshPicture(Integer Monitor, TXPreviewFlags Flags)
 {
     if (SettingsOpen)
-        UpdatePreview(Monitor, false, Style, true, true, true, Picture);
+        UpdatePreview(Monitor, Flags);
     else
         RenderWallpaper();
 }
@@ -112,7 +175,7 @@ void TXFotoDeskEngine::FotoChanged(Integer Monitor)
     if (Info && Info->IsVisible())
         ShowFotoInfo(Monitor, Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()->ActiveImage());
     if (!Watch.Freed())
-        RefreshPicture(Monitor, true, true);
+        RefreshPicture(Monitor, { .Style = true, .Colors = true, .Calendar = true, .Defaults = true, .Picture = true });
 }
 
 void TXFotoDeskEngine::ToggleCalendar(Integer Monitor)
@@ -121,7 +184,7 @@ void TXFotoDeskEngine::ToggleCalendar(Integer Monitor)
         return;
     TXDDefaultVisible* Show = Ini()->Desktop()->Monitors()->Items(Monitor)->Design()->ShowCalendar();
     Show->SetVisible(!Show->Visible());
-    RefreshPicture(Monitor, true, false);
+    RefreshPicture(Monitor, { .Style = true, .Colors = true, .Calendar = true, .Defaults = true });
 }
 
 void TXFotoDeskEngine::ToggleNotes(Integer Monitor)
@@ -130,7 +193,7 @@ void TXFotoDeskEngine::ToggleNotes(Integer Monitor)
         return;
     TXDDefaultVisible* Show = Ini()->Desktop()->Monitors()->Items(Monitor)->Design()->ShowNotes();
     Show->SetVisible(!Show->Visible());
-    RefreshPicture(Monitor, true, false);
+    RefreshPicture(Monitor, { .Style = true, .Colors = true, .Calendar = true, .Defaults = true });
 }
 
 void TXFotoDeskEngine::OfferMyImages(Integer Monitor)

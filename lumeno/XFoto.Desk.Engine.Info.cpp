@@ -82,7 +82,7 @@ void TXFotoDeskEngine::ShowFotoInfo(Integer Monitor, const String& Address)
     if (Watch.Freed())
         return;
     if (SettingsOpen)
-        UpdatePreview(Monitor, false, false, true, true, true, true);
+        UpdatePreview(Monitor, { .Colors = true, .Calendar = true, .Defaults = true, .Picture = true });
     else
         FreePack();
 }

@@ -7,18 +7,6 @@
 #include "lumeno/XFoto.Pack.Filer.h"
 #include "online/XAdv.h"
 
-bool TXFotoDeskEngine::DoPrintCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args)
-{
-    if (Command == u"print")
-        PrintFoto(Monitor, Args.empty() ? HitName : Args);
-    else if (Command == u"active_print") {
-        if (Ini() && Monitor >= 0 && Monitor < Ini()->Desktop()->Monitors()->Count())
-            PrintFoto(Monitor, Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()->ActiveImage());
-    } else
-        return false;
-    return true;
-}
-
 TXFotoPrintDialog* TXFotoDeskEngine::PrintDialog()
 {
     if (!FPrintDialog)
@@ -78,7 +66,7 @@ void TXFotoDeskEngine::PrintFoto(Integer Monitor, const String& Address)
         Design->prnMonthFontStyle()->Assign(Dialog->FontStyle());
     }
     if (SettingsOpen)
-        UpdatePreview(Monitor, false, false, true, true, true, true);
+        UpdatePreview(Monitor, { .Colors = true, .Calendar = true, .Defaults = true, .Picture = true });
     else
         FreePack();
     if (Watch.Freed())

@@ -74,8 +74,19 @@ bool SavePng(TBitmap* Bitmap, const String& FileName)
         // Made again at every change and read once by the desktop: speed
         // before size.
         Png->CompressionLevel = 1;
+        Png->FastFilter = true;
         Png->Assign(Bitmap);
         Png->SaveToFile(FileName);
+        return true;
+    });
+}
+
+// A monitor's page as its own file, opaque as the screen shows it.
+bool SaveMonitorFile(TBitmap* Page, const String& FileName)
+{
+    MakeOpaque(Page);
+    return XGuarded(xecWriteFailed, false, [&] {
+        Page->SaveToFile(FileName);
         return true;
     });
 }
@@ -123,22 +134,34 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         // No sidebar runs on these desktops; its strip is never taken off.
         SidebarPresent = false;
         SidebarMonitor = -1;
+        std::vector<TOwnedPtr<TBitmap>> Pages;
         for (Integer I = 0; I < FMonitors->Count(); ++I)
-            RenderMonitor(I, Bitmap.get());
+            Pages.push_back(RenderMonitor(I, Bitmap.get()));
+        // The screen first: the files take longer to write than the
+        // picture takes to show, and nothing on the screen reads them. A
+        // desktop told a file's name is told once the file is in place.
+        FWallpaper->ShowPicture(Bitmap.get());
         MakeOpaque(Bitmap.get());
-        const String Png = WallpaperPngFile();
-        // A data folder that cannot take the file still gets the new page
+        // A data folder that cannot take a file still gets the new page
         // on the desktop; the failure is told once per cause.
         TXAppWizard* Wizard = AppWizard();
+        for (Integer I = 0; I < Integer(Pages.size()); ++I)
+            if (Pages[size_t(I)] && !SaveMonitorFile(Pages[size_t(I)].get(), MonitorFile(I))) {
+                if (Wizard)
+                    Wizard->DataSaveFailed(GetXErrorText());
+                ClearXError();
+            }
+        Pages.clear();
+        const String Png = WallpaperPngFile();
         if (!SavePng(Bitmap.get(), Png)) {
-            if (Wizard)
+            if ((Wizard = AppWizard()))
                 Wizard->DataSaveFailed(GetXErrorText());
             ClearXError();
         }
         std::vector<TXMonitorPicture> Pictures;
         for (Integer I = 0; I < FMonitors->Count(); ++I)
             Pictures.push_back({ FMonitors->Items(I)->Bounds, StringToUTF8(MonitorFile(I)) });
-        FWallpaper->SetWallpaper(Bitmap.get(), Png, Pictures);
+        FWallpaper->NameFiles(Png, Pictures);
         if ((Wizard = AppWizard()))
             Wizard->SaveIni();
         if (!SettingsOpen)
@@ -150,8 +173,9 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         ClearXError();
 }
 
-void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
+TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
 {
+    TOwnedPtr<TBitmap> Result;
     const bool Ok = XGuarded(xecUnspecified, false, [&] {
         if (Index < 0 || Index >= FMonitors->Count() || Index >= FIni->Desktop()->Monitors()->Count())
             return false;
@@ -222,12 +246,6 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
         }
 
         DrawBitmapWrapped(DesktopBitmap, MonitorBitmap.get(), M->Bounds.Left, M->Bounds.Top);
-        MakeOpaque(MonitorBitmap.get());
-        if (!XGuarded(xecWriteFailed, false, [&] { MonitorBitmap->SaveToFile(MonitorFile(Index)); })) {
-            if (TXAppWizard* Wizard = AppWizard())
-                Wizard->DataSaveFailed(GetXErrorText());
-            ClearXError();
-        }
 
         // A pack that forces its credits shows them until the picture is
         // marked as started.
@@ -237,10 +255,12 @@ void TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap
             if (Seen < 0 || !FIni->Desktop()->Fotos()->Items(Seen)->Started())
                 ShowFotoInfo(Index, Foto);
         }
+        Result = std::move(MonitorBitmap);
         return true;
     });
     if (!Ok)
         ClearXError();
+    return Result;
 }
 
 void TXCustomFotoDeskEngine::BuildControlRow(Integer Index, TXPageObject* Page)

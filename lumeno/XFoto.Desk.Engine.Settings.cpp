@@ -39,10 +39,6 @@ X_PUBLISHED(TXFotoDeskEngine)
 
 namespace {
 
-// The integer commands of the pages and the window of new pictures.
-constexpr Integer CmdMonthColors = -50;
-constexpr Integer CmdHideNewFotos = 105;
-
 // Runs Step; a failure is dropped, so the steps after it still run.
 template<class F>
 void Guarded(F&& Step)
@@ -178,7 +174,7 @@ void TXFotoDeskEngine::PrepareSettings(Integer Page)
     SettingsOpening = false;
     TLifeWatch Watch(FLife);
     for (Integer I = 0; I < Monitors()->Count() && !Watch.Freed(); ++I) {
-        UpdatePreview(I, true, true, true, true, true, true);
+        UpdatePreview(I, TXPreviewFlags::All());
         Monitors()->Items(I)->DesignForm()->ShowForm();
     }
     if (!Watch.Freed())
@@ -248,7 +244,7 @@ void TXFotoDeskEngine::SettingsPageChanged(TObject*, TXCustomDialog* Dialog)
             TXFotoDesignIniObject* Design = Ini()->Desktop()->Monitors()->Items(I)->Design();
             Design->ShowCalendar()->SetVisible(true);
             Design->ShowNotes()->SetVisible(true);
-            UpdatePreview(I, true, true, false, true, false, false);
+            UpdatePreview(I, { .Relayout = true, .Style = true, .Calendar = true });
             if (Watch.Freed())
                 return;
         }
@@ -281,9 +277,9 @@ void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
 
 // ---- the preview ----
 
-void TXFotoDeskEngine::UpdatePreview(Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar,
-    bool Defaults, bool Picture)
+void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
 {
+    auto& [Relayout, Style, Colors, Calendar, Defaults, Picture] = Flags;
     if (SettingsOpening || !Ini() || Index < 0 || Index >= Monitors()->Count() ||
         Index >= Ini()->Desktop()->Monitors()->Count())
         return;
@@ -352,55 +348,12 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, bool Relayout, bool Style, b
     Preview->Invalidate();
 }
 
-// ---- commands ----
-
-void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-    const String& Command, const String& Args)
-{
-    // Printing (XFoto.Desk.Engine.Print.cpp).
-    if (Hit == xhtCustom && DoPrintCommand(Monitor, HitName, Command, Args))
-        return;
-    if (Hit != xhtCustom) {
-        inherited::DoCommand(Sender, Monitor, Hit, HitName, Command, Args);
-        return;
-    }
-    if (Command == u"color")
-        UpdatePreview(Monitor, false, false, true, false, false, false);
-    else if (Command == u"style")
-        UpdatePreview(Monitor, false, true, false, false, false, false);
-    else if (Command == u"image_style")
-        UpdatePreview(Monitor, false, false, true, true, true, false);
-    else if (Command == u"layout")
-        UpdatePreview(Monitor, true, true, true, true, true, true);
-    else if (Command == u"image")
-        SelectImage(Monitor, Args.empty() ? HitName : Args);
-    else if (Command == u"refresh") {
-        if (SettingsOpen && FImagesPage->Form())
-            FillImagesPage(Monitor);
-    } else if (!DoDeskCommand(Monitor, HitName, Command, Args))
-        ExecuteDefaultAction();
-}
-
-void TXFotoDeskEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
-    Integer Command, const String& Args)
-{
-    if (Hit == xhtCustom && Command == CmdMonthColors)
-        UpdatePreview(Monitor, false, false, true, false, false, false);
-    else if (Hit == xhtCustom && Command == CmdHideNewFotos)
-        HideNewFotos();
-    else
-        inherited::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
-}
-
 void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
 {
     if (!Ini() || Monitor < 0 || Monitor >= Ini()->Desktop()->Monitors()->Count())
         return;
     auto Refresh = [&] {
-        if (SettingsOpen)
-            UpdatePreview(Monitor, false, false, true, true, true, true);
-        else
-            RenderWallpaper();
+        RefreshPicture(Monitor, { .Colors = true, .Calendar = true, .Defaults = true, .Picture = true });
     };
     if (Address.empty()) {
         Refresh();

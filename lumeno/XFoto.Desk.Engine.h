@@ -44,6 +44,29 @@ class TBasicAction;
 class TXCustomAdv;
 class TXAdvFloat;
 
+// What UpdatePreview refreshes on a monitor's design window:
+// - Relayout: reloads the monitor's layout and fits it to the monitor;
+//   implies Style, Colors, Calendar and Defaults.
+// - Style: the month style from the edit set of the monitor's design.
+// - Colors: the month colours.
+// - Calendar: the calendar format, the calendar engine and a new layout.
+// - Defaults: the picture and ad defaults, the control row, the calendar
+//   and notes switches; implies Colors and Calendar.
+// - Picture: picks and loads the monitor's picture; implies Defaults when
+//   it loads.
+//
+//     UpdatePreview(Monitor, { .Style = true, .Colors = true });
+struct TXPreviewFlags {
+    bool Relayout = false;
+    bool Style = false;
+    bool Colors = false;
+    bool Calendar = false;
+    bool Defaults = false;
+    bool Picture = false;
+
+    static constexpr TXPreviewFlags All() { return { true, true, true, true, true, true }; }
+};
+
 // One monitor of the engine; its index in the engine's Monitors is its
 // index in the screen's monitor list and in the settings' Desktop.Monitors.
 // Its display name is the monitor's description line.
@@ -136,8 +159,9 @@ public:
     // Produces and sets the whole wallpaper; nothing while a display change
     // is pending or before the clock was fired. Reports nothing.
     virtual void RenderWallpaper();
-    // One monitor's page into DesktopBitmap and the monitor's own file.
-    virtual void RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
+    // One monitor's page into DesktopBitmap; answers the page, for the
+    // monitor's own file (null when it could not be made).
+    virtual TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
     // The monitor's layout template into Page (the first template when the
     // monitor's LayoutID names none).
     void LoadMonitorLayout(Integer Index, TXPageObject* Page);
@@ -331,15 +355,14 @@ public:
     // SettingsOpen is cleared also when a step fails.
     void SettingsClosed();
     // Refreshes what the flags name on monitor Index's design window.
-    void UpdatePreview(Integer Index, bool Relayout, bool Style, bool Colors, bool Calendar, bool Defaults,
-        bool Picture);
+    void UpdatePreview(Integer Index, TXPreviewFlags Flags);
     void SettingsPageChange(TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange);
     void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
     // EnumFotos' callback: one group of the Images page per pack.
     void ImagesPageFill(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
 
-    // The commands of the settings pages; the rest of the desktop's
-    // commands come with the desktop controls.
+    // The desktop's commands (XFoto.Desk.Engine.Commands.cpp): those of the
+    // settings pages, the desktop controls and printing.
     void DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
         const String& Args) override;
     void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
@@ -407,10 +430,6 @@ public:
     // it answers, and the settings are saved. A picture that does not
     // load opens nothing.
     void PrintFoto(Integer Monitor, const String& Address);
-    // "print" (the picture Args, else HitName, where the thumbnail
-    // buttons put it) and "active_print" (the monitor's picture); false
-    // for any other command.
-    bool DoPrintCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args);
     // The data module's print dialog (borrowed, forgotten when freed);
     // without one the engine makes its own at the first print.
     TXFotoPrintDialog* PrintDialog();
@@ -431,16 +450,34 @@ private:
     void SelectImage(Integer Monitor, const String& Address);
     // The Images page emptied and filled again from every pack.
     void FillImagesPage(Integer Monitor);
-    // The desktop controls' rows of DoCommand; false for a command they do
-    // not know.
-    bool DoDeskCommand(Integer Monitor, const String& HitName, const String& Command, const String& Args);
+    // A command of kind xhtCustom as its row receives it.
+    struct TDeskCall {
+        Integer Monitor;
+        const String& HitName;
+        const String& Command;
+        const String& Args;
+    };
+    // One row of DoCommand: the command, whether it acts only on a
+    // connected monitor (a hot key of one that went posts its old index),
+    // and what it does.
+    struct TDeskCommand {
+        const char16_t* Name;
+        bool NeedsMonitor;
+        void (*Run)(TXFotoDeskEngine& Engine, const TDeskCall& Call);
+    };
+    static const TDeskCommand DeskCommands[];
+    // The picture settings of monitor Monitor; null without them.
+    TXFotoPackIniObject* MonitorPack(Integer Monitor);
+    // "next" and "prev": the next picture the monitor may show, onwards or
+    // back, coming round at the ends.
+    void StepFoto(Integer Monitor, bool Forward);
     // "image" for a picture the monitor cannot show: the offer of the
     // companion program.
     void OfferMyImages(Integer Monitor);
     // The ads of the credits' float for the loaded picture.
     void ShowInfoAds(Integer Monitor);
     // The preview when the settings are open, else the wallpaper.
-    void RefreshPicture(Integer Monitor, bool Style, bool Picture);
+    void RefreshPicture(Integer Monitor, TXPreviewFlags Flags);
     TBasicAction* FDefaultAction = nullptr;
     void CreateCalendarDialogs();
     void FreeCalendarDialogs();

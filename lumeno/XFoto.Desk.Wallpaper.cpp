@@ -121,15 +121,27 @@ void TXFotoDeskWallpaper::KeepDesktopState()
 bool TXFotoDeskWallpaper::SetWallpaper(TBitmap* Bitmap, const String& File,
     const std::vector<TXMonitorPicture>& Monitors)
 {
+    const bool Shown = ShowPicture(Bitmap);
+    NameFiles(File, Monitors);
+    return Shown;
+}
+
+bool TXFotoDeskWallpaper::ShowPicture(TBitmap* Bitmap)
+{
     if (!FKept)
         KeepDesktopState();
     // (a) The root picture, whatever the desktop's setting does.
-    const bool Shown = Presenter().SetDesktopPicture(BitmapPixels(Bitmap));
+    return Presenter().SetDesktopPicture(BitmapPixels(Bitmap));
+}
+
+void TXFotoDeskWallpaper::NameFiles(const String& File, const std::vector<TXMonitorPicture>& Monitors)
+{
+    if (!FKept)
+        KeepDesktopState();
     // (b) The desktop's own setting; a failing command is counted and left.
     const std::string Path = StringToUTF8(File);
     for (const TXArgv& Command : WallpaperCommands(FKind, Path, Monitors, XfceProperties()))
         Run(Command, nullptr);
-    return Shown;
 }
 
 void TXFotoDeskWallpaper::RestoreDesktop()

@@ -5,6 +5,7 @@
 // demo run can put it back at its end.
 //
 //     Wallpaper->SetWallpaper(DesktopBitmap, u"/home/a/.local/share/Quorvale/Desktop/wallpaper.png", Monitors);
+//     // or: ShowPicture(DesktopBitmap), the files written, NameFiles(File, Monitors)
 //     ...
 //     Wallpaper->RestoreDesktop();           // the demo's exit
 #pragma once
@@ -31,6 +32,11 @@ public:
     // setting naming File (the saved whole-desktop picture) and, for KDE,
     // the monitors' own files. Answers whether (a) succeeded.
     bool SetWallpaper(TBitmap* Bitmap, const String& File, const std::vector<TXMonitorPicture>& Monitors);
+    // The two steps apart, for a caller that shows the picture before its
+    // files are written: (a) alone, answering whether it succeeded ...
+    bool ShowPicture(TBitmap* Bitmap);
+    // ... and (b) alone, once File and the monitors' files are in place.
+    void NameFiles(const String& File, const std::vector<TXMonitorPicture>& Monitors);
     // Puts back the desktop's setting and the root picture kept before the
     // first SetWallpaper; nothing when none was set.
     void RestoreDesktop();

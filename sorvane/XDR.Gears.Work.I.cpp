@@ -61,6 +61,69 @@ void WriteImage(TStream* File, const void* Buffer, Int64 Count, const String& Na
     SetXError(xecWriteFailed, errno != 0 ? errno : ENOSPC, Name, true);
 }
 
+// The image file while the copy writes it. The volume information goes
+// on as its trailer, and the image takes its name, when the copy ends as
+// the user or the device ended it: done, cancelled, finished from the
+// dialog, the device gone. A failed write, or a failure the copy does not
+// know (no memory, a dialog that raised), keeps whatever file had the name
+// before.
+class TImageFile {
+public:
+    // Raises 45 when the file cannot be made.
+    TImageFile(const String& Name, TXDiskIO* Disk)
+        : FName(Name)
+        , FDisk(Disk)
+    {
+        if (!XGuarded(xecWriteFailed, false, [&] { FFile.reset(New<TReplacementFileStream>(FName)); })) {
+            const TXErrorData E = GetXErrorData();
+            SetXError(xecWriteFailed, E.SubCode, FName, true);
+        }
+        FPending = std::uncaught_exceptions();
+    }
+    TImageFile(const TImageFile&) = delete;
+    TImageFile& operator=(const TImageFile&) = delete;
+
+    ~TImageFile()
+    {
+        if (FWriteFailed)
+            return;
+        const bool Raised = std::uncaught_exceptions() > FPending;
+        if (Raised && !FinishChosen && GetXErrorCode() != xecCancelled && GetXErrorCode() != xecDeviceGone)
+            return;
+        const TXErrorData Before = GetXErrorData();
+        const bool Ok = XGuarded(xecWriteFailed, false, [&] {
+            const UTF8String Xml = FDisk->Info.SaveXml();
+            Write(Xml.data(), Int64(Xml.size()));
+            FFile->Commit();
+        });
+        if (Ok) {
+            if (Before.Code != 0)
+                SetXError(Before.Code, Before.SubCode, Before.Text, false);
+            else
+                ClearXError();
+        } else if (GetXErrorCode() != xecWriteFailed) {
+            SetXError(xecWriteFailed, errno, FName, false);
+        }
+    }
+
+    void Write(const void* Buffer, Int64 Count)
+    {
+        FWriteFailed = true;
+        WriteImage(FFile.get(), Buffer, Count, FName);
+        FWriteFailed = false;
+    }
+
+    // The user chose to end the copy: the image keeps what was read.
+    bool FinishChosen = false;
+
+private:
+    String FName;
+    TXDiskIO* FDisk;
+    TOwnedPtr<TReplacementFileStream> FFile;
+    bool FWriteFailed = false;
+    int FPending = 0;
+};
+
 } // namespace
 
 // ---- TXDRClusterErrorDialog ----
@@ -69,10 +132,10 @@ Integer TXDRClusterErrorDialog::ShowModalForm()
 {
     if (const TShowHook Hook = ShowHook())
         Hook(*this);
-    else if (Choice == 0)
-        Choice = 1;
-    if (Choice < 1 || Choice > 4)
-        Choice = 1;
+    else if (Choice == cecNone)
+        Choice = cecIgnoreAll;
+    if (Choice < cecIgnoreAll || Choice > cecFinish)
+        Choice = cecIgnoreAll;
     SkipCount = std::max<Int64>(SkipCount, 1);
     return 1;
 }
@@ -177,6 +240,83 @@ void TXDRDiskImageThread::Execute()
     ReleaseWorker();
 }
 
+bool TXDRDiskImageThread::CopyCanStart(TXDiskIO* Disk)
+{
+    if (!Disk || !Disk->Stream()) {
+        SetXError(xecDeviceGone, 0, DeviceName, true);
+        return false;
+    }
+    // The image would overwrite the clusters it is being read from.
+    if (TargetOnDevice(TargetFileName, Disk->Path()) || TargetFileName.empty()) {
+        SetXError(xecWriteFailed, EINVAL, TargetFileName, true);
+        return false;
+    }
+    const Int64 ClusterSize = Disk->Info.ClusterSize;
+    if (ClusterSize <= 0 || ClusterSize > xMaxImageClusterSize) {
+        SetXError(xecReadFailed, EINVAL, DeviceName, true);
+        return false;
+    }
+    return true;
+}
+
+bool TXDRDiskImageThread::ReadCluster(TXCustomBufStream* Stream, Int64 Chunk, Int64 N, std::vector<Byte>& Buffer,
+    TXErrorData& FirstReadError)
+{
+    ClearXError();
+    // A device that is gone raises 11 from here.
+    Stream->Seek(FIndex * Chunk, soBeginning);
+    const Int64 Got = Stream->Read(Buffer.data(), N);
+    bool Failed = GetXErrorCode() != 0;
+    if (!Failed && Got < N) {
+        SetXError(xecDeviceReadEnd, 0, DeviceName, false);
+        Failed = true;
+    }
+    if (Failed && FirstReadError.Code == 0)
+        FirstReadError = GetXErrorData();
+    ClearXError();
+    if (FirstReadError.Code != 0)
+        SetXError(FirstReadError.Code, FirstReadError.SubCode, FirstReadError.Text, false);
+    return Failed;
+}
+
+TXClusterErrorChoice TXDRDiskImageThread::AskCluster()
+{
+    if (FErrorDialog->Choice != cecIgnoreAll) {
+        FErrorDialog->ClusterNumber = FIndex + 1;
+        ShowErrorDialog();
+    }
+    return TXClusterErrorChoice(FErrorDialog->Choice);
+}
+
+void TXDRDiskImageThread::LogCluster(bool Failed, TXClusterErrorChoice Choice, Int64 Skip)
+{
+    if (!Failed) {
+        if (FFirstFailed >= 0)
+            WriteErrorRange();
+        return;
+    }
+    if (FFirstFailed < 0)
+        FFirstFailed = FIndex;
+    FLastFailed = FIndex;
+    if (Choice == cecSkipClusters && Skip > 1) {
+        WriteErrorRange();
+        LogLine =
+            LgWord(XDRImageWords::SkippedClusters) + u": " + IntToStr(FIndex) + u"-" + IntToStr(FIndex + Skip - 1);
+        PostLog();
+        CheckXError();
+    }
+}
+
+void TXDRDiskImageThread::ReportProgress(IXWorker* W, TXCustomBufStream* Stream, Int64 Chunk)
+{
+    XGuarded(xecNone, false, [&] {
+        if (IPtr<IXProgress> Progress = W->GetProgress()) {
+            const double Done = double(FIndex) * double(Chunk) / double(std::max<Int64>(Stream->Size(), 1));
+            Progress->SetPercent(Byte(std::clamp<double>(std::round(Done * 100.0), 0, 100)));
+        }
+    });
+}
+
 void TXDRDiskImageThread::Copy(IXWorker* W)
 {
     if (!OpenSource())
@@ -194,74 +334,22 @@ void TXDRDiskImageThread::Copy(IXWorker* W)
     } Closer { this };
 
     auto* Disk = DynamicCast<TXDiskIO>(Data->Source);
-    auto* Stream = Disk ? Disk->Stream() : nullptr;
-    if (!Disk || !Stream) {
-        SetXError(xecDeviceGone, 0, DeviceName, true);
+    if (!CopyCanStart(Disk))
         return;
-    }
-    // The image would overwrite the clusters it is being read from.
-    if (TargetOnDevice(TargetFileName, Disk->Path()) || TargetFileName.empty()) {
-        SetXError(xecWriteFailed, EINVAL, TargetFileName, true);
-        return;
-    }
+    TXCustomBufStream* Stream = Disk->Stream();
     const Int64 DeviceSize = Stream->Size();
     const Int64 ClusterSize = Disk->Info.ClusterSize;
-    if (ClusterSize <= 0 || ClusterSize > xMaxImageClusterSize) {
-        SetXError(xecReadFailed, EINVAL, DeviceName, true);
-        return;
-    }
     // Read errors are recorded, not raised: a failed cluster is then still
     // written with the sectors that could be read.
     Stream->RaiseReadErrors = 0;
 
-    TOwnedPtr<TReplacementFileStream> File;
-    if (!XGuarded(xecWriteFailed, false, [&] { File.reset(New<TReplacementFileStream>(TargetFileName)); })) {
-        const TXErrorData E = GetXErrorData();
-        SetXError(xecWriteFailed, E.SubCode, TargetFileName, true);
-    }
-    bool WriteFailed = false;
-    auto Write = [&](const void* Buffer, Int64 Count) {
-        WriteFailed = true;
-        WriteImage(File.get(), Buffer, Count, TargetFileName);
-        WriteFailed = false;
-    };
-    bool FinishChosen = false;
-    // The trailer goes on, and the image takes its name, when the copy
-    // ends as the user or the device ended it: done, cancelled, finished
-    // from the dialog, the device gone. A failed write, or a failure the
-    // copy does not know (no memory, a dialog that raised), keeps whatever
-    // file had the name before.
-    struct TTrailer {
-        std::function<void(bool)> Run;
-        int Pending = std::uncaught_exceptions();
-        ~TTrailer() { Run(std::uncaught_exceptions() > Pending); }
-    } Trailer { [&](bool Raised) {
-        if (WriteFailed)
-            return;
-        if (Raised && !FinishChosen && GetXErrorCode() != xecCancelled && GetXErrorCode() != xecDeviceGone)
-            return;
-        const TXErrorData Before = GetXErrorData();
-        const bool Ok = XGuarded(xecWriteFailed, false, [&] {
-            const UTF8String Xml = Disk->Info.SaveXml();
-            Write(Xml.data(), Int64(Xml.size()));
-            File->Commit();
-        });
-        if (Ok) {
-            if (Before.Code != 0)
-                SetXError(Before.Code, Before.SubCode, Before.Text, false);
-            else
-                ClearXError();
-        } else if (GetXErrorCode() != xecWriteFailed) {
-            SetXError(xecWriteFailed, errno, TargetFileName, false);
-        }
-    } };
-
+    TImageFile Image(TargetFileName, Disk);
     LogLine = WordFormat(XDRImageWords::Started, { TargetFileName });
     PostLog();
     CheckXError();
 
     TXDRClusterErrorDialog& Dialog = *FErrorDialog;
-    Dialog.Choice = 0;
+    Dialog.Choice = cecNone;
     Dialog.SkipCount = 10;
     Dialog.TotalClusters = DeviceSize / ClusterSize;
     Dialog.ClusterSize = ClusterSize;
@@ -276,83 +364,33 @@ void TXDRDiskImageThread::Copy(IXWorker* W)
     std::vector<Byte> Buffer(size_t(std::max<Int64>(Chunk, 1)));
     Int64 Remaining = DeviceSize;
     TXErrorData FirstReadError;
-    auto KeepReadError = [&] {
-        if (FirstReadError.Code != 0)
-            SetXError(FirstReadError.Code, FirstReadError.SubCode, FirstReadError.Text, false);
-    };
 
-    while (Remaining > 0) {
+    while (Remaining > 0 && !Stopped(W)) {
+        const bool Failed = ReadCluster(Stream, Chunk, std::min(Chunk, Remaining), Buffer, FirstReadError);
         if (Stopped(W))
             break;
-        const Int64 N = std::min(Chunk, Remaining);
-        ClearXError();
-        // A device that is gone raises 11 from here.
-        Stream->Seek(FIndex * Chunk, soBeginning);
-        const Int64 Got = Stream->Read(Buffer.data(), N);
-        bool Failed = GetXErrorCode() != 0;
-        if (!Failed && Got < N) {
-            SetXError(xecDeviceReadEnd, 0, DeviceName, false);
-            Failed = true;
-        }
-        if (Failed && FirstReadError.Code == 0)
-            FirstReadError = GetXErrorData();
-        ClearXError();
-        KeepReadError();
-        if (Stopped(W))
-            break;
-        if (Failed && Dialog.Choice != 1) {
-            Dialog.ClusterNumber = FIndex + 1;
-            ShowErrorDialog();
-        }
         // The choice applies to the failed cluster only: a good cluster is
         // always written as read.
-        Byte Choice = Failed ? Dialog.Choice : Byte(0);
-        const Int64 ClustersLeft = (Remaining + Chunk - 1) / Chunk;
-        const Int64 Skip = std::clamp<Int64>(Dialog.SkipCount, 1, ClustersLeft);
-        if (Failed) {
-            if (FFirstFailed < 0)
-                FFirstFailed = FIndex;
-            FLastFailed = FIndex;
-            if (Choice == 3 && Skip > 1) {
-                WriteErrorRange();
-                LogLine = LgWord(XDRImageWords::SkippedClusters) + u": " + IntToStr(FIndex) + u"-" +
-                    IntToStr(FIndex + Skip - 1);
-                PostLog();
-                CheckXError();
-            }
-        } else if (FFirstFailed >= 0) {
-            WriteErrorRange();
-        }
-        switch (Choice) {
-        case 3:
-            // The failed cluster with what could be read of it, then the
-            // skipped ones, unread, as zeros.
-            for (Int64 I = 0; I < Skip && Remaining > 0; ++I) {
-                const Int64 Len = std::min(Chunk, Remaining);
-                Write(Buffer.data(), Len);
-                if (I == 0)
-                    std::fill(Buffer.begin(), Buffer.end(), Byte(0));
-                Remaining -= Len;
-                ++FIndex;
-            }
-            break;
-        case 4:
-            FinishChosen = true;
+        const TXClusterErrorChoice Choice = Failed ? AskCluster() : cecNone;
+        const Int64 Skip = std::clamp<Int64>(Dialog.SkipCount, 1, (Remaining + Chunk - 1) / Chunk);
+        LogCluster(Failed, Choice, Skip);
+        if (Choice == cecFinish) {
+            Image.FinishChosen = true;
             SetXErrorOnce(xecCopyFinished, 0, DeviceName, false);
             RaiseXError();
-            break;
-        default:
-            Write(Buffer.data(), N);
-            Remaining -= N;
-            ++FIndex;
-            break;
         }
-        XGuarded(xecNone, false, [&] {
-            if (IPtr<IXProgress> Progress = W->GetProgress())
-                Progress->SetPercent(Byte(std::clamp<double>(std::round(double(FIndex) * double(Chunk) /
-                                                                 double(std::max<Int64>(Stream->Size(), 1)) * 100.0),
-                    0, 100)));
-        });
+        // The cluster with what could be read of it; skipped ones follow,
+        // unread, as zeros.
+        const Int64 Clusters = Choice == cecSkipClusters ? Skip : 1;
+        for (Int64 I = 0; I < Clusters && Remaining > 0; ++I) {
+            const Int64 Len = std::min(Chunk, Remaining);
+            Image.Write(Buffer.data(), Len);
+            if (I == 0 && Choice == cecSkipClusters)
+                std::fill(Buffer.begin(), Buffer.end(), Byte(0));
+            Remaining -= Len;
+            ++FIndex;
+        }
+        ReportProgress(W, Stream, Chunk);
     }
 }
 

@@ -8,10 +8,20 @@
 #pragma once
 #include "sorvane/XDR.Gears.Work.h"
 #include <functional>
+#include <vector>
 
 // Cluster sizes above this cannot come from a real volume: a copy refuses
 // them before it makes its buffer.
 inline constexpr Int64 xMaxImageClusterSize = Int64(32) << 20;
+
+// The read-error dialog's choices.
+enum TXClusterErrorChoice : Byte {
+    cecNone, // nothing chosen yet
+    cecIgnoreAll, // every failed cluster is written as read, without asking
+    cecSkipCluster, // this failed cluster is written as read
+    cecSkipClusters, // this one as read, then SkipCount - 1 more as zeros, unread
+    cecFinish, // the copy ends here
+};
 
 // What the read-error dialog asks and answers. The thread shows it on the
 // main thread; the show step is a hook that the user interface sets (tests
@@ -22,17 +32,16 @@ class TXDRClusterErrorDialog : public TObject {
 public:
     using TShowHook = std::function<void(TXDRClusterErrorDialog& Dialog)>;
 
-    // 0 nothing chosen yet, 1 ignore all errors, 2 skip this cluster,
-    // 3 skip SkipCount clusters, 4 finish reading.
-    Byte Choice = 0;
+    // A TXClusterErrorChoice.
+    Byte Choice = cecNone;
     Int64 SkipCount = 10;
     // The failed cluster, counted from 1.
     Int64 ClusterNumber = 0;
     Int64 TotalClusters = 0;
     Int64 ClusterSize = 0;
 
-    // Runs the show hook (main thread); afterwards Choice is 1..4 and
-    // SkipCount at least 1. Answers 1 (OK).
+    // Runs the show hook (main thread); afterwards Choice is one of
+    // cecIgnoreAll..cecFinish and SkipCount at least 1. Answers 1 (OK).
     Integer ShowModalForm();
 
     // The hook of every dialog from now on (main thread); none for the
@@ -64,6 +73,20 @@ private:
     Int64 FIndex = 0;
 
     void Copy(IXWorker* W);
+    // Nothing to copy from, a target on the device itself, a cluster size
+    // no volume has: the error set, false.
+    bool CopyCanStart(TXDiskIO* Disk);
+    // Reads cluster FIndex (N bytes) into Buffer; true when the read
+    // failed. The first read error of the copy stays set.
+    bool ReadCluster(TXCustomBufStream* Stream, Int64 Chunk, Int64 N, std::vector<Byte>& Buffer,
+        TXErrorData& FirstReadError);
+    // The user's choice for a failed cluster, asked unless all errors are
+    // ignored.
+    TXClusterErrorChoice AskCluster();
+    // The log of failed clusters as cluster FIndex ends (Skip: the clusters
+    // the choice passes over).
+    void LogCluster(bool Failed, TXClusterErrorChoice Choice, Int64 Skip);
+    void ReportProgress(IXWorker* W, TXCustomBufStream* Stream, Int64 Chunk);
     void WriteErrorRange();
     bool Stopped(IXWorker* W);
 };

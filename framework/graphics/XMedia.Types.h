@@ -80,14 +80,6 @@ struct TXSize {
 
 // --- rectangles -------------------------------------------------------------
 
-inline void RectCopy(TRect& Dest, const TRect& Source)
-{
-    Dest = Source;
-}
-inline void RectAssign(TRect& Dest, const TRect& Source)
-{
-    Dest = Source;
-}
 inline TRect RectZero()
 {
     return {};
@@ -96,10 +88,6 @@ inline TRect RectZero()
 inline bool RectIsEmpty(const TRect& R)
 {
     return Int64(R.Right) - R.Left < 1 || Int64(R.Bottom) - R.Top < 1;
-}
-inline bool RectEquals(const TRect& A, const TRect& B)
-{
-    return A == B;
 }
 inline Integer RectHeight(const TRect& R)
 {
@@ -116,10 +104,6 @@ inline TRect RectOffset(const TRect& R, Integer DX, Integer DY)
 inline TRect RectInflate(const TRect& R, Integer DX, Integer DY)
 {
     return Rect(R.Left - DX, R.Top - DY, R.Right + DX, R.Bottom + DY);
-}
-inline TRect RectOffsetPoint(const TRect& R, const TPoint& P)
-{
-    return RectOffset(R, P.X, P.Y);
 }
 inline TRect RectAroundPoint(const TPoint& P, Integer DX, Integer DY)
 {

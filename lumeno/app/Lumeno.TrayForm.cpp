@@ -168,24 +168,10 @@ void TTrayForm::Create(TComponent* AOwner)
     actAbout = NewAction([this](TObject* S) { actAboutExecute(S); });
     actExit = NewAction([this](TObject* S) { actExitExecute(S); });
     actRestoreDesktopIcons->SetVisible(false);
-    actStopSlideShow->SetVisible(false);
-    // The settings dialog, the calendar dialogs, printing, the slide show
-    // and the online content come with their own parts.
-    FLaterActions = { actOpen, actHolidays, actJournals, actQuickNote, actMyImages, actPrint, actSlideShowOptions,
-        actStartSlideShow, actStopSlideShow };
-    for (TAction* Action : FLaterActions)
-        Action->SetVisible(false);
-    // The settings dialog and the slide show are built (the stop action
-    // shows while a show runs).
-    for (TAction* Action : { actOpen, actSlideShowOptions, actStartSlideShow })
-        Action->SetVisible(true);
-    // The calendar windows are built; "my pictures" shows once the
+    // The stop action shows while a slide show runs; "my pictures" once the
     // companion program is found (AppWizInitApp).
-    for (TAction* Action : { actHolidays, actJournals, actQuickNote })
-        Action->SetVisible(true);
-
-    // Printing is built.
-    actPrint->SetVisible(true);
+    actStopSlideShow->SetVisible(false);
+    actMyImages->SetVisible(false);
     BuildMenu();
 
     FTray = New<TXTrayIcon>(this);

@@ -192,8 +192,6 @@ private:
     TXNetEngine* FNetEngine = nullptr;
     TEditionsModule* FEditions = nullptr;
     void CreateOnline();
-    // The actions whose parts are not built yet: never shown.
-    std::vector<TAction*> FLaterActions;
 
     TAction* NewAction(const TNotifyEvent& Execute);
     TMenuItem* AddItem(TMenuItem* Parent, TAction* Action);

@@ -6,6 +6,7 @@
 //     Table.Entries.push_back({ "next", PictureTable::Png(Surface) });
 //     return PictureTable::WriteInclude(Argv[1], "ControlPictures", { Table }) ? 0 : 1;
 #pragma once
+#include "graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cstdio>
 #include <string>
@@ -13,21 +14,9 @@
 
 namespace PictureTable {
 
-using Bytes = std::vector<unsigned char>;
-
-inline cairo_status_t AppendBytes(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    auto* Out = static_cast<Bytes*>(Closure);
-    Out->insert(Out->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-inline Bytes Png(cairo_surface_t* Surface)
-{
-    Bytes Out;
-    cairo_surface_write_to_png_stream(Surface, &AppendBytes, &Out);
-    return Out;
-}
+using CairoPng::Bytes;
+using CairoPng::Png;
+using CairoPng::WriteBytes;
 
 struct TEntry {
     std::string Name; // a C identifier
@@ -42,14 +31,6 @@ struct TTable {
     std::string Prefix;
     std::vector<TEntry> Entries;
 };
-
-inline void WriteBytes(FILE* F, const std::string& Name, const Bytes& Data)
-{
-    std::fprintf(F, "inline const Byte %s[] = {", Name.c_str());
-    for (size_t I = 0; I < Data.size(); ++I)
-        std::fprintf(F, "%s%u,", I % 24 ? "" : "\n", Data[I]);
-    std::fprintf(F, "\n};\n");
-}
 
 inline void WriteTable(FILE* F, const TTable& Table)
 {

@@ -352,7 +352,7 @@ TEST_F(DeskEngine, ThePreviewAndTheSlidesCarryTheWallpapersAds)
     M->DesignForm()->ShowForm();
     ASSERT_NE(M->DesignForm()->Preview(), nullptr);
     Engine->DefaultsA()->Clear();
-    Engine->UpdatePreview(0, true, true, true, true, true, true);
+    Engine->UpdatePreview(0, TXPreviewFlags::All());
     EXPECT_EQ(AdDefaults(Engine->DefaultsA()), Wallpaper) << "the preview";
     M->DesignForm()->CloseDialog(1);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include "calendar_designs/XDesign.Pictures.h"
 #include "core/XCore.Clock.h"
+#include "gdi/PngImage.h"
 #include "lumeno/XFoto.ControlImages.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "vcl/Forms.h"
@@ -82,14 +83,39 @@ TEST_F(DeskEngine, EachMonitorLandsWhereTheDesktopTilesIt)
     }
 }
 
+// The root picture is set before the files are written; the desktop's
+// setting names them once they are in place, and the PNG holds the very
+// pixels the root shows.
 TEST_F(DeskEngine, TheWholeDesktopIsSavedAsPng)
 {
+    const std::filesystem::path Files[] = { Temp / "data" / "wallpaper.png", Temp / "data" / "wallpaper0.bmp",
+        Temp / "data" / "wallpaper1.bmp" };
+    Engine->Wallpaper()->SetKind(dkKde);
+    Integer Commands = 0, BeforeFiles = 0;
+    Engine->Wallpaper()->SetRunner([&](const TXArgv&, std::string*) {
+        ++Commands;
+        for (const auto& F : Files)
+            BeforeFiles += !std::filesystem::exists(F);
+        EXPECT_EQ(Screen.DesktopPicture().Width(), 560);
+        return 0;
+    });
     Start();
     EXPECT_EQ(Engine->RenderCount, 1);
-    EXPECT_TRUE(std::filesystem::exists(Temp / "data" / "wallpaper.png"));
-    EXPECT_TRUE(std::filesystem::exists(Temp / "data" / "wallpaper0.bmp"));
-    EXPECT_TRUE(std::filesystem::exists(Temp / "data" / "wallpaper1.bmp"));
+    EXPECT_GT(Commands, 0);
+    EXPECT_EQ(BeforeFiles, 0);
+    for (const auto& F : Files)
+        EXPECT_TRUE(std::filesystem::exists(F)) << F;
     EXPECT_FALSE(std::filesystem::exists(Temp / "data" / "wallpaper.bmp"));
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->LoadFromFile(Engine->WallpaperPngFile());
+    TOwnedPtr<TBitmap> Saved(MakeOwned<TBitmap>());
+    Saved->Assign(Png.get());
+    const TPixelBuffer Desk = Screen.DesktopPicture();
+    ASSERT_EQ(Saved->Width(), Desk.Width());
+    ASSERT_EQ(Saved->Height(), Desk.Height());
+    for (Integer Y = 0; Y < Desk.Height(); ++Y)
+        for (Integer X = 0; X < Desk.Width(); ++X)
+            ASSERT_EQ(Desk.Pixel(X, Y) & 0xFFFFFF, Rgb(Saved.get(), X, Y)) << X << "," << Y;
 }
 
 TEST_F(DeskEngine, OnlyTheFinalBmpBecomesTheMonitorNumber)

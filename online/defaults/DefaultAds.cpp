@@ -9,6 +9,7 @@
 #include "forms/XSpark.Maps.h"
 #include "graphics/XSpark.Skin.Data.h"
 #include "graphics/pictures/CairoPaths.h"
+#include "graphics/pictures/CairoPng.h"
 #include "rtl/Units.h"
 #include <cairo.h>
 #include <cmath>
@@ -25,18 +26,7 @@ using Bytes = std::vector<unsigned char>;
 // Links of our own ads: the content hosts, which never resolve.
 const char16_t* const AdsHome = u"http://a.content.lumeno.invalid/ads/";
 
-cairo_status_t Append(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    auto* Out = static_cast<Bytes*>(Closure);
-    Out->insert(Out->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void Rgb(cairo_t* Cr, unsigned Color, double Alpha = 1)
-{
-    cairo_set_source_rgba(Cr, ((Color >> 16) & 255) / 255.0, ((Color >> 8) & 255) / 255.0, (Color & 255) / 255.0,
-        Alpha);
-}
+using CairoPng::Rgb;
 
 using CairoPaths::RoundedRect;
 
@@ -103,8 +93,7 @@ Bytes Banner(int W, int H, const TLook& Look, const char* Title, const char* Lin
         Text(Cr, Buttons[I], BX + BH * 0.35, BY + BH * 0.68, BH * 0.5, Look.Bottom, true, BW - BH * 0.7);
     }
     cairo_destroy(Cr);
-    Bytes Png;
-    cairo_surface_write_to_png_stream(Surface, &Append, &Png);
+    Bytes Png = CairoPng::Png(Surface);
     cairo_surface_destroy(Surface);
     return Png;
 }

@@ -226,6 +226,7 @@ void TFont::Changed()
         pango_font_description_free(static_cast<PangoFontDescription*>(FDescription));
     FDescription = nullptr;
     FEm = 0;
+    FMetrics.reset();
 }
 
 void TFont::SetName(const String& Value)
@@ -315,6 +316,8 @@ void* TFont::Description() const
 
 TFontMetrics TFont::Metrics() const
 {
+    if (FMetrics)
+        return *FMetrics;
     auto* D = static_cast<PangoFontDescription*>(Description());
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
     const TRawMetrics M = RawMetrics(D);
@@ -323,6 +326,7 @@ TFontMetrics TFont::Metrics() const
     R.Descent = PANGO_PIXELS(M.Descent);
     R.ExternalLeading = std::max(0, PANGO_PIXELS(M.Height) - R.Ascent - R.Descent);
     R.AveCharWidth = PANGO_PIXELS(M.CharWidth);
+    FMetrics = R;
     return R;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 #include "gdi/Graphic.h"
 #include "rtl/TypInfo.h"
+#include <optional>
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 X_ENUM_INFO(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
@@ -90,4 +91,6 @@ private:
     Byte FCharset = 1;
     mutable void* FDescription = nullptr;
     mutable double FEm = 0;
+    // Of the description, kept with it: text asks for them at every line.
+    mutable std::optional<TFontMetrics> FMetrics;
 };

@@ -48,6 +48,7 @@ struct TPngWrite : TPngState {
     Integer Width = 0, Height = 0;
     int ColorType = 0, BitDepth = 8;
     int CompressionLevel = -1;
+    bool FastFilter = false;
     std::vector<png_color> Palette;
     std::vector<png_byte> PaletteAlpha;
     bool HasKey = false;
@@ -267,6 +268,8 @@ bool RunWrite(TPngWrite* St)
     png_set_write_fn(St->Png, St, WriteFn, FlushFn);
     if (St->CompressionLevel >= 0)
         png_set_compression_level(St->Png, St->CompressionLevel);
+    if (St->FastFilter)
+        png_set_filter(St->Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_IHDR(St->Png, St->Info, png_uint_32(St->Width), png_uint_32(St->Height), St->BitDepth, St->ColorType,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (St->ColorType == PNG_COLOR_TYPE_PALETTE) {
@@ -470,6 +473,7 @@ void TPngImage::SaveToStream(TStream* Stream)
     TPngWrite St;
     St.Stream = Stream;
     St.CompressionLevel = CompressionLevel;
+    St.FastFilter = FastFilter;
     St.Width = W;
     St.Height = H;
     const bool Alpha = HasAlpha();

@@ -62,6 +62,10 @@ public:
     // zlib's level for the next save, 0 (none) to 9 (smallest); -1 its
     // default. A picture written often and read once saves time with 1.
     int CompressionLevel = -1;
+    // One cheap filter (Sub) on every row of the next save instead of the
+    // best of five tried per row: a picture written often and read once
+    // saves most of the time left after CompressionLevel 1.
+    bool FastFilter = false;
     Byte BitDepth() const { return FBitDepth; }
     TPNGTransparencyMode TransparencyMode() const { return FTransparencyMode; }
     // The fully transparent colour of a Bit picture (clNone-like 0 when

@@ -24,13 +24,13 @@ struct TDrawOptions {
     int TabWidth = 0; // pixels between tab stops; 0 leaves pango's
 };
 
-// Draws the lines' glyphs into an 8-bit coverage mask over Box and hands
-// it to Paint. Box is already cut to what may be seen.
-template<class F>
-void RenderLines(const TFont* Font, const std::vector<TPlacedLine>& Lines, const TRect& Box,
-    const TDrawOptions& Options, Integer Ascent, F&& Paint)
+// An 8-bit coverage mask over Box, drawn by Draw on a cairo context in the
+// canvas's coordinates (under the font system's lock), handed to Paint.
+// Box is already cut to what may be seen.
+template<class D, class F>
+void RenderMask(const TFont* Font, const TRect& Box, D&& Draw, F&& Paint)
 {
-    if (Box.IsEmpty() || Lines.empty())
+    if (Box.IsEmpty())
         return;
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
     if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
@@ -39,42 +39,64 @@ void RenderLines(const TFont* Font, const std::vector<TPlacedLine>& Lines, const
     }
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        PangoContext* Context = FontSystem::NewContext(Font->Quality(), Options.RightToLeft);
         cairo_t* Cr = cairo_create(Surface);
         cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
         cairo_translate(Cr, -Box.Left, -Box.Top);
         cairo_set_source_rgba(Cr, 0, 0, 0, 1);
-        for (const TPlacedLine& L : Lines) {
-            if (L.Text.empty())
-                continue;
-            PangoLayout* Layout = FontSystem::NewLayout(Context, Font, L.Text);
-            if (Options.TabWidth > 0) {
-                PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, Options.TabWidth);
-                pango_layout_set_tabs(Layout, Tabs);
-                pango_tab_array_free(Tabs);
-            }
-            if (L.UnderlineLength > 0) {
-                PangoAttrList* Attrs = pango_layout_get_attributes(Layout);
-                Attrs = Attrs ? pango_attr_list_copy(Attrs) : pango_attr_list_new();
-                PangoAttribute* U = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-                U->start_index = guint(L.UnderlineStart);
-                U->end_index = guint(L.UnderlineStart + L.UnderlineLength);
-                pango_attr_list_insert(Attrs, U);
-                pango_layout_set_attributes(Layout, Attrs);
-                pango_attr_list_unref(Attrs);
-            }
-            // The layout's own baseline sits on the font's.
-            const double Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
-            cairo_move_to(Cr, L.X, double(L.Top + Ascent) - Baseline);
-            pango_cairo_show_layout(Cr, Layout);
-            g_object_unref(Layout);
-        }
+        Draw(Cr);
         cairo_destroy(Cr);
-        g_object_unref(Context);
     }
     cairo_surface_flush(Surface);
     Paint(cairo_image_surface_get_data(Surface), Integer(cairo_image_surface_get_stride(Surface)));
     cairo_surface_destroy(Surface);
+}
+
+// A laid-out line whose cell starts at X, Top: the layout's own baseline
+// sits on the font's.
+void ShowLine(cairo_t* Cr, PangoLayout* Layout, Integer X, Integer Top, Integer Ascent)
+{
+    const double Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+    cairo_move_to(Cr, X, double(Top + Ascent) - Baseline);
+    pango_cairo_show_layout(Cr, Layout);
+}
+
+// Draws the lines' glyphs into an 8-bit coverage mask over Box and hands
+// it to Paint. Box is already cut to what may be seen.
+template<class F>
+void RenderLines(const TFont* Font, const std::vector<TPlacedLine>& Lines, const TRect& Box,
+    const TDrawOptions& Options, Integer Ascent, F&& Paint)
+{
+    if (Lines.empty())
+        return;
+    RenderMask(
+        Font, Box,
+        [&](cairo_t* Cr) {
+            PangoContext* Context = FontSystem::NewContext(Font->Quality(), Options.RightToLeft);
+            for (const TPlacedLine& L : Lines) {
+                if (L.Text.empty())
+                    continue;
+                PangoLayout* Layout = FontSystem::NewLayout(Context, Font, L.Text);
+                if (Options.TabWidth > 0) {
+                    PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, Options.TabWidth);
+                    pango_layout_set_tabs(Layout, Tabs);
+                    pango_tab_array_free(Tabs);
+                }
+                if (L.UnderlineLength > 0) {
+                    PangoAttrList* Attrs = pango_layout_get_attributes(Layout);
+                    Attrs = Attrs ? pango_attr_list_copy(Attrs) : pango_attr_list_new();
+                    PangoAttribute* U = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+                    U->start_index = guint(L.UnderlineStart);
+                    U->end_index = guint(L.UnderlineStart + L.UnderlineLength);
+                    pango_attr_list_insert(Attrs, U);
+                    pango_layout_set_attributes(Layout, Attrs);
+                    pango_attr_list_unref(Attrs);
+                }
+                ShowLine(Cr, Layout, L.X, L.Top, Ascent);
+                g_object_unref(Layout);
+            }
+            g_object_unref(Context);
+        },
+        std::forward<F>(Paint));
 }
 
 TRect Intersect(const TRect& A, const TRect& B)
@@ -215,21 +237,48 @@ TSize TCanvas::TextExtent(const String& Text) const
 
 void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
 {
-    const TSize Extent = TextExtent(Text);
-    const Int64 Right = Int64(X) + Extent.cx;
+    const TFontMetrics M = FFont->Metrics();
+    const std::string Utf8 = StringToUTF8(Text);
+    FFont->Description();
+    // One layout measures the text and draws it (a repaint of many captions
+    // shaped each twice spent half its time there). Released under the font
+    // system's lock, whatever happens between.
+    struct THeld {
+        PangoContext* Context = nullptr;
+        PangoLayout* Layout = nullptr;
+        ~THeld()
+        {
+            if (!Context)
+                return;
+            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+            g_object_unref(Layout);
+            g_object_unref(Context);
+        }
+    } Held;
+    Integer Width = 0;
+    if (!Utf8.empty()) {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        Held.Context = FontSystem::NewContext(FFont->Quality());
+        Held.Layout = FontSystem::NewLayout(Held.Context, FFont.get(), Utf8);
+        PangoRectangle Logical;
+        pango_layout_get_pixel_extents(Held.Layout, nullptr, &Logical);
+        Width = Logical.width;
+    }
+    PangoLayout* Layout = Held.Layout;
+    const Int64 Right = Int64(X) + Width;
     if (FBrush->Style() != bsClear && FBitmap)
-        FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + Extent.cy)));
+        FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + M.Height())));
     FPenPos = Point(Clamp32(Right), Y);
-    if (!FBitmap || Text.empty())
-        return;
-    // Ink may reach past the cell (italic overhangs, accents): allow an em.
-    const Int64 Margin = Int64(FFont->EmPixels()) + 1;
-    const TRect Box = Intersect(Bounds(),
-        Rect(Clamp32(X - Margin), Clamp32(Y - Margin), Clamp32(Right + Margin),
-            Clamp32(Int64(Y) + Extent.cy + Margin)));
-    const std::vector<TPlacedLine> Lines { { StringToUTF8(Text), X, Y } };
-    RenderLines(FFont.get(), Lines, Box, {}, FFont->Metrics().Ascent,
-        [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
+    if (FBitmap && Layout) {
+        // Ink may reach past the cell (italic overhangs, accents): allow an em.
+        const Int64 Margin = Int64(FFont->EmPixels()) + 1;
+        const TRect Box = Intersect(Bounds(),
+            Rect(Clamp32(X - Margin), Clamp32(Y - Margin), Clamp32(Right + Margin),
+                Clamp32(Int64(Y) + M.Height() + Margin)));
+        RenderMask(
+            FFont.get(), Box, [&](cairo_t* Cr) { ShowLine(Cr, Layout, X, Y, M.Ascent); },
+            [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
+    }
 }
 
 Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)

@@ -193,6 +193,25 @@ void TCustomAction::RemoveClient(void* Client)
     std::erase_if(FClients, [&, Which = Client](const auto& C) { return C.first == Which; });
 }
 
+void SetActionClient(TComponent* Client, TBasicAction*& Action, TBasicAction* Value,
+    const std::function<void()>& Changed)
+{
+    if (Action == Value)
+        return;
+    if (Action) {
+        if (auto* Old = DynamicCast<TCustomAction>(Action))
+            Old->RemoveClient(Client);
+        Action->RemoveFreeNotification(Client);
+    }
+    Action = Value;
+    if (!Value)
+        return;
+    Value->FreeNotification(Client);
+    if (auto* A = DynamicCast<TCustomAction>(Value))
+        A->AddClient(Client, Changed);
+    Changed();
+}
+
 void TCustomAction::SetCaption(const String& Value)
 {
     if (FCaption == Value)

@@ -156,6 +156,12 @@ class TActionList : public TCustomActionList {
     X_CLASS(TActionList, TCustomActionList)
 };
 
+// What shows an action (a menu item, a tool button) takes Value in place of
+// Action: it leaves the old one, hears of the new one's freeing and of every
+// change of it (Changed, run at once too).
+void SetActionClient(TComponent* Client, TBasicAction*& Action, TBasicAction* Value,
+    const std::function<void()>& Changed);
+
 // The control the actions without a handler work on: the windowed control
 // with the keyboard focus; null for none.
 TControl* ActionFocusTarget();

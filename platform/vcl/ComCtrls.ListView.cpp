@@ -1116,13 +1116,8 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 {
     TLifeWatch Watch(FLife);
     inherited::MouseDown(Button, Shift, X, Y);
-    if (Watch.Freed())
+    if (Watch.Freed() || StripMouseDown(X, Y))
         return;
-    if (FScroll.Needed() && X >= ScrollStrip().Left) {
-        if (FScroll.MouseDown({ X, Y }, ScrollStrip()))
-            Invalidate();
-        return;
-    }
     if (Y < HeaderBand()) {
         if (TListColumn* Column = ColumnAt(X); Column && FColumnClick && Button == mbLeft)
             ColumnClick(Column);

@@ -10,6 +10,15 @@ TRect TStripScrolledControl::ScrollStrip()
     return { C.Right - GetSystemMetrics(SM_CXVSCROLL), C.Top, C.Right, C.Bottom };
 }
 
+bool TStripScrolledControl::StripMouseDown(Integer X, Integer Y)
+{
+    if (!FScroll.Needed() || X < ScrollStrip().Left)
+        return false;
+    if (FScroll.MouseDown({ X, Y }, ScrollStrip()))
+        Invalidate();
+    return true;
+}
+
 void TStripScrolledControl::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TLifeWatch Watch(FLife);

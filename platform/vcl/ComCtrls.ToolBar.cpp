@@ -148,20 +148,7 @@ void TToolButton::SetDropdownMenu(TPopupMenu* Value)
 
 void TToolButton::SetAction(TBasicAction* Value)
 {
-    if (FAction == Value)
-        return;
-    if (FAction) {
-        if (auto* Old = DynamicCast<TCustomAction>(FAction))
-            Old->RemoveClient(this);
-        FAction->RemoveFreeNotification(this);
-    }
-    FAction = Value;
-    if (!Value)
-        return;
-    Value->FreeNotification(this);
-    if (auto* A = DynamicCast<TCustomAction>(Value))
-        A->AddClient(this, [this] { ActionChanged(); });
-    ActionChanged();
+    SetActionClient(this, FAction, Value, [this] { ActionChanged(); });
 }
 
 void TToolButton::ActionChanged()

@@ -627,13 +627,8 @@ void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 {
     TLifeWatch Watch(FLife);
     inherited::MouseDown(Button, Shift, X, Y);
-    if (Watch.Freed())
+    if (Watch.Freed() || StripMouseDown(X, Y))
         return;
-    if (FScroll.Needed() && X >= ScrollStrip().Left) {
-        if (FScroll.MouseDown({ X, Y }, ScrollStrip()))
-            Invalidate();
-        return;
-    }
     TTreeNode* Node = GetNodeAt(X, Y);
     if (!Node || Button != mbLeft)
         return;

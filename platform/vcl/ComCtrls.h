@@ -215,6 +215,8 @@ protected:
     bool WantsKey(Word Key) override;
     bool PaintsFocus() override { return true; }
     TRect ScrollStrip();
+    // A press on the strip goes to its scroll bar: true when it was there.
+    bool StripMouseDown(Integer X, Integer Y);
 
     TStripScrollBar FScroll;
 };

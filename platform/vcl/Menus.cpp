@@ -114,20 +114,7 @@ void TMenuItem::Click()
 
 void TMenuItem::SetAction(TBasicAction* Value)
 {
-    if (FAction == Value)
-        return;
-    if (FAction) {
-        if (auto* Old = DynamicCast<TCustomAction>(FAction))
-            Old->RemoveClient(this);
-        FAction->RemoveFreeNotification(this);
-    }
-    FAction = Value;
-    if (!Value)
-        return;
-    Value->FreeNotification(this);
-    if (auto* A = DynamicCast<TCustomAction>(Value))
-        A->AddClient(this, [this] { ActionChanged(); });
-    ActionChanged();
+    SetActionClient(this, FAction, Value, [this] { ActionChanged(); });
 }
 
 void TMenuItem::ActionChanged()

@@ -68,7 +68,8 @@ void TButtonControl::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     SetTabStop(true);
     FControlStyle.Include(csSetCaption);
-    FControlStyle.Exclude(csDoubleClicks);
+    // The click comes from the press let go (Released), not the library's.
+    FControlStyle.Exclude(csDoubleClicks).Exclude(csClickEvents);
 }
 
 void TButtonControl::CMTextChanged(TMessage& Message)
@@ -101,6 +102,63 @@ void TButtonControl::CMExit(TMessage& Message)
     FPressed = false;
     Invalidate();
     X_INHERITED_MESSAGE(Message);
+}
+
+void TButtonControl::KeyDown(Word& Key, TShiftState Shift)
+{
+    if (Key == VK_SPACE && !FPressed) {
+        FPressed = true;
+        Invalidate();
+    }
+    inherited::KeyDown(Key, Shift);
+}
+
+void TButtonControl::KeyUp(Word& Key, TShiftState Shift)
+{
+    TLifeWatch Watch(FLife);
+    inherited::KeyUp(Key, Shift);
+    if (Watch.Freed() || Key != VK_SPACE || !FPressed)
+        return;
+    FPressed = false;
+    Invalidate();
+    Released();
+}
+
+void TButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    if (Button == mbLeft && FEnabled) {
+        FPressed = true;
+        Invalidate();
+    }
+    inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TButtonControl::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    // Held down, it looks pressed only while the pointer is on it.
+    if (MouseCapture() && Shift.Contains(ssLeft)) {
+        const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
+        if (Inside != FPressed) {
+            FPressed = Inside;
+            Invalidate();
+        }
+    }
+    inherited::MouseMove(Shift, X, Y);
+}
+
+void TButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TLifeWatch Watch(FLife);
+    if (Button == mbLeft && FPressed) {
+        FPressed = false;
+        Invalidate();
+        if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) {
+            Released();
+            if (Watch.Freed())
+                return;
+        }
+    }
+    inherited::MouseUp(Button, Shift, X, Y);
 }
 
 // ---- TCustomButton ----
@@ -260,70 +318,19 @@ void TCustomButton::Paint()
         DrawFocusFrame(C, { R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2 });
 }
 
-void TCustomButton::Release(bool Clicked)
-{
-    FPressed = false;
-    Invalidate();
-    if (Clicked)
-        Click();
-}
-
-void TCustomButton::KeyDown(Word& Key, TShiftState Shift)
-{
-    if (Key == VK_SPACE && !FPressed) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::KeyDown(Key, Shift);
-}
-
-void TCustomButton::KeyUp(Word& Key, TShiftState Shift)
-{
-    TLifeWatch Watch(FLife);
-    inherited::KeyUp(Key, Shift);
-    if (!Watch.Freed() && Key == VK_SPACE && FPressed)
-        Release(true);
-}
-
 void TCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
     const TRect Arrow = DropDownRect();
     if (Button == mbLeft && FEnabled && X >= Arrow.Left && X < Arrow.Right && Y >= Arrow.Top && Y < Arrow.Bottom) {
-        // The arrow opens the menu; its release is no click of the button.
-        FControlState.Exclude(csClicked);
+        // The arrow opens the menu; it is no press of the button.
         SetMouseCapture(false);
         TLifeWatch Watch(FLife);
-        inherited::MouseDown(Button, Shift, X, Y);
+        TCustomControl::MouseDown(Button, Shift, X, Y);
         if (!Watch.Freed())
             DropDownClick();
         return;
     }
-    if (Button == mbLeft && FEnabled) {
-        FPressed = true;
-        Invalidate();
-    }
     inherited::MouseDown(Button, Shift, X, Y);
-}
-
-void TCustomButton::MouseMove(TShiftState Shift, Integer X, Integer Y)
-{
-    // Held down, the button looks pressed only while the pointer is on it.
-    if (MouseCapture() && Shift.Contains(ssLeft)) {
-        const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
-        if (Inside != FPressed) {
-            FPressed = Inside;
-            Invalidate();
-        }
-    }
-    inherited::MouseMove(Shift, X, Y);
-}
-
-void TCustomButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    // The library's click (csClickEvents) comes when the release is inside.
-    if (Button == mbLeft && FPressed)
-        Release(false);
-    inherited::MouseUp(Button, Shift, X, Y);
 }
 
 // ---- TCustomCheckBox ----
@@ -333,8 +340,6 @@ void TCustomCheckBox::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FWidth = 97;
     FHeight = MulDiv(17, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI);
-    // The click is the state's change, not the library's press and release.
-    FControlStyle.Exclude(csClickEvents);
 }
 
 void TCustomCheckBox::SetState(TCheckBoxState Value)
@@ -393,46 +398,6 @@ void TCustomCheckBox::Paint()
     DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);
 }
 
-void TCustomCheckBox::KeyDown(Word& Key, TShiftState Shift)
-{
-    if (Key == VK_SPACE && !FPressed) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::KeyDown(Key, Shift);
-}
-
-void TCustomCheckBox::KeyUp(Word& Key, TShiftState Shift)
-{
-    TLifeWatch Watch(FLife);
-    inherited::KeyUp(Key, Shift);
-    if (Watch.Freed() || Key != VK_SPACE || !FPressed)
-        return;
-    FPressed = false;
-    Toggle();
-}
-
-void TCustomCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    if (Button == mbLeft && FEnabled) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::MouseDown(Button, Shift, X, Y);
-}
-
-void TCustomCheckBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FPressed)
-        return;
-    FPressed = false;
-    Invalidate();
-    if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight)
-        Toggle();
-}
-
 // ---- TRadioButton ----
 
 void TRadioButton::Create(TComponent* AOwner)
@@ -440,7 +405,6 @@ void TRadioButton::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FWidth = 113;
     FHeight = MulDiv(17, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI);
-    FControlStyle.Exclude(csClickEvents);
 }
 
 void TRadioButton::SetChecked(bool Value)
@@ -501,45 +465,4 @@ void TRadioButton::Paint()
     if (FChecked)
         Disc(Outer * 5 / 13, FEnabled ? TColor(clWindowText) : TColor(clGrayText));
     DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);
-}
-
-void TRadioButton::KeyDown(Word& Key, TShiftState Shift)
-{
-    if (Key == VK_SPACE && !FPressed) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::KeyDown(Key, Shift);
-}
-
-void TRadioButton::KeyUp(Word& Key, TShiftState Shift)
-{
-    TLifeWatch Watch(FLife);
-    inherited::KeyUp(Key, Shift);
-    if (Watch.Freed() || Key != VK_SPACE || !FPressed)
-        return;
-    FPressed = false;
-    Invalidate();
-    SetChecked(true);
-}
-
-void TRadioButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    if (Button == mbLeft && FEnabled) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::MouseDown(Button, Shift, X, Y);
-}
-
-void TRadioButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FPressed)
-        return;
-    FPressed = false;
-    Invalidate();
-    if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight)
-        SetChecked(true);
 }

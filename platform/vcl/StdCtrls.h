@@ -227,6 +227,18 @@ protected:
     void CMEnter(TMessage& Message);
     void CMExit(TMessage& Message);
 
+    // The press: the left button down on the control (drawn pressed while
+    // the pointer stays on it) or Space held; letting go there runs
+    // Released, after OnKeyUp for Space and before OnMouseUp for the mouse.
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyUp(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // A press let go over the control: a click, unless the kind of button
+    // changes its state instead. May free the control.
+    virtual void Released() { Click(); }
+
     // Drawn pressed: the left button is down over it, or Space is held.
     bool FPressed = false;
     bool FHot = false;
@@ -277,19 +289,13 @@ public:
 
 protected:
     void Paint() override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyUp(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
     void CMDialogKey(TMessage& Message);
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void DropDownClick();
 
 private:
-    // A click that lands from a press, or from Space let go.
-    void Release(bool Clicked);
     TButtonStyle FStyle = bsPushButton;
     TPopupMenu* FDropDownMenu = nullptr;
 
@@ -327,10 +333,7 @@ protected:
     // The next state, as a click takes it.
     virtual void Toggle();
     void Paint() override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyUp(Word& Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Released() override { Toggle(); }
 
 private:
     TCheckBoxState FState = cbUnchecked;
@@ -362,10 +365,7 @@ public:
 
 protected:
     void Paint() override;
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void KeyUp(Word& Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void Released() override { SetChecked(true); }
 
 private:
     bool FChecked = false;

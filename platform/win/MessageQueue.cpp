@@ -146,7 +146,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
         // Methods that workers handed to the main thread run here. A waiting
         // GetMessage then returns WM_NULL, so that a loop waiting for what
         // such a method changes gets to look again instead of sleeping on.
-        if (Main && CheckSynchronize() && Wait) {
+        if (Main && CheckSynchronize())
+            Queue->SynchronizedUnseen = true;
+        if (Wait && std::exchange(Queue->SynchronizedUnseen, false)) {
             *Msg = MSG {};
             Msg->message = WM_NULL;
             Msg->time = static_cast<DWORD>(TimeSource().TickCount());
@@ -175,9 +177,13 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             }
             if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
-                Queue->Fetched = It->Window;
-                if (Remove)
+                // A taken message hands its hold on the window over (a
+                // copy is two atomic steps per message).
+                if (Remove) {
+                    Queue->Fetched = std::move(It->Window);
                     Queue->Posted.erase(It);
+                } else
+                    Queue->Fetched = It->Window;
                 return TFetch::Message;
             }
             ++It;
@@ -252,9 +258,11 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             }
             if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
-                Queue->Fetched = It->Window;
-                if (Remove)
+                if (Remove) {
+                    Queue->Fetched = std::move(It->Window);
                     Queue->Behind.erase(It);
+                } else
+                    Queue->Fetched = It->Window;
                 return TFetch::Message;
             }
             ++It;
@@ -299,11 +307,11 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!Queue)
         return false;
     TPostedMessage Posted { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },
-        Window };
+        std::move(Window) };
     bool Wake;
     {
         std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive || !Window->Alive)
+        if (!Queue->Alive || !Posted.Window->Alive)
             return false;
         Queue->Posted.push_back(std::move(Posted));
         Wake = std::exchange(Queue->FetchWaiting, false);
@@ -497,7 +505,9 @@ LRESULT DispatchMessage(const MSG* Msg)
         return 0;
     }
     const TQueueRef& Queue = CurrentQueue();
-    TWindowRef Window = Queue->Fetched && Queue->Fetched->Handle == Msg->hwnd ? Queue->Fetched : FindWindow(Msg->hwnd);
+    // The fetch's hold on the window is taken over, not copied.
+    TWindowRef Window =
+        Queue->Fetched && Queue->Fetched->Handle == Msg->hwnd ? std::move(Queue->Fetched) : FindWindow(Msg->hwnd);
     if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
         return 0;
     return CallWindow(Window, Msg->message, Msg->wParam, Msg->lParam);

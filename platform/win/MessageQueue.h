@@ -177,6 +177,10 @@ struct TThreadQueue {
     // activation, capture and the pointer's last window.
     std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedPaint;
     std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedCompose;
+    // Methods handed over by workers ran in a fetch that does not wait (a
+    // peek): the next waiting fetch returns at once instead of sleeping, so
+    // a loop that peeks, then waits, looks again at what they changed.
+    bool SynchronizedUnseen = false;
     // The time change is looked for on every 32nd fetch and whenever a
     // fetch finds nothing else to do (reading the clocks costs).
     int TimeCheckCountdown = 0;
@@ -215,6 +219,10 @@ TWindowRef TopLevelOf(const TWindowRef& Window);
 bool ReallyVisible(const TWindowObject& Window);
 // Top-level windows of every thread, topmost first.
 std::vector<TWindowRef> TopLevelZOrder();
+// The top-level window at Index of that order (0 the topmost); null past
+// its end. A walk that may run window procedures between its steps asks
+// for one at a time instead of copying the list.
+TWindowRef TopLevelInZOrder(size_t Index);
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 void SendTopLevelToBack(const TWindowRef& Window);

@@ -1,4 +1,5 @@
 #include "win/RectRegion.h"
+#include <algorithm>
 
 namespace WinDetail {
 
@@ -71,6 +72,11 @@ void TRectRegion::Include(const TRectRegion& Other)
 void TRectRegion::Exclude(const RECT& R)
 {
     if (RectEmpty(R) || FRects.empty())
+        return;
+    // A paint excludes every sibling above the window, most of them
+    // elsewhere: those leave the region as it is, without a copy.
+    if (std::none_of(FRects.begin(), FRects.end(),
+            [&](const RECT& Have) { return !RectEmpty(RectIntersection(Have, R)); }))
         return;
     std::vector<RECT> Left;
     for (const RECT& Have : FRects)

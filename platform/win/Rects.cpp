@@ -24,11 +24,6 @@ bool EqualRect(const RECT* A, const RECT* B)
     return A && B && *A == *B;
 }
 
-bool PtInRect(const RECT* Rect, POINT Point)
-{
-    return Rect && Point.x >= Rect->left && Point.x < Rect->right && Point.y >= Rect->top && Point.y < Rect->bottom;
-}
-
 bool OffsetRect(RECT* Rect, LONG Dx, LONG Dy)
 {
     if (!Rect)

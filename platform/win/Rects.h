@@ -8,7 +8,11 @@ bool SetRect(RECT* Rect, LONG Left, LONG Top, LONG Right, LONG Bottom);
 bool SetRectEmpty(RECT* Rect);
 bool IsRectEmpty(const RECT* Rect);
 bool EqualRect(const RECT* A, const RECT* B);
-bool PtInRect(const RECT* Rect, POINT Point);
+// Inline: hit tests ask it for every window they pass.
+inline bool PtInRect(const RECT* Rect, POINT Point)
+{
+    return Rect && Point.x >= Rect->left && Point.x < Rect->right && Point.y >= Rect->top && Point.y < Rect->bottom;
+}
 bool OffsetRect(RECT* Rect, LONG Dx, LONG Dy);
 bool InflateRect(RECT* Rect, LONG Dx, LONG Dy);
 // The common part; empty (and false) when there is none.

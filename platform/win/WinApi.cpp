@@ -399,6 +399,12 @@ std::vector<TWindowRef> TopLevelZOrder()
     return Registry().ZOrder;
 }
 
+TWindowRef TopLevelInZOrder(size_t Index)
+{
+    std::lock_guard Guard(Registry().Lock);
+    return Index < Registry().ZOrder.size() ? Registry().ZOrder[Index] : nullptr;
+}
+
 void BringTopLevelToFront(const TWindowRef& Window)
 {
     std::lock_guard Guard(Registry().Lock);

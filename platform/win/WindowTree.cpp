@@ -327,7 +327,12 @@ bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects)
 HWND WindowHitTest(POINT Point, LRESULT* HitCode)
 {
     LRESULT Hit = HTNOWHERE;
-    for (const TWindowRef& Top : TopLevelZOrder()) {
+    // One window at a time (hit tests are hot); a window the procedures
+    // asked move meanwhile may be passed or looked at twice.
+    for (size_t I = 0;; ++I) {
+        const TWindowRef Top = TopLevelInZOrder(I);
+        if (!Top)
+            break;
         if (!Top->Alive || !Top->Visible() || Top->Iconic())
             continue;
         if (!PtInRect(&Top->Rect, Point) || !InShape(*Top, Point))

@@ -103,31 +103,28 @@ constexpr TKeyName KeyNames[] = {
     { 0xDE, XK_apostrophe },
 };
 
+// The X state bit of each modifier (MOD_*).
+constexpr struct {
+    unsigned State;
+    UINT Modifier;
+} ModifierBits[] = { { ShiftMask, MOD_SHIFT }, { ControlMask, MOD_CONTROL }, { Mod1Mask, MOD_ALT },
+    { Mod4Mask, MOD_WIN } };
+
 UINT ModifiersFromState(unsigned State)
 {
     UINT Mods = 0;
-    if (State & ShiftMask)
-        Mods |= MOD_SHIFT;
-    if (State & ControlMask)
-        Mods |= MOD_CONTROL;
-    if (State & Mod1Mask)
-        Mods |= MOD_ALT;
-    if (State & Mod4Mask)
-        Mods |= MOD_WIN;
+    for (const auto& Bit : ModifierBits)
+        if (State & Bit.State)
+            Mods |= Bit.Modifier;
     return Mods;
 }
 
 unsigned StateFromModifiers(UINT Mods)
 {
     unsigned State = 0;
-    if (Mods & MOD_SHIFT)
-        State |= ShiftMask;
-    if (Mods & MOD_CONTROL)
-        State |= ControlMask;
-    if (Mods & MOD_ALT)
-        State |= Mod1Mask;
-    if (Mods & MOD_WIN)
-        State |= Mod4Mask;
+    for (const auto& Bit : ModifierBits)
+        if (Mods & Bit.Modifier)
+            State |= Bit.State;
     return State;
 }
 
@@ -585,6 +582,43 @@ struct TX11Presenter::TState {
         return It == Surfaces.end() ? nullptr : &It->second;
     }
 
+    // A window's surface, with the lock held while this lives; empty for a
+    // window without one.
+    class TOpened {
+    public:
+        explicit TOpened(std::recursive_mutex& Lock)
+            : FGuard(Lock)
+        { }
+        explicit operator bool() const { return Surface; }
+        TSurface* operator->() const { return Surface; }
+        TSurface& operator*() const { return *Surface; }
+
+        TSurface* Surface = nullptr;
+
+    private:
+        std::unique_lock<std::recursive_mutex> FGuard;
+    };
+
+    TOpened Open(HWND Wnd)
+    {
+        TOpened Opened(Lock);
+        Opened.Surface = Find(Wnd);
+        return Opened;
+    }
+
+    // The same, but a window docked in the tray goes to the tray (OnTray)
+    // and opens empty.
+    template<class TOnTray>
+    TOpened Open(HWND Wnd, TOnTray&& OnTray)
+    {
+        TOpened Opened(Lock);
+        if (InTray(Wnd))
+            OnTray(*Tray);
+        else
+            Opened.Surface = Find(Wnd);
+        return Opened;
+    }
+
     HWND HandleOf(Window Win)
     {
         auto It = Handles.find(Win);
@@ -790,8 +824,7 @@ bool TX11Presenter::Ok() const
 
 unsigned long TX11Presenter::XWindowOf(HWND Wnd) const
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (F->InTray(Wnd))
         return F->Tray->XWindowOf(Wnd);
     return S ? S->Win : 0;
@@ -1015,12 +1048,7 @@ void TX11Presenter::RefuseFocus(unsigned long Win)
 
 void TX11Presenter::DestroySurface(HWND Wnd)
 {
-    std::lock_guard Guard(F->Lock);
-    if (F->InTray(Wnd)) {
-        F->Tray->Destroy(Wnd);
-        return;
-    }
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Destroy(Wnd); });
     if (!S)
         return;
     if (F->Moving.Wnd == Wnd) {
@@ -1060,12 +1088,7 @@ void TX11Presenter::CreateSpot(HWND Wnd, const TSurfaceDesc& Desc)
 
 void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 {
-    std::lock_guard Guard(F->Lock);
-    if (F->InTray(Wnd)) {
-        F->Tray->Show(Wnd, Cmd != SW_HIDE);
-        return;
-    }
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Show(Wnd, Cmd != SW_HIDE); });
     if (!S)
         return;
     switch (Cmd) {
@@ -1129,12 +1152,7 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
 
 void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
 {
-    std::lock_guard Guard(F->Lock);
-    if (F->InTray(Wnd)) {
-        F->Tray->Resize(Wnd, Bounds);
-        return;
-    }
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Resize(Wnd, Bounds); });
     if (!S)
         return;
     S->Bounds = Bounds;
@@ -1145,8 +1163,7 @@ void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
 
 void TX11Presenter::SetMinSize(HWND Wnd, SIZE Size)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S || !S->Sizable)
         return;
     // The other hints (the place and size the window was made with) stay.
@@ -1167,8 +1184,7 @@ void TX11Presenter::SetMinSize(HWND Wnd, SIZE Size)
 
 void TX11Presenter::SetTitle(HWND Wnd, const String& Title)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S)
         return;
     const std::string Utf8 = StringToUTF8(Title);
@@ -1180,8 +1196,7 @@ void TX11Presenter::SetTitle(HWND Wnd, const String& Title)
 
 void TX11Presenter::SetOpacity(HWND Wnd, Byte Alpha)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S)
         return;
     // A compositing manager reads the opacity as a fraction of 0xFFFFFFFF;
@@ -1203,8 +1218,7 @@ void TX11Presenter::SetOpacity(HWND Wnd, Byte Alpha)
 
 void TX11Presenter::SetShape(HWND Wnd, const std::vector<RECT>* Rects)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S || !F->HasShape)
         return;
     // What is drawn and what takes the pointer are the same region: a
@@ -1230,8 +1244,7 @@ void TX11Presenter::SetShape(HWND Wnd, const std::vector<RECT>* Rects)
 
 void TX11Presenter::SetExStyle(HWND Wnd, DWORD ExStyle)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S || S->Spot || S->ExStyle == ExStyle)
         return;
     const std::vector<Atom> Before = F->StatesOf(*S);
@@ -1247,12 +1260,7 @@ void TX11Presenter::SetExStyle(HWND Wnd, DWORD ExStyle)
 
 void TX11Presenter::SetIcon(HWND Wnd, const TPixelBuffer& Picture)
 {
-    std::lock_guard Guard(F->Lock);
-    if (F->InTray(Wnd)) {
-        F->Tray->SetIcon(Wnd, Picture);
-        return;
-    }
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.SetIcon(Wnd, Picture); });
     if (!S)
         return;
     const Atom Icon = F->Intern("_NET_WM_ICON");
@@ -1274,8 +1282,7 @@ void TX11Presenter::SetIcon(HWND Wnd, const TPixelBuffer& Picture)
 
 bool TX11Presenter::SetForeground(HWND Wnd)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S || S->Spot || (S->ExStyle & WS_EX_NOACTIVATE))
         return false; // a spot, and a window that takes no activation, are never focused
     XRaiseWindow(F->Dpy, S->Win);
@@ -1297,8 +1304,7 @@ bool TX11Presenter::SetForeground(HWND Wnd)
 
 void TX11Presenter::Restack(HWND Wnd, bool Top)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S || S->Spot)
         return; // spots keep their place above the desktop
     // A window manager keeps each window in its layer (a background one
@@ -1322,12 +1328,7 @@ HWND TX11Presenter::Foreground()
 
 void TX11Presenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)
 {
-    std::lock_guard Guard(F->Lock);
-    if (F->InTray(Wnd)) {
-        F->Tray->Update(Wnd, Changed, Picture);
-        return;
-    }
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Update(Wnd, Changed, Picture); });
     if (!S || S->Spot)
         return; // an input-only window has no pixels
     const RECT R { std::max<LONG>(Changed.left, 0), std::max<LONG>(Changed.top, 0),
@@ -1384,8 +1385,7 @@ void TX11Presenter::ReleaseHotKey(UINT Modifiers, UINT VirtualKey)
 
 void TX11Presenter::BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point)
 {
-    std::lock_guard Guard(F->Lock);
-    auto* S = F->Find(Wnd);
+    auto S = F->Open(Wnd);
     if (!S)
         return;
     if (F->Supports(F->NetMoveResize)) {
@@ -1436,33 +1436,8 @@ bool TX11Presenter::GrabInput(HWND Wnd)
 
 namespace {
 
-// The pixmap both root-picture properties name, when they name the same
-// one: the previous setter's, which it left to whoever sets the next.
-Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetRootPixmap)
-{
-    auto Read = [&](Atom Property) -> Pixmap {
-        Atom Type = 0;
-        int Format = 0;
-        unsigned long Count = 0, After = 0;
-        unsigned char* Data = nullptr;
-        Pixmap Result = 0;
-        if (XGetWindowProperty(Dpy, Root, Property, 0, 1, False, XA_PIXMAP, &Type, &Format, &Count, &After, &Data) ==
-                Success &&
-            Type == XA_PIXMAP && Format == 32 && Count == 1 && Data)
-            Result = *reinterpret_cast<Pixmap*>(Data);
-        if (Data)
-            XFree(Data);
-        return Result;
-    };
-    const Pixmap A = Read(RootPixmap);
-    return A && A == Read(SetRootPixmap) ? A : 0;
-}
-
-// The largest root picture read back: as large as the picture layer's
-// bitmaps may be.
-constexpr Int64 MaxRootPicturePixels = 100'000'000;
-
-// The pixmap _XROOTPMAP_ID names (whoever set it); 0 when none.
+// The pixmap a root-picture property (_XROOTPMAP_ID, ESETROOT_PMAP_ID)
+// names; 0 when none.
 Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
 {
     Atom Type = 0;
@@ -1478,6 +1453,18 @@ Pixmap CurrentRootPicture(Display* Dpy, Window Root, Atom RootPixmap)
         XFree(Data);
     return Result;
 }
+
+// The pixmap both root-picture properties name, when they name the same
+// one: the previous setter's, which it left to whoever sets the next.
+Pixmap PreviousRootPicture(Display* Dpy, Window Root, Atom RootPixmap, Atom SetRootPixmap)
+{
+    const Pixmap A = CurrentRootPicture(Dpy, Root, RootPixmap);
+    return A && A == CurrentRootPicture(Dpy, Root, SetRootPixmap) ? A : 0;
+}
+
+// The largest root picture read back: as large as the picture layer's
+// bitmaps may be.
+constexpr Int64 MaxRootPicturePixels = 100'000'000;
 
 } // namespace
 

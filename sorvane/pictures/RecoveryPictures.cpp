@@ -9,6 +9,7 @@
 //
 // Usage: RecoveryPictures <output .inc> .jpg .arw ...
 #include "graphics/pictures/CairoPaths.h"
+#include "graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cctype>
 #include <cmath>
@@ -19,34 +20,10 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Painter = std::function<void(cairo_t*)>;
-
-cairo_status_t Append(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    auto* Out = static_cast<Bytes*>(Closure);
-    Out->insert(Out->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// Paints in pixels on a transparent Width x Height picture.
-Bytes Render(int Width, int Height, const Painter& Paint)
-{
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-    cairo_t* Cr = cairo_create(Surface);
-    Paint(Cr);
-    cairo_destroy(Cr);
-    Bytes Png;
-    cairo_surface_write_to_png_stream(Surface, &Append, &Png);
-    cairo_surface_destroy(Surface);
-    return Png;
-}
-
-void Rgb(cairo_t* Cr, unsigned Color, double Alpha = 1)
-{
-    cairo_set_source_rgba(Cr, ((Color >> 16) & 255) / 255.0, ((Color >> 8) & 255) / 255.0, (Color & 255) / 255.0,
-        Alpha);
-}
+using CairoPng::Bytes;
+using CairoPng::Painter;
+using CairoPng::Render;
+using CairoPng::Rgb;
 
 void Stop(cairo_pattern_t* P, double At, unsigned Color, double Alpha = 1)
 {
@@ -374,13 +351,8 @@ struct TEntry {
 
 void Write(FILE* F, const std::vector<TEntry>& Entries)
 {
-    for (size_t E = 0; E < Entries.size(); ++E) {
-        std::fprintf(F, "inline const Byte RecoveryPicture%zu[] = {", E);
-        const Bytes& Data = Entries[E].Png;
-        for (size_t I = 0; I < Data.size(); ++I)
-            std::fprintf(F, "%s%u,", I % 24 ? "" : "\n", Data[I]);
-        std::fprintf(F, "\n};\n");
-    }
+    for (size_t E = 0; E < Entries.size(); ++E)
+        CairoPng::WriteBytes(F, "RecoveryPicture" + std::to_string(E), Entries[E].Png);
     std::fprintf(F, "inline const TRecoveryPicture RecoveryPictures[] = {\n");
     for (size_t E = 0; E < Entries.size(); ++E)
         std::fprintf(F, "    { u\"%s\", u\"%s\", RecoveryPicture%zu },\n", Entries[E].Box.c_str(),

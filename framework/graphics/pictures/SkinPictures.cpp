@@ -8,6 +8,7 @@
 // project's own; the build runs this once.
 //
 // Usage: SkinPictures <output .inc>
+#include "graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdint>
@@ -18,39 +19,22 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-using Painter = std::function<void(cairo_t*)>;
-
-cairo_status_t Append(void* Closure, const unsigned char* Data, unsigned int Length)
-{
-    auto* Out = static_cast<Bytes*>(Closure);
-    Out->insert(Out->end(), Data, Data + Length);
-    return CAIRO_STATUS_SUCCESS;
-}
+using CairoPng::Bytes;
+using CairoPng::Painter;
+using CairoPng::Rgb;
 
 // Paints on a unit square (0..1) scaled to Width x Height pixels.
 Bytes RenderRect(int Width, int Height, const Painter& Paint)
 {
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
-    cairo_t* Cr = cairo_create(Surface);
-    cairo_scale(Cr, Width, Height);
-    Paint(Cr);
-    cairo_destroy(Cr);
-    Bytes Png;
-    cairo_surface_write_to_png_stream(Surface, &Append, &Png);
-    cairo_surface_destroy(Surface);
-    return Png;
+    return CairoPng::Render(Width, Height, [&](cairo_t* Cr) {
+        cairo_scale(Cr, Width, Height);
+        Paint(Cr);
+    });
 }
 
 Bytes Render(int Size, const Painter& Paint)
 {
     return RenderRect(Size, Size, Paint);
-}
-
-void Rgb(cairo_t* Cr, unsigned Color, double Alpha = 1)
-{
-    cairo_set_source_rgba(Cr, ((Color >> 16) & 255) / 255.0, ((Color >> 8) & 255) / 255.0, (Color & 255) / 255.0,
-        Alpha);
 }
 
 // A soft shadow below a shape: the path drawn a few times, wider and
@@ -725,12 +709,9 @@ Bytes IconFile(const std::vector<int>& Sizes, const Painter& Paint)
     return Out;
 }
 
-void Write(FILE* F, const char* Name, const Bytes& Data)
+void Write(FILE* F, const std::string& Name, const Bytes& Data)
 {
-    std::fprintf(F, "inline const Byte %s[] = {", Name);
-    for (size_t I = 0; I < Data.size(); ++I)
-        std::fprintf(F, "%s%u,", I % 24 ? "" : "\n", Data[I]);
-    std::fprintf(F, "\n};\n");
+    CairoPng::WriteBytes(F, Name, Data);
 }
 
 }
@@ -755,8 +736,7 @@ int main(int Argc, char** Argv)
     Write(F, "DownArrowPng", Render(9, [](cairo_t* Cr) { Arrow(Cr, true); }));
     const std::vector<TBoxPicture> Boxes = BoxPictures();
     for (size_t I = 0; I < Boxes.size(); ++I)
-        Write(F, ("BoxPicture" + std::to_string(I)).c_str(),
-            RenderRect(Boxes[I].Width, Boxes[I].Height, Boxes[I].Paint));
+        Write(F, "BoxPicture" + std::to_string(I), RenderRect(Boxes[I].Width, Boxes[I].Height, Boxes[I].Paint));
     std::fprintf(F,
         "struct TSkinBoxPictureBytes {\n    const char16_t* Box;\n    const char16_t* Name;\n"
         "    const Byte* Png;\n    unsigned Size;\n};\n");

@@ -317,14 +317,20 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
         Tray->actCheckUpdates->Execute();
         AskedWhileWaiting = GAsked.size();
     };
+    // The server's threads outlive the check's answer by a little: the
+    // test waits for each to leave before what they use goes.
+    std::atomic<Integer> Left { 0 };
     for (const char* Host : { "a", "b", "c", "d", "e", "f" })
         Hosts.On(std::string(Host) + ".check.lumeno.invalid",
             [&](const NetTest::THttpRequest&, NetTest::THttpConnection& C) {
                 if (++Reached == 6)
                     TThread::Queue(nullptr, WhileWaiting);
-                std::unique_lock Guard(Lock);
-                Released.wait(Guard, [&] { return Release; });
+                {
+                    std::unique_lock Guard(Lock);
+                    Released.wait(Guard, [&] { return Release; });
+                }
                 C.Send(Testing::TLoopbackHttpServer::Reply(404, ""));
+                ++Left;
             });
     GAsked.clear();
     Tray->actCheckUpdates->Execute();
@@ -334,4 +340,10 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
     EXPECT_EQ(AskedWhileWaiting, 1u);
     EXPECT_EQ(GAsked.size(), 2u);
     EXPECT_TRUE(Hosts.To("a.toc.lumeno.invalid").empty());
+    {
+        std::lock_guard Guard(Lock);
+        Release = true;
+    }
+    Released.notify_all();
+    EXPECT_TRUE(Testing::WaitUntil([&] { return Left == Reached; }));
 }

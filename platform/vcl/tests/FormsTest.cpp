@@ -5,7 +5,13 @@
 #include "win/Presenter.h"
 #include "win/WinApi.h"
 #include "win/WindowPlacement.h"
+#include "rtl/Threads.h"
+#include "rtl/testing/Testing.h"
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -46,6 +52,38 @@ TEST(ApplicationObject, TheLoopHandsEveryMessageToOnMessageUntilQuit)
     EXPECT_EQ(Dispatched, 1);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(Application->QuitMessage().wParam, 7u);
+}
+
+// A worker hands a method over while the main loop looks for messages: the
+// look that runs it finds no message, and the wait after it must not sleep
+// on, or a loop waiting for what the method changed never looks again.
+TEST(ApplicationObject, AWaitAfterALookThatRanAWorkersMethodReturnsAtOnce)
+{
+    bool Ran = false;
+    std::thread([&] { TThread::Queue(nullptr, [&] { Ran = true; }); }).join();
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Done = false;
+    bool Slept = false;
+    const TThreadID Main = GetCurrentThreadId();
+    // Wakes a loop that slept on, so the test fails instead of hanging.
+    std::thread Watch([&] {
+        std::unique_lock Guard(Lock);
+        if (!Changed.wait_for(Guard, std::chrono::milliseconds(Testing::EventWaitLimit), [&] { return Done; })) {
+            Slept = true;
+            PostThreadMessage(Main, WM_NULL, 0, 0);
+        }
+    });
+    Application->HandleMessage();
+    {
+        std::lock_guard Guard(Lock);
+        Done = true;
+    }
+    Changed.notify_all();
+    Watch.join();
+    EXPECT_TRUE(Ran);
+    EXPECT_FALSE(Slept);
 }
 
 TEST(ApplicationObject, MinimiseAndRestoreByCommand)
