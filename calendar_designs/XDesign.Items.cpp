@@ -4,6 +4,7 @@
 #include "calendar_designs/XDesign.Page.h"
 #include "core/XCore.Types.h"
 #include "graphics/XMedia.Pixels.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +55,14 @@ bool DesignBitmapFits(Int64 Width, Int64 Height)
 {
     return Width > 0 && Height > 0 && Width <= MaxGraphicSide && Height <= MaxGraphicSide &&
         Width * Height <= MaxGraphicPixels;
+}
+
+bool DesignLayerFits(Int64 Width, Int64 Height, Int64 PageWidth, Int64 PageHeight)
+{
+    constexpr Int64 PageMultiple = 64, LeastPixels = Int64(1) << 24;
+    return DesignBitmapFits(Width, Height) &&
+        Width * Height <=
+        std::max(PageMultiple * std::max<Int64>(PageWidth, 0) * std::max<Int64>(PageHeight, 0), LeastPixels);
 }
 
 Integer SaturateToInteger(double Value)
@@ -502,7 +511,10 @@ void SizeLayer(TBitmap* Layer, TPixelFormat Format, Integer W, Integer H, TColor
 
 bool TXDesignItem::PrepareLayers(TBitmap* Target, Cardinal Flags, TColor Key, bool NoBackground)
 {
-    if (!DesignBitmapFits(PixWidth, PixHeight))
+    // Nothing of an item wholly off the page shows: it costs no layer.
+    const TRect Item = GetBoundsRect();
+    if (!DesignLayerFits(PixWidth, PixHeight, Target->Width(), Target->Height()) || Item.Right <= 0 ||
+        Item.Bottom <= 0 || Item.Left >= Target->Width() || Item.Top >= Target->Height())
         return false;
     // A cached layer of another size (a layout without a look change) is
     // painted again rather than drawn at the wrong size.
@@ -553,7 +565,10 @@ void TXDesignItem::Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags)
         } else
             DrawLayerBitmapKeyed(Target, FLayerBitmap.get(), PixLeft, PixTop, Key, FAlpha);
     }
-    if (FPage && !FPage->CacheLayers) {
+    // A layer larger than its page is not kept for the next render: the
+    // page never holds more than one such layer at a time.
+    if ((FPage && !FPage->CacheLayers) ||
+        Int64(FLayerBitmap->Width()) * FLayerBitmap->Height() > Int64(Target->Width()) * Target->Height()) {
         FLayerBitmap->SetSize(0, 0);
         FBgLayerBitmap->SetSize(0, 0);
         FDirty = true;

@@ -37,6 +37,10 @@ TColor SafeColor(TColor Color);
 // True when a W x H bitmap stays within the picture cap, so no data can make
 // a layer or page allocate without bound.
 bool DesignBitmapFits(Int64 Width, Int64 Height);
+// True when an item's W x H layer fits the page it is drawn on: within the
+// picture cap and no more than a bounded multiple of the page's pixels (a
+// 16 million pixels at the least), so a page's cost follows the page.
+bool DesignLayerFits(Int64 Width, Int64 Height, Int64 PageWidth, Int64 PageHeight);
 
 // Rounded half to even and held within 32 bits: sizes from stored data
 // may be anything.

@@ -83,19 +83,6 @@ String WfpPackFileName(const String& Folder, const String& File)
     return IncludePathDelimiter(Folder) + File + u".wft";
 }
 
-bool WriteWholeFile(const String& FileName, std::string_view Bytes)
-{
-    return XGuarded(xecWriteFailed, false, [&] {
-        if (!SafeForceDirectories(FilePathOf(FileName)))
-            return false;
-        TOwnedPtr<TReplacementFileStream> File(New<TReplacementFileStream>(FileName));
-        if (!Bytes.empty())
-            File->WriteBuffer(Bytes.data(), Int64(Bytes.size()));
-        File->Commit();
-        return true;
-    });
-}
-
 void TXWfpItemTagFilerGroup::Create()
 {
     inherited::Create();
@@ -128,10 +115,11 @@ TObject* TXWfpItemTagFilerGroup::ReadItemText(TObject* Item, const UTF8String& T
         const String File = UTF8ToString(FileTag(Text, HasBin, Start, End));
         Wfp->SetName(File);
         const String FileName = WfpPackFileName(WfpPacksFolder(), File);
-        if (FileName.empty() || !HasBin || End == Start)
+        if (FileName.empty() || !HasBin || End == Start || !SafeForceDirectories(FilePathOf(FileName)) ||
+            !FFiles.Add(FileName, std::string_view(Text).substr(Start, End - Start)))
             return false;
-        if (!WriteWholeFile(FileName, std::string_view(Text).substr(Start, End - Start)))
-            return false;
+        // Named now; the name goes again if the file cannot take it.
+        FWritten.push_back(Wfp);
         Wfp->SetFileName(FileName);
         return true;
     });
@@ -142,6 +130,26 @@ TObject* TXWfpItemTagFilerGroup::ReadItemText(TObject* Item, const UTF8String& T
             SetXError(Before.Code, Before.SubCode, Before.Text, false);
     }
     return Item;
+}
+
+bool TXWfpItemTagFilerGroup::AfterRead(Integer Flag)
+{
+    // A pack that cannot take its name is skipped like one that cannot be
+    // written.
+    FFiles.Commit();
+    for (size_t I = 0; I < FWritten.size(); ++I)
+        if (!FFiles.Placed(I))
+            FWritten[I]->SetFileName(String());
+    FWritten.clear();
+    return inherited::AfterRead(Flag);
+}
+
+TXWfpItemTagFilerGroup::~TXWfpItemTagFilerGroup()
+{
+    // A reply cut off after whole elements: their packs still come. The
+    // items may be gone with the failed load, so only the files are seen to.
+    if (FFiles.Count() > 0)
+        FFiles.Commit();
 }
 
 void TXWfpItemTagFiler::DefineGroups(TObject* AData, Integer AMode, const TXFilerParts& AParts)

@@ -14,7 +14,9 @@
 #pragma once
 #include "core/XCore.Collections.h"
 #include "core/XCore.Filers.h"
+#include "rtl/SafeSave.h"
 #include "rtl/Streams.h"
+#include <vector>
 
 class TXWfpItem : public TXCollectionItem {
     X_CLASS(TXWfpItem, TXCollectionItem)
@@ -46,12 +48,22 @@ public:
     using inherited::Create;
 };
 
+// The packs of one reply are written as one set of files (at most
+// MaxReplyFiles; the rest are skipped), synced once and renamed into place
+// when the group's reading ends, or, for a reply cut off after some whole
+// elements, when the group is freed.
 class TXWfpItemTagFilerGroup : public TXTagFilerGroup {
     X_CLASS(TXWfpItemTagFilerGroup, TXTagFilerGroup)
 public:
     void Create() override;
+    ~TXWfpItemTagFilerGroup() override;
     void ItemToText(TObject* Item, Integer Flag, UTF8String& Text) override;
     TObject* ReadItemText(TObject* Item, const UTF8String& Text, TXProgress* Progress) override;
+    bool AfterRead(Integer Flag) override;
+
+private:
+    TReplacementFileSet FFiles { size_t(MaxReplyFiles) };
+    std::vector<TXWfpItem*> FWritten; // in the order of FFiles
 };
 
 class TXWfpItemTagFiler : public TXTagFiler {
@@ -65,7 +77,3 @@ String WfpPacksFolder();
 // The ".wft" file for File in Folder; empty when File is not one plain
 // name.
 String WfpPackFileName(const String& Folder, const String& File);
-// Writes Bytes as the whole file FileName (its folder made first) through
-// a temporary file and one rename; false, the old file untouched, on any
-// failure.
-bool WriteWholeFile(const String& FileName, std::string_view Bytes);

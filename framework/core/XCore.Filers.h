@@ -365,6 +365,10 @@ bool FilerSaveToStream(TStream* Target, TClass FilerClass, TObject* Data, bool R
 // false, though the groups after it were read.
 bool FilerLoadFromFile(const String& FileName, TClass FilerClass, TObject* Data, bool RaiseErrors, TXProgress* Progress,
     const TXFilerParts& Parts = {}, Integer Mode = 0);
+// The files one reply (a table of contents, a pack download) may create:
+// each costs a file, its metadata and a rename, whatever the few bytes
+// that described it.
+inline constexpr Integer MaxReplyFiles = 1000;
 // Both file saves make the whole output first and give it to the target
 // with one rename of a new file beside it: a failure leaves the old file
 // as it was and no temporary file behind.

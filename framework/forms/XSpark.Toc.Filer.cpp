@@ -1,6 +1,7 @@
 #include "forms/XSpark.Toc.Filer.h"
 #include "core/XCore.Errors.h"
 #include "core/XCore.IO.h"
+#include "rtl/SafeSave.h"
 #include "rtl/StrUtils.h"
 #include <unordered_set>
 
@@ -127,6 +128,10 @@ bool SaveTocFolder(const String& Folder, TXTocCollection* Toc)
     if (!Toc)
         return false;
     String Path = IncludeTrailingPathDelimiter(Folder);
+    if (Toc->Count() > MaxReplyFiles) {
+        SetXError(xecReadFailed, 0, Path, false);
+        return false;
+    }
     if (!SafeForceDirectories(Path)) {
         SetXErrorOnce(xecWriteFailed, 0, Path, false);
         return false;
@@ -134,20 +139,45 @@ bool SaveTocFolder(const String& Folder, TXTocCollection* Toc)
     // The first failure is what the record holds at the end: every save
     // after it starts with a clear record.
     TXErrorData First;
+    auto Failed = [&First](const TXErrorData& E) {
+        if (First.Code == 0)
+            First = E;
+    };
+    TReplacementFileSet Files { size_t(MaxReplyFiles) };
+    std::vector<String> Names;
     for (Integer I = 0; I < Toc->Count(); ++I) {
         TXTocItem* Item = Toc->Items(I);
         const String Name = Item->DisplayName();
         if (!IsTocItemFileName(Name)) {
-            if (First.Code == 0)
-                First = TXErrorData::Create(xecReadFailed, 0, Name); // a name from the data
+            Failed(TXErrorData::Create(xecReadFailed, 0, Name)); // a name from the data
             continue;
         }
-        if (!FilerSaveToFile(Path + Name + u".toc", TXTocItemFiler::StaticClass(), Item, false, nullptr) &&
-            First.Code == 0)
-            First = GetXErrorData();
+        TOwnedPtr<TBytesStream> Bytes(New<TBytesStream>());
+        ClearXError();
+        const bool Written = XGuarded(xecWriteFailed, false, [&] {
+            if (!FilerSaveToStream(Bytes.get(), TXTocItemFiler::StaticClass(), Item, false, nullptr))
+                return false;
+            try {
+                Files.Add(Path + Name + u".toc",
+                    std::string_view(static_cast<const char*>(Bytes->Memory()), size_t(Bytes->Size())));
+            } catch (const EFileStreamError& E) {
+                SetXErrorOnce(xecOpenFailed, E.ErrorCode, E.Message(), false);
+                return false;
+            }
+            Names.push_back(Path + Name + u".toc");
+            return true;
+        });
+        if (!Written)
+            Failed(GetXErrorCode() ? GetXErrorData() : TXErrorData::Create(xecWriteFailed, 0, Path + Name));
     }
-    if (First.Code == 0)
+    if (const int Code = Files.Commit())
+        for (size_t I = 0; I < Names.size(); ++I)
+            if (!Files.Placed(I))
+                Failed(TXErrorData::Create(xecWriteFailed, Code, Names[I]));
+    if (First.Code == 0) {
+        ClearXError();
         return true;
+    }
     SetXError(First.Code, First.SubCode, First.Text, false);
     return false;
 }

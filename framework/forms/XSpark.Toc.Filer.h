@@ -70,9 +70,11 @@ private:
 // path component (empty, ".", "..", holding "/", "\" or NUL).
 bool IsTocItemFileName(const String& Name);
 // Creates Folder when needed and writes every item of Toc as Folder + name
-// + ".toc", each through a new file renamed over the old. True only when
-// every item was written; an item whose name is not one path component is
-// skipped (44 recorded).
+// + ".toc", each through a new file renamed over the old, all synced to
+// disk in one pass before the renames. True only when every item was
+// written; an item whose name is not one path component is skipped (44
+// recorded), and a table of more than MaxReplyFiles items writes nothing
+// (44 as well).
 bool SaveTocFolder(const String& Folder, TXTocCollection* Toc);
 // One item file into Item; false on any failure.
 bool LoadTocItemFile(const String& FileName, TXTocItem* Item);

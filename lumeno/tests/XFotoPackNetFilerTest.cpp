@@ -109,6 +109,48 @@ TEST_F(XFotoPackNetFilerTest, AFailedWriteKeepsWhatWasThere)
     EXPECT_EQ(GetXErrorCode(), 0); // ignored, as the Part says
 }
 
+// One reply writes at most the files of one reply, all synced once; a
+// reply with an element that never ends still brings the whole ones
+// before it.
+TEST_F(XFotoPackNetFilerTest, AReplyWritesAtMostItsCapOfPacks)
+{
+    std::string Many;
+    for (int I = 0; I < 5000; ++I)
+        Many += Element("p" + std::to_string(I), "PACK");
+    struct TCase {
+        const char* Name;
+        std::string Reply;
+        std::string Result;
+    };
+    const TCase Cases[] = {
+        { "5000 packs", Document(Many), "1000 packs, p0 to p999" },
+        { "the third element unended", Document(Element("p0", "A") + Element("p1", "B") + "<wfp_item><file>p2</file>"),
+            "2 packs, p0 to p1" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        fs::remove_all(Data);
+        const Testing::TBoundedRun Run = Testing::RunBounded(
+            [&] {
+                Load(C.Reply);
+                int Count = 0, Last = -1, First = 1 << 30;
+                if (fs::exists(Pictures))
+                    for (const auto& E : fs::directory_iterator(Pictures)) {
+                        const int N = std::stoi(E.path().stem().string().substr(1));
+                        ++Count;
+                        Last = std::max(Last, N);
+                        First = std::min(First, N);
+                    }
+                return std::to_string(Count) + " packs, p" + std::to_string(First) + " to p" + std::to_string(Last);
+            },
+            1024);
+        Testing::PrintBoundedRun(C.Name, Int64(C.Reply.size()), Run);
+        ASSERT_TRUE(Run.Exited);
+        EXPECT_EQ(Run.Result, C.Result);
+        EXPECT_LT(Run.PeakKiB, 64 * 1024);
+    }
+}
+
 // Our writer and reader agree: a document written for two packs puts both
 // on disk as they were.
 TEST_F(XFotoPackNetFilerTest, WrittenDocumentsReadBack)

@@ -2,6 +2,7 @@
 #include "gdi/FontSystem.h"
 #include "richedit/RichPicture.h"
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,14 @@ Integer PixelsToTwips(Integer Pixels, Integer Dpi)
 namespace {
 
 constexpr Integer DefaultTab = 720;
+
+// Twips in pango units: pango counts in int, so a position from a document
+// or a caller is held within what an int can carry.
+int PangoUnits(Int64 Twips)
+{
+    constexpr Int64 Most = std::numeric_limits<int>::max() / PANGO_SCALE;
+    return int(std::clamp<Int64>(Twips, -Most, Most) * PANGO_SCALE);
+}
 constexpr Integer BulletGap = 360; // from a bullet to its text when the paragraph says no offset
 
 struct TGObject {
@@ -120,14 +129,14 @@ PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer En
         Insert(List, pango_attr_weight_new(F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), From, To);
         Insert(List, pango_attr_style_new(F.Effects & CFE_ITALIC ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), From, To);
         if (const Integer Up = Rise(F))
-            Insert(List, pango_attr_rise_new(Up * PANGO_SCALE), From, To);
+            Insert(List, pango_attr_rise_new(PangoUnits(Up)), From, To);
         for (Integer I = A; I < B; ++I) {
             Int64 Cost = std::max(ShownHeight(F), 1);
             // Objects take the place of their shown size.
             if (Text[size_t(Start + I)] == ObjectMark) {
                 const TRichPicture& Pic = Doc.Objects()[NextObject++].Picture;
-                const PangoRectangle Box { 0, -Pic.ShownHeight() * PANGO_SCALE, Pic.ShownWidth() * PANGO_SCALE,
-                    Pic.ShownHeight() * PANGO_SCALE };
+                const PangoRectangle Box { 0, -PangoUnits(Pic.ShownHeight()), PangoUnits(Pic.ShownWidth()),
+                    PangoUnits(Pic.ShownHeight()) };
                 Insert(List, pango_attr_shape_new(&Box, &Box), P.ByteOf[size_t(I)], P.ByteOf[size_t(I + 1)]);
                 Cost = std::max<Int64>(Cost, Pic.ShownWidth());
             }
@@ -220,9 +229,9 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
     const Integer Base = std::min(Left, First);
     std::unique_ptr<PangoLayout, TGObject> Layout(pango_layout_new(Context));
     pango_layout_set_text(Layout.get(), P.Utf8.data(), int(P.Utf8.size()));
-    pango_layout_set_width(Layout.get(), std::max(Width - Base - Para.RightIndent, 1) * PANGO_SCALE);
+    pango_layout_set_width(Layout.get(), PangoUnits(std::max<Int64>(Int64(Width) - Base - Para.RightIndent, 1)));
     pango_layout_set_wrap(Layout.get(), PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_indent(Layout.get(), (First - Left) * PANGO_SCALE);
+    pango_layout_set_indent(Layout.get(), PangoUnits(Int64(First) - Left));
     // Text read from the right starts there: "left" is its leading edge.
     const bool Right = Para.Alignment == PFA_RIGHT;
     pango_layout_set_alignment(Layout.get(),
@@ -235,11 +244,12 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
         PangoTabArray* Tabs = pango_tab_array_new(std::max(Para.TabCount, 1), FALSE);
         for (Integer I = 0; I < Para.TabCount; ++I) {
             const Integer Kind = Para.Tabs[size_t(I)] >> 24 & 0xFF;
-            pango_tab_array_set_tab(Tabs, I, PANGO_TAB_LEFT, std::max(Para.TabPosition(I) - Base, 0) * PANGO_SCALE);
+            pango_tab_array_set_tab(Tabs, I, PANGO_TAB_LEFT,
+                PangoUnits(std::max<Int64>(Int64(Para.TabPosition(I)) - Base, 0)));
             (void)Kind; // pango 1.50 aligns tabs only to the left
         }
         if (!Para.TabCount)
-            pango_tab_array_set_tab(Tabs, 0, PANGO_TAB_LEFT, DefaultTab * PANGO_SCALE);
+            pango_tab_array_set_tab(Tabs, 0, PANGO_TAB_LEFT, PangoUnits(DefaultTab));
         pango_layout_set_tabs(Layout.get(), Tabs);
         pango_tab_array_free(Tabs);
     }

@@ -588,12 +588,10 @@ bool TRtfReader::DestinationWord(std::string_view W)
         "atnauthor", "bkmkstart", "bkmkend", "field_data", "themedata", "colorschememapping", "latentstyles",
         "datastore", "pgdsctbl", "rsidtbl", "generator", "mmathPr", "xmlnstbl", "userprops", "ftnsep", "ftnsepc",
         "ftncn", "aftnsep", "aftnsepc", "aftncn", "picprop", "blipuid" };
-    if (W == "fonttbl") {
-        FState.Dest = dFontTable;
-        return true;
-    }
-    if (W == "colortbl") {
-        FState.Dest = dColorTable;
+    if (W == "fonttbl" || W == "colortbl") {
+        // Tables inside an object are the other program's, kept in its
+        // source: they change none of the document's fonts or colours.
+        FState.Dest = FState.Object == 0 ? dDiscard : W == "fonttbl" ? dFontTable : dColorTable;
         return true;
     }
     if (std::find(std::begin(Skipped), std::end(Skipped), W) != std::end(Skipped)) {

@@ -23,9 +23,15 @@ namespace {
 }
 
 // The process number of Name when it is a temporary file of Base
-// ("<Base>.~<pid>-<n>"), else 0.
+// ("<Base>.~<pid>-<n>"; any non-empty Base when Base is empty), else 0.
 pid_t TemporaryOwner(std::string_view Name, std::string_view Base)
 {
+    if (Base.empty()) {
+        const size_t Mark = Name.rfind(".~");
+        if (Mark == 0 || Mark == std::string_view::npos)
+            return 0;
+        Base = Name.substr(0, Mark);
+    }
     if (Name.size() <= Base.size() + 2 || Name.substr(0, Base.size()) != Base || Name.substr(Base.size(), 2) != ".~")
         return 0;
     Name.remove_prefix(Base.size() + 2);
@@ -42,13 +48,11 @@ pid_t TemporaryOwner(std::string_view Name, std::string_view Base)
 
 // A save cut short by the end of its process (a signal, a crash) leaves
 // its temporary file behind: the next save of the same file removes those
-// of processes that no longer exist. Only plain files of that exact name
-// form go; a process that still runs may be saving right now.
-void RemoveStaleTemporaries(const std::string& Target)
+// of processes that no longer exist (with Base empty, those of every file
+// of Folder). Only plain files of that exact name form go; a process that
+// still runs may be saving right now.
+void RemoveStaleTemporariesIn(const std::string& Folder, const std::string& Base)
 {
-    const size_t Slash = Target.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Target.substr(0, Slash + 1);
-    const std::string Base = Slash == std::string::npos ? Target : Target.substr(Slash + 1);
     DIR* Dir = ::opendir(Folder.c_str());
     if (!Dir)
         return;
@@ -61,6 +65,52 @@ void RemoveStaleTemporaries(const std::string& Target)
             ::unlinkat(::dirfd(Dir), Entry->d_name, 0);
     }
     ::closedir(Dir);
+}
+
+// Target's folder, with its slash ("./" for a bare name).
+std::string FolderOf(const std::string& Target)
+{
+    const size_t Slash = Target.rfind('/');
+    return Slash == std::string::npos ? "./" : Target.substr(0, Slash + 1);
+}
+
+void RemoveStaleTemporaries(const std::string& Target)
+{
+    const size_t Slash = Target.rfind('/');
+    RemoveStaleTemporariesIn(FolderOf(Target), Slash == std::string::npos ? Target : Target.substr(Slash + 1));
+}
+
+// The file a link named Target points to, else Target.
+std::string FollowLink(std::string Target)
+{
+    struct stat Link { };
+    if (::lstat(Target.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+        if (char* Real = ::realpath(Target.c_str(), nullptr)) {
+            Target = Real;
+            std::free(Real);
+        }
+    }
+    return Target;
+}
+
+// A new temporary file beside Target, with the permissions of the file it
+// replaces; -1 with errno set when none can be made.
+int OpenTemporary(const std::string& Target, std::string& Temp, bool NewFile)
+{
+    int Fd = -1;
+    for (int Attempt = 0; Fd < 0; ++Attempt) {
+        Temp = Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(Attempt);
+        Fd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) {
+            Temp.clear();
+            return -1;
+        }
+    }
+    // The new file gets the old one's permissions, never wider ones.
+    struct stat Old { };
+    if (!NewFile && ::stat(Target.c_str(), &Old) == 0 && S_ISREG(Old.st_mode))
+        ::fchmod(Fd, Old.st_mode & 07777);
+    return Fd;
 }
 
 int WriteAll(int Fd, std::string_view Data)
@@ -90,28 +140,12 @@ void TReplacementFileStream::Create(const String& AFileName, bool NewFile)
     if (FTarget.empty() || FTarget.find('\0') != std::string::npos)
         CreateFailed(AFileName, ENOENT);
     // A link keeps pointing where it did: the file it names is replaced.
-    struct stat Link { };
-    if (!NewFile && ::lstat(FTarget.c_str(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
-        if (char* Real = ::realpath(FTarget.c_str(), nullptr)) {
-            FTarget = Real;
-            std::free(Real);
-        }
-    }
+    if (!NewFile)
+        FTarget = FollowLink(FTarget);
     RemoveStaleTemporaries(FTarget);
-    int Fd = -1;
-    for (int Attempt = 0; Fd < 0; ++Attempt) {
-        FTemp = FTarget + ".~" + std::to_string(::getpid()) + "-" + std::to_string(Attempt);
-        Fd = ::open(FTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) {
-            int Code = errno;
-            FTemp.clear();
-            CreateFailed(AFileName, Code);
-        }
-    }
-    // The new file gets the old one's permissions, never wider ones.
-    struct stat Old { };
-    if (!NewFile && ::stat(FTarget.c_str(), &Old) == 0 && S_ISREG(Old.st_mode))
-        ::fchmod(Fd, Old.st_mode & 07777);
+    const int Fd = OpenTemporary(FTarget, FTemp, NewFile);
+    if (Fd < 0)
+        CreateFailed(AFileName, errno);
     inherited::Create(Fd);
 }
 
@@ -201,4 +235,99 @@ void SaveBytesToFileSafely(const String& FileName, std::string_view Data)
     if (int Code = WriteAll(File->Handle(), Data))
         CreateFailed(FileName, Code);
     File->Commit();
+}
+
+TReplacementFileSet::TReplacementFileSet(size_t MaxFiles)
+    : FMaxFiles(MaxFiles)
+{ }
+
+TReplacementFileSet::~TReplacementFileSet()
+{
+    Discard();
+}
+
+void TReplacementFileSet::Discard()
+{
+    for (const TFile& F : FFiles)
+        ::unlink(F.Temp.c_str());
+    FFiles.clear();
+}
+
+bool TReplacementFileSet::Add(const String& FileName, std::string_view Data)
+{
+    if (FFiles.size() >= FMaxFiles)
+        return false;
+    TFile F;
+    F.Target = StringToUTF8(FileName);
+    if (F.Target.empty() || F.Target.find('\0') != std::string::npos)
+        CreateFailed(FileName, ENOENT);
+    F.Target = FollowLink(F.Target);
+    // Each folder is cleared of dead saves' leftovers once, not once a
+    // file: a reply of many files in one folder stays linear.
+    const std::string Folder = FolderOf(F.Target);
+    if (std::find(FCleanedFolders.begin(), FCleanedFolders.end(), Folder) == FCleanedFolders.end()) {
+        RemoveStaleTemporariesIn(Folder, std::string());
+        FCleanedFolders.push_back(Folder);
+    }
+    const int Fd = OpenTemporary(F.Target, F.Temp, false);
+    if (Fd < 0)
+        CreateFailed(FileName, errno);
+    int Code = WriteAll(Fd, Data);
+    if (::close(Fd) != 0 && !Code)
+        Code = errno;
+    if (Code) {
+        ::unlink(F.Temp.c_str());
+        CreateFailed(FileName, Code);
+    }
+    FFiles.push_back(std::move(F));
+    return true;
+}
+
+int TReplacementFileSet::Commit()
+{
+    FPlaced.assign(FFiles.size(), false);
+    // The folders, each open once: a sync of each file system they are on
+    // puts every temporary on disk before any takes its name.
+    std::vector<std::string> Folders;
+    for (const TFile& F : FFiles)
+        if (std::find(Folders.begin(), Folders.end(), FolderOf(F.Target)) == Folders.end())
+            Folders.push_back(FolderOf(F.Target));
+    std::vector<int> Fds;
+    std::vector<dev_t> Synced;
+    int Code = 0;
+    for (const std::string& Folder : Folders) {
+        const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat St { };
+        if (Fd < 0 || ::fstat(Fd, &St) != 0) {
+            Code = Code ? Code : errno;
+            if (Fd >= 0)
+                ::close(Fd);
+            continue;
+        }
+        Fds.push_back(Fd);
+        if (std::find(Synced.begin(), Synced.end(), St.st_dev) == Synced.end()) {
+            if (::syncfs(Fd) != 0)
+                Code = Code ? Code : errno;
+            Synced.push_back(St.st_dev);
+        }
+    }
+    // Nothing takes a name unless everything is on disk; a file that
+    // cannot take its name holds up no other.
+    if (!Code)
+        for (size_t I = 0; I < FFiles.size(); ++I) {
+            FPlaced[I] = ::rename(FFiles[I].Temp.c_str(), FFiles[I].Target.c_str()) == 0;
+            if (!FPlaced[I] && !Code)
+                Code = errno;
+        }
+    // The new names on disk as well.
+    for (const int Fd : Fds) {
+        if (::fsync(Fd) != 0 && !Code)
+            Code = errno;
+        ::close(Fd);
+    }
+    for (size_t I = 0; I < FFiles.size(); ++I)
+        if (!FPlaced[I])
+            ::unlink(FFiles[I].Temp.c_str());
+    FFiles.clear();
+    return Code;
 }

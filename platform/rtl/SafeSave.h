@@ -13,7 +13,9 @@
 #pragma once
 #include "rtl/Streams.h"
 #include "rtl/Types.h"
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Raises EFCreateError (ErrorCode = errno) when the file cannot be written.
 void SaveBytesToFileSafely(const String& FileName, std::string_view Data);
@@ -56,4 +58,44 @@ private:
     UTF8String FTarget;
     UTF8String FTemp;
     bool FCommitted = false;
+};
+
+// Files written together, as the files of one reply: each goes to a
+// temporary file beside its target as it comes, unsynced; Commit puts
+// them all on disk in one pass (one sync of each file system they are on),
+// renames each over its target and syncs each folder once. A file is
+// still replaced through a temporary name, and one whose rename fails
+// keeps its old content and holds up no other. Freed without Commit, the temporaries go.
+//
+//     TReplacementFileSet Files(1000);
+//     for (...) Files.Add(Name, Bytes);
+//     if (int Code = Files.Commit()) ...
+class TReplacementFileSet {
+public:
+    // At most MaxFiles are taken.
+    explicit TReplacementFileSet(size_t MaxFiles);
+    ~TReplacementFileSet();
+    TReplacementFileSet(const TReplacementFileSet&) = delete;
+    TReplacementFileSet& operator=(const TReplacementFileSet&) = delete;
+
+    // False, nothing written, when the set already holds MaxFiles files.
+    // Raises EFCreateError (ErrorCode = errno) when the temporary file
+    // cannot be written; the set stays as it was.
+    bool Add(const String& FileName, std::string_view Data);
+    size_t Count() const { return FFiles.size(); }
+    // The first failure's errno, 0 when every file took its place;
+    // Placed(Index) tells which did (Index in the order of Add). The set
+    // is empty afterwards, ready for more.
+    int Commit();
+    bool Placed(size_t Index) const { return Index < FPlaced.size() && FPlaced[Index]; }
+
+private:
+    struct TFile {
+        std::string Target, Temp;
+    };
+    void Discard();
+    size_t FMaxFiles;
+    std::vector<TFile> FFiles;
+    std::vector<std::string> FCleanedFolders;
+    std::vector<bool> FPlaced;
 };

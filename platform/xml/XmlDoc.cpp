@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 X_REGISTER_CLASS(TXmlDocument)
 
@@ -262,6 +263,28 @@ bool HasRepeatedAttribute(pugi::xml_node Node, const char** Name)
     return false;
 }
 
+// Texts holding what XML cannot (control characters, bytes that are not
+// UTF-8) hold what the writer makes of them, and a text left empty, or
+// left blank beside other nodes (which a reader drops), goes: the document
+// loaded is the one saving it gives back.
+void KeepWhatIsWritten(const std::vector<pugi::xml_node>& Texts)
+{
+    std::vector<pugi::xml_node> Blank;
+    for (pugi::xml_node Text : Texts) {
+        const UTF8String Clean = ToXmlUtf8(UTF8ToString(Text.value()));
+        Text.set_value(Clean.c_str());
+        if (Text.type() != pugi::node_pcdata)
+            continue;
+        if (Clean.empty())
+            Text.parent().remove_child(Text);
+        else if (Clean.find_first_not_of(" \t\r\n") == UTF8String::npos)
+            Blank.push_back(Text);
+    }
+    for (pugi::xml_node Text : Blank)
+        if (Text.previous_sibling() || Text.next_sibling())
+            Text.parent().remove_child(Text);
+}
+
 }
 
 bool IsXmlName(StringView Name)
@@ -485,7 +508,11 @@ void TXmlDocument::Parse(std::string_view Bytes, bool FromText)
 
     pugi::xml_node Node = Doc->document_element();
     Integer Depth = 1;
+    std::vector<pugi::xml_node> Unclean;
     for (;;) {
+        if ((Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata) &&
+            ToXmlUtf8(UTF8ToString(Node.value())) != Node.value())
+            Unclean.push_back(Node);
         if (Node.type() == pugi::node_element) {
             if (Depth > XmlMaxDepth)
                 Fail(u"elements nested deeper than " + UTF8ToString(std::to_string(XmlMaxDepth)) + u" levels",
@@ -509,6 +536,7 @@ void TXmlDocument::Parse(std::string_view Bytes, bool FromText)
             break;
         Node = Node.next_sibling();
     }
+    KeepWhatIsWritten(Unclean);
     FDoc = std::move(Doc);
 }
 

@@ -266,6 +266,46 @@ TEST(TocFiles, AnItemFileKeepsEveryValueAndThePicture)
     EXPECT_TRUE(SaveTocFolder(Folder.File("empty"), NewToc().get())) << "an empty table is written";
 }
 
+// A table is written as one set of files, synced once: a table at the
+// cap writes every item and leaves no temporary, one item more writes
+// nothing and keeps what the folder held.
+TEST(TocFiles, ATableWritesAtMostTheFilesOfOneReply)
+{
+    struct TCase {
+        const char* Name;
+        Integer Items;
+        const char* Result;
+    };
+    const TCase Cases[] = {
+        { "a table at the cap (items)", MaxReplyFiles, "written, 1000 new files" },
+        { "one item beyond it (items)", MaxReplyFiles + 1, "refused 44, 0 new files" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Testing::TTempFolder Folder;
+        Testing::WriteFileBytes(Folder / "kept.toc", Testing::Bytes(3, 'k'));
+        const Testing::TBoundedRun Run = Testing::RunBounded(
+            [&] {
+                auto Toc = NewToc();
+                for (Integer I = 0; I < C.Items; ++I)
+                    AddItem(Toc.get(), u"item" + IntToStr(I), u"data");
+                ClearXError();
+                const bool Ok = SaveTocFolder(Folder.File(""), Toc.get());
+                std::string Out = Ok ? "written" : "refused " + std::to_string(GetXErrorCode());
+                size_t Files = 0;
+                for (const auto& E : fs::directory_iterator(Folder.Path()))
+                    Files += E.path().extension() == ".toc" && E.path().filename() != "kept.toc";
+                return Out + ", " + std::to_string(Files) + " new files";
+            },
+            1024);
+        Testing::PrintBoundedRun(C.Name, C.Items, Run);
+        ASSERT_TRUE(Run.Exited);
+        EXPECT_EQ(Run.Result, C.Result);
+        EXPECT_EQ(Testing::ReadFileBytes(Folder / "kept.toc"), Testing::Bytes(3, 'k'));
+        EXPECT_LT(Run.PeakKiB, 64 * 1024);
+    }
+}
+
 TEST(TocFiles, NamesThatAreNotOnePathComponentAreSkipped)
 {
     Testing::TTempFolder Folder;

@@ -109,6 +109,25 @@ TEST(RichLayout, EdgesOfARange)
     EXPECT_NEAR(M[0].Pieces[0].X + M[0].Pieces[0].Width, 100 + 4 * 1440, 20);
     EXPECT_NEAR(M[1].Pieces[0].X, 100, 2);
     EXPECT_EQ(M[2].Pieces[0].X, L[2].Pieces[0].X);
+
+    // Stops and widths beyond what pango's int units carry are held at
+    // that edge, not wrapped round: a tab at the largest position a stop
+    // holds lies past the page, so what follows it goes to the next line;
+    // a page 2^30 twips wide takes a short paragraph on one line.
+    TRichDocument Far;
+    Far.Append(u"a\tb\ra b c", TRichCharFormat());
+    P.TabCount = 2;
+    P.Tabs[0] = 0xFFFFFF;
+    P.Tabs[1] = 0x3FFFFFF;
+    Far.SetParaFormat(0, 0, P, PFM_TABSTOPS);
+    const TRichPage Narrow = FormatRange(Far, 0, TRect { 0, 0, 4 * 1440, 5000 });
+    ASSERT_EQ(Narrow.Lines.size(), 3u);
+    EXPECT_EQ(Narrow.Lines[1].Start, 2);
+    EXPECT_EQ(Narrow.Lines[1].Pieces.front().X, 0);
+    const TRichPage Wide = FormatRange(Far, 0, TRect { 0, 0, 1 << 30, 5000 });
+    ASSERT_FALSE(Wide.Lines.empty());
+    EXPECT_EQ(Wide.Lines.back().Start, 4);
+    EXPECT_EQ(Wide.Next, Far.Length());
 }
 
 // A window's bitmap and a metafile replayed share one drawing path: the

@@ -95,6 +95,11 @@ TEST(RtfReader, HostileInputStaysWithinItsBudget)
         { "negative size and bad escapes", "{\\rtf1\\fs-5\\'zz\\'4\\'", "damaged zz4 | Arial 1 0 auto" },
         { "a PNG bomb in a picture", "{\\rtf1 p{\\pict\\pngblip " + RichTesting::Hex(PngBomb()) + "}}",
             "ok p\xEF\xBF\xBC | Arial 240 0 auto frame" },
+        { "tables inside an object", "{\\rtf1 a{\\object\\fonttbl{\\f0 X;}{\\colortbl;\\red255;}}\\f0\\cf1 b}",
+            "ok a\xEF\xBF\xBC"
+            "b | Arial 240 0 auto frame" },
+        { "a font table inside a cut object", "{\\rtf={\\object\\fonttbl;}",
+            "damaged =\xEF\xBF\xBC | Arial 240 0 auto frame" },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

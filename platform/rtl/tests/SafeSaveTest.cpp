@@ -171,3 +171,59 @@ TEST(SafeSave, CommitNewTakesOnlyAFreeName)
     }
     EXPECT_EQ(Names(), (std::vector<std::string> { "free.bin", "taken.bin" }));
 }
+
+// The files of one set take their names together on Commit, each through
+// a temporary name: before it the old files stand, after it no temporary
+// is left, permissions and links are kept, a full set takes no more, and
+// a file whose rename fails keeps its old content and holds up no other.
+TEST(SafeSave, AFileSetReplacesItsFilesOnCommitOnly)
+{
+    Testing::TTempFolder Dir;
+    std::filesystem::create_directory(Dir / "sub");
+    SaveBytesToFileSafely(Dir.File("a.bin"), "old a");
+    ::chmod((Dir / "a.bin").c_str(), 0600);
+    SaveBytesToFileSafely(Dir.File("sub/real.bin"), "old real");
+    ASSERT_EQ(::symlink("sub/real.bin", (Dir / "link.bin").c_str()), 0);
+    {
+        TReplacementFileSet Files(3);
+        EXPECT_TRUE(Files.Add(Dir.File("a.bin"), "new a"));
+        EXPECT_TRUE(Files.Add(Dir.File("link.bin"), "new real"));
+        EXPECT_THROW(Files.Add(Dir.File("missing/x.bin"), "x"), EFCreateError);
+        EXPECT_TRUE(Files.Add(Dir.File("sub/b.bin"), "new b"));
+        EXPECT_FALSE(Files.Add(Dir.File("c.bin"), "over the cap"));
+        EXPECT_EQ(Files.Count(), 3u);
+        EXPECT_EQ(Testing::ReadFileBytes(Dir / "a.bin"), BytesOf("old a"));
+        EXPECT_EQ(Files.Commit(), 0);
+        for (size_t I = 0; I < 3; ++I)
+            EXPECT_TRUE(Files.Placed(I)) << I;
+    }
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "a.bin"), BytesOf("new a"));
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "sub/real.bin"), BytesOf("new real"));
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "sub/b.bin"), BytesOf("new b"));
+    EXPECT_TRUE(std::filesystem::is_symlink(Dir / "link.bin"));
+    struct stat St { };
+    ASSERT_EQ(::stat((Dir / "a.bin").c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0600u);
+    EXPECT_EQ(SortedNames(Dir.Path()), (std::vector<std::string> { "a.bin", "link.bin", "sub" }));
+    EXPECT_EQ(SortedNames(Dir / "sub"), (std::vector<std::string> { "b.bin", "real.bin" }));
+
+    // Freed without Commit: nothing changes, nothing is left.
+    {
+        TReplacementFileSet Files(10);
+        Files.Add(Dir.File("a.bin"), "dropped");
+    }
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "a.bin"), BytesOf("new a"));
+    EXPECT_EQ(SortedNames(Dir.Path()).size(), 3u);
+
+    // A name held by a folder cannot be replaced by a file: that file
+    // fails, the error is told, and no temporary stays.
+    std::filesystem::create_directory(Dir / "taken");
+    TReplacementFileSet Files(10);
+    Files.Add(Dir.File("taken"), "x");
+    Files.Add(Dir.File("a.bin"), "after");
+    EXPECT_EQ(Files.Commit(), EISDIR);
+    EXPECT_FALSE(Files.Placed(0));
+    EXPECT_TRUE(Files.Placed(1));
+    EXPECT_EQ(Testing::ReadFileBytes(Dir / "a.bin"), BytesOf("after"));
+    EXPECT_EQ(SortedNames(Dir.Path()), (std::vector<std::string> { "a.bin", "link.bin", "sub", "taken" }));
+}

@@ -122,6 +122,12 @@ TEST(XmlDocument, LoadedControlCharactersAreNotWrittenBack)
     EXPECT_XMLLINT_ACCEPTS(Bytes);
     if (HaveXmllint())
         EXPECT_NE(XmllintErrors("<r>&#1;</r>"), "") << "the judge itself must reject";
+
+    // A text of nothing else, or left blank beside other nodes, is gone
+    // when loaded, as it would be when loaded again: the save is the same.
+    const RawBytes Vanishing = Load("<r><o>\x1e</o><p> \x01 <q/></p><s> &#2; </s></r>")->SaveToBytes();
+    EXPECT_EQ(Vanishing, R"(<?xml version="1.0" encoding="UTF-8"?><r><o/><p><q/></p><s>  </s></r>)");
+    EXPECT_EQ(Load(Vanishing)->SaveToBytes(), Vanishing);
 }
 
 TEST(XmlDocument, EncodingsAndByteOrderMarks)
