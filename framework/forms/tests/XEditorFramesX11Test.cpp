@@ -24,7 +24,13 @@ constexpr const char* DriverScript = R"SH(#!/bin/sh
 W=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
 [ -n "$W" ] || exit 2
 shown() { xdotool search --onlyvisible --class zenity 2>/dev/null | grep -qx "$1"; }
-question() { xdotool search --onlyvisible --class zenity 2>/dev/null | grep -vx "$W" | tail -1; }
+# The overwrite question: another window of zenity's that the window
+# manager manages (the path's completion list is one it does not).
+question() {
+    for Q in $(xdotool search --onlyvisible --class zenity 2>/dev/null | grep -vx "$W"); do
+        xwininfo -id "$Q" 2>/dev/null | grep -q "Override Redirect State: no" && echo "$Q"
+    done | tail -1
+}
 # Brings window $1 to the front; fails when it is gone.
 front() {
     until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
@@ -73,7 +79,7 @@ class EditorChoosersX11 : public TX11Suite {
 protected:
     void SetUp() override
     {
-        StartSession({ "zenity", "openbox", "xdotool", "timeout" });
+        StartSession({ "zenity", "openbox", "xdotool", "xwininfo", "timeout" });
         if (IsSkipped())
             return;
         Wm = Testing::StartWindowManager();
