@@ -16,32 +16,70 @@ namespace fs = std::filesystem;
 namespace {
 
 // Finds the chooser by its title, types Path into it and presses Return;
-// with "save", confirms the overwrite question that follows.
+// with "save", confirms the overwrite question that follows. Keys go only
+// to a chooser that is the active window, and every wait asks again until
+// its event (the caller's timeout bounds them all): a loaded machine only
+// makes the steps slower.
 constexpr const char* DriverScript = R"SH(#!/bin/sh
 W=$(xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
 [ -n "$W" ] || exit 2
-xdotool windowactivate --sync "$W"
-sleep 0.5
+shown() { xdotool search --onlyvisible --class zenity 2>/dev/null | grep -qx "$1"; }
+# The overwrite question: another window of zenity's that the window
+# manager manages (the path's completion list is one it does not).
+question() {
+    for Q in $(xdotool search --onlyvisible --class zenity 2>/dev/null | grep -vx "$W"); do
+        xwininfo -id "$Q" 2>/dev/null | grep -q "Override Redirect State: no" && echo "$Q"
+    done | tail -1
+}
+# Brings window $1 to the front; fails when it is gone.
+front() {
+    until [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; do
+        shown "$1" || return 1
+        xdotool windowactivate --sync "$1" 2>/dev/null
+        sleep 0.1
+    done
+}
+# Waits about $1 tenths of a second for the shell test "$2".
+within() {
+    I=0
+    while [ "$I" -lt "$1" ]; do
+        eval "$2" && return 0
+        sleep 0.1
+        I=$((I + 1))
+    done
+    return 1
+}
+front "$W" || exit 3
 if [ "$3" = save ]; then xdotool key ctrl+a; else xdotool key ctrl+l; fi
 xdotool type --delay 20 "$2"
-sleep 0.5
-xdotool key Return
-[ "$3" = save ] || exit 0
-for I in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --class zenity | wc -l)" -ge 2 ] && break
-    sleep 0.1
+if [ "$3" != save ]; then
+    # The path's completion may take a Return: again until the chooser goes.
+    while front "$W"; do
+        xdotool key Return
+        within 20 '! shown "$W"' && exit 0
+    done
+    exit 0
+fi
+# Saved over an existing file: Return until the question shows, then
+# Return there until both are gone.
+until [ -n "$(question)" ]; do
+    front "$W" || exit 4
+    xdotool key Return
+    within 50 '[ -n "$(question)" ]'
 done
-D=$(xdotool search --onlyvisible --class zenity | tail -1)
-xdotool windowactivate --sync "$D"
-sleep 0.3
-xdotool key Return
+D=$(question)
+while front "$D"; do
+    xdotool key Return
+    within 20 '! shown "$D"' && break
+done
+within 600 '! shown "$W"'
 )SH";
 
 class EditorChoosersX11 : public TX11Suite {
 protected:
     void SetUp() override
     {
-        StartSession({ "zenity", "openbox", "xdotool", "timeout" });
+        StartSession({ "zenity", "openbox", "xdotool", "xwininfo", "timeout" });
         if (IsSkipped())
             return;
         Wm = Testing::StartWindowManager();

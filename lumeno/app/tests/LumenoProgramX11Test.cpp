@@ -22,10 +22,11 @@ using namespace Testing;
 
 namespace {
 
-// Asks Done until it answers true or Seconds pass.
-bool WaitFor(const std::function<bool()>& Done, int Seconds = 20)
+// Asks Done until it answers true or the tests' common limit passes: an
+// unoptimised sanitizer build on a busy machine starts the program slowly.
+bool WaitFor(const std::function<bool()>& Done)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EventWaitLimit);
     while (!Done())
         if (std::chrono::steady_clock::now() > Deadline)
             return false;
@@ -421,7 +422,7 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
     const TGeometry M = GeometryOf(*Menu);
     RunTool({ "xdotool", "mousemove", std::to_string(M.X + 40), std::to_string(M.Y + 111), "click", "1" });
     std::optional<std::string> Wizard;
-    EXPECT_TRUE(WaitFor([&] { return (Wizard = WindowOf("Quorvale Sorvane Recovery")).has_value(); }, 30))
+    EXPECT_TRUE(WaitFor([&] { return (Wizard = WindowOf("Quorvale Sorvane Recovery")).has_value(); }))
         << "the recovery wizard never showed";
     if (Wizard) {
         // It is the installed one, started by the program.

@@ -9,6 +9,7 @@
 #include "X11Session.h"
 #include "X11TestClient.h"
 #include <cstdio>
+#include <cstdlib>
 
 using namespace ControlTests;
 
@@ -107,6 +108,32 @@ protected:
     std::string Id(TForm* F) { return Hex(X->XWindowOf(F->Handle())); }
     std::string Prop(TForm* F, const std::string& Name) { return Run({ "xprop", "-id", Id(F), Name }); }
     std::string Info(TForm* F) { return Run({ "xwininfo", "-id", Id(F) }); }
+    std::string Focus() { return Run({ "xdotool", "getwindowfocus" }); }
+    // Waits until the window manager has handed the focus to F.
+    bool FocusReaches(TForm* F)
+    {
+        const std::string Window = std::to_string(X->XWindowOf(F->Handle())) + "\n";
+        return PumpUntil([&] { return Focus() == Window; });
+    }
+    // The window manager handles what reaches it in order: once it has
+    // answered a request sent after an input event, it has dealt with the
+    // event too (a window it was to focus has the focus). The request adds
+    // a desktop and takes it away again.
+    void WindowManagerCaughtUp()
+    {
+        auto Desktops = [&] {
+            const std::string Line = Run({ "xprop", "-root", "_NET_NUMBER_OF_DESKTOPS" });
+            const size_t At = Line.find("= ");
+            return At == std::string::npos ? 0 : std::atoi(Line.c_str() + At + 2);
+        };
+        const int Count = Desktops();
+        ASSERT_GT(Count, 0);
+        for (const int Wanted : { Count + 1, Count }) {
+            Run({ "xdotool", "set_num_desktops", std::to_string(Wanted) });
+            ASSERT_TRUE(PumpUntil([&] { return Desktops() == Wanted; }));
+        }
+        Settle();
+    }
 
     TX11Presenter* X = nullptr;
     std::unique_ptr<Testing::TBesideProgram> WindowManager, Compositor;
@@ -152,11 +179,11 @@ TEST_F(X11WindowManager, StylesBecomeWindowManagerStatesAndHints)
 
     // A click on the window that takes no activation leaves the focus.
     Main->SetFocus();
-    Settle();
-    const std::string Focus = Run({ "xdotool", "getwindowfocus" });
+    ASSERT_TRUE(FocusReaches(Main));
+    const std::string Before = Focus();
     Run({ "xdotool", "mousemove", "--sync", "450", "350", "click", "1" });
-    Settle();
-    EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), Focus);
+    WindowManagerCaughtUp();
+    EXPECT_EQ(Focus(), Before);
 }
 
 TEST_F(X11WindowManager, ARegionCutsTheWindowAndAClickInACutOutReachesTheWindowBelow)
@@ -331,15 +358,16 @@ TEST_F(X11WindowManager, ABackgroundWindowLiesBelowTheOthersWithoutTakingTheFocu
         Settle();
         // A window manager hands the focus on in its own time: the main
         // form holds it before the background window comes.
-        const std::string MainWindow = std::to_string(X->XWindowOf(Main->Handle())) + "\n";
-        EXPECT_TRUE(PumpUntil([&] { return Run({ "xdotool", "getwindowfocus" }) == MainWindow; }));
-        const std::string Focus = Run({ "xdotool", "getwindowfocus" });
+        EXPECT_TRUE(FocusReaches(Main));
+        const std::string MainFocus = Focus();
         // Shown after the main form, over the whole screen.
         TCommandForm* Bg = MakeForm({ 0, 0, 800, 600 }, bsNone, WS_EX_NOACTIVATE);
         Bg->Show();
         Settle();
         ASSERT_TRUE(PumpUntil([&] { return Has(Info(Bg), "Map State: IsViewable"); }));
-        EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), Focus);
+        if (Managed)
+            WindowManagerCaughtUp();
+        EXPECT_EQ(Focus(), MainFocus);
 
         const std::string State = Prop(Bg, "_NET_WM_STATE");
         EXPECT_TRUE(Has(State, "_NET_WM_STATE_BELOW")) << State;
@@ -370,11 +398,15 @@ TEST_F(X11WindowManager, ABackgroundWindowLiesBelowTheOthersWithoutTakingTheFocu
         EXPECT_TRUE(PumpUntil([&] { return Below(Bg, Main) && Below(Bg, Later); }))
             << Run({ "xwininfo", "-root", "-tree" });
         // A click on it leaves the focus where it was.
-        const std::string LaterFocus = Run({ "xdotool", "getwindowfocus" });
+        if (Managed)
+            WindowManagerCaughtUp();
+        const std::string LaterFocus = Focus();
         // (--sync waits for a move: each round goes elsewhere.)
         Run({ "xdotool", "mousemove", "--sync", Managed ? "720" : "700", "100", "click", "1" });
+        if (Managed)
+            WindowManagerCaughtUp();
         Settle();
-        EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), LaterFocus);
+        EXPECT_EQ(Focus(), LaterFocus);
 
         for (auto It = Forms.rbegin(); It != Forms.rend(); ++It)
             FreeAndNil(*It);

@@ -26,25 +26,33 @@ fail() {
   sed 's/^/  program: /' "$work/program.log" >&2 2>/dev/null || true
   exit 1
 }
-# Runs "$@" until it succeeds, at most Tries times, pausing 0.2 s between.
+# Every wait asks again until its event, for up to this many seconds: a
+# loaded machine makes the steps slower, never the test wrong.
+limit=120
+# Runs "$@" until it succeeds, 0.2 s apart, for up to $limit seconds.
 until_ok() {
-  local tries=$1
-  shift
-  for ((i = 0; i < tries; i++)); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.2
   done
-  return 1
 }
 # Accepts the path typed in the file chooser (its completion may take the
 # first Return).
 choose() {
-  for ((i = 0; i < 50; i++)); do
-    sleep 0.3
-    no_window '^zenity$' && return 0
+  local end=$((SECONDS + limit))
+  until until_gone 1 '^zenity$'; do
+    [ "$SECONDS" -lt "$end" ] || fail "the file chooser stayed"
     xdotool key Return
   done
-  fail "the file chooser stayed"
+}
+# Waits up to $1 seconds for the last window titled $2 to go.
+until_gone() {
+  local end=$((SECONDS + $1))
+  until no_window "$2"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
 }
 # Alt+F4 to the wizard window, which closes it: pressed as the keyboard
 # does, to the active window (keys sent to the window itself stay held
@@ -82,13 +90,13 @@ start_display() {
   xpid=$!
   pids+=($xpid)
   disown
-  read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
+  read -r -t "$limit" display <"$work/ready" || fail "Xvfb did not start"
   export DISPLAY=:$display
   openbox >/dev/null 2>&1 &
   wmpid=$!
   pids+=($wmpid)
   disown
-  until_ok 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  until_ok sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
 }
 start_display
 
@@ -101,17 +109,17 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME X_PRESENTER
 start() {
   # A program that ended may still have its window until the server has
   # seen it go.
-  until_ok 100 no_window "$title" || fail "an old wizard window stayed"
+  until_ok no_window "$title" || fail "an old wizard window stayed"
   "$program" >>"$work/program.log" 2>&1 &
   run=$!
   pids+=("$run")
   disown
-  window=$(timeout 60 xdotool search --sync --name "$title" | head -n 1) || fail "no wizard window"
+  window=$(timeout "$limit" xdotool search --sync --name "$title" | head -n 1) || fail "no wizard window"
 }
 start
 
 # A second start ends at once and shows nothing.
-timeout 30 "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
+timeout "$limit" "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
 [ "$(windows)" -eq 1 ] || fail "the second start showed a window"
 
 # Welcome: Advanced mode in the mode list, then Next.
@@ -120,11 +128,11 @@ click 293 $((HEIGHT - 20))
 xdotool key Down Return
 next
 # Action: the window is 640 x 480 now; "Parse existing memory card image file".
-until_ok 50 is_size 640 480 || fail "the action page is not 640 x 480"
+until_ok is_size 640 480 || fail "the action page is not 640 x 480"
 click 25 328
 next
 # The desktop's file chooser: the card's path typed in.
-timeout 30 xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
+timeout "$limit" xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
 chooser=$(xdotool search --name '^zenity$' | tail -n 1)
 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
@@ -132,10 +140,11 @@ xdotool type --delay 5 "$work/card.bin"
 choose
 # File types: Next starts the scan, which maximises the window.
 next
-until_ok 100 maximised || fail "not maximised while scanning"
+until_ok maximised || fail "not maximised while scanning"
 # Found files: Check All, then Recover, until the folder dialog shows.
 folder_title='^Choose the folder for the recovered files$'
-for ((i = 0; i < 300; i++)); do
+end=$((SECONDS + limit))
+while [ "$SECONDS" -lt "$end" ]; do
   has_window "$folder_title" && break
   click 221 101
   next
@@ -150,7 +159,8 @@ xdotool key Return
 # Finish: Open Folder opens the restore folder.
 # (The button sits right in the group at the top; a few heights along it
 # cover small changes of the page's layout.)
-for ((i = 0; i < 300; i++)); do
+end=$((SECONDS + limit))
+for ((i = 0; SECONDS < end; i++)); do
   [ -s "$work/opened" ] && break
   geometry
   click $((WIDTH - 76)) $((100 + (i % 4) * 6))
@@ -169,7 +179,7 @@ missing=$(comm -23 "$work/originals.md5" "$work/restored.md5" | wc -l)
 
 # Closing ends the program from the Finish page.
 close_window
-timeout 30 tail --pid="$run" -f /dev/null || fail "the wizard did not end when closed"
+timeout "$limit" tail --pid="$run" -f /dev/null || fail "the wizard did not end when closed"
 
 # Closing while a scan runs asks first: a card image of 3 GiB (sparse
 # after the card) scans long enough.
@@ -184,19 +194,19 @@ geometry
 click 293 $((HEIGHT - 20))
 xdotool key Down Return
 next
-until_ok 50 is_size 640 480 || fail "the action page is not 640 x 480"
+until_ok is_size 640 480 || fail "the action page is not 640 x 480"
 click 25 328
 next
-timeout 30 xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
+timeout "$limit" xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
 chooser=$(xdotool search --name '^zenity$' | tail -n 1)
 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
 xdotool type --delay 5 "$work/big.bin"
 choose
 next
-until_ok 100 maximised || fail "not maximised while scanning"
+until_ok maximised || fail "not maximised while scanning"
 close_window
 # The question is a second window of the program's title.
-until_ok 50 sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
+until_ok sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
 kill -0 "$run" || fail "the wizard ended without asking"
 echo "drive-wizard: restored $(wc -l <"$work/restored.md5") files, every original among them"
