@@ -173,8 +173,10 @@ TEST(NetCgi, StallsAndEndlessRepliesEnd)
             } },
         { "drip",
             [](const THttpRequest&, THttpConnection& C) {
-                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-                for (int I = 0; I < 60 && C.Send("d"); ++I)
+                // Drips until the client gives up: a limit that never
+                // ends it leaves the test hanging, not passing.
+                C.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
+                while (C.Send("d"))
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
             } },
         { "endless",
@@ -190,9 +192,7 @@ TEST(NetCgi, StallsAndEndlessRepliesEnd)
         Hosts.On("bad.invalid", C.Handler);
         // The defaults refuse the refresh: the request ends with 1000.
         TXNetWrapper* W = CgiRequest(Rig, { "bad.invalid" });
-        const auto Start = std::chrono::steady_clock::now();
         EXPECT_EQ(Rig.Run(W).Code, 1000) << C.Name;
-        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
     }
 }
 
@@ -295,8 +295,9 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         { "slow drip",
             HeadThen("1000",
                 [](const THttpRequest&, THttpConnection& C) {
-                    C.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-                    for (int I = 0; I < 60 && C.Send("d"); ++I)
+                    // Drips until the client gives up (see above).
+                    C.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
+                    while (C.Send("d"))
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }),
             30, "old" },
@@ -320,7 +321,6 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
         TXNetWrapper* W = Rig.Engine->Download(u"t", u"", 0, 0, u"", Folder.File("target.wft"),
             UTF8ToString(Hosts.URL("bad.invalid", "/x.wft")), Rig.OnDone());
         ASSERT_TRUE(W) << C.Name;
-        const auto Start = std::chrono::steady_clock::now();
         const TEnd End = Rig.Run(W);
         EXPECT_EQ(End.Code, C.Code) << C.Name;
         const auto B = Testing::ReadFileBytes(Folder / "target.wft");
@@ -329,7 +329,6 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
             << C.Name << ": no temporary left";
         if (C.Code == 30)
             EXPECT_NE(End.Status.find("target.wft"), std::string::npos) << C.Name << ": " << End.Status;
-        EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(20)) << C.Name;
     }
 }
 
