@@ -1,3 +1,7 @@
+// The connection to the display, the windows' surfaces and their pictures,
+// and the dispatch and translation of what the display sends. The keyboard
+// and input method, the monitors, the root picture and the window
+// manager's states have sources of their own beside this one.
 #include "win/X11PresenterState.h"
 #include <algorithm>
 #include <cstdlib>
