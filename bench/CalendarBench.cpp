@@ -2,9 +2,9 @@
 // decade of month views), beside what a user would pick instead:
 // python-dateutil's rrule.between over the same decade for each of the
 // same rules, its starts put in their months, timed inside Python by
-// calendar_designs/tests/recurrence_oracle.py. Our side makes the full
+// calendar_model/tests/recurrence_oracle.py. Our side makes the full
 // day flags of every month; the ratio (ours / dateutil) is printed.
-#include "calendar_designs/tests/CalendarTestSupport.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
 #include "rtl/testing/Testing.h"
 #include "BenchSupport.h"
 #include <benchmark/benchmark.h>
@@ -18,7 +18,7 @@ constexpr Integer Holidays = 1000;
 
 void BM_ExpandDecade(benchmark::State& State)
 {
-    const std::string Script = std::string(X_SOURCE_DIR) + "/calendar_designs/tests/recurrence_oracle.py";
+    const std::string Script = std::string(X_SOURCE_DIR) + "/calendar_model/tests/recurrence_oracle.py";
     const Testing::TToolResult Oracle = Testing::RunTool({ "python3", Script, "5", std::to_string(Holidays), "--bench",
         std::to_string(FirstYear), std::to_string(Months) });
     std::stringstream Lines(Oracle.Output);

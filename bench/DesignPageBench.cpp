@@ -14,9 +14,9 @@
 // with cached layers; the ratios of the best times are printed, and those
 // of ours and cairo run in turns, round by round (median and range, wall
 // and CPU).
-#include "calendar_designs/XDesign.Stored.h"
-#include "calendar_designs/XDesign.Templates.h"
-#include "calendar_designs/tests/DesignCalendarFixture.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Templates.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "gdi/JpegImage.h"
 #include "gdi/PngImage.h"
 #include "rtl/Units.h"

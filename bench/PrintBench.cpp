@@ -1,10 +1,10 @@
 // An A4 print template printed to a PDF file at 300 and 600 dpi, in pages
 // per second, beside cairo alone writing the same page picture to a PDF
 // and ImageMagick's `convert page.png page.pdf`; the ratios are printed.
-#include "calendar_designs/XDesign.Printing.h"
-#include "calendar_designs/XDesign.Stored.h"
-#include "calendar_designs/XDesign.Templates.h"
-#include "calendar_designs/tests/DesignCalendarFixture.h"
+#include "calendar_pages/XDesign.Printing.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Templates.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "gdi/PngImage.h"
 #include "print/Printers.h"
 #include "rtl/Units.h"

@@ -8,7 +8,7 @@
 //     Dialog->SetUseDefaultColors(UseDefault);
 //     if (Dialog->Execute() == 1) Live->Assign(Dialog->CalendarColors());
 #pragma once
-#include "calendar_designs/XDesign.Gradients.h"
+#include "calendar_pages/XDesign.Gradients.h"
 #include "forms/XSpark.VCL.Frames.h"
 #include "forms/XStdImageD.h"
 #include <array>

@@ -1,12 +1,12 @@
 // The calendar windows of the desktop: the journal of a day, the quick
 // note and the holidays, with their saved places and the wallpaper that
 // follows a changed calendar.
-#include "calendar_designs/XDesign.Defaults.h"
-#include "calendar_designs/XVActive.Calendar.h"
-#include "calendar_designs/XVData.h"
-#include "calendar_designs/XVGears.h"
-#include "calendar_designs/XVHolidayFrames.h"
-#include "calendar_designs/XVJournalD.h"
+#include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_model/XVActive.Calendar.h"
+#include "calendar_model/XVData.h"
+#include "calendar_windows/XVGears.h"
+#include "calendar_windows/XVHolidayFrames.h"
+#include "calendar_windows/XVJournalD.h"
 #include "core/XCore.Errors.h"
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "rtl/DateTime.h"

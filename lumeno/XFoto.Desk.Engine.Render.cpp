@@ -2,8 +2,8 @@
 // virtual desktop, written and set as the desktop's picture.
 #include "lumeno/XFoto.Desk.Engine.h"
 #include "online/XAdv.h"
-#include "calendar_designs/XDesign.Pictures.h"
-#include "calendar_designs/XVActive.Calendar.h"
+#include "calendar_pages/XDesign.Pictures.h"
+#include "calendar_model/XVActive.Calendar.h"
 #include "core/XCore.Errors.h"
 #include "core/XSpark.AppWizard.h"
 #include "core/XSpark.Lg.h"

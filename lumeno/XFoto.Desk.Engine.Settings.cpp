@@ -3,12 +3,12 @@
 // pages' commands refresh only what they change; closing it produces the
 // wallpaper once.
 #include "lumeno/XFoto.Desk.Engine.h"
-#include "calendar_designs/XDesign.Defaults.h"
-#include "calendar_designs/XDesign.Pictures.h"
-#include "calendar_designs/XDesign.Preview.h"
-#include "calendar_designs/XVActive.Calendar.h"
-#include "calendar_designs/XVGears.h"
-#include "calendar_designs/XVHolidayFrames.h"
+#include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Pictures.h"
+#include "calendar_pages/XDesign.Preview.h"
+#include "calendar_model/XVActive.Calendar.h"
+#include "calendar_windows/XVGears.h"
+#include "calendar_windows/XVHolidayFrames.h"
 #include "core/XCore.Errors.h"
 #include "core/XPlatform.Utils.h"
 #include "core/XSpark.App.h"

@@ -1,9 +1,9 @@
 // The slide show: one slide form over every monitor's work area, a new
 // picture on each at every tick of the slide timer.
 #include "lumeno/XFoto.Desk.Engine.h"
-#include "calendar_designs/XDesign.Pictures.h"
-#include "calendar_designs/XDesign.Stored.h"
-#include "calendar_designs/XDesign.Templates.h"
+#include "calendar_pages/XDesign.Pictures.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Templates.h"
 #include "core/XCore.Errors.h"
 #include "core/XCore.Streams.Containers.h"
 #include "gdi/Colors.h"

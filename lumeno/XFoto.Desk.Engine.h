@@ -18,9 +18,9 @@
 // "wallpaper.png" (WallpaperPngFile), the very picture the root window
 // shows.
 #pragma once
-#include "calendar_designs/XDesign.LivePreview.h"
-#include "calendar_designs/XDesign.Page.h"
-#include "calendar_designs/XDesignBgFrm.h"
+#include "calendar_pages/XDesign.LivePreview.h"
+#include "calendar_pages/XDesign.Page.h"
+#include "calendar_windows/XDesignBgFrm.h"
 #include "core/XCore.Clock.h"
 #include "forms/XStdD.h"
 #include "gdi/Bitmap.h"

@@ -1,5 +1,5 @@
 #include "lumeno/XFoto.Desk.Ini.h"
-#include "calendar_designs/XVJournalD.h"
+#include "calendar_windows/XVJournalD.h"
 #include "vcl/ActnList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

@@ -11,8 +11,8 @@
 #pragma once
 #include "core/XIni.h"
 #include "forms/XForms.h"
-#include "calendar_designs/XDesign.Defaults.h"
-#include "calendar_designs/XDesign.PrintPage.h"
+#include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.PrintPage.h"
 #include "lumeno/XFoto.Ini.h"
 #include "lumeno/XFoto.Editions.Ini.h"
 #include "online/XAdv.Data.h"

@@ -1,5 +1,5 @@
 #include "lumeno/XFoto.Dlgs.Design.h"
-#include "calendar_designs/XDesign.Templates.h"
+#include "calendar_pages/XDesign.Templates.h"
 #include "core/XSpark.App.h"
 #include "forms/XSpark.VCL.Edits.h"
 #include "graphics/XExtCtrls.GroupPanels.h"

@@ -10,7 +10,7 @@
 //     Dialog->Execute();
 //     PrintDesign->prnMonthColors()->Assign(Dialog->MonthColor());   // whatever the result
 #pragma once
-#include "calendar_designs/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Defaults.h"
 #include "forms/XDlg.h"
 
 class TPanel;

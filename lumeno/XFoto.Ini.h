@@ -11,7 +11,7 @@
 #include "core/XCore.Classes.h"
 #include "core/XCore.Collections.h"
 #include "graphics/XMedia.Types.h"
-#include "calendar_designs/XDesign.Gradients.h"
+#include "calendar_pages/XDesign.Gradients.h"
 #include "lumeno/XFoto.Pack.h"
 
 enum TXFotoChangeFrequencies { wfMonthly, wfWeekly, wfDaily, wfHourly, wf30min, wf15min, wf10min, wf5min, wfCustom };

@@ -7,7 +7,7 @@
 //         ipBestFit, clBackground);
 //     BuildMonthColorDefault(Engine->LoadedPack(), Monitor.UseDefaultColors, Engine->DefaultsB(), Monitor.Colors);
 #pragma once
-#include "calendar_designs/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Defaults.h"
 #include "lumeno/XFoto.Pack.h"
 #include "online/XAdv.Classes.h"
 

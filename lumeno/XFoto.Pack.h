@@ -15,8 +15,8 @@
 #include "core/XCore.Filers.h"
 #include "core/XCore.Strings.Containers.h"
 #include "graphics/XMedia.Images.h"
-#include "calendar_designs/XDesign.Gradients.h"
-#include "calendar_designs/XL.Filers.h"
+#include "calendar_pages/XDesign.Gradients.h"
+#include "calendar_model/XL.Filers.h"
 #include "online/XAdv.Data.h"
 
 enum TXFotoPackType {

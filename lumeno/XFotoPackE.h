@@ -11,7 +11,7 @@
 // record (31 missing file, 42 not a pack, 44 unreadable).
 #pragma once
 #include "core/XEngine.Gears.h"
-#include "calendar_designs/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Defaults.h"
 #include "lumeno/XFoto.Pack.Headers.h"
 #include <functional>
 

@@ -8,7 +8,7 @@
 //     Slide->ShowForm();
 //     Slide->Image()->SetPicture(Bitmap);
 #pragma once
-#include "calendar_designs/XBgFrm.h"
+#include "calendar_windows/XBgFrm.h"
 #include "vcl/ExtCtrls.h"
 
 class TXImageBgFrm : public TXBgFrm {

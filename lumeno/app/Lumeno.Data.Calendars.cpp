@@ -1,10 +1,10 @@
 // The pickers the calendar windows use, the windows' wiring, and the
 // calendar's shared pictures.
-#include "calendar_designs/XDesign.Live.h"
-#include "calendar_designs/XVData.h"
-#include "calendar_designs/XVGears.h"
-#include "calendar_designs/XVHolidayFrames.h"
-#include "calendar_designs/XVJournalD.h"
+#include "calendar_pages/XDesign.Live.h"
+#include "calendar_model/XVData.h"
+#include "calendar_windows/XVGears.h"
+#include "calendar_windows/XVHolidayFrames.h"
+#include "calendar_windows/XVJournalD.h"
 #include "forms/XCommandFr.h"
 #include "forms/XStdImageD.h"
 #include "lumeno/XCalendarColorsD.h"

@@ -6,7 +6,7 @@
 #include "core/XSpark.Lg.English.h"
 #include "core/XSpark.Lg.h"
 #include <map>
-#include "calendar_designs/XDesign.Pictures.h"
+#include "calendar_pages/XDesign.Pictures.h"
 #include "core/XCore.Clock.h"
 #include "gdi/PngImage.h"
 #include "lumeno/XFoto.ControlImages.h"

@@ -2,8 +2,8 @@
 // picture, the print design written back whatever the dialog answers, and
 // commands that open nothing.
 #include "DeskEngineFixture.h"
-#include "calendar_designs/XDesign.Month.h"
-#include "calendar_designs/XDesign.Preview.h"
+#include "calendar_pages/XDesign.Month.h"
+#include "calendar_pages/XDesign.Preview.h"
 #include "core/XSpark.Lg.English.h"
 #include "graphics/XImagePanels.h"
 #include "graphics/XSpark.VCL.DateTime.h"

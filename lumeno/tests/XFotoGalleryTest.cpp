@@ -2,10 +2,10 @@
 // engine's page defaults, and the control pictures at the three sizes of
 // the control row, for a person to look at.
 #include "LumenoTestSupport.h"
-#include "calendar_designs/XDesign.Month.h"
-#include "calendar_designs/XDesign.Stored.h"
-#include "calendar_designs/XDesign.Templates.h"
-#include "calendar_designs/tests/DesignCalendarFixture.h"
+#include "calendar_pages/XDesign.Month.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Templates.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "gdi/PngImage.h"
 #include "lumeno/XFoto.ControlImages.h"
 #include "lumeno/XFoto.Pack.DesignEngine.h"

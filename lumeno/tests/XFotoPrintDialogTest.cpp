@@ -3,11 +3,11 @@
 // dialog's endings, printing cancelled, and a page printed to a PDF file
 // that poppler's tools read back.
 #include "LumenoTestSupport.h"
-#include "calendar_designs/XDesign.Month.h"
-#include "calendar_designs/XDesign.Preview.h"
-#include "calendar_designs/XDesign.Stored.h"
-#include "calendar_designs/XDesign.Templates.h"
-#include "calendar_designs/tests/DesignCalendarFixture.h"
+#include "calendar_pages/XDesign.Month.h"
+#include "calendar_pages/XDesign.Preview.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Templates.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "core/XSpark.Lg.English.h"
 #include "graphics/XImagePanels.h"
 #include "graphics/XSpark.VCL.DateTime.h"

@@ -7,7 +7,7 @@
 // ordinary window, change on the tick and go at a click with the desktop's
 // panels back.
 #include "DeskEngineFixture.h"
-#include "calendar_designs/XDesign.Preview.h"
+#include "calendar_pages/XDesign.Preview.h"
 #include "core/XClasses.h"
 #include "core/XCore.Streams.Containers.h"
 #include "core/XSpark.AppWizard.h"

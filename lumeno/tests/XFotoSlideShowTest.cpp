@@ -3,7 +3,7 @@
 // every monitor, the first slide is the monitor's wallpaper file and no
 // slide carries the desktop controls.
 #include "DeskEngineFixture.h"
-#include "calendar_designs/XDesign.Stored.h"
+#include "calendar_pages/XDesign.Stored.h"
 #include "core/XCore.Streams.Containers.h"
 #include "gdi/Picture.h"
 #include "win/Input.h"

@@ -1,0 +1,99 @@
+#include "calendar_pages/XDesign.Templates.h"
+#include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Page.h"
+#include "calendar_pages/XDesign.Stored.h"
+#include "core/XCore.ComponentText.h"
+#include "core/XCore.Errors.h"
+#include "gdi/Bitmap.h"
+#include "gdi/PngImage.h"
+#include "graphics/XMedia.Images.h"
+#include "graphics/XMedia.Resample.h"
+#include "graphics/XMedia.Types.h"
+#include "rtl/DateTime.h"
+#include "rtl/Types.h"
+#include <cstring>
+#include <utility>
+
+String DesignTemplateText(StringView Name)
+{
+    for (const TXDesignTemplate& T : DesignTemplates())
+        if (S(T.Name) == Name)
+            return UTF8ToString(std::string_view(reinterpret_cast<const char*>(T.Data), T.Size));
+    return {};
+}
+
+bool IsWallpaperLayoutName(const char* Name)
+{
+    if (!*Name || *Name < '0' || *Name > '9')
+        return false;
+    while (*Name >= '0' && *Name <= '9')
+        ++Name;
+    return !*Name || std::strcmp(Name, "_s") == 0 || std::strcmp(Name, "_q_j") == 0;
+}
+
+void LoadDesignTemplates(TXTemplatesBox* Box, const std::function<bool(const char* Name)>& Wanted)
+{
+    Box->Items()->Clear();
+    for (const TXDesignTemplate& T : DesignTemplates()) {
+        if (!Wanted(T.Name))
+            continue;
+        TXTemplateItem* Item = Box->Items()->Add();
+        Item->SetName(UTF8ToString(T.Name));
+        TStream* Data = Item->TemplateData()->DataStream();
+        Data->SetSize(0);
+        Data->WriteBuffer(T.Data, Int64(T.Size));
+        Data->SetPosition(0);
+    }
+}
+
+namespace {
+
+// Item's page with the month of today, drawn as its picture.
+bool DrawPage(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHeight)
+{
+    TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
+    TOwnedPtr<TXStoredPage> Stored(New<TXStoredPage>(static_cast<TComponent*>(nullptr)));
+    if (!Stored->LoadInto(ReadStreamText(Item->TemplateData()->DataStream()), Page.get(), false))
+        return false;
+    Word Year = 0, Month = 0, Day = 0;
+    DecodeDate(Now(), Year, Month, Day);
+    Page->DefaultList()->SetDate(1, Month, Year);
+    // A page in pixels has no resolution to draw it smaller at: laid out
+    // smaller it would not look as on a monitor. It is drawn at its own
+    // size (the page's picture cap bounds that) and resampled.
+    const Integer At = Page->Units() == muPixels ? 0 : TemplateThumbnailDPI;
+    TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
+    if (!Page->RenderToBitmap(Bitmap.get(), At, At))
+        return false;
+    Integer W = 0, H = 0;
+    CalcDownScaledBestFitSize(W, H, Bitmap->Width(), Bitmap->Height(), MaxWidth, MaxHeight);
+    if (W <= 0 || H <= 0)
+        return false;
+    if (W != Bitmap->Width() || H != Bitmap->Height()) {
+        TOwnedPtr<TBitmap> Small(MakeOwned<TBitmap>());
+        ResampleBitmap(Bitmap.get(), Small.get(), W, H);
+        Bitmap = std::move(Small);
+        Bitmap->SetPixelFormat(pf24bit);
+    }
+    TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+    Png->Assign(Bitmap.get());
+    return Item->ImageData()->LoadFromObject(Png.get());
+}
+
+}
+
+void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHeight)
+{
+    XGuarded(xecUnspecified, false, [&] { return DrawPage(Item, MaxWidth, MaxHeight); });
+    ClearXError();
+}
+
+void DrawTemplateThumbnails(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight)
+{
+    if (!Box)
+        return;
+    TXTemplateCollection* Items = Box->Items();
+    for (Integer I = 0; I < Items->Count(); ++I)
+        if (Items->Items(I)->ImageData()->IsEmpty())
+            DrawTemplateThumbnail(Items->Items(I), MaxWidth, MaxHeight);
+}

@@ -1,0 +1,232 @@
+// What the X11 presenter's parts share: the state of the connection and
+// its windows, and the helpers of one part another calls. Only the
+// presenter's own sources include it.
+#pragma once
+#include "win/Input.h"
+#include "win/X11Clipboard.h"
+#include "win/X11Presenter.h"
+#include "win/X11Tray.h"
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+// Xlib last: its macros (None, Bool, Status...) must not reach our headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// Xlib's default error handler ends the process. Ours counts the errors
+// and goes on; a call that must know (a hot key) syncs and looks.
+inline std::atomic<int> XErrors { 0 };
+
+struct TErrorTrap {
+    Display* Dpy;
+    explicit TErrorTrap(Display* D)
+        : Dpy(D)
+    {
+        XSync(Dpy, False);
+        XErrors = 0;
+    }
+    bool Failed()
+    {
+        XSync(Dpy, False);
+        return XErrors.load() != 0;
+    }
+};
+
+// What a surface asks of the server; an input context adds its own.
+constexpr long SurfaceEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+    KeyReleaseMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
+
+// Keyboard and input method (X11Keyboard.cpp).
+UINT ModifiersFromState(unsigned State);
+// The modifiers held on the keyboard now (MOD_*), whichever window had
+// them pressed: a window that gets the keyboard back takes them from here,
+// so a release that went to another window (the window manager's, after
+// it closed ours on Alt+F4) leaves no key held.
+UINT ModifiersOnKeyboard(Display* Dpy);
+// The display's input method (XMODIFIERS chooses it; without one, Xlib's
+// own with the compose tables). Its locale is fixed when it opens: a UTF-8
+// one, the user's when it is, so that dead keys and compose sequences know
+// every character. The program's own locale is left as it was.
+XIM OpenInputMethod(Display* Dpy);
+// The input style for contexts of our windows: the method shows nothing
+// of its own in them (composing happens out of sight or in its window).
+XIMStyle ChooseInputStyle(XIM Im);
+
+struct TX11Presenter::TState {
+    Display* Dpy = nullptr;
+    int ScreenNo = 0;
+    Window Root = 0;
+    Visual* Vis = nullptr;
+    int Depth = 0;
+    GC Gc = nullptr;
+    bool DirectPixels = false; // the visual holds our BGRA words as they are
+    std::recursive_mutex Lock;
+    std::thread::id Owner; // the thread whose loop reads the connection
+    std::string DisplayName;
+    XIM Im = nullptr;
+    XIMStyle InputStyle = 0;
+
+    struct TSurface {
+        Window Win = 0;
+        RECT Bounds;
+        bool Mapped = false; // we asked for it to show
+        bool Iconic = false;
+        int PendingMaps = 0; // maps we asked for whose MapNotify has not come
+        XIC Ic = nullptr;
+        bool Spot = false; // an input-only spot on the desktop
+        DWORD ExStyle = 0;
+        bool Owned = false; // transient for another surface
+        Byte Opacity = 255;
+        bool HeldBack = false; // shown as asked, but left unmapped (a shade)
+        bool Zoomed = false; // maximised, as asked or as the window manager says
+        bool Sizable = false; // the window manager may size it (else its size hints are fixed)
+    };
+    std::map<HWND, TSurface> Surfaces;
+    std::map<Window, HWND> Handles;
+    Integer ShownCursor = 68;
+    std::map<Integer, Cursor> Cursors;
+    std::unique_ptr<TX11Clipboard> Clip;
+    std::unique_ptr<TX11Tray> Tray;
+    // A window docked in the system tray has no surface of its own.
+    bool InTray(HWND Wnd) const { return Tray && Tray->Holds(Wnd); }
+
+    struct TMoveSize {
+        HWND Wnd = nullptr;
+        LRESULT Hit = 0;
+        POINT Start;
+        RECT Bounds;
+    } Moving;
+
+    Atom WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmWindowType = 0, TypeNormal = 0,
+         TypeDialog = 0, TypeUtility = 0, TypePopup = 0, NetSupported = 0, NetMoveResize = 0, NetActiveWindow = 0,
+         RootPixmap = 0, SetRootPixmap = 0, MotifHints = 0, NetWmState = 0, MaxVert = 0, MaxHorz = 0, TypeDesktop = 0,
+         NetClientList = 0;
+    Atom TypeTooltip = 0;
+    Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
+    Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
+    Atom NetWorkArea = 0;
+    // The RandR event base; 0 without the extension.
+    int RandrEvent = 0;
+    bool HasShape = false;
+
+    // A compositing manager owns the screen's _NET_WM_CM_S<n> selection.
+    bool Compositing() { return XGetSelectionOwner(Dpy, CompositorSelection) != 0; }
+
+    // The window manager states the extended styles ask for.
+    std::vector<Atom> StatesOf(const TSurface& S);
+    // Before the window is mapped the property is the request; a mapped
+    // window asks the window manager, one state at a time.
+    void PublishStates(const TSurface& S, const std::vector<Atom>& Before);
+    // A 32-bit property of another program's making: at most Max values,
+    // none when its type or format is not the one asked for.
+    std::vector<long> ReadLongs(Window Win, Atom Property, Atom Wanted, long Max);
+    // The maximised state the window manager keeps in _NET_WM_STATE.
+    bool ReadZoomed(Window Win);
+    // The window manager made a shown window iconic.
+    void NoteIconic(TSurface& S, HWND Wnd);
+    // A shown window that became or stopped being a shade.
+    void Reconsider(TSurface& S);
+    // Maps a surface that is to show, unless it is a shade without a
+    // compositing manager to blend it: it would cover the desktop with an
+    // opaque block.
+    void MapShown(TSurface& S, bool Raise);
+
+    // The window manager's desktop window (_NET_WM_WINDOW_TYPE_DESKTOP
+    // among its clients), or 0.
+    Window DesktopWindow();
+    bool HasWindowType(Window Win, Atom Wanted);
+    // The root's child that holds Win: a window manager restacks the frame
+    // it put a client in, not the client. 0 when Win is gone.
+    Window FrameOf(Window Win);
+    // A spot goes just above the desktop window, else to the bottom of the
+    // stack: ordinary windows cover it.
+    void Sink(Window Win);
+
+    // A window manager runs: the root's _NET_SUPPORTING_WM_CHECK names a
+    // window that names itself (a manager that ended leaves the root's
+    // property behind, naming a window that is gone).
+    bool WindowManagerRunning();
+    // A background window without a window manager to keep it below: the
+    // presenter puts it under the others itself.
+    void KeepBelow(const TSurface& S);
+
+    Atom Intern(const char* Name) { return XInternAtom(Dpy, Name, False); }
+
+    TSurface* Find(HWND Wnd)
+    {
+        auto It = Surfaces.find(Wnd);
+        return It == Surfaces.end() ? nullptr : &It->second;
+    }
+
+    // A window's surface, with the lock held while this lives; empty for a
+    // window without one.
+    class TOpened {
+    public:
+        explicit TOpened(std::recursive_mutex& Lock)
+            : FGuard(Lock)
+        { }
+        explicit operator bool() const { return Surface; }
+        TSurface* operator->() const { return Surface; }
+        TSurface& operator*() const { return *Surface; }
+
+        TSurface* Surface = nullptr;
+
+    private:
+        std::unique_lock<std::recursive_mutex> FGuard;
+    };
+
+    TOpened Open(HWND Wnd)
+    {
+        TOpened Opened(Lock);
+        Opened.Surface = Find(Wnd);
+        return Opened;
+    }
+
+    // The same, but a window docked in the tray goes to the tray (OnTray)
+    // and opens empty.
+    template<class TOnTray>
+    TOpened Open(HWND Wnd, TOnTray&& OnTray)
+    {
+        TOpened Opened(Lock);
+        if (InTray(Wnd))
+            OnTray(*Tray);
+        else
+            Opened.Surface = Find(Wnd);
+        return Opened;
+    }
+
+    HWND HandleOf(Window Win)
+    {
+        auto It = Handles.find(Win);
+        return It == Handles.end() ? nullptr : It->second;
+    }
+
+    Cursor CursorFor(Integer Shape)
+    {
+        auto It = Cursors.find(Shape);
+        if (It != Cursors.end())
+            return It->second;
+        Cursor C = XCreateFontCursor(Dpy, unsigned(Shape));
+        Cursors[Shape] = C;
+        return C;
+    }
+
+    bool Supports(Atom What);
+
+    // Puts a part of a picture on a drawable, converting when the visual
+    // is not 32-bit BGRA.
+    void PutPicture(Drawable Target, const TPixelBuffer& Picture, const RECT& R);
+
+    void Translate(XEvent& E);
+    void TranslateKey(XKeyEvent& Key, HWND Wnd);
+    static void InputMethodEnded(XIM, XPointer Client, XPointer);
+    void MoveSizeStep(int RootX, int RootY);
+
+    // An input context for a surface's window, and the events it needs.
+    XIC MakeInputContext(Window Win);
+};
