@@ -140,9 +140,11 @@ begin_tour() {
   enter_private_namespaces "$@"
   trap session_cleanup EXIT
   # A command that fails outside a test of its own ends the tour (set -e)
-  # saying which, with the screen's picture.
+  # saying which, with the screen's picture. Functions see the trap too
+  # (set -E), and so do command substitutions, where a search that finds
+  # nothing is an answer, not a failure: only the tour's own shell ends.
   set -E
-  trap 'fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
+  trap '[ "$BASHPID" != "$$" ] || fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 }
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
