@@ -77,10 +77,12 @@ step() {
   shot "$window" "$tour_name-$1"
 }
 # The desktop's file chooser: Path typed, accepted (its completion may
-# take the first Return). With a second argument the chooser leads to the
-# wizard's next page: the wizard's picture is kept under that name while
-# the chooser shows, and the wait ends when the page changed (the program
-# has the answer and takes clicks again).
+# take the first Return). The wait ends when the program has reaped the
+# chooser: it keeps its window disabled until then and drops clicks (the
+# chooser's window leaving the screen comes earlier). With a second
+# argument the chooser leads to the wizard's next page: the wizard's
+# picture is kept under that name while the chooser shows, and the wait
+# ends when the page changed too.
 choose_file() {
   local chooser
   chooser=$(wait_window '^zenity$')
@@ -94,8 +96,12 @@ choose_file() {
     until_ok 5 no_window '^zenity$' && break
   done
   no_window '^zenity$' || fail "the file chooser stayed"
+  until_ok $event_wait chooser_reaped || fail "the program did not take the chooser's answer"
   [ -z "${2:-}" ] || changed_from "$2"
 }
+# The chooser, a child of the program, is gone (not even a zombie): the
+# program has its answer and takes clicks again before it reads any more.
+chooser_reaped() { ! pgrep -P "$pid" -x zenity; }
 # The card's size typed on the drive page (a device file has none to read).
 card_size() {
   click_in "$window" 26 271
@@ -237,8 +243,10 @@ changed_from advanced-copy-log
 step welcome-advanced
 
 # Advanced: an image file parsed, its files restored.
+mark welcome-advanced
 bar next
-until_ok 50 sh -c "size=\$(xwininfo -id $window | awk '/Width:/{print \$2}'); [ \$size -eq 640 ]" || true
+changed_from welcome-advanced
+step advanced-parse-action
 click_in "$window" 25 332
 bar next
 choose_file "$work/card.bin" parse-chooser
