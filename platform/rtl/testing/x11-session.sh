@@ -94,6 +94,12 @@ shot() {
   xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$pictures/$2.png" ||
     fail "no picture of $2"
 }
+# The pixels of window $1 into the file $2, cropped to the geometry $3
+# when given. A PPM holds the pixels and the size alone: a PNG also holds
+# the second it was made, so two pictures of the same pixels differ.
+window_pixels() { xwd -silent -id "$1" | convert xwd:- ${3:+-crop "$3" +repage} "ppm:$2"; }
+# The pixels of window $1 (cropped to $3) differ from those in the file $2.
+pixels_changed() { window_pixels "$1" "$2.now" "${3:-}" && ! cmp -s "$2.now" "$2"; }
 shot_screen() { xwd -root -silent | convert xwd:- "$pictures/$1.png" || fail "no picture of $1"; }
 # Brings window $1 to the front and presses keys there, as the keyboard
 # does (the window manager sees them: alt+F4 closes the window).
