@@ -151,9 +151,12 @@ TEST_F(X11WindowManager, StylesBecomeWindowManagerStatesAndHints)
     EXPECT_TRUE(PumpUntil([&] { return !Has(Prop(Main, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
 
     // A click on the window that takes no activation leaves the focus.
+    // The window manager hands the focus on in its own time: the main form
+    // holds it before the click.
     Main->SetFocus();
     Settle();
-    const std::string Focus = Run({ "xdotool", "getwindowfocus" });
+    const std::string Focus = std::to_string(X->XWindowOf(Main->Handle())) + "\n";
+    EXPECT_TRUE(PumpUntil([&] { return Run({ "xdotool", "getwindowfocus" }) == Focus; }));
     Run({ "xdotool", "mousemove", "--sync", "450", "350", "click", "1" });
     Settle();
     EXPECT_EQ(Run({ "xdotool", "getwindowfocus" }), Focus);
