@@ -38,6 +38,8 @@ beside() {
   session_pids+=($!)
   disown
 }
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+wm_up_or_gone() { wm_up || ! kill -0 "$1" 2>/dev/null; }
 # Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
 start_display() {
   local size=$1 tray=${2:-}
@@ -49,8 +51,13 @@ start_display() {
   local display
   read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
   export DISPLAY=:$display
-  beside openbox
-  until_ok $event_wait sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  # openbox's own words go to the report when it does not come up.
+  openbox >"$work/openbox.log" 2>&1 &
+  local wm=$!
+  session_pids+=($wm)
+  disown
+  until_ok $event_wait wm_up_or_gone "$wm" || true
+  wm_up || fail "no window manager$(kill -0 "$wm" 2>/dev/null || echo " (openbox ended)"): $(cat "$work/openbox.log")"
   if [ -n "$tray" ]; then
     beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
     until_ok $event_wait xwininfo -name panel || fail "no tray host"
