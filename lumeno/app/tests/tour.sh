@@ -336,13 +336,11 @@ at_144() {
   close "$w"
 }
 # The settings' other pages, their tabs where they are drawn at 144 dpi.
-picture_of() { xwd -silent -id "$1" | convert xwd:- "$2"; }
 # Clicks at $2 $3 in window $1 and waits until its picture changed.
 click_changes() {
-  picture_of "$1" "$work/before.png"
+  window_pixels "$1" "$work/before.ppm"
   click_in "$@"
-  until_ok $event_wait sh -c "xwd -silent -id $1 | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/before.png'" ||
-    fail "the window did not change after a click at $2 $3"
+  until_ok $event_wait pixels_changed "$1" "$work/before.ppm" || fail "the window did not change after a click at $2 $3"
 }
 settings_pages() {
   click_changes "$1" 126 18

@@ -38,6 +38,8 @@ beside() {
   session_pids+=($!)
   disown
 }
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+wm_up_or_gone() { wm_up || ! kill -0 "$1" 2>/dev/null; }
 # Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
 start_display() {
   local size=$1 tray=${2:-}
@@ -49,8 +51,13 @@ start_display() {
   local display
   read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
   export DISPLAY=:$display
-  beside openbox
-  until_ok $event_wait sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "no window manager"
+  # openbox's own words go to the report when it does not come up.
+  openbox >"$work/openbox.log" 2>&1 &
+  local wm=$!
+  session_pids+=($wm)
+  disown
+  until_ok $event_wait wm_up_or_gone "$wm" || true
+  wm_up || fail "no window manager$(kill -0 "$wm" 2>/dev/null || echo " (openbox ended)"): $(cat "$work/openbox.log")"
   if [ -n "$tray" ]; then
     beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
     until_ok $event_wait xwininfo -name panel || fail "no tray host"
@@ -94,6 +101,12 @@ shot() {
   xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$pictures/$2.png" ||
     fail "no picture of $2"
 }
+# The pixels of window $1 into the file $2, cropped to the geometry $3
+# when given. A PPM holds the pixels and the size alone: a PNG also holds
+# the second it was made, so two pictures of the same pixels differ.
+window_pixels() { xwd -silent -id "$1" | convert xwd:- ${3:+-crop "$3" +repage} "ppm:$2"; }
+# The pixels of window $1 (cropped to $3) differ from those in the file $2.
+pixels_changed() { window_pixels "$1" "$2.now" "${3:-}" && ! cmp -s "$2.now" "$2"; }
 shot_screen() { xwd -root -silent | convert xwd:- "$pictures/$1.png" || fail "no picture of $1"; }
 # Brings window $1 to the front and presses keys there, as the keyboard
 # does (the window manager sees them: alt+F4 closes the window).

@@ -178,6 +178,8 @@ TEST_F(X11WindowManager, StylesBecomeWindowManagerStatesAndHints)
     EXPECT_TRUE(PumpUntil([&] { return !Has(Prop(Main, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"); }));
 
     // A click on the window that takes no activation leaves the focus.
+    // The window manager hands the focus on in its own time: the main form
+    // holds it before the click.
     Main->SetFocus();
     ASSERT_TRUE(FocusReaches(Main));
     const std::string Before = Focus();

@@ -77,14 +77,17 @@ step() {
   shot "$window" "$tour_name-$1"
 }
 # The desktop's file chooser: Path typed, accepted (its completion may
-# take the first Return). With a second argument the chooser leads to the
-# wizard's next page: the wizard's picture is kept under that name while
-# the chooser shows, and the wait ends when the page changed (the program
-# has the answer and takes clicks again).
+# take the first Return). The wait ends when the program has reaped the
+# chooser: it keeps its window disabled until then and drops clicks (the
+# chooser's window leaving the screen comes earlier). With a second
+# argument the chooser leads to the wizard's next page: the page's header
+# was kept under that name (header_mark) before the click that opened the
+# chooser, and the wait ends when the header changed too (the wizard's
+# picture while the chooser shows is no page: the chooser's part of it is
+# gone before the program has its answer).
 choose_file() {
   local chooser
   chooser=$(wait_window '^zenity$')
-  [ -z "${2:-}" ] || mark "$2"
   xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
   xdotool key ctrl+l ctrl+a
   xdotool type --delay 5 "$1"
@@ -94,8 +97,12 @@ choose_file() {
     until_ok 5 no_window '^zenity$' && break
   done
   no_window '^zenity$' || fail "the file chooser stayed"
-  [ -z "${2:-}" ] || changed_from "$2"
+  until_ok $event_wait chooser_reaped || fail "the program did not take the chooser's answer"
+  [ -z "${2:-}" ] || header_changed_from "$2"
 }
+# The chooser, a child of the program, is gone (not even a zombie): the
+# program has its answer and takes clicks again before it reads any more.
+chooser_reaped() { ! pgrep -P "$pid" -x zenity; }
 # The card's size typed on the drive page (a device file has none to read).
 card_size() {
   click_in "$window" 26 271
@@ -106,11 +113,16 @@ card_size() {
 # Pages are told apart by their pictures: waits until the window's picture
 # changes from what was saved as $1.
 changed_from() {
-  local before=$pictures/$tour_name-$1.png
-  until_ok $event_wait sh -c "xwd -root -silent -id $window | convert xwd:- '$work/now.png' && ! cmp -s '$work/now.png' '$work/last-$1.png'" ||
-    fail "the window did not change after: $1"
+  until_ok $event_wait pixels_changed "$window" "$work/last-$1.ppm" || fail "the window did not change after: $1"
 }
-mark() { xwd -root -silent -id "$window" | convert xwd:- "$work/last-$1.png"; }
+mark() { window_pixels "$window" "$work/last-$1.ppm"; }
+# The same for the page's header alone (its title): a click on the command
+# bar changes how the bar looks at once, the header only with the page.
+header_band=10000x56+0+0
+header_mark() { window_pixels "$window" "$work/header-$1.ppm" $header_band; }
+header_changed_from() {
+  until_ok $event_wait pixels_changed "$window" "$work/header-$1.ppm" $header_band || fail "the page did not change after: $1"
+}
 
 # The question's Stop button, left of Continue at its bottom right.
 answer_stop() {
@@ -135,10 +147,11 @@ second_window() {
   mapped "$title" | grep -v "^$window\$" | head -n 1
 }
 scan_big() {
-  mark scan-welcome
+  header_mark scan-welcome
   bar next
-  changed_from scan-welcome
+  header_changed_from scan-welcome
   click_in "$window" 25 332
+  header_mark scan-chooser
   bar next
   choose_file "$work/big.bin" scan-chooser
   bar next
@@ -212,11 +225,12 @@ step welcome-again
 
 # Advanced: the card copied into an image file, the log saved.
 mode 1
-mark welcome-again
+header_mark welcome-again
 bar next
-changed_from welcome-again
+header_changed_from welcome-again
 step advanced-action
 click_in "$window" 25 216
+header_mark copy-chooser
 bar next
 choose_file "$work/out/copy.bin" copy-chooser
 step advanced-copy-drive
@@ -237,9 +251,12 @@ changed_from advanced-copy-log
 step welcome-advanced
 
 # Advanced: an image file parsed, its files restored.
+header_mark welcome-advanced
 bar next
-until_ok 50 sh -c "size=\$(xwininfo -id $window | awk '/Width:/{print \$2}'); [ \$size -eq 640 ]" || true
+header_changed_from welcome-advanced
+step advanced-parse-action
 click_in "$window" 25 332
+header_mark parse-chooser
 bar next
 choose_file "$work/card.bin" parse-chooser
 step advanced-parse-types
