@@ -3,6 +3,7 @@
 // and input method, the monitors, the root picture and the window
 // manager's states have sources of their own beside this one.
 #include "win/X11PresenterState.h"
+#include "win/X11Visual.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -715,22 +716,13 @@ void TX11Presenter::TState::PutPicture(Drawable Target, const TPixelBuffer& Pict
         XDestroyImage(Img);
         return;
     }
-    auto Scale = [](unsigned long Mask, Cardinal Value) -> unsigned long {
-        if (!Mask)
-            return 0;
-        int Shift = 0;
-        while (!((Mask >> Shift) & 1))
-            ++Shift;
-        const unsigned long Max = Mask >> Shift;
-        return ((Value * Max + 127) / 255) << Shift;
-    };
     for (int Y = 0; Y < H; ++Y) {
         const auto* Row = reinterpret_cast<const Cardinal*>(Picture.ScanLine(R.top + Y)) + R.left;
         for (int X = 0; X < W; ++X) {
             const Cardinal P = Row[X];
             XPutPixel(Img, X, Y,
-                Scale(Vis->red_mask, (P >> 16) & 0xFF) | Scale(Vis->green_mask, (P >> 8) & 0xFF) |
-                    Scale(Vis->blue_mask, P & 0xFF));
+                ChannelInMask(Vis->red_mask, (P >> 16) & 0xFF) | ChannelInMask(Vis->green_mask, (P >> 8) & 0xFF) |
+                    ChannelInMask(Vis->blue_mask, P & 0xFF));
         }
     }
     XPutImage(Dpy, Target, Gc, Img, 0, 0, R.left, R.top, unsigned(W), unsigned(H));

@@ -1,5 +1,6 @@
 #include "win/X11Tray.h"
 #include "win/Input.h"
+#include "win/X11Visual.h"
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -50,18 +51,6 @@ TPixelBuffer ScaledPicture(const TPixelBuffer& Source, Integer Width, Integer He
         }
     }
     return Target;
-}
-
-// A channel of 0..255 in a visual's mask.
-unsigned long InMask(unsigned long Mask, Cardinal Value)
-{
-    if (!Mask)
-        return 0;
-    int Shift = 0;
-    while (!((Mask >> Shift) & 1))
-        ++Shift;
-    const unsigned long Max = Mask >> Shift;
-    return ((Value * Max + 127) / 255) << Shift;
 }
 
 }
@@ -264,8 +253,8 @@ struct TX11Tray::TState {
         for (Integer Y = 0; Y < H; ++Y)
             for (Integer X = 0; X < W; ++X) {
                 const Cardinal P = Shown.Pixel(X, Y);
-                unsigned long Pixel = InMask(I.Vis->red_mask, (P >> 16) & 0xFF) |
-                    InMask(I.Vis->green_mask, (P >> 8) & 0xFF) | InMask(I.Vis->blue_mask, P & 0xFF);
+                unsigned long Pixel = ChannelInMask(I.Vis->red_mask, (P >> 16) & 0xFF) |
+                    ChannelInMask(I.Vis->green_mask, (P >> 8) & 0xFF) | ChannelInMask(I.Vis->blue_mask, P & 0xFF);
                 if (I.Alpha)
                     Pixel |= (unsigned long)(P >> 24) << 24;
                 XPutPixel(Img, int(X), int(Y), Pixel);

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <optional>
 #include <set>
 
 using namespace FormsTests;
@@ -33,6 +34,30 @@ using Testing::Bytes;
 using Testing::ReadFileBytes;
 
 namespace {
+
+// The screen, its fonts and the scaled forms at Dpi for a scope; the fonts
+// follow the screen back to 96 dpi after it ends (else the next test drew
+// with the fonts of 144 dpi).
+class TScreenAtDpi {
+public:
+    explicit TScreenAtDpi(Integer Dpi)
+    {
+        FScoped.emplace(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+    }
+    ~TScreenAtDpi()
+    {
+        FScoped.reset();
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+    TScreenAtDpi(const TScreenAtDpi&) = delete;
+    TScreenAtDpi& operator=(const TScreenAtDpi&) = delete;
+
+private:
+    std::optional<TScopedDpi> FScoped;
+};
 
 // Keeps the actions the pages send instead of running them.
 class TWizardFlowEngine : public TXKXREngine {
@@ -676,18 +701,7 @@ TEST_F(WizardFlow, Gallery)
     const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
     FolderAnswer = UTF8ToString(Out.string()) + u"/";
     for (Integer Dpi : { 96, 144 }) {
-        // The fonts follow the screen back to 96 dpi after the scope ends
-        // (inside it, the next test drew with the fonts of 144 dpi).
-        struct TFontsBack {
-            ~TFontsBack()
-            {
-                ::Screen->SetPixelsPerInch(96);
-                InitSharedFonts();
-            }
-        } FontsBack;
-        TScopedDpi Scoped(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        InitSharedFonts();
+        TScreenAtDpi AtDpi(Dpi);
         for (const TShot& Shot : Shots) {
             SCOPED_TRACE(Shot.Name);
             Build<TWizardFlowEngine>(false);
@@ -899,16 +913,7 @@ TEST_F(WizardRun, GalleryOfThePreview)
     } EngineFirst { &Engine };
     for (Integer Dpi : { 96, 144 }) {
         SCOPED_TRACE(Dpi);
-        struct TFontsBack {
-            ~TFontsBack()
-            {
-                ::Screen->SetPixelsPerInch(96);
-                InitSharedFonts();
-            }
-        } FontsBack;
-        TScopedDpi Scoped(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        InitSharedFonts();
+        TScreenAtDpi AtDpi(Dpi);
         const std::string At = "-" + std::to_string(Dpi);
         Build();
         Window()->Show();
