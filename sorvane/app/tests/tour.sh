@@ -187,10 +187,15 @@ xdotool type --delay 5 "$work/out/typical"
 xdotool key Return
 wait_gone "$folder_title"
 until_ok $event_wait restored "$work/out/typical" || fail "the typical route restored too few files"
-step typical-finish
+# Every original comes back byte for byte (the restore may still be
+# writing the last ones when the first twenty are there).
 (cd "$work/card.bin.originals" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/originals.md5"
-(cd "$work/out/typical" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/typical.md5"
-[ "$(comm -23 "$work/originals.md5" "$work/typical.md5" | wc -l)" -eq 0 ] || fail "the typical route lost originals"
+all_back() {
+  (cd "$work/out/typical" && find . -type f -exec md5sum {} + | awk '{print $1}' | sort -u) >"$work/typical.md5"
+  [ "$(comm -23 "$work/originals.md5" "$work/typical.md5" | wc -l)" -eq 0 ]
+}
+until_ok $event_wait all_back || fail "the typical route lost originals"
+step typical-finish
 
 # Help and About (with Check for Updates against the loopback server).
 bar help
