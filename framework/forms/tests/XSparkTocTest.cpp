@@ -302,7 +302,9 @@ TEST(TocFiles, ATableWritesAtMostTheFilesOfOneReply)
         ASSERT_TRUE(Run.Exited);
         EXPECT_EQ(Run.Result, C.Result);
         EXPECT_EQ(Testing::ReadFileBytes(Folder / "kept.toc"), Testing::Bytes(3, 'k'));
-        EXPECT_LT(Run.PeakKiB, 64 * 1024);
+        // The address sanitizer's quarantine keeps what was freed.
+        if (!Testing::SanitizedBuild)
+            EXPECT_LT(Run.PeakKiB, 64 * 1024);
     }
 }
 
