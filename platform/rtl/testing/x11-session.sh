@@ -40,16 +40,33 @@ beside() {
 }
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
 wm_up_or_gone() { wm_up || ! kill -0 "$1" 2>/dev/null; }
+# A display number of this session alone, from 100 on (servers outside
+# private namespaces count from 0): in a private network namespace every
+# server finds :0 free, and two servers of one number compile their
+# keymaps into the same file (server-N.xkm), which breaks the one that
+# starts second. The lock lasts as long as the session's processes.
+claim_display_number() {
+  local n
+  for ((n = 100; n < 1000; n++)); do
+    { exec {display_lock}>>"/tmp/.x-test-display-$n"; } 2>/dev/null || continue
+    flock -n "$display_lock" && { display_number=$n; return 0; }
+    exec {display_lock}>&-
+  done
+  fail "no free display number"
+}
 # Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
+# -noreset: a server resets when its last client leaves, and a client
+# that connects during the reset is refused (openbox behind a probe).
 start_display() {
   local size=$1 tray=${2:-}
   rm -f "$work/ready"
   mkfifo "$work/ready"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>/dev/null &
+  claim_display_number
+  Xvfb ":$display_number" -displayfd 3 -nolock -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
   session_pids+=($!)
   disown
   local display
-  read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
+  read -r -t $((event_wait / 10)) display <"$work/ready" || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=:$display
   # openbox's own words go to the report when it does not come up.
   openbox >"$work/openbox.log" 2>&1 &

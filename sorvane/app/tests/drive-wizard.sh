@@ -86,7 +86,7 @@ chmod +x "$work/bin/xdg-open"
 start_display() {
   rm -f "$work/ready"
   mkfifo "$work/ready"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
   xpid=$!
   pids+=($xpid)
   disown

@@ -24,7 +24,7 @@ fail() {
 
 # The server tells its display number once it is ready.
 mkfifo "$work/ready"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>/dev/null &
 xvfb=$!
 read -r -t 30 display <"$work/ready" || fail "Xvfb did not start"
 export DISPLAY=:$display
