@@ -171,7 +171,10 @@ protected:
         EXPECT_TRUE(Docked) << "the icon never docked";
         const bool Root = WaitFor(RootPictureSet);
         EXPECT_TRUE(Root) << "no root picture";
-        DeclineTheEditions();
+        // A demo asks nothing: waiting for its question would wait out the
+        // limit.
+        if (std::find(Arguments.begin(), Arguments.end(), "/demo") == Arguments.end())
+            DeclineTheEditions();
         return Docked && Root;
     }
     // A first start offers the editions in a message box: Escape declines.
