@@ -1,6 +1,6 @@
 // The layout check: finds, in a window's control tree at the screen's
-// current DPI, every control whose text does not fit it and every two
-// visible siblings that overlap. Tests run it on the windows they draw; a
+// current DPI, every control whose text does not fit it or that its window
+// or the screen cuts, and every two visible siblings that overlap. Tests run it on the windows they draw; a
 // program started with X_LAYOUT_REPORT naming a file appends the findings
 // of each top-level window there whenever they change after a paint, for
 // the tests that drive the real program.
@@ -22,8 +22,10 @@ struct TLayoutFinding {
 // Every fault of Root's visible tree: a caption wider or taller than the
 // room its control draws it in (labels that cut their text with an
 // ellipsis by design excepted; list headers are measured column by
-// column; a captioned control reaching out of its parent's client area is
-// cut too), and every two visible siblings whose rectangles overlap
+// column; a captioned control reaching out of its parent's client area, its
+// window's client area or the screen's work area is cut too, as is a shown
+// top-level window reaching off the work area), and every two visible
+// siblings whose rectangles overlap
 // (bevels, and pictures under the whole of the other, excepted: they
 // frame the controls or are their background).
 std::vector<TLayoutFinding> CheckLayout(TControl* Root);
