@@ -62,11 +62,14 @@ TRect ScreenRect(TControl* Control)
 }
 
 // The work area of the screen a shown top-level form lies on; empty for
-// anything else (a control alone, a hidden or minimised window).
+// anything else (a control alone, a hidden or minimised window) and for a
+// maximised window, which the window manager fits to the work area (the
+// size we give it first, the whole work area, lasts until the window
+// manager's own arrives and is not what the user sees).
 TRect WorkAreaOf(TControl* Root)
 {
     auto* Form = DynamicCast<TCustomForm>(Root);
-    if (!Form || Form->Parent() || !Form->HandleAllocated() || !Form->Visible() || Form->WindowState() == wsMinimized)
+    if (!Form || Form->Parent() || !Form->HandleAllocated() || !Form->Visible() || Form->WindowState() != wsNormal)
         return {};
     TMonitor* Monitor = Form->Monitor();
     return Monitor ? Monitor->WorkareaRect() : TRect {};

@@ -360,6 +360,8 @@ mark welcome-144
 bar144 next
 changed_from welcome-144
 step typical-drive-144
+# The whole screen: the window with its frame inside the work area.
+xwd -root -silent | convert xwd:- "$pictures/$tour_name-typical-drive-144-screen.png" || fail "no picture of the screen"
 keys_to "$window" alt+F4
 until_ok $event_wait ends_or_asks || fail "closing at 144 dpi neither ended nor asked"
 if alive && question=$(second_window); then
