@@ -165,15 +165,17 @@ void TXKXRFrm::FitNormalSize(Integer Width, Integer Height)
     Constraints()->SetMinHeight(std::min(ScaleToDPI(LeastClientHeight), RoomHeight));
     Width = std::min(Width, RoomWidth);
     Height = std::min(Height, RoomHeight);
+    // The window manager puts the frame's corner where a framed window is
+    // placed (and tells where the window itself went): the window stays
+    // where it is when it fits, else the frame is centred, and with it the
+    // window.
     const TPoint Client = HandleAllocated() ? ClientOrigin() : TPoint { Left(), Top() };
     const TRect Outer { Client.X - Frame.left, Client.Y - Frame.top, Client.X + Width + Frame.right,
         Client.Y + Height + Frame.bottom };
     if (Outer.Left >= Area.Left && Outer.Top >= Area.Top && Outer.Right <= Area.Right && Outer.Bottom <= Area.Bottom) {
-        SetBounds(Left(), Top(), Width, Height);
+        SetBounds(Outer.Left, Outer.Top, Width, Height);
         return;
     }
-    // The window manager puts the frame's corner where a framed window is
-    // placed: the frame is centred, and with it the window.
     SetBounds(Area.Left + (RoomWidth - Width) / 2, Area.Top + (RoomHeight - Height) / 2, Width, Height);
 }
 

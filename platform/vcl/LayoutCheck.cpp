@@ -77,13 +77,13 @@ TRect WorkAreaOf(TControl* Root)
 
 class TChecker {
 public:
-    explicit TChecker(TControl* Root)
+    TChecker(TControl* Root, bool OnScreen)
         : FRoot(Root)
     {
         const TPoint Origin = Root->ClientOrigin();
         const TRect Client = Root->ClientRect();
         FWindowClient = { Origin.X, Origin.Y, Origin.X + Client.Width(), Origin.Y + Client.Height() };
-        FWorkArea = WorkAreaOf(Root);
+        FWorkArea = OnScreen ? WorkAreaOf(Root) : TRect {};
         if (!FWorkArea.IsEmpty() && !Inside(FWorkArea, FWindowClient))
             Add(Root,
                 "the window's client area " + RectText(FWindowClient) + " reaches out of the screen's work area " +
@@ -238,11 +238,11 @@ private:
 
 }
 
-std::vector<TLayoutFinding> CheckLayout(TControl* Root)
+std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen)
 {
     if (!Root)
         return {};
-    TChecker Checker(Root);
+    TChecker Checker(Root, OnScreen);
     Checker.Walk(Root);
     return std::move(Checker.Findings);
 }
@@ -257,7 +257,8 @@ void ReportLayoutWhenAsked(TWinControl* Window)
     static std::map<std::string, std::string> Last;
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "== " + Caption + "\n";
-    for (const TLayoutFinding& F : CheckLayout(Window))
+    static const bool OnScreen = std::getenv("X_LAYOUT_REPORT_SCREEN") != nullptr;
+    for (const TLayoutFinding& F : CheckLayout(Window, OnScreen))
         Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
     std::string& Written = Last[Caption];
     if (Written == Report)

@@ -99,6 +99,7 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
 // Controls whose text lies beyond their window's client area or beyond the
 // screen's work area (a window taller than a small screen): each named once,
 // by the first that cuts it; a scrolling parent shows its part by scrolling.
+// The screen counts only when asked for.
 TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
 {
     Presenter.SetMonitors({ { { 0, 0, 800, 600 }, { 0, 0, 800, 560 }, 96, 96, true } });
@@ -122,21 +123,22 @@ TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
     Pump();
     auto Names = [&] {
         std::vector<std::string> Out;
-        for (const Testing::TLayoutFinding& F : Testing::CheckLayout(Host.get()))
+        for (const Testing::TLayoutFinding& F : Testing::CheckLayout(Host.get(), true))
             Out.push_back(F.Control);
         std::sort(Out.begin(), Out.end());
         return Out;
     };
     EXPECT_EQ(Names(), (std::vector<std::string> { "Host/Bar/Below (TButton)" }))
-        << Testing::LayoutReport(Testing::CheckLayout(Host.get()));
-    EXPECT_NE(Testing::LayoutReport(Testing::CheckLayout(Host.get())).find("\"Back\" reaches out of its window's"),
+        << Testing::LayoutReport(Testing::CheckLayout(Host.get(), true));
+    EXPECT_NE(Testing::LayoutReport(Testing::CheckLayout(Host.get(), true))
+                  .find("\"Back\" reaches out of its window's"),
         std::string::npos);
 
     // Lower on the screen: the window hangs off the work area's bottom, and
     // Next and Help with it.
     Host->SetBounds(50, 400, 400, 300);
     Pump();
-    const std::string Report = Testing::LayoutReport(Testing::CheckLayout(Host.get()));
+    const std::string Report = Testing::LayoutReport(Testing::CheckLayout(Host.get(), true));
     EXPECT_EQ(Names(),
         (std::vector<std::string> { "Host (TForm)", "Host/Bar/Below (TButton)", "Host/Bar/Inside (TButton)",
             "Host/Next (TButton)" }))
@@ -145,4 +147,5 @@ TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
         std::string::npos)
         << Report;
     EXPECT_NE(Report.find("\"Next >\" is cut by the screen's work area (0,0)-(800,560)"), std::string::npos) << Report;
+    EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get())).find("screen"), std::string::npos);
 }
