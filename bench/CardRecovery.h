@@ -76,6 +76,8 @@ struct TRecoveryRig : TObject {
     }
     ~TRecoveryRig() override
     {
+        // The found files go as the program drops them before its next scan.
+        ClearFoundFiles(Gear->Data());
         Gear.reset();
         MSG Msg;
         while (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE))

@@ -8,6 +8,9 @@
 #include "graphics/XSpark.VCL.Skins.h"
 #include "sorvane/XDR.Engine.h"
 #include "sorvane/XDR.Skin.h"
+#include "vcl/Forms.h"
+#include "win/WindowPlacement.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXKXRFrm)
 X_REGISTER_CLASS(TXKXRDialog)
@@ -16,6 +19,15 @@ namespace {
 
 // Where the command bar's composition starts, at 96 dots per inch.
 constexpr Integer ComposerSpacing = 4;
+// The least client size at 96 dots per inch: designed as 640 x 480 with a
+// sizable window's frame (16 x 32), which the window manager draws outside
+// our window.
+constexpr Integer LeastClientWidth = 640 - 16, LeastClientHeight = 480 - 32;
+// The command bar's places at 96 dots per inch, in a bar of the least
+// width: the buttons on the right from their left edge, the share bar and
+// the mode box.
+constexpr Integer BackLeft = 294, NextLeft = 375, CancelLeft = 458, HelpLeft = 541;
+constexpr Integer ComposerLeft = 89, ComposerWidth = 114, ModeLeft = 205;
 
 // A copy of the skin's picture Name of "ImagesBox"; null when it has none
 // or it does not decode.
@@ -49,11 +61,9 @@ void TXKXRFrm::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
     SetPosition(poScreenCenter);
-    TForm::SetClientSize(624, 448);
-    // Designed as at least 640 x 480 with a sizable window's frame (16 x 32
-    // at 96 dpi), which the window manager draws outside our window.
-    Constraints()->SetMinWidth(640 - 16);
-    Constraints()->SetMinHeight(480 - 32);
+    TForm::SetClientSize(LeastClientWidth, LeastClientHeight);
+    Constraints()->SetMinWidth(LeastClientWidth);
+    Constraints()->SetMinHeight(LeastClientHeight);
     FCommandPanel = New<TXPanel>(this);
     FCommandPanel->SetName(u"CommandPanel");
     FCommandPanel->SetBevelOuter(bvNone);
@@ -65,12 +75,12 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FBevel1->SetHeight(4);
     FBevel1->SetAlign(alTop);
     FBevel1->SetParent(FCommandPanel);
-    FBackBtn = AddButton(u"< Back", 294, true);
-    FNextBtn = AddButton(u"Next >", 375, true);
+    FBackBtn = AddButton(u"< Back", BackLeft, true);
+    FNextBtn = AddButton(u"Next >", NextLeft, true);
     FNextBtn->SetDefault(true);
-    FCancelBtn = AddButton(u"Cancel", 458, true);
+    FCancelBtn = AddButton(u"Cancel", CancelLeft, true);
     FCancelBtn->SetCancel(true);
-    FHelpBtn = AddButton(u"Help", 541, true);
+    FHelpBtn = AddButton(u"Help", HelpLeft, true);
     FAboutBtn = AddButton(u"About", 8, false);
     for (TXButton* B : { FBackBtn, FNextBtn, FCancelBtn })
         B->SetVisible(false);
@@ -94,7 +104,7 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FComposerPanel->SetBevelOuter(bvNone);
     // Ends where the mode box begins (the share bar's four buttons take
     // 112 pixels): at 200 wide it lay under the box.
-    FComposerPanel->SetBounds(89, 1, 114, 30);
+    FComposerPanel->SetBounds(ComposerLeft, 1, ComposerWidth, 30);
     FComposerPanel->SetParent(FCommandPanel);
     FComposer = New<TXComposer>(this);
     FComposer->BeginCompose(FComposerPanel, { ScaleToDPI(ComposerSpacing), ScaleToDPI(ComposerSpacing) }, 0);
@@ -102,13 +112,14 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FModeComboBox->SetStyle(csDropDownList);
     // From the share bar to Next, in Back's stead (the welcome page shows
     // it without Back): at 150 "Typical (easy recovery)" was cut short.
-    FModeComboBox->SetBounds(205, 5, 166, 21);
+    FModeComboBox->SetBounds(ModeLeft, 5, 166, 21);
     FModeComboBox->Items()->Add(u"Typical (easy recovery)");
     FModeComboBox->Items()->Add(u"Advanced mode");
     FModeComboBox->SetItemIndex(0);
     FModeComboBox->SetVisible(false);
     FModeComboBox->OnChange = [this](TObject* Sender) { ModeComboBoxChange(Sender); };
     FModeComboBox->SetParent(FCommandPanel);
+    FCommandPanel->OnResize = [this](TObject*) { ArrangeCommandBar(); };
 }
 
 void TXKXRFrm::InitForm()
@@ -117,6 +128,55 @@ void TXKXRFrm::InitForm()
     if (Screen && Screen->PixelsPerInch() != 96)
         ScaleBy(Screen->PixelsPerInch(), 96);
     SetFont(SharedFonts(0));
+    FitNormalSize(Width(), Height());
+    ArrangeCommandBar();
+}
+
+void TXKXRFrm::ArrangeCommandBar()
+{
+    // The buttons on the right keep their distance from the bar's right
+    // edge (their anchors move them only after the bar's resize is told).
+    const Integer Width = FCommandPanel->ClientWidth();
+    Integer Right = Width;
+    const std::pair<TXButton*, Integer> Buttons[] = { { FBackBtn, BackLeft }, { FNextBtn, NextLeft },
+        { FCancelBtn, CancelLeft }, { FHelpBtn, HelpLeft } };
+    for (const auto& [Button, Left] : Buttons)
+        if (Button->Visible())
+            Right = std::min(Right, Width - ScaleToDPI(LeastClientWidth - Left));
+    const bool Share = FModeComboBox->Visible() ? ScaleToDPI(ModeLeft) + FModeComboBox->Width() <= Right
+                                                : ScaleToDPI(ComposerLeft + ComposerWidth) <= Right;
+    FComposerPanel->SetVisible(Share);
+    FModeComboBox->SetLeft(ScaleToDPI(Share ? ModeLeft : ComposerLeft));
+}
+
+void TXKXRFrm::FitNormalSize(Integer Width, Integer Height)
+{
+    TMonitor* Monitor = this->Monitor();
+    const TRect Area = Monitor ? Monitor->WorkareaRect() : TRect {};
+    if (Area.IsEmpty()) {
+        SetBounds(Left(), Top(), Width, Height);
+        return;
+    }
+    // Known once the window manager framed the window; none before.
+    const RECT Frame = HandleAllocated() ? GetWindowFrameExtents(Handle()) : RECT {};
+    const Integer RoomWidth = Area.Width() - Frame.left - Frame.right;
+    const Integer RoomHeight = Area.Height() - Frame.top - Frame.bottom;
+    Constraints()->SetMinWidth(std::min(ScaleToDPI(LeastClientWidth), RoomWidth));
+    Constraints()->SetMinHeight(std::min(ScaleToDPI(LeastClientHeight), RoomHeight));
+    Width = std::min(Width, RoomWidth);
+    Height = std::min(Height, RoomHeight);
+    // The window manager puts the frame's corner where a framed window is
+    // placed (and tells where the window itself went): the window stays
+    // where it is when it fits, else the frame is centred, and with it the
+    // window.
+    const TPoint Client = HandleAllocated() ? ClientOrigin() : TPoint { Left(), Top() };
+    const TRect Outer { Client.X - Frame.left, Client.Y - Frame.top, Client.X + Width + Frame.right,
+        Client.Y + Height + Frame.bottom };
+    if (Outer.Left >= Area.Left && Outer.Top >= Area.Top && Outer.Right <= Area.Right && Outer.Bottom <= Area.Bottom) {
+        SetBounds(Outer.Left, Outer.Top, Width, Height);
+        return;
+    }
+    SetBounds(Area.Left + (RoomWidth - Width) / 2, Area.Top + (RoomHeight - Height) / 2, Width, Height);
 }
 
 void TXKXRFrm::CreateParams(TCreateParams& Params)
@@ -257,6 +317,7 @@ void TXKXRFrm::ControlChanged(IXNotification* Notification)
     } else if (Change->ControlName == u"Mode") {
         FModeComboBox->SetVisible(Change->Visible);
     }
+    ArrangeCommandBar();
 }
 
 void TXKXRFrm::ProgressChanged(IXNotification* Notification)

@@ -35,8 +35,14 @@ class TXKXRFrm : public TXCustomForm, public IXWizardHost<TWinControl> {
 public:
     // Client 624 × 448 at the screen's centre; only Help and About show.
     void Create(TComponent* AOwner) override;
+    // Scaled to the screen's resolution, then fitted to its work area.
     void InitForm() override;
     void LanguageChanged() override;
+    // Width x Height, or as much of it as the work area of the window's
+    // screen holds with the window manager's frame around it (the least
+    // size yields too, and the page lays out in what fits); moved only when
+    // it would reach out of the work area, then centred in it.
+    void FitNormalSize(Integer Width, Integer Height);
     // A drop shadow under any skin but "Windows" (the window manager's to
     // draw on X11).
     void CreateParams(TCreateParams& Params) override;
@@ -104,6 +110,10 @@ private:
     TXButton* AddButton(const String& Caption, Integer Left, bool Right);
     // Broadcasts Aspect on the window's own observers.
     void Tell(TXCustomAspect* Aspect);
+    // A bar narrower than designed (a small screen) drops the share buttons
+    // where they would meet the buttons on the right, and the mode box
+    // takes their place.
+    void ArrangeCommandBar();
 };
 
 // The dialog object of the window: it makes the window at once (the first

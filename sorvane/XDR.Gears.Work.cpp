@@ -2,6 +2,7 @@
 // the recovery program, its worker gear and the work commands. The scan
 // threads are in XDR.Gears.Work.Scan.cpp.
 #include "sorvane/XDR.Gears.Work.h"
+#include "rtl/MemoryRelease.h"
 #include "rtl/StrUtils.h"
 #include "rtl/Verify.h"
 #include "core/XCode.Trek.h"
@@ -388,10 +389,19 @@ void TXDRWorkerGear::OperationTerminated(IXNotification*)
 
 void ClearFoundFiles(TXDRData* Data)
 {
-    if (TXDRFileCollection* Files = Data->FoundFiles) {
+    TXDRFileCollection* Files = Data->FoundFiles;
+    if (!Files)
+        return;
+    bool Dropped = false;
+    {
         TMonitorLock Lock(Files);
+        Dropped = Files->Count() > 0;
         Files->Clear();
     }
+    // The last scan's files were made on its worker thread: their pages go
+    // back now, or the next scan's files would join them in another arena.
+    if (Dropped)
+        ReleaseFreeMemory();
 }
 
 void TXDRWorkCommand::Create(TXDRWorkerGear* AGear, const String& ASource)

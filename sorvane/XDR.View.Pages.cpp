@@ -3,6 +3,7 @@
 #include "core/XSpark.Lg.h"
 #include "forms/XForms.MessageBox.h"
 #include "sorvane/XDR.Classes.h"
+#include "sorvane/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Gears.Work.h"
 #include "sorvane/XDR.View.h"
 #include "vcl/Forms.h"
@@ -49,9 +50,13 @@ void TXDRWizardPageState::NormalWindow()
 {
     if (TCustomForm* Form = Window()) {
         Form->SetWindowState(wsNormal);
-        // The designed size at the screen's resolution: 640 × 480 pixels
-        // would cut the command bar off above 96 dots per inch.
-        Form->SetBounds(Form->Left(), Form->Top(), ScaleToDPI(640), ScaleToDPI(480));
+        // The designed size at the screen's resolution (640 × 480 pixels
+        // would cut the command bar off above 96 dots per inch), as far as
+        // the screen holds it.
+        if (auto* Wizard = DynamicCast<TXKXRFrm>(Form))
+            Wizard->FitNormalSize(ScaleToDPI(640), ScaleToDPI(480));
+        else
+            Form->SetBounds(Form->Left(), Form->Top(), ScaleToDPI(640), ScaleToDPI(480));
     }
 }
 

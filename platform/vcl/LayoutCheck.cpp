@@ -46,14 +46,52 @@ TSize Measure(TControl* Control, const String& Text, Integer Width, bool Wrap)
     return { R.Width(), R.Height() };
 }
 
+bool Inside(const TRect& Outer, const TRect& Inner)
+{
+    return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+        Outer.Bottom >= Inner.Bottom;
+}
+
+// Control's rectangle on the screen.
+TRect ScreenRect(TControl* Control)
+{
+    const TRect R = Control->BoundsRect();
+    const TPoint P =
+        Control->Parent() ? Control->Parent()->ClientToScreen({ R.Left, R.Top }) : TPoint { R.Left, R.Top };
+    return { P.X, P.Y, P.X + R.Width(), P.Y + R.Height() };
+}
+
+// The work area of the screen a shown top-level form lies on; empty for
+// anything else (a control alone, a hidden or minimised window) and for a
+// maximised window, which the window manager fits to the work area (the
+// size we give it first, the whole work area, lasts until the window
+// manager's own arrives and is not what the user sees).
+TRect WorkAreaOf(TControl* Root)
+{
+    auto* Form = DynamicCast<TCustomForm>(Root);
+    if (!Form || Form->Parent() || !Form->HandleAllocated() || !Form->Visible() || Form->WindowState() != wsNormal)
+        return {};
+    TMonitor* Monitor = Form->Monitor();
+    return Monitor ? Monitor->WorkareaRect() : TRect {};
+}
+
 class TChecker {
 public:
-    explicit TChecker(TControl* Root)
+    TChecker(TControl* Root, bool OnScreen)
         : FRoot(Root)
-    { }
+    {
+        const TPoint Origin = Root->ClientOrigin();
+        const TRect Client = Root->ClientRect();
+        FWindowClient = { Origin.X, Origin.Y, Origin.X + Client.Width(), Origin.Y + Client.Height() };
+        FWorkArea = OnScreen ? WorkAreaOf(Root) : TRect {};
+        if (!FWorkArea.IsEmpty() && !Inside(FWorkArea, FWindowClient))
+            Add(Root,
+                "the window's client area " + RectText(FWindowClient) + " reaches out of the screen's work area " +
+                    RectText(FWorkArea));
+    }
     std::vector<TLayoutFinding> Findings;
 
-    void Walk(TControl* Control)
+    void Walk(TControl* Control, bool Scrolled = false)
     {
         CheckText(Control);
         auto* Win = DynamicCast<TWinControl>(Control);
@@ -68,25 +106,42 @@ public:
         for (size_t I = 0; I < Shown.size(); ++I)
             for (size_t J = I + 1; J < Shown.size(); ++J)
                 CheckOverlap(Shown[I], Shown[J]);
-        // A captioned control reaching out of its parent's client area is
-        // cut there (a scrolling parent shows the rest by scrolling).
-        if (!DynamicCast<TScrollingWinControl>(Win)) {
-            const TRect Client = Win->ClientRect();
-            for (TControl* Child : Shown) {
-                const TRect R = Child->BoundsRect();
-                if (!Child->Caption().empty() &&
-                    (R.Left < Client.Left || R.Top < Client.Top || R.Right > Client.Right || R.Bottom > Client.Bottom))
-                    Add(Child,
-                        "\"" + StringToUTF8(Child->Caption()) + "\" reaches out of its parent's client area " +
-                            RectText(Client) + ": " + RectText(R));
+        // A captioned control reaching out of its parent's client area, out
+        // of its window's or off the screen's work area is cut there (a
+        // scrolling parent shows the rest by scrolling; the first of the
+        // three that cuts it is named).
+        const bool Scrolls = DynamicCast<TScrollingWinControl>(Win) != nullptr;
+        Scrolled = Scrolled || Scrolls;
+        const TRect Client = Win->ClientRect();
+        for (TControl* Child : Shown) {
+            if (Child->Caption().empty() || Scrolls)
+                continue;
+            const std::string Quoted = "\"" + StringToUTF8(Child->Caption()) + "\"";
+            const TRect R = Child->BoundsRect();
+            if (!Inside(Client, R)) {
+                Add(Child,
+                    Quoted + " reaches out of its parent's client area " + RectText(Client) + ": " + RectText(R));
+                continue;
             }
+            if (Scrolled)
+                continue;
+            const TRect OnScreen = ScreenRect(Child);
+            if (!Inside(FWindowClient, OnScreen))
+                Add(Child,
+                    Quoted + " reaches out of its window's client area " + RectText(FWindowClient) + ": " +
+                        RectText(OnScreen));
+            else if (!FWorkArea.IsEmpty() && !Inside(FWorkArea, OnScreen))
+                Add(Child,
+                    Quoted + " is cut by the screen's work area " + RectText(FWorkArea) + ": " + RectText(OnScreen));
         }
         for (TControl* Child : Shown)
-            Walk(Child);
+            Walk(Child, Scrolled);
     }
 
 private:
     TControl* FRoot;
+    // The root's client area and the screen's work area, on the screen.
+    TRect FWindowClient, FWorkArea;
 
     void Add(TControl* Control, const std::string& Problem)
     {
@@ -168,11 +223,7 @@ private:
             return;
         const TRect RA = A->BoundsRect(), RB = B->BoundsRect();
         // A picture under the whole of another control is its background.
-        auto Contains = [](const TRect& Outer, const TRect& Inner) {
-            return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
-                Outer.Bottom >= Inner.Bottom;
-        };
-        if ((DynamicCast<TImage>(A) && Contains(RA, RB)) || (DynamicCast<TImage>(B) && Contains(RB, RA)))
+        if ((DynamicCast<TImage>(A) && Inside(RA, RB)) || (DynamicCast<TImage>(B) && Inside(RB, RA)))
             return;
         const TRect Common { std::max(RA.Left, RB.Left), std::max(RA.Top, RB.Top), std::min(RA.Right, RB.Right),
             std::min(RA.Bottom, RB.Bottom) };
@@ -187,11 +238,12 @@ private:
 
 }
 
-std::vector<TLayoutFinding> CheckLayout(TControl* Root)
+std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen)
 {
-    TChecker Checker(Root);
-    if (Root)
-        Checker.Walk(Root);
+    if (!Root)
+        return {};
+    TChecker Checker(Root, OnScreen);
+    Checker.Walk(Root);
     return std::move(Checker.Findings);
 }
 
@@ -205,7 +257,8 @@ void ReportLayoutWhenAsked(TWinControl* Window)
     static std::map<std::string, std::string> Last;
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "== " + Caption + "\n";
-    for (const TLayoutFinding& F : CheckLayout(Window))
+    static const bool OnScreen = std::getenv("X_LAYOUT_REPORT_SCREEN") != nullptr;
+    for (const TLayoutFinding& F : CheckLayout(Window, OnScreen))
         Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
     std::string& Written = Last[Caption];
     if (Written == Report)

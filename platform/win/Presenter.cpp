@@ -349,6 +349,19 @@ void THeadlessPresenter::SetMinSize(HWND Wnd, SIZE Size)
         S->MinSize = Size;
 }
 
+RECT THeadlessPresenter::FrameExtents(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    const TSurface* S = Find(Wnd);
+    return S && S->Shown ? FFrame : RECT {};
+}
+
+void THeadlessPresenter::SetFrameExtents(RECT Extents)
+{
+    std::lock_guard Guard(FLock);
+    FFrame = Extents;
+}
+
 bool THeadlessPresenter::SetForeground(HWND Wnd)
 {
     std::lock_guard Guard(FLock);

@@ -120,6 +120,10 @@ public:
     // The smallest size the screen's own sizing of a sizable window may
     // give it (0 on a side: none).
     virtual void SetMinSize(HWND Wnd, SIZE Size) { }
+    // The widths of the frame the screen draws around a shown top-level
+    // window, outside it (left, top, right, bottom); zeros where it draws
+    // none or has not said.
+    virtual RECT FrameExtents(HWND Wnd) { return {}; }
     // Raises the window and gives it the keyboard; false when refused.
     virtual bool SetForeground(HWND Wnd) = 0;
     // Raises (Top) or lowers the window within its layer (ordinary,
@@ -256,6 +260,9 @@ public:
     bool IsTrayIcon(HWND Wnd);
     // The window that holds the pointer and the keys; null for none.
     HWND InputGrab();
+    // The frame a window manager would draw around every top-level window
+    // (FrameExtents); none until a test sets one.
+    void SetFrameExtents(RECT Extents);
 
     std::vector<TMonitorDesc> Monitors() override;
     void CreateSurface(HWND Wnd, const TSurfaceDesc& Desc) override;
@@ -268,6 +275,7 @@ public:
     void SetExStyle(HWND Wnd, DWORD ExStyle) override;
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
     void SetMinSize(HWND Wnd, SIZE Size) override;
+    RECT FrameExtents(HWND Wnd) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;
@@ -304,6 +312,7 @@ private:
     bool FCompositing = true;
     std::mutex FLock;
     std::vector<TMonitorDesc> FMonitors;
+    RECT FFrame {};
     std::map<HWND, TSurface> FSurfaces;
     HWND FForeground = nullptr;
     Integer FCursorShape = 68; // the arrow

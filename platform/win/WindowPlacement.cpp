@@ -88,6 +88,14 @@ bool IsZoomed(HWND Wnd)
     return Window && (DWORD(Window->Style.load()) & WS_MAXIMIZE);
 }
 
+RECT GetWindowFrameExtents(HWND Wnd)
+{
+    TWindowRef Window = OwnWindow(Wnd);
+    if (!Window || Window->Parent || !Window->HasSurface)
+        return {};
+    return Presenter().FrameExtents(Wnd);
+}
+
 MINMAXINFO GetMinMaxInfo(HWND Wnd)
 {
     MINMAXINFO Info {};

@@ -24,6 +24,12 @@ bool BringWindowToTop(HWND Wnd);
 // last and is still visible and enabled; Wnd itself when none is.
 HWND GetLastActivePopup(HWND Wnd);
 
+// The widths of the frame the screen draws around a shown top-level window,
+// outside the window's own rectangle: left, top, right and bottom. Zeros
+// where the screen draws none or has not told yet (before the window was
+// first shown), and for child windows.
+RECT GetWindowFrameExtents(HWND Wnd);
+
 // The sizes a top-level window keeps to: the defaults (the largest size
 // the virtual desktop, maximised to the work area of the window's monitor)
 // as WM_GETMINMAXINFO leaves them. Zeros for a dead handle.

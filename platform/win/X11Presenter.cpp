@@ -81,6 +81,7 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     // Hot keys arrive as key presses on the root window; its property
     // changes tell of a new work area, RandR's of new monitors.
     F->NetWorkArea = F->Intern("_NET_WORKAREA");
+    F->NetFrameExtents = F->Intern("_NET_FRAME_EXTENTS");
     XSelectInput(F->Dpy, F->Root, KeyPressMask | KeyReleaseMask | PropertyChangeMask);
     int RandrError = 0;
     if (XRRQueryExtension(F->Dpy, &F->RandrEvent, &RandrError))
@@ -349,6 +350,18 @@ void TX11Presenter::SetMinSize(HWND Wnd, SIZE Size)
     }
     XSetWMNormalHints(F->Dpy, S->Win, &Hints);
     XFlush(F->Dpy);
+}
+
+RECT TX11Presenter::FrameExtents(HWND Wnd)
+{
+    auto S = F->Open(Wnd);
+    if (!S)
+        return {};
+    const std::vector<long> E = F->ReadLongs(S->Win, F->NetFrameExtents, XA_CARDINAL, 4);
+    // A frame is a few dozen pixels; anything else is no answer.
+    if (E.size() != 4 || std::any_of(E.begin(), E.end(), [](long V) { return V < 0 || V > 1000; }))
+        return {};
+    return { LONG(E[0]), LONG(E[2]), LONG(E[1]), LONG(E[3]) };
 }
 
 void TX11Presenter::SetTitle(HWND Wnd, const String& Title)

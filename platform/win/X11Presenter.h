@@ -54,6 +54,8 @@ public:
     void SetExStyle(HWND Wnd, DWORD ExStyle) override;
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
     void SetMinSize(HWND Wnd, SIZE Size) override;
+    // _NET_FRAME_EXTENTS, as the window manager sets it on a framed window.
+    RECT FrameExtents(HWND Wnd) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;

@@ -109,7 +109,7 @@ struct TX11Presenter::TState {
     Atom TypeTooltip = 0;
     Atom StateAbove = 0, StateSkipTaskbar = 0, CompositorSelection = 0, WmState = 0;
     Atom StateBelow = 0, StateSkipPager = 0, SupportingWmCheck = 0;
-    Atom NetWorkArea = 0;
+    Atom NetWorkArea = 0, NetFrameExtents = 0;
     // The RandR event base; 0 without the extension.
     int RandrEvent = 0;
     bool HasShape = false;

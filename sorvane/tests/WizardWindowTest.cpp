@@ -8,6 +8,7 @@
 #include "sorvane/XDR.Ini.h"
 #include "vcl/tests/X11Session.h"
 #include "win/Input.h"
+#include "win/WindowPlacement.h"
 #include <functional>
 #include <regex>
 
@@ -221,6 +222,69 @@ TEST_F(WizardWindow, TheWindowKeepsItsMinimumSize)
     }
 }
 
+// A page that asks for the designed size at the screen's resolution gets it
+// as far as the work area holds it with the window manager's frame around
+// it: where it stands when that fits (the 96-dpi look; placed by its frame's
+// corner, as a window manager places a framed window, so it does not creep
+// down by the frame), moved into the work area when not, smaller on a small
+// screen (the least size yields).
+TEST_F(WizardWindow, ANormalWindowFitsTheWorkAreaWithItsFrame)
+{
+    FreeAndNil(Window);
+    const RECT Frame { 1, 40, 1, 8 };
+    Presenter.SetFrameExtents(Frame);
+    const struct {
+        Integer Dpi;
+        TRect Work;
+        TRect Expected;
+    } Cases[] = {
+        { 96, { 0, 0, 1024, 768 }, { 43, 8, 43 + 640, 8 + 480 } },
+        { 144, { 0, 0, 1024, 768 }, { 31, 0, 31 + 960, 720 } },
+        { 144, { 0, 24, 800, 600 }, { 0, 24, 798, 24 + 528 } },
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Dpi) + " dpi, work area " + std::to_string(Case.Work.Width()) + "x" +
+            std::to_string(Case.Work.Height()));
+        Presenter.SetMonitors({ { { 0, 0, Case.Work.Right, Case.Work.Bottom },
+            { Case.Work.Left, Case.Work.Top, Case.Work.Right, Case.Work.Bottom }, UINT(Case.Dpi), UINT(Case.Dpi),
+            true } });
+        TScopedDpi Scoped(Case.Dpi);
+        ::Screen->SetPixelsPerInch(Case.Dpi);
+        InitSharedFonts();
+        TOwnedPtr<TXKXRFrm> W(New<TXKXRFrm>(nullptr));
+        W->SetEngine(Engine.get());
+        W->SubscribeWizardAspects(Gear.get());
+        State->ShowPrevious();
+        State->ShowNext();
+        State->ShowCancel();
+        W->Show();
+        W->SetBounds(44, 48, W->Width(), W->Height());
+        Pump();
+        W->FitNormalSize(MulDiv(640, Case.Dpi, 96), MulDiv(480, Case.Dpi, 96));
+        Pump();
+        EXPECT_EQ(W->BoundsRect(), Case.Expected);
+        // A window manager puts the frame's corner where the window is placed.
+        const TRect R = W->BoundsRect();
+        const TRect Outer { R.Left, R.Top, R.Right + Frame.left + Frame.right, R.Bottom + Frame.top + Frame.bottom };
+        EXPECT_TRUE(Outer.Left >= Case.Work.Left && Outer.Top >= Case.Work.Top && Outer.Right <= Case.Work.Right &&
+            Outer.Bottom <= Case.Work.Bottom);
+        EXPECT_LE(W->Constraints()->MinHeight(), R.Height());
+        const std::string Name = "wizard-window-fitted-" + std::to_string(Case.Dpi) + "-" +
+            std::to_string(Case.Work.Width()) + "x" + std::to_string(Case.Work.Height());
+        Testing::ExpectSoundLayout(W.get(), Name, true);
+        // The welcome page's bar: the mode box in Back's stead.
+        State->HidePrevious();
+        State->SetControl(u"Mode", String(), true, true);
+        Pump();
+        SavePicture(W->Handle(), Name + ".png");
+        Testing::ExpectSoundLayout(W.get(), Name + " with the mode box", true);
+        State->SetControl(u"Mode", String(), false, true);
+        ::Screen->SetPixelsPerInch(96);
+        InitSharedFonts();
+    }
+    Presenter.SetFrameExtents({});
+}
+
 namespace {
 
 // The size of X window Id as xwininfo reads it from the server.
@@ -282,6 +346,19 @@ TEST_F(WizardWindow, TheWindowKeepsItsMinimumSizeUnderAWindowManager)
     EXPECT_GE(Size().Y, Least.Y);
     EXPECT_GE(W->ClientWidth(), Least.X);
     EXPECT_GE(W->ClientHeight(), Least.Y);
+
+    // Asked for more than the screen holds: the window and the frame the
+    // window manager tells of fill the screen's height, no more.
+    RECT Frame {};
+    ASSERT_TRUE(Session.SettleUntil([&] { return (Frame = GetWindowFrameExtents(W->Handle())).top > 0; }));
+    W->FitNormalSize(640, 2000);
+    const Integer Fits = 768 - Frame.top - Frame.bottom;
+    EXPECT_TRUE(Session.SettleUntil([&] { return Size().Y == Fits; })) << Size().Y << " of " << Fits;
+    const std::string Info = Testing::RunTool({ "xwininfo", "-id", Id }).Output;
+    std::smatch Top;
+    ASSERT_TRUE(std::regex_search(Info, Top, std::regex("Absolute upper-left Y: +(-?\\d+)"))) << Info;
+    EXPECT_GE(std::stoi(Top[1]), Integer(Frame.top));
+    EXPECT_LE(std::stoi(Top[1]) + Size().Y + Frame.bottom, 768);
     W.reset();
     Session.Settle();
 }

@@ -181,6 +181,36 @@ TEST(DeepScanDevice, ACardReadAsADeviceGivesTheSameFilesAndRestoresFromTheDevice
     ExpectRestored(Target, Card.Expected);
 }
 
+// A scan's found files are made on its worker thread, in that thread's
+// heap; the next scan drops them first and must give their pages back, or
+// its own files would come beside them (the next worker may be handed
+// another heap).
+TEST(DeepScanMany, DroppedFoundFilesGiveTheirMemoryBack)
+{
+    if (SanitizedBuild)
+        GTEST_SKIP() << "the sanitizer's allocator holds freed memory back by design";
+    TTempFolder Folder("deep-scan-many");
+    const Bytes Photo = MakeJpeg(Folder, 7, "16x16");
+    std::vector<std::filesystem::path> Folders;
+    for (int F = 0; F < 10; ++F) {
+        Folders.push_back(Folder / "many" / ("D" + std::to_string(F)));
+        std::filesystem::create_directories(Folders.back());
+        for (int I = 0; I < 1000; ++I)
+            WriteFileBytes(Folders.back() / ("F" + std::to_string(I) + ".JPG"), Photo);
+    }
+    TFatImage Card(Folder / "many.img", 32, 64 * 1024, 1);
+    Card.CopyTree(Folders);
+    TWorkRig Rig;
+    const long Start = ResidentKiB();
+    ASSERT_EQ(Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), Card.File())).Error.Code, 0);
+    ASSERT_EQ(Rig.Files->Count(), 10000);
+    const long Full = ResidentKiB();
+    ClearFoundFiles(Rig.Gear->Data());
+    const long Left = ResidentKiB();
+    EXPECT_GE(Full - Left, (Full - Start) / 2)
+        << "resident KiB: " << Start << " before the scan, " << Full << " with the files, " << Left << " without";
+}
+
 TEST(DeepScanRaw, AVolumeWithoutFileSystemIsCarvedWholeInOnePass)
 {
     TTempFolder Folder("deep-scan-raw");

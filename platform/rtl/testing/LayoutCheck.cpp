@@ -11,9 +11,9 @@ std::string LayoutReport(const std::vector<TLayoutFinding>& Findings)
     return Report;
 }
 
-void ExpectSoundLayout(TControl* Root, const std::string& Where)
+void ExpectSoundLayout(TControl* Root, const std::string& Where, bool OnScreen)
 {
-    const std::vector<TLayoutFinding> Findings = CheckLayout(Root);
+    const std::vector<TLayoutFinding> Findings = CheckLayout(Root, OnScreen);
     EXPECT_TRUE(Findings.empty()) << Where << ": " << Findings.size() << " layout findings\n" << LayoutReport(Findings);
 }
 

@@ -14,7 +14,7 @@ using ::TLayoutFinding;
 std::string LayoutReport(const std::vector<TLayoutFinding>& Findings);
 
 // A non-fatal test failure naming Where and listing the findings of
-// CheckLayout(Root), when there are any.
-void ExpectSoundLayout(TControl* Root, const std::string& Where);
+// CheckLayout(Root, OnScreen), when there are any.
+void ExpectSoundLayout(TControl* Root, const std::string& Where, bool OnScreen = false);
 
 }

@@ -95,3 +95,57 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
     }
     SetScreenDPI(96, 96);
 }
+
+// Controls whose text lies beyond their window's client area or beyond the
+// screen's work area (a window taller than a small screen): each named once,
+// by the first that cuts it; a scrolling parent shows its part by scrolling.
+// The screen counts only when asked for.
+TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
+{
+    Presenter.SetMonitors({ { { 0, 0, 800, 600 }, { 0, 0, 800, 560 }, 96, 96, true } });
+    TOwnedPtr<TForm> Host = GalleryHost(96, 400, 300);
+    Host->SetName(u"Host");
+    auto Make = [&](auto* C, const char16_t* Name, const char16_t* Caption, TRect R, TWinControl* Parent) {
+        C->SetName(Name);
+        C->SetParent(Parent);
+        C->SetBoundsRect(R);
+        C->SetCaption(Caption);
+        return C;
+    };
+    // A bar below the window's bottom whose panel does not cut it.
+    auto* Bar = Make(New<TPanel>(Host.get()), u"Bar", u"", { 0, 250, 400, 340 }, Host.get());
+    Make(New<TButton>(Host.get()), u"Inside", u"Help", { 10, 5, 85, 28 }, Bar);
+    Make(New<TButton>(Host.get()), u"Below", u"Back", { 100, 60, 175, 83 }, Bar);
+    auto* Scroller = Make(New<TScrollBox>(Host.get()), u"Scroller", u"", { 200, 10, 390, 100 }, Host.get());
+    Make(New<TButton>(Host.get()), u"Scrolled", u"Far", { 10, 150, 85, 173 }, Scroller);
+    Make(New<TButton>(Host.get()), u"Next", u"Next >", { 10, 200, 85, 223 }, Host.get());
+    Host->Show();
+    Pump();
+    auto Names = [&] {
+        std::vector<std::string> Out;
+        for (const Testing::TLayoutFinding& F : Testing::CheckLayout(Host.get(), true))
+            Out.push_back(F.Control);
+        std::sort(Out.begin(), Out.end());
+        return Out;
+    };
+    EXPECT_EQ(Names(), (std::vector<std::string> { "Host/Bar/Below (TButton)" }))
+        << Testing::LayoutReport(Testing::CheckLayout(Host.get(), true));
+    EXPECT_NE(Testing::LayoutReport(Testing::CheckLayout(Host.get(), true))
+                  .find("\"Back\" reaches out of its window's"),
+        std::string::npos);
+
+    // Lower on the screen: the window hangs off the work area's bottom, and
+    // Next and Help with it.
+    Host->SetBounds(50, 400, 400, 300);
+    Pump();
+    const std::string Report = Testing::LayoutReport(Testing::CheckLayout(Host.get(), true));
+    EXPECT_EQ(Names(),
+        (std::vector<std::string> { "Host (TForm)", "Host/Bar/Below (TButton)", "Host/Bar/Inside (TButton)",
+            "Host/Next (TButton)" }))
+        << Report;
+    EXPECT_NE(Report.find("the window's client area (50,400)-(450,700) 400x300 reaches out of the screen's work area"),
+        std::string::npos)
+        << Report;
+    EXPECT_NE(Report.find("\"Next >\" is cut by the screen's work area (0,0)-(800,560)"), std::string::npos) << Report;
+    EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get())).find("screen"), std::string::npos);
+}

@@ -40,6 +40,8 @@ hosts_for sorvane.invalid content >"$work/hosts"
 start_content_server "$work/hosts"
 start_display 1024x768
 fresh_home sorvane
+# Every window also against the screen: none may reach off its work area.
+export X_LAYOUT_REPORT_SCREEN=1
 
 start() {
   "$program" >>"$log" 2>&1 &
@@ -360,6 +362,8 @@ mark welcome-144
 bar144 next
 changed_from welcome-144
 step typical-drive-144
+# The whole screen: the window with its frame inside the work area.
+xwd -root -silent | convert xwd:- "$pictures/$tour_name-typical-drive-144-screen.png" || fail "no picture of the screen"
 keys_to "$window" alt+F4
 until_ok $event_wait ends_or_asks || fail "closing at 144 dpi neither ended nor asked"
 if alive && question=$(second_window); then
