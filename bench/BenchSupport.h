@@ -277,8 +277,9 @@ private:
 // ratios of ours over the reference to Ratios, as "<Name>, wall" and
 // "<Name>, cpu". A piece of work that answers a number gives its own wall
 // seconds (the part of it that counts, such as the time to a picture on
-// the screen); the CPU time is always the whole piece's. Answers our
-// times, for the benchmark's own figure.
+// the screen); the CPU time is the whole piece's, unless it answers both
+// (TTimes: a tool that times its own part). Answers our times, for the
+// benchmark's own figure.
 class TRounds {
 public:
     template<class O, class R>
@@ -306,7 +307,9 @@ private:
     template<class F>
     static TTimes Take(F&& Work)
     {
-        if constexpr (std::is_arithmetic_v<std::invoke_result_t<F&>>) {
+        if constexpr (std::is_same_v<std::invoke_result_t<F&>, TTimes>)
+            return Work();
+        else if constexpr (std::is_arithmetic_v<std::invoke_result_t<F&>>) {
             double Own = 0;
             TTimes T = Measured([&] { Own = double(Work()); });
             T.Wall = Own;

@@ -16,26 +16,44 @@ constexpr Word FirstYear = 2000;
 constexpr Integer Months = 120;
 constexpr Integer Holidays = 1000;
 
-void BM_ExpandDecade(benchmark::State& State)
+// One run of the oracle: the rules it drew, and the wall and CPU seconds
+// dateutil's part took (timed inside Python, its start left out).
+struct TOracleRun {
+    bool Ok = false;
+    XBench::TTimes Times;
+    std::vector<CalendarTesting::TOracleCase> Cases;
+};
+
+TOracleRun RunOracle()
 {
     const std::string Script = std::string(X_SOURCE_DIR) + "/calendar_model/tests/recurrence_oracle.py";
     const Testing::TToolResult Oracle = Testing::RunTool({ "python3", Script, "5", std::to_string(Holidays), "--bench",
         std::to_string(FirstYear), std::to_string(Months) });
+    TOracleRun Run;
     std::stringstream Lines(Oracle.Output);
-    std::string Head, Word_;
-    double DateutilSeconds = 0;
+    std::string Head, Seconds, Occurrences, Cpu;
+    long long Found = 0;
     std::getline(Lines, Head);
-    std::stringstream(Head) >> Word_ >> DateutilSeconds;
-    if (Oracle.ExitCode != 0 || Word_ != "seconds") {
+    std::stringstream(Head) >> Seconds >> Run.Times.Wall >> Occurrences >> Found >> Cpu >> Run.Times.Cpu;
+    Run.Ok = Oracle.ExitCode == 0 && Seconds == "seconds" && Cpu == "cpu";
+    for (std::string Line; std::getline(Lines, Line);) {
+        CalendarTesting::TOracleCase Case;
+        if (CalendarTesting::ParseOracleLine(Line, Case))
+            Run.Cases.push_back(Case);
+    }
+    return Run;
+}
+
+void BM_ExpandDecade(benchmark::State& State)
+{
+    const TOracleRun First = RunOracle();
+    if (!First.Ok) {
         State.SkipWithError("python3 with dateutil is needed");
         return;
     }
     TOwnedPtr<TXVActiveEventsEngine> Engine(New<TXVActiveEventsEngine>(static_cast<TComponent*>(nullptr)));
     std::vector<TOwnedPtr<TXVHolidayObject>> Events;
-    for (std::string Line; std::getline(Lines, Line);) {
-        CalendarTesting::TOracleCase Case;
-        if (!CalendarTesting::ParseOracleLine(Line, Case))
-            continue;
+    for (const CalendarTesting::TOracleCase& Case : First.Cases) {
         Events.emplace_back(New<TXVHolidayObject>());
         CalendarTesting::FillEvent(Events.back().get(), Case.Spec);
     }
@@ -43,19 +61,28 @@ void BM_ExpandDecade(benchmark::State& State)
     for (Integer K = 0; K < Months; ++K)
         MonthStarts.push_back(EncodeDate(Word(FirstYear + K / 12), Word(K % 12 + 1), 1));
     XBench::TRatios Ratios;
+    XBench::TRounds Turns;
     Integer Flagged = 0;
+    double Dateutil = 0;
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] {
-            TXVDayFlags Flags;
-            for (const auto& E : Events)
-                for (TDateTime M : MonthStarts)
-                    Flagged += Engine->ExpandEventMonth(Flags, E.get(), M);
-        });
-        Ratios.Add("ours / dateutil", Ours / DateutilSeconds);
-        State.SetIterationTime(Ours);
+        // The same seed draws the same rules every run.
+        const XBench::TTimes Ours = Turns.Run(
+            Ratios, "ours / dateutil",
+            [&] {
+                TXVDayFlags Flags;
+                for (const auto& E : Events)
+                    for (TDateTime M : MonthStarts)
+                        Flagged += Engine->ExpandEventMonth(Flags, E.get(), M);
+            },
+            [&] {
+                const TOracleRun Run = RunOracle();
+                Dateutil = Run.Times.Wall;
+                return Run.Times;
+            });
+        State.SetIterationTime(Ours.Wall);
     }
     benchmark::DoNotOptimize(Flagged);
-    std::printf("%zu holidays x %d months; dateutil %.3f s\n", Events.size(), Months, DateutilSeconds);
+    std::printf("%zu holidays x %d months; dateutil %.3f s (last round)\n", Events.size(), Months, Dateutil);
     Ratios.Print();
 }
 

@@ -56,16 +56,12 @@ void BM_CharsetBoxRefill(benchmark::State& State)
     // The process's first pass also gathers each code page's letters;
     // later repetitions start warm from the one before.
     static const double FirstPass = XBench::Timed(RefillAll);
-    XBench::TInterleaved Order;
+    XBench::TRounds Turns;
     for (auto _ : State) {
-        const auto [FcList, Ours] = Order.Measure(
-            [] { return XBench::Timed([] {
-                     Testing::RunTool({ "fc-list", ":", "family", "charset" });
-                 }); },
-            [&] { return XBench::Timed(RefillAll); });
-        State.SetIterationTime(Ours);
-        Ratios.Add("charset box refilled for every family / fc-list", Ours / FcList);
-        State.counters["ours/fc-list"] = Ours / FcList;
+        const XBench::TTimes Ours = Turns.Run(Ratios, "charset box refilled for every family / fc-list", RefillAll, [] {
+            Testing::RunTool({ "fc-list", ":", "family", "charset" });
+        });
+        State.SetIterationTime(Ours.Wall);
         State.counters["families"] = double(Families.size());
         State.counters["first pass ms"] = FirstPass * 1000;
     }
@@ -74,28 +70,26 @@ void BM_CharsetBoxRefill(benchmark::State& State)
 
 // The three gradients a drag step shows, as a program would fill them:
 // one two-stop linear gradient per slider's track.
-double GradientsCairo(cairo_surface_t* Surface, Integer W, Integer H, Integer Red)
+void GradientsCairo(cairo_surface_t* Surface, Integer W, Integer H, Integer Red)
 {
-    return XBench::Timed([&] {
-        cairo_t* Cr = cairo_create(Surface);
-        const double R = Red / 255.0, G = 0x60 / 255.0, B = 0x40 / 255.0;
-        const double Ends[3][2][3] = {
-            { { 0, G, B }, { 1, G, B } },
-            { { R, 0, B }, { R, 1, B } },
-            { { R, G, 0 }, { R, G, 1 } },
-        };
-        for (Integer I = 0; I < 3; ++I) {
-            cairo_pattern_t* P = cairo_pattern_create_linear(0, 0, W, 0);
-            cairo_pattern_add_color_stop_rgb(P, 0, Ends[I][0][0], Ends[I][0][1], Ends[I][0][2]);
-            cairo_pattern_add_color_stop_rgb(P, 1, Ends[I][1][0], Ends[I][1][1], Ends[I][1][2]);
-            cairo_set_source(Cr, P);
-            cairo_rectangle(Cr, 0, I * H, W, H);
-            cairo_fill(Cr);
-            cairo_pattern_destroy(P);
-        }
-        cairo_destroy(Cr);
-        cairo_surface_flush(Surface);
-    });
+    cairo_t* Cr = cairo_create(Surface);
+    const double R = Red / 255.0, G = 0x60 / 255.0, B = 0x40 / 255.0;
+    const double Ends[3][2][3] = {
+        { { 0, G, B }, { 1, G, B } },
+        { { R, 0, B }, { R, 1, B } },
+        { { R, G, 0 }, { R, G, 1 } },
+    };
+    for (Integer I = 0; I < 3; ++I) {
+        cairo_pattern_t* P = cairo_pattern_create_linear(0, 0, W, 0);
+        cairo_pattern_add_color_stop_rgb(P, 0, Ends[I][0][0], Ends[I][0][1], Ends[I][0][2]);
+        cairo_pattern_add_color_stop_rgb(P, 1, Ends[I][1][0], Ends[I][1][1], Ends[I][1][2]);
+        cairo_set_source(Cr, P);
+        cairo_rectangle(Cr, 0, I * H, W, H);
+        cairo_fill(Cr);
+        cairo_pattern_destroy(P);
+    }
+    cairo_destroy(Cr);
+    cairo_surface_flush(Surface);
 }
 
 void BM_PickerSliderDragStep(benchmark::State& State)
@@ -106,24 +100,23 @@ void BM_PickerSliderDragStep(benchmark::State& State)
     const Integer Y = Red->Height() - 3;
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, 3 * H);
     constexpr Integer Steps = 2000;
-    XBench::TInterleaved Order;
+    auto StepX = [&](Integer I) { return M + (I * 7) % W; };
+    // The whole drag in turns with the same steps' fills.
+    XBench::TRounds Turns;
     for (auto _ : State) {
-        Red->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(Red->KnobX()), Word(Y)));
-        double Ours = 0, Cairo = 0;
-        for (Integer I = 0; I < Steps; ++I) {
-            const Integer X = M + (I * 7) % W;
-            auto Fill = [&] { return GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(X))); };
-            auto Step = [&] {
-                return XBench::Timed([&] { Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(X), Word(Y))); });
-            };
-            const auto [Reference, Mine] = Order.Measure(Fill, Step);
-            Cairo += Reference;
-            Ours += Mine;
-        }
-        Red->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Word(M), Word(Y)));
-        State.SetIterationTime(Ours);
-        Ratios.Add("picker slider drag step / cairo filling its gradients", Ours / Cairo);
-        State.counters["ours/cairo"] = Ours / Cairo;
+        const XBench::TTimes Ours = Turns.Run(
+            Ratios, "picker slider drag (2000 steps) / cairo filling its gradients",
+            [&] {
+                Red->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(Red->KnobX()), Word(Y)));
+                for (Integer I = 0; I < Steps; ++I)
+                    Red->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(StepX(I)), Word(Y)));
+                Red->Perform(WM_LBUTTONUP, 0, MAKELPARAM(Word(M), Word(Y)));
+            },
+            [&] {
+                for (Integer I = 0; I < Steps; ++I)
+                    GradientsCairo(Surface, W, H, Integer(Red->ValueAtX(StepX(I))));
+            });
+        State.SetIterationTime(Ours.Wall);
     }
     State.SetItemsProcessed(State.iterations() * Steps);
     cairo_surface_destroy(Surface);

@@ -253,13 +253,13 @@ double RepaintOurs()
 void BM_ListsFormRepaint(benchmark::State& State)
 {
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, FormWidth, FormHeight);
-    for (auto _ : State) {
-        const double Ours = RepaintOurs();
-        const double Cairo = RepaintCairo(Surface);
-        State.SetIterationTime(Ours);
-        Ratios.Add("lists form repaint / cairo", Ours / Cairo);
-        State.counters["ours/cairo"] = Ours / Cairo;
-    }
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(
+            Turns
+                .Run(
+                    Ratios, "lists form repaint / cairo", [] { RepaintOurs(); }, [&] { RepaintCairo(Surface); })
+                .Wall);
     cairo_surface_destroy(Surface);
 }
 

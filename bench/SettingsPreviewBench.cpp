@@ -131,26 +131,26 @@ TScene* Scene = nullptr;
 void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
 {
     TXFotoDeskEngine* Engine = Scene->Engine.get();
+    auto Ours = [&] { Engine->UpdatePreview(0, { .Style = true }); };
+    auto Composite = [] {
+        cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
+        cairo_t* Cr = cairo_create(Out);
+        cairo_set_source_surface(Cr, Scene->Picture, 0, 0);
+        cairo_paint(Cr);
+        cairo_set_source_surface(Cr, Scene->Month, 2600, 60);
+        cairo_paint(Cr);
+        cairo_destroy(Cr);
+        cairo_surface_flush(Out);
+        cairo_surface_destroy(Out);
+    };
+    // Each reference in turns with a refresh of its own.
+    XBench::TRounds ByRender, ByCairo;
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] { Engine->UpdatePreview(0, { .Style = true }); });
-        const double Full = XBench::Timed([&] { Engine->RenderWallpaper(); });
-        const double Composite = XBench::Timed([&] {
-            cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
-            cairo_t* Cr = cairo_create(Out);
-            cairo_set_source_surface(Cr, Scene->Picture, 0, 0);
-            cairo_paint(Cr);
-            cairo_set_source_surface(Cr, Scene->Month, 2600, 60);
-            cairo_paint(Cr);
-            cairo_destroy(Cr);
-            cairo_surface_flush(Out);
-            cairo_surface_destroy(Out);
-        });
-        State.SetIterationTime(Ours);
-        Ratios.Add("style UpdatePreview at 4K / RenderWallpaper of the monitor", Ours / Full);
-        Ratios.Add("style UpdatePreview at 4K / cairo month layer over the kept picture", Ours / Composite);
-        State.counters["ours ms"] = Ours * 1000;
-        State.counters["render ms"] = Full * 1000;
-        State.counters["cairo ms"] = Composite * 1000;
+        const XBench::TTimes Mine = ByRender.Run(Ratios, "style UpdatePreview at 4K / RenderWallpaper of the monitor",
+            Ours, [&] { Engine->RenderWallpaper(); });
+        ByCairo.Run(Ratios, "style UpdatePreview at 4K / cairo month layer over the kept picture", Ours, Composite);
+        State.SetIterationTime(Mine.Wall);
+        State.counters["ours ms"] = Mine.Wall * 1000;
     }
 }
 
@@ -158,26 +158,27 @@ void BM_FillTheImagesPage(benchmark::State& State)
 {
     TXFotoDeskEngine* Engine = Scene->Engine.get();
     TXFotoImagesFre* Page = Engine->ImagesPage()->Frame();
+    const fs::path Out = Scene->Folder.Path() / "thumbnails";
+    std::vector<std::string> Argv { "vipsthumbnail", "--size", "128x85", "-o", (Out / "%s.jpg").string() };
+    for (const auto& Entry : fs::directory_iterator(Scene->Originals))
+        Argv.push_back(Entry.path().string());
+    XBench::TRounds Turns;
     for (auto _ : State) {
-        const double Ours = XBench::Timed([&] { Engine->Command(nullptr, 0, xhtCustom, {}, u"refresh", {}); });
+        fs::remove_all(Out);
+        fs::create_directories(Out);
+        const XBench::TTimes Ours = Turns.Run(
+            Ratios, "Images page from 40 x 50 pictures / vipsthumbnail of the 2000 pictures",
+            [&] { Engine->Command(nullptr, 0, xhtCustom, {}, u"refresh", {}); },
+            [&] {
+                const Testing::TToolResult R = Testing::RunTool(Argv);
+                if (R.ExitCode != 0)
+                    std::fprintf(stderr, "vipsthumbnail failed: %d\n", R.ExitCode);
+            });
         // The demo pack beside the program is one more.
         if (!Page || Page->ImagesView()->Groups()->Groups()->Count() != Packs + 1)
             State.SkipWithError("the page was not filled");
-        const fs::path Out = Scene->Folder.Path() / "thumbnails";
-        fs::remove_all(Out);
-        fs::create_directories(Out);
-        std::vector<std::string> Argv { "vipsthumbnail", "--size", "128x85", "-o", (Out / "%s.jpg").string() };
-        for (const auto& Entry : fs::directory_iterator(Scene->Originals))
-            Argv.push_back(Entry.path().string());
-        const double Vips = XBench::Timed([&] {
-            const Testing::TToolResult R = Testing::RunTool(Argv);
-            if (R.ExitCode != 0)
-                std::fprintf(stderr, "vipsthumbnail failed: %d\n", R.ExitCode);
-        });
-        State.SetIterationTime(Ours);
-        Ratios.Add("Images page from 40 x 50 pictures / vipsthumbnail of the 2000 pictures", Ours / Vips);
-        State.counters["ours ms"] = Ours * 1000;
-        State.counters["vips ms"] = Vips * 1000;
+        State.SetIterationTime(Ours.Wall);
+        State.counters["ours ms"] = Ours.Wall * 1000;
     }
 }
 

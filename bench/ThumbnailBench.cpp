@@ -137,15 +137,23 @@ void BM_ScrollThumbnailsByAPage(benchmark::State& State)
 {
     TBox Box(Shared->Items.get());
     Integer Page = 1;
+    // In turns, ours first in the first round: a round whose reference goes
+    // first makes as many thumbnails as our page before showed.
+    XBench::TRounds Turns;
+    Integer Shown = 0;
     for (auto _ : State) {
-        const Int64 Before = Box.Gear->Thumbnails()->Drawn();
-        const double Ours = XBench::Timed([&] { Box.ScrollTo(Page * Box.Page()); });
-        const Integer Shown = Integer(Box.Gear->Thumbnails()->Drawn() - Before);
-        const double Theirs = VipsAndCairo(std::max(Shown, 1));
-        State.SetIterationTime(Ours);
-        Ratios.Add("page of 12-MP thumbnails / vipsthumbnail + cairo", Ours / Theirs);
+        double Theirs = 0;
+        const XBench::TTimes Ours = Turns.Run(
+            Ratios, "page of 12-MP thumbnails / vipsthumbnail + cairo",
+            [&] {
+                const Int64 Before = Box.Gear->Thumbnails()->Drawn();
+                Box.ScrollTo(Page * Box.Page());
+                Shown = Integer(Box.Gear->Thumbnails()->Drawn() - Before);
+            },
+            [&] { Theirs = VipsAndCairo(std::max(Shown, 1)); });
+        State.SetIterationTime(Ours.Wall);
         State.counters["shown"] = Shown;
-        State.counters["ours ms"] = Ours * 1000;
+        State.counters["ours ms"] = Ours.Wall * 1000;
         State.counters["vips+cairo ms"] = Theirs * 1000;
         // Further down each time: every page brings pictures not seen yet.
         Page = Page % 8 + 1;

@@ -22,7 +22,7 @@ Usage: recurrence_oracle.py SEED COUNT
 The third form reads given cases, one a line without the flags, and
 prints each line with its flags and rrule text. The second form times rrule.between for each rule over MONTHS months
 from January of YEAR, the starts put in their months, prints
-"seconds <time>", then the rules, each with YEAR 1 and flags "-".
+"seconds <time> occurrences <count> cpu <time>", then the rules, each with YEAR 1 and flags "-".
 """
 import bisect
 import random
@@ -190,6 +190,7 @@ def bench(rnd, count, year, months):
     # One between per rule over the whole window, as a user would ask for
     # a decade, the starts then put in their months.
     began = time.perf_counter()
+    began_cpu = time.process_time()
     found = 0
     y0 = year
     y1, m1 = divmod(year * 12 + months - 1, 12)
@@ -201,7 +202,8 @@ def bench(rnd, count, year, months):
             key = occ.year * 12 + occ.month
             per_month[key] = per_month.get(key, 0) + 1
         found += sum(per_month.values())
-    print(f"seconds {time.perf_counter() - began:.6f} occurrences {found}")
+    print(f"seconds {time.perf_counter() - began:.6f} occurrences {found} "
+          f"cpu {time.process_time() - began_cpu:.6f}")
     for case in cases:
         print(" ".join(case_fields(case, year, 1, "-")) + " | " + rrule_text(case))
 

@@ -1383,6 +1383,10 @@ bool RenderWith(TWinControl* Owner, TBitmap* Bitmap, Integer Width, Integer Heig
         Edit->SetParent(Owner);
         Edit->SetBounds(0, 0, Width, 600);
         Edit->SetColor(0xFFFFFF);
+        // Nobody listens to this window: without the notifications a loaded
+        // text is not laid out once more for a size request nobody reads.
+        Edit->HandleNeeded();
+        Edit->Perform(EM_SETEVENTMASK, 0, 0);
         Fill(Edit);
         const bool Ok = Edit->RenderToBitmap(Bitmap, Width, Height, L, T, R, B);
         FreeAndNil(Edit);

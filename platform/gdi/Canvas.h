@@ -108,7 +108,12 @@ public:
     TFont* Font() const { return FFont.get(); }
     // Copies Value's attributes.
     void SetFont(TFont* Value) { FFont->Assign(Value); }
-    TPoint PenPos() const { return FPenPos; }
+    TPoint PenPos() const
+    {
+        if (const std::optional<TPoint> Settled = SettledPenPos())
+            FPenPos = *Settled;
+        return FPenPos;
+    }
 
     // The logical point the bitmap's top-left pixel holds, (0, 0) unless
     // set: a canvas may hold only a part of a larger drawing (the visible
@@ -210,7 +215,10 @@ private:
     TOwnedPtr<TBrush> FBrush;
     TOwnedPtr<TPen> FPen;
     TOwnedPtr<TFont> FFont;
-    TPoint FPenPos;
+    // Where the pen ended, for a canvas that puts that off (a recording
+    // one, after text): asked before the pen is read.
+    virtual std::optional<TPoint> SettledPenPos() const { return std::nullopt; }
+    mutable TPoint FPenPos;
     TPoint FOrigin;
     std::optional<TRegion> FClip;
     Integer FLockCount = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ std::recursive_mutex& Lock()
 namespace {
 
 PangoFontMap* TheFontMap = nullptr;
+// The contexts NewContext hands out, by quality and direction.
+std::map<std::pair<TFontQuality, bool>, PangoContext*> SharedContexts;
 // A cache folder of our own, made where the user's cannot be written.
 std::string PrivateCache;
 
@@ -86,6 +89,9 @@ std::string FontCacheFolder()
 void DoneFonts()
 {
     std::lock_guard<std::recursive_mutex> Guard(Lock());
+    for (auto& [Kind, Context] : SharedContexts)
+        g_object_unref(Context);
+    SharedContexts.clear();
     if (!TheFontMap)
         return;
     pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(TheFontMap));
@@ -129,7 +135,9 @@ cairo_antialias_t Antialias(TFontQuality Quality)
     return Quality == fqNonAntialiased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY;
 }
 
-PangoContext* NewContext(TFontQuality Quality, bool RightToLeft)
+namespace {
+
+PangoContext* MakeContext(TFontQuality Quality, bool RightToLeft)
 {
     PangoContext* Context = pango_font_map_create_context(FontMap());
     cairo_font_options_t* Options = cairo_font_options_create();
@@ -143,6 +151,19 @@ PangoContext* NewContext(TFontQuality Quality, bool RightToLeft)
     pango_context_set_round_glyph_positions(Context, TRUE);
     pango_context_set_base_dir(Context, RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     return Context;
+}
+
+} // namespace
+
+PangoContext* NewContext(TFontQuality Quality, bool RightToLeft)
+{
+    // One context per kind, made once: every caption drawn made its own
+    // before, each a font map lookup and options. Nobody changes one.
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    PangoContext*& Shared = SharedContexts[{ Quality, RightToLeft }];
+    if (!Shared)
+        Shared = MakeContext(Quality, RightToLeft);
+    return PANGO_CONTEXT(g_object_ref(Shared));
 }
 
 PangoLayout* NewLayout(PangoContext* Context, const TFont* Font, const std::string& Text)

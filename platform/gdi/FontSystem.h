@@ -16,7 +16,8 @@ PangoFontMap* FontMap();
 
 // A context drawing with Quality's antialiasing, hinted as the
 // configuration says, metrics rounded to whole pixels; the caller frees it
-// (g_object_unref). RightToLeft sets the base direction.
+// (g_object_unref). RightToLeft sets the base direction. One context of
+// each kind is shared (a reference to it given out): nobody changes it.
 PangoContext* NewContext(TFontQuality Quality, bool RightToLeft = false);
 cairo_antialias_t Antialias(TFontQuality Quality);
 

@@ -1,5 +1,6 @@
 #include "gdi/Metafile.h"
 #include "gdi/Bitmap.h"
+#include "gdi/FontSystem.h"
 #include "gdi/PngImage.h"
 #include "rtl/Streams.h"
 #include <algorithm>
@@ -385,6 +386,36 @@ void TMetafileCanvas::Rectangle(const TRect& R)
     Record(TMetafile::mkRectangle, P);
 }
 
+void TMetafileCanvas::MoveTo(Integer X, Integer Y)
+{
+    FPendingPen.reset();
+    inherited::MoveTo(X, Y);
+}
+
+std::optional<TPoint> TMetafileCanvas::SettledPenPos() const
+{
+    if (!FPendingPen)
+        return std::nullopt;
+    const TPendingPen P = std::move(*FPendingPen);
+    FPendingPen.reset();
+    // Measured in the font the text was recorded in, whatever the canvas's
+    // font is now.
+    TOwnedPtr<TFont> Font = MakeOwned<TFont>();
+    Font->SetName(P.FontName);
+    Font->SetHeight(P.FontHeight);
+    Font->SetStyle(P.FontStyle);
+    Font->SetQuality(P.FontQuality);
+    Font->Description();
+    Integer Width = 0;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        PangoContext* Context = FontSystem::NewContext(Font->Quality());
+        Width = FontSystem::TextWidth(Context, Font.get(), StringToUTF8(P.Text));
+        g_object_unref(Context);
+    }
+    return Point(Integer(std::clamp<Int64>(Int64(P.X) + Width, INT32_MIN, INT32_MAX)), P.Y);
+}
+
 void TMetafileCanvas::LineTo(Integer X, Integer Y)
 {
     const TPoint P[2] = { PenPos(), Point(X, Y) };
@@ -406,7 +437,8 @@ void TMetafileCanvas::TextOut(Integer X, Integer Y, const String& Text)
 {
     const TPoint P[1] = { { X, Y } };
     RecordText(TMetafile::mkTextOut, P, Text, 0);
-    MoveTo(Integer(std::clamp<Int64>(Int64(X) + TextWidth(Text), INT32_MIN, INT32_MAX)), Y);
+    MoveTo(X, Y);
+    FPendingPen = TPendingPen { X, Y, Text, Font()->Name(), Font()->Height(), Font()->Style(), Font()->Quality() };
 }
 
 Integer TMetafileCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)

@@ -18,6 +18,7 @@
 #pragma once
 #include "gdi/Canvas.h"
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TPngImage;
@@ -83,6 +84,7 @@ public:
 
     void FillRect(const TRect& R) override;
     void Rectangle(const TRect& R) override;
+    void MoveTo(Integer X, Integer Y) override;
     void LineTo(Integer X, Integer Y) override;
     void Polyline(std::span<const TPoint> Points) override;
     void Polygon(std::span<const TPoint> Points) override;
@@ -96,5 +98,18 @@ private:
     void Record(TMetafile::TKind Kind, std::span<const TPoint> Points);
     void RecordText(TMetafile::TKind Kind, std::span<const TPoint> Points, const String& Text, Cardinal Format);
     void RecordPicture(const TRect& R, std::shared_ptr<const TPngImage> Picture);
+    std::optional<TPoint> SettledPenPos() const override;
     TMetafile* FMetafile = nullptr;
+    // Text recorded last, whose width (where the pen ends) is measured only
+    // when asked: a recorded page of text would be shaped once more for
+    // pen positions nobody reads.
+    struct TPendingPen {
+        Integer X = 0, Y = 0;
+        String Text;
+        String FontName;
+        Integer FontHeight = 0;
+        TFontStyles FontStyle = 0;
+        TFontQuality FontQuality = fqDefault;
+    };
+    mutable std::optional<TPendingPen> FPendingPen;
 };

@@ -430,19 +430,29 @@ bool TWinControl::ContainsControl(TControl* Control) const
 
 TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls)
 {
-    auto Hit = [&](TControl* C) {
-        if (!C->Visible() || (!C->Enabled() && !AllowDisabled) || !InRect(C->BoundsRect(), Pos))
-            return false;
-        return C->Perform(CM_HITTEST, 0, MAKELPARAM(Word(Pos.X - C->Left()), Word(Pos.Y - C->Top()))) != 0;
+    // Topmost first. The controls holding the point are looked for with
+    // nothing called meanwhile (hit tests are hot); each found one is asked,
+    // and what it does to the list is seen at the next step.
+    auto Topmost = [&](const auto& List) -> TControl* {
+        for (size_t I = List.size(); I > 0;) {
+            I = std::min(I, List.size());
+            for (; I > 0; --I) {
+                const TControl* C = List[I - 1];
+                if (InRect(C->BoundsRect(), Pos) && C->Visible() && (AllowDisabled || C->Enabled()))
+                    break;
+            }
+            if (I-- == 0)
+                break;
+            TControl* C = List[I];
+            if (C->Perform(CM_HITTEST, 0, MAKELPARAM(Word(Pos.X - C->Left()), Word(Pos.Y - C->Top()))) != 0)
+                return C;
+        }
+        return nullptr;
     };
     if (AllowWinControls)
-        for (auto It = FWinControls.rbegin(); It != FWinControls.rend(); ++It)
-            if (Hit(*It))
-                return *It;
-    for (auto It = FControls.rbegin(); It != FControls.rend(); ++It)
-        if (Hit(*It))
-            return *It;
-    return nullptr;
+        if (TControl* C = Topmost(FWinControls))
+            return C;
+    return Topmost(FControls);
 }
 
 bool TWinControl::ForEachChild(const std::function<bool(TControl*)>& Fn)

@@ -303,7 +303,17 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
         return false;
-    TQueueRef Queue = Window->Queue.lock();
+    // A window of this thread's queue (the same record, compared without
+    // touching its counts) posts to the queue the thread holds already.
+    TThreadQueue* Queue = nullptr;
+    if (Window->ThreadId == GetCurrentThreadId()) {
+        const TQueueRef& Own = CurrentQueue();
+        if (!Window->Queue.owner_before(Own) && !Own.owner_before(Window->Queue))
+            Queue = Own.get();
+    }
+    TQueueRef Other;
+    if (!Queue && (Other = Window->Queue.lock()))
+        Queue = Other.get();
     if (!Queue)
         return false;
     TPostedMessage Posted { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },

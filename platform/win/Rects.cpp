@@ -43,22 +43,6 @@ bool InflateRect(RECT* Rect, LONG Dx, LONG Dy)
     return true;
 }
 
-RECT RectIntersection(const RECT& A, const RECT& B)
-{
-    RECT R { std::max(A.left, B.left), std::max(A.top, B.top), std::min(A.right, B.right),
-        std::min(A.bottom, B.bottom) };
-    return RectEmpty(R) ? RECT {} : R;
-}
-
-RECT RectOffset(RECT R, LONG Dx, LONG Dy)
-{
-    R.left += Dx;
-    R.right += Dx;
-    R.top += Dy;
-    R.bottom += Dy;
-    return R;
-}
-
 bool IntersectRect(RECT* Dest, const RECT* A, const RECT* B)
 {
     if (!Dest || !A || !B)

@@ -25,8 +25,21 @@ inline bool RectEmpty(const RECT& R)
 {
     return R.right <= R.left || R.bottom <= R.top;
 }
-RECT RectIntersection(const RECT& A, const RECT& B);
-RECT RectOffset(RECT R, LONG Dx, LONG Dy);
+// Inline, as the two above: a paint places itself among all its siblings.
+inline RECT RectIntersection(const RECT& A, const RECT& B)
+{
+    const RECT R { A.left > B.left ? A.left : B.left, A.top > B.top ? A.top : B.top,
+        A.right < B.right ? A.right : B.right, A.bottom < B.bottom ? A.bottom : B.bottom };
+    return RectEmpty(R) ? RECT {} : R;
+}
+inline RECT RectOffset(RECT R, LONG Dx, LONG Dy)
+{
+    R.left += Dx;
+    R.right += Dx;
+    R.top += Dy;
+    R.bottom += Dy;
+    return R;
+}
 inline LONG RectWidth(const RECT& R)
 {
     return R.right - R.left;

@@ -3,6 +3,7 @@
 #include "win/Presenter.h"
 #include "win/WindowPlacement.h"
 #include <algorithm>
+#include <array>
 #include "rtl/Units.h"
 #include <map>
 #include <unistd.h>
@@ -292,20 +293,33 @@ TWindowRef FindWindow(HWND Wnd)
 {
     if (!Wnd)
         return nullptr;
-    // The window this thread looked up last: handles are never reused, so
-    // while that window lives the handle still names it, without the
-    // registry's lock.
-    thread_local HWND LastHandle = nullptr;
-    thread_local std::weak_ptr<TWindowObject> LastWindow;
-    if (Wnd == LastHandle)
-        if (TWindowRef Window = LastWindow.lock(); Window && Window->Alive)
-            return Window;
+    // The windows this thread looked up last: handles are never reused, so
+    // while such a window lives its handle still names it, without the
+    // registry's lock. A few of them, since a child and its parents are
+    // looked up in turns (hit tests, screen origins).
+    struct TRecent {
+        HWND Handle = nullptr;
+        std::weak_ptr<TWindowObject> Window;
+    };
+    thread_local std::array<TRecent, 4> Recent;
+    thread_local size_t Next = 0;
+    for (const TRecent& R : Recent)
+        if (R.Handle == Wnd) {
+            if (TWindowRef Window = R.Window.lock(); Window && Window->Alive)
+                return Window;
+            break;
+        }
     std::lock_guard Guard(Registry().Lock);
     auto It = Registry().Windows.find(HandleValue(Wnd));
     if (It == Registry().Windows.end())
         return nullptr;
-    LastHandle = Wnd;
-    LastWindow = It->second;
+    TRecent* Slot = std::find_if(Recent.begin(), Recent.end(), [&](const TRecent& R) { return R.Handle == Wnd; });
+    if (Slot == Recent.end()) {
+        Slot = &Recent[Next];
+        Next = (Next + 1) % Recent.size();
+    }
+    Slot->Handle = Wnd;
+    Slot->Window = It->second;
     return It->second;
 }
 

@@ -54,21 +54,30 @@ TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& H
         // procedure asked below may change it, so the place is checked at
         // every step and the child looked at is held meanwhile.
         const POINT InClient { Local.x - Window->Client.left, Local.y - Window->Client.top };
-        for (size_t I = Window->Children.size(); I-- > 0;) {
-            if (I >= Window->Children.size())
-                continue;
-            const TWindowObject& C = *Window->Children[I];
-            // A disabled child lets the pointer through to what lies below.
-            if (!PtInRect(&C.Rect, InClient) || !C.Alive || !C.Visible() || !C.Enabled())
-                continue;
-            const TWindowRef Child = Window->Children[I];
+        for (size_t I = Window->Children.size(); I > 0;) {
+            // The next child holding the point is looked for with nothing
+            // called meanwhile, so the list stays as it is over that scan.
+            const std::vector<TWindowRef>& List = Window->Children;
+            const TWindowRef* Kids = List.data();
+            I = std::min(I, List.size());
+            for (; I > 0; --I) {
+                const TWindowObject& C = *Kids[I - 1];
+                // A disabled child lets the pointer through to what lies below.
+                if (PtInRect(&C.Rect, InClient) && C.Alive && C.Visible() && C.Enabled())
+                    break;
+            }
+            if (I-- == 0)
+                break;
+            const TWindowRef Child = Kids[I];
             const POINT ChildOrigin { Origin.x + Window->Client.left + Child->Rect.left,
                 Origin.y + Window->Client.top + Child->Rect.top };
             if (TWindowRef Found = HitIn(Child, ChildOrigin, Point, Hit))
                 return Found;
         }
     }
-    Hit = SendMessage(Window->Handle, WM_NCHITTEST, 0, PointToLParam(Point));
+    // The window is held already: on its own thread it is asked straight.
+    Hit = Window->ThreadId == GetCurrentThreadId() ? CallWindow(Window, WM_NCHITTEST, 0, PointToLParam(Point))
+                                                   : SendMessage(Window->Handle, WM_NCHITTEST, 0, PointToLParam(Point));
     return Hit == HTTRANSPARENT || !Window->Alive ? nullptr : Window;
 }
 

@@ -130,3 +130,38 @@ TEST(MetafilePictures, StreamsWithoutPicturesKeepTheOldFormAndHostilePicturesRai
         EXPECT_THROW(Mf->LoadFromStream(StreamOf(C.Bytes).get()), EInvalidGraphic) << C.Name;
     }
 }
+
+// A recording canvas measures where text leaves the pen only when asked,
+// in the font the text was recorded in: the same place a drawing canvas
+// gives, whatever font is chosen meanwhile, and a line drawn next starts
+// there; a move in between leaves it alone.
+TEST(MetafilePictures, ThePenEndsAfterRecordedTextInItsOwnFont)
+{
+    auto Direct = SolidBitmap(pf24bit, 200, 60, clWhite);
+    auto Mf = MakeOwned<TMetafile>();
+    Mf->SetSize(200, 60);
+    auto Recording = MakeOwned<TMetafileCanvas>(Mf.get());
+    for (TCanvas* C : { Direct->Canvas(), static_cast<TCanvas*>(Recording.get()) }) {
+        C->Font()->SetName(u"DejaVu Sans");
+        C->Font()->SetHeight(-20);
+        C->Font()->SetStyle(StyleBit(fsBold));
+    }
+    Direct->Canvas()->TextOut(7, 5, u"Wide words");
+    const TPoint Expected = Direct->Canvas()->PenPos();
+    ASSERT_GT(Expected.X, 7 + 40);
+
+    Recording->TextOut(7, 5, u"Wide words");
+    Recording->Font()->SetHeight(-8);
+    Recording->Font()->SetStyle(0);
+    EXPECT_EQ(Recording->PenPos(), Expected);
+    Recording->TextOut(3, 30, u"Wide words");
+    Recording->LineTo(150, 40);
+    const TMetafile::TRecord& Line = Mf->Records().back();
+    ASSERT_EQ(Line.Kind, TMetafile::mkLine);
+    EXPECT_EQ(Line.Points.front().Y, 30);
+    EXPECT_GT(Line.Points.front().X, 3);
+    EXPECT_LT(Line.Points.front().X, Expected.X - 4);
+    Recording->TextOut(3, 30, u"Wide words");
+    Recording->MoveTo(1, 2);
+    EXPECT_EQ(Recording->PenPos(), Point(1, 2));
+}
