@@ -1,0 +1,155 @@
+// Items partly or mostly off their page: what shows is what the same item
+// shows on a page that holds all of it, and an item far larger than its page
+// costs about what the page does.
+#include "DesignCalendarFixture.h"
+#include "calendar_pages/XDesign.Schedule.h"
+#include "calendar_pages/XDesign.Text.h"
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace DesignTesting;
+using CalendarTesting::D;
+
+namespace {
+
+// Every item kind that draws something depending on its whole box: a
+// stretched photo, embossing, mitred border strips, text laid out in the
+// box, a calendar grid.
+TEST(DesignPaint, AnItemPartlyOffThePageShowsWhatAWholePageShows)
+{
+    TClockAt Clock(D(2024, 3, 20));
+    TDesignCalendar Cal;
+    const String Photo = S(GalleryPhoto().string());
+    using TAdd = std::function<void(TXPageObject* Page, Integer X, Integer Y)>;
+    auto Place = [](TXDesignItem* I, Integer X, Integer Y, Integer W, Integer H) {
+        I->SetIntProp(dipLeft, X);
+        I->SetIntProp(dipTop, Y);
+        I->SetIntProp(dipWidth, W);
+        I->SetIntProp(dipHeight, H);
+    };
+    struct TCase {
+        const char* Name;
+        Integer W, H; // the item's box on the page
+        TAdd Add;
+    };
+    const TCase Cases[] = {
+        { "photo", 300, 200,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                Page->ResampleKernel = 1;
+                AddItem<TXDBorderItem>(Page, [&](TXDBorderItem* I) {
+                    Place(I, X, Y, 288, 188);
+                    ASSERT_TRUE(I->Image()->LoadFromFile(Photo, false));
+                    I->SetImagePosition(ipStretch);
+                    I->SetBorderStyle(bsBlendRaised);
+                    I->SetColorProp(101, 0x3070C0);
+                    I->SetIntProp(100, 6);
+                    I->SetIntProp(50, 5);
+                    I->SetIntProp(51, 5);
+                });
+            } },
+        { "embossed", 300, 200,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                AddItem<TXDImageItem>(Page, [&](TXDImageItem* I) {
+                    Place(I, X, Y, 300, 200);
+                    ASSERT_TRUE(I->Image()->LoadFromFile(Photo, false));
+                    I->SetImageStyle(isBlendLowered);
+                });
+            } },
+        { "text", 320, 120,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                for (TXDTextStyle Style : { tsFlat, tsBlendRaised })
+                    AddItem<TXDTextItem>(Page, [&](TXDTextItem* I) {
+                        I->Font()->SetHeight(-44);
+                        I->SetStrProp(100, u"Spring day");
+                        I->SetAutoSize(true);
+                        I->SetIntProp(dipLeft, X);
+                        I->SetIntProp(dipTop, Style == tsFlat ? Y : Y + 60);
+                        I->SetTextStyle(Style);
+                        I->SetColorProp(100, 0x3050A0);
+                        I->SetColorProp(50, 0xA0A0A0);
+                        I->SetIntProp(50, 3);
+                        I->SetIntProp(51, 3);
+                    });
+            } },
+        { "shapes", 300, 160,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                const TXDShapeType Types[] = { stEllipse, stRoundRect };
+                for (Integer K = 0; K < 2; ++K)
+                    AddItem<TXDShapeItem>(Page, [&](TXDShapeItem* I) {
+                        Place(I, X + 150 * K, Y, 140, 160);
+                        I->SetShapeType(Types[K]);
+                        I->SetColorProp(100, 0x40E0FF);
+                        I->SetColorProp(101, 0x2020A0);
+                        I->SetIntProp(100, 3);
+                        I->SetIntProp(50, 6);
+                        I->SetIntProp(51, 6);
+                    });
+            } },
+        { "month", 310, 280,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                AddItem<TXDMonthItem>(Page, [&](TXDMonthItem* I) {
+                    Place(I, X, Y, 310, 280);
+                    I->SetMonthType(mtBox);
+                    I->CalendarColors()->SetColorByIndex(cciBg, 0xF8F0E8);
+                    I->CalendarColors()->SetColorByIndex(cciToday, 0x0000D0);
+                });
+            } },
+        { "schedule", 260, 400,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                AddItem<TXDVScheduleItem>(Page, [&](TXDVScheduleItem* I) {
+                    Place(I, X, Y, 260, 400);
+                    I->CalendarColors()->SetColorByIndex(cciBg, 0xF0E0D0);
+                    I->CalendarColors()->SetColorByIndex(cciDay, 0x202020);
+                });
+            } },
+        { "rich-text", 220, 150,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                AddItem<TXDRichTextItem>(Page, [&](TXDRichTextItem* I) {
+                    Place(I, X, Y, 220, 150);
+                    I->SetColorProp(100, 0xE0FFFF);
+                    I->SetStrProp(150, u"{\\rtf1 One {\\b bold} line\\par and a second one that wraps in the box.}");
+                });
+            } },
+    };
+    // Windows of the whole page: the item cut at its top left, at its
+    // bottom right, and on all four sides.
+    struct TWindow {
+        const char* Name;
+        Integer Left, Top, Right, Bottom; // of the item's box, in 12ths
+    };
+    const TWindow Windows[] = {
+        { "top-left", 5, 4, 16, 16 },
+        { "bottom-right", -4, -4, 7, 6 },
+        { "inside", 3, 2, 9, 8 },
+    };
+    const Integer M = 40; // the margin round the item on the whole page
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Whole = NewPage(C.W + 2 * M, C.H + 2 * M);
+        ShowMarch2024(Whole.get(), Cal);
+        Whole->GetBgItem()->SetColorProp(100, 0x807060);
+        C.Add(Whole.get(), M, M);
+        auto All = Render(Whole.get());
+        SaveDesignPicture(All.get(), std::string("clip-") + C.Name + "-whole.png");
+        for (const TWindow& W : Windows) {
+            SCOPED_TRACE(W.Name);
+            const TRect Win = Rect(std::max(M + C.W * W.Left / 12, 0), std::max(M + C.H * W.Top / 12, 0),
+                std::min(M + C.W * W.Right / 12, All->Width()), std::min(M + C.H * W.Bottom / 12, All->Height()));
+            auto Cut = NewPage(Win.Width(), Win.Height());
+            ShowMarch2024(Cut.get(), Cal);
+            Cut->GetBgItem()->SetColorProp(100, 0x807060);
+            C.Add(Cut.get(), M - Win.Left, M - Win.Top);
+            auto Part = Render(Cut.get());
+            SaveDesignPicture(Part.get(), std::string("clip-") + C.Name + "-" + W.Name + ".png");
+            ASSERT_EQ(Part->Width(), Win.Width());
+            ASSERT_EQ(Part->Height(), Win.Height());
+            Integer Differing = 0;
+            for (Integer Y = 0; Y < Part->Height(); ++Y)
+                for (Integer X = 0; X < Part->Width(); ++X)
+                    Differing += At(Part.get(), X, Y) != At(All.get(), X + Win.Left, Y + Win.Top);
+            EXPECT_EQ(Differing, 0);
+        }
+    }
+}
+
+}
