@@ -20,7 +20,7 @@ TEST(DesignPaint, AnItemPartlyOffThePageShowsWhatAWholePageShows)
     TClockAt Clock(D(2024, 3, 20));
     TDesignCalendar Cal;
     const String Photo = S(GalleryPhoto().string());
-    using TAdd = std::function<void(TXPageObject* Page, Integer X, Integer Y)>;
+    using TAdd = std::function<void(TXPageObject * Page, Integer X, Integer Y)>;
     auto Place = [](TXDesignItem* I, Integer X, Integer Y, Integer W, Integer H) {
         I->SetIntProp(dipLeft, X);
         I->SetIntProp(dipTop, Y);
@@ -149,6 +149,85 @@ TEST(DesignPaint, AnItemPartlyOffThePageShowsWhatAWholePageShows)
                     Differing += At(Part.get(), X, Y) != At(All.get(), X + Win.Left, Y + Win.Top);
             EXPECT_EQ(Differing, 0);
         }
+    }
+}
+
+// A page costs what its size allows, whatever its items claim: each item
+// takes a layer of its part on the page only, and makes its stretched
+// photo, relief and border strips only there. Three 10,000-pixel items on
+// a 320 x 200 page took 1.17 GB when every layer was its item's size.
+TEST(DesignPaint, ItemsFarLargerThanThePageCostWhatThePageAllows)
+{
+    const String Photo = S(GalleryPhoto().string());
+    struct TCase {
+        const char* Name;
+        Integer Side; // of each of three square items
+        bool Beyond; // the items lie past the page's bottom right
+        const char* Result;
+    };
+    // The photo and its border end at (300, 190), a mitred corner on the
+    // page; the relief of the same photo has its sun's right edge at
+    // (160, 100); the red box and its border end at (126, 86). Samples at
+    // (250, 150), (160, 100) and (50, 30).
+    const TCase Cases[] = {
+        { "1,500-pixel items over the page", 1500, false, "320x200 photo relief 0000FF" },
+        { "10,000-pixel items over the page", 10000, false, "320x200 photo relief 0000FF" },
+        { "2,000,000,000-pixel items over the page", 2'000'000'000, false, "320x200 photo relief 0000FF" },
+        { "10,000-pixel items beyond the page", 10000, true, "320x200 FFFFFF FFFFFF FFFFFF" },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const Testing::TBoundedRun Run = Testing::RunBounded(
+            [&] {
+                auto Page = NewPage(320, 200);
+                Page->ResampleKernel = 1;
+                // At (X, Y) less the share Num / Den of its side.
+                auto Place = [&](TXDesignItem* I, Integer X, Integer Y, Int64 XNum, Int64 YNum, Int64 Den) {
+                    I->SetIntProp(dipLeft, C.Beyond ? 400 : SaturateToInteger(X - C.Side * XNum / Den));
+                    I->SetIntProp(dipTop, C.Beyond ? 300 : SaturateToInteger(Y - C.Side * YNum / Den));
+                    I->SetIntProp(dipWidth, C.Side);
+                    I->SetIntProp(dipHeight, C.Side);
+                };
+                AddItem<TXDBorderItem>(Page.get(), [&](TXDBorderItem* I) {
+                    Place(I, 276, 166, 1, 1, 1);
+                    I->Image()->LoadFromFile(Photo, false);
+                    I->SetImagePosition(ipStretch);
+                    I->SetBorderStyle(bsBlendRaised);
+                    I->SetColorProp(101, 0x3070C0);
+                    I->SetIntProp(100, 12);
+                });
+                // The sun: centre (1250, 250) and radius 80 of 1600 x 1000.
+                AddItem<TXDImageItem>(Page.get(), [&](TXDImageItem* I) {
+                    Place(I, 160, 100, 1330, 400, 1600);
+                    I->Image()->LoadFromFile(Photo, false);
+                    I->SetImageStyle(isBlendRaised);
+                });
+                AddItem<TXDBorderItem>(Page.get(), [&](TXDBorderItem* I) {
+                    Place(I, 110, 70, 1, 1, 1);
+                    I->SetColorProp(100, 0x0000FF);
+                    I->SetColorProp(101, 0x00C000);
+                    I->SetBorderStyle(bsBlendLowered);
+                    I->SetIntProp(100, 8);
+                });
+                TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+                if (!Page->RenderPage(B.get(), true) || !Page->RenderPage(B.get(), false))
+                    return std::string("failed");
+                SaveDesignPicture(B.get(),
+                    "huge-items-" + std::to_string(C.Side) + (C.Beyond ? "-beyond" : "") + ".png");
+                // The photo and the relief are told apart from the page.
+                auto Sample = [&](Integer X, Integer Y, const char* Shown) {
+                    char Hex[8];
+                    std::snprintf(Hex, sizeof Hex, "%06X", unsigned(At(B.get(), X, Y)));
+                    return At(B.get(), X, Y) == 0xFFFFFF || !*Shown ? std::string(Hex) : std::string(Shown);
+                };
+                return std::to_string(B->Width()) + "x" + std::to_string(B->Height()) + " " +
+                    Sample(250, 150, "photo") + " " + Sample(160, 100, "relief") + " " + Sample(50, 30, "");
+            },
+            2048);
+        Testing::PrintBoundedRun(C.Name, 3, Run);
+        ASSERT_TRUE(Run.Exited);
+        EXPECT_EQ(Run.Result, C.Result);
+        EXPECT_LT(Run.PeakKiB, 16 * 1024);
     }
 }
 
