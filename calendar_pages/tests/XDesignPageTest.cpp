@@ -397,7 +397,7 @@ TEST(DesignPage, HostilePagesFinishBounded)
             Item->SetIntProp(dipAlLTo, I % 50 + 1);
         });
     auto* Probe = AddItem<TXDBorderItem>(Page.get(), [](TXDBorderItem* I) { I->SetIntProp(dipAlLTo, 7); });
-    // A layer far beyond the picture cap is not painted.
+    // An item far beyond the picture cap paints only its part on the page.
     AddItem<TXDBorderItem>(Page.get(), [](TXDBorderItem* I) {
         I->SetIntProp(dipWidth, 2'000'000'000);
         I->SetIntProp(dipHeight, 2'000'000'000);
