@@ -65,6 +65,7 @@ TEST(DesignPaint, AnItemPartlyOffThePageShowsWhatAWholePageShows)
                         I->SetIntProp(dipLeft, X);
                         I->SetIntProp(dipTop, Style == tsFlat ? Y : Y + 60);
                         I->SetTextStyle(Style);
+                        I->SetByteProp(100, 150); // a relief strong enough to see
                         I->SetColorProp(100, 0x3050A0);
                         I->SetColorProp(50, 0xA0A0A0);
                         I->SetIntProp(50, 3);
