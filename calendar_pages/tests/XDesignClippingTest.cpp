@@ -72,6 +72,15 @@ TEST(DesignPaint, AnItemPartlyOffThePageShowsWhatAWholePageShows)
                         I->SetIntProp(51, 3);
                     });
             } },
+        { "stretched-text", 300, 90,
+            [&](TXPageObject* Page, Integer X, Integer Y) {
+                AddItem<TXDTextItem>(Page, [&](TXDTextItem* I) {
+                    Place(I, X, Y, 300, 90);
+                    I->Font()->SetHeight(-30);
+                    I->SetStrProp(100, u"Spring day");
+                    I->SetColorProp(100, 0x3050A0);
+                });
+            } },
         { "shapes", 300, 160,
             [&](TXPageObject* Page, Integer X, Integer Y) {
                 const TXDShapeType Types[] = { stEllipse, stRoundRect };
