@@ -418,30 +418,38 @@ void TXDBorderItem::PaintShadow(TBitmap* Bitmap, const TRect& R)
 namespace {
 
 // One strip of a blended border: a two-colour gradient mitred at both ends
-// with the key colour, drawn at half opacity.
+// with the key colour, drawn at half opacity. Only the part of the strip
+// the layer holds is made.
 void DrawBlendStrip(TBitmap* Layer, Cardinal Flags, Integer X, Integer Y, Integer W, Integer H, TColor From, TColor To,
     bool Horizontal, bool TopOrLeft, TColor Key)
 {
     if (W <= 0 || H <= 0)
         return;
+    const TRect Held = Layer->Canvas()->BitmapRect();
+    TRect Part;
+    if (!RectIntersect(Rect(SaturateToInteger(Int64(Held.Left) - X), SaturateToInteger(Int64(Held.Top) - Y),
+                           SaturateToInteger(Int64(Held.Right) - X), SaturateToInteger(Int64(Held.Bottom) - Y)),
+            Rect(0, 0, W, H), Part))
+        return;
     TOwnedPtr<TBitmap> Strip = MakeOwned<TBitmap>();
-    Strip->SetPixelFormat(Flags & dpf24Bit ? pf24bit : pf32bit);
-    Strip->SetSize(W, H);
-    FillBitmapGradient(Strip.get(), From, To, Horizontal ? 1 : 0);
+    SizeWindow(Strip.get(), Flags & dpf24Bit ? pf24bit : pf32bit, Part);
+    FillRectGradient(Strip->Canvas(), Rect(0, 0, W, H), From, Horizontal ? 1 : 0, To);
+    const TSize Size { W, H };
     if (Horizontal && TopOrLeft) {
-        FillHStripCornerBottomLeft(Strip.get(), Key);
-        FillHStripCornerBottomRight(Strip.get(), Key);
+        FillHStripCornerBottomLeft(Strip.get(), Key, Size);
+        FillHStripCornerBottomRight(Strip.get(), Key, Size);
     } else if (Horizontal) {
-        FillHStripCornerTopLeft(Strip.get(), Key);
-        FillHStripCornerTopRight(Strip.get(), Key);
+        FillHStripCornerTopLeft(Strip.get(), Key, Size);
+        FillHStripCornerTopRight(Strip.get(), Key, Size);
     } else if (TopOrLeft) {
-        FillVStripCornerTopRight(Strip.get(), Key);
-        FillVStripCornerBottomRight(Strip.get(), Key);
+        FillVStripCornerTopRight(Strip.get(), Key, Size);
+        FillVStripCornerBottomRight(Strip.get(), Key, Size);
     } else {
-        FillVStripCornerTopLeft(Strip.get(), Key);
-        FillVStripCornerBottomLeft(Strip.get(), Key);
+        FillVStripCornerTopLeft(Strip.get(), Key, Size);
+        FillVStripCornerBottomLeft(Strip.get(), Key, Size);
     }
-    DrawBitmapKeyed(Layer, Strip.get(), X, Y, Key, 127);
+    const TPoint P = LayerPixel(Layer, SaturateToInteger(Int64(X) + Part.Left), SaturateToInteger(Int64(Y) + Part.Top));
+    DrawBitmapKeyed(Layer, Strip.get(), P.X, P.Y, Key, 127);
 }
 
 }

@@ -57,12 +57,23 @@ bool DesignBitmapFits(Int64 Width, Int64 Height)
         Width * Height <= MaxGraphicPixels;
 }
 
-bool DesignLayerFits(Int64 Width, Int64 Height, Int64 PageWidth, Int64 PageHeight)
+void SizeWindow(TBitmap* Bitmap, TPixelFormat Format, const TRect& Area)
 {
-    constexpr Int64 PageMultiple = 64, LeastPixels = Int64(1) << 24;
-    return DesignBitmapFits(Width, Height) &&
-        Width * Height <=
-        std::max(PageMultiple * std::max<Int64>(PageWidth, 0) * std::max<Int64>(PageHeight, 0), LeastPixels);
+    Bitmap->SetPixelFormat(Format);
+    Bitmap->SetSize(Area.Width(), Area.Height());
+    Bitmap->Canvas()->SetOrigin(Point(Area.Left, Area.Top));
+}
+
+TPoint LayerPixel(TBitmap* Layer, Integer X, Integer Y)
+{
+    const TPoint O = Layer->Canvas()->Origin();
+    return Point(SaturateToInteger(Int64(X) - O.X), SaturateToInteger(Int64(Y) - O.Y));
+}
+
+TRect LayerPixels(TBitmap* Layer, const TRect& R)
+{
+    const TPoint A = LayerPixel(Layer, R.Left, R.Top), B = LayerPixel(Layer, R.Right, R.Bottom);
+    return Rect(A.X, A.Y, B.X, B.Y);
 }
 
 Integer SaturateToInteger(double Value)
@@ -500,36 +511,44 @@ void CopyTargetArea(TBitmap* Layer, TBitmap* Target, Integer X, Integer Y)
         Rect(X, Y, SaturateToInteger(Int64(X) + Layer->Width()), SaturateToInteger(Int64(Y) + Layer->Height())), 255);
 }
 
-void SizeLayer(TBitmap* Layer, TPixelFormat Format, Integer W, Integer H, TColor Key)
+void SizeLayer(TBitmap* Layer, TPixelFormat Format, const TRect& Area, TColor Key)
 {
-    Layer->SetPixelFormat(Format);
-    Layer->SetSize(W, H);
+    SizeWindow(Layer, Format, Area);
     Layer->Fill(Key);
 }
 
 }
 
+TPoint TXDesignItem::LayerPlace() const
+{
+    const TPoint O = FLayerBitmap->Canvas()->Origin();
+    return Point(SaturateToInteger(Int64(PixLeft) + O.X), SaturateToInteger(Int64(PixTop) + O.Y));
+}
+
 bool TXDesignItem::PrepareLayers(TBitmap* Target, Cardinal Flags, TColor Key, bool NoBackground)
 {
-    // Nothing of an item wholly off the page shows: it costs no layer.
-    const TRect Item = GetBoundsRect();
-    if (!DesignLayerFits(PixWidth, PixHeight, Target->Width(), Target->Height()) || Item.Right <= 0 ||
-        Item.Bottom <= 0 || Item.Left >= Target->Width() || Item.Top >= Target->Height())
+    // Only the part of the item on the page gets a layer: one far larger
+    // than its page costs what the page does, one wholly off it nothing.
+    TRect Shown;
+    if (!RectIntersect(GetBoundsRect(), Rect(0, 0, Target->Width(), Target->Height()), Shown))
         return false;
-    // A cached layer of another size (a layout without a look change) is
-    // painted again rather than drawn at the wrong size.
-    if (!(FDirty || FUnderlayInLayer || NoBackground) && FLayerBitmap->Width() == PixWidth &&
-        FLayerBitmap->Height() == PixHeight)
+    const TRect Area =
+        Rect(SaturateToInteger(Int64(Shown.Left) - PixLeft), SaturateToInteger(Int64(Shown.Top) - PixTop),
+            SaturateToInteger(Int64(Shown.Right) - PixLeft), SaturateToInteger(Int64(Shown.Bottom) - PixTop));
+    // A cached layer of another part (a layout without a look change) is
+    // painted again rather than drawn at the wrong place.
+    if (!(FDirty || FUnderlayInLayer || NoBackground) && FLayerBitmap->Canvas()->BitmapRect() == Area)
         return true;
     FDirty = false;
-    SizeLayer(FLayerBitmap.get(), pf32bit, PixWidth, PixHeight, Key);
+    SizeLayer(FLayerBitmap.get(), pf32bit, Area, Key);
     if (NoBackground || FUnderlayInLayer)
-        CopyTargetArea(FLayerBitmap.get(), Target, PixLeft, PixTop);
+        CopyTargetArea(FLayerBitmap.get(), Target, Shown.Left, Shown.Top);
     const TRect PageRect = Rect(0, 0, Target->Width(), Target->Height());
     if (FUseBgAlpha) {
-        SizeLayer(FBgLayerBitmap.get(), Flags & dpf24Bit ? pf24bit : pf32bit, PixWidth, PixHeight, Key);
+        SizeLayer(FBgLayerBitmap.get(), Flags & dpf24Bit ? pf24bit : pf32bit, Area, Key);
         if (FUnderlayInLayer)
-            DrawBitmapAlpha(FBgLayerBitmap.get(), FLayerBitmap.get(), 0, 0, Rect(0, 0, PixWidth, PixHeight), 255);
+            DrawBitmapAlpha(FBgLayerBitmap.get(), FLayerBitmap.get(), 0, 0,
+                Rect(0, 0, FLayerBitmap->Width(), FLayerBitmap->Height()), 255);
         PaintBackground(FBgLayerBitmap.get(), PageRect, Flags, Key);
     } else {
         FBgLayerBitmap->SetSize(0, 0);
@@ -547,28 +566,27 @@ void TXDesignItem::Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags)
     const TColor Key = KeyColor();
     const bool NoBackground = HasNoBackground();
     if (PrepareLayers(Target, Flags, Key, NoBackground)) {
+        const TPoint At = LayerPlace();
+        const Integer W = FLayerBitmap->Width(), H = FLayerBitmap->Height();
         if (FUseBgAlpha)
-            DrawBitmapKeyed(Target, FBgLayerBitmap.get(), PixLeft, PixTop, Key, FBgAlpha);
-        const TRect Whole = Rect(0, 0, PixWidth, PixHeight);
+            DrawBitmapKeyed(Target, FBgLayerBitmap.get(), At.X, At.Y, Key, FBgAlpha);
+        const TRect Whole = Rect(0, 0, W, H);
         if (NoBackground) {
             if (FUseBgAlpha)
-                CopyTargetArea(FLayerBitmap.get(), Target, PixLeft, PixTop);
+                CopyTargetArea(FLayerBitmap.get(), Target, At.X, At.Y);
             PaintContent(FLayerBitmap.get(), PageRect, Flags, Key);
-            DrawBitmapAlpha(Target, FLayerBitmap.get(), PixLeft, PixTop, Whole, 255);
+            DrawBitmapAlpha(Target, FLayerBitmap.get(), At.X, At.Y, Whole, 255);
         } else if (Flags & dpf24Bit) {
             TOwnedPtr<TBitmap> Temp = MakeOwned<TBitmap>();
             Temp->SetPixelFormat(pf32bit);
-            Temp->SetSize(PixWidth, PixHeight);
-            CopyTargetArea(Temp.get(), Target, PixLeft, PixTop);
+            Temp->SetSize(W, H);
+            CopyTargetArea(Temp.get(), Target, At.X, At.Y);
             DrawLayerBitmapKeyed(Temp.get(), FLayerBitmap.get(), 0, 0, Key, FAlpha);
-            DrawBitmapAlpha(Target, Temp.get(), PixLeft, PixTop, Whole, 255);
+            DrawBitmapAlpha(Target, Temp.get(), At.X, At.Y, Whole, 255);
         } else
-            DrawLayerBitmapKeyed(Target, FLayerBitmap.get(), PixLeft, PixTop, Key, FAlpha);
+            DrawLayerBitmapKeyed(Target, FLayerBitmap.get(), At.X, At.Y, Key, FAlpha);
     }
-    // A layer larger than its page is not kept for the next render: the
-    // page never holds more than one such layer at a time.
-    if ((FPage && !FPage->CacheLayers) ||
-        Int64(FLayerBitmap->Width()) * FLayerBitmap->Height() > Int64(Target->Width()) * Target->Height()) {
+    if (FPage && !FPage->CacheLayers) {
         FLayerBitmap->SetSize(0, 0);
         FBgLayerBitmap->SetSize(0, 0);
         FDirty = true;

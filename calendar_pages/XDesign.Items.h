@@ -35,12 +35,17 @@ inline constexpr TColor DesignKeyColor = 0xFF00FF;
 TColor SafeColor(TColor Color);
 
 // True when a W x H bitmap stays within the picture cap, so no data can make
-// a layer or page allocate without bound.
+// a page or an item's picture allocate without bound.
 bool DesignBitmapFits(Int64 Width, Int64 Height);
-// True when an item's W x H layer fits the page it is drawn on: within the
-// picture cap and no more than a bounded multiple of the page's pixels (a
-// 16 million pixels at the least), so a page's cost follows the page.
-bool DesignLayerFits(Int64 Width, Int64 Height, Int64 PageWidth, Int64 PageHeight);
+// A layer holds only the part of its item that lies on the page: its
+// canvas origin is the item point its top-left pixel shows, so an item
+// draws in its own coordinates through the canvas and a huge item costs no
+// more than its page. Pixel routines that take bitmap positions get them
+// through LayerPixel. SizeWindow makes Bitmap such a part: Area of a larger
+// drawing, in that drawing's coordinates.
+void SizeWindow(TBitmap* Bitmap, TPixelFormat Format, const TRect& Area);
+TPoint LayerPixel(TBitmap* Layer, Integer X, Integer Y);
+TRect LayerPixels(TBitmap* Layer, const TRect& R);
 
 // Rounded half to even and held within 32 bits: sizes from stored data
 // may be anything.
@@ -214,6 +219,8 @@ private:
     void SetGroupID(Integer Value);
     // The layer bitmaps when the item's box may be painted at all.
     bool PrepareLayers(TBitmap* Target, Cardinal Flags, TColor Key, bool NoBackground);
+    // Where the layer's top-left pixel lies on the page.
+    TPoint LayerPlace() const;
 
     TOwnedPtr<TStringList> FDefaultNames;
     TOwnedPtr<TStringList> FDataNames;

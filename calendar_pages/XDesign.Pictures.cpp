@@ -123,9 +123,16 @@ void TXDImageItem::PaintEmbossed(TBitmap* Bitmap, Cardinal Flags)
     const Integer W = PixWidth - BlendDepth, H = PixHeight - BlendDepth;
     if (W <= 0 || H <= 0 || FImage->IsEmpty())
         return;
+    // The relief of the part the layer holds: that part and BlendDepth
+    // before it, where the shifted copy comes from.
+    const TRect Held = Bitmap->Canvas()->BitmapRect();
+    TRect Part;
+    if (!RectIntersect(Rect(SaturateToInteger(Int64(Held.Left) - BlendDepth),
+                           SaturateToInteger(Int64(Held.Top) - BlendDepth), Held.Right, Held.Bottom),
+            Rect(0, 0, W, H), Part))
+        return;
     TOwnedPtr<TBitmap> Grey = MakeOwned<TBitmap>();
-    Grey->SetPixelFormat(Flags & dpf24Bit ? pf24bit : pf32bit);
-    Grey->SetSize(W, H);
+    SizeWindow(Grey.get(), Flags & dpf24Bit ? pf24bit : pf32bit, Part);
     Grey->Fill(0);
     try {
         if (FImage->Width() == W)
@@ -136,12 +143,15 @@ void TXDImageItem::PaintEmbossed(TBitmap* Bitmap, Cardinal Flags)
         return; // a picture that does not decode embosses nothing
     }
     DarkenGreyBitmap(Grey.get(), Byte(255 - std::min(50 + FBlendContrast, 255)));
+    const TPoint P = LayerPixel(Bitmap, Part.Left, Part.Top);
+    const TPoint Q = LayerPixel(Bitmap, SaturateToInteger(Int64(Part.Left) + BlendDepth),
+        SaturateToInteger(Int64(Part.Top) + BlendDepth));
     if (FImageStyle == isBlendLowered) {
-        SubtractBitmapSaturated(Bitmap, Grey.get(), 0, 0);
-        AddBitmapSaturated(Bitmap, Grey.get(), BlendDepth, BlendDepth);
+        SubtractBitmapSaturated(Bitmap, Grey.get(), P.X, P.Y);
+        AddBitmapSaturated(Bitmap, Grey.get(), Q.X, Q.Y);
     } else {
-        SubtractBitmapSaturated(Bitmap, Grey.get(), BlendDepth, BlendDepth);
-        AddBitmapSaturated(Bitmap, Grey.get(), 0, 0);
+        SubtractBitmapSaturated(Bitmap, Grey.get(), Q.X, Q.Y);
+        AddBitmapSaturated(Bitmap, Grey.get(), P.X, P.Y);
     }
 }
 

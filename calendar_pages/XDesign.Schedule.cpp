@@ -252,8 +252,10 @@ Integer TXDCustomVScheduleItem::PaintDay(TBitmap* Bitmap, TBitmap* Band, TXVActi
     const bool Today = Day->Date == std::floor(Date()) && PaintTodayColor() != clNone;
     const TColor Ink = Today ? PaintTodayColor() : FCalendarColors->ColorByIndex(cciDay);
     const TXFilterKernel* Kernel = FPage ? FPage->Kernel() : nullptr;
-    if (Band)
-        DrawBitmapAlpha(Bitmap, Band, B, Y, Rect(0, 0, Band->Width(), Band->Height()), 128);
+    if (Band) {
+        const TPoint P = LayerPixel(Bitmap, B, Y);
+        DrawBitmapAlpha(Bitmap, Band, P.X, P.Y, Rect(0, 0, Band->Width(), Band->Height()), 128);
+    }
     if (Day->Journal && !Day->Journal->Image()->IsEmpty())
         DrawImageObjectStretch(C, Rect(X0, Y + T, X0 + IconSize, Y + T + IconSize), Day->Journal->Image(), Kernel);
     String Format = FormatSettings.LongDateFormat;
@@ -284,7 +286,8 @@ Integer TXDCustomVScheduleItem::PaintDay(TBitmap* Bitmap, TBitmap* Band, TXVActi
         RenderNote(Day->Journal, Note.get(), BaseHeight + B - Y);
         const Integer H = std::min(Note->Height(), BaseHeight);
         if (H > 0) {
-            DrawBitmapAlpha(Bitmap, Note.get(), B, Y, Rect(0, 0, Note->Width(), H), FNotesAlpha);
+            const TPoint P = LayerPixel(Bitmap, B, Y);
+            DrawBitmapAlpha(Bitmap, Note.get(), P.X, P.Y, Rect(0, 0, Note->Width(), H), FNotesAlpha);
             Y += H;
         }
     }
@@ -323,15 +326,18 @@ void TXDCustomVScheduleItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardina
     Integer Y = B;
     if (Has(vspQNote) && FCalendarLive->QuickNote) {
         const Integer Top = Y;
-        if (Band)
-            DrawBitmapAlpha(Bitmap, Band.get(), B, Y, Rect(0, 0, Band->Width(), Band->Height()), 128);
+        if (Band) {
+            const TPoint P = LayerPixel(Bitmap, B, Y);
+            DrawBitmapAlpha(Bitmap, Band.get(), P.X, P.Y, Rect(0, 0, Band->Width(), Band->Height()), 128);
+        }
         const String Caption = Lg()->GetWord(2164315818u);
         DrawDayText(C, X0, Y + T, Caption, FCalendarColors->TodayColor());
         AddArea(Caption, u"quick_note", {}, Y);
         Y += LineHeight;
         if (FNoteBitmap->Width() > 0) {
-            DrawBitmapAlpha(Bitmap, FNoteBitmap.get(), B, Y, Rect(0, 0, FNoteBitmap->Width(), FNoteBitmap->Height()),
-                FNotesAlpha);
+            const TPoint P = LayerPixel(Bitmap, B, Y);
+            DrawBitmapAlpha(Bitmap, FNoteBitmap.get(), P.X, P.Y,
+                Rect(0, 0, FNoteBitmap->Width(), FNoteBitmap->Height()), FNotesAlpha);
             Y += FNoteBitmap->Height();
             const Integer Bottom = FPaintEmpty && FVScheduleParts == SchedulePart(vspQNote) ? PixHeight : Y;
             DrawFrameRect(C, Rect(0, Top, PixWidth, Bottom), 0);
@@ -428,8 +434,9 @@ void TXDRichTextItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal, TCol
 {
     if (RenderedHeight > 0)
         FMetafile->Draw(Bitmap,
-            Rect(PixBorderWidth, PixBorderWidth, PixBorderWidth + FMetafile->Width(),
-                PixBorderWidth + FMetafile->Height()));
+            LayerPixels(Bitmap,
+                Rect(PixBorderWidth, PixBorderWidth, PixBorderWidth + FMetafile->Width(),
+                    PixBorderWidth + FMetafile->Height())));
 }
 
 void TXDRichTextItem::CopyFrom(TXDesignItem* Source)

@@ -198,27 +198,39 @@ void TXDTextItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal, TColor)
         if (!Mf)
             return;
         if (PixShadowDX > 0 || PixShadowDY > 0)
-            DrawMetafileInColor(Bitmap, Rect(PixShadowDX, PixShadowDY, PixWidth, PixHeight), SafeColor(FShadowColor),
-                Mf.get());
-        DrawMetafileInColor(Bitmap, Rect(0, 0, PixWidth - PixShadowDX, PixHeight - PixShadowDY), SafeColor(FTextColor),
-            Mf.get());
+            DrawMetafileInColor(Bitmap, LayerPixels(Bitmap, Rect(PixShadowDX, PixShadowDY, PixWidth, PixHeight)),
+                SafeColor(FShadowColor), Mf.get());
+        DrawMetafileInColor(Bitmap, LayerPixels(Bitmap, Rect(0, 0, PixWidth - PixShadowDX, PixHeight - PixShadowDY)),
+            SafeColor(FTextColor), Mf.get());
         return;
     }
     TOwnedPtr<TMetafile> Mf = TextMetafile(0x0000FF);
     const Integer W = PixWidth - 1, H = PixHeight - 1;
     if (!Mf || W <= 0 || H <= 0)
         return;
+    // The relief of the part the layer holds: that part and the pixel
+    // before it (the two copies lie one pixel apart), with the blur's reach
+    // round it so the blur sees what it sees on the whole text.
+    constexpr Integer BlurReach = 100;
+    const TRect Held = Bitmap->Canvas()->BitmapRect();
+    TRect Part;
+    if (!RectIntersect(Rect(SaturateToInteger(Int64(Held.Left) - 1 - BlurReach),
+                           SaturateToInteger(Int64(Held.Top) - 1 - BlurReach),
+                           SaturateToInteger(Int64(Held.Right) + BlurReach),
+                           SaturateToInteger(Int64(Held.Bottom) + BlurReach)),
+            Rect(0, 0, W, H), Part))
+        return;
     TOwnedPtr<TBitmap> Grey(MakeOwned<TBitmap>());
-    Grey->SetPixelFormat(pf24bit);
-    Grey->SetSize(W, H);
+    SizeWindow(Grey.get(), pf24bit, Part);
     Grey->Fill(0);
-    DrawMetafileInColor(Grey.get(), Rect(0, 0, W, H), 0x0000FF, Mf.get());
+    DrawMetafileInColor(Grey.get(), LayerPixels(Grey.get(), Rect(0, 0, W, H)), 0x0000FF, Mf.get());
     GaussianBlur(Grey.get(), 1.2);
     DarkenGreyBitmap(Grey.get(), Byte(255 - std::min(50 + FBlendContrast, 255)));
     Grey->SetPixelFormat(pf32bit);
     const bool Lowered = FTextStyle == tsBlendLowered;
-    SubtractBitmapSaturated(Bitmap, Grey.get(), Lowered ? 0 : 1, Lowered ? 0 : 1);
-    AddBitmapSaturated(Bitmap, Grey.get(), Lowered ? 1 : 0, Lowered ? 1 : 0);
+    const TPoint P = LayerPixel(Bitmap, Part.Left, Part.Top);
+    SubtractBitmapSaturated(Bitmap, Grey.get(), P.X + (Lowered ? 0 : 1), P.Y + (Lowered ? 0 : 1));
+    AddBitmapSaturated(Bitmap, Grey.get(), P.X + (Lowered ? 1 : 0), P.Y + (Lowered ? 1 : 0));
 }
 
 void TXDTextItem::CopyFrom(TXDesignItem* Source)

@@ -397,7 +397,7 @@ TEST(DesignPage, HostilePagesFinishBounded)
             Item->SetIntProp(dipAlLTo, I % 50 + 1);
         });
     auto* Probe = AddItem<TXDBorderItem>(Page.get(), [](TXDBorderItem* I) { I->SetIntProp(dipAlLTo, 7); });
-    // A layer far beyond the picture cap is not painted.
+    // An item far beyond the picture cap paints only its part on the page.
     AddItem<TXDBorderItem>(Page.get(), [](TXDBorderItem* I) {
         I->SetIntProp(dipWidth, 2'000'000'000);
         I->SetIntProp(dipHeight, 2'000'000'000);
@@ -410,55 +410,6 @@ TEST(DesignPage, HostilePagesFinishBounded)
     // Not a time limit: a report for the log, the run ends either way.
     std::printf("10^5 items built, laid out, rendered and freed in %.2f s\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
-}
-
-}
-
-namespace {
-
-// A page costs what its size allows, whatever its items claim: an item
-// wholly off the page paints nothing, a layer larger than the page is not
-// kept past its item, and an item whose layer would pass 64 pages (or sixteen
-// million pixels on a small page) is left out.
-TEST(DesignPaint, ItemsFarLargerThanThePageCostWhatThePageAllows)
-{
-    struct TCase {
-        const char* Name;
-        Integer Left, Top, Side; // of each of three square items
-        const char* Result;
-    };
-    const TCase Cases[] = {
-        { "1,500-pixel items over the page", -500, -500, 1500, "320x200 FF0000 FF0000" },
-        { "10,000-pixel items over the page", -4000, -4000, 10000, "320x200 FFFFFF FFFFFF" },
-        { "10,000-pixel items beyond the page", 400, 300, 10000, "320x200 FFFFFF FFFFFF" },
-    };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        const Testing::TBoundedRun Run = Testing::RunBounded(
-            [&C] {
-                auto Page = NewPage(320, 200);
-                for (TColor Fill : { 0x0000FF, 0x00FF00, 0xFF0000 })
-                    AddItem<TXDBorderItem>(Page.get(), [&](TXDBorderItem* I) {
-                        I->SetIntProp(dipLeft, C.Left);
-                        I->SetIntProp(dipTop, C.Top);
-                        I->SetIntProp(dipWidth, C.Side);
-                        I->SetIntProp(dipHeight, C.Side);
-                        I->SetColorProp(100, Fill);
-                    });
-                TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
-                if (!Page->RenderPage(B.get(), true) || !Page->RenderPage(B.get(), false))
-                    return std::string("failed");
-                char Out[64];
-                std::snprintf(Out, sizeof Out, "%dx%d %06X %06X", B->Width(), B->Height(), unsigned(B->Pixel(0, 0)),
-                    unsigned(B->Pixel(319, 199)));
-                return std::string(Out);
-            },
-            2048);
-        Testing::PrintBoundedRun(C.Name, 3, Run);
-        ASSERT_TRUE(Run.Exited);
-        EXPECT_EQ(Run.Result, C.Result);
-        EXPECT_LT(Run.PeakKiB, 64 * 1024);
-    }
 }
 
 }

@@ -575,52 +575,63 @@ void FillTriangle(TBitmap* Bitmap, TColor Color, TPoint A, TPoint B, TPoint C)
     Canvas->Polygon(P);
 }
 
+TSize StripSize(TBitmap* B, TSize Strip)
+{
+    if (Strip.cx > 0 && Strip.cy > 0)
+        return Strip;
+    return B ? TSize { B->Width(), B->Height() } : TSize {};
+}
+
 } // namespace
 
-void FillHStripCornerBottomLeft(TBitmap* B, TColor Color)
+void FillHStripCornerBottomLeft(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer H = B ? B->Height() : 0;
+    const Integer H = StripSize(B, Strip).cy;
     FillTriangle(B, Color, { 0, 0 }, { 0, H - 1 }, { H - 1, H - 1 });
 }
 
-void FillHStripCornerBottomRight(TBitmap* B, TColor Color)
+void FillHStripCornerBottomRight(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0, H = B ? B->Height() : 0;
+    const TSize Z = StripSize(B, Strip);
+    const Integer W = Z.cx, H = Z.cy;
     FillTriangle(B, Color, { W - 1, 0 }, { W - 1, H }, { W - H - 1, H });
 }
 
-void FillHStripCornerTopLeft(TBitmap* B, TColor Color)
+void FillHStripCornerTopLeft(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer H = B ? B->Height() : 0;
+    const Integer H = StripSize(B, Strip).cy;
     FillTriangle(B, Color, { 0, 0 }, { H - 1, 0 }, { 0, H - 1 });
 }
 
-void FillHStripCornerTopRight(TBitmap* B, TColor Color)
+void FillHStripCornerTopRight(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0, H = B ? B->Height() : 0;
+    const TSize Z = StripSize(B, Strip);
+    const Integer W = Z.cx, H = Z.cy;
     FillTriangle(B, Color, { W - H, 0 }, { W, 0 }, { W, H });
 }
 
-void FillVStripCornerTopRight(TBitmap* B, TColor Color)
+void FillVStripCornerTopRight(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0;
+    const Integer W = StripSize(B, Strip).cx;
     FillTriangle(B, Color, { 1, 0 }, { W - 1, 0 }, { W - 1, W - 2 });
 }
 
-void FillVStripCornerTopLeft(TBitmap* B, TColor Color)
+void FillVStripCornerTopLeft(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0;
+    const Integer W = StripSize(B, Strip).cx;
     FillTriangle(B, Color, { 0, 0 }, { W - 2, 0 }, { 0, W - 2 });
 }
 
-void FillVStripCornerBottomRight(TBitmap* B, TColor Color)
+void FillVStripCornerBottomRight(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0, H = B ? B->Height() : 0;
+    const TSize Z = StripSize(B, Strip);
+    const Integer W = Z.cx, H = Z.cy;
     FillTriangle(B, Color, { W, H - W }, { W, H }, { 0, H });
 }
 
-void FillVStripCornerBottomLeft(TBitmap* B, TColor Color)
+void FillVStripCornerBottomLeft(TBitmap* B, TColor Color, TSize Strip)
 {
-    const Integer W = B ? B->Width() : 0, H = B ? B->Height() : 0;
+    const TSize Z = StripSize(B, Strip);
+    const Integer W = Z.cx, H = Z.cy;
     FillTriangle(B, Color, { 0, H - W + 1 }, { W - 1, H }, { 0, H });
 }

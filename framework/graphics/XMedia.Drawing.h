@@ -75,12 +75,14 @@ void DrawBevelFrame(TCanvas* Canvas, const TRect& R, TColor TopLeftColor, TColor
 void DrawDividerLine(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2, TColor LowerColor,
     TColor UpperColor);
 
-// Triangles at the ends of border strips, in one colour.
-void FillHStripCornerBottomLeft(TBitmap* Bitmap, TColor Color);
-void FillHStripCornerBottomRight(TBitmap* Bitmap, TColor Color);
-void FillHStripCornerTopLeft(TBitmap* Bitmap, TColor Color);
-void FillHStripCornerTopRight(TBitmap* Bitmap, TColor Color);
-void FillVStripCornerTopRight(TBitmap* Bitmap, TColor Color);
-void FillVStripCornerTopLeft(TBitmap* Bitmap, TColor Color);
-void FillVStripCornerBottomRight(TBitmap* Bitmap, TColor Color);
-void FillVStripCornerBottomLeft(TBitmap* Bitmap, TColor Color);
+// Triangles at the ends of border strips, in one colour. The strip is
+// Strip's size (the bitmap's own when empty); the bitmap may hold only a
+// part of it, placed by its canvas origin.
+void FillHStripCornerBottomLeft(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillHStripCornerBottomRight(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillHStripCornerTopLeft(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillHStripCornerTopRight(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillVStripCornerTopRight(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillVStripCornerTopLeft(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillVStripCornerBottomRight(TBitmap* Bitmap, TColor Color, TSize Strip = {});
+void FillVStripCornerBottomLeft(TBitmap* Bitmap, TColor Color, TSize Strip = {});

@@ -281,19 +281,26 @@ void FillRectGradient(TBitmap* Bitmap, const TRect& R, TColor Color1, Integer Di
     TRect Box;
     if (!RectIntersect(R, Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Box))
         return;
-    const TColor C1 = ColorToRGB(Color1), C2 = ColorToRGB(Color2);
     TOwnedPtr<TCanvas> Canvas(MakeOwned<TCanvas>(Bitmap));
+    FillRectGradient(Canvas.get(), Box, Color1, Direction, Color2);
+}
+
+void FillRectGradient(TCanvas* Canvas, const TRect& R, TColor Color1, Integer Direction, TColor Color2)
+{
+    if (!Canvas || RectIsEmpty(R))
+        return;
+    const TColor C1 = ColorToRGB(Color1), C2 = ColorToRGB(Color2);
     if (C1 == C2) {
         Canvas->Brush()->SetColor(C1);
-        Canvas->FillRect(Box);
+        Canvas->FillRect(R);
         return;
     }
     auto Vertex = [](Integer X, Integer Y, TColor C) {
         return TRIVERTEX { X, Y, Word(GetRValue(C) << 8), Word(GetGValue(C) << 8), Word(GetBValue(C) << 8), 0 };
     };
-    const TRIVERTEX V[2] = { Vertex(Box.Left, Box.Top, C1), Vertex(Box.Right, Box.Bottom, C2) };
+    const TRIVERTEX V[2] = { Vertex(R.Left, R.Top, C1), Vertex(R.Right, R.Bottom, C2) };
     const GRADIENT_RECT Mesh[1] = { { 0, 1 } };
-    GradientFill(Canvas.get(), V, Mesh,
+    GradientFill(Canvas, V, Mesh,
         Direction == 1 ? GRADIENT_FILL_RECT_V : (Direction == 0 ? GRADIENT_FILL_RECT_H : ~0u));
 }
 

@@ -75,8 +75,12 @@ void DarkenGreyBitmap(TBitmap* Bitmap, Byte Amount);
 
 // --- fills -------------------------------------------------------------------
 
-// Direction 0 runs left to right, 1 top to bottom.
+// Direction 0 runs left to right, 1 top to bottom; the colours run over
+// the part of R inside the bitmap.
 void FillRectGradient(TBitmap* Bitmap, const TRect& R, TColor Color1, Integer Direction, TColor Color2);
+// The colours run over all of R, in the canvas's coordinates; only what
+// the canvas shows of it is painted.
+void FillRectGradient(TCanvas* Canvas, const TRect& R, TColor Color1, Integer Direction, TColor Color2);
 void FillBitmapGradient(TBitmap* Bitmap, TColor Color1, TColor Color2, Integer Direction);
 // One RGB channel of Pixel (blue, green, red) runs from 255 to 0.
 void FillRedGradient(TBitmap* Bitmap, const TXFotoPixel& Pixel, Integer Direction);

@@ -5,6 +5,7 @@
 #include "rtl/Streams.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 X_REGISTER_CLASS(TMetafile)
@@ -216,6 +217,16 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     // for text to show.
     if (Int64(MW) * H > Int64(64) * 1024 * 1024 || W <= 0 || H <= 0)
         return;
+    // Only the part of the frame that shows is stretched (a frame far
+    // larger than its bitmap costs what the bitmap does), and nothing is
+    // made for a frame that does not show.
+    TRect Box = Clip;
+    Box.Left = std::max({ Box.Left, Frame.Left, 0 });
+    Box.Top = std::max({ Box.Top, Frame.Top, 0 });
+    Box.Right = std::min({ Box.Right, Frame.Right, Dest->Width() });
+    Box.Bottom = std::min({ Box.Bottom, Frame.Bottom, Dest->Height() });
+    if (Box.IsEmpty())
+        return;
     TOwnedPtr<TBitmap> Mask(MakeOwned<TBitmap>());
     Mask->SetPixelFormat(pf24bit);
     Mask->SetSize(MW, H);
@@ -245,18 +256,17 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     }
     TOwnedPtr<TBitmap> Wide(MakeOwned<TBitmap>());
     Wide->SetPixelFormat(pf24bit);
-    Wide->SetSize(W, H);
-    StretchDraw(Wide.get(), ::Rect(0, 0, W, H), Mask.get(), smHalftone);
-    TRect Box = Clip;
-    Box.Left = std::max({ Box.Left, Frame.Left, 0 });
-    Box.Top = std::max({ Box.Top, Frame.Top, 0 });
-    Box.Right = std::min({ Box.Right, Frame.Right, Dest->Width() });
-    Box.Bottom = std::min({ Box.Bottom, Frame.Bottom, Dest->Height() });
+    Wide->SetSize(Box.Width(), Box.Height());
+    auto Off = [](Integer V, Integer By) { return Integer(std::clamp<Int64>(Int64(V) - By, INT32_MIN, INT32_MAX)); };
+    StretchDraw(Wide.get(),
+        ::Rect(Off(Frame.Left, Box.Left), Off(Frame.Top, Box.Top), Off(Frame.Right, Box.Left),
+            Off(Frame.Bottom, Box.Top)),
+        Mask.get(), smHalftone);
     const TColor Ink = R.FontColor;
     const Integer Channel[3] = { Integer((Ink >> 16) & 0xFF), Integer((Ink >> 8) & 0xFF), Integer(Ink & 0xFF) };
     const Integer DB = Dest->BytesPerPixel();
     for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
-        const Byte* M = Wide->ScanLine(Y - Frame.Top) + size_t(Box.Left - Frame.Left) * 3;
+        const Byte* M = Wide->ScanLine(Y - Box.Top);
         Byte* D = Dest->ScanLine(Y) + size_t(Box.Left) * DB;
         for (Integer X = Box.Left; X < Box.Right; ++X, M += 3, D += DB) {
             const Integer A = M[1];

@@ -324,7 +324,7 @@ TEST(Placement, CornerTriangles)
     // Horizontal strips 40 x 10, vertical 10 x 40: each triangle touches
     // its corner and leaves the opposite one.
     const struct {
-        void (*Fill)(TBitmap*, TColor);
+        void (*Fill)(TBitmap*, TColor, TSize);
         bool Horizontal;
         TPoint In, Out;
     } Cases[] = {
@@ -339,7 +339,7 @@ TEST(Placement, CornerTriangles)
     };
     for (const auto& C : Cases) {
         TOwnedPtr<TBitmap> B(SolidBitmap(pf24bit, C.Horizontal ? 40 : 10, C.Horizontal ? 10 : 40, clWhite));
-        C.Fill(B.get(), clRed);
+        C.Fill(B.get(), clRed, {});
         EXPECT_EQ(B->Pixel(C.In.X, C.In.Y), clRed);
         EXPECT_EQ(B->Pixel(C.Out.X, C.Out.Y), clWhite);
     }
