@@ -368,8 +368,12 @@ void TTiffWalk::ExtendData(const TTiffIfd& D, std::vector<Int64>& Pending)
         const std::vector<Cardinal> Cnts = D.HaveCounts ? Elements(D.Counts) : std::vector<Cardinal> {};
         if (Offs.size() == 1) {
             Int64 Count = Cnts.empty() ? 0 : Cnts.front();
-            if (IsRW2 && Count == 0)
-                Count = Int64(SensorWidth) * SensorHeight * 2;
+            if (IsRW2 && Count == 0) {
+                // Two bytes a sensor pixel. Two 32-bit sizes doubled do not fit
+                // 64 bits: a size the file cannot hold is no extent at all.
+                const std::uint64_t Pixels = std::uint64_t(SensorWidth) * SensorHeight;
+                Count = Pixels > std::uint64_t(Available) / 2 ? -1 : Int64(Pixels * 2);
+            }
             if (Offs.front() != 0)
                 Extend(Offs.front(), Count);
         } else {

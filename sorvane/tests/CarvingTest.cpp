@@ -218,6 +218,29 @@ TEST(Carving, TiffRules)
     }
 }
 
+// A Panasonic raw file without byte counts: its raw data is two bytes a
+// sensor pixel from the raw offset, counted only when the file holds it.
+TEST(Carving, Rw2RawDataFromTheSensorSize)
+{
+    constexpr Int64 IfdEnd = 8 + 2 + 3 * 12 + 4 - 1;
+    const struct {
+        const char* Name;
+        Cardinal Width, Height;
+        Int64 End;
+    } Cases[] = {
+        { "raw data inside the file", 10, 20, 500 + 10 * 20 * 2 - 1 },
+        { "raw data past the end", 100, 100, IfdEnd },
+        // 2^63 + 2 pixels: four bytes once wrapped around 64 bits.
+        { "sizes whose doubled product overflows 64 bits", 0x80010001, 0xFFFE0002, IfdEnd },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(Carve(TXDRScanFormatRW2::StaticClass(),
+                      Tiff({ { 2, 4, 1, C.Width }, { 3, 4, 1, C.Height }, { 280, 4, 1, 500 } }, 0, 1000)),
+            C.End);
+    }
+}
+
 TEST(Carving, TiffWalkReadsEachListOnceWithinOneBudget)
 {
     // One IFD of 64 entries that each claim a list of 2^19 elements, all
