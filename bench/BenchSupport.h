@@ -4,10 +4,10 @@
 // images, the images written one way and the pread loop they are measured
 // against.
 #pragma once
-#include "rtl/AlignedBytes.h"
-#include "gdi/Bitmap.h"
-#include "rtl/Units.h"
-#include "win/Presenter.h"
+#include "platform/rtl/AlignedBytes.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

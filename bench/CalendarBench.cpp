@@ -5,8 +5,8 @@
 // calendar_model/tests/recurrence_oracle.py. Our side makes the full
 // day flags of every month; the ratio (ours / dateutil) is printed.
 #include "calendar_model/tests/CalendarTestSupport.h"
-#include "rtl/testing/Testing.h"
-#include "BenchSupport.h"
+#include "platform/rtl/testing/Testing.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <sstream>
 

@@ -5,11 +5,11 @@
 // ratio (time of cp / time of ours); the medians are printed at the end.
 // Our time includes the thread's 100 ms pause that lets a device settle
 // after it is closed, and the card's trailer.
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "win/WinApi.h"
-#include "sorvane/XDR.Module.KXR.h"
-#include "BenchSupport.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/WinApi.h"
+#include "sorvane/engine/XDR.Module.KXR.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

@@ -3,12 +3,12 @@
 // deleted) and the rig that runs work commands on the worker thread as the
 // program does, awaiting each end in the main loop.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/FatImage.h"
-#include "sorvane/XDR.Gears.Work.R.h"
-#include "win/WinApi.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/FatImage.h"
+#include "sorvane/work/XDR.Gears.Work.R.h"
+#include "platform/win/WinApi.h"
 #include <cstdio>
 #include <filesystem>
 #include <random>

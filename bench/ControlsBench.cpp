@@ -8,14 +8,14 @@
 //   mouse, the picker's swatch and edits, the knob and the other sliders'
 //   gradients painted again; beside cairo filling the same three gradients
 //   on an image surface.
-#include "BenchSupport.h"
-#include "core/XSpark.App.h"
-#include "gdi/FontFaces.h"
-#include "graphics/XGraphicCtrls.h"
-#include "graphics/XSpark.VCL.Fonts.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Messages.h"
+#include "bench/BenchSupport.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/gdi/FontFaces.h"
+#include "framework/graphics/XGraphicCtrls.h"
+#include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Messages.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <vector>

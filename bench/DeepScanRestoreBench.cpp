@@ -7,9 +7,9 @@
 // The two and the references run in turns, round by round. Prints MB/s of
 // the card and the ratios of ours over each reference's time (median and
 // range of the rounds, wall and CPU).
-#include "BenchSupport.h"
-#include "CardRecovery.h"
-#include "rtl/Units.h"
+#include "bench/BenchSupport.h"
+#include "bench/CardRecovery.h"
+#include "platform/rtl/Units.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>

@@ -5,13 +5,13 @@
 // showing the demo picture in the first layout; and the month panel the
 // cairo references draw.
 #pragma once
-#include "core/XSpark.App.h"
-#include "rtl/DateTime.h"
-#include "win/Time.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "rtl/testing/Testing.h"
-#include "win/Presenter.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/win/Time.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Presenter.h"
 #include <cairo.h>
 #include <filesystem>
 #include <string>

@@ -11,21 +11,21 @@
 // xdotool's or the setter's. The three run in turns, round by round; the
 // CPU ratios count our whole change (the files written after the picture
 // shows too) against the setter's whole run.
-#include "BenchSupport.h"
-#include "DeskBench.h"
-#include "core/XCore.Clock.h"
-#include "core/XSpark.App.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Pack.Headers.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/ActnList.h"
-#include "vcl/Forms.h"
-#include "win/X11Presenter.h"
+#include "bench/BenchSupport.h"
+#include "bench/DeskBench.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XSpark.App.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/X11Presenter.h"
 #include <filesystem>
 #include <memory>
-#include "RootPictureWatch.h"
+#include "bench/RootPictureWatch.h"
 
 namespace fs = std::filesystem;
 

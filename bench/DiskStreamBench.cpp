@@ -5,12 +5,12 @@
 // 256 KiB into one page-aligned buffer. The two alternate which goes first;
 // every repetition gives its own ratio (pread time / ours), and the medians
 // are printed at the end with the load of the machine.
-#include "BenchSupport.h"
-#include "rtl/AlignedBytes.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "sorvane/XCore.Search.h"
-#include "sorvane/XCore.Streams.Buffered.h"
+#include "bench/BenchSupport.h"
+#include "platform/rtl/AlignedBytes.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "sorvane/input/XCore.Search.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // queue carrying a heap object per message. Each iteration runs both, one
 // after the other (which goes first alternates); every iteration gives a
 // ratio (engine / plain queue), and the median is printed at the end.
-#include "rtl/Units.h"
-#include "win/WinApi.h"
-#include "core/XCore.Engine.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.Engine.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>

@@ -1,11 +1,11 @@
 // The FAT listing of a FAT32 card image with 10,000 files in 100 folders,
 // read from the page cache, next to sleuthkit's "fls -r -p" listing the
 // same image in the same run. Prints files per second and the ratio.
-#include "rtl/Units.h"
-#include "rtl/testing/FatImage.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XDR.Classes.h"
-#include "sorvane/XDR.Gears.Work.F.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/FatImage.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/work/XDR.Gears.Work.F.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // each resize step cuts the window region again (the border strips and
 // the children). Beside it, the same region built in pixman directly from
 // rectangles known beforehand. The ratio is printed.
-#include "forms/XForms.h"
-#include "graphics/XExtCtrls.h"
-#include "BenchSupport.h"
+#include "framework/forms/XForms.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <vector>

@@ -2,9 +2,9 @@
 // `find <root> -type f` listing the same tree into a pipe that is read to
 // the end (what a user would run instead). The tree is in the page cache
 // after the first pass. Prints the times and the ratio of the two.
-#include "core/XCore.IO.h"
-#include "rtl/StringList.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.IO.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Units.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>

@@ -8,12 +8,12 @@
 // - a full repaint of a form holding a 1,000-item list view, a 1,000-node
 //   tree and 50 combo boxes, beside cairo and pango drawing the shapes and
 //   texts that show (header cells, rows, boxes, buttons).
-#include "graphics/XSpark.VCL.Lists.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Forms.h"
-#include "win/Painting.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Painting.h"
 #include <algorithm>
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <chrono>

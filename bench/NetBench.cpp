@@ -4,12 +4,12 @@
 // CGI requests through the engine, each parsed and its payload loaded,
 // beside a bare libcurl loop posting the same form. Prints the rates and
 // the ratios.
-#include "rtl/Units.h"
-#include "rtl/testing/HttpServer.h"
-#include "rtl/testing/Testing.h"
-#include "core/XCore.XMLObjects.Filer.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/HttpServer.h"
+#include "platform/rtl/testing/Testing.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 #include "online/XNet.h"
-#include "win/WinApi.h"
+#include "platform/win/WinApi.h"
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <chrono>

@@ -14,16 +14,16 @@
 // - a found photo's thumbnail: the area average (halftone) of an 800 x 600
 //   picture into 72 x 54, against cairo's scaled paint with its good filter.
 // Peer tools that are not installed are left out.
-#include "rtl/Units.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XMedia.Simd.h"
-#include "BenchSupport.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Simd.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <algorithm>

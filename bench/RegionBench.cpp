@@ -3,9 +3,9 @@
 // plain controls cut with rounded corners, every tenth of those a nested
 // panel of two children), beside pixman uniting the same shapes, made
 // before the clock starts, one after the other. The ratio is printed.
-#include "graphics/XExtCtrls.h"
-#include "vcl/Forms.h"
-#include "BenchSupport.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <vector>

@@ -10,17 +10,17 @@
 //   laying out and painting the same descriptions on cairo, one surface
 //   per panel.
 // The ratios (ours / theirs) are printed.
-#include "BenchSupport.h"
-#include "gdi/Bitmap.h"
-#include "gdi/FontSystem.h"
-#include "richedit/RichEditor.h"
-#include "richedit/RichLayout.h"
-#include "richedit/RtfReader.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/Units.h"
-#include "forms/XITOCPanels.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
+#include "bench/BenchSupport.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/richedit/RichEditor.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/Units.h"
+#include "framework/forms/XITOCPanels.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -18,16 +18,16 @@
 //     QUORVALE_BENCH_MB=256 build/bench/ScanBench # smaller images
 //     QUORVALE_BENCH_PICTURES=0 ...               # thumbnails in turn
 //     QUORVALE_BENCH_KEEP=/var/tmp/scan ...       # images kept there for the next run
-#include "BenchSupport.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "rtl/AlignedBytes.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XCore.Streams.Buffered.h"
-#include "sorvane/XDR.Work.P.h"
-#include "sorvane/XDR.Work.S.h"
+#include "bench/BenchSupport.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/rtl/AlignedBytes.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
+#include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/carving/XDR.Work.S.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

@@ -8,19 +8,19 @@
 // - filling the Images page from 40 packs of 50 pictures (each pack read
 //   for its thumbnails, one group of panels per pack) beside vipsthumbnail
 //   making the thumbnails of the same 2000 pictures.
-#include "BenchSupport.h"
-#include "DeskBench.h"
-#include "core/XCore.Clock.h"
-#include "core/XSpark.App.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XImagePanels.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Dlgs.Images.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "win/Presenter.h"
+#include "bench/BenchSupport.h"
+#include "bench/DeskBench.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XImagePanels.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <cstdio>

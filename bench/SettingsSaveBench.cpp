@@ -5,12 +5,12 @@
 // iteration runs both, alternating which goes first; the median ratio
 // (ours / bytes alone) is printed at the end. The file lies in the
 // temporary folder (TMPDIR).
-#include "rtl/SafeSave.h"
-#include "rtl/TypInfo.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "core/XIni.h"
-#include "BenchSupport.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "framework/core/XIni.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

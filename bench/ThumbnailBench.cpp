@@ -6,13 +6,13 @@
 //   same number of pictures and cairo painting them on one surface;
 // - the peak resident size of a box of 5,000 thumbnails scrolled from top
 //   to bottom (printed: it follows the visible area, not the box).
-#include "gdi/JpegImage.h"
-#include "graphics/XImagePanels.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
-#include "BenchSupport.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XImagePanels.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <cmath>

@@ -11,11 +11,11 @@
 //   steps of 7 rows (the pixels there move, the strip uncovered paints
 //   row by row), beside a cairo surface of the visible area scrolled onto
 //   itself with the same rows filled.
-#include "vcl/Forms.h"
-#include "win/Painting.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 #include <algorithm>
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <chrono>

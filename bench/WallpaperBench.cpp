@@ -9,17 +9,17 @@
 // - cairo doing the same composition in one process: the picture decoded
 //   and painted on each monitor's half, the panel and the month's days
 //   drawn, the PNG written.
-#include "BenchSupport.h"
-#include "DeskBench.h"
-#include "core/XCore.Clock.h"
-#include "core/XSpark.App.h"
-#include "gdi/JpegImage.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "win/Presenter.h"
+#include "bench/BenchSupport.h"
+#include "bench/DeskBench.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/gdi/JpegImage.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <cstdio>

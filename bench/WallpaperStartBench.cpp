@@ -6,16 +6,16 @@
 // the settings made, the demo pack read, every page rendered). The end is
 // the root window naming the new picture (_XROOTPMAP_ID); the other two set
 // it before they end.
-#include "BenchSupport.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
+#include "bench/BenchSupport.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
-#include "RootPictureWatch.h"
+#include "bench/RootPictureWatch.h"
 
 namespace fs = std::filesystem;
 

@@ -15,11 +15,11 @@
 // card. Prints the list's time over the scan's, the longest gap between
 // paints, the longest wait of a probe and the peak RSS of each (counted
 // from the round's start: the cards made before are not the wizard's).
-#include "BenchSupport.h"
-#include "CardRecovery.h"
-#include "graphics/XMedia.VCL.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Forms.h"
+#include "bench/BenchSupport.h"
+#include "bench/CardRecovery.h"
+#include "framework/graphics/XMedia.VCL.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
 #include <atomic>
 #include <filesystem>
 #include <fstream>

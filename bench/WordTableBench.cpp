@@ -3,10 +3,10 @@
 // write instead, a hash map of the texts decoded beforehand. Each
 // iteration runs both, alternating which goes first; the ratio (ours /
 // map) of every iteration is kept and the median printed at the end.
-#include "rtl/Units.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.h"
-#include "BenchSupport.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.h"
+#include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

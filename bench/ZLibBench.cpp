@@ -3,9 +3,9 @@
 // calls: each iteration runs ours and raw zlib one after the other (which
 // goes first alternates), so both meet the same machine. Every iteration
 // gives a ratio (ours / raw); the medians are printed at the end.
-#include "rtl/Units.h"
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.ZLib.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.ZLib.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>

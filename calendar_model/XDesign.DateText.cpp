@@ -1,6 +1,6 @@
 #include "calendar_model/XDesign.DateText.h"
-#include "core/XCore.DateTime.h"
-#include "core/XCore.Strings.h"
+#include "framework/core/XCore.DateTime.h"
+#include "framework/core/XCore.Strings.h"
 #include <algorithm>
 
 String FormatDesignDate(const String& Format, TDateTime Date, const TXFormatSettings& Settings)

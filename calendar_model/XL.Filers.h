@@ -7,9 +7,9 @@
 //     FilerLoadFromFile(Name, TXRLStreamFiler::StaticClass(), L.get(), false, nullptr);
 //     L->Info()->GetValue(u"Class");                   // the stored class
 #pragma once
-#include "core/XCore.Containers.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.Containers.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.RStream.Filers.h"
 
 class TXL : public TXFilerablePersistent {
     X_CLASS(TXL, TXFilerablePersistent)

@@ -1,6 +1,6 @@
 #include "calendar_model/XVActive.Events.h"
-#include "core/XCore.DateTime.Containers.h"
-#include "core/XCore.DateTime.h"
+#include "framework/core/XCore.DateTime.Containers.h"
+#include "framework/core/XCore.DateTime.h"
 #include <algorithm>
 #include <bitset>
 #include <optional>

@@ -11,7 +11,7 @@
 // the rule instead of walking its occurrences. A start, end or until date
 // outside the years 1 to 9999 (or not a number) expands to nothing.
 #pragma once
-#include "core/XEngine.Gears.h"
+#include "framework/core/XEngine.Gears.h"
 #include "calendar_model/XVData.h"
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "calendar_model/XVData.Filers.h"
 #include "calendar_model/XVData.h"
-#include "core/XCore.DateTime.h"
+#include "framework/core/XCore.DateTime.h"
 
 X_REGISTER_CLASS(TXVDataObjectFilerGroup)
 X_REGISTER_CLASS(TXCustomVNoteObjectFilerGroup)

@@ -1,5 +1,5 @@
 #include "calendar_model/XVData.Items.h"
-#include "rtl/TypInfo.h"
+#include "platform/rtl/TypInfo.h"
 
 X_REGISTER_CLASS(TXVDateTimeItem)
 X_REGISTER_CLASS(TXVWeekDayItem)

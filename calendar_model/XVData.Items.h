@@ -2,10 +2,10 @@
 // weekday positions, recurrence rules (modelled on iCalendar's RRULE) and
 // the order of a tab's objects.
 #pragma once
-#include "rtl/DateTime.h"
-#include "rtl/StringList.h"
-#include "core/XCore.Containers.h"
-#include "core/XClasses.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.Containers.h"
+#include "framework/core/XClasses.h"
 
 enum TXVFrequency { vfqSecondly, vfqMinutely, vfqHourly, vfqDaily, vfqWeekly, vfqMonthly, vfqYearly, vfqNone };
 X_ENUM_INFO(TXVFrequency, vfqSecondly, vfqMinutely, vfqHourly, vfqDaily, vfqWeekly, vfqMonthly, vfqYearly, vfqNone)

@@ -1,9 +1,9 @@
 // The storage components of the unit XVData: opening a calendar tree,
 // discovering its tabs and loading their objects.
 #include "calendar_model/XVData.h"
-#include "rtl/StrUtils.h"
-#include "core/XCore.IO.h"
-#include "core/XSpark.Lg.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XSpark.Lg.h"
 #include "calendar_model/XVData.Filers.h"
 #include <algorithm>
 #include <filesystem>

@@ -12,10 +12,10 @@
 // An object that failed to load, or was read only in part, is never
 // written back over its file.
 #pragma once
-#include "gdi/Colors.h"
-#include "rtl/Component.h"
-#include "core/XCore.Streams.Containers.h"
-#include "graphics/XMedia.Images.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/Component.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/graphics/XMedia.Images.h"
 #include "calendar_model/XL.Filers.h"
 #include "calendar_model/XVData.Items.h"
 #include <vector>

@@ -1,5 +1,5 @@
 #include "calendar_model/XVRuleChecks.h"
-#include "rtl/StrUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include <algorithm>
 
 namespace {

@@ -1,9 +1,9 @@
 #include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.Types.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
 #include <cstdlib>
 
 X_REGISTER_CLASS(TXDGroupItem)

@@ -4,8 +4,8 @@
 // a border in a flat or blended style, and the painted shadow).
 #pragma once
 #include "calendar_pages/XDesign.Items.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.Types.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Types.h"
 
 enum TXDShadowStyle { ssFlat, ssBlur };
 X_ENUM_INFO(TXDShadowStyle, ssFlat, ssBlur)

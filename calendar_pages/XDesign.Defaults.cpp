@@ -1,7 +1,7 @@
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Schedule.h"
 #include "calendar_pages/XDesign.Text.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 
 X_REGISTER_CLASS(TXDDefaultItem)
 X_REGISTER_CLASS(TXDDefaultDate)

@@ -4,8 +4,8 @@
 #pragma once
 #include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Pictures.h"
-#include "core/XCore.Locale.h"
-#include "gdi/Font.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/gdi/Font.h"
 
 class TXDDefaultItem : public TXFilerableObject {
     X_CLASS(TXDDefaultItem, TXFilerableObject)

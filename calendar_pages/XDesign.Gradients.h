@@ -3,9 +3,9 @@
 // colours with which month and schedule items draw days, names, cells,
 // today's frame and the grid.
 #pragma once
-#include "core/XClasses.h"
-#include "core/XCore.Classes.h"
-#include "gdi/Colors.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/gdi/Colors.h"
 #include <array>
 
 // A percentage from 0 to 100, kept in one byte.

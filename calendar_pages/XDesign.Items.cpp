@@ -2,8 +2,8 @@
 #include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.Types.h"
-#include "graphics/XMedia.Pixels.h"
+#include "framework/core/XCore.Types.h"
+#include "framework/graphics/XMedia.Pixels.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

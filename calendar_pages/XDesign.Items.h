@@ -9,9 +9,9 @@
 // rest to its base.
 #pragma once
 #include "calendar_pages/XDesign.Gradients.h"
-#include "core/XClasses.h"
-#include "gdi/Bitmap.h"
-#include "graphics/XSpark.Actions.Hit.h"
+#include "framework/core/XClasses.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
 #include <array>
 #include <initializer_list>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "calendar_model/XVActive.Calendar.h"
 #include "calendar_pages/XDesign.Items.h"
-#include "graphics/XControls.h"
+#include "framework/graphics/XControls.h"
 
 // Shared pictures: the hot picture of day areas and the mark drawn where a
 // note did not fit. Empty until the program loads its own into them.

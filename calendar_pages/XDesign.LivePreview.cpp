@@ -1,8 +1,8 @@
 #include "calendar_pages/XDesign.LivePreview.h"
-#include "forms/XHitImagesPopF.h"
-#include "rtl/TypInfo.h"
-#include "vcl/Forms.h"
-#include "win/WinApi.h"
+#include "framework/forms/XHitImagesPopF.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/WinApi.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXLivePagePreview)

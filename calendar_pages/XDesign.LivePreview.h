@@ -7,8 +7,8 @@
 //     // after 20 ms more and OnCommand after 50.
 #pragma once
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XEngine.Gears.h"
-#include "graphics/XExtCtrls.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XExtCtrls.h"
 
 class TXLivePagePreview : public XEngine::TXEngine {
     X_CLASS(TXLivePagePreview, XEngine::TXEngine)

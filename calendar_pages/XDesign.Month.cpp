@@ -2,13 +2,13 @@
 #include "calendar_model/XDesign.DateText.h"
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.DateTime.h"
-#include "core/XCore.Strings.h"
-#include "core/XCore.Types.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
-#include "rtl/DateTime.h"
+#include "framework/core/XCore.DateTime.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XCore.Types.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "platform/rtl/DateTime.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXDWeekMonthItem)

@@ -5,8 +5,8 @@
 #pragma once
 #include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Live.h"
-#include "core/XCore.Locale.h"
-#include "gdi/Font.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/gdi/Font.h"
 
 enum TXDMonthLength { mtLong, mtShort };
 X_ENUM_INFO(TXDMonthLength, mtLong, mtShort)

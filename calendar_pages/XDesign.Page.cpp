@@ -1,9 +1,9 @@
 #include "calendar_pages/XDesign.Page.h"
 #include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Pictures.h"
-#include "core/XCore.Engine.Progress.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Types.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Types.h"
 
 X_REGISTER_CLASS(TXPageObject)
 

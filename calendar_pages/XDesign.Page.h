@@ -13,8 +13,8 @@
 #include <functional>
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Items.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Resample.h"
 #include <unordered_map>
 
 class TXProgress;

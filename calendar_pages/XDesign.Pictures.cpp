@@ -1,8 +1,8 @@
 #include "calendar_pages/XDesign.Pictures.h"
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.Types.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
+#include "framework/core/XCore.Types.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
 #include <cmath>
 #include <numbers>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "calendar_pages/XDesign.Preview.h"
 #include "calendar_pages/XDesign.Printing.h"
-#include "core/XPlatform.Utils.h"
-#include "graphics/XMedia.Types.h"
-#include "win/Messages.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/win/Messages.h"
 #include <algorithm>
 #include <cmath>
 

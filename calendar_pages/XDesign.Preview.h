@@ -9,12 +9,12 @@
 //     Preview->SetZoom(zoWidth);              // sizes, lays out and renders
 #pragma once
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.Engine.Progress.h"
-#include "core/XEngine.MsgWindows.h"
-#include "graphics/XMedia.Types.h"
-#include "graphics/XSkin.h"
-#include "gdi/Bitmap.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "framework/core/XEngine.MsgWindows.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "framework/graphics/XSkin.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/vcl/Forms.h"
 
 // How the shown size follows the page and the parent (TXZoomType): the
 // page's own pixels, ZoomSize percent, the parent's width, its height, or

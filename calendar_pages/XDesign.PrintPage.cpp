@@ -1,7 +1,7 @@
 #include "calendar_pages/XDesign.PrintPage.h"
-#include "rtl/Units.h"
-#include "win/LocaleInfo.h"
-#include "win/Metrics.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/LocaleInfo.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 #include <cstdint>
 

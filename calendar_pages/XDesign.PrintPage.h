@@ -4,10 +4,10 @@
 // a printer job with the printable rectangle the rich-edit control's page
 // formatter fills.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Types.h"
-#include "print/Printers.h"
-#include "richedit/RichEditMessages.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/print/Printers.h"
+#include "platform/richedit/RichEditMessages.h"
 #include <array>
 
 class TXPageMargins : public TXPersistent {

@@ -1,9 +1,9 @@
 #include "calendar_pages/XDesign.Printing.h"
 #include "calendar_pages/XDesign.Pictures.h"
 #include "calendar_pages/XDesign.PrintPage.h"
-#include "graphics/XMedia.Pixels.h"
-#include "print/Printers.h"
-#include "win/Metrics.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "platform/print/Printers.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 namespace {

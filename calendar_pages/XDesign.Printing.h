@@ -3,7 +3,7 @@
 // as a fill and the parts of the picture the items cover.
 #pragma once
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Engine.Progress.h"
 
 // Prints Page on Printer() as one job of one page titled Title, rendered at
 // DPI; Quick draws crossed boxes in place of pictures. Raises EPrinter when

@@ -1,7 +1,7 @@
 #include "calendar_pages/XDesign.RichText.h"
 #include "calendar_pages/XDesign.Items.h"
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "win/WinApi.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/win/WinApi.h"
 #include <algorithm>
 
 namespace {

@@ -3,9 +3,9 @@
 // fixed text into a metafile. Sizes from stored data are bounded here
 // before any control or picture is made.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/Metafile.h"
-#include "rtl/Streams.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Metafile.h"
+#include "platform/rtl/Streams.h"
 
 // Page margins of a rendering, in pixels.
 struct TXRichMargins {

@@ -3,10 +3,10 @@
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Page.h"
 #include "calendar_pages/XDesign.RichText.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
-#include "rtl/DateTime.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "platform/rtl/DateTime.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXDCustomVScheduleItem)

@@ -4,7 +4,7 @@
 // formatted text.
 #pragma once
 #include "calendar_pages/XDesign.Month.h"
-#include "gdi/Metafile.h"
+#include "platform/gdi/Metafile.h"
 
 enum TXDVScheduleType { vstBox, vstClearBox };
 X_ENUM_INFO(TXDVScheduleType, vstBox, vstClearBox)

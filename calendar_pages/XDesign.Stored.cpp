@@ -1,5 +1,5 @@
 #include "calendar_pages/XDesign.Stored.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Errors.h"
 
 X_REGISTER_CLASS(TXStoredPageObject)
 X_REGISTER_CLASS(TXStoredPage)

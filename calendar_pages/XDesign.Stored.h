@@ -7,7 +7,7 @@
 //         ... GetXErrorCode() is 44 ...
 #pragma once
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.ComponentText.h"
+#include "framework/core/XCore.ComponentText.h"
 
 class TXStoredPageObject : public TXPageObject {
     X_CLASS(TXStoredPageObject, TXPageObject)

@@ -2,7 +2,7 @@
 // calendar_pages/templates (one text-form file per layout, named as the
 // layout).
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <functional>
 #include <span>
 

@@ -2,10 +2,10 @@
 #include "calendar_model/XDesign.DateText.h"
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Page.h"
-#include "core/XCore.DateTime.h"
-#include "core/XCore.Types.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Pixels.h"
+#include "framework/core/XCore.DateTime.h"
+#include "framework/core/XCore.Types.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Pixels.h"
 
 X_REGISTER_CLASS(TXDTextItem)
 X_REGISTER_CLASS(TXDMonthTextItem)

@@ -4,9 +4,9 @@
 // from the page's "Date" and "Format" defaults.
 #pragma once
 #include "calendar_pages/XDesign.Borders.h"
-#include "core/XCore.Locale.h"
-#include "gdi/Font.h"
-#include "gdi/Metafile.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Metafile.h"
 
 enum TXDTextStyle { tsFlat, tsBlendLowered, tsBlendRaised };
 X_ENUM_INFO(TXDTextStyle, tsFlat, tsBlendLowered, tsBlendRaised)

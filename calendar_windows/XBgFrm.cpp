@@ -1,7 +1,7 @@
 #include "calendar_windows/XBgFrm.h"
-#include "core/XCore.Errors.h"
-#include "win/Input.h"
-#include "win/Messages.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/win/Input.h"
+#include "platform/win/Messages.h"
 
 X_REGISTER_CLASS(TXBgFrm)
 X_REGISTER_CLASS(TXCustomBgForm)

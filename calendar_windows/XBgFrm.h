@@ -8,11 +8,11 @@
 //     Bg->FrontControls()->Add(AdWindow);      // raised whenever it shows
 //     Bg->ShowForm();
 #pragma once
-#include "core/XCore.Collections.h"
-#include "forms/XDlg.h"
-#include "forms/XForms.h"
-#include "vcl/ActnList.h"
-#include "vcl/Menus.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XForms.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
 
 class TXCustomBgForm;
 

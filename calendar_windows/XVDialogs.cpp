@@ -1,5 +1,5 @@
 #include "calendar_windows/XVDialogs.h"
-#include "rtl/LifeWatch.h"
+#include "platform/rtl/LifeWatch.h"
 
 X_REGISTER_CLASS(TXCustomVCalendarsDialog)
 

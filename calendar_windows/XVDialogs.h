@@ -8,7 +8,7 @@
 //     Dialog->Execute();
 #pragma once
 #include "calendar_windows/XVFrames.h"
-#include "forms/XDlg.h"
+#include "framework/forms/XDlg.h"
 
 class TXCustomVCalendarsDialog : public TXCustomDialog {
     X_CLASS(TXCustomVCalendarsDialog, TXCustomDialog)

@@ -1,11 +1,11 @@
 // The editor's print command: the page set up in the user's units, then the
 // text page by page through the rich edit's page formatter onto the printer.
 #include "calendar_windows/XVEditors.h"
-#include "core/XCore.Errors.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 

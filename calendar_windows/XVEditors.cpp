@@ -1,13 +1,13 @@
 #include "calendar_windows/XVEditors.h"
-#include "core/XCore.Errors.h"
-#include "graphics/XExtCtrls.FlowPanel.h"
-#include "graphics/XImageCtrls.h"
-#include "graphics/XSkin.h"
-#include "richedit/RichDocument.h"
-#include "richedit/RichPicture.h"
-#include "richedit/RtfWriter.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/graphics/XSkin.h"
+#include "platform/richedit/RichDocument.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXVCustomEditorFre)
 X_REGISTER_CLASS(TXVEventSummaryFre)

@@ -10,12 +10,12 @@
 //     ... typing reports changes; Gear->StoreCurrent() writes them back
 #pragma once
 #include "calendar_windows/XVFrames.h"
-#include "forms/XSpark.VCL.RichEdit.Frames.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSpark.VCL.Panels.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Frames.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 
 class TXVCustomEditorFre : public TXVDataSkinFre {
     X_CLASS(TXVCustomEditorFre, TXVDataSkinFre)

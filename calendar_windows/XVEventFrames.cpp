@@ -1,13 +1,13 @@
 #include "calendar_windows/XVEventFrames.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Colors.h"
-#include "graphics/XSpark.VCL.DateTime.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "rtl/DateTime.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Colors.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 X_REGISTER_CLASS(TXVEventStartFre)
 X_REGISTER_CLASS(TXVHolidayStartFre)

@@ -1,7 +1,7 @@
 #include "calendar_windows/XVFrames.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSkin.h"
-#include "rtl/LifeWatch.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSkin.h"
+#include "platform/rtl/LifeWatch.h"
 
 X_REGISTER_CLASS(TXVDataSkinFre)
 X_REGISTER_CLASS(TXVTreeFre)

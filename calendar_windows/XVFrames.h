@@ -10,11 +10,11 @@
 //     Gear->AddNode(nullptr, Journal, false);
 #pragma once
 #include "calendar_windows/XVGears.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "vcl/ActnList.h"
-#include "vcl/Forms.h"
-#include "vcl/ImgList.h"
-#include "vcl/Menus.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 
 class TXVDataSkinFre : public TFrame {
     X_CLASS(TXVDataSkinFre, TFrame)

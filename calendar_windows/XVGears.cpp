@@ -1,11 +1,11 @@
 #include "calendar_windows/XVGears.h"
-#include "core/XCore.Errors.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXCustomVDataGear)
 X_REGISTER_CLASS(TXVTreeGear)

@@ -12,12 +12,12 @@
 // Every reference the gear holds to another component (engine, choosers,
 // tree, month calendar) goes when that component is freed.
 #pragma once
-#include "core/XEngine.Gears.h"
+#include "framework/core/XEngine.Gears.h"
 #include "calendar_pages/XDesign.Gradients.h"
 #include "calendar_pages/XDesign.PrintPage.h"
 #include "calendar_model/XVActive.Calendar.h"
-#include "forms/XStdImageD.h"
-#include "vcl/ComCtrls.h"
+#include "framework/forms/XStdImageD.h"
+#include "platform/vcl/ComCtrls.h"
 
 // The caption of the calendar windows' message boxes: the application's title.
 String ApplicationTitle();

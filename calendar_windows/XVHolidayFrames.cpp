@@ -1,10 +1,10 @@
 #include "calendar_windows/XVHolidayFrames.h"
 #include "calendar_windows/XVEditors.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "rtl/DateTime.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/ExtCtrls.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ExtCtrls.h"
 
 X_REGISTER_CLASS(TXVHolidayFre)
 X_REGISTER_CLASS(TXVHolidaysFre)

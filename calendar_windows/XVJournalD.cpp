@@ -1,6 +1,6 @@
 #include "calendar_windows/XVJournalD.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/LifeWatch.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/LifeWatch.h"
 
 X_REGISTER_CLASS(TXVSimpleJournalFre)
 X_REGISTER_CLASS(TXVSimpleJournalDialog)

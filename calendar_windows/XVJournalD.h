@@ -9,7 +9,7 @@
 #pragma once
 #include "calendar_windows/XVDialogs.h"
 #include "calendar_windows/XVEditors.h"
-#include "graphics/XSpark.VCL.DateTime.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
 
 class TXVSimpleJournalFre : public TXVDataSkinFre {
     X_CLASS(TXVSimpleJournalFre, TXVDataSkinFre)

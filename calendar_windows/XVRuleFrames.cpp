@@ -1,12 +1,12 @@
 #include "calendar_windows/XVRuleFrames.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "rtl/StrUtils.h"
-#include "vcl/CheckLst.h"
-#include "vcl/ComCtrls.HotKey.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/CheckLst.h"
+#include "platform/vcl/ComCtrls.HotKey.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 X_REGISTER_CLASS(TXVEditingFre)
 X_REGISTER_CLASS(TXVCustomRuleFre)

@@ -17,8 +17,8 @@ function(x_generated_file program)
     target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
   target_link_libraries(${program} PRIVATE PkgConfig::X_GENERATOR_CAIRO)
-  # The generators' shared headers: "graphics/pictures/CairoPaths.h", "CairoPng.h".
-  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/framework)
+  # The generators' shared headers ("framework/graphics/pictures/CairoPaths.h").
+  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR})
   get_filename_component(folder ${X_OUTPUT} DIRECTORY)
   add_custom_command(OUTPUT ${X_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}

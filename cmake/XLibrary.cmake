@@ -1,23 +1,12 @@
-# x_library(<target> [LIBS <our libraries...>] [DEPS <external libraries...>]
-#           [TEST_DEPS <libraries...>])
-# One static library per folder: every .cpp of the folder (not of its
-# sub-folders) goes in; tests/*.cpp become one GoogleTest binary, and in a
-# fuzz build (X_FUZZ) each fuzz/Fuzz*.cpp one libFuzzer program.
+# x_library(<target> [FOLDERS <role folders...>] [LIBS <our libraries...>]
+#           [DEPS <external libraries...>] [TEST_DEPS <libraries...>])
+# One static library per folder: every .cpp of the folder and of the role
+# folders it names (not of its other sub-folders) goes in; tests/*.cpp
+# become one GoogleTest binary, and in a fuzz build (X_FUZZ) each
+# fuzz/Fuzz*.cpp one libFuzzer program.
 # Our own libraries are always linked as whole archives, so that class and
 # unit registrations in object files nobody references by symbol still reach
 # the program.
-# The folder includes of a library start from: platform/ and framework/ for
-# their libraries, the source root for a program's library.
-function(x_include_root out)
-  get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
-  get_filename_component(tree ${parent} NAME)
-  if(tree STREQUAL "platform" OR tree STREQUAL "framework")
-    set(${out} ${parent} PARENT_SCOPE)
-  else()
-    set(${out} ${CMAKE_SOURCE_DIR} PARENT_SCOPE)
-  endif()
-endfunction()
-
 # Unity builds (CMAKE_UNITY_BUILD, used by the test command) put several
 # sources in one compile. Xlib's headers define Time, Screen and friends as
 # global types, so sources that include them stay on their own.
@@ -47,14 +36,18 @@ function(x_test_shards program)
 endfunction()
 
 function(x_library target)
-  cmake_parse_arguments(X "" "" "LIBS;DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(X "" "" "FOLDERS;LIBS;DEPS;TEST_DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${X_FOLDERS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${target} STATIC ${sources})
   x_unity_exclusions("${sources}")
-  # One include root per library tree: "rtl/Streams.h", "core/XCore.Engine.h",
-  # "sorvane/XDR.Work.P.h" name the library they come from.
-  x_include_root(root)
-  target_include_directories(${target} PUBLIC ${root})
+  # One include root for every library, the source root: an include names
+  # its file by its path ("platform/rtl/Streams.h",
+  # "lumeno/engine/XFoto.Desk.Engine.h", "lumeno/tests/DeskEngineFixture.h").
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   foreach(lib ${X_LIBS})
     target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
@@ -67,7 +60,6 @@ function(x_library target)
     target_link_libraries(${target}_tests PRIVATE
       "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>" ${X_TEST_DEPS}
       x_test_main GTest::gtest GTest::gmock)
-    target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     # GoogleTest's assertion macros expand to if/else, so a plain
     # "if (x) EXPECT_...;" is correct but draws this warning.
     target_compile_options(${target}_tests PRIVATE -Wno-dangling-else)

@@ -1,6 +1,6 @@
 #include "online/XAdv.Apps.h"
-#include "core/XCore.Errors.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Units.h"
 #include <filesystem>
 
 X_REGISTER_CLASS(TXAppInfoItem)

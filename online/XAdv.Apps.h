@@ -9,9 +9,9 @@
 //     Range->SetVersionStart(u"6.0.0.0");          // open end: 6.0.0.0 and later
 //     Ad->ShowApps()->Matches();                     // this program, 6.x or later?
 #pragma once
-#include "core/XClasses.h"
-#include "core/XCore.Collections.h"
-#include "core/XCore.Version.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Version.h"
 
 // One program: its group and program id, file version and path.
 class TXAppInfoItem : public TXPersistentItem {

@@ -1,5 +1,5 @@
 #include "online/XAdv.Classes.h"
-#include "core/XCore.App.h"
+#include "framework/core/XCore.App.h"
 #include "online/XAdv.Formats.h"
 #include "online/XClients.h"
 #include "online/XNetClasses.h"

@@ -11,9 +11,9 @@
 // Ads come from servers and packs: every value may be hostile. Dates are
 // whole days; today comes from the application clock (AppNow).
 #pragma once
-#include "core/XCore.DateTime.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.Locale.h"
+#include "framework/core/XCore.DateTime.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.Locale.h"
 #include "online/XAdv.Apps.h"
 #include "online/XNet.Files.h"
 

@@ -1,12 +1,12 @@
 #include "online/XAdv.Content.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.IO.h"
-#include "forms/XForms.h"
-#include "graphics/XSpark.VCL.h"
-#include "win/WinApi.h"
-#include "forms/XSpark.Maps.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/forms/XForms.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/win/WinApi.h"
+#include "framework/forms/XSpark.Maps.h"
 #include "online/XNetD.h"
-#include "rtl/StrUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXAdvContent)

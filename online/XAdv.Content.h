@@ -18,11 +18,11 @@
 // (OnNextAd, OnShowAd, a click, the timer) may free the content, the float
 // or the ads component.
 #pragma once
-#include "forms/XSpark.VCL.Content.h"
-#include "graphics/XSpark.Actions.Hit.h"
+#include "framework/forms/XSpark.VCL.Content.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
 #include "online/XAdv.Data.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ExtCtrls.h"
 
 using TXAdClickEvent = std::function<void(TObject* Sender, TXAdItem* AdItem)>;
 

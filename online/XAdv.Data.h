@@ -7,7 +7,7 @@
 //     Float->Ads()->Add()->SetName(u"Welcome");
 //     AdvData->CleanUpAds();                 // tidy languages, keep what may show
 #pragma once
-#include "rtl/StringList.h"
+#include "platform/rtl/StringList.h"
 #include "online/XAdv.Classes.h"
 #include "online/XClients.h"
 #include "online/XNet.h"

@@ -1,7 +1,7 @@
 #include "online/XAdv.Files.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.IO.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
+#include "platform/rtl/Units.h"
 #include <mutex>
 #include <unordered_map>
 

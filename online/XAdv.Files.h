@@ -13,7 +13,7 @@
 //     SetVarAdvFilerIdentity(6001, 601);
 //     LoadAdvFile(DefaultAds.get(), AdsFile, AdvData, nullptr, AdvIni);
 #pragma once
-#include "core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.RStream.Filers.h"
 #include "online/XAdv.Data.h"
 #include <vector>
 

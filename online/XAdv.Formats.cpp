@@ -1,7 +1,7 @@
 #include "online/XAdv.Formats.h"
-#include "forms/XSpark.Maps.Filers.h"
-#include "forms/XSpark.VCL.MapContent.h"
-#include "rtl/Units.h"
+#include "framework/forms/XSpark.Maps.Filers.h"
+#include "framework/forms/XSpark.VCL.MapContent.h"
+#include "platform/rtl/Units.h"
 #include <utility>
 #include <vector>
 

@@ -6,7 +6,7 @@
 //     RegisterAdPartFormat<TMyFrame>(7, TMyContent::StaticClass(), TMyFiler::StaticClass());
 //     GetAdPartContentClass(7);              // TMyContent
 #pragma once
-#include "forms/XSpark.VCL.Content.h"
+#include "framework/forms/XSpark.VCL.Content.h"
 #include <bitset>
 
 using TXAdPartFormats = std::bitset<256>;

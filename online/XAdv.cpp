@@ -1,10 +1,10 @@
 #include "online/XAdv.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.Filer.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 #include "online/XAdv.Files.h"
 #include "online/XNetD.h"
-#include "rtl/StrUtils.h"
-#include "win/Time.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Time.h"
 #include <unordered_map>
 
 X_REGISTER_CLASS(TXMLAdItem)

@@ -11,8 +11,8 @@
 // touched afterwards.
 #pragma once
 #include "online/XAdv.Data.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/StringList.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/StringList.h"
 
 // A reply ad: an ad with the name of its billboard.
 class TXMLAdItem : public TXAdItem {

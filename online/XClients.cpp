@@ -1,5 +1,5 @@
 #include "online/XClients.h"
-#include "core/XCore.ServiceManager.h"
+#include "framework/core/XCore.ServiceManager.h"
 
 X_REGISTER_CLASS(TXClientItem)
 X_REGISTER_CLASS(TXClientCollection)

@@ -4,8 +4,8 @@
 // a new item is called so, an empty list reports it, the service never
 // takes it into its list.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XSpark.App.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XSpark.App.h"
 
 extern const char16_t* const DefaultClientID; // "xx"
 

@@ -1,12 +1,12 @@
 #include "online/XINetTocPanels.h"
-#include "core/XCore.IO.h"
-#include "core/XCore.Strings.h"
-#include "core/XCore.Strings.Utils.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XCore.Strings.Utils.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
 #include "online/XNetD.h"
-#include "rtl/StrUtils.h"
-#include "win/SystemFolders.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/SystemFolders.h"
 #include <filesystem>
 
 X_REGISTER_CLASS(TXINetTocPanels)

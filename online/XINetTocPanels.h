@@ -10,7 +10,7 @@
 // A target outside the data folder and the download folder is never
 // written as named: the user picks the place, as with "rename".
 #pragma once
-#include "forms/XITOCPanels.h"
+#include "framework/forms/XITOCPanels.h"
 #include "online/XNet.h"
 
 class TXINetTocPanels : public TXITocPanels {

@@ -2,11 +2,11 @@
 // memory or onto disk), the servers and parameters of a CGI request, and
 // the reader that loads a reply's payload into its target.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XCore.Filers.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Filers.h"
 #include "online/XNetClasses.h"
-#include "rtl/DateTime.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Streams.h"
 
 class TXNetFileItem : public TXCollectionItem {
     X_CLASS(TXNetFileItem, TXCollectionItem)

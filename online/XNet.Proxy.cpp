@@ -1,7 +1,7 @@
 #include "online/XNet.Proxy.h"
-#include "core/XCore.Strings.Utils.h"
-#include "net/HttpClient.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Strings.Utils.h"
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TXProxySettings)
 

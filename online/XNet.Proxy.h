@@ -2,7 +2,7 @@
 // the user name and password are stored ("ProxyData"). One process-wide
 // instance; every request works on a copy taken when it starts.
 #pragma once
-#include "core/XCore.Classes.h"
+#include "framework/core/XCore.Classes.h"
 
 struct THttpProxy;
 

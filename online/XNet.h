@@ -12,7 +12,7 @@
 // Freeing the engine mid-request cancels every request and waits for its
 // thread; handlers of a thread's synchronized calls may free the engine.
 #pragma once
-#include "core/XEngine.Gears.h"
+#include "framework/core/XEngine.Gears.h"
 #include "online/XNetE.h"
 
 class TXNetEngine;

@@ -1,12 +1,12 @@
 #include "online/XNetClasses.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Locale.h"
-#include "core/XCore.ServiceManager.h"
-#include "core/XCore.Version.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Locale.h"
+#include "framework/core/XCore.ServiceManager.h"
+#include "framework/core/XCore.Version.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXServerItem)

@@ -11,11 +11,11 @@
 //     Client.Post(URL, Fields, Reply->Response());
 //     if (Reply->Parse()) ... Reply->Payload() ...
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Collections.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.App.h"
-#include "rtl/StringList.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/rtl/StringList.h"
 
 class TXServiceManager;
 

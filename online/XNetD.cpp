@@ -1,11 +1,11 @@
 #include "online/XNetD.h"
-#include "core/XCore.IO.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "win/Metrics.h"
-#include "win/ShellExecute.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/ShellExecute.h"
 #include <fstream>
 #include <sys/stat.h>
 

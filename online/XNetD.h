@@ -6,11 +6,11 @@
 // that could run (executable bits, an ELF image, "#!", a ".desktop" entry)
 // opens its folder instead.
 #pragma once
-#include "win/ShellExecute.h"
-#include "forms/XDlg.h"
+#include "platform/win/ShellExecute.h"
+#include "framework/forms/XDlg.h"
 #include "online/XNet.h"
-#include "vcl/ComCtrls.ProgressBar.h"
-#include "vcl/StdCtrls.h"
+#include "platform/vcl/ComCtrls.ProgressBar.h"
+#include "platform/vcl/StdCtrls.h"
 
 // Dialog flags.
 inline constexpr Byte xndHasDialog = 1;

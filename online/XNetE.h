@@ -13,7 +13,7 @@
 #include "online/XNet.Files.h"
 #include "online/XNet.Proxy.h"
 #include "online/XThread.h"
-#include "net/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include <atomic>
 
 class TXNetWrapper;

@@ -1,12 +1,12 @@
 #include "online/XNetTocD.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XSpark.Toc.Filer.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
 #include "online/XClients.h"
 #include "online/XNetD.h"
-#include "rtl/Format.h"
-#include "rtl/LifeWatch.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/LifeWatch.h"
 
 X_REGISTER_CLASS(TXNetTocFre)
 X_REGISTER_CLASS(TXCustomNetTocDialog)

@@ -7,7 +7,7 @@
 #pragma once
 #include "online/XINetTocPanels.h"
 #include "online/XTocFrD.h"
-#include "vcl/StdCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 class TXAppVersionService;
 

@@ -1,5 +1,5 @@
 #include "online/XThread.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Errors.h"
 
 X_REGISTER_CLASS(TXThread)
 

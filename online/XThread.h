@@ -1,7 +1,7 @@
 // The framework's thread: a thread whose error entry (if it added one) goes
 // with it.
 #pragma once
-#include "rtl/Threads.h"
+#include "platform/rtl/Threads.h"
 
 class TXThread : public TThread {
     X_CLASS(TXThread, TThread)

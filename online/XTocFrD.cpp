@@ -1,10 +1,10 @@
 #include "online/XTocFrD.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "graphics/XSkin.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Forms.h"
-#include "win/Painting.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/graphics/XSkin.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Painting.h"
 
 X_REGISTER_CLASS(TXTocFre)
 X_REGISTER_CLASS(TXCustomTocDialog)

@@ -8,8 +8,8 @@
 // Handlers of the panels may free the dialog: nothing of it is touched
 // afterwards.
 #pragma once
-#include "forms/XDlg.h"
-#include "forms/XITOCPanels.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XITOCPanels.h"
 
 // The frame's window message for a skin change.
 inline constexpr UINT XM_TOCFRAMESKIN = 8064;

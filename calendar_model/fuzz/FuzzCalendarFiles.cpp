@@ -1,4 +1,4 @@
-#include "rtl/testing/FuzzTarget.h"
+#include "platform/rtl/testing/FuzzTarget.h"
 #include "calendar_model/XVActive.Events.h"
 #include "calendar_model/XVData.Filers.h"
 

@@ -1,5 +1,5 @@
-#include "CalendarTestSupport.h"
-#include "rtl/testing/Testing.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

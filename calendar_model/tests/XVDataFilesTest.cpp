@@ -1,8 +1,8 @@
-#include "CalendarTestSupport.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
 #include "calendar_model/XVData.Filers.h"
 #include "calendar_model/XVData.h"
-#include "rtl/Format.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "CalendarTestSupport.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
 #include "calendar_model/XVData.h"
-#include "gdi/Bitmap.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>

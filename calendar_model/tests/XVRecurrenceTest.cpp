@@ -1,6 +1,6 @@
-#include "CalendarTestSupport.h"
-#include "rtl/StrUtils.h"
-#include "rtl/testing/Testing.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>

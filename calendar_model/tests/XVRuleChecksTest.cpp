@@ -1,9 +1,9 @@
 // The rule frames' checks against the recurrence rule: what a rule shows,
 // what the checks store, the interval clamp, and the stored rules expanded
 // beside python-dateutil's rrule.
-#include "CalendarTestSupport.h"
+#include "calendar_model/tests/CalendarTestSupport.h"
 #include "calendar_model/XVRuleChecks.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using namespace CalendarTesting;

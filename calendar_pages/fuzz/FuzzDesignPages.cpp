@@ -1,4 +1,4 @@
-#include "rtl/testing/FuzzTarget.h"
+#include "platform/rtl/testing/FuzzTarget.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
 

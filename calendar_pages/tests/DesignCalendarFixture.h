@@ -2,8 +2,8 @@
 // pictures, journals with text, in March 2024, behind an active engine.
 #pragma once
 #include "calendar_model/tests/CalendarTestSupport.h"
-#include "DesignTestSupport.h"
-#include "rtl/testing/Testing.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
+#include "platform/rtl/testing/Testing.h"
 
 namespace DesignTesting {
 

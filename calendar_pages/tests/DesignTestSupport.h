@@ -3,9 +3,9 @@
 #pragma once
 #include "calendar_pages/XDesign.Page.h"
 #include "calendar_pages/XDesign.Pictures.h"
-#include "gdi/PngImage.h"
-#include "rtl/DateTime.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Items partly or mostly off their page: what shows is what the same item
 // shows on a page that holds all of it, and an item far larger than its page
 // costs about what the page does.
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.Schedule.h"
 #include "calendar_pages/XDesign.Text.h"
 #include <functional>

@@ -3,7 +3,7 @@
 // levels per channel. Our blends divide by 256 and truncate (the pixel
 // layer's rule), convert divides by 255 and rounds: up to 2 apart where
 // both are right, while a wrong opacity, key or offset is dozens off.
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace DesignTesting;

@@ -1,8 +1,8 @@
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Schedule.h"
 #include "calendar_pages/XDesign.Text.h"
-#include "core/XCore.ComponentText.h"
+#include "framework/core/XCore.ComponentText.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <type_traits>

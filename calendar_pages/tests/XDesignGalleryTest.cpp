@@ -1,11 +1,11 @@
 // Pictures of the design items for a person to look at, and the text,
 // month and schedule items against reference renderings.
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.Schedule.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
 #include "calendar_pages/XDesign.Text.h"
-#include "core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.English.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 

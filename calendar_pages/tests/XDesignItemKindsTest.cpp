@@ -1,4 +1,4 @@
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace DesignTesting;

@@ -1,11 +1,11 @@
 // The live page preview on the headless presenter and the manual clock:
 // the panels a rendered page gives, where they lie on the desktop, and the
 // road of a click to the preview's OnCommand.
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.LivePreview.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 using namespace DesignTesting;
 

@@ -1,6 +1,6 @@
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include "calendar_pages/XDesign.Month.h"
-#include "rtl/DateTime.h"
+#include "platform/rtl/DateTime.h"
 #include <gtest/gtest.h>
 
 using namespace DesignTesting;

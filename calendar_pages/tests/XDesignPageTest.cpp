@@ -1,5 +1,5 @@
-#include "DesignTestSupport.h"
-#include "rtl/testing/Testing.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <chrono>
 

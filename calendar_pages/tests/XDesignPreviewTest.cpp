@@ -1,13 +1,13 @@
 // The page preview control: zoom bounds, the shown size against its
 // parent, the resolution it renders the page at, drag scrolling, and the
 // pictures it shows (saved for a person to look at).
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.Preview.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
-#include "core/XPlatform.Utils.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 using namespace DesignTesting;
 

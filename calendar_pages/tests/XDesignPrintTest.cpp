@@ -1,12 +1,12 @@
 // Print page settings and design pages printed to PDF, checked with
 // poppler's tools.
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.Preview.h"
 #include "calendar_pages/XDesign.PrintPage.h"
 #include "calendar_pages/XDesign.Printing.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
-#include "win/Metrics.h"
+#include "platform/win/Metrics.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>

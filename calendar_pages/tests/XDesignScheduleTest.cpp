@@ -1,6 +1,6 @@
-#include "DesignCalendarFixture.h"
+#include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_pages/XDesign.Schedule.h"
-#include "core/XSpark.Lg.h"
+#include "framework/core/XSpark.Lg.h"
 #include <gtest/gtest.h>
 
 using namespace DesignTesting;

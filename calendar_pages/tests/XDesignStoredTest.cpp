@@ -1,7 +1,7 @@
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Text.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Errors.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>

@@ -2,13 +2,13 @@
 // thumbnail box, a page in lengths at the small resolution, a page in
 // pixels resampled from its own size; nothing drawn twice, nothing left of
 // a page that does not read.
-#include "DesignTestSupport.h"
+#include "calendar_pages/tests/DesignTestSupport.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Types.h"
-#include "gdi/PngImage.h"
-#include "graphics/XMedia.Images.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XMedia.Images.h"
 #include <gtest/gtest.h>
 #include <cstring>
 

@@ -5,10 +5,10 @@
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
 #include "calendar_windows/XDesignBgFrm.h"
-#include "vcl/ActnList.h"
-#include "vcl/Menus.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "win/Input.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/Input.h"
 
 using namespace DesignTesting;
 

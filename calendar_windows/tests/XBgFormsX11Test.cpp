@@ -3,7 +3,7 @@
 // (xdotool) and the stacking (xwininfo) with a front control and a form
 // shown after it.
 #include "calendar_windows/XDesignBgFrm.h"
-#include "vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 

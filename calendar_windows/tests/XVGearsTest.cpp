@@ -3,8 +3,8 @@
 // the tree, the active calendar and the disk, and the question's answers.
 #include "calendar_pages/tests/DesignCalendarFixture.h"
 #include "calendar_windows/XVDialogs.h"
-#include "forms/XForms.MessageBox.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 #include <filesystem>
 
 using namespace DesignTesting;

@@ -1,8 +1,8 @@
-#include "core/XClasses.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "rtl/Units.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XClasses.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.Errors.h"
 #include <algorithm>
 
 namespace {

@@ -8,11 +8,11 @@
 // (XClasses::TXObjectList, XClasses::TXCollection); every other class is
 // global.
 #pragma once
-#include "rtl/Collection.h"
-#include "rtl/Lists.h"
-#include "rtl/StringList.h"
-#include "core/XCore.Classes.h"
-#include "core/XCore.Types.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Types.h"
 #include <functional>
 
 // One handler registered for an event.

@@ -1,5 +1,5 @@
-#include "core/XCode.Trek.h"
-#include "rtl/Units.h"
+#include "framework/core/XCode.Trek.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TXCodeTrek)
 

@@ -2,8 +2,8 @@
 // The unit makes the one list at start-up and frees it at exit; CodeTrek()
 // answers it (null outside that time).
 #pragma once
-#include "rtl/Persistent.h"
-#include "rtl/StringList.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/rtl/StringList.h"
 #include <atomic>
 
 struct IXCodeTrek : IInterface {

@@ -1,6 +1,6 @@
-#include "core/XCore.App.h"
-#include "rtl/Units.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.App.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXAppEngine)

@@ -1,5 +1,5 @@
-#include "core/XCore.Classes.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TXObject)
 X_REGISTER_CLASS(TXInitializableObject)

@@ -1,6 +1,6 @@
-#include "core/XCore.Clock.h"
-#include "rtl/Units.h"
-#include "core/XCore.App.h"
+#include "framework/core/XCore.Clock.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.App.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXQVClock)

@@ -12,13 +12,13 @@
 //     Gear->SetOnMinute([this](TObject*) { Rotate(); });
 //     Gear->FireAll();
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/Lists.h"
-#include "rtl/StringList.h"
-#include "win/Time.h"
-#include "win/Timers.h"
-#include "core/XCore.Engine.Observers.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/Time.h"
+#include "platform/win/Timers.h"
+#include "framework/core/XCore.Engine.Observers.h"
 
 // The time zone the clock converts with: local time = UTC - Bias minutes.
 struct TXTimeZone {

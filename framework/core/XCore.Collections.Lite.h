@@ -3,11 +3,11 @@
 // change notifications. No list locks itself; users that share one between
 // threads hold the list object's monitor around every use.
 #pragma once
-#include "rtl/Comparers.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Format.h"
-#include "rtl/Object.h"
-#include "core/XCore.Pair.h"
+#include "platform/rtl/Comparers.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Object.h"
+#include "framework/core/XCore.Pair.h"
 #include <concepts>
 #include <limits>
 #include <new>

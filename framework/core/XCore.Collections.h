@@ -2,12 +2,12 @@
 // component lists, and the owned collection of stored items with lookup by
 // display name, merging and synchronising by names.
 #pragma once
-#include "rtl/Collection.h"
-#include "rtl/Lists.h"
-#include "rtl/StrUtils.h"
-#include "core/XCore.Classes.h"
-#include "core/XCore.Pair.h"
-#include "core/XCore.Types.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Pair.h"
+#include "framework/core/XCore.Types.h"
 #include <concepts>
 
 template<class T>

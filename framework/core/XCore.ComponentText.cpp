@@ -1,9 +1,9 @@
-#include "core/XCore.ComponentText.h"
-#include "rtl/StrUtils.h"
-#include "core/XCore.Engine.Progress.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Factory.h"
-#include "core/XCore.Strings.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Factory.h"
+#include "framework/core/XCore.Strings.h"
 
 TXObjectXMLHooks XMLObjectHooks;
 

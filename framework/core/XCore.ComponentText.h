@@ -11,9 +11,9 @@
 // descends from the one expected at that place, and event properties read
 // from data stay unassigned.
 #pragma once
-#include "rtl/ComponentText.h"
-#include "core/XClasses.h"
-#include "core/XCore.ZLib.h"
+#include "platform/rtl/ComponentText.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.ZLib.h"
 
 class TXProgress;
 

@@ -1,4 +1,4 @@
-#include "core/XCore.Containers.h"
+#include "framework/core/XCore.Containers.h"
 
 X_REGISTER_CLASS(TXIntegerItem)
 X_REGISTER_CLASS(TXNameValueItem)

@@ -5,7 +5,7 @@
 //     Info->SetValue(u"Class", u"TXVHolidayObject");
 //     Info->GetValue(u"class");                        // "TXVHolidayObject"
 #pragma once
-#include "core/XCore.Collections.h"
+#include "framework/core/XCore.Collections.h"
 
 // An item with a display name (published as Name) and a value of type T.
 template<class T>

@@ -1,4 +1,4 @@
-#include "core/XCore.DateTime.Containers.h"
+#include "framework/core/XCore.DateTime.Containers.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXDatesList)

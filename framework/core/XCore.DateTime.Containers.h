@@ -1,6 +1,6 @@
 // Lists of whole day numbers (date serials without their time).
 #pragma once
-#include "core/XCore.Collections.h"
+#include "framework/core/XCore.Collections.h"
 
 class TXDatesList : public TXList<Integer> {
     X_CLASS(TXDatesList, TXList<Integer>)

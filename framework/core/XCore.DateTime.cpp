@@ -1,7 +1,7 @@
-#include "core/XCore.DateTime.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "core/XCore.App.h"
+#include "framework/core/XCore.DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.App.h"
 #include <cmath>
 #include <vector>
 

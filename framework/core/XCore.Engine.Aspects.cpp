@@ -1,4 +1,4 @@
-#include "core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Engine.Aspects.h"
 
 X_REGISTER_CLASS(TXCustomAspect)
 X_REGISTER_CLASS(AXNotification)

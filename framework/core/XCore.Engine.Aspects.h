@@ -10,10 +10,10 @@
 // A TXNotificationRec lives in the caller's stack frame for cheap
 // synchronous broadcasts; the engines' queues refuse it.
 #pragma once
-#include "rtl/DateTime.h"
-#include "core/XCore.Classes.h"
-#include "core/XCore.Engine.Interfaces.h"
-#include "core/XCore.Errors.h"
+#include "platform/rtl/DateTime.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Engine.Interfaces.h"
+#include "framework/core/XCore.Errors.h"
 
 class TXCustomAspect : public TXObject {
     X_CLASS(TXCustomAspect, TXObject)

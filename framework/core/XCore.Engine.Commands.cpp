@@ -1,5 +1,5 @@
 // The command classes of the engine unit.
-#include "core/XCore.Engine.h"
+#include "framework/core/XCore.Engine.h"
 
 X_REGISTER_CLASS(TXCommandNotification)
 X_REGISTER_CLASS(TXCommand)

@@ -1,4 +1,4 @@
-#include "core/XCore.Engine.Observers.h"
+#include "framework/core/XCore.Engine.Observers.h"
 #include <algorithm>
 #include <limits>
 

@@ -23,10 +23,10 @@
 #include <memory>
 #include <thread>
 #include <vector>
-#include "core/XCore.Classes.h"
-#include "core/XCore.Collections.Lite.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Engine.Interfaces.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Collections.Lite.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Engine.Interfaces.h"
 
 struct TXObserverData {
     TClass AspectClass = nullptr;

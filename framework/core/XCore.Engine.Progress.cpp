@@ -1,4 +1,4 @@
-#include "core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Engine.Progress.h"
 #include <algorithm>
 #include <cmath>
 

@@ -16,8 +16,8 @@
 // Only the innermost open step should be advanced. Routines that take a
 // step accept null and then report nothing.
 #pragma once
-#include "core/XCore.Engine.Worker.h"
-#include "core/XCore.Engine.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "framework/core/XCore.Engine.h"
 
 class TXProgressManager;
 

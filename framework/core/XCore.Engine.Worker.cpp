@@ -1,5 +1,5 @@
-#include "core/XCore.Engine.Worker.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TXEmptyProgress)
 X_REGISTER_CLASS(TXTaskTerminatedAspect)

@@ -1,5 +1,5 @@
-#include "core/XCore.Engine.h"
-#include "win/Painting.h"
+#include "framework/core/XCore.Engine.h"
+#include "platform/win/Painting.h"
 #include <vector>
 
 X_REGISTER_CLASS(TXMessageQueue)

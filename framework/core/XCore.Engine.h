@@ -12,10 +12,10 @@
 // Gears are named engine parts that an engine starts and stops; whoever
 // wants a gear started with the engine adds it to GetGears().
 #pragma once
-#include "rtl/Lists.h"
-#include "win/WinApi.h"
-#include "core/XCore.Engine.Observers.h"
-#include "core/XCore.Pair.h"
+#include "platform/rtl/Lists.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.Engine.Observers.h"
+#include "framework/core/XCore.Pair.h"
 #include <atomic>
 #include <mutex>
 #include <vector>

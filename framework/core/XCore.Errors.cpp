@@ -1,6 +1,6 @@
-#include "core/XCore.Errors.h"
-#include "rtl/Units.h"
-#include "core/XCore.Collections.Lite.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.Collections.Lite.h"
 #include <atomic>
 #include <cstdlib>
 #include <mutex>

@@ -20,8 +20,8 @@
 // runs the body and, when it raises, records the code once and answers
 // False (or raises when asked to). Write no catch (...) of your own.
 #pragma once
-#include "rtl/Exceptions.h"
-#include "rtl/Types.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
 #include <chrono>
 #include <type_traits>
 

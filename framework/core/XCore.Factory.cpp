@@ -1,7 +1,7 @@
-#include "core/XCore.Factory.h"
-#include "rtl/Collection.h"
-#include "rtl/Component.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Factory.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Component.h"
+#include "framework/core/XCore.Errors.h"
 
 namespace {
 

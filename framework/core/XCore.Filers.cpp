@@ -1,11 +1,11 @@
-#include "core/XCore.Filers.h"
-#include "rtl/SafeSave.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "core/XCore.Collections.h"
-#include "core/XCore.Factory.h"
-#include "core/XClasses.h"
-#include "core/XCore.ZLib.h"
+#include "framework/core/XCore.Filers.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Factory.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.ZLib.h"
 #include <sys/stat.h>
 
 X_REGISTER_CLASS(TXFilerablePersistent)

@@ -19,11 +19,11 @@
 // file. With RaiseErrors the recorded code is raised as EXError once the
 // operation has cleaned up.
 #pragma once
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
-#include "core/XCore.Engine.Progress.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Locale.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Locale.h"
 #include <array>
 #include <bitset>
 

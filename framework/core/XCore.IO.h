@@ -15,7 +15,7 @@
 // The file routines answer False or an empty text instead of raising; the
 // pauses of RemoveFolder and DeleteFileRetry go through the time source.
 #pragma once
-#include "core/XCore.Types.h"
+#include "framework/core/XCore.Types.h"
 #include <vector>
 
 class TStrings;

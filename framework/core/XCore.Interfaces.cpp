@@ -1,6 +1,6 @@
-#include "core/XCore.Interfaces.h"
-#include "rtl/TypInfo.h"
-#include "core/XCore.Strings.Utils.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Strings.Utils.h"
 
 TGUID XDetail::InstanceGuid(const TGUID& Base, const char* TypeName)
 {

@@ -1,8 +1,8 @@
-#include "core/XCore.Intervals.h"
-#include "rtl/SafeSave.h"
-#include "rtl/Streams.h"
-#include "rtl/Units.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Intervals.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.Errors.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXBlockComparer)

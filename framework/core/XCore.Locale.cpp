@@ -1,7 +1,7 @@
-#include "core/XCore.Locale.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
-#include "win/LocaleInfo.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/LocaleInfo.h"
 #include <cstdlib>
 
 X_REGISTER_CLASS(TXLocalizedPersistent)

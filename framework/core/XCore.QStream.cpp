@@ -1,9 +1,9 @@
-#include "core/XCore.QStream.h"
-#include "core/XCore.Engine.Worker.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.Streams.h"
-#include "core/XCore.ZLib.h"
+#include "framework/core/XCore.QStream.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.Streams.h"
+#include "framework/core/XCore.ZLib.h"
 #include <cstring>
 #include <vector>
 #include <zlib.h>

@@ -1,5 +1,5 @@
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.Errors.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.Errors.h"
 #include <algorithm>
 #include <vector>
 #include <zlib.h>

@@ -1,10 +1,10 @@
-#include "core/XCore.RStream.Filers.h"
-#include "core/XCore.ComponentText.h"
-#include "core/XCore.Strings.Containers.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/CodePages.h"
-#include "core/XCore.IO.h"
+#include "framework/core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/core/XCore.Strings.Containers.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/CodePages.h"
+#include "framework/core/XCore.IO.h"
 
 X_REGISTER_CLASS(TXRStreamFiler)
 X_REGISTER_CLASS(TXRStreamObjectFiler)

@@ -17,8 +17,8 @@
 // (-1), 1 the item (-4 collection item, -5 component, -3 other), 2 the
 // data index (-6), then the entries.
 #pragma once
-#include "core/XCore.Filers.h"
-#include "core/XCore.QStream.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.QStream.h"
 
 class TXRStreamFiler : public TXFiler {
     X_CLASS(TXRStreamFiler, TXFiler)

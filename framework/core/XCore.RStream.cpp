@@ -1,10 +1,10 @@
-#include "core/XCore.RStream.h"
-#include "rtl/CodePages.h"
-#include "core/XCore.Engine.Worker.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/SafeSave.h"
+#include "framework/core/XCore.RStream.h"
+#include "platform/rtl/CodePages.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/SafeSave.h"
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

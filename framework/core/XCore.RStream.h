@@ -9,10 +9,10 @@
 // TXRStream is the reader and writer's frame; TXQStream (XCore.QStream)
 // implements the format.
 #pragma once
-#include "core/XCore.Errors.h"
-#include "core/XCore.Classes.h"
-#include "rtl/Lists.h"
-#include "rtl/Streams.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/XCore.Registry.h"
+#include "framework/core/XCore.Registry.h"
 
 X_REGISTER_CLASS(TXRegistry)
 

@@ -1,6 +1,6 @@
-#include "core/XCore.ScreenMetrics.h"
-#include "win/Metrics.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "platform/win/Metrics.h"
+#include "platform/rtl/Units.h"
 
 namespace {
 Integer GDPIX = DefaultScreenDPI;

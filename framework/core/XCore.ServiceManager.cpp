@@ -1,4 +1,4 @@
-#include "core/XCore.ServiceManager.h"
+#include "framework/core/XCore.ServiceManager.h"
 
 X_REGISTER_CLASS(TXServiceManager)
 

@@ -11,9 +11,9 @@
 // under T before; registering the object that is there already changes
 // nothing.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Collections.h"
-#include "core/XCore.Collections.Lite.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Collections.Lite.h"
 
 class TXServiceManager : public TXNamedPersistent {
     X_CLASS(TXServiceManager, TXNamedPersistent)

@@ -1,4 +1,4 @@
-#include "core/XCore.Streams.Containers.Split.h"
+#include "framework/core/XCore.Streams.Containers.Split.h"
 
 X_REGISTER_CLASS(TXSplitItem)
 

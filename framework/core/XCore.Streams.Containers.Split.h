@@ -1,8 +1,8 @@
 // A collection item that owns one block list: the base of found files.
 // Part of the unit XCore.Streams.Containers, which includes it.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Intervals.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Intervals.h"
 
 class TXSplitItem : public TXCollectionItem {
     X_CLASS(TXSplitItem, TXCollectionItem)

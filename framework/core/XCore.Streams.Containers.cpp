@@ -1,9 +1,9 @@
-#include "core/XCore.Streams.Containers.h"
-#include "rtl/ComponentText.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.ZLib.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.ZLib.h"
 
 X_REGISTER_CLASS(TXStreamObject)
 X_REGISTER_CLASS(TXCustomSizeStreamObject)

@@ -13,10 +13,10 @@
 // leaves the blob empty, records 44 and raises, so the surrounding save
 // or load fails.
 #pragma once
-#include "rtl/DateTime.h"
-#include "rtl/Streams.h"
-#include "core/XCore.Locale.h"
-#include "core/XCore.Streams.Containers.Split.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Streams.h"
+#include "framework/core/XCore.Locale.h"
+#include "framework/core/XCore.Streams.Containers.Split.h"
 
 class TXStreamObject : public TXLocalizedPersistent, public IXDataStorable {
     X_CLASS(TXStreamObject, TXLocalizedPersistent)

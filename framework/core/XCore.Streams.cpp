@@ -1,5 +1,5 @@
-#include "core/XCore.Streams.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Streams.h"
+#include "platform/rtl/Units.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXStreamWrapper)

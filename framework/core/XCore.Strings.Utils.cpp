@@ -1,7 +1,7 @@
-#include "core/XCore.Strings.Utils.h"
-#include "rtl/CodePages.h"
-#include "rtl/StrUtils.h"
-#include "core/XCore.Strings.h"
+#include "framework/core/XCore.Strings.Utils.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.Strings.h"
 
 String FormatSizeKBMB(Int64 LimitKB, double Bytes)
 {

@@ -1,8 +1,8 @@
-#include "core/XCore.Strings.h"
-#include "rtl/Guid.h"
-#include "rtl/SafeSave.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/Guid.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -10,9 +10,9 @@
 //     Integer Count = xStr::TagIntDef(u"count", Reply, -1);
 //     TCodePageString Bytes = xStr::DecodeDigits(Stored, 16);
 #pragma once
-#include "rtl/CodePages.h"
-#include "rtl/Format.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Streams.h"
 #include <initializer_list>
 #include <span>
 #include <vector>

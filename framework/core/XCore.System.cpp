@@ -1,12 +1,12 @@
-#include "core/XCore.System.h"
-#include "core/XCore.IO.h"
-#include "core/XCore.Strings.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
-#include "vcl/ImgList.h"
-#include "win/Metrics.h"
-#include "win/ShellExecute.h"
-#include "win/SystemFolders.h"
+#include "framework/core/XCore.System.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/ShellExecute.h"
+#include "platform/win/SystemFolders.h"
 
 X_REGISTER_CLASS(TXQVSystem)
 

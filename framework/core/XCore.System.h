@@ -8,7 +8,7 @@
 // The folders are found once, when the object initialises; each ends with
 // "/", except the computer and user names.
 #pragma once
-#include "core/XCore.Classes.h"
+#include "framework/core/XCore.Classes.h"
 
 class TCustomImageList;
 

@@ -1,4 +1,4 @@
-#include "core/XCore.Types.h"
+#include "framework/core/XCore.Types.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

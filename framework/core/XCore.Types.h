@@ -1,8 +1,8 @@
 // Small value types and bit routines shared by the whole framework.
 #pragma once
-#include "rtl/Comparers.h"
-#include "rtl/TypInfo.h"
-#include "core/XCore.Pair.h"
+#include "platform/rtl/Comparers.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Pair.h"
 #include <functional>
 #include <initializer_list>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "core/XCore.Version.h"
-#include "core/XCore.Errors.h"
-#include "rtl/Units.h"
+#include "framework/core/XCore.Version.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Units.h"
 #include <filesystem>
 #include <limits>
 

@@ -1,7 +1,7 @@
 // Four-part version numbers, version ranges, and the process-wide reader
 // of file versions.
 #pragma once
-#include "rtl/Object.h"
+#include "platform/rtl/Object.h"
 
 struct TXVersionRec {
     Integer Major = 0;

@@ -1,4 +1,4 @@
-#include "core/XCore.XMLObjects.Filer.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 
 X_REGISTER_CLASS(TXCustomXMLFilerGroup)
 X_REGISTER_CLASS(TXCustomXMLFiler)

@@ -4,8 +4,8 @@
 //     if (!FilerLoadFromStream(Reply, TXMLFiler::StaticClass(), Servers, false, nullptr))
 //         ... GetXErrorCode() is xecReadFailed ...
 #pragma once
-#include "core/XCore.Filers.h"
-#include "core/XCore.XMLObjects.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.XMLObjects.h"
 
 class TXCustomXMLFilerGroup : public TXFilerGroup {
     X_CLASS(TXCustomXMLFilerGroup, TXFilerGroup)

@@ -8,8 +8,8 @@
 //     if (!xZDecompress::CompressBufferCRC(Dest, CRC, Start, false, nullptr, 2, Size, Data, Written))
 //         ... GetXErrorCode() is 45 ...
 #pragma once
-#include "core/XCore.Errors.h"
-#include "rtl/Streams.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Streams.h"
 #include <memory>
 
 struct IXProgress;

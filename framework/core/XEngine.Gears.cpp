@@ -1,6 +1,6 @@
-#include "core/XEngine.Gears.h"
-#include "vcl/Forms.h"
-#include "win/WinApi.h"
+#include "framework/core/XEngine.Gears.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/WinApi.h"
 #include <vector>
 
 X_REGISTER_CLASS(TXStartTimer)

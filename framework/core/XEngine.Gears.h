@@ -14,13 +14,13 @@
 // watches the component it would call and goes unfired when that
 // component is freed first.
 #pragma once
-#include "core/XCore.Types.h"
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/TypInfo.h"
-#include "vcl/ExtCtrls.h"
-#include "core/XCore.Collections.h"
-#include "core/XClasses.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XClasses.h"
 
 using TXCommandEvent = TEvent<void(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
     const String& Command, const String& Args)>;

@@ -1,8 +1,8 @@
-#include "core/XEngine.MsgWindows.h"
-#include "core/XCore.App.h"
-#include "core/XSpark.App.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "framework/core/XEngine.MsgWindows.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <cstring>
 
 X_REGISTER_CLASS(TXCoreMsgWindow)

@@ -7,8 +7,8 @@
 //     Messages->OnTerminate.SetMethod(...);   // another instance asked us to end
 //     Messages->OnException.SetMethod(...);   // else exceptions are dropped unshown
 #pragma once
-#include "core/XEngine.Gears.h"
-#include "vcl/Forms.h"
+#include "framework/core/XEngine.Gears.h"
+#include "platform/vcl/Forms.h"
 
 using TXHandledMessageEvent = TEvent<void(TMessage& Message, bool& Handled)>;
 using TXWMCopyDataEvent = TEvent<void(TObject* Sender, HWND SenderWindow, const String& Text, ULONG_PTR DataKind)>;

@@ -1,12 +1,12 @@
-#include "core/XEngine.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Interfaces.h"
-#include "rtl/Collection.h"
-#include "rtl/Component.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/TypInfo.h"
-#include "win/Registry.h"
+#include "framework/core/XEngine.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/win/Registry.h"
 #include <algorithm>
 
 namespace {

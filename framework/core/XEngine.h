@@ -15,8 +15,8 @@
 // Keys lie below HKEY_CURRENT_USER. The routines answer False on any
 // failure and never raise; nothing goes to the error record.
 #pragma once
-#include "rtl/Object.h"
-#include "rtl/TypInfo.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/TypInfo.h"
 
 class TStrings;
 

@@ -13,8 +13,8 @@
 //     Settings->LoadFromFile(u"/home/ann/.local/share/Quorvale/lumeno.ini");
 //     Settings->SaveToFile(u"/home/ann/.local/share/Quorvale/lumeno.ini", true);
 #pragma once
-#include "core/XSpark.Classes.h"
-#include "rtl/Streams.h"
+#include "framework/core/XSpark.Classes.h"
+#include "platform/rtl/Streams.h"
 
 struct IXIni : virtual IXObservable {
     X_GUID("{6C1B8E0A-3F57-4D0B-9C36-2E4A7D91B5F3}")

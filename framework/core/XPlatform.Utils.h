@@ -7,9 +7,9 @@
 //     SyncRunAtLogon(Settings->RunAtStartup, u"Lumeno Wallpaper", QVApp()->ProgramFile(), u"");
 //     Screen->SetCursor(crXHPoint);           // over a clickable spot
 #pragma once
-#include "core/XCore.Types.h"
-#include "vcl/UITypes.h"
-#include "win/Registry.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/vcl/UITypes.h"
+#include "platform/win/Registry.h"
 #include <vector>
 
 class TStrings;

@@ -14,10 +14,10 @@
 // activation, 1: open, 2: terminate, with lParam) by broadcasting the
 // matching aspect on the application engine.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Collections.h"
-#include "gdi/Graphic.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Collections.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/vcl/Forms.h"
 #include <memory>
 
 class TInstanceLock;

@@ -14,9 +14,9 @@
 //     if (!Wizard->Start())                    // OnInitApp binds the settings
 //         ...                                  // no usable data folder
 #pragma once
-#include "core/XCore.Engine.Interfaces.h"
-#include "core/XEngine.MsgWindows.h"
-#include "core/XSpark.Lg.h"
+#include "framework/core/XCore.Engine.Interfaces.h"
+#include "framework/core/XEngine.MsgWindows.h"
+#include "framework/core/XSpark.Lg.h"
 
 class TXIni;
 class TXLocaleIDStringList;

@@ -1,6 +1,6 @@
-#include "core/XSpark.Classes.h"
-#include "rtl/Units.h"
-#include "core/XCore.App.h"
+#include "framework/core/XSpark.Classes.h"
+#include "platform/rtl/Units.h"
+#include "framework/core/XCore.App.h"
 
 X_REGISTER_CLASS(TXObservableComponent)
 

@@ -1,10 +1,10 @@
-#include "core/XSpark.Lg.English.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.Filers.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/CodePages.h"
-#include "rtl/StrUtils.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.Filers.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace {
 

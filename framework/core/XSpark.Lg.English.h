@@ -6,7 +6,7 @@
 //
 // Ids are added here as the parts that show them are built.
 #pragma once
-#include "rtl/Streams.h"
+#include "platform/rtl/Streams.h"
 #include <span>
 #include <utility>
 #include <vector>

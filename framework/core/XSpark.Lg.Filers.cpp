@@ -1,7 +1,7 @@
-#include "core/XSpark.Lg.Filers.h"
-#include "core/XSpark.Lg.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/StrUtils.h"
+#include "framework/core/XSpark.Lg.Filers.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/StrUtils.h"
 
 X_REGISTER_CLASS(TXLgFiler)
 X_REGISTER_CLASS(TXLgFilerGroup)

@@ -9,7 +9,7 @@
 //     Language->SetAppVer(600);
 //     FilerLoadFromStream(Stream, TXLgFiler::StaticClass(), Language.get(), false, nullptr);
 #pragma once
-#include "core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.RStream.Filers.h"
 
 class TXLgFiler : public TXRStreamFiler {
     X_CLASS(TXLgFiler, TXRStreamFiler)

@@ -1,12 +1,12 @@
-#include "core/XSpark.Lg.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Strings.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/CodePages.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "rtl/Units.h"
-#include "rtl/Verify.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/Verify.h"
 #include <algorithm>
 #include <vector>
 

@@ -13,11 +13,11 @@
 //     ...
 //     UnregisterLanguageListener(TXAnyProcedure::Method<&TMyForm::Recaption>(this));
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.Collections.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XCore.Types.h"
-#include "rtl/Streams.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XCore.Types.h"
+#include "platform/rtl/Streams.h"
 #include <mutex>
 #include <string_view>
 #include <unordered_map>

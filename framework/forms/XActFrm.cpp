@@ -1,5 +1,5 @@
-#include "forms/XActFrm.h"
-#include "core/XSpark.Lg.h"
+#include "framework/forms/XActFrm.h"
+#include "framework/core/XSpark.Lg.h"
 
 X_REGISTER_CLASS(TXActFrm)
 X_REGISTER_CLASS(TXAct2ButtonFrm)

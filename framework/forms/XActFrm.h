@@ -7,9 +7,9 @@
 //     Bar->PlaceInto(Form, alBottom);
 //     Bar->Subscribe(TXActionAspect::StaticClass(), Handler);   // 1 OK, 2 Cancel, -35 defaults
 #pragma once
-#include "forms/XSpark.VCL.Frames.h"
-#include "graphics/XExtCtrls.FlowPanel.h"
-#include "graphics/XSpark.VCL.Buttons.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
 
 class TXActFrm : public TXCustomFrame {
     X_CLASS(TXActFrm, TXCustomFrame)

@@ -1,7 +1,7 @@
-#include "forms/XCapDialogAFr.h"
-#include "core/XPlatform.Utils.h"
-#include "core/XSpark.App.h"
-#include "graphics/XSkin.h"
+#include "framework/forms/XCapDialogAFr.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XSkin.h"
 
 X_REGISTER_CLASS(TXCapDialogA)
 X_REGISTER_CLASS(TXCapCloseA)

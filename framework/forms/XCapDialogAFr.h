@@ -12,8 +12,8 @@
 // the "Close" variants), the others negative (the attached control answers
 // them). The "M" variants show the move cursor over the bar.
 #pragma once
-#include "forms/XCaptionFr.h"
-#include "graphics/XImageCtrls.h"
+#include "framework/forms/XCaptionFr.h"
+#include "framework/graphics/XImageCtrls.h"
 
 class TXCapDialogA : public TXCaptionFrame {
     X_CLASS(TXCapDialogA, TXCaptionFrame)

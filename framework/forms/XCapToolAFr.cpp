@@ -1,4 +1,4 @@
-#include "forms/XCapToolAFr.h"
+#include "framework/forms/XCapToolAFr.h"
 
 X_REGISTER_CLASS(TXCapToolA)
 

@@ -2,7 +2,7 @@
 // glyph groups for the caller's glyphs, buttons with captions
 // ("CapButtonGroup", 70 x 20) and tool glyphs ("CapToolGroup", 20 x 20).
 #pragma once
-#include "forms/XCapDialogAFr.h"
+#include "framework/forms/XCapDialogAFr.h"
 
 class TXCapToolA : public TXCapDialogA {
     X_CLASS(TXCapToolA, TXCapDialogA)

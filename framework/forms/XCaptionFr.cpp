@@ -1,5 +1,5 @@
-#include "forms/XCaptionFr.h"
-#include "win/WinApi.h"
+#include "framework/forms/XCaptionFr.h"
+#include "platform/win/WinApi.h"
 
 X_REGISTER_CLASS(TXCaptionFrame)
 

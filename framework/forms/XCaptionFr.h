@@ -3,8 +3,8 @@
 // and turns presses and moves on it into the form's non-client actions
 // (a drag moves the form, a control tagged -2 is the system menu).
 #pragma once
-#include "forms/XCommandFr.h"
-#include "graphics/XSpark.VCL.Labels.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
 
 class TXCaptionFrame : public TXCommandFrame {
     X_CLASS(TXCaptionFrame, TXCommandFrame)

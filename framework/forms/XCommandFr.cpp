@@ -1,11 +1,11 @@
-#include "forms/XCommandFr.h"
-#include "core/XEngine.Gears.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XDlg.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Verify.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XDlg.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Verify.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXCommandFrame)

@@ -11,9 +11,9 @@
 // The fixed sets (OK, OK/Cancel, Delete/Cancel...) are one class each; a
 // language change re-captions and re-arranges their buttons.
 #pragma once
-#include "forms/XForms.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XSpark.VCL.Buttons.h"
+#include "framework/forms/XForms.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
 
 // A command frame and the control attached to it: the frame's window
 // handle (wParam) when attached; a button's Tag (wParam) asked for its

@@ -12,10 +12,10 @@
 // form runs modally (by a handler, its owner) is touched no more; its
 // Execute answers 2.
 #pragma once
-#include "core/XEngine.Gears.h"
-#include "core/XCore.Collections.h"
-#include "forms/XCommandFr.h"
-#include "forms/XForms.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.h"
 #include <functional>
 
 class TXCustomWinDialog : public XEngine::TXGear {

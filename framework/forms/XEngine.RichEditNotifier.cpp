@@ -1,4 +1,4 @@
-#include "forms/XEngine.RichEditNotifier.h"
+#include "framework/forms/XEngine.RichEditNotifier.h"
 
 X_REGISTER_CLASS(TXRichEditEventNotifier)
 

@@ -9,8 +9,8 @@
 // another control, or none, gives them back empty. The reference goes when
 // the control is freed, and the notifier's own end releases the control.
 #pragma once
-#include "core/XEngine.Gears.h"
-#include "forms/XSpark.VCL.RichEdit.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
 
 class TXRichEditEventNotifier : public TXEventNotifier {
     X_CLASS(TXRichEditEventNotifier, TXEventNotifier)

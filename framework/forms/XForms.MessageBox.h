@@ -8,7 +8,7 @@
 // start-up, so a program may put another box in their place. The answer is
 // the Tag of the button pressed, 2 when the box was closed otherwise.
 #pragma once
-#include "forms/XCommandFr.h"
+#include "framework/forms/XCommandFr.h"
 #include <functional>
 
 struct IXComposer;

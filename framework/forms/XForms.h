@@ -18,10 +18,10 @@
 // window geometry (TXWindowScreenState), KeepFormOnMonitor, and opening a
 // URL or a mail address.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSkinData.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSkinData.h"
+#include "platform/vcl/Forms.h"
 
 class TXCaptionFrame;
 class TXCommandFrame;

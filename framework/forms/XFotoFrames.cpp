@@ -1,5 +1,5 @@
-#include "forms/XFotoFrames.h"
-#include "forms/XForms.h"
+#include "framework/forms/XFotoFrames.h"
+#include "framework/forms/XForms.h"
 
 X_REGISTER_CLASS(TXCustomFotoDialog)
 X_REGISTER_CLASS(TXCustomFotoImagesDialog)

@@ -3,7 +3,7 @@
 // it only by its registered class name: an owner of that class, or of a
 // class derived from it, is kept as the dialog's engine.
 #pragma once
-#include "forms/XDlg.h"
+#include "framework/forms/XDlg.h"
 
 // The registered name of the picture-pack engine's class.
 inline constexpr char16_t FotoPackEngineClassName[] = u"TXCustomFotoPackEngine";

@@ -1,5 +1,5 @@
-#include "forms/XHitImagesPopF.h"
-#include "graphics/XImageCtrls.h"
+#include "framework/forms/XHitImagesPopF.h"
+#include "framework/graphics/XImageCtrls.h"
 
 X_REGISTER_CLASS(TXHitImagesPopForm)
 

@@ -8,10 +8,10 @@
 //     Strip->SetHitAreas(HotPanel->HitAreasItem()->Areas(), true, ScaleToDPI(24));
 //     HotPanel->SetPopupControl(Strip);
 #pragma once
-#include "core/XEngine.Gears.h"
-#include "forms/XForms.h"
-#include "graphics/XControls.h"
-#include "graphics/XExtCtrls.FlowPanel.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/forms/XForms.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
 
 class TXHitImagesPopForm : public TXPopForm {
     X_CLASS(TXHitImagesPopForm, TXPopForm)

@@ -7,11 +7,11 @@
 // Handlers may refill or free the panels: a click touches nothing freed
 // afterwards.
 #pragma once
-#include "graphics/XImageCtrls.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "forms/XSpark.Toc.h"
-#include "vcl/ExtCtrls.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/forms/XSpark.Toc.h"
+#include "platform/vcl/ExtCtrls.h"
 #include <functional>
 
 enum TXTocLinkAlign { talImage, talText };

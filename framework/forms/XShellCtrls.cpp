@@ -1,7 +1,7 @@
-#include "forms/XShellCtrls.h"
-#include "gdi/Canvas.h"
-#include "vcl/ControlsDetail.h"
-#include "win/Metrics.h"
+#include "framework/forms/XShellCtrls.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Metrics.h"
 
 X_REGISTER_CLASS(TXDriveComboBox)
 

@@ -1,5 +1,5 @@
 // The drive list of the recovery program: a drop-down list of the drives
-// (win/Drives.h) whose type is in DriveTypes, each shown by its caption
+// (platform/win/Drives.h) whose type is in DriveTypes, each shown by its caption
 // (model, size, node, FAT label) and, with Images, the picture
 // OnGetImageIndex picks. The program's own drive is selected first when
 // fixed drives are shown, else the first entry:
@@ -9,9 +9,9 @@
 //     Drives->RebuildDrives();
 //     String Root = Drives->SelectedDrive();      // "/dev/sdb1"
 #pragma once
-#include "vcl/ComCtrls.ComboBoxEx.h"
-#include "vcl/ImgList.h"
-#include "win/Drives.h"
+#include "platform/vcl/ComCtrls.ComboBoxEx.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/Drives.h"
 #include <functional>
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "forms/XSpark.Dlgs.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Errors.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.h"
 
 namespace XSpark::Dlgs {
 

@@ -20,15 +20,15 @@
 //         void InitDialog() override { SetOptions(New<TMyOptions>(nullptr)); }
 //     };
 //
-// The older, non-generic ::TXCustomDialog of forms/XDlg.h is another
+// The older, non-generic ::TXCustomDialog of framework/forms/XDlg.h is another
 // class: this unit's generics live in namespace XSpark::Dlgs.
 #pragma once
-#include "core/XCore.Interfaces.h"
-#include "core/XSpark.Classes.h"
-#include "forms/XSpark.VCL.Forms.h"
-#include "graphics/XSpark.Forms.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/LifeWatch.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/core/XSpark.Classes.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/graphics/XSpark.Forms.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/LifeWatch.h"
 
 namespace XSpark::Dlgs {
 

@@ -1,4 +1,4 @@
-#include "forms/XSpark.Maps.Filers.h"
+#include "framework/forms/XSpark.Maps.Filers.h"
 
 X_REGISTER_CLASS(TXRSimpleMapObjectFiler)
 X_REGISTER_CLASS(TXRMapObjectFiler)

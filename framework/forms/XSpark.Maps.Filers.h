@@ -4,8 +4,8 @@
 //
 //     FilerLoadFromFile(Name, TXRMapObjectFiler::StaticClass(), Map, false, nullptr);
 #pragma once
-#include "core/XCore.RStream.Filers.h"
-#include "forms/XSpark.Maps.h"
+#include "framework/core/XCore.RStream.Filers.h"
+#include "framework/forms/XSpark.Maps.h"
 
 class TXRSimpleMapObjectFiler : public TXRStreamObjectFiler {
     X_CLASS(TXRSimpleMapObjectFiler, TXRStreamObjectFiler)

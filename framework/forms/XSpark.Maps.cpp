@@ -1,5 +1,5 @@
-#include "forms/XSpark.Maps.h"
-#include "rtl/TypInfo.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "platform/rtl/TypInfo.h"
 
 using XSpark::Actions::Hit::TXAreaCollection;
 

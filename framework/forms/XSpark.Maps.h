@@ -6,8 +6,8 @@
 //     Map->Areas()->Add()->SetArea(u"10,10,60,40");
 //     FilerSaveToFile(u"menu.map", TXRMapObjectFiler::StaticClass(), Map.get(), false, nullptr);
 #pragma once
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Actions.Hit.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
 
 class TXSimpleMapObject : public TXImageObject {
     X_CLASS(TXSimpleMapObject, TXImageObject)

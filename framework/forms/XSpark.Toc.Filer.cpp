@@ -1,8 +1,8 @@
-#include "forms/XSpark.Toc.Filer.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.IO.h"
-#include "rtl/SafeSave.h"
-#include "rtl/StrUtils.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/StrUtils.h"
 #include <unordered_set>
 
 X_REGISTER_CLASS(TXTocItemFiler)

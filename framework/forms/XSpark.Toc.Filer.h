@@ -9,10 +9,10 @@
 // Names come from the servers: an item is written only when its name is
 // one path component, so nothing lands outside the folder.
 #pragma once
-#include "core/XCore.RStream.Filers.h"
-#include "core/XCore.ZLib.h"
-#include "graphics/XMedia.Images.Filers.h"
-#include "forms/XSpark.Toc.h"
+#include "framework/core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.ZLib.h"
+#include "framework/graphics/XMedia.Images.Filers.h"
+#include "framework/forms/XSpark.Toc.h"
 #include <vector>
 
 // What an item file, and a whole tag document, may build beyond 8 times

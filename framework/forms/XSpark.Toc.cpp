@@ -1,11 +1,11 @@
-#include "forms/XSpark.Toc.h"
-#include "core/XCore.Strings.h"
-#include "core/XCore.Version.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "vcl/Forms.h"
+#include "framework/forms/XSpark.Toc.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XCore.Version.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Forms.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXTocActionItem)

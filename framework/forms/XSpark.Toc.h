@@ -10,10 +10,10 @@
 //     TXTocActionItem* Get = Item->Actions()->Add();
 //     Get->SetDisplayName(u"download");
 #pragma once
-#include "rtl/StringList.h"
-#include "core/XCore.Strings.Containers.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Actions.Hit.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.Strings.Containers.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
 
 class TXTocActionIniItem;
 class TXTocIniItem;

@@ -1,6 +1,6 @@
-#include "forms/XSpark.VCL.Composer.Ctrls.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "rtl/Verify.h"
+#include "framework/forms/XSpark.VCL.Composer.Ctrls.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "platform/rtl/Verify.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 //     if (TXComposeMethod Main = Methods->GetValue(u"Main"))
 //         Main->Compose(Window->Composer());
 #pragma once
-#include "core/XCore.Collections.Lite.h"
-#include "graphics/XSpark.VCL.Composer.h"
+#include "framework/core/XCore.Collections.Lite.h"
+#include "framework/graphics/XSpark.VCL.Composer.h"
 #include <functional>
 
 // Compose methods by name: names compare exactly (case counts), methods

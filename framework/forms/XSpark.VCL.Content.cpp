@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.Content.h"
-#include "forms/XForms.h"
-#include "graphics/XMedia.Types.h"
-#include "rtl/Exceptions.h"
+#include "framework/forms/XSpark.VCL.Content.h"
+#include "framework/forms/XForms.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -9,9 +9,9 @@
 // CalcContentPlacement answers the shown size of content of a natural
 // size under the host's placement.
 #pragma once
-#include "forms/XSpark.VCL.Forms.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "core/XSpark.Classes.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "framework/core/XSpark.Classes.h"
 
 enum TXContentPosition { cpAutoSize, cpCenter, cpBestFit, cpStretch, cpFitWidth, cpFitHeight };
 X_ENUM_INFO(TXContentPosition, cpAutoSize, cpCenter, cpBestFit, cpStretch, cpFitWidth, cpFitHeight)

@@ -1,11 +1,11 @@
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "core/XCore.App.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Skin.h"
-#include "graphics/XSpark.VCL.Labels.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
 
 X_REGISTER_CLASS(TXCustomAboutProductOptions)
 X_REGISTER_CLASS(TXAboutProductOptions)

@@ -8,13 +8,13 @@
 // The updates button posts the action -210 on the application engine;
 // the program answers it with its update check.
 #pragma once
-#include "forms/XSpark.Dlgs.h"
-#include "forms/XSpark.VCL.Forms.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Composer.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSpark.VCL.Panels.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Composer.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
 
 class TXImageObject;
 

@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.Dlgs.Folder.h"
-#include "core/XCore.IO.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.h"
 
 X_REGISTER_CLASS(TXFolderDialogOptions)
 X_REGISTER_CLASS(TXFolderDialogData)

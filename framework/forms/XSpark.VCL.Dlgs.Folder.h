@@ -5,12 +5,12 @@
 //     String Folder = u"/home/ann/Pictures/";
 //     if (ShowFolderDialog(u"Restore to", u"Choose a folder:", Folder)) ...
 #pragma once
-#include "forms/XSpark.Dlgs.h"
-#include "forms/XSpark.VCL.Forms.h"
-#include "forms/XSpark.VCL.Shell.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/StdCtrls.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/forms/XSpark.VCL.Shell.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/StdCtrls.h"
 
 // Language texts of the folder form.
 inline constexpr Cardinal wFolderOK = 0x81004792u;

@@ -1,9 +1,9 @@
-#include "forms/XSpark.VCL.Dlgs.Help.h"
-#include "core/XCore.System.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.h"
-#include "rtl/Units.h"
-#include "vcl/Themes.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Help.h"
+#include "framework/core/XCore.System.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Themes.h"
 
 X_REGISTER_CLASS(TXHelpDialogOptions)
 X_REGISTER_CLASS(TXHelpFrm)

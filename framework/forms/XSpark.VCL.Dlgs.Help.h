@@ -10,12 +10,12 @@
 // A link is only ever opened, never started as a program, whatever file
 // it names.
 #pragma once
-#include "core/XCore.Streams.Containers.h"
-#include "forms/XSpark.Dlgs.h"
-#include "forms/XSpark.VCL.Forms.h"
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "vcl/Dialogs.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/vcl/Dialogs.h"
 
 class TXHelpDialogOptions : public XSpark::Dlgs::TXDialogData {
     X_CLASS(TXHelpDialogOptions, XSpark::Dlgs::TXDialogData)

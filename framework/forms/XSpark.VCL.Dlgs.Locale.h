@@ -11,9 +11,9 @@
 //
 // Names are not checked: an empty name stays as typed.
 #pragma once
-#include "core/XCore.Locale.h"
-#include "forms/XSpark.Dlgs.h"
-#include "forms/XSpark.VCL.Frames.h"
+#include "framework/core/XCore.Locale.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
 #include <array>
 
 class TLabel;

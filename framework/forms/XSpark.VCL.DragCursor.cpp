@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.DragCursor.h"
-#include "rtl/Units.h"
-#include "vcl/Forms.h"
-#include "win/Cursors.h"
+#include "framework/forms/XSpark.VCL.DragCursor.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Cursors.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 //
 //     Screen->SetCursor(crDragCopy);
 #pragma once
-#include "vcl/UITypes.h"
+#include "platform/vcl/UITypes.h"
 
 constexpr TCursor crDragCopy = -23;

@@ -1,8 +1,8 @@
-#include "forms/XSpark.VCL.Edits.h"
-#include "graphics/XSpark.VCL.Follow.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/Themes.h"
-#include "win/Metrics.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XSpark.VCL.Follow.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXCustomEdit)

@@ -14,11 +14,11 @@
 // mouse lets go or the bar loses the focus; with a style it draws its own
 // narrow channel over the parent's background.
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Interfaces.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 #include <vector>
 
 class TXCustomEdit : public TXControlOf<TCustomButtonedEdit>,

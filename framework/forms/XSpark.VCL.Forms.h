@@ -13,8 +13,8 @@
 // TXFormStyleHook is registered for the class; only the system style
 // exists here, so it is routing without a painter of its own.
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "graphics/XSpark.VCL.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/graphics/XSpark.VCL.h"
 
 constexpr Integer xaClose = -21;
 constexpr Integer xaMove = -22;

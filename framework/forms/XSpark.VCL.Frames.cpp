@@ -1,8 +1,8 @@
-#include "forms/XSpark.VCL.Frames.h"
-#include "core/XCore.Classes.h"
-#include "core/XCore.Interfaces.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.h"
 
 X_REGISTER_CLASS(TXCustomFrame)
 X_REGISTER_CLASS(TXPopupFrame)

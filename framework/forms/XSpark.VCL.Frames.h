@@ -11,8 +11,8 @@
 // TXPopupFrame floats free as a pop-up window that a click never
 // activates.
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "graphics/XSpark.VCL.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/graphics/XSpark.VCL.h"
 
 class TXCustomFrame : public TXControlOf<TFrame>, public IXObserver {
     X_CLASS(TXCustomFrame, TXControlOf<TFrame>)

@@ -1,6 +1,6 @@
-#include "forms/XSpark.VCL.Indicators.h"
-#include "rtl/Units.h"
-#include "win/Painting.h"
+#include "framework/forms/XSpark.VCL.Indicators.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/Painting.h"
 #include <cmath>
 
 X_REGISTER_CLASS(TXProgressBarStyleHook)

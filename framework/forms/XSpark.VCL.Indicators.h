@@ -4,8 +4,8 @@
 // TProgressBar. With the system style the bar paints itself, and the
 // hook's timer stops at its first tick.
 #pragma once
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 
 class TXProgressBarStyleHook : public TProgressBarStyleHook {
     X_CLASS(TXProgressBarStyleHook, TProgressBarStyleHook)

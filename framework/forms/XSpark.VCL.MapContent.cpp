@@ -1,6 +1,6 @@
-#include "forms/XSpark.VCL.MapContent.h"
-#include "core/XPlatform.Utils.h"
-#include "win/Monitors.h"
+#include "framework/forms/XSpark.VCL.MapContent.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "platform/win/Monitors.h"
 
 X_REGISTER_CLASS(TXMapContentFrame)
 X_REGISTER_CLASS(TXSimpleMapContentFrame)

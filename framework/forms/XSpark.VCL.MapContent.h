@@ -4,9 +4,9 @@
 // the content factory, the simple one first: a map frame would take any
 // picture and show nothing of it.
 #pragma once
-#include "forms/XSpark.VCL.Content.h"
-#include "forms/XSpark.VCL.Maps.h"
-#include "graphics/XSpark.VCL.Images.h"
+#include "framework/forms/XSpark.VCL.Content.h"
+#include "framework/forms/XSpark.VCL.Maps.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
 
 class TXMapContentFrame : public TXContentFrame {
     X_CLASS(TXMapContentFrame, TXContentFrame)

@@ -1,11 +1,11 @@
-#include "forms/XSpark.VCL.Maps.h"
-#include "core/XCore.Errors.h"
-#include "graphics/XMedia.Converters.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XMedia.Types.h"
-#include "vcl/Forms.h"
-#include "vcl/MessageMap.h"
-#include "win/Painting.h"
+#include "framework/forms/XSpark.VCL.Maps.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/graphics/XMedia.Converters.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/MessageMap.h"
+#include "platform/win/Painting.h"
 #include <cmath>
 #include <limits>
 

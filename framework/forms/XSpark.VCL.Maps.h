@@ -11,9 +11,9 @@
 // Handlers may free the map (or what holds it) or change its areas and
 // pictures: the mouse handling touches nothing of it afterwards.
 #pragma once
-#include "graphics/XSpark.VCL.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "forms/XSpark.Maps.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "framework/forms/XSpark.Maps.h"
 
 class TXCustomMap;
 class TXAreasHandler;

@@ -1,6 +1,6 @@
-#include "forms/XSpark.VCL.RichEdit.Actions.h"
-#include "richedit/RichFormat.h"
-#include "win/Messages.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Actions.h"
+#include "platform/richedit/RichFormat.h"
+#include "platform/win/Messages.h"
 
 X_REGISTER_CLASS(TXRichEditAction)
 X_REGISTER_CLASS(TactXRESelectAll)

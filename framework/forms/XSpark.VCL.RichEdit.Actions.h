@@ -5,8 +5,8 @@
 //     auto* Bold = New<TactXREBold>(Form);
 //     Bold->SetActionList(Actions);     // Ctrl+B, a button, a menu item...
 #pragma once
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "vcl/ActnList.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/vcl/ActnList.h"
 
 class TXRichEditAction : public TAction {
     X_CLASS(TXRichEditAction, TAction)

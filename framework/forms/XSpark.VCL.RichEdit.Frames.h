@@ -15,12 +15,12 @@
 // through the desktop's file choosers; a failure keeps the text (load) or
 // the old file (save) and shows a message box.
 #pragma once
-#include "forms/XCommandFr.h"
-#include "forms/XEngine.RichEditNotifier.h"
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "graphics/XImageCtrls.h"
-#include "vcl/ActnList.h"
-#include "vcl/Forms.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XEngine.RichEditNotifier.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
 
 class TXFontComboBox;
 class TXFontSizeComboBox;

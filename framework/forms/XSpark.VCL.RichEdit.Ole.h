@@ -16,9 +16,9 @@
 // An object of the text carries what the container made of it (its site,
 // holding the object) in the document, so edits and undo move it along.
 #pragma once
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "richedit/RichDocument.h"
-#include "vcl/Menus.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/richedit/RichDocument.h"
+#include "platform/vcl/Menus.h"
 #include <vector>
 
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);

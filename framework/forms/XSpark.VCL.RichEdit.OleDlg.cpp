@@ -1,8 +1,8 @@
-#include "forms/XSpark.VCL.RichEdit.OleDlg.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "framework/forms/XSpark.VCL.RichEdit.OleDlg.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 
 TXPasteSpecialHook PasteSpecialHook;
 TXObjectPropertiesHook ObjectPropertiesHook;

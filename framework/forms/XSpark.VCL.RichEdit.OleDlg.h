@@ -10,8 +10,8 @@
 // A test (or a program that answers for the user) sets the hook: it gets
 // the data in place of a shown dialog and answers as the user's OK.
 #pragma once
-#include "forms/XDlg.h"
-#include "forms/XSpark.VCL.RichEdit.Ole.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Ole.h"
 #include <functional>
 
 // One row of the Paste Special table.

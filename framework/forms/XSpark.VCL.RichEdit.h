@@ -17,15 +17,15 @@
 // Encodings are code pages: 0 (none: detected on load, ANSI on save),
 // 1200/1201 (UTF-16), 65001 (UTF-8), 1252.
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "gdi/Font.h"
-#include "gdi/Metafile.h"
-#include "graphics/XSpark.VCL.h"
-#include "richedit/RichEditMessages.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
-#include "vcl/Dialogs.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Metafile.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/richedit/RichEditMessages.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 
 class TXCustomRichEdit;
 class TXRichEditOleCallback;

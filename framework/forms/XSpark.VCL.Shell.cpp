@@ -1,6 +1,6 @@
-#include "forms/XSpark.VCL.Shell.h"
-#include "rtl/StrUtils.h"
-#include "win/SystemFolders.h"
+#include "framework/forms/XSpark.VCL.Shell.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/SystemFolders.h"
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>

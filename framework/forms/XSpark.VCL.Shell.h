@@ -8,7 +8,7 @@
 //     Tree->OnPathChanged = [](TObject*, const String& Path) { ... };
 //     Tree->SetPath(u"/home/ann/Pictures");
 #pragma once
-#include "vcl/ComCtrls.h"
+#include "platform/vcl/ComCtrls.h"
 #include <deque>
 #include <functional>
 

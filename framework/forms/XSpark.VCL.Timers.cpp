@@ -1,12 +1,12 @@
-#include "forms/XSpark.VCL.Timers.h"
-#include "core/XCore.App.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XSpark.AppWizard.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XCommandFr.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "vcl/Forms.h"
+#include "framework/forms/XSpark.VCL.Timers.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXTimedCheckUpdatesGear)
 

@@ -8,7 +8,7 @@
 // It has no schedule of its own: the base gear's check is empty, so the gear
 // asks only when its owner calls it.
 #pragma once
-#include "core/XCore.Clock.h"
+#include "framework/core/XCore.Clock.h"
 
 // The word of the update question in the language table.
 inline constexpr Cardinal UpdateQuestionWord = 0x8600C5A1u;

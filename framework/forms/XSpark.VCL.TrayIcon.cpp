@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.TrayIcon.h"
-#include "core/XCore.App.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XSpark.App.h"
+#include "framework/forms/XSpark.VCL.TrayIcon.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XSpark.App.h"
 
 X_REGISTER_CLASS(TXCustomTrayIcon)
 X_REGISTER_CLASS(TXTrayIcon)

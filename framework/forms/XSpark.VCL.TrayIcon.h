@@ -7,9 +7,9 @@
 //     Tray->OnDblClick = [this](TObject*) { ShowMainForm(); };
 //     Tray->SetVisible(true);
 #pragma once
-#include "core/XCore.Engine.h"
-#include "vcl/ExtCtrls.TrayIcon.h"
-#include "vcl/Menus.h"
+#include "framework/core/XCore.Engine.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
+#include "platform/vcl/Menus.h"
 
 class TXCustomTrayIcon : public TCustomTrayIcon {
     X_CLASS(TXCustomTrayIcon, TCustomTrayIcon)

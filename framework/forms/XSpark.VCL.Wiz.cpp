@@ -1,8 +1,8 @@
-#include "forms/XSpark.VCL.Wiz.h"
-#include "gdi/Bitmap.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Resample.h"
-#include "core/XSpark.App.h"
+#include "framework/forms/XSpark.VCL.Wiz.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/core/XSpark.App.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXWizTopPanel)

@@ -8,10 +8,10 @@
 //     Band->SetPageCaption(u"Scanning...");
 //     Band->SetShowProgress(true);
 #pragma once
-#include "forms/XSpark.VCL.Indicators.h"
-#include "gdi/Picture.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "vcl/ExtCtrls.h"
+#include "framework/forms/XSpark.VCL.Indicators.h"
+#include "platform/gdi/Picture.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "platform/vcl/ExtCtrls.h"
 
 class TXWizTopPanel : public TCustomPanel {
     X_CLASS(TXWizTopPanel, TCustomPanel)

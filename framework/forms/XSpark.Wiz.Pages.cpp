@@ -1,5 +1,5 @@
-#include "forms/XSpark.Wiz.Pages.h"
-#include "core/XSpark.Lg.h"
+#include "framework/forms/XSpark.Wiz.Pages.h"
+#include "framework/core/XSpark.Lg.h"
 
 X_REGISTER_CLASS(TXWizardPageChangedAspect)
 X_REGISTER_CLASS(TXWizardHeaderShowAspect)

@@ -13,13 +13,13 @@
 // Page ids are the values of an enumeration whose first value means "no
 // page": a Next or Previous that answers it leaves the wizard where it is.
 #pragma once
-#include "core/XCore.Engine.h"
-#include "core/XCore.Interfaces.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XSpark.Dlgs.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/TypInfo.h"
+#include "framework/core/XCore.Engine.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/TypInfo.h"
 #include <functional>
 #include <vector>
 

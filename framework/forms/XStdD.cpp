@@ -1,7 +1,7 @@
-#include "forms/XStdD.h"
-#include "core/XCore.Errors.h"
-#include "core/XSpark.App.h"
-#include "vcl/Forms.h"
+#include "framework/forms/XStdD.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXTabPageDialog)
 

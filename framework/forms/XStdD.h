@@ -12,8 +12,8 @@
 // The page control is made at every load of the form's data and let go
 // with the form; a page dialog freed meanwhile leaves the list.
 #pragma once
-#include "forms/XDlg.h"
-#include "vcl/ComCtrls.h"
+#include "framework/forms/XDlg.h"
+#include "platform/vcl/ComCtrls.h"
 #include <vector>
 
 // A page is about to change (AllowChange may refuse) or has changed;

@@ -14,11 +14,11 @@
 //     if (Dialog->Execute() == 1)
 //         Use(Dialog->GetColor());
 #pragma once
-#include "forms/XDlg.h"
-#include "gdi/Colors.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.Types.h"
-#include "vcl/Dialogs.h"
+#include "framework/forms/XDlg.h"
+#include "platform/gdi/Colors.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/vcl/Dialogs.h"
 #include <functional>
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "graphics/XControls.h"
-#include "core/XSpark.App.h"
-#include "rtl/StrUtils.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "framework/graphics/XControls.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>

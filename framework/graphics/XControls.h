@@ -11,12 +11,12 @@
 //     Margins->SetLeft(6);
 //     TRect Inner = Margins->GetRect(Width, Height);
 #pragma once
-#include "core/XClasses.h"
-#include "core/XCore.Collections.h"
-#include "gdi/Region.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Actions.Hit.h"
-#include "vcl/Controls.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Collections.h"
+#include "platform/gdi/Region.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
+#include "platform/vcl/Controls.h"
 #include <array>
 
 // How skin data paints: as the system does, with its own skin, with

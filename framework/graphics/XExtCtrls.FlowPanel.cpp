@@ -1,6 +1,6 @@
-#include "graphics/XExtCtrls.FlowPanel.h"
-#include "graphics/XSpark.VCL.Controls.h"
-#include "rtl/Comparers.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
+#include "framework/graphics/XSpark.VCL.Controls.h"
+#include "platform/rtl/Comparers.h"
 
 X_REGISTER_CLASS(TXFlowPanel)
 

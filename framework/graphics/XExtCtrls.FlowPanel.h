@@ -13,8 +13,8 @@
 //         Button->SetParent(Strip);
 //     }
 #pragma once
-#include "graphics/XExtCtrls.h"
-#include "rtl/Lists.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/rtl/Lists.h"
 
 class TXFlowPanel : public TXSkinPanel {
     X_CLASS(TXFlowPanel, TXSkinPanel)

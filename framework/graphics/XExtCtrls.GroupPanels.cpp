@@ -1,8 +1,8 @@
-#include "graphics/XExtCtrls.GroupPanels.h"
-#include "core/XSpark.App.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
-#include "rtl/Units.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Units.h"
 #include <span>
 
 X_REGISTER_CLASS(TXCustomGroupToolPanel)

@@ -9,9 +9,9 @@
 //     Group->SetContentHeight(Rows * RowHeight);
 //     Group->OnRollUpChanged = [](TObject* Sender) { ... };
 #pragma once
-#include "graphics/XExtCtrls.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "vcl/Buttons.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/vcl/Buttons.h"
 
 class TXCustomGroupPanel;
 

@@ -19,10 +19,10 @@
 // The region builders cut a skinned window's region out of its visible
 // children and its border strips (TXBorders::CreateBordersRegion).
 #pragma once
-#include "core/XEngine.Gears.h"
-#include "graphics/XControls.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "graphics/XSpark.VCL.Panels.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
 
 // How the window region builder treats a skin panel: by its children, as
 // its bounds, or as its bounds with rounded corners when the region is

@@ -8,9 +8,9 @@
 //     Picker->SetColor(clTeal);
 //     Picker->OnChange = [Picker](TObject*) { Use(Picker->Color()); };
 #pragma once
-#include "graphics/XMedia.Types.h"
-#include "graphics/XSpark.VCL.Colors.h"
-#include "vcl/Controls.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "framework/graphics/XSpark.VCL.Colors.h"
+#include "platform/vcl/Controls.h"
 
 class TEdit;
 class TImage;

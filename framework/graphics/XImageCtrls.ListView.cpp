@@ -1,7 +1,7 @@
-#include "core/XCore.Errors.h"
-#include "graphics/XImageCtrls.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Thumbnails.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Thumbnails.h"
 
 X_REGISTER_CLASS(TXCustomImageListView)
 X_REGISTER_CLASS(TXImageListView)

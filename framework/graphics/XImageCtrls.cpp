@@ -1,9 +1,9 @@
-#include "graphics/XImageCtrls.h"
-#include "core/XCore.Errors.h"
-#include "graphics/XMedia.Drawing.h"
-#include "core/XPlatform.Utils.h"
-#include "graphics/XMedia.Resample.h"
-#include "win/Input.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "platform/win/Input.h"
 
 X_REGISTER_CLASS(TXHitImage)
 X_REGISTER_CLASS(TXCustomGlyphGroupSkinData)

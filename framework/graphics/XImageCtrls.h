@@ -17,14 +17,14 @@
 // looks its image index up once after each change of its group or of the
 // group's skin data.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XEngine.Gears.h"
-#include "graphics/XControls.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSkinData.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "vcl/ImgList.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSkinData.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/vcl/ImgList.h"
 
 class TXGlyph;
 

@@ -1,4 +1,4 @@
-#include "graphics/XImagePanels.h"
+#include "framework/graphics/XImagePanels.h"
 
 X_REGISTER_CLASS(TXICustomPanelsBox)
 X_REGISTER_CLASS(TXIThnPanelsBox)

@@ -1,5 +1,5 @@
-#include "graphics/XImagePanels.Geometry.h"
-#include "core/XSpark.App.h"
+#include "framework/graphics/XImagePanels.Geometry.h"
+#include "framework/core/XSpark.App.h"
 #include <cstdlib>
 
 TXThnGeometry ThnGeometry(const TXThnSettings& S, const std::vector<TXSize>& ButtonSizes)

@@ -6,8 +6,8 @@
 //     TXThnGeometry G = ThnGeometry({ 4, 128, 96, tpBottom, false, 13 }, ButtonSizes(Box));
 //     Panel->SetBounds(0, 0, G.CellWidth, G.CellHeight);
 #pragma once
-#include "graphics/XControls.h"
-#include "graphics/XMedia.Types.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XMedia.Types.h"
 #include <vector>
 
 class TXImageObject;

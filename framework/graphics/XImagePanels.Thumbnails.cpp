@@ -1,13 +1,13 @@
-#include "core/XCore.Strings.Utils.h"
-#include "core/XPlatform.Utils.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/Forms.h"
-#include "vcl/MessageMap.h"
+#include "framework/core/XCore.Strings.Utils.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/MessageMap.h"
 
 X_REGISTER_CLASS(TXICustomThnPanel)
 X_REGISTER_CLASS(TXIThnPanel)

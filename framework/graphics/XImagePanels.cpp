@@ -1,4 +1,4 @@
-#include "graphics/XImagePanels.h"
+#include "framework/graphics/XImagePanels.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXIPanel)

@@ -20,13 +20,13 @@
 // from the message loop. Handlers may free the panel, its group or the
 // gear; the event chains stop there.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XEngine.Gears.h"
-#include "graphics/XExtCtrls.GroupPanels.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XImagePanels.Geometry.h"
-#include "graphics/XMedia.Thumbnails.h"
-#include "graphics/XSpark.VCL.Panels.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XImagePanels.Geometry.h"
+#include "framework/graphics/XMedia.Thumbnails.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
 #include <unordered_map>
 
 class TXIPanelList;

@@ -1,7 +1,7 @@
-#include "graphics/XMedia.Converters.h"
-#include "core/XCore.Errors.h"
-#include "graphics/XMedia.JPEG.h"
-#include "rtl/Streams.h"
+#include "framework/graphics/XMedia.Converters.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/graphics/XMedia.JPEG.h"
+#include "platform/rtl/Streams.h"
 
 X_REGISTER_CLASS(TXImageObjectToPictureConverter)
 X_REGISTER_CLASS(TXImageObjectToBitmapConverter)

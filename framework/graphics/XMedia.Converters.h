@@ -6,10 +6,10 @@
 // A stored class name is used only when it names a registered picture
 // class; "TJPEGImage" decodes through the framework's TXJPEGImage.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "gdi/Bitmap.h"
-#include "gdi/Picture.h"
-#include "graphics/XMedia.Images.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Picture.h"
+#include "framework/graphics/XMedia.Images.h"
 
 // The picture class for a stored class name: TXJPEGImage for "TJPEGImage"
 // (and its own name), the registered TGraphic descendant of that name

@@ -11,10 +11,10 @@
 // are worked out in 64 bits; only what the canvas clip lets through is
 // resampled, so a covering picture's invisible part is never made.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.Resample.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Resample.h"
 
 // The core of every resampled drawing: without a kernel, or at the
 // picture's own size, the plain stretch; a PNG with transparency resampled

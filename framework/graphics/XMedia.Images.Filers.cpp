@@ -1,4 +1,4 @@
-#include "graphics/XMedia.Images.Filers.h"
+#include "framework/graphics/XMedia.Images.Filers.h"
 
 X_REGISTER_CLASS(TXRImageFilerGroup)
 X_REGISTER_CLASS(TXRThnImageFilerGroup)

@@ -4,8 +4,8 @@
 //
 //     Groups()->AddNamedGroup(this, TXRThnImageFilerGroup::StaticClass(), Thumbnails, nullptr, u"Images");
 #pragma once
-#include "core/XCore.RStream.Filers.h"
-#include "graphics/XMedia.Images.h"
+#include "framework/core/XCore.RStream.Filers.h"
+#include "framework/graphics/XMedia.Images.h"
 
 // Items that are image items: "Data" is the picture's bytes.
 class TXRImageFilerGroup : public TXRStreamFilerGroup {

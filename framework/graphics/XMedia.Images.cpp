@@ -1,9 +1,9 @@
-#include "graphics/XMedia.Images.h"
-#include "core/XCore.Errors.h"
-#include "gdi/JpegImage.h"
-#include "gdi/Picture.h"
-#include "graphics/XMedia.Converters.h"
-#include "rtl/Streams.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/Picture.h"
+#include "framework/graphics/XMedia.Converters.h"
+#include "platform/rtl/Streams.h"
 
 X_REGISTER_CLASS(TXImageObject)
 X_REGISTER_CLASS(TXImageItem)

@@ -7,13 +7,13 @@
 //     Thumb->LoadFromObject(Bitmap);         // "TBitmap", its BMP bytes
 //     TOwnedPtr<TGraphic> G(Thumb->ToGraphic());
 #pragma once
-#include "gdi/Graphic.h"
+#include "platform/gdi/Graphic.h"
 // By path: the recovery library has a header of the same name.
-#include "core/XCore.Collections.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XCore.Strings.Containers.h"
-#include "graphics/XMedia.Types.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XCore.Strings.Containers.h"
+#include "framework/graphics/XMedia.Types.h"
 
 class TXImageObject : public TXCustomSizeStreamObject {
     X_CLASS(TXImageObject, TXCustomSizeStreamObject)

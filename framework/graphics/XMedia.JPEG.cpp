@@ -1,3 +1,3 @@
-#include "graphics/XMedia.JPEG.h"
+#include "framework/graphics/XMedia.JPEG.h"
 
 X_REGISTER_CLASS(TXJPEGImage)

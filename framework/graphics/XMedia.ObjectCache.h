@@ -8,10 +8,10 @@
 //     TXWeightMapProvider Map;
 //     Cache.Fetch(Key, Map);
 #pragma once
-#include "core/XCore.Classes.h"
-#include "core/XCore.DateTime.h"
-#include "rtl/DateTime.h"
-#include "win/Time.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.DateTime.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/win/Time.h"
 #include <algorithm>
 #include <functional>
 #include <mutex>

@@ -8,8 +8,8 @@
 // pixels (the row is first padded with its edge pixels), down the columns
 // it is another row. So the vector paths compute many pixels at once with
 // each pixel's products and order unchanged.
-#include "graphics/XMedia.Pixels.h"
-#include "graphics/XMedia.Pixels.Rows.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "framework/graphics/XMedia.Pixels.Rows.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "graphics/XMedia.Pixels.Rows.h"
+#include "framework/graphics/XMedia.Pixels.Rows.h"
 // GCC 12's AVX-512 headers draw false warnings about their own undefined
 // vectors.
 #if !defined(__clang__)

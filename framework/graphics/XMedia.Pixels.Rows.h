@@ -3,7 +3,7 @@
 // a 32-bit row keeps (or clears) the fourth byte of each pixel through
 // FourthByte. Internal to the pixel routines and their tests.
 #pragma once
-#include "graphics/XMedia.Simd.h"
+#include "framework/graphics/XMedia.Simd.h"
 
 namespace XPixelRows {
 

@@ -1,8 +1,8 @@
-#include "graphics/XMedia.Pixels.h"
-#include "graphics/XMedia.Pixels.Rows.h"
-#include "gdi/Colors.h"
-#include "rtl/Units.h"
-#include "rtl/Verify.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "framework/graphics/XMedia.Pixels.Rows.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/Verify.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -13,9 +13,9 @@
 // carried, never blended. Each bitmap is read at its own pixel size, so a
 // 24-bit source may be drawn on a 32-bit destination and back.
 #pragma once
-#include "gdi/Canvas.h"
-#include "gdi/Metafile.h"
-#include "graphics/XMedia.Types.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Metafile.h"
+#include "framework/graphics/XMedia.Types.h"
 
 // --- colours and bytes -------------------------------------------------------
 

@@ -1,6 +1,6 @@
-#include "graphics/XMedia.Resample.Rows.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XMedia.Pixels.Rows.h"
+#include "framework/graphics/XMedia.Resample.Rows.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Pixels.Rows.h"
 // GCC 12's AVX-512 headers draw false warnings about their own undefined
 // vectors.
 #if !defined(__clang__)

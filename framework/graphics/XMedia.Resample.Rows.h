@@ -3,7 +3,7 @@
 // order, of weight x source byte, rounded (ties to even) and clamped to
 // 0..255. Internal to the resampler and its tests.
 #pragma once
-#include "graphics/XMedia.Simd.h"
+#include "framework/graphics/XMedia.Simd.h"
 #include <vector>
 
 class TXPixWeightMap;

@@ -12,8 +12,8 @@
 // come from the shared cache (XMedia.ObjectCache), keyed by the two counts
 // and the kernel.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "graphics/XMedia.Types.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/graphics/XMedia.Types.h"
 #include <vector>
 
 class TBitmap;

@@ -1,4 +1,4 @@
-#include "graphics/XMedia.Simd.h"
+#include "framework/graphics/XMedia.Simd.h"
 #include <atomic>
 
 namespace {

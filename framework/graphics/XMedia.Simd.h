@@ -5,7 +5,7 @@
 // The best level the processor has is chosen at start; tests step through
 // every available level to compare the paths.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <vector>
 
 enum TXSimdLevel { xslPlain, xslSSE2, xslAVX2, xslAVX512 };

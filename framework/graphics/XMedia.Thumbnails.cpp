@@ -1,8 +1,8 @@
-#include "graphics/XMedia.Thumbnails.h"
-#include "core/XCore.Errors.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Thumbnails.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Resample.h"
 #include <algorithm>
 
 namespace {

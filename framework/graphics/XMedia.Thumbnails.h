@@ -11,8 +11,8 @@
 // A JPEG picture is decoded at the smallest of its reduced sizes (a half,
 // a quarter, an eighth) that still covers the thumbnail.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "graphics/XMedia.Images.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/XMedia.Images.h"
 #include <list>
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
-#include "graphics/XMedia.Types.h"
-#include "gdi/Colors.h"
-#include "rtl/StrUtils.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/StrUtils.h"
 #include <algorithm>
 #include <cmath>
 

@@ -9,9 +9,9 @@
 //     C.FotoPixel.C3 = 0.25f;                                          // darker
 //     TColor Dark = C.ToColor();
 #pragma once
-#include "gdi/Graphic.h"
-#include "rtl/TypInfo.h"
-#include "rtl/Types.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Types.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "graphics/XMedia.VCL.h"
-#include "gdi/Canvas.h"
-#include "gdi/PngImage.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Types.h"
+#include "framework/graphics/XMedia.VCL.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Types.h"
 
 X_REGISTER_CLASS(TXImageCollectionToImageListConverter)
 

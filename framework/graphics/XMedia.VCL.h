@@ -7,11 +7,11 @@
 //         New<TXImageCollectionToImageListConverter>(Extensions, clWindow, 22, 16));
 //     C->Convert(SmallImages);                  // one picture per item, in order
 #pragma once
-#include "core/XCore.Classes.h"
-#include "gdi/Bitmap.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.Resample.h"
-#include "vcl/ImgList.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "platform/vcl/ImgList.h"
 
 class TPngImage;
 

@@ -2,8 +2,8 @@
 // and source counts of one direction and by the kernel (its class and
 // radius), so kernels of different radii never share a table.
 #pragma once
-#include "graphics/XMedia.ObjectCache.h"
-#include "graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.ObjectCache.h"
+#include "framework/graphics/XMedia.Resample.h"
 
 struct TXWeightMapKey {
     TXSize Size; // destination count, source count

@@ -1,8 +1,8 @@
-#include "graphics/XSkin.Pictures.h"
-#include "gdi/PngImage.h"
-#include "graphics/XControls.h"
-#include "graphics/XMedia.Images.h"
-#include "rtl/Streams.h"
+#include "framework/graphics/XSkin.Pictures.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "platform/rtl/Streams.h"
 
 #include "SkinPictures.inc"
 

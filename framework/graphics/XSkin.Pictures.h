@@ -14,7 +14,7 @@
 //     AddSkinBoxPictures(Box->Images(), u"Editor");
 //     auto* Tools = NewSkinPicturesBox(Module, u"ToolImages", u"Tool");
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <span>
 
 class TComponent;

@@ -1,9 +1,9 @@
-#include "graphics/XSkin.h"
-#include "core/XSpark.App.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/Units.h"
-#include "win/Painting.h"
-#include "win/WindowTree.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 X_REGISTER_CLASS(TXSkinData)
 X_REGISTER_CLASS(TXSkinDataList)

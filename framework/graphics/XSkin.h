@@ -16,12 +16,12 @@
 // The list and the application skin exist from the unit's initialisation
 // to its finalisation.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "gdi/Region.h"
-#include "graphics/XControls.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Collections.h"
+#include "platform/gdi/Region.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Forms.h"
 
 // A skin changed: the form resolves its skin again, skinned controls hear
 // SkinChanged.

@@ -1,5 +1,5 @@
-#include "graphics/XSkinData.h"
-#include "graphics/XSkin.h"
+#include "framework/graphics/XSkinData.h"
+#include "framework/graphics/XSkin.h"
 
 X_REGISTER_CLASS(TXColorData)
 X_REGISTER_CLASS(TXActiveColorData)

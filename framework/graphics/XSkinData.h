@@ -11,10 +11,10 @@
 // Box references are bound through the names; the stored forms keep the
 // names and indexes.
 #pragma once
-#include "core/XCore.Classes.h"
-#include "gdi/Colors.h"
-#include "graphics/XControls.h"
-#include "graphics/XSpark.Skin.Data.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/gdi/Colors.h"
+#include "framework/graphics/XControls.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
 
 // A colour for each paint state cstDis..cstHotMix, clBtnFace after
 // defaults.

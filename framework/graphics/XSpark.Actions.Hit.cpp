@@ -1,9 +1,9 @@
-#include "graphics/XSpark.Actions.Hit.h"
-#include "core/XCore.IO.h"
-#include "core/XCore.System.h"
-#include "core/XPlatform.Utils.h"
-#include "graphics/XMedia.Types.h"
-#include "win/Messages.h"
+#include "framework/graphics/XSpark.Actions.Hit.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.System.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "platform/win/Messages.h"
 
 X_REGISTER_CLASS(TXHitItem)
 X_REGISTER_CLASS(TXHitCollection)

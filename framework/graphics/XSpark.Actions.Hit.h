@@ -10,12 +10,12 @@
 // Handlers may free the item (or its collection) that calls them: nothing
 // of it is touched afterwards.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "gdi/Graphic.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/UITypes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "platform/gdi/Graphic.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/UITypes.h"
 #include <array>
 #include <functional>
 

@@ -4,8 +4,8 @@
 //
 //     Composer->BeginCompose()->SetStyle(u"Windows")->Add(Label)->Add(Link)->NewLine()->EndCompose();
 #pragma once
-#include "rtl/Interfaces.h"
-#include "vcl/Controls.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/vcl/Controls.h"
 
 struct IXComposer;
 

@@ -1,4 +1,4 @@
-#include "graphics/XSpark.Forms.h"
+#include "framework/graphics/XSpark.Forms.h"
 
 X_REGISTER_CLASS(TXFormOptions)
 

@@ -3,8 +3,8 @@
 // top for the designed positions; width and height when above 0; the
 // bounds when not empty).
 #pragma once
-#include "core/XCore.Classes.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Classes.h"
+#include "platform/vcl/Forms.h"
 
 class TXFormOptions : public TXManagedPersistent {
     X_CLASS(TXFormOptions, TXManagedPersistent)

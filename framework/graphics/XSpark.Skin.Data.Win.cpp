@@ -1,11 +1,11 @@
-#include "graphics/XSpark.Skin.Data.Win.h"
-#include "gdi/Icon.h"
-#include "gdi/PngImage.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XSpark.Skin.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Streams.h"
-#include "rtl/Units.h"
+#include "framework/graphics/XSpark.Skin.Data.Win.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TxskWinData)
 

@@ -10,7 +10,7 @@
 // finalisation; its pictures are drawn by this project's own generator and
 // built into the library.
 #pragma once
-#include "graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Images.h"
 #include <span>
 
 class TxskWinData : public TComponent {

@@ -1,4 +1,4 @@
-#include "graphics/XSpark.Skin.Data.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 //     GetStateImageIndexes(Box->Images(), u"Close", Indexes);
 //     Integer Index = StateImageIndex(Indexes, PaintStateFromFlags(Flags));
 #pragma once
-#include "core/XCore.Collections.h"
+#include "framework/core/XCore.Collections.h"
 #include <array>
 
 // "On" is checked, "Mix" the third (indeterminate) check state, "Dis"

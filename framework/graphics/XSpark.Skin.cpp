@@ -1,5 +1,5 @@
-#include "graphics/XSpark.Skin.h"
-#include "rtl/Units.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "platform/rtl/Units.h"
 
 X_REGISTER_CLASS(TXQVSkin)
 

@@ -10,7 +10,7 @@
 //
 // Both objects exist from the unit's initialisation to its finalisation.
 #pragma once
-#include "graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.Images.h"
 #include <array>
 
 // The five picture boxes of the skin.

@@ -1,6 +1,6 @@
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "rtl/Units.h"
-#include "vcl/Themes.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Themes.h"
 
 X_REGISTER_CLASS(TXCustomButton)
 X_REGISTER_CLASS(TXButton)

@@ -7,9 +7,9 @@
 //     Ok->Subscribe(TXFocusChangedAspect::StaticClass(), Handler);
 //     Ok->ControlSkin()->SetSkinName(u"Windows");
 #pragma once
-#include "graphics/XSpark.VCL.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/Themes.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
 
 class TXCustomButton : public TXControlOf<TCustomButton> {
     X_CLASS(TXCustomButton, TXControlOf<TCustomButton>)

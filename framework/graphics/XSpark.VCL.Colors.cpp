@@ -1,7 +1,7 @@
-#include "graphics/XSpark.VCL.Colors.h"
-#include "gdi/Canvas.h"
-#include "gdi/Colors.h"
-#include "graphics/XMedia.Drawing.h"
+#include "framework/graphics/XSpark.VCL.Colors.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Colors.h"
+#include "framework/graphics/XMedia.Drawing.h"
 
 X_REGISTER_CLASS(TXCustomColorCell)
 X_REGISTER_CLASS(TXColorCell)

@@ -5,8 +5,8 @@
 //     Cell->SetBgColor(clRed);
 //     Cell->SetText(u"Red");
 #pragma once
-#include "graphics/XSpark.VCL.h"
-#include "vcl/ExtCtrls.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ExtCtrls.h"
 
 // The cell's Color is its text colour.
 class TXCustomColorCell : public TXGraphicControl {

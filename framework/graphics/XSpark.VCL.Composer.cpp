@@ -1,6 +1,6 @@
-#include "graphics/XSpark.VCL.Composer.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "win/Metrics.h"
+#include "framework/graphics/XSpark.VCL.Composer.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXComposer)

@@ -7,9 +7,9 @@
 //     Composer->BeginCompose(Panel, { 10, 10 }, 1);
 //     Composer->Add(Label.Get())->NewLine()->Add(Link.Get())->EndCompose();
 #pragma once
-#include "core/XCore.Classes.h"
-#include "graphics/XSpark.Composer.h"
-#include "rtl/Lists.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/graphics/XSpark.Composer.h"
+#include "platform/rtl/Lists.h"
 
 class TXComposer : public TComponent, public IXComposer {
     X_CLASS(TXComposer, TComponent)

@@ -1,4 +1,4 @@
-#include "graphics/XSpark.VCL.Controls.h"
+#include "framework/graphics/XSpark.VCL.Controls.h"
 
 X_REGISTER_CLASS(TXSpacer)
 

@@ -5,7 +5,7 @@
 //     Break->SetWrap(true);
 //     Break->SetParent(Flow);
 #pragma once
-#include "vcl/Controls.h"
+#include "platform/vcl/Controls.h"
 
 class TXSpacer : public TGraphicControl {
     X_CLASS(TXSpacer, TGraphicControl)

@@ -1,8 +1,8 @@
-#include "graphics/XSpark.VCL.DateTime.h"
-#include "core/XCore.Types.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.Follow.h"
-#include "vcl/ControlsDetail.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
+#include "framework/core/XCore.Types.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.Follow.h"
+#include "platform/vcl/ControlsDetail.h"
 
 X_REGISTER_CLASS(TXDateTimePicker)
 X_REGISTER_CLASS(TXMonthCalendar)

@@ -8,12 +8,12 @@
 //     Months->SetParent(Form);
 //     Months->SetItemIndex(1);  // February
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Interfaces.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
 #include <vector>
 
 class TXDateTimePicker : public TXControlOf<TDateTimePicker>,

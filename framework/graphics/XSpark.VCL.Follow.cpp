@@ -1,4 +1,4 @@
-#include "graphics/XSpark.VCL.Follow.h"
+#include "framework/graphics/XSpark.VCL.Follow.h"
 
 void FollowAspect(IXObservable* Observable, const String* Topic, TClass AspectClass,
     const TXNotificationHandler& Handler, std::vector<IPtr<IXObserverKeeper>>& Keepers)

@@ -5,8 +5,8 @@
 //     FollowAspect(Other, nullptr, TXStringChangedAspect::StaticClass(), Handler, FKeepers);
 //     TellValue<TXStringChangedAspect>(this, Text());
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "graphics/XSpark.VCL.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/graphics/XSpark.VCL.h"
 #include <vector>
 
 // Subscribes Handler to AspectClass on Observable, under Topic when given;

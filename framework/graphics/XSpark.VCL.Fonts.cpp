@@ -1,10 +1,10 @@
-#include "graphics/XSpark.VCL.Fonts.h"
-#include "gdi/Charsets.h"
-#include "gdi/Font.h"
-#include "gdi/FontFaces.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Forms.h"
+#include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/FontFaces.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -12,7 +12,7 @@
 //     Names->SetFontName(u"Liberation Sans");
 //     Byte Charset = Charsets->Charset();  // the chosen script
 #pragma once
-#include "graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
 
 class TXFontSizeComboBox;
 class TXFontCharsetComboBox;

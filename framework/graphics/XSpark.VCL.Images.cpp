@@ -1,8 +1,8 @@
-#include "graphics/XSpark.VCL.Images.h"
-#include "gdi/Icon.h"
-#include "gdi/Region.h"
-#include "graphics/XMedia.Drawing.h"
-#include "vcl/Themes.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/Region.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "platform/vcl/Themes.h"
 #include <optional>
 
 X_REGISTER_CLASS(TXImage)

@@ -16,9 +16,9 @@
 //
 //     Supports<IXObserver>(Preview)->Observe(Store, TXImageObjectChangedAspect::StaticClass());
 #pragma once
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/ExtCtrls.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ExtCtrls.h"
 #include <vector>
 
 class TXImage : public TXGraphicControl, public IXObserver {

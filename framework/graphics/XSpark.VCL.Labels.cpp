@@ -1,8 +1,8 @@
-#include "graphics/XSpark.VCL.Labels.h"
-#include "core/XCore.App.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "core/XCore.System.h"
-#include "win/ShellExecute.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/core/XCore.System.h"
+#include "platform/win/ShellExecute.h"
 
 X_REGISTER_CLASS(TXCustomLabel)
 X_REGISTER_CLASS(TXLabel)

@@ -7,10 +7,10 @@
 //     IPtr<IXComposableControlFactory> Link(New<TXComposableLinkLabel>(u"Home page", u"https://example.com/", 0));
 //     Composer->Add(Label.Get())->Add(Link.Get())->NewLine();
 #pragma once
-#include "graphics/XMedia.Types.h"
-#include "graphics/XSpark.VCL.Composer.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/StdCtrls.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "framework/graphics/XSpark.VCL.Composer.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/StdCtrls.h"
 
 
 class TXCustomLabel : public TXControlOf<TCustomLabel> {

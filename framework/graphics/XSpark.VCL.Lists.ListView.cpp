@@ -1,6 +1,6 @@
-#include "graphics/XSpark.VCL.Lists.h"
-#include "core/XCore.Errors.h"
-#include "rtl/StrUtils.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/StrUtils.h"
 #include <unordered_map>
 
 X_REGISTER_CLASS(TXListViewSortItem)

@@ -1,10 +1,10 @@
-#include "graphics/XSpark.VCL.Lists.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Locale.h"
-#include "graphics/XMedia.Drawing.h"
-#include "rtl/Units.h"
-#include "vcl/Forms.h"
-#include "win/Metrics.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Locale.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Metrics.h"
 
 X_REGISTER_CLASS(TXCustomComboBox)
 X_REGISTER_CLASS(TXComboBox)

@@ -14,13 +14,13 @@
 // object that implements IXListOrderKey gives its key, any other item
 // sorts as key 0. Sorting is stable.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XCore.Interfaces.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XMedia.Images.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/Themes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
 #include <functional>
 
 class TXCustomComboBox : public TCustomComboBox, public IXLanguageList {

@@ -1,8 +1,8 @@
-#include "graphics/XSpark.VCL.Panels.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "rtl/Units.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/Themes.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/Themes.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXCustomPanel)

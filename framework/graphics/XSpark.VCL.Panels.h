@@ -8,11 +8,11 @@
 //     Group->SetCaption(u"Pictures");
 //     Group->SetFrameStyle(xfsDivider);
 #pragma once
-#include "graphics/XSpark.VCL.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/Themes.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
 
 class TXCustomPanel : public TXControlOf<TCustomPanel> {
     X_CLASS(TXCustomPanel, TXControlOf<TCustomPanel>)

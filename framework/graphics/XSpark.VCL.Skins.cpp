@@ -1,7 +1,7 @@
-#include "graphics/XSpark.VCL.Skins.h"
-#include "core/XCore.App.h"
-#include "rtl/Units.h"
-#include "vcl/Forms.h"
+#include "framework/graphics/XSpark.VCL.Skins.h"
+#include "framework/core/XCore.App.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/Forms.h"
 
 using XSpark::VCL::Skins::TXSkin;
 

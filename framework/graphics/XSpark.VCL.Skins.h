@@ -14,11 +14,11 @@
 //
 // The engine exists from the unit's initialisation to its finalisation.
 #pragma once
-#include "core/XCore.Collections.h"
-#include "core/XSpark.Classes.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Controls.h"
-#include "vcl/Themes.h"
+#include "framework/core/XCore.Collections.h"
+#include "framework/core/XSpark.Classes.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Themes.h"
 
 // The notification that a skin changed; it carries nothing.
 class TXSkinAspect : public TXChangedAspect {

@@ -1,10 +1,10 @@
-#include "graphics/XSpark.VCL.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Types.h"
-#include "core/XCore.Interfaces.h"
-#include "rtl/Units.h"
-#include "rtl/Verify.h"
-#include "win/Metrics.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Types.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/Verify.h"
+#include "platform/win/Metrics.h"
 #include <array>
 
 X_REGISTER_CLASS(TXGraphicControl)

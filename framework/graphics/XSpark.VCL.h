@@ -19,10 +19,10 @@
 // The shared objects exist from the unit's initialisation to its
 // finalisation.
 #pragma once
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Interfaces.h"
-#include "graphics/XSpark.VCL.Skins.h"
-#include "vcl/Forms.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "framework/graphics/XSpark.VCL.Skins.h"
+#include "platform/vcl/Forms.h"
 #include <typeinfo>
 
 // How a group panel draws its frame.

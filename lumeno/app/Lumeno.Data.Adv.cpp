@@ -1,7 +1,7 @@
 // The data module's ads: the ads component "Adv" (one data for every
 // client), the built-in ads file "AdvStream" and the client data.
 #include "lumeno/app/Lumeno.Data.h"
-#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "online/XAdv.Content.h"
 #include "online/XAdv.h"
 #include "online/defaults/XAdv.DefaultAds.h"

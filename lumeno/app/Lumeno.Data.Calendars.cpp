@@ -5,12 +5,12 @@
 #include "calendar_windows/XVGears.h"
 #include "calendar_windows/XVHolidayFrames.h"
 #include "calendar_windows/XVJournalD.h"
-#include "forms/XCommandFr.h"
-#include "forms/XStdImageD.h"
-#include "lumeno/XCalendarColorsD.h"
-#include "lumeno/XFoto.CalendarImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Dlgs.Thumbnails.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XStdImageD.h"
+#include "lumeno/dialogs/XCalendarColorsD.h"
+#include "lumeno/skins/XFoto.CalendarImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/app/Lumeno.Data.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "graphics/XMedia.Images.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Dlgs.Print.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Print.h"
 #include "lumeno/app/Lumeno.Data.h"
 
 void TData::CreatePrintDialog()

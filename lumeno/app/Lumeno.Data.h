@@ -10,9 +10,9 @@
 // The advertising data, the print and colour dialogs, the favourite icons
 // and the calendar's shared pictures come with the parts that show them.
 #pragma once
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "rtl/Component.h"
-#include "rtl/Object.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Object.h"
 
 class TXFotoPackHeaders;
 class TXWInitFotoPacks;

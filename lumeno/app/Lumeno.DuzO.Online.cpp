@@ -1,19 +1,19 @@
 // The application data module's online members: the update check's
 // table-of-contents dialog and network engine, and the updater's start.
 #include "lumeno/app/Lumeno.DuzO.h"
-#include "core/XCore.App.h"
-#include "core/XCore.IO.h"
-#include "core/XCore.ServiceManager.h"
-#include "core/XCore.Strings.h"
-#include "core/XCore.System.h"
-#include "core/XSpark.App.h"
-#include "forms/XCommandFr.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.Timers.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.ServiceManager.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XCore.System.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.Timers.h"
 #include "online/XClients.h"
 #include "online/XNet.h"
 #include "online/XNetTocD.h"
-#include "rtl/LifeWatch.h"
+#include "platform/rtl/LifeWatch.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 // program's updates asked of the registered servers; an update the user
 // downloads starts the updater installed beside the program.
 #pragma once
-#include "core/XEngine.MsgWindows.h"
-#include "core/XSpark.AppWizard.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "forms/XSpark.VCL.Dlgs.Help.h"
+#include "framework/core/XEngine.MsgWindows.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Help.h"
 
 class TTrayForm;
 class TXNetEngine;

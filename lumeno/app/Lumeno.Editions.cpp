@@ -1,10 +1,10 @@
 #include "lumeno/app/Lumeno.Editions.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XFoto.Editions.Dialog.h"
-#include "lumeno/XFoto.Editions.Engine.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/editions/XFoto.Editions.Dialog.h"
+#include "lumeno/editions/XFoto.Editions.Engine.h"
 #include "lumeno/app/Lumeno.Data.h"
-#include "graphics/XImageCtrls.h"
-#include "lumeno/xskTocD.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "lumeno/skins/xskTocD.h"
 #include "online/XNetTocD.h"
 
 X_REGISTER_CLASS(TEditionsModule)

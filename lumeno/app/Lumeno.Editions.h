@@ -6,7 +6,7 @@
 //     Editions = New<TEditionsModule>(Application);
 //     Editions->SetData(Data);
 #pragma once
-#include "rtl/Component.h"
+#include "platform/rtl/Component.h"
 
 class TData;
 class TXFotoEditionsEngine;

@@ -7,10 +7,10 @@
 // units, holds the single instance, creates the forms and data modules and
 // runs the message loop until Exit. A second start ends at once with 0.
 #pragma once
-#include "core/XCore.Version.h"
-#include "rtl/Component.h"
-#include "rtl/Streams.h"
-#include "rtl/Types.h"
+#include "framework/core/XCore.Version.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Types.h"
 
 // The application title, also the single instance's name.
 extern const Char* const LumenoTitle;

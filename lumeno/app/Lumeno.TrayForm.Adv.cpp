@@ -1,12 +1,12 @@
 // The tray form's ads: the client service, the clients and ads loaded when
 // the settings are, and the ads check of the minute work.
-#include "core/XCore.App.h"
-#include "core/XCore.IO.h"
-#include "core/XCore.ServiceManager.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.AppWizard.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XFoto.Pack.Headers.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.ServiceManager.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
@@ -14,8 +14,8 @@
 #include "online/XAdv.h"
 #include "online/XClients.h"
 #include "online/XNet.h"
-#include "rtl/DateTime.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Streams.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the desktop's own watcher runs as a child program whose every line is a
 // change, which reaches the form as WM_SETTINGCHANGE(0).
 #include "lumeno/app/Lumeno.TrayForm.h"
-#include "lumeno/XPlatform.System.Desktop.h"
-#include "win/WinApi.h"
+#include "lumeno/engine/XPlatform.System.Desktop.h"
+#include "platform/win/WinApi.h"
 
 void TTrayForm::WatchDesktopIcons()
 {

@@ -11,17 +11,17 @@
 // Actions of parts not built yet stay hidden: the settings dialog, the
 // calendar dialogs, printing, the slide show and the online content.
 #pragma once
-#include "core/XCore.Clock.h"
-#include "core/XEngine.Gears.h"
-#include "forms/XCommandFr.h"
-#include "forms/XForms.h"
-#include "forms/XSpark.VCL.TrayIcon.h"
-#include "lumeno/XPlatform.System.Desktop.h"
-#include "vcl/ActnList.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/ImgList.h"
-#include "vcl/Menus.h"
-#include "win/ChildProcessWatch.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.h"
+#include "framework/forms/XSpark.VCL.TrayIcon.h"
+#include "lumeno/engine/XPlatform.System.Desktop.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/ChildProcessWatch.h"
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 // The words the program's own windows show, by id, and the lookup in the
 // current language. The built-in English texts of these ids are in
-// EnglishWords (core/XSpark.Lg.English.cpp).
+// EnglishWords (framework/core/XSpark.Lg.English.cpp).
 #pragma once
-#include "core/XSpark.Lg.h"
+#include "framework/core/XSpark.Lg.h"
 
 namespace LumenoWords {
 

@@ -7,11 +7,11 @@
 // keeps a picture well under a second.
 //
 // Usage: DemoPack <output .wfp>
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "lumeno/XFoto.Pack.Filer.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "rtl/StrUtils.h"
-#include "lumeno/XFoto.Pack.Filer.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/rtl/StrUtils.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 
 namespace {
 

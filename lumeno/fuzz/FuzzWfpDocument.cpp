@@ -1,7 +1,7 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.Filers.h"
-#include "core/XSpark.App.h"
-#include "lumeno/XFoto.Pack.NetFiler.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XSpark.App.h"
+#include "lumeno/packs/XFoto.Pack.NetFiler.h"
 #include <filesystem>
 
 namespace {

@@ -9,8 +9,8 @@
 // The pictures are this project's own; the build runs this once.
 //
 // Usage: CalendarPictures <output .inc>
-#include "PictureTable.h"
-#include "graphics/pictures/CairoPaths.h"
+#include "lumeno/pictures/PictureTable.h"
+#include "framework/graphics/pictures/CairoPaths.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // the build runs this once.
 //
 // Usage: ControlPictures <output .inc>
-#include "PictureTable.h"
+#include "lumeno/pictures/PictureTable.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>

@@ -6,7 +6,7 @@
 //     Table.Entries.push_back({ "next", PictureTable::Png(Surface) });
 //     return PictureTable::WriteInclude(Argv[1], "ControlPictures", { Table }) ? 0 : 1;
 #pragma once
-#include "graphics/pictures/CairoPng.h"
+#include "framework/graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cstdio>
 #include <string>

@@ -1,14 +1,14 @@
 // A desktop engine on a headless screen with two small monitors the tests
 // may change, a manual clock, and data and program folders of the test.
 #pragma once
-#include "LumenoTestSupport.h"
-#include "core/XCore.Clock.h"
-#include "core/XCore.Streams.Containers.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
-#include "win/WinApi.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
 
 namespace LumenoTesting {

@@ -2,12 +2,12 @@
 // and thumbnail bytes say which picture they are, and the program and
 // data folders pointed at a folder of the test.
 #pragma once
-#include "core/XSpark.App.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "gdi/PngImage.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/PngImage.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>

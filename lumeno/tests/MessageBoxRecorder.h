@@ -1,7 +1,7 @@
 // Message boxes answered by the test instead of shown: each box is
 // recorded with its text, icon and command frame, and gets Answer.
 #pragma once
-#include "forms/XForms.MessageBox.h"
+#include "framework/forms/XForms.MessageBox.h"
 #include <vector>
 
 namespace LumenoTesting {

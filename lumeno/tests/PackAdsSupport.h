@@ -1,8 +1,8 @@
 // Ads for the pack-ads tests: the program's built-in ads as the data
 // module loads them, and single-colour ads of a client on a billboard.
 #pragma once
-#include "forms/XSpark.Maps.h"
-#include "gdi/Bitmap.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "platform/gdi/Bitmap.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
 #include "online/defaults/XAdv.DefaultAds.h"

@@ -1,4 +1,4 @@
-#include "RootPixmapProbe.h"
+#include "lumeno/tests/RootPixmapProbe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -1,9 +1,9 @@
 // The settings pages on a desktop engine that records the commands they
 // send instead of acting on them, two monitors, English words.
 #pragma once
-#include "DeskEngineFixture.h"
-#include "core/XSpark.Lg.English.h"
-#include "rtl/StrUtils.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace LumenoTesting {
 

@@ -1,9 +1,9 @@
 // Pictures for the small dialogs' tests: the demo pack's thumbnails as
 // picture items named by their addresses.
 #pragma once
-#include "LumenoTestSupport.h"
-#include "graphics/XMedia.Images.h"
-#include "lumeno/XFoto.Pack.Filer.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 
 namespace LumenoTesting {
 

@@ -1,20 +1,20 @@
 // The calendar colour dialogs: the default switch and where the colours
 // sit without it, greyed and reported defaults, the two endings, colour
 // files written and read back, and colour files that must not load.
-#include "core/XCore.Errors.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.English.h"
-#include "forms/XForms.MessageBox.h"
-#include "graphics/XGraphicCtrls.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Colors.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "lumeno/XCalendarColorsD.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/graphics/XGraphicCtrls.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Colors.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "lumeno/dialogs/XCalendarColorsD.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

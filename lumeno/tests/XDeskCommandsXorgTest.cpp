@@ -3,24 +3,24 @@
 // clock: pointer clicks on the controls of the root picture (their spots
 // from the engine's panels) and on a calendar day, whose journal opens on
 // that day, is written as the user types and marks the day when it closes.
-#include "DeskEngineFixture.h"
-#include "MessageBoxRecorder.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "lumeno/tests/MessageBoxRecorder.h"
 #include "calendar_model/XVActive.Calendar.h"
 #include "calendar_model/XVData.h"
 #include "calendar_windows/XVGears.h"
 #include "calendar_windows/XVHolidayFrames.h"
 #include "calendar_windows/XVEventFrames.h"
 #include "calendar_windows/XVJournalD.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XSpark.Lg.English.h"
-#include "graphics/XExtCtrls.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/tests/X11Session.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "core/XSpark.Lg.h"
-#include "win/WindowTree.h"
-#include "win/tests/ModalScript.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/tests/ModalScript.h"
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>

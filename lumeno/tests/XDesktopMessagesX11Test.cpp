@@ -1,7 +1,7 @@
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "vcl/tests/X11Session.h"
-#include "win/Metrics.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/Metrics.h"
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "LumenoTestSupport.h"
-#include "lumeno/XPlatform.System.Desktop.h"
-#include "rtl/testing/Testing.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "lumeno/engine/XPlatform.System.Desktop.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>

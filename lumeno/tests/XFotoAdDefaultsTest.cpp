@@ -1,12 +1,12 @@
 // The page's ad defaults: which ads a pack shows by its advertising mode
 // (the program's built-in ads, a client's), their click actions made safe,
 // and the wallpaper of a layout with ad items drawn with them.
-#include "DeskEngineFixture.h"
-#include "PackAdsSupport.h"
-#include "gdi/Bitmap.h"
-#include "lumeno/XFoto.Pack.DesignEngine.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "lumeno/tests/PackAdsSupport.h"
+#include "platform/gdi/Bitmap.h"
+#include "lumeno/packs/XFoto.Pack.DesignEngine.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
 #include <cstring>
 #include <gtest/gtest.h>
 

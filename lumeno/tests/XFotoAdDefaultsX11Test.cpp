@@ -2,11 +2,11 @@
 // pack with the program's ads allowed, or carrying its publisher's ads of
 // its own; the root window, read with xwd, shows the picture the engine
 // saved, ads included.
-#include "DeskEngineFixture.h"
-#include "PackAdsSupport.h"
-#include "gdi/PngImage.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "vcl/tests/X11Session.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "lumeno/tests/PackAdsSupport.h"
+#include "platform/gdi/PngImage.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,10 +1,10 @@
-#include "LumenoTestSupport.h"
-#include "gdi/Bitmap.h"
-#include "gdi/Graphic.h"
-#include "gdi/PngImage.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "rtl/testing/Testing.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/gdi/PngImage.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,20 +1,20 @@
 // The Design and Options pages: the track and box mappings both ways, the
 // layout that replaces an unknown one, the font that resets the character
 // set, the colour dialog's two endings, hot keys across a monitor switch.
-#include "SettingsPagesFixture.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XGraphicCtrls.h"
-#include "graphics/XSpark.VCL.Fonts.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "lumeno/XCalendarColorsD.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Dlgs.Design.h"
-#include "lumeno/XFoto.Dlgs.Options.h"
-#include "vcl/ComCtrls.h"
-#include "win/tests/ModalScript.h"
+#include "lumeno/tests/SettingsPagesFixture.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XGraphicCtrls.h"
+#include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "lumeno/dialogs/XCalendarColorsD.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/win/tests/ModalScript.h"
 
 using namespace LumenoTesting;
 

@@ -2,19 +2,19 @@
 // where each monitor's page lands in the desktop picture, the monitor
 // list, the control row, the messages that make it render again, and the
 // picture rotation on a manual clock.
-#include "DeskEngineFixture.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.h"
 #include <map>
 #include "calendar_pages/XDesign.Pictures.h"
-#include "core/XCore.Clock.h"
-#include "gdi/PngImage.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
-#include "win/WinApi.h"
+#include "framework/core/XCore.Clock.h"
+#include "platform/gdi/PngImage.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,9 +1,9 @@
 // The desktop engine on an X server: the root window shows what the engine
 // saved as "wallpaper.png", and a new work area set on the root lays the
 // page out in it.
-#include "DeskEngineFixture.h"
-#include "gdi/PngImage.h"
-#include "vcl/tests/X11Session.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,8 +1,8 @@
 // The desktop picture the engine sets for two monitors with the demo pack,
 // one per shipped layout kind, with the design tests' calendar, for a person to look at.
-#include "DeskEngineFixture.h"
+#include "lumeno/tests/DeskEngineFixture.h"
 #include "calendar_pages/tests/DesignCalendarFixture.h"
-#include "gdi/Bitmap.h"
+#include "platform/gdi/Bitmap.h"
 #include <cstring>
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The desktop controls' global hot keys on the headless screen: atoms per
 // shortcut, one key for several monitors, keys another program holds, and
 // everything given back by Stop.
-#include "DeskEngineFixture.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.h"
-#include "vcl/ActnList.h"
-#include "vcl/Forms.h"
-#include "win/Atoms.h"
-#include "win/Input.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Atoms.h"
+#include "platform/win/Input.h"
 
 using namespace LumenoTesting;
 

@@ -1,17 +1,17 @@
 // The desktop engine's "print" and "active_print": the dialog on the
 // picture, the print design written back whatever the dialog answers, and
 // commands that open nothing.
-#include "DeskEngineFixture.h"
+#include "lumeno/tests/DeskEngineFixture.h"
 #include "calendar_pages/XDesign.Month.h"
 #include "calendar_pages/XDesign.Preview.h"
-#include "core/XSpark.Lg.English.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XSpark.VCL.DateTime.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "lumeno/XFoto.Dlgs.Design.h"
-#include "lumeno/XFoto.Dlgs.Print.h"
-#include "vcl/Forms.h"
-#include "win/tests/ModalScript.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Print.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 
 using namespace LumenoTesting;

@@ -1,19 +1,19 @@
 // The settings pages and the small dialogs at 96 and 144 dpi, for a
 // person to look at (PNGs under test-pictures/lumeno/).
-#include "SettingsPagesFixture.h"
-#include "SmallDialogsSupport.h"
-#include "graphics/XSpark.VCL.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "lumeno/XCalendarColorsD.h"
-#include "lumeno/XFoto.Dlgs.ConfirmPackDelete.h"
-#include "lumeno/XFoto.Dlgs.Design.h"
-#include "lumeno/XFoto.Dlgs.Images.h"
-#include "lumeno/XFoto.Dlgs.Options.h"
-#include "lumeno/XFoto.Dlgs.Thumbnails.h"
-#include "lumeno/XSlideShowOptionsD.h"
-#include "graphics/XExtCtrls.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "vcl/Controls.h"
+#include "lumeno/tests/SettingsPagesFixture.h"
+#include "lumeno/tests/SmallDialogsSupport.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "lumeno/dialogs/XCalendarColorsD.h"
+#include "lumeno/dialogs/XFoto.Dlgs.ConfirmPackDelete.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
+#include "lumeno/dialogs/XSlideShowOptionsD.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/vcl/Controls.h"
 
 using namespace LumenoTesting;
 

@@ -2,19 +2,19 @@
 // their check boxes, the user's choice kept in the settings (a changed
 // choice is sent the same day), and the Update List request; pictures of
 // it at 96 and 144 dpi.
-#include "LumenoTestSupport.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "core/XSpark.Lg.English.h"
-#include "gdi/PngImage.h"
-#include "graphics/XSpark.VCL.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "lumeno/XFoto.Editions.Dialog.h"
-#include "lumeno/XFoto.Editions.Engine.h"
-#include "lumeno/XFoto.Editions.Ini.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "vcl/tests/X11Session.h"
-#include "win/tests/ModalScript.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "lumeno/editions/XFoto.Editions.Dialog.h"
+#include "lumeno/editions/XFoto.Editions.Engine.h"
+#include "lumeno/editions/XFoto.Editions.Ini.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 
 namespace {

@@ -1,13 +1,13 @@
 // The editions engine against a loopback server of our own: the daily
 // check on its five-minute grid, the pack downloads it leads to, the
 // failure budget, the editions test and the editions cache.
-#include "LumenoTestSupport.h"
-#include "core/XCore.Clock.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "lumeno/XFoto.Editions.Engine.h"
-#include "lumeno/XFoto.Editions.Ini.h"
-#include "lumeno/XFoto.Pack.Aspects.h"
-#include "lumeno/XFoto.Pack.NetFiler.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "lumeno/editions/XFoto.Editions.Engine.h"
+#include "lumeno/editions/XFoto.Editions.Ini.h"
+#include "lumeno/packs/XFoto.Pack.Aspects.h"
+#include "lumeno/packs/XFoto.Pack.NetFiler.h"
 #include "online/tests/NetTestSupport.h"
 #include <filesystem>
 #include <gtest/gtest.h>

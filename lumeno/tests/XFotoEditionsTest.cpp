@@ -1,10 +1,10 @@
 // The editions list: loading the cache folder, the check boxes, the
 // wanted editions and the merge of the user's settings.
-#include "LumenoTestSupport.h"
-#include "core/XSpark.Lg.English.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "lumeno/XFoto.Editions.h"
-#include "lumeno/XFoto.Editions.Ini.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "lumeno/editions/XFoto.Editions.h"
+#include "lumeno/editions/XFoto.Editions.Ini.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The shipped wallpaper layouts filled from the demo pack through the pack
 // engine's page defaults, and the control pictures at the three sizes of
 // the control row, for a person to look at.
-#include "LumenoTestSupport.h"
+#include "lumeno/tests/LumenoTestSupport.h"
 #include "calendar_pages/XDesign.Month.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
 #include "calendar_pages/tests/DesignCalendarFixture.h"
-#include "gdi/PngImage.h"
-#include "lumeno/XFoto.ControlImages.h"
-#include "lumeno/XFoto.Pack.DesignEngine.h"
-#include "lumeno/XFotoPackE.h"
+#include "platform/gdi/PngImage.h"
+#include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/packs/XFoto.Pack.DesignEngine.h"
+#include "lumeno/packs/XFotoPackE.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 // bytes that are no JPEG, an empty file. The page is drawn without the
 // photo, the settings open, rotation passes the picture by until its pack
 // changes, and the memory stays bounded by the monitor.
-#include "DeskEngineFixture.h"
-#include "core/XSpark.Lg.English.h"
-#include "gdi/JpegImage.h"
-#include "lumeno/XFoto.Pack.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "gdi/Colors.h"
-#include "vcl/Forms.h"
-#include "win/tests/ModalScript.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "platform/gdi/JpegImage.h"
+#include "lumeno/packs/XFoto.Pack.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/gdi/Colors.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/tests/ModalScript.h"
 #include <chrono>
 #include <cstdlib>
 #include <fstream>

@@ -4,16 +4,16 @@
 // root shows the engine's picture; a key another client grabbed first is
 // passed over and its control still works by click; while the settings
 // are open the key reaches the Options page's hot-key editor.
-#include "DeskEngineFixture.h"
-#include "lumeno/XFoto.Dlgs.Options.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/ActnList.h"
-#include "vcl/ComCtrls.HotKey.h"
-#include "vcl/tests/X11Session.h"
-#include "win/Input.h"
-#include "win/WindowTree.h"
-#include "win/tests/ModalScript.h"
-#include "gdi/PngImage.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.HotKey.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/Input.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/gdi/PngImage.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 

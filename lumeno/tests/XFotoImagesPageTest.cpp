@@ -1,12 +1,12 @@
 // The Images page: the position table, the monitor's values on the page,
 // the thumbnail sizes, and pack groups that keep their own copies.
-#include "SettingsPagesFixture.h"
-#include "graphics/XExtCtrls.GroupPanels.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "lumeno/XFoto.Dlgs.Images.h"
+#include "lumeno/tests/SettingsPagesFixture.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
 
 using namespace LumenoTesting;
 

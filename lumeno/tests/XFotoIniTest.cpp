@@ -1,10 +1,10 @@
-#include "LumenoTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/TypInfo.h"
-#include "vcl/ActnList.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/ActnList.h"
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "LumenoTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "lumeno/XFoto.Pack.DesignEngine.h"
-#include "lumeno/XFotoPackE.h"
-#include "rtl/testing/Testing.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "lumeno/packs/XFoto.Pack.DesignEngine.h"
+#include "lumeno/packs/XFotoPackE.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
-#include "LumenoTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "lumeno/XFoto.Pack.Headers.h"
-#include "rtl/testing/Testing.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The pack reply: which "<file>" names reach the disk, and that a pack
 // goes in whole or not at all.
-#include "LumenoTestSupport.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.IO.h"
-#include "lumeno/XFoto.Pack.NetFiler.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.IO.h"
+#include "lumeno/packs/XFoto.Pack.NetFiler.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 

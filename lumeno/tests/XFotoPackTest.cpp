@@ -1,7 +1,7 @@
-#include "LumenoTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "lumeno/XFoto.Pack.Filer.h"
-#include "rtl/testing/Testing.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,8 +1,8 @@
 // Picture rotation on a manual clock: how often each change frequency
 // renders and changes the picture, pictures and packs switched off per
 // monitor, and dated packs that become packs on their day.
-#include "DeskEngineFixture.h"
-#include "core/XCore.IO.h"
+#include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XCore.IO.h"
 #include <gtest/gtest.h>
 #include <set>
 

@@ -6,17 +6,17 @@
 // until the dialog closes; the slide windows cover the work areas under an
 // ordinary window, change on the tick and go at a click with the desktop's
 // panels back.
-#include "DeskEngineFixture.h"
+#include "lumeno/tests/DeskEngineFixture.h"
 #include "calendar_pages/XDesign.Preview.h"
-#include "core/XClasses.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XSpark.AppWizard.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "lumeno/XFoto.Dlgs.Design.h"
-#include "XorgDeskSupport.h"
-#include "win/tests/ModalScript.h"
-#include "win/WindowTree.h"
-#include "win/Input.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/tests/XorgDeskSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/Input.h"
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>

@@ -2,13 +2,13 @@
 // follows the settings' seconds, a click on one slide ends the show on
 // every monitor, the first slide is the monitor's wallpaper file and no
 // slide carries the desktop controls.
-#include "DeskEngineFixture.h"
+#include "lumeno/tests/DeskEngineFixture.h"
 #include "calendar_pages/XDesign.Stored.h"
-#include "core/XCore.Streams.Containers.h"
-#include "gdi/Picture.h"
-#include "win/Input.h"
-#include "vcl/Forms.h"
-#include "win/Messages.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "platform/gdi/Picture.h"
+#include "platform/win/Input.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Messages.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

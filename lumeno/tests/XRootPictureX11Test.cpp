@@ -1,7 +1,7 @@
-#include "RootPixmapProbe.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/tests/X11Session.h"
-#include "win/X11Presenter.h"
+#include "lumeno/tests/RootPixmapProbe.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/X11Presenter.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

@@ -1,10 +1,10 @@
 // The root picture on Xorg with the dummy driver and two 3840 x 2160
 // monitors: set by a program that then ends, it stays on the screen, and
 // _XROOTPMAP_ID names a live pixmap of the whole screen.
-#include "RootPixmapProbe.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/tests/X11Session.h"
+#include "lumeno/tests/RootPixmapProbe.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>

@@ -2,9 +2,9 @@
 // this process's windows on that server; with what the X tests ask the
 // server about a window (xwininfo, the stacking of the root's children).
 #pragma once
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/tests/X11Session.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -6,11 +6,11 @@
 //
 // Usage: DefaultAds <output .inc> [<output .adv>]
 #include "online/XAdv.Files.h"
-#include "forms/XSpark.Maps.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "graphics/pictures/CairoPaths.h"
-#include "graphics/pictures/CairoPng.h"
-#include "rtl/Units.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "framework/graphics/pictures/CairoPaths.h"
+#include "framework/graphics/pictures/CairoPng.h"
+#include "platform/rtl/Units.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdio>

@@ -6,7 +6,7 @@
 //     TOwnedPtr<TMemoryStream> Defaults(NewDefaultAdsStream());
 //     LoadAdvFile(Defaults.get(), AdsFile, AdvData, nullptr, AdvIni);
 #pragma once
-#include "rtl/Streams.h"
+#include "platform/rtl/Streams.h"
 
 // A new stream holding the built-in ads file, positioned at its start.
 TOwnedPtr<TMemoryStream> NewDefaultAdsStream();

@@ -1,9 +1,9 @@
 // An ads file as the program loads it: read, parts chosen, show state
 // applied, cleaned up. Whatever it reads saves and reads back with the same
 // billboards and ads.
-#include "rtl/testing/FuzzTarget.h"
+#include "platform/rtl/testing/FuzzTarget.h"
 #include "online/XAdv.Files.h"
-#include "forms/XSpark.Maps.h"
+#include "framework/forms/XSpark.Maps.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The payload of the ads reply (TXMLAdvData in its XML form): whatever it
 // holds reads within bounds, its ads go into ads data as the check would
 // put them, and the part addresses a check would fetch are http ones.
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.XMLObjects.Filer.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 #include "online/XAdv.Content.h"
 #include "online/XAdv.h"
 

@@ -1,8 +1,8 @@
 // The reply of a content server as the parser gets it, and its payload as a
 // server list (the refresh loads it so).
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.Filer.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 #include "online/XNetClasses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

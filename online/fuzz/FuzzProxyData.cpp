@@ -1,6 +1,6 @@
 // The stored proxy data: any text reads as a user name and password or as
 // none, and what is read writes back to the same pair.
-#include "rtl/testing/FuzzTarget.h"
+#include "platform/rtl/testing/FuzzTarget.h"
 #include "online/XNet.Proxy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

@@ -3,15 +3,15 @@
 // of an ads request in its XML form, and a content host that records what
 // it shows.
 #pragma once
-#include "core/XCore.XMLObjects.Filer.h"
-#include "forms/XSpark.Maps.h"
-#include "gdi/PngImage.h"
-#include "gdi/tests/GdiTestSupport.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
 #include "online/XAdv.Content.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.Formats.h"
 #include "online/XAdv.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace AdvTest {

@@ -2,12 +2,12 @@
 // host name (every ".invalid" host of a test is sent to it), an engine
 // pumped by the test on the main thread, and the end reports it collected.
 #pragma once
-#include "core/XCore.XMLObjects.Filer.h"
-#include "core/XSpark.Lg.English.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
+#include "framework/core/XSpark.Lg.English.h"
 #include "online/XNet.h"
-#include "rtl/testing/HttpServer.h"
-#include "rtl/testing/Testing.h"
-#include "win/WinApi.h"
+#include "platform/rtl/testing/HttpServer.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>

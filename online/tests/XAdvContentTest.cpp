@@ -1,9 +1,9 @@
 // The ad content: its rotation on the manual clock through a host that
 // records what it is handed, and the click actions of ad content made safe.
-#include "AdvTestSupport.h"
-#include "vcl/Forms.h"
-#include "win/Time.h"
-#include "win/WinApi.h"
+#include "online/tests/AdvTestSupport.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
 #include <fstream>
 
 using namespace AdvTest;

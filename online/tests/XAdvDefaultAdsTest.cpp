@@ -1,8 +1,8 @@
 #include "online/defaults/XAdv.DefaultAds.h"
 #include "online/XAdv.Files.h"
-#include "forms/XSpark.Maps.h"
-#include "rtl/testing/Testing.h"
-#include "win/Time.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

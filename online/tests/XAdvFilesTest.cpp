@@ -1,9 +1,9 @@
 #include "online/XAdv.Files.h"
-#include "core/XCore.ComponentText.h"
-#include "core/XCore.Errors.h"
-#include "forms/XSpark.Maps.h"
-#include "rtl/testing/Testing.h"
-#include "win/Time.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/forms/XSpark.Maps.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

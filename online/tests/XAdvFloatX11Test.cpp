@@ -5,14 +5,14 @@
 // naming a script starts nothing, the window is frameless and off the
 // task bar, the window's picture outliving the content's copy of its ad,
 // and a float freed by its own area's click.
-#include "AdvTestSupport.h"
-#include "forms/XSpark.VCL.MapContent.h"
-#include "vcl/tests/X11Session.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
-#include "win/ShellExecute.h"
-#include "core/XCore.System.h"
-#include "win/Time.h"
+#include "online/tests/AdvTestSupport.h"
+#include "framework/forms/XSpark.VCL.MapContent.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
+#include "platform/win/ShellExecute.h"
+#include "framework/core/XCore.System.h"
+#include "platform/win/Time.h"
 #include <cstdlib>
 #include <fstream>
 

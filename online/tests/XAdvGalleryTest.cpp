@@ -1,10 +1,10 @@
 // Gallery: the floating ad window with each built-in default ad, at 96 and
 // 144 dpi, each ad placed at its billboard's size.
-#include "AdvTestSupport.h"
-#include "graphics/tests/ScopedDpi.h"
+#include "online/tests/AdvTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 #include "online/defaults/XAdv.DefaultAds.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/WindowTree.h"
 
 using namespace AdvTest;
 

@@ -1,10 +1,10 @@
 #include "online/XAdv.Classes.h"
 #include "online/XAdv.Formats.h"
-#include "forms/XSpark.Maps.Filers.h"
-#include "forms/XSpark.VCL.MapContent.h"
-#include "core/XCore.Version.h"
-#include "rtl/testing/Testing.h"
-#include "win/Time.h"
+#include "framework/forms/XSpark.Maps.Filers.h"
+#include "framework/forms/XSpark.VCL.MapContent.h"
+#include "framework/core/XCore.Version.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

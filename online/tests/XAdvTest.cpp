@@ -1,9 +1,9 @@
 // The ads component and its check: the reply and done handlers on a
 // request of the engine fed by hand, then whole checks against the
 // loopback server on the manual clock, and hostile replies.
-#include "AdvTestSupport.h"
-#include "NetTestSupport.h"
-#include "win/Time.h"
+#include "online/tests/AdvTestSupport.h"
+#include "online/tests/NetTestSupport.h"
+#include "platform/win/Time.h"
 #include <algorithm>
 #include <atomic>
 #include <filesystem>

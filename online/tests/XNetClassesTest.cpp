@@ -1,9 +1,9 @@
-#include "core/XCore.Errors.h"
-#include "core/XCore.ServiceManager.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.ServiceManager.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.h"
 #include "online/XNetClasses.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

@@ -2,14 +2,14 @@
 // download of 50 MB from the loopback server: progress, a close box
 // (asked as a window manager asks) refused, a cancel, and pictures of it
 // at 96 and 144 dpi.
-#include "NetTestSupport.h"
-#include "forms/XForms.MessageBox.h"
-#include "gdi/PngImage.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "graphics/XSpark.VCL.h"
+#include "online/tests/NetTestSupport.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XSpark.VCL.h"
 #include "online/XNetD.h"
-#include "vcl/tests/X11Session.h"
-#include "vcl/tests/X11TestClient.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
 #include <atomic>
 #include <thread>
 

@@ -1,10 +1,10 @@
-#include "NetTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "rtl/Threads.h"
+#include "online/tests/NetTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Threads.h"
 #include "online/XNetD.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
-#include "win/tests/ModalScript.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
 #include <future>

@@ -1,5 +1,5 @@
 #include "online/XNet.Files.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 TEST(XNetFileCollection, ItemsAreFoundByUrlNameAndPostText)

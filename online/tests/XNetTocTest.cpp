@@ -1,18 +1,18 @@
 // The table-of-contents dialogs: the arguments of download actions, the
 // multiple-download list, the empty-list message, and a table asked of a
 // loopback server whose entries name files outside their folders.
-#include "NetTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "core/XSpark.App.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.Toc.Filer.h"
+#include "online/tests/NetTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
 #include "online/XClients.h"
 #include "online/XNetD.h"
 #include "online/XNetTocD.h"
-#include "vcl/Dialogs.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "win/SystemFolders.h"
-#include "win/tests/ModalScript.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/SystemFolders.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
 

@@ -1,16 +1,16 @@
 // The table-of-contents dialogs on an X server of the tests' own: the
 // network dialog and the multiple-download dialog with pictures, rich-text
 // descriptions and their actions, saved at 96 and 144 dpi.
-#include "NetTestSupport.h"
-#include "core/XSpark.App.h"
-#include "forms/XForms.MessageBox.h"
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "graphics/XSpark.VCL.h"
+#include "online/tests/NetTestSupport.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XSpark.VCL.h"
 #include "online/XNetTocD.h"
-#include "vcl/tests/X11Session.h"
-#include "win/tests/ModalScript.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/tests/ModalScript.h"
 
 using namespace NetTest;
 

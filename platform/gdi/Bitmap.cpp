@@ -1,5 +1,5 @@
-#include "gdi/Bitmap.h"
-#include "gdi/Canvas.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Canvas.h"
 #include <algorithm>
 #include <cstring>
 

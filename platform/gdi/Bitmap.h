@@ -10,8 +10,8 @@
 // The fourth byte of a 32-bit pixel is carried along, never blended:
 // fills and copies from 24-bit pixels set it to 0, as GDI does.
 #pragma once
-#include "gdi/Graphic.h"
-#include "gdi/PixelMemory.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/gdi/PixelMemory.h"
 
 class TCanvas;
 
@@ -87,4 +87,4 @@ TOwnedPtr<TBitmap> GraphicOnWhite(TGraphic* Graphic);
 
 // Every user of a bitmap may reach its canvas; the bitmap owns it, so the
 // canvas class must be complete wherever a bitmap is made or freed.
-#include "gdi/Canvas.h"
+#include "platform/gdi/Canvas.h"

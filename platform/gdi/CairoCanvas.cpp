@@ -1,5 +1,5 @@
-#include "gdi/CairoCanvas.h"
-#include "gdi/FontSystem.h"
+#include "platform/gdi/CairoCanvas.h"
+#include "platform/gdi/FontSystem.h"
 #include <algorithm>
 #include <cairo.h>
 

@@ -12,7 +12,7 @@
 // glyphs, so nothing is rasterised; pictures are painted as images. Text
 // is laid out by the same pango font map and fonts as on bitmaps.
 #pragma once
-#include "gdi/Canvas.h"
+#include "platform/gdi/Canvas.h"
 
 typedef struct _cairo cairo_t;
 

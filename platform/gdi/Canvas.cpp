@@ -1,5 +1,5 @@
-#include "gdi/Canvas.h"
-#include "gdi/CoverageMask.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/CoverageMask.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

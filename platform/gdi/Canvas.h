@@ -15,10 +15,10 @@
 // change that one place. Filled pixels of a 32-bit bitmap get the fourth
 // byte 0, as fills from 24-bit colours do.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/Colors.h"
-#include "gdi/Font.h"
-#include "gdi/Region.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Colors.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Region.h"
 #include <optional>
 #include <span>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "gdi/Charsets.h"
+#include "platform/gdi/Charsets.h"
 
 namespace {
 

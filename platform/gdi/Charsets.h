@@ -3,7 +3,7 @@
 // in, and the name a font chooser shows for it. One table, shared by the
 // rich-text reader and the font boxes.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <span>
 
 constexpr Byte ANSI_CHARSET = 0;

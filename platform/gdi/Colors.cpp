@@ -1,5 +1,5 @@
-#include "gdi/Colors.h"
-#include "rtl/StrUtils.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/StrUtils.h"
 #include <array>
 
 namespace {

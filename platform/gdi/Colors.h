@@ -4,8 +4,8 @@
 // (clBtnFace = 0xFF00000F); ColorToRGB answers the RGB value of the one
 // fixed table below. Everything else is already RGB and passes unchanged.
 #pragma once
-#include "gdi/Graphic.h"
-#include "rtl/TypInfo.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/rtl/TypInfo.h"
 
 constexpr TColor clSystemColor = TColor(0xFF000000u);
 constexpr TColor clScrollBar = clSystemColor | 0;

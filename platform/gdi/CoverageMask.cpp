@@ -1,4 +1,4 @@
-#include "gdi/CoverageMask.h"
+#include "platform/gdi/CoverageMask.h"
 #include <cairo.h>
 #include <algorithm>
 #include <cmath>

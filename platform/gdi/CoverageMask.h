@@ -2,7 +2,7 @@
 // antialiasing: a byte per pixel over a bounding box, 0 (outside) or not 0.
 // Coordinates are bitmap pixels; a pixel is inside when its centre is.
 #pragma once
-#include "gdi/Graphic.h"
+#include "platform/gdi/Graphic.h"
 #include <span>
 #include <vector>
 

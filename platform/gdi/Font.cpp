@@ -1,8 +1,8 @@
-#include "gdi/Font.h"
-#include "gdi/Colors.h"
-#include "gdi/FontSystem.h"
-#include "rtl/Units.h"
-#include "win/SystemFolders.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Colors.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/SystemFolders.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>

@@ -12,8 +12,8 @@
 // Text is laid out by pango and drawn as a coverage mask (one bit deep
 // for fqNonAntialiased).
 #pragma once
-#include "gdi/Graphic.h"
-#include "rtl/TypInfo.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/rtl/TypInfo.h"
 #include <optional>
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };

@@ -1,7 +1,7 @@
-#include "gdi/FontFaces.h"
-#include "gdi/Charsets.h"
-#include "rtl/CodePageDecoder.h"
-#include "rtl/Units.h"
+#include "platform/gdi/FontFaces.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/rtl/CodePageDecoder.h"
+#include "platform/rtl/Units.h"
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
 #include <glib.h>

@@ -2,7 +2,7 @@
 // face of a family with its sizes and the charsets whose letters it has.
 // They come from fontconfig's own configuration for the user (what
 // fc-list lists; FONTCONFIG_FILE applies), read once on first use; text is
-// still drawn through the built-in configuration of gdi/Font.h, which may
+// still drawn through the built-in configuration of platform/gdi/Font.h, which may
 // put a stand-in in a listed face's place.
 //
 //     EnumFontFaces(u"Liberation Sans", [](const TFontFace& Face) {
@@ -11,7 +11,7 @@
 //         return true;                         // false stops
 //     });
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <functional>
 #include <vector>
 

@@ -3,7 +3,7 @@
 // rendering options, and the lock every use of them holds (pango's font
 // maps are not thread-safe).
 #pragma once
-#include "gdi/Font.h"
+#include "platform/gdi/Font.h"
 #include <mutex>
 #include <pango/pangocairo.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "gdi/Graphic.h"
-#include "gdi/Bitmap.h"
-#include "rtl/SafeSave.h"
-#include "rtl/Streams.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/Streams.h"
 
 X_REGISTER_CLASS(TGraphic)
 

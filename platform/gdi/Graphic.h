@@ -8,14 +8,14 @@
 //     TOwnedPtr<TGraphic> Picture(NewGraphic(Class));
 //     Picture->LoadFromStream(Data);
 #pragma once
-#include "rtl/Persistent.h"
+#include "platform/rtl/Persistent.h"
 
 class TStream;
 class TBitmap;
 class TCanvas;
 
 // 0x00BBGGRR: red in the low byte. A negative value names a system colour
-// (gdi/Colors.h); whatever draws resolves it with ColorToRGB first.
+// (platform/gdi/Colors.h); whatever draws resolves it with ColorToRGB first.
 using TColor = Integer;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;

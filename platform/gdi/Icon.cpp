@@ -1,6 +1,6 @@
-#include "gdi/Icon.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <array>
 #include <climits>

@@ -13,9 +13,9 @@
 // directory of at least one entry whose images lie inside the data, a DIB
 // header matching its entry, sizes within the picture cap.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "win/Metrics.h"
-#include "win/PixelBuffer.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/PixelBuffer.h"
 #include <span>
 #include <vector>
 

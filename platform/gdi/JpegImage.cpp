@@ -1,7 +1,7 @@
-#include "gdi/JpegImage.h"
-#include "gdi/Bitmap.h"
-#include "rtl/Streams.h"
-#include "rtl/Verify.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Verify.h"
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>

@@ -9,7 +9,7 @@
 //
 // Damaged data raises EJPEG, also when the scan data ends early.
 #pragma once
-#include "gdi/Graphic.h"
+#include "platform/gdi/Graphic.h"
 #include <memory>
 #include <vector>
 

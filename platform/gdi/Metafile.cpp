@@ -1,8 +1,8 @@
-#include "gdi/Metafile.h"
-#include "gdi/Bitmap.h"
-#include "gdi/FontSystem.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
+#include "platform/gdi/Metafile.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

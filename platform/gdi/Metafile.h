@@ -16,7 +16,7 @@
 // no picture; both read. Enhanced metafiles of the operating system are
 // not read: loading one raises EInvalidGraphic.
 #pragma once
-#include "gdi/Canvas.h"
+#include "platform/gdi/Canvas.h"
 #include <memory>
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "gdi/Picture.h"
+#include "platform/gdi/Picture.h"
 
 X_REGISTER_CLASS(TPicture)
 

@@ -2,7 +2,7 @@
 // their extension (.bmp, .jpg/.jpeg/.jpe/.jfif, .png, .ico,
 // .emf/.wmf).
 #pragma once
-#include "gdi/Graphic.h"
+#include "platform/gdi/Graphic.h"
 
 class TPicture : public TPersistent {
     X_CLASS(TPicture, TPersistent)

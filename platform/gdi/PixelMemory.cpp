@@ -1,4 +1,4 @@
-#include "gdi/PixelMemory.h"
+#include "platform/gdi/PixelMemory.h"
 #include <new>
 #include <sys/mman.h>
 

@@ -9,7 +9,7 @@
 //     TPixelBytes Rows;
 //     Rows.resize(Stride * Height);        // not cleared: write every row
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <cstddef>
 #include <new>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "gdi/PngImage.h"
-#include "gdi/Bitmap.h"
-#include "rtl/Streams.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/Streams.h"
 #include <csetjmp>
 #include <png.h>
 #include <algorithm>

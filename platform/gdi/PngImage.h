@@ -13,7 +13,7 @@
 //     Byte* Bgr = Png->Scanline(0);
 //     Byte* Alpha = Png->AlphaScanline(0);
 #pragma once
-#include "gdi/Graphic.h"
+#include "platform/gdi/Graphic.h"
 #include <vector>
 
 class TBitmap;

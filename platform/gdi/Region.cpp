@@ -1,6 +1,6 @@
-#include "gdi/Region.h"
-#include "gdi/Canvas.h"
-#include "win/WindowTree.h"
+#include "platform/gdi/Region.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/win/WindowTree.h"
 #include <algorithm>
 #include <cmath>
 #include <map>

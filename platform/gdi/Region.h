@@ -11,8 +11,8 @@
 // Handles are numbers never reused: a deleted or made-up handle fails
 // (ERROR) instead of reaching freed memory.
 #pragma once
-#include "gdi/Graphic.h"
-#include "win/Messages.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/win/Messages.h"
 #include <pixman.h>
 #include <span>
 

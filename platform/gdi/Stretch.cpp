@@ -3,7 +3,7 @@
 // values are exact to the bit (thumbnails are compared byte for byte): a
 // row's sums are whole numbers a float holds exactly, and the rows' shares
 // add in one order, each rounded as a float.
-#include "gdi/Bitmap.h"
+#include "platform/gdi/Bitmap.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

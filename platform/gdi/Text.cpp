@@ -1,7 +1,7 @@
 // Text on the canvas: TextOut, TextExtent and DrawText laid out by pango
 // and drawn as coverage masks through the canvas's clip.
-#include "gdi/Canvas.h"
-#include "gdi/FontSystem.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/FontSystem.h"
 #include <algorithm>
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "net/HttpClient.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

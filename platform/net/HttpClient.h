@@ -14,8 +14,8 @@
 // A handler that raises aborts the transfer; the exception reaches the
 // caller of Get/Head/Post as it was raised.
 #pragma once
-#include "rtl/Exceptions.h"
-#include "rtl/Types.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Types.h"
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "print/Printers.h"
-#include "rtl/SafeSave.h"
-#include "win/Metrics.h"
+#include "platform/print/Printers.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/win/Metrics.h"
 #include <cairo-pdf.h>
 #include <algorithm>
 #include <cmath>

@@ -19,9 +19,9 @@
 // failed job leaves the old file as it was). The sheet and its printable
 // area come from the destination's default media, else A4 without margins.
 #pragma once
-#include "gdi/CairoCanvas.h"
-#include "rtl/Exceptions.h"
-#include "rtl/SafeSave.h"
+#include "platform/gdi/CairoCanvas.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SafeSave.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@
 X_EXCEPTION(EPrinter, Exception)
 
 // Indexes of TPrinter::GetDeviceCaps besides LOGPIXELSX and LOGPIXELSY
-// (win/Metrics.h): millimetres, printer pixels of the printable area and
+// (platform/win/Metrics.h): millimetres, printer pixels of the printable area and
 // of the sheet, and where the printable area starts on the sheet.
 constexpr Integer HORZSIZE = 4;
 constexpr Integer VERTSIZE = 6;

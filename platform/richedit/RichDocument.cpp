@@ -1,4 +1,4 @@
-#include "richedit/RichDocument.h"
+#include "platform/richedit/RichDocument.h"
 #include <algorithm>
 
 namespace {

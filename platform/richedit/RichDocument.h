@@ -13,8 +13,8 @@
 // text without gaps, neighbours always different; every paragraph has its
 // own paragraph format (the CR carries it).
 #pragma once
-#include "richedit/RichFormat.h"
-#include "rtl/Interfaces.h"
+#include "platform/richedit/RichFormat.h"
+#include "platform/rtl/Interfaces.h"
 #include <memory>
 #include <vector>
 

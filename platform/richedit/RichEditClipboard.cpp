@@ -1,13 +1,13 @@
 // The clipboard of the rich-edit windows: copy, cut, paste and the
 // question whether a copy stays when its window goes.
-#include "richedit/RichEditWindow.h"
-#include "richedit/RichPicture.h"
-#include "richedit/RichStreams.h"
-#include "richedit/RtfReader.h"
-#include "richedit/RtfWriter.h"
-#include "rtl/CodePages.h"
-#include "win/Clipboard.h"
-#include "win/WinApi.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/richedit/RichStreams.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/WinApi.h"
 #include <algorithm>
 #include <array>
 

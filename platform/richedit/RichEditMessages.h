@@ -10,8 +10,8 @@
 // Device contexts: the engine draws only through a canvas, so a format
 // range names the canvas to draw on and the resolution it measures in.
 #pragma once
-#include "richedit/RichFormat.h"
-#include "win/Messages.h"
+#include "platform/richedit/RichFormat.h"
+#include "platform/win/Messages.h"
 
 class TCanvas;
 

@@ -12,9 +12,9 @@
 // PaintRichEdit and takes the notifications through OnNotify instead of
 // its parent's WM_NOTIFY.
 #pragma once
-#include "richedit/RichEditMessages.h"
-#include "richedit/RichEditor.h"
-#include "richedit/RichLayout.h"
+#include "platform/richedit/RichEditMessages.h"
+#include "platform/richedit/RichEditor.h"
+#include "platform/richedit/RichLayout.h"
 #include <functional>
 #include <memory>
 #include <span>
@@ -54,7 +54,7 @@ public:
     void Paint(TCanvas* Canvas, const TRect& Client, bool Focused);
     // The character nearest a client point.
     Integer CharFromPos(TPoint Pos);
-    // The cursor shape (win/Cursors.h) over a client point: the arrow over
+    // The cursor shape (platform/win/Cursors.h) over a client point: the arrow over
     // the scroll bar's strip, an object or the selection (which a drag would
     // take), the hand over a link, else the text cursor.
     Integer CursorShapeAt(TPoint Pos);

@@ -1,4 +1,4 @@
-#include "richedit/RichEditor.h"
+#include "platform/richedit/RichEditor.h"
 #include <algorithm>
 #include <utility>
 

@@ -8,8 +8,8 @@
 //     Ed.ToggleSelStyle(CFE_BOLD);
 //     Ed.Undo();                                  // "see" upright again
 #pragma once
-#include "richedit/RichDocument.h"
-#include "win/Input.h" // the keys it takes: the platform's virtual-key numbers
+#include "platform/richedit/RichDocument.h"
+#include "platform/win/Input.h" // the keys it takes: the platform's virtual-key numbers
 #include <functional>
 #include <optional>
 

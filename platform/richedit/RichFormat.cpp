@@ -1,4 +1,4 @@
-#include "richedit/RichFormat.h"
+#include "platform/richedit/RichFormat.h"
 #include <algorithm>
 
 Integer ClampTwips(Int64 Value)

@@ -6,9 +6,9 @@
 //     F.Effects |= CFE_BOLD;
 //     Doc.SetCharFormat(0, 5, F, CFM_BOLD);
 #pragma once
-#include "gdi/Charsets.h"
-#include "gdi/Colors.h"
-#include "rtl/Types.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/Types.h"
 #include <array>
 
 // Which fields of a character format a write sets or a read found uniform.

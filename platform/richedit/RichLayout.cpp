@@ -1,6 +1,6 @@
-#include "richedit/RichLayout.h"
-#include "gdi/FontSystem.h"
-#include "richedit/RichPicture.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/richedit/RichPicture.h"
 #include <algorithm>
 #include <limits>
 #include <memory>

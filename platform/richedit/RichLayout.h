@@ -10,8 +10,8 @@
 // Text is laid out by pango at 1440 dots per inch over the picture
 // library's font map, so one unit is one twip whatever the device.
 #pragma once
-#include "gdi/Canvas.h"
-#include "richedit/RichDocument.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/richedit/RichDocument.h"
 #include <vector>
 
 // One line of a formatted page. Lengths in twips from the page's origin.

@@ -1,6 +1,6 @@
-#include "richedit/RichObjects.h"
-#include "rtl/CodePages.h"
-#include "richedit/RtfWriter.h"
+#include "platform/richedit/RichObjects.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/richedit/RtfWriter.h"
 #include <optional>
 
 namespace {

@@ -10,7 +10,7 @@
 // Everything here reads the group within its own bytes: a length or count
 // from the data is checked against what follows before it is used.
 #pragma once
-#include "richedit/RichDocument.h"
+#include "platform/richedit/RichDocument.h"
 
 // A link object to Source, shown as Picture.
 TRichObject MakeLinkObject(StringView Source, const TRichPicture& Picture);

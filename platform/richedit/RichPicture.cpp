@@ -1,8 +1,8 @@
-#include "richedit/RichPicture.h"
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
 #include <cstring>
 
 namespace {

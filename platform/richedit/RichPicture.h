@@ -1,8 +1,8 @@
 // The pictures of rich text: their size read from the bytes, and decoding
 // them for drawing within a pixel cap of their own.
 #pragma once
-#include "gdi/Graphic.h"
-#include "richedit/RichDocument.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/richedit/RichDocument.h"
 
 // A picture in rich text is decoded only when it has at most this many
 // pixels: a few bytes of PNG can claim a picture of gigabytes, and a

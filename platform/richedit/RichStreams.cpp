@@ -1,7 +1,7 @@
-#include "richedit/RichStreams.h"
-#include "richedit/RtfReader.h"
-#include "rtl/CodePages.h"
-#include "rtl/Streams.h"
+#include "platform/richedit/RichStreams.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Streams.h"
 
 Word DetectTextEncoding(std::string_view Head)
 {

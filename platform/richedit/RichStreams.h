@@ -5,9 +5,9 @@
 //     TRichDocument Doc;
 //     LoadRichStream(Stream, Doc, false);    // RTF, or plain text when it is none
 #pragma once
-#include "richedit/RichDocument.h"
-#include "rtl/CodePageDecoder.h"
-#include "rtl/Exceptions.h"
+#include "platform/richedit/RichDocument.h"
+#include "platform/rtl/CodePageDecoder.h"
+#include "platform/rtl/Exceptions.h"
 
 class TStream;
 

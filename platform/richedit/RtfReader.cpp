@@ -1,7 +1,7 @@
-#include "richedit/RtfReader.h"
-#include "gdi/Charsets.h"
-#include "richedit/RichPicture.h"
-#include "rtl/CodePageDecoder.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/rtl/CodePageDecoder.h"
 #include <algorithm>
 #include <unordered_map>
 

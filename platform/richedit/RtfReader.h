@@ -13,7 +13,7 @@
 // whole), counts and sizes in it are clamped, and damage ends the read
 // with the text before it kept.
 #pragma once
-#include "richedit/RichDocument.h"
+#include "platform/richedit/RichDocument.h"
 
 enum TRtfReadResult {
     rrNotRtf, // no "{\rtf" at the start: nothing was read

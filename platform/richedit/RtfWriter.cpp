@@ -1,4 +1,4 @@
-#include "richedit/RtfWriter.h"
+#include "platform/richedit/RtfWriter.h"
 #include <algorithm>
 #include <optional>
 #include <string>

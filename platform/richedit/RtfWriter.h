@@ -6,7 +6,7 @@
 //
 // What ReadRtf reads from it is the same document.
 #pragma once
-#include "richedit/RichDocument.h"
+#include "platform/richedit/RichDocument.h"
 
 struct TRtfWriteOptions {
     // Pictures and objects left out.

@@ -5,7 +5,7 @@
 //     TAlignedBytes Window(262144);
 //     ::pread(Fd, Window.data(), Window.size(), Offset);
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <cstddef>
 #include <new>
 #include <vector>

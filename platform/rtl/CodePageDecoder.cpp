@@ -1,5 +1,5 @@
-#include "rtl/CodePageDecoder.h"
-#include "rtl/CodePages.h"
+#include "platform/rtl/CodePageDecoder.h"
+#include "platform/rtl/CodePages.h"
 #include <cerrno>
 #include <iconv.h>
 #include <string>

@@ -3,7 +3,7 @@
 // font's charset stands for. Windows-1252 and UTF-8 go through the run-time
 // library's own tables; every other page through iconv.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 
 constexpr Word CP_UTF16LE = 1200;
 constexpr Word CP_UTF16BE = 1201;

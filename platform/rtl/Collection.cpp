@@ -1,4 +1,4 @@
-#include "rtl/Collection.h"
+#include "platform/rtl/Collection.h"
 
 X_REGISTER_CLASS(TCollectionItem)
 X_REGISTER_CLASS(TCollection)

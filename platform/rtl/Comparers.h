@@ -1,6 +1,6 @@
 // Comparers for the generic lists: IComparer<T> and the defaults.
 #pragma once
-#include "rtl/Interfaces.h"
+#include "platform/rtl/Interfaces.h"
 #include <compare>
 #include <functional>
 

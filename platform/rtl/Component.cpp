@@ -1,6 +1,6 @@
-#include "rtl/Component.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TComponent)

@@ -1,9 +1,9 @@
 // The loader of the text form: a parsed tree applied to components, and
 // the filer that hands a defined property its value.
-#include "rtl/ComponentText.h"
-#include "rtl/Collection.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include <algorithm>
 #include <cmath>
 #include <new>

@@ -1,6 +1,6 @@
 // The tolerant reader of the text form: text to a tree of TTextObject.
-#include "rtl/ComponentText.h"
-#include "rtl/StrUtils.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/StrUtils.h"
 #include <cmath>
 
 namespace {

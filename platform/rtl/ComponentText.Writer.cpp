@@ -1,9 +1,9 @@
 // The writer of the text form: components and their properties to text,
 // and the filer that collects what DefineProperties writes.
-#include "rtl/ComponentText.h"
-#include "rtl/Collection.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include <algorithm>
 #include <cmath>
 

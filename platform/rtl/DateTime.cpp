@@ -1,5 +1,5 @@
-#include "rtl/DateTime.h"
-#include "rtl/Exceptions.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include <atomic>
 #include <cmath>
 #include <ctime>

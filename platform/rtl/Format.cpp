@@ -1,7 +1,7 @@
-#include "rtl/Format.h"
-#include "rtl/Exceptions.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
 #include <charconv>
 #include <cmath>
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "rtl/Guid.h"
+#include "platform/rtl/Guid.h"
 #include <cstdio>
 #include <mutex>
 #include <random>

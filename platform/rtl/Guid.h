@@ -1,6 +1,6 @@
 // GUIDs: the value, its braced text form and new random ones.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <compare>
 
 struct TGUID {

@@ -1,4 +1,4 @@
-#include "rtl/Interfaces.h"
+#include "platform/rtl/Interfaces.h"
 
 TObject* InterfaceToObject(IInterface* Intf)
 {

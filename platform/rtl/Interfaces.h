@@ -5,8 +5,8 @@
 // X_INTERFACES(...) and implements QueryInterface/_AddRef/_Release once;
 // the one definition overrides them for every interface base.
 #pragma once
-#include "rtl/Guid.h"
-#include "rtl/Object.h"
+#include "platform/rtl/Guid.h"
+#include "platform/rtl/Object.h"
 #include <utility>
 
 #define X_GUID(Text) static constexpr TGUID IID = TGUID::Parse(Text);

@@ -1,4 +1,4 @@
-#include "rtl/Lists.h"
+#include "platform/rtl/Lists.h"
 
 X_REGISTER_CLASS(TObjectList)
 X_REGISTER_CLASS(TClassList)

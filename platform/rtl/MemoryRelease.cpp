@@ -1,4 +1,4 @@
-#include "rtl/MemoryRelease.h"
+#include "platform/rtl/MemoryRelease.h"
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>

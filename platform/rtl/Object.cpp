@@ -1,5 +1,5 @@
-#include "rtl/Object.h"
-#include "rtl/Interfaces.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Interfaces.h"
 #include <algorithm>
 #include <map>
 #include <unistd.h>

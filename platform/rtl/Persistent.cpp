@@ -1,4 +1,4 @@
-#include "rtl/Persistent.h"
+#include "platform/rtl/Persistent.h"
 
 X_REGISTER_CLASS(TPersistent)
 X_REGISTER_CLASS(TInterfacedPersistent)

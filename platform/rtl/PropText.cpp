@@ -1,5 +1,5 @@
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 String VarToStr(const TVariant& V)
 {

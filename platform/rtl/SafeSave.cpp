@@ -1,5 +1,5 @@
-#include "rtl/SafeSave.h"
-#include "rtl/Exceptions.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/Exceptions.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -11,8 +11,8 @@
 //     Blocks->CopyTo(Volume, File.get());
 //     File->Commit();          // freed without Commit, Name is left alone
 #pragma once
-#include "rtl/Streams.h"
-#include "rtl/Types.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Types.h"
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,7 +2,7 @@
 // answers, even when it contradicts itself (std::stable_sort may not, and
 // comparisons often come from handlers of the program).
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <algorithm>
 #include <numeric>
 #include <vector>

@@ -1,6 +1,6 @@
 // The stream base and the memory streams.
-#include "rtl/Streams.h"
-#include "rtl/SafeSave.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SafeSave.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "rtl/StringList.h"
-#include "rtl/StableSort.h"
-#include "rtl/SafeSave.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/StableSort.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <numeric>
 

@@ -1,3 +1,3 @@
-#include "rtl/SyncObjs.h"
+#include "platform/rtl/SyncObjs.h"
 
 X_REGISTER_CLASS(TMutex)

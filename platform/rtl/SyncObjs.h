@@ -1,6 +1,6 @@
 // Locks as objects, for lists of them and owners that hold them.
 #pragma once
-#include "rtl/Object.h"
+#include "platform/rtl/Object.h"
 #include <mutex>
 
 // An unnamed mutex of this process; re-entrant.

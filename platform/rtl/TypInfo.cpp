@@ -1,9 +1,9 @@
-#include "rtl/TypInfo.h"
-#include "rtl/Collection.h"
-#include "rtl/Lists.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
 #include <deque>
 #include <limits>
 #include <map>

@@ -1,6 +1,6 @@
-#include "rtl/Units.h"
-#include "rtl/Types.h"
-#include "rtl/Verify.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/Types.h"
+#include "platform/rtl/Verify.h"
 #include <algorithm>
 #include <map>
 #include <mutex>

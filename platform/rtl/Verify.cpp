@@ -1,4 +1,4 @@
-#include "rtl/Verify.h"
+#include "platform/rtl/Verify.h"
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "vcl/ActnList.h"
-#include "rtl/StrUtils.h"
-#include "win/Input.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TBasicAction)

@@ -23,9 +23,9 @@
 // Handlers may free their action or its list: nothing of them is touched
 // afterwards.
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/Controls.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/Controls.h"
 #include <functional>
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "vcl/Buttons.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/ExtCtrls.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TSpeedButton)

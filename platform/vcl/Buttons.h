@@ -12,9 +12,9 @@
 //     Bold->SetGroupIndex(1);
 //     Bold->SetAllowAllUp(true);
 #pragma once
-#include "gdi/Bitmap.h"
-#include "vcl/Controls.h"
-#include "vcl/ImgList.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ImgList.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };

@@ -1,6 +1,6 @@
-#include "vcl/CheckLst.h"
-#include "vcl/Themes.h"
-#include "win/Input.h"
+#include "platform/vcl/CheckLst.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TCheckListBox)

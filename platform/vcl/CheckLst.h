@@ -13,8 +13,8 @@
 // Ticks belong to their items: inserting or deleting items moves them
 // along with their texts.
 #pragma once
-#include "rtl/StringList.h"
-#include "vcl/ComCtrls.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.h"
 
 class TCheckListBoxItems;
 

@@ -1,7 +1,7 @@
-#include "vcl/ComCtrls.ComboBoxEx.h"
-#include "gdi/Canvas.h"
-#include "vcl/ControlsDetail.h"
-#include "win/Metrics.h"
+#include "platform/vcl/ComCtrls.ComboBoxEx.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TComboExItem)

@@ -12,9 +12,9 @@
 // Items are added through ItemsEx; Items() holds their captions (and Data
 // as the objects) in the same order.
 #pragma once
-#include "rtl/Collection.h"
-#include "vcl/ImgList.h"
-#include "vcl/StdCtrls.h"
+#include "platform/rtl/Collection.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/StdCtrls.h"
 
 class TCustomComboBoxEx;
 

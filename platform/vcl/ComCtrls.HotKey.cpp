@@ -1,8 +1,8 @@
-#include "vcl/ComCtrls.HotKey.h"
-#include "rtl/StrUtils.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/ExtCtrls.h"
-#include "win/Input.h"
+#include "platform/vcl/ComCtrls.HotKey.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 #include <array>
 

@@ -14,8 +14,8 @@
 // is bound to (Associate), which it sits beside; reading Position takes a
 // number typed into the edit, kept in the range.
 #pragma once
-#include "vcl/ActnList.h"
-#include "vcl/Controls.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Controls.h"
 
 enum THKInvalidKey { hcNone, hcShift, hcCtrl, hcAlt, hcShiftCtrl, hcShiftAlt, hcCtrlAlt, hcShiftCtrlAlt };
 using THKInvalidKeys = TSet<THKInvalidKey>;

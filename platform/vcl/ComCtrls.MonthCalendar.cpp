@@ -1,10 +1,10 @@
-#include "rtl/Exceptions.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ControlsDetail.h"
-#include "win/Input.h"
-#include "win/LocaleInfo.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Input.h"
+#include "platform/win/LocaleInfo.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "vcl/ComCtrls.ProgressBar.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/vcl/ComCtrls.ProgressBar.h"
+#include "platform/vcl/ExtCtrls.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TProgressBar)

@@ -10,8 +10,8 @@
 //
 // Its style hook paints it for a custom style: the frame and the bar.
 #pragma once
-#include "vcl/Controls.h"
-#include "vcl/Themes.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Themes.h"
 
 class TTimer;
 

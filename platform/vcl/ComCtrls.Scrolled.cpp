@@ -1,6 +1,6 @@
-#include "vcl/ComCtrls.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
 
 X_REGISTER_CLASS(TStripScrolledControl)
 

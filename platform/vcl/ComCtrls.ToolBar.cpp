@@ -1,10 +1,10 @@
-#include "vcl/ComCtrls.ToolBar.h"
-#include "gdi/Canvas.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/ActnList.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Menus.h"
-#include "win/Metrics.h"
+#include "platform/vcl/ComCtrls.ToolBar.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TToolButton)

@@ -20,8 +20,8 @@
 // an etched line. Buttons are flat: the frame shows under the pointer
 // and while down.
 #pragma once
-#include "vcl/Controls.h"
-#include "vcl/ImgList.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ImgList.h"
 #include <vector>
 
 class TBasicAction;

@@ -1,7 +1,7 @@
-#include "vcl/ComCtrls.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/ExtCtrls.h"
-#include "win/Input.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TTrackBar)

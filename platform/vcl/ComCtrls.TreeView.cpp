@@ -1,9 +1,9 @@
-#include "gdi/Colors.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Themes.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TTreeNode)

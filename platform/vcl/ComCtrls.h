@@ -19,14 +19,14 @@
 // toggles. Selecting asks CanChange (OnChanging), then runs Change
 // (OnChange).
 #pragma once
-#include "rtl/Collection.h"
-#include "rtl/DateTime.h"
-#include "rtl/StringList.h"
-#include "vcl/ComCtrls.HotKey.h"
-#include "vcl/ComCtrls.ProgressBar.h"
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/ImgList.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComCtrls.HotKey.h"
+#include "platform/vcl/ComCtrls.ProgressBar.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/ImgList.h"
 #include <algorithm>
 #include <memory>
 #include <unordered_map>

@@ -6,10 +6,10 @@
 // whatever the picture layer adds) works on windows without knowing about
 // origins or clip areas of several rectangles, and the scratch is never
 // larger than what the window shows, however far its content reaches.
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
-#include "win/Painting.h"
-#include "win/Rects.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Rects.h"
 #include <algorithm>
 #include <cstring>
 

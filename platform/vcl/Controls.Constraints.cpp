@@ -1,8 +1,8 @@
 // Size constraints of the controls, and the minimum a container's aligned
 // controls need of it.
-#include "vcl/Controls.h"
-#include "win/Metrics.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WindowTree.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TSizeConstraints)

@@ -1,11 +1,11 @@
-#include "gdi/Colors.h"
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/Menus.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Painting.h"
-#include "win/WindowTree.h"
+#include "platform/gdi/Colors.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 
 X_REGISTER_CLASS(TControl)
 

@@ -1,6 +1,6 @@
-#include "gdi/Colors.h"
-#include "vcl/ControlsDetail.h"
-#include "win/Metrics.h"
+#include "platform/gdi/Colors.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 void DrawControlText(TCanvas* Canvas, const String& Text, const TRect& R, TColor Color)

@@ -1,6 +1,6 @@
-#include "vcl/Controls.h"
-#include "vcl/ExtCtrls.h"
-#include "win/Input.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Input.h"
 
 X_REGISTER_CLASS(THintWindow)
 

@@ -1,5 +1,5 @@
-#include "vcl/Controls.h"
-#include "win/Painting.h"
+#include "platform/vcl/Controls.h"
+#include "platform/win/Painting.h"
 
 void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY)
 {

@@ -9,7 +9,7 @@
 //
 // Every message reaches a control through WindowProc (WndProc by default),
 // then Dispatch: the message methods registered for its number (see
-// vcl/MessageMap.h), else DefaultHandler (DefWindowProc for windowed
+// platform/vcl/MessageMap.h), else DefaultHandler (DefWindowProc for windowed
 // controls). Perform sends a message to the control directly.
 //
 //     auto* Panel = New<TMyPanel>(Form);
@@ -20,14 +20,14 @@
 // Handlers may free the control that runs them (an OnClick that frees its
 // form): nothing of the control is touched after such a handler returns.
 #pragma once
-#include "gdi/Canvas.h"
-#include "gdi/Colors.h"
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/MessageMap.h"
-#include "vcl/UITypes.h"
-#include "win/Messages.h"
-#include "win/WinApi.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Colors.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/MessageMap.h"
+#include "platform/vcl/UITypes.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WinApi.h"
 #include <functional>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // Internal to the controls: shared helpers of the control units.
 #pragma once
-#include "vcl/Controls.h"
+#include "platform/vcl/Controls.h"
 
 // P lies in R (right and bottom edges outside).
 inline bool InRect(const TRect& R, TPoint P)

@@ -1,10 +1,10 @@
-#include "gdi/Font.h"
-#include "gdi/FontFaces.h"
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Dialogs.h"
-#include "vcl/DialogsDetail.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/FontFaces.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DialogsDetail.h"
+#include "platform/vcl/ExtCtrls.h"
 #include <algorithm>
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "vcl/Dialogs.h"
-#include "vcl/DialogsDetail.h"
-#include "win/Metrics.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DialogsDetail.h"
+#include "platform/win/Metrics.h"
 
 namespace DialogsDetail {
 

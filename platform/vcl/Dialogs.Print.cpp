@@ -1,7 +1,7 @@
-#include "print/Printers.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Dialogs.h"
-#include "vcl/DialogsDetail.h"
+#include "platform/print/Printers.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/DialogsDetail.h"
 #include <cmath>
 #include <cstdlib>
 #include <sys/stat.h>

@@ -3,9 +3,9 @@
 // find window of the system here: Execute answers false, and a program
 // that wants one shows its own and sets FindText and Options from it.
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/StringList.h"
-#include "vcl/UITypes.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/UITypes.h"
 #include <functional>
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 // sound shows again, as every chooser's form does, its wrong field
 // focused.
 #pragma once
-#include "vcl/ComCtrls.HotKey.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/StdCtrls.h"
+#include "platform/vcl/ComCtrls.HotKey.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/StdCtrls.h"
 #include <functional>
 
 namespace DialogsDetail {

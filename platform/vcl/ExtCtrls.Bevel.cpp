@@ -1,4 +1,4 @@
-#include "vcl/ExtCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 
 X_REGISTER_CLASS(TBevel)
 

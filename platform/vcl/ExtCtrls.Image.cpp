@@ -1,5 +1,5 @@
-#include "gdi/Picture.h"
-#include "vcl/ExtCtrls.h"
+#include "platform/gdi/Picture.h"
+#include "platform/vcl/ExtCtrls.h"
 
 X_REGISTER_CLASS(TImage)
 

@@ -1,5 +1,5 @@
-#include "vcl/ExtCtrls.h"
-#include "win/Input.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TSplitter)

@@ -1,11 +1,11 @@
-#include "vcl/ExtCtrls.TrayIcon.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Monitors.h"
-#include "win/Presenter.h"
-#include "win/WindowDecor.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowDecor.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TTrayIconWindow)

@@ -1,5 +1,5 @@
 // The notification-area icon: a small window of ours that the presenter
-// docks in the desktop's system tray (win/Presenter.h DockInTray), with a
+// docks in the desktop's system tray (platform/win/Presenter.h DockInTray), with a
 // tool tip, balloon hints, a pop-up menu and mouse events. When a tray
 // starts (again), the window hears "TaskbarCreated" and asks to dock anew.
 //
@@ -16,11 +16,11 @@
 // screen position. The balloon never takes the keyboard, goes after
 // BalloonTimeout milliseconds and runs OnBalloonClick when clicked.
 #pragma once
-#include "gdi/Icon.h"
-#include "vcl/Controls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/ImgList.h"
-#include "rtl/LifeWatch.h"
+#include "platform/gdi/Icon.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/rtl/LifeWatch.h"
 
 class TCustomTrayIcon;
 class TPopupMenu;

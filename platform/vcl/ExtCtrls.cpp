@@ -1,5 +1,5 @@
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TTimer)
 

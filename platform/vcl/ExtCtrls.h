@@ -6,11 +6,11 @@
 //     Timer->SetInterval(250);
 //     Timer->OnTimer = [](TObject* Sender) { ... };
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/TypInfo.h"
-#include "vcl/Controls.h"
-#include "vcl/Forms.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 #include <algorithm>
 
 class TTimer : public TComponent {

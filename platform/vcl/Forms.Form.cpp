@@ -1,8 +1,8 @@
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Monitors.h"
-#include "win/WindowDecor.h"
-#include "win/WindowPlacement.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/WindowDecor.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 
 X_MESSAGES(TCustomForm)

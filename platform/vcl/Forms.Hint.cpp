@@ -1,6 +1,6 @@
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/WinApi.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/WinApi.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "vcl/ControlsDetail.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Painting.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Painting.h"
+#include "platform/win/WindowTree.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TControlScrollBar)

@@ -1,14 +1,14 @@
-#include "vcl/ActnList.h"
-#include "vcl/Forms.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Forms.h"
 #include <cwctype>
-#include "gdi/FontFaces.h"
-#include "rtl/StringList.h"
-#include "win/Input.h"
-#include "win/Presenter.h"
-#include "rtl/Units.h"
-#include "win/Metrics.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "platform/gdi/FontFaces.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/Input.h"
+#include "platform/win/Presenter.h"
+#include "platform/rtl/Units.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 
 X_REGISTER_CLASS(TApplication)
 X_REGISTER_CLASS(TMonitor)

@@ -22,15 +22,15 @@
 // installed fonts. Both exist from the unit's initialisation to its
 // finalisation.
 #pragma once
-#include "gdi/Graphic.h"
-#include "gdi/Icon.h"
-#include "rtl/Component.h"
-#include "rtl/TypInfo.h"
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/UITypes.h"
-#include "win/Cursors.h"
-#include "win/Monitors.h"
+#include "platform/gdi/Graphic.h"
+#include "platform/gdi/Icon.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/UITypes.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Monitors.h"
 #include <algorithm>
 #include <map>
 #include <vector>

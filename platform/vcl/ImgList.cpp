@@ -1,5 +1,5 @@
-#include "vcl/ImgList.h"
-#include "gdi/Canvas.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/gdi/Canvas.h"
 #include <algorithm>
 #include <cmath>
 

@@ -19,9 +19,9 @@
 //
 //     Thumbnails->SetCacheLimit(256);    // before adding 30,000 of them
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "rtl/Component.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/rtl/Component.h"
 #include <functional>
 #include <list>
 #include <memory>

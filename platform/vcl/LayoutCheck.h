@@ -5,7 +5,7 @@
 // of each top-level window there whenever they change after a paint, for
 // the tests that drive the real program.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <string>
 #include <vector>
 

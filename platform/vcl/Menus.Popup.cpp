@@ -1,9 +1,9 @@
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Monitors.h"
-#include "win/Presenter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Presenter.h"
 #include <algorithm>
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "vcl/Menus.h"
+#include "platform/vcl/Menus.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TMenuItem)

@@ -9,10 +9,10 @@
 //     Languages->Add(English);
 //     English->Click();                       // runs OnClick
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/LifeWatch.h"
-#include "vcl/ActnList.h"
-#include "vcl/Controls.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Controls.h"
 #include <vector>
 
 class TMenuItem : public TComponent {

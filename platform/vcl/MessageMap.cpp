@@ -1,4 +1,4 @@
-#include "vcl/MessageMap.h"
+#include "platform/vcl/MessageMap.h"
 #include <map>
 #include <mutex>
 #include <unordered_map>

@@ -22,8 +22,8 @@
 //         X_INHERITED_MESSAGE(Message);
 //     }
 #pragma once
-#include "rtl/Object.h"
-#include "win/Messages.h"
+#include "platform/rtl/Object.h"
+#include "platform/win/Messages.h"
 
 using TMessageThunk = void (*)(TObject* Self, TMessage& Message);
 

@@ -1,11 +1,11 @@
-#include "vcl/ControlsDetail.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
-#include "vcl/StdCtrls.h"
-#include "vcl/Themes.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 #include <cmath>
 

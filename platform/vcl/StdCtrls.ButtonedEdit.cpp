@@ -1,6 +1,6 @@
-#include "richedit/RichEditWindow.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Input.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 #include <cwctype>
 

@@ -1,8 +1,8 @@
-#include "vcl/StdCtrls.Edit.h"
-#include "richedit/RichEditWindow.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Painting.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Painting.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TCustomEdit)

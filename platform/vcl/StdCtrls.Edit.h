@@ -9,8 +9,8 @@
 //     Memo->SetSelStart(6);
 //     Memo->OnChange = [](TObject*) { ... };
 #pragma once
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 

@@ -1,5 +1,5 @@
-#include "gdi/Canvas.h"
-#include "vcl/StdCtrls.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/StdCtrls.h"
 
 X_REGISTER_CLASS(TCustomLabel)
 X_REGISTER_CLASS(TLabel)

@@ -1,5 +1,5 @@
-#include "vcl/StdCtrls.Edit.h"
-#include "rtl/StringList.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/rtl/StringList.h"
 #include <vector>
 
 // The memo's lines, read from and written to its text: the text keeps the

@@ -1,6 +1,6 @@
-#include "vcl/StdCtrls.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TScrollBar)

@@ -1,11 +1,11 @@
-#include "vcl/StdCtrls.h"
-#include "gdi/Colors.h"
-#include "vcl/ControlsDetail.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/Monitors.h"
-#include "win/Painting.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/gdi/Colors.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Painting.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TCustomComboBox)

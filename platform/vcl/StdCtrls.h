@@ -13,10 +13,10 @@
 //     Box->OnDrawItem = [](TWinControl* C, Integer Index, TRect R, TOwnerDrawState S) { ... };
 //     Box->SetItemIndex(0);
 #pragma once
-#include "rtl/StringList.h"
+#include "platform/rtl/StringList.h"
 #include <algorithm>
-#include "vcl/Controls.h"
-#include "vcl/ControlsDetail.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ControlsDetail.h"
 
 class TPopupMenu;
 

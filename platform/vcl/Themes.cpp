@@ -1,10 +1,10 @@
-#include "vcl/Themes.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Units.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/Themes.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TCustomStyleServices)

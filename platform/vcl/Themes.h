@@ -8,16 +8,16 @@
 //     ...
 //     TStyleManager::UnRegisterStyle(Stub);   // the system style again
 //
-// The system style draws with the system colours (gdi/Colors.h); its
+// The system style draws with the system colours (platform/gdi/Colors.h); its
 // style engine hands no message to a hook, but hooks are registered,
 // replaced and found by control class as with any style:
 //
 //     TStyleManager::Engine()->UnRegisterStyleHook(TCustomListView::StaticClass(), TListViewStyleHook::StaticClass());
 //     TStyleManager::Engine()->RegisterStyleHook(TCustomListView::StaticClass(), TMyHook::StaticClass());
 #pragma once
-#include "gdi/Canvas.h"
-#include "gdi/Colors.h"
-#include "vcl/Controls.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Colors.h"
+#include "platform/vcl/Controls.h"
 #include <vector>
 
 X_EXCEPTION(EStyleEngineException, Exception)

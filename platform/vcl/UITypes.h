@@ -1,7 +1,7 @@
 // Cursor numbers of the screen's cursor table. The standard cursors are
 // negative; programs install their own under positive numbers.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <initializer_list>
 
 using TCursor = std::int16_t;

@@ -1,5 +1,5 @@
-#include "win/Atoms.h"
-#include "rtl/StrUtils.h"
+#include "platform/win/Atoms.h"
+#include "platform/rtl/StrUtils.h"
 #include <map>
 #include <mutex>
 

@@ -11,8 +11,8 @@
 // Windows shares them between programs; here nothing outside the process
 // sees them (the hot keys that use them are the process's own).
 #pragma once
-#include "rtl/Types.h"
-#include "win/WinApi.h"
+#include "platform/rtl/Types.h"
+#include "platform/win/WinApi.h"
 
 // The first id handed out.
 constexpr ATOM MinGlobalAtom = 0xC000;

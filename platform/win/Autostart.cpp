@@ -1,7 +1,7 @@
-#include "win/Autostart.h"
-#include "rtl/Exceptions.h"
-#include "rtl/SafeSave.h"
-#include "win/SystemFolders.h"
+#include "platform/win/Autostart.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/win/SystemFolders.h"
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 //     for (const TAutostartEntry& E : ReadAutostartEntries(Readable))
 //         if (!E.Command.empty() && E.Command[0] == Program) ...
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <vector>
 
 struct TAutostartEntry {

@@ -1,5 +1,5 @@
-#include "win/ChildProcessWatch.h"
-#include "win/RunProgram.h"
+#include "platform/win/ChildProcessWatch.h"
+#include "platform/win/RunProgram.h"
 #include <algorithm>
 #include <cerrno>
 #include <csignal>

@@ -12,7 +12,7 @@
 // Main thread only. A handler may free the watch; nothing of it is touched
 // afterwards.
 #pragma once
-#include "win/WatchedDescriptors.h"
+#include "platform/win/WatchedDescriptors.h"
 #include <cstddef>
 #include <functional>
 #include <memory>

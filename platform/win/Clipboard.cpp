@@ -1,6 +1,6 @@
-#include "win/Clipboard.h"
-#include "rtl/StrUtils.h"
-#include "win/Presenter.h"
+#include "platform/win/Clipboard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/Presenter.h"
 #include <algorithm>
 #include <mutex>
 

@@ -17,7 +17,7 @@
 // program owns is read through the presenter, within a size and a time
 // bound.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <optional>
 #include <string>
 #include <utility>

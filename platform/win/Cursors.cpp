@@ -1,5 +1,5 @@
-#include "win/Cursors.h"
-#include "win/Presenter.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Presenter.h"
 #include <atomic>
 
 namespace {

@@ -4,7 +4,7 @@
 //     SetCursor(LoadCursor(nullptr, IDC_WAIT));         // the watch
 //     SetCursor(CreateFontCursor(XC_hand2));
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 
 struct HICON__;
 using HCURSOR = HICON__*;

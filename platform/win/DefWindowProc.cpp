@@ -21,14 +21,14 @@
 //   of WM_GETMINMAXINFO (the virtual desktop at most).
 // - WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE; WM_CANCELMODE lets the
 //   capture go. Everything else answers 0.
-#include "win/Cursors.h"
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/MessageQueue.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/WindowPlacement.h"
-#include "win/WindowTree.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowPlacement.h"
+#include "platform/win/WindowTree.h"
 
 using namespace WinDetail;
 

@@ -1,7 +1,7 @@
-#include "win/Drives.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
-#include "win/VolumeInfo.h"
+#include "platform/win/Drives.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/VolumeInfo.h"
 #include <algorithm>
 #include <fstream>
 #include <mutex>

@@ -8,7 +8,7 @@
 //     TSysfsRootScope Fake(Folder / "sys"); // nodes in Folder / "dev"
 //     for (const TDriveEntry& D : ListDrives()) ...
 #pragma once
-#include "rtl/Object.h"
+#include "platform/rtl/Object.h"
 #include <filesystem>
 #include <vector>
 

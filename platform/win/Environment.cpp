@@ -1,4 +1,4 @@
-#include "win/Environment.h"
+#include "platform/win/Environment.h"
 #include <cstdlib>
 
 bool ExpandEnvironmentStrings(StringView Text, String& Expanded, size_t MaxLength)

@@ -1,6 +1,6 @@
 // Environment variables in the Windows notation of stored texts.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 
 // Every "%NAME%" whose variable is set becomes its value; any other "%"
 // stays. Expanded holds the result; False (Expanded empty) when it would

@@ -1,4 +1,4 @@
-#include "win/FakeDevice.h"
+#include "platform/win/FakeDevice.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "win/Input.h"
-#include "win/Metrics.h"
-#include "win/MessageQueue.h"
-#include "win/Presenter.h"
-#include "win/ScreenRequests.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/Input.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/ScreenRequests.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <array>
 #include <atomic>
 #include <cstdlib>

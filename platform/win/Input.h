@@ -25,7 +25,7 @@
 // comes without a key of its own (an input method's composed characters)
 // goes to the same window as WM_CHAR (WM_SYSCHAR), a UTF-16 unit each.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 
 enum TMouseButtonIndex { mbiLeft = 0, mbiRight = 1, mbiMiddle = 2 };
 

@@ -1,6 +1,6 @@
-#include "win/InstanceLock.h"
-#include "rtl/Threads.h"
-#include "win/WinApi.h"
+#include "platform/win/InstanceLock.h"
+#include "platform/rtl/Threads.h"
+#include "platform/win/WinApi.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

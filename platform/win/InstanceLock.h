@@ -16,7 +16,7 @@
 // A WM_COPYDATA record is sent to Target on that thread, its data living
 // until the window has handled it.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <memory>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "win/LocaleInfo.h"
+#include "platform/win/LocaleInfo.h"
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 //     SetUserFirstDayOfWeekSource([] { return Table.FirstDayOfWeek; });
 //     Integer Day = UserFirstDayOfWeek();     // 0 Monday .. 6 Sunday
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 
 // 0 Monday .. 6 Sunday.
 Integer UserFirstDayOfWeek();

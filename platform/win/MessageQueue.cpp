@@ -1,8 +1,8 @@
-#include "win/MessageQueue.h"
-#include "rtl/Threads.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/WatchedDescriptors.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/rtl/Threads.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WatchedDescriptors.h"
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>

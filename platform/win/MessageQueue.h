@@ -1,11 +1,11 @@
 // Internal to the window layer: the window objects behind handles and the
 // per-thread queues, shared by the window, queue and timer sources.
 #pragma once
-#include "win/Cursors.h"
-#include "win/Input.h"
-#include "win/PixelBuffer.h"
-#include "win/RectRegion.h"
-#include "win/WinApi.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Input.h"
+#include "platform/win/PixelBuffer.h"
+#include "platform/win/RectRegion.h"
+#include "platform/win/WinApi.h"
 #include <algorithm>
 #include <deque>
 #include <map>

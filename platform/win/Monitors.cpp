@@ -1,8 +1,8 @@
-#include "win/Monitors.h"
-#include "win/MessageQueue.h"
-#include "win/Presenter.h"
-#include "win/WindowTree.h"
-#include "rtl/StrUtils.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowTree.h"
+#include "platform/rtl/StrUtils.h"
 #include <algorithm>
 #include <limits>
 

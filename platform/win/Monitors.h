@@ -2,7 +2,7 @@
 // them. A monitor handle is the monitor's place in the presenter's list
 // (from 1); it names another monitor when the list changes.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <vector>
 
 struct HMONITOR__;

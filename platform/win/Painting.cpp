@@ -1,7 +1,7 @@
-#include "win/Painting.h"
-#include "win/MessageQueue.h"
-#include "win/Presenter.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/Painting.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <map>
 

@@ -26,7 +26,7 @@
 // nothing left to paint. The window layer owns all of this; it never
 // waits for a screen.
 #pragma once
-#include "win/PixelBuffer.h"
+#include "platform/win/PixelBuffer.h"
 #include <vector>
 
 struct HDC__;
@@ -79,7 +79,7 @@ HWND WindowFromDC(HDC Dc);
 bool SetWindowOrgEx(HDC Dc, Integer X, Integer Y, POINT* Old);
 bool GetWindowOrgEx(HDC Dc, POINT* Org);
 // Logical rectangles; the clip area only shrinks. The answers are the
-// region kinds of the picture layer (gdi/Region.h): 0 ERROR (a bad
+// region kinds of the picture layer (platform/gdi/Region.h): 0 ERROR (a bad
 // context), 1 NULLREGION, 2 SIMPLEREGION, 3 COMPLEXREGION.
 Integer IntersectClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom);
 Integer ExcludeClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom);

@@ -1,5 +1,5 @@
-#include "win/PixelBuffer.h"
-#include "win/Rects.h"
+#include "platform/win/PixelBuffer.h"
+#include "platform/win/Rects.h"
 #include <algorithm>
 #include <atomic>
 #include <cstring>

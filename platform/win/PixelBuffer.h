@@ -3,8 +3,8 @@
 // window has one of its window rectangle that it paints into; a canvas of
 // the picture layer copies what it draws into it.
 #pragma once
-#include "rtl/Types.h"
-#include "win/Messages.h"
+#include "platform/rtl/Types.h"
+#include "platform/win/Messages.h"
 #include <vector>
 
 class TPixelBuffer {

@@ -1,5 +1,5 @@
-#include "win/Presenter.h"
-#include "win/Input.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 #include <atomic>
 

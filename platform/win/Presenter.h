@@ -4,7 +4,7 @@
 // places and raises them, shows the pointer's cursor, grabs hot keys, runs
 // interactive moves, sets the desktop picture and answers the monitors.
 // What happens on the screen (pointer, keys, focus, closing, the window
-// manager moving a window) comes back as input records (win/Input.h).
+// manager moving a window) comes back as input records (platform/win/Input.h).
 //
 // Without a display the headless presenter serves: it remembers what it is
 // asked and has a fixed list of monitors that tests may set:
@@ -16,8 +16,8 @@
 // Presenters are called on the thread that owns the windows (the main
 // thread); only the headless one may be asked from others.
 #pragma once
-#include "win/Messages.h"
-#include "win/PixelBuffer.h"
+#include "platform/win/Messages.h"
+#include "platform/win/PixelBuffer.h"
 #include <map>
 #include <mutex>
 #include <optional>
@@ -173,7 +173,7 @@ public:
     virtual int FileDescriptor() { return -1; }
     virtual void Dispatch() { }
 
-    // The clipboard (win/Clipboard.h). Offer: the program owns the
+    // The clipboard (platform/win/Clipboard.h). Offer: the program owns the
     // clipboard with Items from now on (none: it gives it up). Foreign:
     // another program owns it; its formats and one format's bytes are
     // read, within a size and a time bound. Without a screen the clipboard

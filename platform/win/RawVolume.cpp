@@ -1,4 +1,4 @@
-#include "win/RawVolume.h"
+#include "platform/win/RawVolume.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "win/RectRegion.h"
+#include "platform/win/RectRegion.h"
 #include <algorithm>
 
 namespace WinDetail {

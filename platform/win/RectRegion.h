@@ -5,7 +5,7 @@
 // grow so (it would paint over windows it must leave alone): an exact
 // region keeps every piece.
 #pragma once
-#include "win/Rects.h"
+#include "platform/win/Rects.h"
 #include <vector>
 
 namespace WinDetail {

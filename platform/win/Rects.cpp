@@ -1,4 +1,4 @@
-#include "win/Rects.h"
+#include "platform/win/Rects.h"
 #include <algorithm>
 
 bool SetRect(RECT* Rect, LONG Left, LONG Top, LONG Right, LONG Bottom)

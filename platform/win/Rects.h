@@ -2,7 +2,7 @@
 // exclusive; a rectangle whose right or bottom is not beyond its left or
 // top is empty.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 
 bool SetRect(RECT* Rect, LONG Left, LONG Top, LONG Right, LONG Bottom);
 bool SetRectEmpty(RECT* Rect);

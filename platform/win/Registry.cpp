@@ -1,5 +1,5 @@
-#include "win/Registry.h"
-#include "rtl/StringList.h"
+#include "platform/win/Registry.h"
+#include "platform/rtl/StringList.h"
 
 X_REGISTER_CLASS(TRegistry)
 

@@ -5,8 +5,8 @@
 //     if (Reg->OpenKey(u"Software\\Quorvale\\Lumeno", true))
 //         Reg->WriteInteger(u"LgID", 1033);
 #pragma once
-#include "win/RegistryKeys.h"
-#include "rtl/Object.h"
+#include "platform/win/RegistryKeys.h"
+#include "platform/rtl/Object.h"
 #include <vector>
 
 class TStrings;

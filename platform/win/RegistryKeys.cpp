@@ -1,5 +1,5 @@
-#include "win/RegistryKeys.h"
-#include "win/RegistryStore.h"
+#include "platform/win/RegistryKeys.h"
+#include "platform/win/RegistryStore.h"
 #include <cstring>
 #include <unordered_map>
 

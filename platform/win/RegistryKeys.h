@@ -13,7 +13,7 @@
 // and values are compared without regard to case and keep the case they
 // were first written with; listings are sorted.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <vector>
 
 using REGSAM = Cardinal;

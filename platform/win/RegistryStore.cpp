@@ -20,8 +20,8 @@
 // surrogates ("\uHHHH") are escaped, so no field holds a tab or line break.
 // A file without the header or the "End" line, with any line that does
 // not parse, or with more than MaxItems keys and values, is damaged.
-#include "win/RegistryStore.h"
-#include "rtl/StrUtils.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/rtl/StrUtils.h"
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // changed the file, flock around read-modify-write, atomic replacement,
 // a ".bad" copy of a damaged file). Used by RegistryKeys.cpp only.
 #pragma once
-#include "win/RegistryKeys.h"
+#include "platform/win/RegistryKeys.h"
 #include <functional>
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "win/RunProgram.h"
+#include "platform/win/RunProgram.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "win/ScreenRequests.h"
-#include "win/Presenter.h"
-#include "win/Rects.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/ScreenRequests.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Rects.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 
 namespace WinDetail {

@@ -5,7 +5,7 @@
 // SC_MAXIMIZE and SC_RESTORE. A window that refuses a command (does not
 // pass it to DefWindowProc) has the screen's change undone.
 #pragma once
-#include "win/MessageQueue.h"
+#include "platform/win/MessageQueue.h"
 
 namespace WinDetail {
 

@@ -1,5 +1,5 @@
-#include "win/ShellExecute.h"
-#include "win/RunProgram.h"
+#include "platform/win/ShellExecute.h"
+#include "platform/win/RunProgram.h"
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>

@@ -14,7 +14,7 @@
 // (a thread reaps it, so no child stays a zombie). The descriptors of this
 // process do not reach the program.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <functional>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "win/SystemFolders.h"
+#include "platform/win/SystemFolders.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

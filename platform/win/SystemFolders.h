@@ -11,7 +11,7 @@
 //     if (SHGetSpecialFolderPath(CSIDL_MYPICTURES, Pictures, true))
 //         ...                                 // "/home/ann/Pictures/"
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 
 // Special folder ids of the shell, as the programs pass them.
 constexpr Integer CSIDL_DESKTOP = 0x0000;

@@ -1,5 +1,5 @@
-#include "win/Time.h"
-#include "rtl/Exceptions.h"
+#include "platform/win/Time.h"
+#include "platform/rtl/Exceptions.h"
 #include <cmath>
 #include <cstdlib>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "win/Timers.h"
-#include "win/MessageQueue.h"
+#include "platform/win/Timers.h"
+#include "platform/win/MessageQueue.h"
 #include <algorithm>
 
 using namespace WinDetail;

@@ -10,8 +10,8 @@
 // The handler may free the timer; nothing touches the object after the
 // handler returns.
 #pragma once
-#include "rtl/Object.h"
-#include "win/WinApi.h"
+#include "platform/rtl/Object.h"
+#include "platform/win/WinApi.h"
 #include <functional>
 #include <memory>
 

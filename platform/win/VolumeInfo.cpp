@@ -1,4 +1,4 @@
-#include "win/VolumeInfo.h"
+#include "platform/win/VolumeInfo.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "win/WatchedDescriptors.h"
-#include "rtl/Verify.h"
+#include "platform/win/WatchedDescriptors.h"
+#include "platform/rtl/Verify.h"
 #include <memory>
 #include <utility>
 

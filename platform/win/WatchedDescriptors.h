@@ -9,7 +9,7 @@
 // Main thread only. A procedure that is running (it may pump messages) is
 // not run again and not waited on until it returns.
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <functional>
 #include <poll.h>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "win/MessageQueue.h"
-#include "rtl/Threads.h"
-#include "win/Presenter.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/rtl/Threads.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <array>
-#include "rtl/Units.h"
+#include "platform/rtl/Units.h"
 #include <map>
 #include <unistd.h>
 #include <unordered_map>

@@ -19,8 +19,8 @@
 // On the main thread every pump also runs the methods that worker threads
 // hand over with TThread::Synchronize and TThread::Queue.
 #pragma once
-#include "win/Messages.h"
-#include "win/Time.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Time.h"
 #include <functional>
 #include <memory>
 #include <vector>
@@ -99,7 +99,7 @@ std::vector<HWND> EnumWindows();
 LONG_PTR GetWindowLongPtr(HWND Wnd, int Index);
 LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR Value);
 LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// What a window does with a message it leaves alone (win/DefWindowProc.cpp
+// What a window does with a message it leaves alone (platform/win/DefWindowProc.cpp
 // tells which).
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 

@@ -1,6 +1,6 @@
-#include "win/WindowDecor.h"
-#include "win/MessageQueue.h"
-#include "win/Presenter.h"
+#include "platform/win/WindowDecor.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Presenter.h"
 #include <algorithm>
 #include <memory>
 

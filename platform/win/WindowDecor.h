@@ -6,8 +6,8 @@
 //     SetWindowLongPtr(Wnd, GWL_EXSTYLE, GetWindowLongPtr(Wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
 //     SetLayeredWindowAttributes(Wnd, 0, 128, LWA_ALPHA);   // half seen
 #pragma once
-#include "win/Messages.h"
-#include "win/PixelBuffer.h"
+#include "platform/win/Messages.h"
+#include "platform/win/PixelBuffer.h"
 
 constexpr DWORD LWA_COLORKEY = 0x1;
 constexpr DWORD LWA_ALPHA = 0x2;

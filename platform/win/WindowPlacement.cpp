@@ -1,10 +1,10 @@
-#include "win/WindowPlacement.h"
-#include "win/Input.h"
-#include "win/MessageQueue.h"
-#include "win/Monitors.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/Rects.h"
+#include "platform/win/WindowPlacement.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Rects.h"
 #include <algorithm>
 
 using namespace WinDetail;

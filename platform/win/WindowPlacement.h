@@ -1,7 +1,7 @@
 // Showing, minimising, restoring and bringing forward windows. Top-level
 // windows reach the screen through the presenter. Dead handles fail.
 #pragma once
-#include "win/WindowTree.h"
+#include "platform/win/WindowTree.h"
 
 // Minimised (WS_MINIMIZE).
 bool IsIconic(HWND Wnd);

@@ -1,9 +1,9 @@
-#include "win/WindowTree.h"
-#include "win/Input.h"
-#include "win/MessageQueue.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 
 using namespace WinDetail;

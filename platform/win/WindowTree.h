@@ -8,7 +8,7 @@
 // them). These calls belong to the window's own thread; other threads get
 // false or null.
 #pragma once
-#include "win/Messages.h"
+#include "platform/win/Messages.h"
 #include <vector>
 
 // Moves, sizes, restacks, shows or hides a window. Sends

@@ -1,5 +1,5 @@
-#include "win/X11Clipboard.h"
-#include "rtl/Types.h"
+#include "platform/win/X11Clipboard.h"
+#include "platform/rtl/Types.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>

@@ -5,7 +5,7 @@
 // too), so an owner that never answers or never ends gives nothing.
 // The presenter holds one and hands it the events of its window.
 #pragma once
-#include "win/Clipboard.h"
+#include "platform/win/Clipboard.h"
 #include <chrono>
 #include <memory>
 

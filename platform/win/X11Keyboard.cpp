@@ -1,6 +1,6 @@
 // The keyboard: key symbols and virtual keys, modifiers, hot keys, and the
 // input method that turns key presses into text.
-#include "win/X11PresenterState.h"
+#include "platform/win/X11PresenterState.h"
 #include <algorithm>
 #include <clocale>
 #include <cstring>

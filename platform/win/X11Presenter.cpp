@@ -2,8 +2,8 @@
 // and the dispatch and translation of what the display sends. The keyboard
 // and input method, the monitors, the root picture and the window
 // manager's states have sources of their own beside this one.
-#include "win/X11PresenterState.h"
-#include "win/X11Visual.h"
+#include "platform/win/X11PresenterState.h"
+#include "platform/win/X11Visual.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

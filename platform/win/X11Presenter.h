@@ -20,8 +20,8 @@
 // without one (a bare server) the presenter grabs the pointer and moves or
 // sizes the window itself until the button is let go.
 #pragma once
-#include "win/Clipboard.h"
-#include "win/Presenter.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Presenter.h"
 #include <chrono>
 #include <map>
 #include <memory>
@@ -67,13 +67,13 @@ public:
     bool GrabInput(HWND Wnd) override;
     bool SetDesktopPicture(const TPixelBuffer& Picture) override;
     bool ReadDesktopPicture(TPixelBuffer& Picture) override;
-    // The system tray (win/X11Tray.h).
+    // The system tray (platform/win/X11Tray.h).
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;
     int FileDescriptor() override;
     void Dispatch() override;
 
-    // The clipboard is the CLIPBOARD selection (win/X11Clipboard.h).
+    // The clipboard is the CLIPBOARD selection (platform/win/X11Clipboard.h).
     void OfferClipboard(const TClipboardItems& Items) override;
     bool ClipboardIsForeign() override;
     std::vector<UINT> ClipboardFormats() override;

@@ -2,10 +2,10 @@
 // its windows, and the helpers of one part another calls. Only the
 // presenter's own sources include it.
 #pragma once
-#include "win/Input.h"
-#include "win/X11Clipboard.h"
-#include "win/X11Presenter.h"
-#include "win/X11Tray.h"
+#include "platform/win/Input.h"
+#include "platform/win/X11Clipboard.h"
+#include "platform/win/X11Presenter.h"
+#include "platform/win/X11Tray.h"
 #include <atomic>
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 // The root window's picture: set as every root-picture setter does, and
 // read back.
-#include "win/X11PresenterState.h"
+#include "platform/win/X11PresenterState.h"
 #include <cstring>
 // Xlib last: its macros (None, Bool, Status...) must not reach our headers.
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 // The monitors: XRandR's, with the desktop's font resolution and the
 // window manager's work area.
-#include "win/X11PresenterState.h"
+#include "platform/win/X11PresenterState.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "win/X11Tray.h"
-#include "win/Input.h"
-#include "win/X11Visual.h"
+#include "platform/win/X11Tray.h"
+#include "platform/win/Input.h"
+#include "platform/win/X11Visual.h"
 #include <algorithm>
 #include <cstdlib>
 #include <map>

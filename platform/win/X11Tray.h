@@ -8,8 +8,8 @@
 // which its icons ask to dock again: Adopt of a shown icon gives the new
 // tray the window anew. The presenter holds one and hands it the events.
 #pragma once
-#include "win/Messages.h"
-#include "win/PixelBuffer.h"
+#include "platform/win/Messages.h"
+#include "platform/win/PixelBuffer.h"
 #include <memory>
 
 typedef struct _XDisplay Display;

@@ -1,6 +1,6 @@
 #pragma once
 // Pixels of a TrueColor visual made from 8-bit channels.
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 
 // A channel of 0..255 placed in a visual's mask (any width and shift).
 inline unsigned long ChannelInMask(unsigned long Mask, Cardinal Value)

@@ -1,7 +1,7 @@
 // The window manager's side of a window: its states (above, below, skip
 // taskbar, maximised, iconic), stacking and focus, and moving and sizing
 // with the pointer.
-#include "win/X11PresenterState.h"
+#include "platform/win/X11PresenterState.h"
 #include <algorithm>
 // Xlib last: its macros (None, Bool, Status...) must not reach our headers.
 #include <X11/Xlib.h>

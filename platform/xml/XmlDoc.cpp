@@ -1,5 +1,5 @@
-#include "xml/XmlDoc.h"
-#include "rtl/SafeSave.h"
+#include "platform/xml/XmlDoc.h"
+#include "platform/rtl/SafeSave.h"
 #include <pugixml.hpp>
 #include <cerrno>
 #include <cstring>

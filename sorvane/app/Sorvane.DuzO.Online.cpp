@@ -2,7 +2,7 @@
 // engine, the table-of-contents dialog of the update check and the client
 // service the requests take the program's ids from.
 #include "sorvane/app/Sorvane.DuzO.h"
-#include "core/XSpark.App.h"
+#include "framework/core/XSpark.App.h"
 #include "online/XClients.h"
 #include "online/XNetTocD.h"
 

@@ -9,10 +9,10 @@
 //     auto* DuzO = New<TDuzO>(Application);   // the wizard window exists now
 //     Application->Run();
 #pragma once
-#include "core/XCore.Engine.Interfaces.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "rtl/Component.h"
-#include "sorvane/XDR.Module.KXR.h"
+#include "framework/core/XCore.Engine.Interfaces.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "platform/rtl/Component.h"
+#include "sorvane/engine/XDR.Module.KXR.h"
 
 class TXAppWizard;
 class TXHelpDialog;

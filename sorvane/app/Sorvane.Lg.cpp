@@ -1,6 +1,6 @@
 #include "sorvane/app/Sorvane.Lg.h"
-#include "core/XSpark.Lg.English.h"
-#include "sorvane/XDR.Skin.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "sorvane/wizard/XDR.Skin.h"
 #include <cstring>
 
 X_REGISTER_CLASS(TlgData)

@@ -7,8 +7,8 @@
 //     TlgData* Languages = New<TlgData>(Application);
 //     Wizard->AddLanguageStream(Languages->lgStream());
 #pragma once
-#include "rtl/Component.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Streams.h"
 
 // The identity of the program's language files.
 constexpr Cardinal SorvaneLanguageAppID = 7000;

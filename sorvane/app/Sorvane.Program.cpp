@@ -1,12 +1,12 @@
 #include "sorvane/app/Sorvane.Program.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/Units.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/Units.h"
 #include "sorvane/Sorvane.Units.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
 #include <memory>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "rtl/StringList.h"
-#include "sorvane/XCore.IO.Classes.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/rtl/StringList.h"
+#include "sorvane/input/XCore.IO.Classes.h"
 #include <fstream>
 
 namespace {

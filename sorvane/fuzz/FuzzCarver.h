@@ -2,10 +2,10 @@
 // the carver starts at offset 0, and a JPEG or TIFF answer also makes its
 // thumbnail from the carved bytes.
 #pragma once
-#include "rtl/testing/FuzzTarget.h"
-#include "sorvane/XDR.Work.P.h"
-#include "rtl/Streams.h"
-#include "rtl/Units.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "sorvane/carving/XDR.Work.P.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Units.h"
 #include <cstddef>
 #include <cstdint>
 

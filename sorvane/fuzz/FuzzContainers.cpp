@@ -1,4 +1,4 @@
-#include "FuzzCarver.h"
+#include "sorvane/fuzz/FuzzCarver.h"
 
 // MRW, AVI and QuickTime, chosen by the first byte.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

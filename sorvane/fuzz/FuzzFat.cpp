@@ -1,11 +1,11 @@
 // The FAT reader and both listings over arbitrary volume bytes: opening,
 // the tree walk with existing and deleted files, then the lost search.
 // Every reported byte must lie inside the volume.
-#include "rtl/Streams.h"
-#include "rtl/testing/FuzzTarget.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XDR.Classes.h"
-#include "sorvane/XDR.Gears.Work.F.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/work/XDR.Gears.Work.F.h"
 #include <cstddef>
 #include <cstdint>
 

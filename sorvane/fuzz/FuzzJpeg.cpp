@@ -1,6 +1,6 @@
-#include "gdi/Bitmap.h"
-#include "FuzzCarver.h"
-#include "gdi/JpegImage.h"
+#include "platform/gdi/Bitmap.h"
+#include "sorvane/fuzz/FuzzCarver.h"
+#include "platform/gdi/JpegImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

@@ -1,4 +1,4 @@
-#include "FuzzCarver.h"
+#include "sorvane/fuzz/FuzzCarver.h"
 
 // Both the plain TIFF carver and the Panasonic one, which reads two more tags.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

@@ -8,8 +8,8 @@
 // The pictures are this project's own; the build runs this once.
 //
 // Usage: RecoveryPictures <output .inc> .jpg .arw ...
-#include "graphics/pictures/CairoPaths.h"
-#include "graphics/pictures/CairoPng.h"
+#include "framework/graphics/pictures/CairoPaths.h"
+#include "framework/graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cctype>
 #include <cmath>

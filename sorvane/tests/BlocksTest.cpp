@@ -1,11 +1,11 @@
 // Block lists, the cursor over them, their copies and the split item.
-#include "rtl/Streams.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Intervals.h"
-#include "core/XCore.Streams.Containers.h"
+#include "platform/rtl/Streams.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Intervals.h"
+#include "framework/core/XCore.Streams.Containers.h"
 #include <filesystem>
 #include <fstream>
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <random>

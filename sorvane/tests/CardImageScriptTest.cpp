@@ -1,4 +1,4 @@
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>

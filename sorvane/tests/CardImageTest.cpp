@@ -1,11 +1,11 @@
 // Volumes and card images: FAT16 and FAT32 images made by mkfs.fat are
 // recognised with their volume information, saved as card images with the
 // XML trailer, and opened again from the trailer.
-#include "rtl/StringList.h"
-#include "core/XCore.Errors.h"
-#include "sorvane/XCore.IO.Classes.h"
-#include "win/VolumeInfo.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.Errors.h"
+#include "sorvane/input/XCore.IO.Classes.h"
+#include "platform/win/VolumeInfo.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstdio>
 #include <cstring>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "sorvane/XDR.Dlgs.Disk.h"
+#include "sorvane/wizard/XDR.Dlgs.Disk.h"
 #include <gtest/gtest.h>
 
 TEST(CardSizes, PresetsAreMegabytesOfTheList)

@@ -2,8 +2,8 @@
 // decoding whatever their size, a JPEG inside a JPEG is not reported again,
 // raw files read only up to their picture's end, and the scan reads a card
 // image through the real buffered file stream.
-#include "CarvingSupport.h"
-#include "sorvane/XCore.Streams.Buffered.h"
+#include "sorvane/tests/CarvingSupport.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 
 using namespace CarvingTest;
 

@@ -3,14 +3,14 @@
 // random filler, a scan that collects what it announces, and builders of
 // synthetic TIFF and QuickTime bytes.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "rtl/Streams.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XCore.Search.h"
-#include "sorvane/XDR.Work.P.h"
-#include "sorvane/XDR.Work.S.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/rtl/Streams.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/input/XCore.Search.h"
+#include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/carving/XDR.Work.S.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cstdio>

@@ -1,19 +1,19 @@
 // The signature scan over real files made by imagemagick, exiftool and
 // ffmpeg, hidden at sector starts inside seeded random filler, and the
 // carvers on damaged input.
-#include "rtl/Streams.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XCore.Search.h"
-#include "sorvane/XDR.Work.P.h"
-#include "sorvane/XDR.Work.S.h"
-#include "gdi/JpegImage.h"
+#include "platform/rtl/Streams.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/input/XCore.Search.h"
+#include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/carving/XDR.Work.S.h"
+#include "platform/gdi/JpegImage.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include "CarvingSupport.h"
+#include "sorvane/tests/CarvingSupport.h"
 #include <pthread.h>
 
 using namespace CarvingTest;

@@ -1,12 +1,12 @@
 // The card image copy: whole FAT cards copied through a fake device, the
 // read-error choices with their log lines, cancel, a lost device, a full
 // disk and a target on the card itself.
-#include "WorkSupport.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/CodePages.h"
-#include "sorvane/XDR.Gears.Work.I.h"
-#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/tests/WorkSupport.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/CodePages.h"
+#include "sorvane/work/XDR.Gears.Work.I.h"
+#include "sorvane/engine/XDR.Module.KXR.h"
 #include <csignal>
 #include <deque>
 #include <thread>

@@ -1,12 +1,12 @@
 // Buffered disk and file streams over the fake device: bad sectors, slow
 // reads and a vanishing device, each with its code; seeks, ends and the
 // block stream and read routines on top.
-#include "win/FakeDevice.h"
-#include "rtl/testing/Testing.h"
-#include "win/Time.h"
-#include "core/XCore.Errors.h"
-#include "sorvane/XCore.Streams.Blocks.h"
-#include "sorvane/XCore.Streams.Buffered.h"
+#include "platform/win/FakeDevice.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Time.h"
+#include "framework/core/XCore.Errors.h"
+#include "sorvane/input/XCore.Streams.Blocks.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include <cerrno>
 #include <gtest/gtest.h>
 

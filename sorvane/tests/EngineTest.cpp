@@ -2,10 +2,10 @@
 // actions turned into work commands, results kept by operation name, the
 // extensions of both modes, a real deep scan from an image file, and the
 // engine's teardown when a gear raises.
-#include "WorkSupport.h"
-#include "rtl/StringList.h"
-#include "sorvane/XDR.Gears.Work.I.h"
-#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/tests/WorkSupport.h"
+#include "platform/rtl/StringList.h"
+#include "sorvane/work/XDR.Gears.Work.I.h"
+#include "sorvane/engine/XDR.Module.KXR.h"
 #include <atomic>
 #include <functional>
 #include <typeinfo>

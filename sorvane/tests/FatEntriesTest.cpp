@@ -1,7 +1,7 @@
 // Directory entries judged from raw bytes: the plausibility tests as one
 // table, and the name, cluster and dates an entry decodes to.
-#include "rtl/DateTime.h"
-#include "sorvane/XDR.Work.F.h"
+#include "platform/rtl/DateTime.h"
+#include "sorvane/carving/XDR.Work.F.h"
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // changed and damaged: existing files against mshowfat, deleted files by
 // their bytes, lost folders, the used blocks, damaged volumes, a stopped
 // worker and the trace output.
-#include "rtl/DateTime.h"
-#include "rtl/StringList.h"
-#include "rtl/testing/FatImage.h"
-#include "core/XCode.Trek.h"
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XCore.Streams.Blocks.h"
-#include "sorvane/XDR.Classes.h"
-#include "sorvane/XDR.Gears.Work.F.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/testing/FatImage.h"
+#include "framework/core/XCode.Trek.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/input/XCore.Streams.Blocks.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/work/XDR.Gears.Work.F.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdio>

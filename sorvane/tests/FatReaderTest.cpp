@@ -1,9 +1,9 @@
 // The boot-sector geometry and the cluster table, checked against what
 // mkfs.fat wrote and minfo reports, and against damaged boot sectors and
 // tables: a damaged field never opens a table larger than the image backs.
-#include "rtl/Streams.h"
-#include "rtl/testing/FatImage.h"
-#include "sorvane/XDR.Work.F.FAT.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/FatImage.h"
+#include "sorvane/carving/XDR.Work.F.FAT.h"
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>

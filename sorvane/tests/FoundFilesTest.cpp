@@ -1,11 +1,11 @@
 // Found files, their status pairs, the file-type choice, and the picture
 // size limit of thumbnails.
-#include "gdi/Bitmap.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
-#include "sorvane/XDR.Classes.h"
-#include "gdi/JpegImage.h"
-#include "sorvane/XDR.Work.P.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "platform/gdi/JpegImage.h"
+#include "sorvane/carving/XDR.Work.P.h"
 #include <cstring>
 #include <gtest/gtest.h>
 

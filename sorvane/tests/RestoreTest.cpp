@@ -2,9 +2,9 @@
 // hostile names kept inside it, failed writes leaving nothing behind,
 // unreadable sectors written as zeros, and the device checks of the
 // restore thread (another card, a closed source, a target on the card).
-#include "WorkSupport.h"
-#include "rtl/Streams.h"
-#include "sorvane/XDR.Work.R.h"
+#include "sorvane/tests/WorkSupport.h"
+#include "platform/rtl/Streams.h"
+#include "sorvane/work/XDR.Work.R.h"
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -6,13 +6,13 @@
 // on past them and must come back), cut JPEGs, TIFFs with and without a
 // picture, AVI and MP4, read through the real buffered file stream with
 // windows that signatures and end codes cross.
-#include "CarvingSupport.h"
-#include "rtl/testing/Testing.h"
-#include "win/FakeDevice.h"
-#include "core/XCore.Errors.h"
+#include "sorvane/tests/CarvingSupport.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/FakeDevice.h"
+#include "framework/core/XCore.Errors.h"
 #include <cerrno>
-#include "sorvane/XCore.Streams.Buffered.h"
-#include "sorvane/XDR.Work.S.Pool.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
+#include "sorvane/carving/XDR.Work.S.Pool.h"
 #include <cstdio>
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 // The byte search with its cancellation, and the worker's nested progress.
-#include "sorvane/XCore.Engine.WorkerProgress.h"
-#include "sorvane/XCore.Search.h"
-#include "sorvane/XCore.Streams.Buffered.h"
-#include "sorvane/XDR.Work.P.h"
+#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/input/XCore.Search.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
+#include "sorvane/carving/XDR.Work.P.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>

@@ -1,11 +1,11 @@
 // The recovery program's settings in the registry, under a temporary
 // XDG_CONFIG_HOME: defaults, a round trip of every property, values
 // written by other tools, and damaged keys.
-#include "core/XCore.Strings.h"
-#include "rtl/testing/Testing.h"
-#include "win/Registry.h"
-#include "sorvane/XDR.Classes.h"
-#include "sorvane/XDR.Ini.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Registry.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/engine/XDR.Ini.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
 #include "sorvane/Sorvane.Units.h"
-#include "core/XCore.App.h"
-#include "core/XCode.Trek.h"
-#include "core/XCore.Clock.h"
-#include "core/XCore.Intervals.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCode.Trek.h"
+#include "framework/core/XCore.Clock.h"
+#include "framework/core/XCore.Intervals.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 

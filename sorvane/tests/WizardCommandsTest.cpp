@@ -1,22 +1,22 @@
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.Dlgs.Folder.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
-#include "sorvane/XDR.Classes.h"
-#include "sorvane/XDR.View.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
+#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/wizard/XDR.View.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 #include <cerrno>
 #include <cstring>
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Drives.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Drives.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <grp.h>
 #include <sys/stat.h>
-#include "core/XCore.Strings.h"
+#include "framework/core/XCore.Strings.h"
 
 namespace fs = std::filesystem;
 using Testing::U8;

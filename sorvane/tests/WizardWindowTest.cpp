@@ -1,14 +1,14 @@
 // The wizard window: what the page gear's aspects show, what its buttons
 // send, the mode choice, and its gallery.
-#include "forms/tests/FormsTestSupport.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "sorvane/XDR.Dlgs.KXR.h"
-#include "sorvane/XDR.Module.KXR.h"
-#include "sorvane/XDR.Ini.h"
-#include "vcl/tests/X11Session.h"
-#include "win/Input.h"
-#include "win/WindowPlacement.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "sorvane/wizard/XDR.Dlgs.KXR.h"
+#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/engine/XDR.Ini.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/Input.h"
+#include "platform/win/WindowPlacement.h"
 #include <functional>
 #include <regex>
 

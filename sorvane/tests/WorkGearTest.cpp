@@ -3,8 +3,8 @@
 // by mkfs.fat and mtools (pictures by ImageMagick, a clip by ffmpeg), a
 // card without a file system, cancels in every phase, slow and vanishing
 // devices, and gears freed while their thread runs.
-#include "WorkSupport.h"
-#include "core/XCore.App.h"
+#include "sorvane/tests/WorkSupport.h"
+#include "framework/core/XCore.App.h"
 #include <map>
 #include <set>
 

@@ -3,11 +3,11 @@
 // (as the data gear will), a log of what the gear tells its subscribers,
 // and a card held back on the worker thread at a chosen moment.
 #pragma once
-#include "rtl/testing/FatImage.h"
-#include "win/FakeDevice.h"
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "sorvane/XDR.Gears.Work.R.h"
+#include "platform/rtl/testing/FatImage.h"
+#include "platform/win/FakeDevice.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "sorvane/work/XDR.Gears.Work.R.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <condition_variable>

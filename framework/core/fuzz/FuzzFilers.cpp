@@ -1,9 +1,9 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "rtl/StringList.h"
-#include "core/XClasses.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.Strings.Containers.h"
-#include "core/XCore.XMLObjects.Filer.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.Strings.Containers.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.Filers.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.Filers.h"
-#include "core/XSpark.Lg.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.Filers.h"
+#include "framework/core/XSpark.Lg.h"
 
 // The input is a language file of the desktop program: its header is read
 // alone, then the whole language, which goes into a language object as the

@@ -1,8 +1,8 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "rtl/StringList.h"
-#include "core/XCore.ComponentText.h"
-#include "core/XCore.Streams.Containers.h"
-#include "core/XCore.XMLObjects.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "framework/core/XCore.XMLObjects.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.QStream.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.QStream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.h"
 
 // The input is a word table as a language file carries it; every id it
 // defines is looked up (decoding its value), and the language id read.

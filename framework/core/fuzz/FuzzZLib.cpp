@@ -1,6 +1,6 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.ZLib.h"
-#include "core/XCore.Qi.CRC.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.ZLib.h"
+#include "framework/core/XCore.Qi.CRC.h"
 
 // The first byte picks the operation (and the declared size some of them
 // take); the rest is the compressed data.

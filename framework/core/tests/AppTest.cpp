@@ -1,6 +1,6 @@
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "core/XCore.App.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.App.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "rtl/Collection.h"
-#include "rtl/Component.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Factory.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Component.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Factory.h"
 #include <gtest/gtest.h>
 #include <thread>
 

@@ -1,6 +1,6 @@
 // Commands and the recovery program's action aspects: the cancel request
 // with its veto, the fixed action codes, and plain commands run by gears.
-#include "core/XCore.Engine.h"
+#include "framework/core/XCore.Engine.h"
 #include <gtest/gtest.h>
 #include <vector>
 

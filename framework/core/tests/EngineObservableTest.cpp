@@ -1,6 +1,6 @@
-#include "core/XCore.Engine.Observers.h"
-#include "core/XCore.Factory.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Engine.Observers.h"
+#include "framework/core/XCore.Factory.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "core/XCore.Engine.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.Engine.h"
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,7 +1,7 @@
 // The second process of the single-instance tests: the window layer's
 // helper program, run with an argument vector.
 #pragma once
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <string>
 #include <vector>
 

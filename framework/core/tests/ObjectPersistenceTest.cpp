@@ -1,10 +1,10 @@
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
-#include "core/XCore.ComponentText.h"
-#include "core/XCore.Engine.Progress.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>

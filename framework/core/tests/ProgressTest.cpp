@@ -1,6 +1,6 @@
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "core/XCore.Engine.Progress.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.Engine.Progress.h"
 #include <gtest/gtest.h>
 #include <vector>
 

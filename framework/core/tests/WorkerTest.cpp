@@ -1,7 +1,7 @@
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "core/XCore.Engine.Worker.h"
-#include "core/XCore.Engine.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "framework/core/XCore.Engine.h"
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "core/XClasses.h"
-#include "core/XCore.Factory.h"
-#include "rtl/TypInfo.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Factory.h"
+#include "platform/rtl/TypInfo.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "core/XCore.Classes.h"
+#include "framework/core/XCore.Classes.h"
 #include <gtest/gtest.h>
 
 namespace {

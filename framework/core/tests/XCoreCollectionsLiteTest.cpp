@@ -1,5 +1,5 @@
-#include "core/XCore.Collections.Lite.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Collections.Lite.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <memory>
 

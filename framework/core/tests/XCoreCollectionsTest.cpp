@@ -1,4 +1,4 @@
-#include "core/XCore.Collections.h"
+#include "framework/core/XCore.Collections.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "core/XCore.Containers.h"
-#include "core/XCore.DateTime.Containers.h"
+#include "framework/core/XCore.Containers.h"
+#include "framework/core/XCore.DateTime.Containers.h"
 #include <gtest/gtest.h>
 #include <vector>
 

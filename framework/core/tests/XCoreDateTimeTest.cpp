@@ -1,6 +1,6 @@
-#include "rtl/Exceptions.h"
-#include "win/Time.h"
-#include "core/XCore.DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/win/Time.h"
+#include "framework/core/XCore.DateTime.h"
 #include <gtest/gtest.h>
 
 namespace {

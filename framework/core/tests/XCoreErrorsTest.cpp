@@ -1,7 +1,7 @@
-#include "core/XCore.Errors.h"
-#include "rtl/Streams.h"
-#include "rtl/Verify.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Verify.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <functional>

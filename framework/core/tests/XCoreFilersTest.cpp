@@ -1,9 +1,9 @@
-#include "core/XCore.Filers.h"
-#include "rtl/TypInfo.h"
-#include "core/XCore.Strings.Containers.h"
-#include "core/XClasses.h"
-#include "core/XCore.Engine.Progress.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Filers.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Strings.Containers.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Engine.Progress.h"
+#include "platform/rtl/testing/Testing.h"
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>

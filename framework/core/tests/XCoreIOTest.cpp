@@ -1,8 +1,8 @@
-#include "core/XCore.IO.h"
-#include "rtl/StringList.h"
-#include "rtl/StrUtils.h"
-#include "rtl/testing/Testing.h"
-#include "win/Time.h"
+#include "framework/core/XCore.IO.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Time.h"
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>

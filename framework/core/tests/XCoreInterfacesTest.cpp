@@ -1,7 +1,7 @@
-#include "rtl/TypInfo.h"
-#include "core/XCore.Classes.h"
-#include "core/XCore.Interfaces.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/TypInfo.h"
+#include "framework/core/XCore.Classes.h"
+#include "framework/core/XCore.Interfaces.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

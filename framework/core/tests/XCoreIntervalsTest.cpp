@@ -1,5 +1,5 @@
-#include "core/XCode.Trek.h"
-#include "core/XCore.Intervals.h"
+#include "framework/core/XCode.Trek.h"
+#include "framework/core/XCore.Intervals.h"
 #include <gtest/gtest.h>
 
 TEST(XBlockComparer, OrdersByStartThenLength)

@@ -1,18 +1,18 @@
 // Loads of hostile settings, word tables, language files and "card.ini",
 // each in a child process of its own with its memory watched: what they
 // cost follows the bytes read, whatever the data declares or inflates to.
-#include "core/XClasses.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Filers.h"
-#include "core/XCore.ZLib.h"
-#include "core/XIni.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.AppWizard.h"
-#include "core/XSpark.Lg.h"
-#include "core/XSpark.Lg.Filers.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
-#include "win/RegistryKeys.h"
+#include "framework/core/XClasses.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XCore.ZLib.h"
+#include "framework/core/XIni.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/core/XSpark.Lg.Filers.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/RegistryKeys.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 

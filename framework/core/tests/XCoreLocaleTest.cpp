@@ -1,5 +1,5 @@
-#include "core/XCore.Locale.h"
-#include "win/LocaleInfo.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/win/LocaleInfo.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "core/XCore.Errors.h"
-#include "core/XCore.QStream.h"
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.QStream.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "core/XCore.Errors.h"
-#include "core/XCore.Qi.CRC.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <numeric>
 

@@ -1,7 +1,7 @@
-#include "core/XCore.RStream.Filers.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Streams.Containers.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.RStream.Filers.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

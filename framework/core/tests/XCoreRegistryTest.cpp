@@ -1,5 +1,5 @@
-#include "core/XCore.Registry.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Registry.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

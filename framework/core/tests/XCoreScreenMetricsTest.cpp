@@ -1,5 +1,5 @@
-#include "win/Metrics.h"
-#include "core/XCore.ScreenMetrics.h"
+#include "platform/win/Metrics.h"
+#include "framework/core/XCore.ScreenMetrics.h"
 #include <gtest/gtest.h>
 
 TEST(ScreenMetrics, ScaledToTheScreen)

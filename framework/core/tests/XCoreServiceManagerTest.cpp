@@ -1,4 +1,4 @@
-#include "core/XCore.ServiceManager.h"
+#include "framework/core/XCore.ServiceManager.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "rtl/ComponentText.h"
-#include "core/XCore.ComponentText.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.h"
-#include "core/XCore.Streams.Containers.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/ComponentText.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.h"
+#include "framework/core/XCore.Streams.Containers.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>

@@ -1,4 +1,4 @@
-#include "core/XCore.Strings.Containers.h"
+#include "framework/core/XCore.Strings.Containers.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "core/XCore.Strings.h"
-#include "rtl/StringList.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "core/XCore.Strings.Utils.h"
-#include "rtl/Format.h"
-#include "core/XCore.Strings.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Strings.Utils.h"
+#include "platform/rtl/Format.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>

@@ -1,5 +1,5 @@
-#include "core/XCore.Strings.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Strings.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

@@ -1,8 +1,8 @@
-#include "core/XCore.IO.h"
-#include "core/XCore.System.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/ImgList.h"
-#include "win/ShellExecute.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.System.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/win/ShellExecute.h"
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>

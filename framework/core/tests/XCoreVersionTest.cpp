@@ -1,4 +1,4 @@
-#include "core/XCore.Version.h"
+#include "framework/core/XCore.Version.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "core/XCore.Engine.Worker.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Qi.CRC.h"
-#include "core/XCore.Streams.h"
-#include "core/XCore.ZLib.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Engine.Worker.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Qi.CRC.h"
+#include "framework/core/XCore.Streams.h"
+#include "framework/core/XCore.ZLib.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <random>

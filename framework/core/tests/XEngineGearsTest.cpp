@@ -1,12 +1,12 @@
 // Component gears on the manual clock: posted and direct commands, the
 // one-shot timers and their cancellation, gear boxes and their hot keys,
 // and the event notifier.
-#include "core/XEngine.Gears.h"
-#include "rtl/Exceptions.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
+#include "framework/core/XEngine.Gears.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

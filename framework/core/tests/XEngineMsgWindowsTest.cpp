@@ -1,15 +1,15 @@
 // Message windows: WM_COPYDATA and the activation message, also from a
 // second process through the single-instance socket; the application's
 // events while a TXMsgWindow exists, and two of them.
-#include "InstanceTestSupport.h"
-#include "core/XCore.App.h"
-#include "core/XEngine.MsgWindows.h"
-#include "core/XSpark.App.h"
-#include "rtl/Exceptions.h"
-#include "rtl/testing/Testing.h"
-#include "win/Presenter.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "framework/core/tests/InstanceTestSupport.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XEngine.MsgWindows.h"
+#include "framework/core/XSpark.App.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

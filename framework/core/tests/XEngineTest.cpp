@@ -1,15 +1,15 @@
 // The registry form of objects: values, sub-objects, collections and the
 // update counter of the settings components, on a registry file under a
 // temporary XDG_CONFIG_HOME.
-#include "core/XEngine.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XIni.h"
-#include "rtl/Collection.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
-#include "rtl/TypInfo.h"
-#include "rtl/testing/Testing.h"
-#include "win/Registry.h"
+#include "framework/core/XEngine.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XIni.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Registry.h"
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>

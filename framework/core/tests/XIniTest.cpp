@@ -1,13 +1,13 @@
 // Settings files: the XML form written indented (compressed or plain), the
 // text form of other components, safe replacement of the file, and the
 // update counter that makes one save of many edits.
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XCore.Errors.h"
-#include "core/XIni.h"
-#include "rtl/Streams.h"
-#include "rtl/StrUtils.h"
-#include "rtl/TypInfo.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XIni.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "rtl/StringList.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.XMLObjects.Filer.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/StringList.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.Filer.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>

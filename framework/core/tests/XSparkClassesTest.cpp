@@ -1,7 +1,7 @@
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "core/XCore.App.h"
-#include "core/XSpark.Classes.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.Classes.h"
 #include <gtest/gtest.h>
 #include <vector>
 

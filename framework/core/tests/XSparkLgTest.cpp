@@ -1,8 +1,8 @@
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>

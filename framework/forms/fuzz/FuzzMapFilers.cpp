@@ -1,7 +1,7 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
-#include "forms/XSpark.Maps.Filers.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/forms/XSpark.Maps.Filers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // A ".toc" item file and a table-of-contents tag document as the servers
 // send them; what a tag document yields is written as a cache folder into a
 // temporary folder, and nothing may appear outside it.
-#include "rtl/testing/FuzzTarget.h"
-#include "core/XCore.Errors.h"
-#include "forms/XSpark.Toc.Filer.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
 #include <filesystem>
 
 namespace {

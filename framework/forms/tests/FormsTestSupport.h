@@ -1,12 +1,12 @@
 // Skinned forms for the tests: a skin "FormsTest" holding form skin data
 // "Form" with borders, on the headless presenter and a manual clock.
 #pragma once
-#include "forms/XCaptionFr.h"
-#include "forms/XForms.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.h"
-#include "core/XEngine.Gears.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/forms/XCaptionFr.h"
+#include "framework/forms/XForms.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/core/XEngine.Gears.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 namespace FormsTests {
 

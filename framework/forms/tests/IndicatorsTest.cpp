@@ -1,11 +1,11 @@
 // The progress bar's marquee hook under a custom style (a stub that
 // records what it is asked to draw), and the drag-and-copy cursor.
-#include "forms/XSpark.VCL.DragCursor.h"
-#include "forms/XSpark.VCL.Indicators.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
+#include "framework/forms/XSpark.VCL.DragCursor.h"
+#include "framework/forms/XSpark.VCL.Indicators.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 namespace {

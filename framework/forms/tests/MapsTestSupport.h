@@ -1,9 +1,9 @@
 // Image maps for the tests: state pictures of one colour each with a dark
 // mark where an area is, so a drawing shows which picture a point came from.
 #pragma once
-#include "gdi/tests/GdiTestSupport.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "forms/XSpark.Maps.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "framework/forms/XSpark.Maps.h"
 
 namespace MapTests {
 

@@ -1,8 +1,8 @@
-#include "FormsTestSupport.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "core/XEngine.Gears.h"
-#include "core/XSpark.Lg.h"
-#include "win/Metrics.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/core/XSpark.Lg.h"
+#include "platform/win/Metrics.h"
 
 using namespace FormsTests;
 

@@ -1,8 +1,8 @@
 // What composers compose and keep: compose methods by name and frames
 // placed at the composer's cursor.
-#include "forms/tests/FormsTestSupport.h"
-#include "forms/XSpark.VCL.Composer.Ctrls.h"
-#include "forms/XSpark.VCL.Frames.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XSpark.VCL.Composer.Ctrls.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
 
 using namespace FormsTests;
 

@@ -1,9 +1,9 @@
 // Frame dialogs: the content frame and command frame they build, the size
 // and place of their form, a host control, and the click events of their
 // content.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XDlg.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XDlg.h"
 
 using namespace FormsTests;
 

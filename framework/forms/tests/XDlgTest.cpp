@@ -1,9 +1,9 @@
 // Component dialogs: their form's life, data in and out, the close command
 // and what a failed or freed run answers.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XDlg.h"
-#include "forms/XForms.MessageBox.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XForms.MessageBox.h"
 
 using namespace FormsTests;
 

@@ -2,20 +2,20 @@
 // acting on it, the font trio's boxes and their edge cases, the commands for the embedding
 // editor, load and save through the choosers (failures keep the text and
 // the old file), links, the command-frame question, and the gallery.
-#include "FormsTestSupport.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.RichEdit.Actions.h"
-#include "forms/XSpark.VCL.RichEdit.Frames.h"
-#include "graphics/XExtCtrls.FlowPanel.h"
-#include "graphics/XSpark.VCL.Fonts.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "graphics/XSpark.VCL.Panels.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "richedit/RichEditWindow.h"
-#include "richedit/RichFormat.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Menus.h"
-#include "win/ShellExecute.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Actions.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Frames.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
+#include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/RichFormat.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/ShellExecute.h"
 #include <algorithm>
 #include <csignal>
 #include <filesystem>

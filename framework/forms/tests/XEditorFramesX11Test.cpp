@@ -2,11 +2,11 @@
 // an X server with openbox, driven by xdotool as a user would (the path
 // typed, the overwrite confirmed). Every wait is bounded: zenity runs
 // under timeout, and a chooser that never answered makes the test fail.
-#include "forms/XSpark.VCL.RichEdit.Frames.h"
-#include "vcl/Dialogs.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/tests/X11Session.h"
-#include "win/WindowPlacement.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Frames.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/WindowPlacement.h"
 #include <filesystem>
 #include <fstream>
 

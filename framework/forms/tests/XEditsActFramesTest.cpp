@@ -1,7 +1,7 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "forms/XActFrm.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "graphics/XControls.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/forms/XActFrm.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XControls.h"
 #include <limits>
 
 using namespace ControlTests;

@@ -1,14 +1,14 @@
 // The composed message box: its icon by number or by name, its size from
 // the composition, the buttons and the caption, its answer, and pictures
 // of the wizard's stop/continue and back/exit boxes.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "forms/XForms.MessageBox.h"
-#include "graphics/XSpark.VCL.Composer.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "graphics/XSpark.VCL.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/graphics/XSpark.VCL.Composer.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "framework/graphics/XSpark.VCL.h"
 
 using namespace FormsTests;
 

@@ -1,12 +1,12 @@
-#include "FormsTestSupport.h"
-#include "forms/XDlg.h"
-#include "forms/XSpark.VCL.Content.h"
-#include "forms/XSpark.VCL.Indicators.h"
-#include "vcl/StdCtrls.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "graphics/XSpark.VCL.h"
-#include "win/Metrics.h"
-#include "win/WindowTree.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XSpark.VCL.Content.h"
+#include "framework/forms/XSpark.VCL.Indicators.h"
+#include "platform/vcl/StdCtrls.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WindowTree.h"
 
 using namespace FormsTests;
 

@@ -1,13 +1,13 @@
 // The message box: its layout, its answers, the windows it disables and
 // gives back, and pictures of it to look at.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "forms/XForms.MessageBox.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/StdCtrls.h"
-#include "win/WinApi.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/WinApi.h"
 #include <functional>
 
 using namespace FormsTests;

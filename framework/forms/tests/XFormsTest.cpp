@@ -1,12 +1,12 @@
-#include "FormsTestSupport.h"
-#include "core/XEngine.Gears.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/ComponentText.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ExtCtrls.h"
-#include "rtl/testing/Testing.h"
-#include "win/Metrics.h"
-#include "win/WindowTree.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WindowTree.h"
 
 using namespace FormsTests;
 

@@ -2,11 +2,11 @@
 // without a window manager (openbox): the caption frame moves its form,
 // the window manager's close ends a dialog's run with 2, and a click on a
 // pop-up frame leaves the focus where it was.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XDlg.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "vcl/tests/X11Session.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "platform/vcl/tests/X11Session.h"
 
 using namespace FormsTests;
 

@@ -1,7 +1,7 @@
 // The picture-pack dialog base: which owners it keeps as its engine.
-#include "FormsTestSupport.h"
-#include "forms/XFotoFrames.h"
-#include "forms/XForms.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XFotoFrames.h"
+#include "framework/forms/XForms.h"
 
 using namespace FormsTests;
 

@@ -1,9 +1,9 @@
 // The hit-image strip of a hot desktop panel: one image per sub-area, the
 // strip's thickness, a click reaching the gear, and hiding on leave.
-#include "FormsTestSupport.h"
-#include "forms/XHitImagesPopF.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XImageCtrls.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XHitImagesPopF.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XImageCtrls.h"
 
 using namespace FormsTests;
 

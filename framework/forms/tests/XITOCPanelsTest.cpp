@@ -1,13 +1,13 @@
-#include "MapsTestSupport.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "core/XSpark.App.h"
-#include "forms/XITOCPanels.h"
-#include "gdi/Picture.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "vcl/Forms.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/forms/tests/MapsTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XITOCPanels.h"
+#include "platform/gdi/Picture.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 namespace {
 

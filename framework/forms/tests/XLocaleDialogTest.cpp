@@ -1,15 +1,15 @@
 // The locale dialog: which pages and columns its options leave, the names
 // that travel to the edits and back, restore defaults, Cancel, and the
 // pages' gallery.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XActFrm.h"
-#include "forms/XSpark.VCL.Dlgs.Locale.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XActFrm.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Locale.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 using namespace FormsTests;
 

@@ -1,7 +1,7 @@
-#include "forms/XForms.h"
-#include "forms/XSpark.VCL.RichEdit.Actions.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "win/Clipboard.h"
+#include "framework/forms/XForms.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Actions.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/Clipboard.h"
 
 using namespace ControlTests;
 

@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "richedit/RichEditWindow.h"
-#include "rtl/StringList.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/rtl/StringList.h"
 
 using namespace ControlTests;
 

@@ -1,9 +1,9 @@
-#include "forms/XForms.h"
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "richedit/RichEditWindow.h"
-#include "win/Clipboard.h"
-#include "win/ShellExecute.h"
+#include "framework/forms/XForms.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/ShellExecute.h"
 #include <cstdlib>
 
 using namespace ControlTests;

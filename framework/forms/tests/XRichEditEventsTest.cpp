@@ -1,12 +1,12 @@
-#include "forms/XEngine.RichEditNotifier.h"
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "richedit/RichEditWindow.h"
-#include "richedit/tests/RichTestSupport.h"
-#include "win/Cursors.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
-#include "win/Clipboard.h"
+#include "framework/forms/XEngine.RichEditNotifier.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/win/Cursors.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
+#include "platform/win/Clipboard.h"
 #include <functional>
 
 using namespace ControlTests;

@@ -1,21 +1,21 @@
 // Objects in the rich-text control: the verb menu, Paste Special, object
 // properties, links opened only through the desktop's opener, and an
 // object that claims to be active in place.
-#include "FormsTestSupport.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.RichEdit.Ole.h"
-#include "forms/XSpark.VCL.RichEdit.OleDlg.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "graphics/XSpark.VCL.h"
-#include "win/tests/ModalScript.h"
-#include "vcl/Menus.h"
-#include "richedit/RichEditWindow.h"
-#include "richedit/tests/RichTestSupport.h"
-#include "richedit/RichObjects.h"
-#include "richedit/RtfWriter.h"
-#include "rtl/Format.h"
-#include "win/Clipboard.h"
-#include "win/ShellExecute.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Ole.h"
+#include "framework/forms/XSpark.VCL.RichEdit.OleDlg.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/vcl/Menus.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/richedit/RichObjects.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/rtl/Format.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/ShellExecute.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

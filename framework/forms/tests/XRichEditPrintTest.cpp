@@ -1,7 +1,7 @@
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "print/Printers.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/print/Printers.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 #include <regex>
 
 using namespace ControlTests;

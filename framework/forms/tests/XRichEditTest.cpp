@@ -1,8 +1,8 @@
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "gdi/PngImage.h"
-#include "richedit/RichEditWindow.h"
-#include "rtl/Streams.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/rtl/Streams.h"
 #include <filesystem>
 #include <functional>
 #include <fstream>

@@ -1,9 +1,9 @@
 // The rich edit's clipboard against other programs on an X server: xclip
 // reads our copy and puts LibreOffice's rich text there for us to paste.
-#include "forms/XSpark.VCL.RichEdit.h"
-#include "richedit/RichEditWindow.h"
-#include "vcl/tests/X11Session.h"
-#include "win/Clipboard.h"
+#include "framework/forms/XSpark.VCL.RichEdit.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/win/Clipboard.h"
 #include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>

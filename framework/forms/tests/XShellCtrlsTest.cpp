@@ -1,9 +1,9 @@
-#include "FormsTestSupport.h"
-#include "forms/XShellCtrls.h"
-#include "vcl/ControlsDetail.h"
-#include "win/WindowTree.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "win/tests/FakeSysfsSupport.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XShellCtrls.h"
+#include "platform/vcl/ControlsDetail.h"
+#include "platform/win/WindowTree.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/win/tests/FakeSysfsSupport.h"
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 

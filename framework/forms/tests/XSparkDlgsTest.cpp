@@ -1,10 +1,10 @@
 // Generic dialogs: the form they make and drive through IXForm, the
 // requests that close them, and the options and data that travel.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XDlg.h"
-#include "forms/XSpark.Dlgs.h"
-#include "forms/XSpark.VCL.Frames.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XDlg.h"
+#include "framework/forms/XSpark.Dlgs.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
 #include <type_traits>
 
 using namespace FormsTests;

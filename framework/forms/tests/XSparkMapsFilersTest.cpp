@@ -1,7 +1,7 @@
-#include "MapsTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.QStream.h"
-#include "forms/XSpark.Maps.Filers.h"
+#include "framework/forms/tests/MapsTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.QStream.h"
+#include "framework/forms/XSpark.Maps.Filers.h"
 
 using namespace MapTests;
 using XSpark::Actions::Hit::TXAreaCollection;

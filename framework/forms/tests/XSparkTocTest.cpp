@@ -1,11 +1,11 @@
-#include "core/XCore.Errors.h"
-#include "core/XCore.Filers.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XITOCPanels.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "win/ShellExecute.h"
-#include "rtl/TypInfo.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XITOCPanels.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "platform/win/ShellExecute.h"
+#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 

@@ -1,5 +1,5 @@
-#include "FormsTestSupport.h"
-#include "forms/XSpark.VCL.Content.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XSpark.VCL.Content.h"
 
 using namespace FormsTests;
 

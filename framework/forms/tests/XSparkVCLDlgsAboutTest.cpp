@@ -1,12 +1,12 @@
 // The about dialog: its size and icon at the screen's DPI, the button row,
 // the updates action, and its gallery.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "core/XCore.App.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Skin.h"
-#include "graphics/tests/ScopedDpi.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/core/XCore.App.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 
 using namespace FormsTests;
 

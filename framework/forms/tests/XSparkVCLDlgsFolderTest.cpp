@@ -1,13 +1,13 @@
 // The folder dialog: the folder tree's roots and lazily read folders, new
 // folders, the modal run, the least sizes of it and of the about dialog, and
 // its gallery.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "forms/XSpark.VCL.Dlgs.Folder.h"
-#include "win/Input.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "graphics/tests/ScopedDpi.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
+#include "platform/win/Input.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

@@ -1,10 +1,10 @@
 // The help dialog: its caption, its text loaded afresh at every show, its
 // links opened as one argument (never started), and its gallery.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "forms/XSpark.VCL.Dlgs.Help.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "win/ShellExecute.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Help.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/win/ShellExecute.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "FormsTestSupport.h"
-#include "core/XCore.App.h"
-#include "forms/XSpark.VCL.Forms.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Skin.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/core/XCore.App.h"
+#include "framework/forms/XSpark.VCL.Forms.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Skin.h"
 #include <set>
 
 using namespace FormsTests;

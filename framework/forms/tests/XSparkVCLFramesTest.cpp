@@ -1,6 +1,6 @@
-#include "FormsTestSupport.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "win/Input.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "platform/win/Input.h"
 
 using namespace FormsTests;
 

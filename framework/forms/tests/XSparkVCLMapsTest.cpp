@@ -1,9 +1,9 @@
-#include "FormsTestSupport.h"
-#include "MapsTestSupport.h"
-#include "forms/XSpark.VCL.MapContent.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "forms/XSpark.VCL.Maps.h"
-#include "vcl/tests/ControlTestSupport.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/tests/MapsTestSupport.h"
+#include "framework/forms/XSpark.VCL.MapContent.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/forms/XSpark.VCL.Maps.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 using namespace MapTests;
 

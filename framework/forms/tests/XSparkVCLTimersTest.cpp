@@ -1,13 +1,13 @@
 // The timed update check: the bound date, the question box, the posted
 // action, and no schedule of its own.
-#include "FormsTestSupport.h"
-#include "core/XCore.App.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "forms/XCommandFr.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.VCL.Dlgs.About.h"
-#include "forms/XSpark.VCL.Timers.h"
-#include "win/Time.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.Dlgs.About.h"
+#include "framework/forms/XSpark.VCL.Timers.h"
+#include "platform/win/Time.h"
 
 using namespace FormsTests;
 

@@ -1,7 +1,7 @@
-#include "FormsTestSupport.h"
-#include "forms/XSpark.VCL.Wiz.h"
-#include "gdi/Bitmap.h"
-#include "graphics/tests/ScopedDpi.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XSpark.VCL.Wiz.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 
 using namespace FormsTests;
 

@@ -1,6 +1,6 @@
-#include "FormsTestSupport.h"
-#include "forms/XSpark.VCL.Frames.h"
-#include "forms/XSpark.Wiz.Pages.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "framework/forms/XSpark.Wiz.Pages.h"
 
 using namespace FormsTests;
 

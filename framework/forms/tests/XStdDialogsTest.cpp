@@ -1,18 +1,18 @@
 // The picture dialog and its clipboard copy, the tab-page dialog and the
 // caption bars with system glyphs, with their gallery.
-#include "FormsTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "core/XPlatform.Utils.h"
-#include "core/XSpark.App.h"
-#include "forms/XCapToolAFr.h"
-#include "forms/XStdD.h"
-#include "forms/XStdImageD.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSpark.Skin.Data.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "vcl/StdCtrls.h"
-#include "win/Clipboard.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XCapToolAFr.h"
+#include "framework/forms/XStdD.h"
+#include "framework/forms/XStdImageD.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Clipboard.h"
 #include <cmath>
 
 using namespace FormsTests;

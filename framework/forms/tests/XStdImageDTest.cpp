@@ -1,12 +1,12 @@
 // Colour dialog bases: the colour and the background colour through
 // TColor, "no colour" among them.
-#include "FormsTestSupport.h"
-#include "forms/XStdImageD.h"
-#include "graphics/XGraphicCtrls.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/tests/ModalScript.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/forms/XStdImageD.h"
+#include "framework/graphics/XGraphicCtrls.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 #include <fstream>
 

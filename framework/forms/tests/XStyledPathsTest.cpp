@@ -1,10 +1,10 @@
 // The edit's and the track bar's paths under a style that styles controls:
 // a stub style registered for these tests (the programs have none).
-#include "vcl/tests/ControlTestSupport.h"
-#include "forms/XSpark.VCL.Edits.h"
-#include "graphics/XSpark.VCL.Skins.h"
-#include "vcl/Themes.h"
-#include "win/WinApi.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XSpark.VCL.Skins.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/WinApi.h"
 
 using namespace ControlTests;
 

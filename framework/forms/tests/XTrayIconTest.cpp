@@ -1,13 +1,13 @@
-#include "core/XCore.App.h"
-#include "core/XSpark.App.h"
-#include "core/tests/InstanceTestSupport.h"
-#include "forms/XSpark.VCL.TrayIcon.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
-#include "win/Time.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/tests/InstanceTestSupport.h"
+#include "framework/forms/XSpark.VCL.TrayIcon.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -8,7 +8,7 @@
 // project's own; the build runs this once.
 //
 // Usage: SkinPictures <output .inc>
-#include "graphics/pictures/CairoPng.h"
+#include "framework/graphics/pictures/CairoPng.h"
 #include <cairo.h>
 #include <cmath>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // and a disc, so that scaled copies can be compared and a person sees
 // what they show.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XMedia.Images.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XMedia.Images.h"
 #include <cmath>
 
 namespace PixelTest {

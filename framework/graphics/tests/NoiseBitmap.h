@@ -1,7 +1,7 @@
 // Bitmaps of seeded noise for the pixel and resampling tests: every byte
 // random, a quarter of them 255, and with KeyEvery some magenta key pixels.
 #pragma once
-#include "gdi/Bitmap.h"
+#include "platform/gdi/Bitmap.h"
 #include <random>
 
 namespace PixelTest {

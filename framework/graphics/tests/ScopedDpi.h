@@ -1,7 +1,7 @@
 // Screen metrics at a DPI for the tests of the graphics layer.
 #pragma once
-#include "core/XCore.ScreenMetrics.h"
-#include "win/Metrics.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "platform/win/Metrics.h"
 
 // The screen DPI and the scaled metric tables at Dpi while it lives, 96
 // again after.

@@ -1,6 +1,6 @@
 // Shared by the pixel tests that force each vector level in turn.
 #pragma once
-#include "graphics/XMedia.Simd.h"
+#include "framework/graphics/XMedia.Simd.h"
 
 // Restores the best vector level when a test leaves.
 struct TLevelGuard {

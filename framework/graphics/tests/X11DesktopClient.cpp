@@ -1,4 +1,4 @@
-#include "X11DesktopClient.h"
+#include "framework/graphics/tests/X11DesktopClient.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XSpark.App.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSpark.VCL.Controls.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSpark.VCL.Controls.h"
 #include <functional>
 #include <pixman.h>
 

@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "core/XSpark.App.h"
-#include "graphics/XControls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XControls.h"
+#include "platform/win/Metrics.h"
 #include <pixman.h>
 
 using namespace ControlTests;

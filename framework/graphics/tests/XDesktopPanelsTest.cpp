@@ -1,13 +1,13 @@
-#include "core/XPlatform.Utils.h"
-#include "graphics/XExtCtrls.h"
-#include "rtl/StrUtils.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Presenter.h"
-#include "win/ShellExecute.h"
-#include "win/Time.h"
-#include "win/WindowTree.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/ShellExecute.h"
+#include "platform/win/Time.h"
+#include "platform/win/WindowTree.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 

@@ -2,14 +2,14 @@
 // wallpaper set by the presenter, driven by xdotool and judged by xwininfo
 // and xprop. The framework's time is a manual clock; only the X server and
 // the tools run in real time, and every wait for them has a deadline.
-#include "X11DesktopClient.h"
-#include "graphics/XExtCtrls.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/PixelBuffer.h"
-#include "win/Time.h"
-#include "win/WindowPlacement.h"
-#include "win/X11Presenter.h"
+#include "framework/graphics/tests/X11DesktopClient.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/PixelBuffer.h"
+#include "platform/win/Time.h"
+#include "platform/win/WindowPlacement.h"
+#include "platform/win/X11Presenter.h"
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <chrono>

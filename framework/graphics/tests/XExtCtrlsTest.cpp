@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSpark.VCL.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/win/WindowTree.h"
 
 using namespace ControlTests;
 

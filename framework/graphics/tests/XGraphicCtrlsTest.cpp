@@ -1,17 +1,17 @@
 // The colour slider and the colour picker: geometry at the channels'
 // limits, drags past both ends, the edits' limits and their guard, the
 // colour field's edges and the round trip of colours through HSL.
-#include "vcl/tests/ControlTestSupport.h"
-#include "ScopedDpi.h"
-#include "core/XPlatform.Utils.h"
-#include "gdi/Bitmap.h"
-#include "gdi/Colors.h"
-#include "gdi/Picture.h"
-#include "graphics/XGraphicCtrls.h"
-#include "graphics/XMedia.Pixels.h"
-#include "vcl/Buttons.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Colors.h"
+#include "platform/gdi/Picture.h"
+#include "framework/graphics/XGraphicCtrls.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 #include <cmath>
 
 using namespace ControlTests;

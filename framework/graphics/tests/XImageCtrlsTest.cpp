@@ -1,10 +1,10 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "graphics/XImageCtrls.h"
-#include "graphics/XSkin.h"
-#include "ScopedDpi.h"
-#include "win/Metrics.h"
-#include "win/ShellExecute.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/ShellExecute.h"
 #include <cstdlib>
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "graphics/XImagePanels.Geometry.h"
-#include "graphics/XMedia.Images.h"
-#include "ScopedDpi.h"
+#include "framework/graphics/XImagePanels.Geometry.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "GradientJpeg.h"
-#include "ScopedDpi.h"
-#include "graphics/XImagePanels.h"
-#include "graphics/XSpark.VCL.h"
-#include "core/XPlatform.Utils.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/GradientJpeg.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/core/XPlatform.Utils.h"
 #include <cstdlib>
 
 using namespace ControlTests;

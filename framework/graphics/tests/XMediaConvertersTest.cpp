@@ -1,10 +1,10 @@
-#include "gdi/tests/GdiTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "gdi/Icon.h"
-#include "gdi/JpegImage.h"
-#include "gdi/Metafile.h"
-#include "graphics/XMedia.Converters.h"
-#include "graphics/XMedia.JPEG.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/Metafile.h"
+#include "framework/graphics/XMedia.Converters.h"
+#include "framework/graphics/XMedia.JPEG.h"
 
 using namespace GdiTest;
 

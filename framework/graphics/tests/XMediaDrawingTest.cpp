@@ -1,9 +1,9 @@
-#include "gdi/tests/GdiTestSupport.h"
-#include "gdi/Region.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/Region.h"
 #include <zlib.h>
-#include "gdi/Metafile.h"
-#include "graphics/XMedia.Drawing.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Metafile.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstring>
 #include <functional>
 #include <memory>

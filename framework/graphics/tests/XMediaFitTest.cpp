@@ -1,6 +1,6 @@
-#include "gdi/Bitmap.h"
-#include "graphics/XMedia.Images.h"
-#include "graphics/XMedia.JPEG.h"
+#include "platform/gdi/Bitmap.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XMedia.JPEG.h"
 #include <gtest/gtest.h>
 
 TEST(XMediaFit, BestFitKeepsProportions)

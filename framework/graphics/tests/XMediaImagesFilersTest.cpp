@@ -1,6 +1,6 @@
-#include "gdi/tests/GdiTestSupport.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XMedia.Images.Filers.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XMedia.Images.Filers.h"
 
 using namespace GdiTest;
 using Testing::Bytes;

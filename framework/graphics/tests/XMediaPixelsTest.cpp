@@ -1,9 +1,9 @@
-#include "gdi/tests/GdiTestSupport.h"
-#include "graphics/XMedia.Pixels.h"
-#include "graphics/XMedia.Pixels.Rows.h"
-#include "graphics/XMedia.Simd.h"
-#include "NoiseBitmap.h"
-#include "SimdLevelGuard.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "framework/graphics/XMedia.Pixels.h"
+#include "framework/graphics/XMedia.Pixels.Rows.h"
+#include "framework/graphics/XMedia.Simd.h"
+#include "framework/graphics/tests/NoiseBitmap.h"
+#include "framework/graphics/tests/SimdLevelGuard.h"
 #include <cmath>
 #include <cstring>
 #include <limits>

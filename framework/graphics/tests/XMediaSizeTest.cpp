@@ -1,4 +1,4 @@
-#include "graphics/XMedia.Types.h"
+#include "framework/graphics/XMedia.Types.h"
 #include <gtest/gtest.h>
 
 TEST(XMediaSizeTest, TextAndEmptiness)

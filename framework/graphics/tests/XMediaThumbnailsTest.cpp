@@ -1,8 +1,8 @@
-#include "GradientJpeg.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XMedia.Resample.h"
-#include "graphics/XMedia.Thumbnails.h"
-#include "rtl/testing/Testing.h"
+#include "framework/graphics/tests/GradientJpeg.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Resample.h"
+#include "framework/graphics/XMedia.Thumbnails.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

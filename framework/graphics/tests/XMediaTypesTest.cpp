@@ -1,5 +1,5 @@
-#include "gdi/Colors.h"
-#include "graphics/XMedia.Types.h"
+#include "platform/gdi/Colors.h"
+#include "framework/graphics/XMedia.Types.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>

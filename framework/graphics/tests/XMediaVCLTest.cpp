@@ -1,14 +1,14 @@
 // The recovery program's small routines: resampling, texts, the system
 // query, the radio button's drawn state and image lists from collections.
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.DateTime.h"
-#include "core/XCore.IO.h"
-#include "core/XPlatform.Utils.h"
-#include "graphics/XMedia.Converters.h"
-#include "graphics/XMedia.VCL.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "rtl/DateTime.h"
-#include "rtl/StringList.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.DateTime.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/graphics/XMedia.Converters.h"
+#include "framework/graphics/XMedia.VCL.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
 
 using namespace ControlTests;
 

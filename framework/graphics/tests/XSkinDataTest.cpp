@@ -1,7 +1,7 @@
-#include "core/XCore.ComponentText.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSkinData.h"
-#include "rtl/testing/Testing.h"
+#include "framework/core/XCore.ComponentText.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSkinData.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

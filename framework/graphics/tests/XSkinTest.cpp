@@ -1,9 +1,9 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "graphics/XSkin.h"
-#include "graphics/XSkinData.h"
-#include "win/Metrics.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/graphics/XSkin.h"
+#include "framework/graphics/XSkinData.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WindowTree.h"
 #include <functional>
 
 using namespace ControlTests;

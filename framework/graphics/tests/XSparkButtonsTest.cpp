@@ -1,6 +1,6 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "vcl/Themes.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "platform/vcl/Themes.h"
 
 using namespace ControlTests;
 

@@ -1,6 +1,6 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "gdi/Colors.h"
-#include "graphics/XSpark.VCL.Colors.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/gdi/Colors.h"
+#include "framework/graphics/XSpark.VCL.Colors.h"
 
 using namespace ControlTests;
 

@@ -1,11 +1,11 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/tests/ScopedDpi.h"
-#include "core/XCore.App.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "ScopedDpi.h"
-#include "win/Metrics.h"
-#include "win/ShellExecute.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/ShellExecute.h"
 #include <filesystem>
 
 using namespace ControlTests;

@@ -1,10 +1,10 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "ScopedDpi.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "graphics/XExtCtrls.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Panels.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.Strings.h"
-#include "core/XSpark.Lg.h"
-#include "graphics/XSpark.VCL.DateTime.h"
-#include "rtl/Streams.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.Strings.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
+#include "platform/rtl/Streams.h"
 #include <cstdio>
 
 using namespace ControlTests;

@@ -2,10 +2,10 @@
 // main form ends the run, and the end frees the forms before the units
 // their framework controls use (skins, the application engine). Each case
 // runs the program as a process of its own, whose exit code tells.
-#include "graphics/XSpark.VCL.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>

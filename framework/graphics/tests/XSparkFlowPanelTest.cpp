@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "ScopedDpi.h"
-#include "graphics/XExtCtrls.FlowPanel.h"
-#include "graphics/XSpark.VCL.Controls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/graphics/XExtCtrls.FlowPanel.h"
+#include "framework/graphics/XSpark.VCL.Controls.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,10 +1,10 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "ScopedDpi.h"
-#include "gdi/Charsets.h"
-#include "gdi/Font.h"
-#include "graphics/XSpark.VCL.Fonts.h"
-#include "rtl/CodePages.h"
-#include "rtl/StrUtils.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/gdi/Font.h"
+#include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/StrUtils.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>

@@ -3,15 +3,15 @@
 // language names, the combo box before and after the focus left, the sorted
 // list view with its arrow, the checked tree with node pictures, the two
 // dividers and the shared fonts. Each also checks what it can.
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.Filers.h"
-#include "core/XSpark.AppWizard.h"
-#include "core/XSpark.Lg.English.h"
-#include "core/XSpark.Lg.Filers.h"
-#include "graphics/XSpark.Skin.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "graphics/XSpark.VCL.h"
-#include "rtl/StrUtils.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.Filers.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/core/XSpark.Lg.Filers.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/rtl/StrUtils.h"
 
 using namespace ControlTests;
 

@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "ScopedDpi.h"
-#include "core/XSpark.App.h"
-#include "graphics/XExtCtrls.GroupPanels.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,13 +1,13 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "GradientJpeg.h"
-#include "ScopedDpi.h"
-#include "core/XCore.Engine.Observers.h"
-#include "gdi/Icon.h"
-#include "gdi/JpegImage.h"
-#include "graphics/XImageCtrls.h"
-#include "graphics/XSpark.Skin.Data.Win.h"
-#include "graphics/XSpark.VCL.Images.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/tests/GradientJpeg.h"
+#include "framework/graphics/tests/ScopedDpi.h"
+#include "framework/core/XCore.Engine.Observers.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/JpegImage.h"
+#include "framework/graphics/XImageCtrls.h"
+#include "framework/graphics/XSpark.Skin.Data.Win.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,6 +1,6 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.ScreenMetrics.h"
-#include "graphics/XSpark.VCL.Panels.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.ScreenMetrics.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
 
 using namespace ControlTests;
 

@@ -1,5 +1,5 @@
-#include "graphics/XMedia.Images.h"
-#include "graphics/XSpark.Skin.Data.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.Skin.Data.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "gdi/Icon.h"
-#include "gdi/PngImage.h"
-#include "graphics/XMedia.Drawing.h"
-#include "graphics/XSpark.Skin.Data.Win.h"
-#include "graphics/XSpark.Skin.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XSpark.Skin.Data.Win.h"
+#include "framework/graphics/XSpark.Skin.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

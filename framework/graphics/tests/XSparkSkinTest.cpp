@@ -1,4 +1,4 @@
-#include "graphics/XSpark.Skin.h"
+#include "framework/graphics/XSpark.Skin.h"
 #include <gtest/gtest.h>
 
 namespace {

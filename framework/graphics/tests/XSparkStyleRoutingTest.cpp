@@ -1,8 +1,8 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/XSpark.VCL.Buttons.h"
-#include "graphics/XSpark.VCL.Panels.h"
-#include "graphics/XSpark.VCL.Skins.h"
-#include "vcl/Themes.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "framework/graphics/XSpark.VCL.Skins.h"
+#include "platform/vcl/Themes.h"
 
 using namespace ControlTests;
 

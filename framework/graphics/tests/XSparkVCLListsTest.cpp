@@ -1,9 +1,9 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "core/XCore.Errors.h"
-#include "core/XCore.Locale.h"
-#include "gdi/PngImage.h"
-#include "graphics/XSpark.VCL.Lists.h"
-#include "rtl/StrUtils.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.Locale.h"
+#include "platform/gdi/PngImage.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "platform/rtl/StrUtils.h"
 
 using namespace ControlTests;
 

@@ -1,7 +1,7 @@
-#include "graphics/XSpark.VCL.Skins.h"
-#include "core/XCore.App.h"
-#include "vcl/Forms.h"
-#include "win/Presenter.h"
+#include "framework/graphics/XSpark.VCL.Skins.h"
+#include "framework/core/XCore.App.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Presenter.h"
 #include <gtest/gtest.h>
 
 using XSpark::VCL::Skins::TXSkin;

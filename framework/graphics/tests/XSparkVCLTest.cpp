@@ -1,7 +1,7 @@
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/XSpark.Forms.h"
-#include "graphics/XSpark.VCL.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/XSpark.Forms.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,8 +1,8 @@
 // A caption control dragging its form on a real X server: an Xvfb of the
 // test's own, driven by xdotool and judged by xwininfo.
-#include "vcl/tests/ControlTestSupport.h"
-#include "graphics/XSpark.VCL.h"
-#include "vcl/tests/X11Session.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/tests/X11Session.h"
 #include <cstdio>
 
 namespace {

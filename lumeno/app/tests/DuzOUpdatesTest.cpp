@@ -1,18 +1,18 @@
 // The About box's update check (-210): the table of contents of the
 // registered servers shown when it arrives; an update's download starts
 // only an updater installed beside the program.
-#include "core/XCore.App.h"
-#include "core/XCore.Engine.Aspects.h"
-#include "core/XSpark.App.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "forms/tests/FormsTestSupport.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "framework/forms/tests/FormsTestSupport.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/tests/LumenoTestSupport.h"
 #include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
-#include "win/tests/ModalScript.h"
+#include "platform/win/tests/ModalScript.h"
 
 using namespace FormsTests;
 

@@ -3,11 +3,11 @@
 // layout the screen shows exactly the wallpaper file the program wrote,
 // and a panel's work area keeps every page inside it. The server and the
 // program run in real time: every wait has a deadline.
-#include "gdi/Bitmap.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "gdi/PngImage.h"
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
+#include "platform/gdi/Bitmap.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>

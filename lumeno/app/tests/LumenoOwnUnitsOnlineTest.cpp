@@ -3,14 +3,14 @@
 // every unit, which hid units missing from the program's list): the
 // first-run offer's "Next", the menu's "Check for New Pictures" and the
 // minute work's "Check now" each reach the loopback content servers.
-#include "core/XCore.App.h"
-#include "core/XSpark.AppWizard.h"
-#include "core/XSpark.Lg.English.h"
-#include "forms/XCommandFr.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XFoto.Editions.Dialog.h"
-#include "lumeno/XFoto.Editions.Engine.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/editions/XFoto.Editions.Dialog.h"
+#include "lumeno/editions/XFoto.Editions.Engine.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
@@ -19,9 +19,9 @@
 #include "lumeno/tests/MessageBoxRecorder.h"
 #include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
-#include "rtl/Units.h"
-#include "vcl/tests/PumpUntil.h"
-#include "win/tests/ModalScript.h"
+#include "platform/rtl/Units.h"
+#include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // with two monitors (Xorg with the dummy driver; Xvfb with one where Xorg
 // cannot start) and a tray (trayer), a fresh home and data folder. The
 // server and the tools run in real time: every wait has a deadline.
-#include "rtl/testing/Testing.h"
-#include "rtl/testing/XorgDummy.h"
-#include "win/InstanceLock.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/win/InstanceLock.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>

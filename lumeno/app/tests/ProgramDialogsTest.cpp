@@ -1,19 +1,19 @@
 // The program's About box, reached as the tray's About runs it (through
 // the application engine's action, answered by the data module), and the
 // message of a missing recovery program.
-#include "core/XCore.App.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/tests/FormsTestSupport.h"
-#include "graphics/XSpark.VCL.h"
-#include "graphics/XSpark.VCL.Labels.h"
-#include "graphics/tests/ScopedDpi.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/tests/FormsTestSupport.h"
+#include "framework/graphics/XSpark.VCL.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "framework/graphics/tests/ScopedDpi.h"
 #include "lumeno/app/Lumeno.DuzO.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "win/tests/ModalScript.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/win/tests/ModalScript.h"
 
 using namespace FormsTests;
 

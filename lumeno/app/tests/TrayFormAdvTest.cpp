@@ -2,23 +2,23 @@
 // "clients.tmp", the ads of "lumeno.adv" or the built-in ones, the show
 // state saved with the settings, the packs' publishers as clients, and the
 // minute's ads check against the loopback server.
-#include "lumeno/XFoto.Dlgs.Thumbnails.h"
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.English.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XFoto.Pack.Headers.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
-#include "lumeno/XFoto.Desk.Engine.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "online/XAdv.Content.h"
 #include "online/tests/AdvTestSupport.h"
 #include "online/tests/NetTestSupport.h"
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
 #include "online/XClients.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "vcl/tests/PumpUntil.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/PumpUntil.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>

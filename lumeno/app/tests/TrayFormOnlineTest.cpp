@@ -3,14 +3,14 @@
 // test of the minute work, each skipped while the servers cannot be
 // reached; the editions offer of a first run; the two online actions of
 // the menu.
-#include "core/XSpark.AppWizard.h"
-#include "core/XSpark.Lg.English.h"
-#include "forms/XForms.MessageBox.h"
-#include "forms/XSpark.Toc.Filer.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XFoto.Editions.Dialog.h"
-#include "lumeno/XFoto.Editions.Engine.h"
-#include "lumeno/XFoto.Pack.Headers.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/editions/XFoto.Editions.Dialog.h"
+#include "lumeno/editions/XFoto.Editions.Engine.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.Editions.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
@@ -18,10 +18,10 @@
 #include "lumeno/tests/MessageBoxRecorder.h"
 #include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
-#include "vcl/tests/ControlTestSupport.h"
-#include "vcl/tests/PumpUntil.h"
-#include "win/tests/ModalScript.h"
-#include "rtl/Threads.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/Threads.h"
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>

@@ -2,18 +2,18 @@
 // driver, two monitors and openbox: the slide show chosen in the tray menu
 // by keys covers each monitor's work area with a background window that
 // stays under an ordinary window, until a click on a slide ends it.
-#include "core/XSpark.App.h"
-#include "core/XSpark.Lg.English.h"
-#include "lumeno/XFoto.Desk.Engine.h"
-#include "lumeno/XFoto.Desk.Ini.h"
-#include "lumeno/XImageBgF.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/engine/XImageBgF.h"
 #include "lumeno/app/Lumeno.Data.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "lumeno/tests/LumenoTestSupport.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include "lumeno/tests/XorgDeskSupport.h"
-#include "vcl/Menus.h"
-#include "win/tests/ModalScript.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/tests/ModalScript.h"
 #include <gtest/gtest.h>
 
 using namespace Testing;

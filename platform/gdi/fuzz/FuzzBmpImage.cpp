@@ -1,4 +1,4 @@
-#include "PictureFuzz.h"
+#include "platform/gdi/fuzz/PictureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

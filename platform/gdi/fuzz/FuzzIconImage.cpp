@@ -1,5 +1,5 @@
-#include "PictureFuzz.h"
-#include "gdi/Icon.h"
+#include "platform/gdi/fuzz/PictureFuzz.h"
+#include "platform/gdi/Icon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {

@@ -1,5 +1,5 @@
-#include "gdi/JpegImage.h"
-#include "PictureFuzz.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/fuzz/PictureFuzz.h"
 
 // The first byte picks the scale the picture is decoded at.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)

@@ -1,5 +1,5 @@
-#include "PictureFuzz.h"
-#include "gdi/PngImage.h"
+#include "platform/gdi/fuzz/PictureFuzz.h"
+#include "platform/gdi/PngImage.h"
 #include <zlib.h>
 
 namespace {

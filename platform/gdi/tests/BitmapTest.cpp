@@ -1,4 +1,4 @@
-#include "GdiTestSupport.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
 #include <cstring>
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "GdiTestSupport.h"
-#include "gdi/Canvas.h"
-#include "gdi/Icon.h"
-#include "gdi/Metafile.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/Metafile.h"
 #include <algorithm>
 #include <chrono>
 #include <optional>

@@ -1,8 +1,8 @@
 // fontconfig's scan of the font folders is kept in the user's cache folder
 // between starts; where that folder cannot be written the program still
 // starts without a complaint from fontconfig.
-#include "gdi/FontSystem.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "gdi/Charsets.h"
-#include "gdi/FontFaces.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Charsets.h"
+#include "platform/gdi/FontFaces.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>

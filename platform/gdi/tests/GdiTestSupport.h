@@ -1,10 +1,10 @@
 // Shared helpers of the picture tests: a temporary folder, ImageMagick
 // (the real /usr/bin/convert only) and byte access to files and streams.
 #pragma once
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>

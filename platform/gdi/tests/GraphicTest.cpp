@@ -1,8 +1,8 @@
-#include "GdiTestSupport.h"
-#include "gdi/JpegImage.h"
-#include "gdi/Picture.h"
-#include "gdi/PngImage.h"
-#include "rtl/StringList.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/StringList.h"
 #include <random>
 
 using namespace GdiTest;

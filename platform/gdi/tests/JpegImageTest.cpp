@@ -1,6 +1,6 @@
-#include "GdiTestSupport.h"
-#include "gdi/JpegImage.h"
-#include "rtl/StringList.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/JpegImage.h"
+#include "platform/rtl/StringList.h"
 #include <functional>
 #include <random>
 

@@ -1,6 +1,6 @@
-#include "GdiTestSupport.h"
-#include "gdi/Metafile.h"
-#include "gdi/PngImage.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/Metafile.h"
+#include "platform/gdi/PngImage.h"
 #include <cstring>
 
 using namespace GdiTest;

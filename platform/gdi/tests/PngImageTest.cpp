@@ -1,6 +1,6 @@
-#include "GdiTestSupport.h"
-#include "gdi/Icon.h"
-#include "gdi/PngImage.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/Icon.h"
+#include "platform/gdi/PngImage.h"
 #include <cstdlib>
 #include <fstream>
 #include <functional>

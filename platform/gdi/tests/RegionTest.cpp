@@ -1,5 +1,5 @@
-#include "GdiTestSupport.h"
-#include "gdi/Region.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/Region.h"
 #include <chrono>
 #include <functional>
 

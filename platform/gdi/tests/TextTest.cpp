@@ -1,6 +1,6 @@
-#include "GdiTestSupport.h"
-#include "gdi/FontSystem.h"
-#include "gdi/Metafile.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/gdi/Metafile.h"
 #include <set>
 
 using namespace GdiTest;

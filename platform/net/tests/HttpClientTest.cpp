@@ -1,8 +1,8 @@
-#include "net/HttpClient.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/HttpServer.h"
-#include "rtl/testing/Testing.h"
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/HttpServer.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>

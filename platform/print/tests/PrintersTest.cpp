@@ -1,8 +1,8 @@
-#include "gdi/PngImage.h"
-#include "gdi/tests/GdiTestSupport.h"
-#include "print/Printers.h"
-#include "rtl/testing/Testing.h"
-#include "win/Metrics.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/gdi/tests/GdiTestSupport.h"
+#include "platform/print/Printers.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Metrics.h"
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <algorithm>

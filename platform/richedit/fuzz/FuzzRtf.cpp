@@ -1,9 +1,9 @@
-#include "richedit/RichLayout.h"
-#include "richedit/RichPicture.h"
-#include "richedit/RtfReader.h"
-#include "richedit/RtfWriter.h"
-#include "gdi/Bitmap.h"
-#include "rtl/testing/FuzzTarget.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/rtl/testing/FuzzTarget.h"
 
 // Read, lay out and draw, write, and read again: what the writer makes
 // of a document reads back as that document.

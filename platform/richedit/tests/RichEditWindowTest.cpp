@@ -1,8 +1,8 @@
-#include "RichTestSupport.h"
-#include "richedit/RichEditWindow.h"
-#include "richedit/RichLayout.h"
-#include "richedit/RtfReader.h"
-#include "win/WinApi.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/win/WinApi.h"
 
 using namespace RichTesting;
 

@@ -1,6 +1,6 @@
-#include "RichTestSupport.h"
-#include "richedit/RichEditor.h"
-#include "richedit/RtfReader.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/richedit/RichEditor.h"
+#include "platform/richedit/RtfReader.h"
 
 using namespace RichTesting;
 using Testing::U8;

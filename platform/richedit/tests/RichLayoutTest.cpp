@@ -1,7 +1,7 @@
-#include "RichTestSupport.h"
-#include "gdi/FontSystem.h"
-#include "gdi/Metafile.h"
-#include "richedit/RichLayout.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/gdi/FontSystem.h"
+#include "platform/gdi/Metafile.h"
+#include "platform/richedit/RichLayout.h"
 #include <cstring>
 
 using namespace RichTesting;

@@ -1,9 +1,9 @@
 // Objects of other programs and links in rich text: what goes out comes
 // back whole, and a group's data is read within its own bytes.
-#include "RichTestSupport.h"
-#include "richedit/RichObjects.h"
-#include "richedit/RtfReader.h"
-#include "richedit/RtfWriter.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/richedit/RichObjects.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
 
 using Testing::U8;
 

@@ -1,7 +1,7 @@
-#include "RichTestSupport.h"
-#include "print/Printers.h"
-#include "richedit/RichLayout.h"
-#include "win/Metrics.h"
+#include "platform/richedit/tests/RichTestSupport.h"
+#include "platform/print/Printers.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/win/Metrics.h"
 #include <regex>
 
 using namespace RichTesting;

@@ -1,6 +1,6 @@
-#include "richedit/RichStreams.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "platform/richedit/RichStreams.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 using Testing::U8;

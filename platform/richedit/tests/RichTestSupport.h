@@ -1,8 +1,8 @@
 // What the rich-text tests share: finding text in a document and the
 // formats there, and pictures as bytes.
 #pragma once
-#include "richedit/RichDocument.h"
-#include "rtl/testing/Testing.h"
+#include "platform/richedit/RichDocument.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace RichTesting {
@@ -56,8 +56,8 @@ inline RawBytes SolidPng(Integer Width, Integer Height, const std::string& Colou
 
 }
 
-#include "gdi/Bitmap.h"
-#include "gdi/PngImage.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PngImage.h"
 
 namespace RichTesting {
 

@@ -1,9 +1,9 @@
 // Rich text against the converters a user has: LibreOffice and pandoc.
-#include "richedit/RichLayout.h"
-#include "richedit/RichPicture.h"
-#include "richedit/RtfReader.h"
-#include "richedit/RtfWriter.h"
-#include "RichTestSupport.h"
+#include "platform/richedit/RichLayout.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/richedit/tests/RichTestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace RichTesting;

@@ -1,7 +1,7 @@
-#include "richedit/RichPicture.h"
-#include "richedit/RtfReader.h"
-#include "richedit/RtfWriter.h"
-#include "RichTestSupport.h"
+#include "platform/richedit/RichPicture.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+#include "platform/richedit/tests/RichTestSupport.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>

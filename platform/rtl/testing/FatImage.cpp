@@ -1,4 +1,4 @@
-#include "rtl/testing/FatImage.h"
+#include "platform/rtl/testing/FatImage.h"
 #include <fstream>
 #include <sstream>
 #include <stdexcept>

@@ -10,7 +10,7 @@
 //     Image.Delete("DCIM/A.JPG");                // the entry keeps its E5 mark
 //     auto Chain = Image.Chain("DCIM");          // clusters as mshowfat lists them
 #pragma once
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <ctime>
 #include <string>
 

@@ -12,9 +12,9 @@
 // to a folder, the program writes its seeds there and ends instead of
 // fuzzing: scripts/fuzz starts every target from them.
 #pragma once
-#include "rtl/Streams.h"
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "rtl/testing/HttpServer.h"
+#include "platform/rtl/testing/HttpServer.h"
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>

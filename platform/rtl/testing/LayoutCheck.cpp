@@ -1,4 +1,4 @@
-#include "rtl/testing/LayoutCheck.h"
+#include "platform/rtl/testing/LayoutCheck.h"
 #include <gtest/gtest.h>
 
 namespace Testing {

@@ -1,7 +1,7 @@
-// The layout check for tests (vcl/LayoutCheck.h): the findings as a
+// The layout check for tests (platform/vcl/LayoutCheck.h): the findings as a
 // readable report and as a test failure.
 #pragma once
-#include "vcl/LayoutCheck.h"
+#include "platform/vcl/LayoutCheck.h"
 #include <string>
 #include <vector>
 

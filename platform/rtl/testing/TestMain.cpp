@@ -6,8 +6,8 @@
 // windows stay off any display.
 // A test of what initialising units does runs alone in a process of its
 // own where none was initialised (Testing::RunThisTestWithoutUnits).
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>

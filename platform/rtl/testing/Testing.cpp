@@ -1,6 +1,6 @@
-#include "rtl/testing/Testing.h"
-#include "rtl/Exceptions.h"
-#include "rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

@@ -2,7 +2,7 @@
 // probe, whole files and streams as bytes, and outside tools run by
 // argument vector (never through a shell).
 #pragma once
-#include "rtl/Types.h"
+#include "platform/rtl/Types.h"
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "rtl/testing/XorgDummy.h"
+#include "platform/rtl/testing/XorgDummy.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

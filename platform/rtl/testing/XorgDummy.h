@@ -17,7 +17,7 @@
 //     Server.SetMonitors(Testing::TXorgDummy::SideBySide(3840, 2160));
 //     Server.SwitchOff(1);                    // xrandr --output DUMMY1 --off
 #pragma once
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <set>
 #include <string>

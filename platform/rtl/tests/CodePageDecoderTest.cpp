@@ -1,6 +1,6 @@
-#include "rtl/CodePageDecoder.h"
-#include "rtl/CodePages.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/CodePageDecoder.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 // Every split point of each text gives the same characters as one read: a

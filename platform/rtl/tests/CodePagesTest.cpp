@@ -1,6 +1,6 @@
-#include "rtl/CodePages.h"
-#include "rtl/Exceptions.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <sstream>
 

@@ -1,5 +1,5 @@
-#include "rtl/Collection.h"
-#include "rtl/Component.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Component.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "rtl/Collection.h"
-#include "rtl/ComponentText.h"
-#include "rtl/StrUtils.h"
-#include "rtl/StringList.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/ComponentText.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include <gtest/gtest.h>
 
 namespace {

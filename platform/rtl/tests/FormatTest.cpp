@@ -1,6 +1,6 @@
-#include "rtl/Format.h"
-#include "rtl/StrUtils.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "rtl/Guid.h"
+#include "platform/rtl/Guid.h"
 #include <gtest/gtest.h>
 #include <set>
 

@@ -1,5 +1,5 @@
-#include "rtl/Lists.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <fstream>

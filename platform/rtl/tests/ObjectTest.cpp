@@ -1,6 +1,6 @@
-#include "rtl/Interfaces.h"
-#include "rtl/LifeWatch.h"
-#include "rtl/Units.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/rtl/LifeWatch.h"
+#include "platform/rtl/Units.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,7 +102,7 @@ TEST(Utf, RoundTripAndInvalidInput)
     EXPECT_EQ(UTF8ToString("\xE2\x28\xA1"), u"\uFFFD(\uFFFD");
 }
 
-#include "rtl/Comparers.h"
+#include "platform/rtl/Comparers.h"
 TEST(Comparers, DefaultAndFunction)
 {
     auto C = TComparer<int>::Default();

@@ -1,5 +1,5 @@
-#include "rtl/Component.h"
-#include "rtl/Persistent.h"
+#include "platform/rtl/Component.h"
+#include "platform/rtl/Persistent.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "rtl/SafeSave.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/SafeSave.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "rtl/StrUtils.h"
+#include "platform/rtl/StrUtils.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

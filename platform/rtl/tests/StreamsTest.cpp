@@ -1,5 +1,5 @@
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>

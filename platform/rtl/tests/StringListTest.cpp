@@ -1,8 +1,8 @@
-#include "rtl/Format.h"
-#include "rtl/StringList.h"
-#include "rtl/StrUtils.h"
-#include "rtl/Streams.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>

@@ -1,5 +1,5 @@
-#include "rtl/Exceptions.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>

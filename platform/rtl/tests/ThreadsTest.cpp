@@ -1,4 +1,4 @@
-#include "rtl/Threads.h"
+#include "platform/rtl/Threads.h"
 #include <future>
 #include <gtest/gtest.h>
 #include <vector>

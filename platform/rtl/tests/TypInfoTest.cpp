@@ -1,8 +1,8 @@
-#include "rtl/Collection.h"
-#include "rtl/Lists.h"
-#include "rtl/StringList.h"
-#include "rtl/Streams.h"
-#include "rtl/TypInfo.h"
+#include "platform/rtl/Collection.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
 #include <gtest/gtest.h>
 
 namespace {

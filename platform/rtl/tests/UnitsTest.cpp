@@ -1,5 +1,5 @@
-#include "rtl/Units.h"
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/Units.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,8 @@
-#include "ControlTestSupport.h"
-#include "gdi/Picture.h"
-#include "vcl/ActnList.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Menus.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/gdi/Picture.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Menus.h"
 
 using namespace ControlTests;
 

@@ -1,10 +1,10 @@
 // Anchored layout, bevels, progress bars and what the desktop shows of a
 // form beyond its picture: opacity, icon and the monitor it is placed on.
-#include "ControlTestSupport.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "rtl/Streams.h"
-#include "win/WindowDecor.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/rtl/Streams.h"
+#include "platform/win/WindowDecor.h"
 #include <gtest/gtest.h>
 
 using namespace ControlTests;

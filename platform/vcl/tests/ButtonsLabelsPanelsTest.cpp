@@ -1,6 +1,6 @@
-#include "ControlTestSupport.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 using namespace ControlTests;
 

@@ -1,9 +1,9 @@
-#include "ControlTestSupport.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WindowTree.h"
 
 using namespace ControlTests;
 

@@ -1,12 +1,12 @@
 // The extended combo box's pictures and the tool bar's layout, styles,
 // actions and pictures.
-#include "ControlTestSupport.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ActnList.h"
-#include "vcl/ComCtrls.ComboBoxEx.h"
-#include "vcl/ComCtrls.ToolBar.h"
-#include "vcl/Menus.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/ComCtrls.ComboBoxEx.h"
+#include "platform/vcl/ComCtrls.ToolBar.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,11 +1,11 @@
 // Size constraints: a control never goes below its minimum however its
 // bounds are set, and a form holds to what the constraints of its aligned
 // controls need, whoever sizes it.
-#include "ControlTestSupport.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/WindowPlacement.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/WindowPlacement.h"
 #include <gtest/gtest.h>
 
 using namespace ControlTests;

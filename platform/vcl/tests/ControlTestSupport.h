@@ -1,13 +1,13 @@
 // Controls and a form for the control tests, on the headless presenter and
 // a manual clock. Input goes in through the same router as the screen's.
 #pragma once
-#include "gdi/PngImage.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Input.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/WindowPlacement.h"
+#include "platform/gdi/PngImage.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WindowPlacement.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ControlTestSupport.h"
-#include "rtl/Format.h"
-#include "vcl/ComCtrls.h"
-#include "win/LocaleInfo.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/win/LocaleInfo.h"
+#include "platform/win/Metrics.h"
 #include <cstdlib>
 
 using namespace ControlTests;

@@ -1,10 +1,10 @@
-#include "vcl/Dialogs.h"
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Input.h"
-#include "win/WinApi.h"
-#include "win/WindowTree.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Input.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowTree.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

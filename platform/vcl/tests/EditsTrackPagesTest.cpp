@@ -1,9 +1,9 @@
-#include "ControlTestSupport.h"
-#include "richedit/RichEditMessages.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Clipboard.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/richedit/RichEditMessages.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

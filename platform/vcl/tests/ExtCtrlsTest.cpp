@@ -1,6 +1,6 @@
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "win/Time.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 TEST(Timers, FireEveryIntervalWhileEnabledAndMayFreeThemselves)

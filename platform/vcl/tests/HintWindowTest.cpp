@@ -1,4 +1,4 @@
-#include "ControlTestSupport.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
 
 using namespace ControlTests;
 

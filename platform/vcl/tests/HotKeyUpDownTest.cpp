@@ -1,8 +1,8 @@
 // The hot key editor (a key and its shift state, shift-only refused) and
 // the up-down buttons bound to an edit.
-#include "ControlTestSupport.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
 
 using namespace ControlTests;
 

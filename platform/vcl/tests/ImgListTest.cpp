@@ -1,4 +1,4 @@
-#include "vcl/ImgList.h"
+#include "platform/vcl/ImgList.h"
 #include <gtest/gtest.h>
 
 namespace {

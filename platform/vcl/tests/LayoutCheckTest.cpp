@@ -1,12 +1,12 @@
 // The tests' layout check on a small form with known faults, at 96 and 144
 // dpi: it names the clipped texts and the overlapping siblings, and only
 // those.
-#include "ControlTestSupport.h"
-#include "rtl/testing/LayoutCheck.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
 #include <algorithm>
 
 using namespace ControlTests;

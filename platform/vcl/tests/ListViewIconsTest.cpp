@@ -1,9 +1,9 @@
 // The icon views of the list view: check boxes, groups and their order.
-#include "ControlTestSupport.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Themes.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Themes.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

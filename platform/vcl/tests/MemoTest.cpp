@@ -1,6 +1,6 @@
-#include "ControlTestSupport.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "richedit/RichEditWindow.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/richedit/RichEditWindow.h"
 
 using namespace ControlTests;
 

@@ -1,8 +1,8 @@
-#include "ControlTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "vcl/Menus.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Metrics.h"
 #include <gtest/gtest.h>
 
 TEST(MenuItems, RadioGroupsCheckOneAndSubItemsGoWithTheirParent)

@@ -1,16 +1,16 @@
 // The print, page-setup and font dialogs: their forms answered through the
 // choosers' hook, their pictures, and a print to a PDF file chosen by keys
 // typed on a real X server.
-#include "ControlTestSupport.h"
-#include "X11Session.h"
-#include "gdi/Font.h"
-#include "print/Printers.h"
-#include "rtl/StrUtils.h"
-#include "vcl/Dialogs.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
-#include "win/tests/ModalScript.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/gdi/Font.h"
+#include "platform/print/Printers.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/tests/ModalScript.h"
 #include <filesystem>
 #include <regex>
 

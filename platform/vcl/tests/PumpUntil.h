@@ -1,9 +1,9 @@
 // Waiting in a test for something that comes in real time (an X server, a
 // child program, a thread) by turning the application's message loop.
 #pragma once
-#include "rtl/testing/Testing.h"
-#include "vcl/Forms.h"
-#include "win/Timers.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/Timers.h"
 #include <functional>
 
 namespace ControlTests {

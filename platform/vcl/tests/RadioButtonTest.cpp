@@ -1,8 +1,8 @@
 // Radio buttons: one checked per parent, by click, Space or code.
-#include "ControlTestSupport.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,9 +1,9 @@
-#include "ControlTestSupport.h"
-#include "vcl/Buttons.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

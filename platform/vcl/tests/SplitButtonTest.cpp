@@ -1,8 +1,8 @@
 // Split buttons: the arrow part opens the drop-down menu, the rest clicks.
-#include "ControlTestSupport.h"
-#include "vcl/Menus.h"
-#include "vcl/StdCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Metrics.h"
 
 using namespace ControlTests;
 

@@ -1,6 +1,6 @@
-#include "ControlTestSupport.h"
-#include "vcl/StdCtrls.h"
-#include "win/Rects.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/Rects.h"
 
 using namespace ControlTests;
 

@@ -1,5 +1,5 @@
-#include "vcl/ComCtrls.h"
-#include "vcl/Themes.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Themes.h"
 #include <gtest/gtest.h>
 
 namespace {

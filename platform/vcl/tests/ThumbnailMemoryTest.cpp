@@ -1,9 +1,9 @@
 // 30,000 found files at 144 dpi: an icon view over an image list of
 // 30,000 thumbnails kept compressed, only the recently drawn decoded.
-#include "ControlTestSupport.h"
-#include "rtl/StrUtils.h"
-#include "vcl/ComCtrls.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/win/Metrics.h"
 #include <cstdlib>
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // The tick list, the memo's lines and wrap, the splitter's drag limits and
 // the month calendar's week numbers.
-#include "ControlTestSupport.h"
-#include "richedit/RichEditWindow.h"
-#include "rtl/DateTime.h"
-#include "rtl/StrUtils.h"
-#include "vcl/CheckLst.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/StdCtrls.Edit.h"
-#include "win/Metrics.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/richedit/RichEditWindow.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/CheckLst.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/win/Metrics.h"
 #include <sstream>
 
 using namespace ControlTests;

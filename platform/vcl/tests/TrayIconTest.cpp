@@ -1,9 +1,9 @@
-#include "ControlTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "vcl/ExtCtrls.TrayIcon.h"
-#include "vcl/Menus.h"
-#include "win/Metrics.h"
-#include "win/WinApi.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Metrics.h"
+#include "platform/win/WinApi.h"
 
 using namespace ControlTests;
 

@@ -1,4 +1,4 @@
-#include "X11FakeTray.h"
+#include "platform/vcl/tests/X11FakeTray.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

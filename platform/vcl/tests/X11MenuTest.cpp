@@ -1,11 +1,11 @@
 // A pop-up menu on a real X server: an unmanaged window at the pointer,
 // driven by xdotool, judged by xwininfo.
-#include "ControlTestSupport.h"
-#include "win/tests/ModalScript.h"
-#include "vcl/Menus.h"
-#include "win/Timers.h"
-#include "X11Session.h"
-#include "X11TestClient.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Timers.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
 
 using namespace ControlTests;
 

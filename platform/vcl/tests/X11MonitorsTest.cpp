@@ -2,12 +2,12 @@
 // driver, whose outputs switch on, move and switch off as real monitors
 // do: the monitor list after each layout change, the work area a panel
 // sets, and "TaskbarCreated" when a system tray starts again.
-#include "ControlTestSupport.h"
-#include "X11Session.h"
-#include "X11TestClient.h"
-#include "rtl/testing/XorgDummy.h"
-#include "vcl/ExtCtrls.TrayIcon.h"
-#include "win/Monitors.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
+#include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
+#include "platform/win/Monitors.h"
 
 using namespace ControlTests;
 using Testing::TXorgDummy;

@@ -1,11 +1,11 @@
 // The program's windows on a real X server: an Xvfb of the tests' own,
 // judged by the X tools (xwininfo, xwd, xprop) and driven by xdotool.
-#include "ControlTestSupport.h"
-#include "win/WindowDecor.h"
-#include "win/WindowTree.h"
-#include "win/X11Presenter.h"
-#include "X11Session.h"
-#include "X11TestClient.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/win/WindowDecor.h"
+#include "platform/win/WindowTree.h"
+#include "platform/win/X11Presenter.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -2,11 +2,11 @@
 // while a session lives, DISPLAY naming the server for the X tools. The
 // server and the tools run in real time: every wait has a deadline.
 #pragma once
-#include "rtl/testing/Testing.h"
-#include "vcl/tests/PumpUntil.h"
-#include "vcl/Forms.h"
-#include "win/WinApi.h"
-#include "win/X11Presenter.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/tests/PumpUntil.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/X11Presenter.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "X11TestClient.h"
+#include "platform/vcl/tests/X11TestClient.h"
 #include <cstdio>
 #include <vector>
 #include <X11/Xlib.h>

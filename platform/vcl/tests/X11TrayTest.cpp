@@ -1,10 +1,10 @@
-#include "ControlTestSupport.h"
-#include "X11FakeTray.h"
-#include "X11Session.h"
-#include "X11TestClient.h"
-#include "win/tests/ModalScript.h"
-#include "vcl/Menus.h"
-#include "vcl/ExtCtrls.TrayIcon.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/X11FakeTray.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
+#include "platform/win/tests/ModalScript.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
 #include <cstring>
 #include <sstream>
 

@@ -2,12 +2,12 @@
 // (xcompmgr) on an Xvfb of the tests' own: what the window manager is told
 // (xprop, xwininfo), what it does back (closing, maximising, minimising,
 // moving), and what the screen shows (import).
-#include "ControlTestSupport.h"
-#include "gdi/Region.h"
-#include "win/WindowDecor.h"
-#include "win/X11Presenter.h"
-#include "X11Session.h"
-#include "X11TestClient.h"
+#include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/gdi/Region.h"
+#include "platform/win/WindowDecor.h"
+#include "platform/win/X11Presenter.h"
+#include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
 #include <cstdio>
 #include <cstdlib>
 

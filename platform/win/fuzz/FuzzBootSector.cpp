@@ -1,5 +1,5 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "win/VolumeInfo.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/win/VolumeInfo.h"
 #include <algorithm>
 #include <cstring>
 

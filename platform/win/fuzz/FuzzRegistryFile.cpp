@@ -1,5 +1,5 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "win/RegistryStore.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/win/RegistryStore.h"
 
 using namespace XRegistryStore;
 

@@ -1,4 +1,4 @@
-#include "win/Atoms.h"
+#include "platform/win/Atoms.h"
 #include <gtest/gtest.h>
 
 TEST(GlobalAtoms, NamesAreCountedCaseBlindAndIdsStartAt0xC000)

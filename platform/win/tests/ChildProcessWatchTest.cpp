@@ -1,9 +1,9 @@
 // A child program's output watched by the message loop: lines as printed,
 // long lines cut, its end and exit code, and a watch freed by its own
 // handler taking the child (and what it started) with it.
-#include "win/ChildProcessWatch.h"
-#include "rtl/testing/Testing.h"
-#include "win/WinApi.h"
+#include "platform/win/ChildProcessWatch.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/WinApi.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "rtl/testing/Testing.h"
-#include "win/Clipboard.h"
-#include "win/Presenter.h"
-#include "win/X11Presenter.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/X11Presenter.h"
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>

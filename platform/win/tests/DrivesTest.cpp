@@ -1,8 +1,8 @@
-#include "rtl/StringList.h"
-#include "rtl/testing/Testing.h"
-#include "win/Drives.h"
-#include "win/FakeDevice.h"
-#include "win/tests/FakeSysfsSupport.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/testing/Testing.h"
+#include "platform/win/Drives.h"
+#include "platform/win/FakeDevice.h"
+#include "platform/win/tests/FakeSysfsSupport.h"
 #include <gtest/gtest.h>
 #include <fstream>
 #include <map>

@@ -3,7 +3,7 @@
 // slot, an attached and a free loop device, an empty optical drive and a
 // compressed RAM disk, under a temporary folder's "sys".
 #pragma once
-#include "rtl/testing/Testing.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>

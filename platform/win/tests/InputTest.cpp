@@ -1,5 +1,5 @@
-#include "WindowTestSupport.h"
-#include "win/Cursors.h"
+#include "platform/win/tests/WindowTestSupport.h"
+#include "platform/win/Cursors.h"
 
 using namespace WindowTests;
 

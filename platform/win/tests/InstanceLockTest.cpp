@@ -1,6 +1,6 @@
-#include "win/InstanceLock.h"
-#include "win/WinApi.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/InstanceLock.h"
+#include "platform/win/WinApi.h"
+#include "platform/rtl/testing/Testing.h"
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "win/LocaleInfo.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/LocaleInfo.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 
 // The measurement system comes from the locale data itself: locales are

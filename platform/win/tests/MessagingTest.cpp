@@ -1,6 +1,6 @@
-#include "rtl/Threads.h"
-#include "win/Timers.h"
-#include "win/WinApi.h"
+#include "platform/rtl/Threads.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WinApi.h"
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>

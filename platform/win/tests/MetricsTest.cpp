@@ -1,5 +1,5 @@
-#include "win/Metrics.h"
-#include "rtl/Exceptions.h"
+#include "platform/win/Metrics.h"
+#include "platform/rtl/Exceptions.h"
 #include <gtest/gtest.h>
 #include <climits>
 

@@ -2,9 +2,9 @@
 // so the loop of the form, box or menu it waits for is the one that runs
 // it.
 #pragma once
-#include "win/Time.h"
-#include "win/Timers.h"
-#include "win/WinApi.h"
+#include "platform/win/Time.h"
+#include "platform/win/Timers.h"
+#include "platform/win/WinApi.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "WindowTestSupport.h"
-#include "win/Rects.h"
+#include "platform/win/tests/WindowTestSupport.h"
+#include "platform/win/Rects.h"
 
 using namespace WindowTests;
 

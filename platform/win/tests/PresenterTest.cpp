@@ -1,8 +1,8 @@
-#include "win/Cursors.h"
-#include "win/Monitors.h"
-#include "win/Presenter.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Monitors.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
 // Raw volumes, the fake device and the volume information, judged against
 // images made by mkfs.fat and read back by fsck.fat and mtools.
-#include "win/FakeDevice.h"
-#include "win/RawVolume.h"
-#include "win/VolumeInfo.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/FakeDevice.h"
+#include "platform/win/RawVolume.h"
+#include "platform/win/VolumeInfo.h"
+#include "platform/rtl/testing/Testing.h"
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "win/RegistryKeys.h"
-#include "win/RegistryStore.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/RegistryKeys.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "win/Registry.h"
-#include "win/RegistryStore.h"
-#include "rtl/StringList.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/Registry.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <filesystem>

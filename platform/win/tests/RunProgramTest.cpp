@@ -1,5 +1,5 @@
-#include "win/RunProgram.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/RunProgram.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>

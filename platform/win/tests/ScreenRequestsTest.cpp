@@ -1,8 +1,8 @@
 // What the screen does to a top-level window reaches it as Windows sends
 // it, and the window's answer goes back to the screen.
-#include "WindowTestSupport.h"
-#include "win/ScreenRequests.h"
-#include "win/WindowDecor.h"
+#include "platform/win/tests/WindowTestSupport.h"
+#include "platform/win/ScreenRequests.h"
+#include "platform/win/WindowDecor.h"
 
 using namespace WindowTests;
 

@@ -1,5 +1,5 @@
-#include "win/ShellExecute.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/ShellExecute.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>

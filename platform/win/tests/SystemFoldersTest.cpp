@@ -1,5 +1,5 @@
-#include "win/SystemFolders.h"
-#include "rtl/testing/Testing.h"
+#include "platform/win/SystemFolders.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // FAT entry dates through file times to system times: the round trip of a
 // good stamp and the refusal of packed fields out of range.
-#include "win/Time.h"
+#include "platform/win/Time.h"
 #include <gtest/gtest.h>
 
 namespace {

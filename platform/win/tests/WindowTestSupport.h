@@ -2,12 +2,12 @@
 // answer messages through a handler; painting fills the client area with
 // the window's colour straight into its bitmap.
 #pragma once
-#include "win/Input.h"
-#include "win/Painting.h"
-#include "win/Presenter.h"
-#include "win/Rects.h"
-#include "win/WinApi.h"
-#include "win/WindowPlacement.h"
+#include "platform/win/Input.h"
+#include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Rects.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "WindowTestSupport.h"
+#include "platform/win/tests/WindowTestSupport.h"
 
 using namespace WindowTests;
 

@@ -1,5 +1,5 @@
-#include "rtl/testing/FuzzTarget.h"
-#include "xml/XmlDoc.h"
+#include "platform/rtl/testing/FuzzTarget.h"
+#include "platform/xml/XmlDoc.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "xml/XmlDoc.h"
-#include "rtl/testing/Testing.h"
+#include "platform/xml/XmlDoc.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>

@@ -2,18 +2,18 @@
 // initialised, as the program starts them (the test main starts every
 // unit, which hid units missing from the program's list): About's "Check
 // for Updates" reaches the loopback content server and shows its table.
-#include "core/XCore.App.h"
-#include "core/XSpark.Lg.English.h"
-#include "forms/XSpark.Toc.Filer.h"
+#include "framework/core/XCore.App.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "framework/forms/XSpark.Toc.Filer.h"
 #include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
-#include "rtl/Units.h"
+#include "platform/rtl/Units.h"
 #include "sorvane/Sorvane.Units.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
-#include "win/RegistryKeys.h"
-#include "win/Time.h"
-#include "win/tests/ModalScript.h"
+#include "platform/win/RegistryKeys.h"
+#include "platform/win/Time.h"
+#include "platform/win/tests/ModalScript.h"
 #include <gtest/gtest.h>
 
 TEST(SorvaneOwnUnits, CheckForUpdatesReachesTheContentServers)

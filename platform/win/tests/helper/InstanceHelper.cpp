@@ -10,9 +10,9 @@
 //   instance-helper send-as UID NAME MESSAGE W L   the same as another user (run as root)
 //   instance-helper spawn-and-exit PROGRAM [ARGS]  starts PROGRAM to end with this
 //                                           process, prints its id and exits
-#include "win/InstanceLock.h"
-#include "win/RunProgram.h"
-#include "win/ShellExecute.h"
+#include "platform/win/InstanceLock.h"
+#include "platform/win/RunProgram.h"
+#include "platform/win/ShellExecute.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,0 @@
-#include "lumeno/XFoto.Pack.Aspects.h"
-
-X_REGISTER_CLASS(TXFotoPackRefreshHeadersAspect)

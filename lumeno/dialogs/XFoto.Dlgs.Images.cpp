@@ -1,0 +1,519 @@
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/graphics/XImagePanels.h"
+#include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSkin.Pictures.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Layout.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Words.h"
+#include "platform/vcl/StdCtrls.h"
+#include <iterator>
+
+X_REGISTER_CLASS(TXFotoImagesFre)
+X_REGISTER_CLASS(TXFotoImagesDialog)
+
+namespace FW = FotoDlgWords;
+using FotoDlgLayout::Place;
+
+namespace {
+
+// The position box's entries with resizing on, then off.
+constexpr TXImagePosition ImgPositionsResized[7] = { ipCenter, ipBestFit, ipStretch, ipFitWidth, ipFitHeight, ipTile,
+    ipColorOnly };
+constexpr TXImagePosition ImgPositionsKept[7] = { ipDownScaledCenter, ipDownScaledBestFit, ipStretch, ipFitWidth,
+    ipFitHeight, ipTile, ipColorOnly };
+
+// The design at 96 dpi: a column of settings at the left, the pictures
+// beside it.
+constexpr Integer ImgFrameWidth = 600, ImgFrameHeight = 440;
+constexpr Integer ImgColumnLeft = 8, ImgColumnWidth = 214, ImgBoxLeft = 10, ImgBoxWidth = 194;
+constexpr Integer ImgViewLeft = 230, ImgViewTop = 40;
+
+TXComboBox* PlaceList(TComponent* Owner, TWinControl* Parent, Integer Top)
+{
+    auto* Box = Place<TXComboBox>(Owner, Parent, ImgBoxLeft, Top, ImgBoxWidth, 21);
+    Box->SetStyle(csDropDownList);
+    return Box;
+}
+
+void FillBox(TXComboBox* Box, const Cardinal* Words, Integer Count)
+{
+    const Integer Chosen = Box->ItemIndex();
+    Box->Items()->Clear();
+    for (Integer I = 0; I < Count; ++I)
+        Box->Items()->Add(LgWord(Words[I]));
+    Box->SetItemIndex(Chosen);
+}
+
+}
+
+TXImagePosition ImagePositionOfEntry(Integer Index, bool Resizing)
+{
+    if (Index < 0 || Index >= 7)
+        return ipDefault;
+    return Resizing ? ImgPositionsResized[Index] : ImgPositionsKept[Index];
+}
+
+Integer EntryOfImagePosition(TXImagePosition Position)
+{
+    switch (Position) {
+    case ipBestFit:
+    case ipDownScaledBestFit: return 1;
+    case ipStretch: return 2;
+    case ipFitWidth: return 3;
+    case ipFitHeight: return 4;
+    case ipTile: return 5;
+    case ipColorOnly: return 6;
+    default: return 0;
+    }
+}
+
+bool ImagePositionResizes(TXImagePosition Position)
+{
+    return Position != ipDownScaledBestFit && Position != ipDownScaledCenter;
+}
+
+bool ThumbnailSizeOf(TXThnSize Size, Integer& Width, Integer& Height)
+{
+    switch (Size) {
+    case thnSmall: Width = 96, Height = 64; return true;
+    case thnMedium: Width = 128, Height = 85; return true;
+    case thnLarge: Width = 192, Height = 128; return true;
+    }
+    return false;
+}
+
+// ---- the frame ----
+
+void TXFotoImagesFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, ImgFrameWidth, ImgFrameHeight);
+    FPictures.reset(New<TXThnImageCollection>(static_cast<TPersistent*>(nullptr)));
+    FLabel1 = New<TLabel>(this);
+    FLabel1->SetBounds(ImgColumnLeft, 11, 170, 15);
+    FLabel1->SetParent(this);
+    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
+    FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
+
+    FUseImagesGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, ImgViewTop, ImgColumnWidth, 84);
+    FImgCheckAllBtn = Place<TXButton>(this, FUseImagesGroup, ImgBoxLeft, 20, ImgBoxWidth, 25);
+    FImgCheckAllBtn->OnClick = [this](TObject* Sender) { ImgCheckAllBtnClick(Sender); };
+    FImgUncheckAllBtn = Place<TXButton>(this, FUseImagesGroup, ImgBoxLeft, 50, ImgBoxWidth, 25);
+    FImgUncheckAllBtn->OnClick = [this](TObject* Sender) { ImgUncheckAllBtnClick(Sender); };
+
+    FReplaceWallpaperGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 128, ImgColumnWidth, 76);
+    FFrequencyBox = PlaceList(this, FReplaceWallpaperGroup, 20);
+    FFrequencyBox->OnChange = [this](TObject* Sender) { FrequencyBoxChange(Sender); };
+    FRandomImagesBtn = Place<TXCheckBox>(this, FReplaceWallpaperGroup, ImgBoxLeft, 48, ImgBoxWidth + 6, 17);
+    FRandomImagesBtn->OnClick = [this](TObject* Sender) { RandomImagesBtnClick(Sender); };
+
+    FImagePositionGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 208, ImgColumnWidth, 76);
+    FPositionBox = PlaceList(this, FImagePositionGroup, 20);
+    FPositionBox->OnChange = [this](TObject* Sender) { PositionBoxChange(Sender); };
+    FEnableImageResizingBtn = Place<TXCheckBox>(this, FImagePositionGroup, ImgBoxLeft, 48, ImgBoxWidth + 6, 17);
+    FEnableImageResizingBtn->OnClick = [this](TObject* Sender) { EnableImageResizingBtnClick(Sender); };
+
+    FThumbnailsSizeGroup = Place<TXGroupBox>(this, this, ImgColumnLeft, 288, ImgColumnWidth, 52);
+    FThnSizeBox = PlaceList(this, FThumbnailsSizeGroup, 20);
+    FThnSizeBox->OnChange = [this](TObject* Sender) { ThnSizeBoxChange(Sender); };
+
+    FMyImagesBtn = Place<TXButton>(this, this, ImgColumnLeft, 350, ImgColumnWidth, 25);
+    FMyImagesBtn->SetVisible(false);
+    FMyImagesBtn->OnClick = [this](TObject* Sender) { MyImagesBtnClick(Sender); };
+
+    // The thumbnails' buttons "info", "print" and "delete", in the order
+    // of their hits; the plain pictures give the buttons their size.
+    FImgButtons = NewSkinPicturesBox(this, u"ImgButtons", u"ThnButtons");
+    FImgButtons->SetImagesName(u"ThnButtons");
+    FImgHotButtons = NewSkinPicturesBox(this, u"ImgHotButtons", u"ThnHotButtons");
+    FImgHotButtons->SetImagesName(u"ThnHotButtons");
+
+    FImagesView = Place<TXIThnPanelsBox>(this, this, ImgViewLeft, ImgViewTop, ImgFrameWidth - ImgViewLeft - 8,
+        ImgFrameHeight - ImgViewTop - 8);
+    FImagesView->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    TXIThnPanels* Groups = FImagesView->Groups();
+    Groups->SetPanelClass(TXIThnPanel::StaticClass());
+    Groups->SetGroupPanelClass(TXIGroupPanel::StaticClass());
+    Groups->SetoptCheckBox(true);
+    Groups->SetButtonImages(FImgButtons);
+    Groups->SetHotButtonImages(FImgHotButtons);
+    Groups->SetoptShowButtonsHint(true);
+    Groups->SetThumbnailSize(128, 96, 3);
+    Groups->OnItemSelected = [this](TObject* Sender) { ImagesViewGroupsItemSelected(Sender); };
+    Groups->OnItemDblClick = [this](TObject* Sender) { ImagesViewGroupsItemDblClick(Sender); };
+    Groups->OnItemMouseBtnLeft = [this](TObject* Sender, Integer Hit, Integer X, Integer Y) {
+        ImagesViewGroupsItemMouseBtnLeft(Sender, Hit, X, Y);
+    };
+}
+
+void TXFotoImagesFre::DoneFrame()
+{
+    // The panels show the copies: they go first.
+    if (FImagesView)
+        FImagesView->Groups()->Clear();
+    FGroups.clear();
+    inherited::DoneFrame();
+}
+
+void TXFotoImagesFre::LanguageChanged()
+{
+    inherited::LanguageChanged();
+    if (!FLabel1)
+        return;
+    FLabel1->SetCaption(LgWord(FW::wMonitorSettings) + u":");
+    FUseImagesGroup->SetCaption(LgWord(FW::wUseImages));
+    FImgCheckAllBtn->SetCaption(LgWord(FW::wCheckAll));
+    FImgUncheckAllBtn->SetCaption(LgWord(FW::wUncheckAll));
+    FReplaceWallpaperGroup->SetCaption(LgWord(FW::wReplaceWallpaper));
+    FRandomImagesBtn->SetCaption(LgWord(FW::wRandomImages));
+    FImagePositionGroup->SetCaption(LgWord(FW::wImagePosition));
+    FEnableImageResizingBtn->SetCaption(LgWord(FW::wImageResizing));
+    FThumbnailsSizeGroup->SetCaption(LgWord(FW::wThumbnailsSize));
+    FMyImagesBtn->SetCaption(LgWord(FW::wMyImages));
+    FillBox(FFrequencyBox, FW::wFrequencies, 8);
+    FillBox(FPositionBox, FW::wPositions, 7);
+    FillBox(FThnSizeBox, FW::wThnSizes, 3);
+    ApplyButtonHints();
+}
+
+void TXFotoImagesFre::ApplyButtonHints()
+{
+    // A thumbnail button's hint is the name of its picture.
+    TXImageCollection* Buttons = FImgButtons->Images();
+    for (Integer I = 0; I < Buttons->Count() && I < Integer(std::size(FW::wThnButtons)); ++I)
+        Buttons->Items(I)->SetDisplayName(LgWord(FW::wThnButtons[I]));
+}
+
+Integer TXFotoImagesFre::MonitorIndex() const
+{
+    return GetItemIndexOrZero(FMonitorsBox);
+}
+
+TXFotoDeskMonitorIniItem* TXFotoImagesFre::Monitor() const
+{
+    if (!FDeskSettings)
+        return nullptr;
+    TXFotoDeskMonitorIniCollection* Monitors = FDeskSettings->Monitors();
+    const Integer I = MonitorIndex();
+    return I >= 0 && I < Monitors->Count() ? Monitors->Items(I) : nullptr;
+}
+
+void TXFotoImagesFre::SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObject* DeskSettings)
+{
+    FEngine = Engine;
+    FDeskSettings = DeskSettings;
+    FMyImagesBtn->SetVisible(Engine && Engine->MyImagesPresent);
+    LoadMonitor();
+}
+
+void TXFotoImagesFre::LoadMonitor()
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    if (!M)
+        return;
+    FLoading = true;
+    TXFotoPackIniObject* Pack = M->FotoPack();
+    // wfCustom has no entry: it shows none.
+    FFrequencyBox->SetItemIndex(Pack->Frequency() == wfCustom ? -1 : Integer(Pack->Frequency()));
+    FThnSizeBox->SetItemIndex(Integer(Pack->ThnSize()));
+    FRandomImagesBtn->SetChecked(Pack->RandomImages());
+    FLoading = false;
+    LoadPosition();
+}
+
+void TXFotoImagesFre::LoadPosition()
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    if (!M)
+        return;
+    FLoading = true;
+    const TXImagePosition Position = M->Design()->ImagePosition();
+    const Integer Entry = EntryOfImagePosition(Position);
+    FPositionBox->SetItemIndex(Entry);
+    FEnableImageResizingBtn->SetChecked(ImagePositionResizes(Position));
+    FEnableImageResizingBtn->SetVisible(Entry <= 1);
+    FLoading = false;
+}
+
+void TXFotoImagesFre::StorePosition()
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    if (!M)
+        return;
+    const Integer Entry = FPositionBox->ItemIndex();
+    M->Design()->SetImagePosition(ImagePositionOfEntry(Entry, FEnableImageResizingBtn->Checked()));
+    FEnableImageResizingBtn->SetVisible(Entry == 0 || Entry == 1);
+    Command(u"image", {});
+}
+
+void TXFotoImagesFre::Command(const String& Name, const String& HitName)
+{
+    if (FEngine)
+        FEngine->Command(this, MonitorIndex(), xhtCustom, HitName, Name, {});
+}
+
+void TXFotoImagesFre::PostEngine(const String& Name, const String& HitName)
+{
+    if (FEngine)
+        FEngine->PostCommand(this, 0, xhtCustom, HitName, Name, {});
+}
+
+std::vector<String> TXFotoImagesFre::GroupKeys(Integer Index) const
+{
+    if (Index < 0 || size_t(Index) >= FGroups.size())
+        return {};
+    return FGroups[size_t(Index)].Keys;
+}
+
+TXFotoImagesFre::TPackGroup* TXFotoImagesFre::GroupOf(TXIPanelList* List)
+{
+    for (TPackGroup& G : FGroups)
+        if (G.List == List)
+            return &G;
+    return nullptr;
+}
+
+String TXFotoImagesFre::PanelAddress(TObject* Panel) const
+{
+    auto* P = DynamicCast<TXIPanel>(Panel);
+    auto* Item = P ? DynamicCast<TXThnImageItem>(P->Data()) : nullptr;
+    return Item ? Item->GetName() : String();
+}
+
+void TXFotoImagesFre::StorePanelStates()
+{
+    if (!FDeskSettings)
+        return;
+    std::vector<TXPackPanelState> States;
+    for (const TPackGroup& G : FGroups) {
+        TXGroupPanel* Panel = G.List->GroupPanel();
+        TXPackPanelState Group;
+        Group.Checked = !Panel || Panel->Checked();
+        Group.Closed = Panel && Panel->RollUpState();
+        for (Integer I = 0; I < G.List->Count(); ++I)
+            Group.Fotos.emplace_back(PanelAddress(G.List->Items(I)), G.List->Items(I)->Checked());
+        // Each pack of the group keeps the group's state under its own key.
+        for (size_t K = 0; K < G.Keys.size(); ++K) {
+            TXPackPanelState State = Group;
+            State.Key = G.Keys[K];
+            if (K > 0)
+                State.Fotos.clear();
+            States.push_back(std::move(State));
+        }
+    }
+    StorePackPanelStates(FDeskSettings, MonitorIndex(), States);
+}
+
+void TXFotoImagesFre::ClearPacks()
+{
+    FImagesView->Groups()->Clear();
+    FGroups.clear();
+    FPictures->Clear();
+}
+
+void TXFotoImagesFre::ApplyThumbnailSize()
+{
+    // The page is emptied first in any case: the engine fills it next.
+    ClearPacks();
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    Integer Width = 0, Height = 0;
+    if (M && ThumbnailSizeOf(M->FotoPack()->ThnSize(), Width, Height))
+        FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
+}
+
+void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    if (!Header || !Pictures || !M)
+        return;
+    const Integer Monitor = MonitorIndex();
+    TXFotoPackIniObject* Settings = M->FotoPack();
+    const String GroupTitle = Header->GroupTitleText;
+    TPackGroup* Group = nullptr;
+    if (!GroupTitle.empty())
+        for (TPackGroup& G : FGroups)
+            if (G.GroupTitle == GroupTitle)
+                Group = &G;
+    if (!Group) {
+        TPackGroup Added;
+        Added.List = FImagesView->Groups()->AddGroup();
+        if (!Added.List)
+            return;
+        Added.GroupTitle = GroupTitle;
+        if (TXGroupPanel* Panel = Added.List->GroupPanel()) {
+            const String Caption = GroupTitle.empty() ? Header->TitleText : GroupTitle;
+            Panel->SetCaption(Caption);
+            // The caption bar shows it.
+            if (Panel->ToolPanel())
+                Panel->ToolPanel()->SetCaption(Caption);
+            Panel->SetChecked(IsPackChecked(Settings, Header));
+            Panel->SetRollUpState(IsPackClosed(Settings, Header));
+        }
+        FGroups.push_back(std::move(Added));
+        Group = &FGroups.back();
+    }
+    Group->Keys.push_back(FotoPackKey(Header));
+    for (Integer I = std::max(StartIndex, 0); I < Pictures->Count(); ++I) {
+        TXThnImageItem* Copy = FPictures->Add();
+        Copy->Assign(Pictures->Items(I));
+        Copy->SetName(Pictures->Items(I)->GetName());
+        TXIPanel* Panel = Group->List->AddPanel(Copy);
+        if (!Panel)
+            continue;
+        auto* Foto = static_cast<TXFotoDeskIniItem*>(FDeskSettings->Fotos()->FindByName(Copy->GetName()));
+        Panel->SetChecked(!Foto || !Foto->IsHiddenOn(Monitor));
+    }
+}
+
+void TXFotoImagesFre::SelectImage()
+{
+    TXIThnPanels* Groups = FImagesView->Groups();
+    TXIPanelList* Group = Groups->GetCurrentGroup();
+    TXIPanel* Panel = Group ? Group->GetSelected() : nullptr;
+    if (!Panel)
+        return;
+    const String Address = PanelAddress(Panel);
+    Panel->SetChecked(true);
+    if (TXGroupPanel* G = Group->GroupPanel())
+        G->SetChecked(true);
+    StorePanelStates();
+    Command(u"image", Address);
+}
+
+// ---- handlers ----
+
+void TXFotoImagesFre::MonitorsBoxChange(TObject*)
+{
+    // The checks on display belong to the monitor now chosen (the page keeps
+    // one set of checks); its other values are loaded.
+    StorePanelStates();
+    LoadMonitor();
+}
+
+void TXFotoImagesFre::FrequencyBoxChange(TObject*)
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    const Integer I = FFrequencyBox->ItemIndex();
+    if (FLoading || !M || I < 0 || I > Integer(wf5min))
+        return;
+    M->FotoPack()->SetFrequency(TXFotoChangeFrequencies(I));
+}
+
+void TXFotoImagesFre::RandomImagesBtnClick(TObject*)
+{
+    if (TXFotoDeskMonitorIniItem* M = Monitor(); M && !FLoading)
+        M->FotoPack()->SetRandomImages(FRandomImagesBtn->Checked());
+}
+
+void TXFotoImagesFre::PositionBoxChange(TObject*)
+{
+    if (!FLoading)
+        StorePosition();
+}
+
+void TXFotoImagesFre::EnableImageResizingBtnClick(TObject*)
+{
+    if (!FLoading)
+        StorePosition();
+}
+
+void TXFotoImagesFre::ThnSizeBoxChange(TObject*)
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    const Integer I = FThnSizeBox->ItemIndex();
+    if (FLoading || !M || I < 0 || I > Integer(thnLarge) || I == Integer(M->FotoPack()->ThnSize()))
+        return;
+    M->FotoPack()->SetThnSize(TXThnSize(I));
+    Command(u"refresh", {});
+}
+
+void TXFotoImagesFre::ImagesViewGroupsItemSelected(TObject*)
+{
+    SelectImage();
+}
+
+void TXFotoImagesFre::ImagesViewGroupsItemDblClick(TObject*)
+{
+    SelectImage();
+}
+
+void TXFotoImagesFre::ImgCheckAllBtnClick(TObject*)
+{
+    if (TXIPanelList* Group = FImagesView->Groups()->GetCurrentGroup())
+        Group->CheckAll();
+}
+
+void TXFotoImagesFre::ImgUncheckAllBtnClick(TObject*)
+{
+    if (TXIPanelList* Group = FImagesView->Groups()->GetCurrentGroup())
+        Group->UncheckAll();
+}
+
+void TXFotoImagesFre::ImagesViewGroupsItemMouseBtnLeft(TObject* Sender, Integer Hit, Integer, Integer)
+{
+    static const char16_t* const Commands[3] = { u"copyright", u"print", u"delete" };
+    if (Hit < 30 || Hit > 32 || !DynamicCast<TXIThnPanel>(Sender))
+        return;
+    PostEngine(Commands[Hit - 30], PanelAddress(Sender));
+}
+
+void TXFotoImagesFre::MyImagesBtnClick(TObject*)
+{
+    PostEngine(u"my_images", {});
+}
+
+// ---- the dialog ----
+
+void TXFotoImagesDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetFrameClass(TXFotoImagesFre::StaticClass());
+}
+
+TXFotoImagesFre* TXFotoImagesDialog::Frame() const
+{
+    return DynamicCast<TXFotoImagesFre>(ContentFrame());
+}
+
+void TXFotoImagesDialog::LoadFormData()
+{
+    if (TXFotoImagesFre* F = Frame())
+        F->SetData(FDeskEngine, FDeskSettings);
+    inherited::LoadFormData();
+}
+
+void TXFotoImagesDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    if (TXFotoImagesFre* F = Frame())
+        F->StorePanelStates();
+}
+
+void TXFotoImagesDialog::LanguageChanged()
+{
+    SetDefaultCaption(LgWord(FW::wImagesCaption));
+    inherited::LanguageChanged();
+}
+
+void TXFotoImagesDialog::ApplyThumbnailSize()
+{
+    if (TXFotoImagesFre* F = Frame())
+        F->ApplyThumbnailSize();
+}
+
+void TXFotoImagesDialog::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
+{
+    if (TXFotoImagesFre* F = Frame())
+        F->AddPack(Header, Pictures, StartIndex);
+}
+
+void TXFotoImagesDialog::ClearPage()
+{
+    if (TXFotoImagesFre* F = Frame())
+        F->ClearPacks();
+}

@@ -1,0 +1,172 @@
+// The Images page of the wallpaper settings: for the monitor chosen in its
+// monitor box, which packs and pictures take part, how often the picture
+// changes, in which order, how it is placed and how large the thumbnails
+// are. Every change goes into the settings at once and the desktop follows
+// through the engine's text commands; the checks of packs and pictures are
+// written when the page is saved, the monitor changes or a picture is
+// chosen.
+//
+//     Images->SetDeskEngine(Engine);
+//     Images->SetDeskSettings(Ini->Desktop());
+//     Images->ApplyThumbnailSize();                  // empties the page
+//     Images->AddPack(Header, Engine->Thumbnails(), First);   // per pack
+//
+// The page keeps copies of what it shows (pack keys, group titles,
+// picture addresses and thumbnails), never the catalogue's headers or the
+// engine's thumbnail items: a rescan frees those while the page is open.
+#pragma once
+#include "framework/forms/XFotoFrames.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include <vector>
+
+class TLabel;
+class TXGroupBox;
+class TXButton;
+class TXCheckBox;
+class TXComboBox;
+class TXMonitorsComboBox;
+class TXIThnPanelsBox;
+class TXIPanelList;
+class TXSkinImagesBox;
+class TXThnImageCollection;
+class TXFotoPackHeader;
+class TXCustomFotoDeskEngine;
+
+// The position box's entries: the position an entry stores with or without
+// resizing (none: ipDefault), and the entry a stored position shows.
+TXImagePosition ImagePositionOfEntry(Integer Index, bool Resizing);
+Integer EntryOfImagePosition(TXImagePosition Position);
+// Resizing stays on unless the position is one of the down-scaled two.
+bool ImagePositionResizes(TXImagePosition Position);
+// Thumbnail width and height at 96 dpi for a size; false for another value.
+bool ThumbnailSizeOf(TXThnSize Size, Integer& Width, Integer& Height);
+
+class TXFotoImagesFre : public TXCustomFrame {
+    X_CLASS(TXFotoImagesFre, TXCustomFrame)
+public:
+    void InitFrame() override;
+    void DoneFrame() override;
+    void LanguageChanged() override;
+
+    // Binds both, shows "Use My Own Images" by the engine's flag, then
+    // LoadMonitor.
+    void SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObject* DeskSettings);
+    void LoadMonitor();
+    void LoadPosition();
+    void StorePosition();
+    // The checks on display into the settings of the selected monitor.
+    void StorePanelStates();
+    // The selected picture is checked with its group, the checks stored
+    // and the picture shown on the monitor.
+    void SelectImage();
+    // Every group and panel goes (the copies with them).
+    void ClearPacks();
+    // One pack: joins the group of an equal group title or opens its own;
+    // one panel per picture from StartIndex on.
+    void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
+    // The monitor box's index, 0 when none is selected.
+    Integer MonitorIndex() const;
+    // The page emptied, then the thumbnail size of the selected monitor
+    // (border 3 scaled) on the panels; an unknown size changes no size.
+    void ApplyThumbnailSize();
+
+    TXCustomFotoDeskEngine* Engine() const { return FEngine; }
+    TXFotoDeskIniObject* DeskSettings() const { return FDeskSettings; }
+    TXMonitorsComboBox* MonitorsBox() const { return FMonitorsBox; }
+    TXComboBox* FrequencyBox() const { return FFrequencyBox; }
+    TXCheckBox* RandomImagesBtn() const { return FRandomImagesBtn; }
+    TXComboBox* PositionBox() const { return FPositionBox; }
+    TXCheckBox* EnableImageResizingBtn() const { return FEnableImageResizingBtn; }
+    TXComboBox* ThnSizeBox() const { return FThnSizeBox; }
+    TXIThnPanelsBox* ImagesView() const { return FImagesView; }
+    TXButton* ImgCheckAllBtn() const { return FImgCheckAllBtn; }
+    TXButton* ImgUncheckAllBtn() const { return FImgUncheckAllBtn; }
+    TXButton* MyImagesBtn() const { return FMyImagesBtn; }
+    // The thumbnails' buttons "info", "print" and "delete" in that order.
+    TXSkinImagesBox* ImgButtons() const { return FImgButtons; }
+    // The language's words as the buttons' hints (the names of their
+    // pictures, which the panels show); again when the pictures change.
+    void ApplyButtonHints();
+    // The pack keys of group Index (copies), in the order they joined.
+    std::vector<String> GroupKeys(Integer Index) const;
+
+    // The handlers of the form resource.
+    void MonitorsBoxChange(TObject* Sender);
+    void FrequencyBoxChange(TObject* Sender);
+    void RandomImagesBtnClick(TObject* Sender);
+    void PositionBoxChange(TObject* Sender);
+    void EnableImageResizingBtnClick(TObject* Sender);
+    void ThnSizeBoxChange(TObject* Sender);
+    void ImagesViewGroupsItemSelected(TObject* Sender);
+    void ImagesViewGroupsItemDblClick(TObject* Sender);
+    void ImgCheckAllBtnClick(TObject* Sender);
+    void ImgUncheckAllBtnClick(TObject* Sender);
+    void ImagesViewGroupsItemMouseBtnLeft(TObject* Sender, Integer Hit, Integer X, Integer Y);
+    void MyImagesBtnClick(TObject* Sender);
+
+private:
+    // What a group shows, copied from the headers when it was added.
+    struct TPackGroup {
+        TXIPanelList* List = nullptr;
+        String GroupTitle; // empty: a pack of its own
+        std::vector<String> Keys;
+    };
+    TXFotoDeskMonitorIniItem* Monitor() const;
+    // The picture address of a panel of the page; empty for another.
+    String PanelAddress(TObject* Panel) const;
+    TPackGroup* GroupOf(TXIPanelList* List);
+    void Command(const String& Name, const String& HitName);
+    void PostEngine(const String& Name, const String& HitName);
+
+    TXCustomFotoDeskEngine* FEngine = nullptr;
+    TXFotoDeskIniObject* FDeskSettings = nullptr;
+    TLabel* FLabel1 = nullptr;
+    TXMonitorsComboBox* FMonitorsBox = nullptr;
+    TXGroupBox* FUseImagesGroup = nullptr;
+    TXGroupBox* FReplaceWallpaperGroup = nullptr;
+    TXGroupBox* FImagePositionGroup = nullptr;
+    TXGroupBox* FThumbnailsSizeGroup = nullptr;
+    TXButton* FImgCheckAllBtn = nullptr;
+    TXButton* FImgUncheckAllBtn = nullptr;
+    TXComboBox* FFrequencyBox = nullptr;
+    TXCheckBox* FRandomImagesBtn = nullptr;
+    TXComboBox* FPositionBox = nullptr;
+    TXCheckBox* FEnableImageResizingBtn = nullptr;
+    TXComboBox* FThnSizeBox = nullptr;
+    TXIThnPanelsBox* FImagesView = nullptr;
+    TXButton* FMyImagesBtn = nullptr;
+    TXSkinImagesBox* FImgButtons = nullptr;
+    TXSkinImagesBox* FImgHotButtons = nullptr;
+    std::vector<TPackGroup> FGroups;
+    // The copies of the pictures the panels show (owned).
+    TOwnedPtr<TXThnImageCollection> FPictures;
+    bool FLoading = false;
+};
+
+class TXFotoImagesDialog : public TXCustomFotoImagesDialog {
+    X_CLASS(TXFotoImagesDialog, TXCustomFotoImagesDialog)
+public:
+    void InitDialog() override;
+    // The frame's SetData, then the inherited load.
+    void LoadFormData() override;
+    // The inherited save, then the frame's StorePanelStates.
+    void SaveFormData() override;
+    void LanguageChanged() override;
+
+    void ApplyThumbnailSize();
+    void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
+    // The page emptied (no frame: nothing).
+    void ClearPage();
+
+    TXCustomFotoDeskEngine* DeskEngine() const { return FDeskEngine; }
+    void SetDeskEngine(TXCustomFotoDeskEngine* Value) { FDeskEngine = Value; }
+    TXFotoDeskIniObject* DeskSettings() const { return FDeskSettings; }
+    void SetDeskSettings(TXFotoDeskIniObject* Value) { FDeskSettings = Value; }
+    // The content frame; null while there is no form.
+    TXFotoImagesFre* Frame() const;
+
+private:
+    TXCustomFotoDeskEngine* FDeskEngine = nullptr;
+    TXFotoDeskIniObject* FDeskSettings = nullptr;
+};

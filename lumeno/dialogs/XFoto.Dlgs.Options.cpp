@@ -1,0 +1,396 @@
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "framework/core/XCore.Locale.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Locale.h"
+#include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/graphics/XSpark.VCL.Buttons.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Lists.h"
+#include "framework/graphics/XSpark.VCL.Panels.h"
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Layout.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Words.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
+
+X_REGISTER_CLASS(TXIDeskIconPanel)
+X_REGISTER_CLASS(TXIDeskIconPanels)
+X_REGISTER_CLASS(TXIDeskIconPanelsBox)
+X_REGISTER_CLASS(TXFotoLEOptionsFre)
+X_REGISTER_CLASS(TXFotoLEOptionsDialog)
+
+namespace FW = FotoDlgWords;
+using FotoDlgLayout::Place;
+
+namespace {
+
+// The design at 96 dpi: the control list at the left, the picture settings
+// beside it.
+constexpr Integer OptFrameWidth = 600, OptFrameHeight = 440;
+constexpr Integer OptListWidth = 410, OptSideLeft = 426, OptSideWidth = 166;
+// One row of the control list.
+constexpr Integer OptRowWidth = 390, OptRowHeight = 79;
+
+}
+
+Integer TrackOfIconAlpha(Integer Alpha)
+{
+    return std::clamp(Alpha, 0, 255) / 10;
+}
+
+Byte IconAlphaOfTrack(Integer Position)
+{
+    return Position >= 25 ? 255 : Byte(std::clamp(Position, 0, 25) * 10);
+}
+
+Integer EntryOfIconSize(Integer Size)
+{
+    return Size == 24 ? 2 : Size == 48 ? 0 : 1;
+}
+
+Integer IconSizeOfEntry(Integer Entry)
+{
+    return Entry == 0 ? 48 : Entry == 2 ? 24 : 32;
+}
+
+// ---- one row ----
+
+void TXIDeskIconPanel::Create(TComponent* AOwner)
+{
+    FCreating = true;
+    inherited::Create(AOwner);
+    FCreating = false;
+    CreateControls();
+}
+
+void TXIDeskIconPanel::CreateControls()
+{
+    SetBounds(Left(), Top(), ScaleToDPI(OptRowWidth), ScaleToDPI(OptRowHeight));
+    auto Scaled = [](Integer V) { return ScaleToDPI(V); };
+    FImage = Place<TXImage>(this, this, Scaled(8), Scaled(8), Scaled(32), Scaled(32));
+    FImage->SetPosition(ipBestFit);
+    FImage->SetBevelStyle(bvNone);
+    FHintLabel = Place<TLabel>(this, this, Scaled(52), Scaled(16), Scaled(330), Scaled(15));
+    FCheckBox = Place<TXCheckBox>(this, this, Scaled(8), Scaled(52), Scaled(170), Scaled(17));
+    FHotKeyLabel = Place<TLabel>(this, this, Scaled(180), Scaled(53), Scaled(78), Scaled(15));
+    FHotKey = Place<THotKey>(this, this, Scaled(261), Scaled(50), Scaled(121), Scaled(21));
+    // The list makes its rows as wide as its client, which the scroll bar
+    // narrows: the editor gives way rather than reach under the bar.
+    FHotKey->SetAnchors({ akLeft, akTop, akRight });
+    UpdateTexts();
+}
+
+void TXIDeskIconPanel::UpdateTexts()
+{
+    if (FHotKeyLabel)
+        FHotKeyLabel->SetCaption(LgWord(FW::wHotKey));
+    if (FCheckBox)
+        FCheckBox->SetCaption(LgWord(FW::wShowControl));
+}
+
+TXFotoDeskIconItem* TXIDeskIconPanel::Item() const
+{
+    return DynamicCast<TXFotoDeskIconItem>(Data());
+}
+
+void TXIDeskIconPanel::LoadData()
+{
+    TXFotoDeskIconItem* I = Item();
+    if (!I)
+        return;
+    FHintLabel->SetCaption(I->Hint);
+    SetChecked(I->Visible());
+    UpdateCheck();
+}
+
+void TXIDeskIconPanel::UpdateCheck()
+{
+    if (FCheckBox && FCheckBox->Checked() != Checked())
+        FCheckBox->SetChecked(Checked());
+}
+
+void TXIDeskIconPanel::AfterAdd()
+{
+    FHotKey->SetInvalidKeys({ hcNone, hcShift });
+    FHotKey->SetModifiers({});
+    FHotKey->SetHotKey(0);
+    if (TXFotoDeskIconItem* I = Item())
+        FHotKey->SetHotKey(I->HotKey());
+    if (Group()) {
+        FCheckBox->OnClick = [this](TObject*) { CheckBoxClicked(); };
+        FHotKey->OnChange = [this](TObject*) { DataChanged(); };
+    }
+    auto* Gear = DynamicCast<TXIDeskIconPanels>(Panels());
+    TXImageItem* Picture = nullptr;
+    if (Gear && Gear->Images() && Item())
+        Picture = static_cast<TXImageItem*>(Gear->Images()->Images()->FindByName(Item()->GetName()));
+    FImage->AssignImageItem(Picture);
+}
+
+void TXIDeskIconPanel::CheckBoxClicked()
+{
+    if (FCheckBox->Checked() == Checked())
+        return;
+    TLifeWatch Watch(LifeMark());
+    SetChecked(FCheckBox->Checked());
+    if (!Watch.Freed())
+        SaveData();
+}
+
+void TXIDeskIconPanel::DataChanged()
+{
+    SaveData();
+    inherited::DataChanged();
+}
+
+void TXIDeskIconPanel::SaveData()
+{
+    if (TXFotoDeskIconItem* I = Item()) {
+        I->SetHotKey(FHotKey->HotKey());
+        I->SetVisible(FCheckBox->Checked());
+    }
+}
+
+// ---- the list ----
+
+void TXIDeskIconPanels::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    SetPanelClass(TXIDeskIconPanel::StaticClass());
+    SetGroupPanelClass(TXISingleGroupPanel::StaticClass());
+}
+
+void TXIDeskIconPanels::SetImages(TXImagesBox* Value)
+{
+    if (FImages == Value)
+        return;
+    if (FImages)
+        FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages)
+        FImages->FreeNotification(this);
+}
+
+void TXIDeskIconPanels::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        FImages = nullptr;
+}
+
+void TXIDeskIconPanelsBox::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FGroups = New<TXIDeskIconPanels>(this);
+    FGroups->SetHost(this);
+    FGroups->SetFullWidth(true);
+}
+
+void TXIDeskIconPanelsBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FGroups)
+        FGroups = nullptr;
+}
+
+void TXIDeskIconPanelsBox::UpdateLayout()
+{
+    if (!FGroups)
+        return;
+    FGroups->SetFullWidth(true);
+    FGroups->UpdateFullWidth();
+    FGroups->Relayout();
+}
+
+// ---- the frame ----
+
+void TXFotoLEOptionsFre::InitFrame()
+{
+    inherited::InitFrame();
+    SetBounds(0, 0, OptFrameWidth, OptFrameHeight);
+    FLabel1 = Place<TLabel>(this, this, 8, 11, 170, 15);
+    FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
+    FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
+    FGroupBox1 = Place<TXGroupBox>(this, this, 8, 40, OptListWidth, OptFrameHeight - 48);
+    FGroupBox1->SetAnchors({ akLeft, akTop, akBottom });
+    FHotView = Place<TXIDeskIconPanelsBox>(this, FGroupBox1, 8, 18, OptListWidth - 16, OptFrameHeight - 48 - 26);
+    FHotView->SetAnchors({ akLeft, akTop, akRight, akBottom });
+    FHotView->Groups()->OnItemCheckChanged = [this](TObject* Sender) { HotViewGroupsItemCheckChanged(Sender); };
+
+    FIconTransparencyGroup = Place<TXGroupBox>(this, this, OptSideLeft, 40, OptSideWidth, 56);
+    FIconTransparencyTrack = Place<TXTrackBar>(this, FIconTransparencyGroup, 6, 18, OptSideWidth - 12, 30);
+    FIconTransparencyTrack->SetRange(5, 25);
+    FIconTransparencyTrack->SetMinPosition(5);
+    FIconTransparencyTrack->SetMaxPosition(25);
+    FIconTransparencyTrack->OnChange = [this](TObject* Sender) { IconTransparencyTrackChange(Sender); };
+    FIconSizeGroup = Place<TXGroupBox>(this, this, OptSideLeft, 100, OptSideWidth, 52);
+    FIconSizeBox = Place<TXComboBox>(this, FIconSizeGroup, 8, 20, OptSideWidth - 16, 21);
+    FIconSizeBox->SetStyle(csDropDownList);
+    FIconSizeBox->OnChange = [this](TObject* Sender) { IconSizeBoxChange(Sender); };
+    FOtherBtn = Place<TXButton>(this, this, OptSideLeft, 160, OptSideWidth, 25);
+    FOtherBtn->OnClick = [this](TObject* Sender) { OtherBtnClick(Sender); };
+    FLocaleDlg = New<TXLocaleDialog>(this);
+}
+
+void TXFotoLEOptionsFre::LanguageChanged()
+{
+    inherited::LanguageChanged();
+    if (!FLabel1)
+        return;
+    FLabel1->SetCaption(LgWord(FW::wMonitorSettings) + u":");
+    FGroupBox1->SetCaption(LgWord(FW::wDesktopControls));
+    FIconTransparencyGroup->SetCaption(LgWord(FW::wIconTransparency));
+    FIconSizeGroup->SetCaption(LgWord(FW::wIconSize));
+    const Integer Chosen = FIconSizeBox->ItemIndex();
+    FIconSizeBox->Items()->Clear();
+    for (Cardinal Id : FW::wIconSizes)
+        FIconSizeBox->Items()->Add(LgWord(Id));
+    FIconSizeBox->SetItemIndex(Chosen);
+    FOtherBtn->SetCaption(LgWord(FW::wOtherSettings));
+    if (TXIPanelList* List = Rows())
+        for (Integer I = 0; I < List->Count(); ++I)
+            if (auto* Row = DynamicCast<TXIDeskIconPanel>(List->Items(I)))
+                Row->UpdateTexts();
+}
+
+Integer TXFotoLEOptionsFre::MonitorIndex() const
+{
+    return GetItemIndexOrZero(FMonitorsBox);
+}
+
+TXFotoDeskIconIniObject* TXFotoLEOptionsFre::DeskIcons() const
+{
+    if (!FDeskSettings)
+        return nullptr;
+    TXFotoDeskMonitorIniCollection* Monitors = FDeskSettings->Monitors();
+    const Integer I = MonitorIndex();
+    return I >= 0 && I < Monitors->Count() ? Monitors->Items(I)->DeskIcons() : nullptr;
+}
+
+TXIPanelList* TXFotoLEOptionsFre::Rows() const
+{
+    TXIDeskIconPanels* Gear = FHotView ? FHotView->Groups() : nullptr;
+    return Gear && Gear->Groups()->Count() > 0 ? Gear->Groups()->GetItem(0) : nullptr;
+}
+
+void TXFotoLEOptionsFre::Command(Integer Monitor, const String& Name)
+{
+    if (FEngine)
+        FEngine->Command(this, Monitor, xhtCustom, {}, Name, {});
+}
+
+void TXFotoLEOptionsFre::SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObject* DeskSettings,
+    TXImagesBox* ControlImages, TXFormatSettingsObject* CalendarFormat)
+{
+    FEngine = Engine;
+    FDeskSettings = DeskSettings;
+    FCalendarFormat = CalendarFormat;
+    FHotView->Groups()->SetImages(ControlImages);
+    LoadMonitor();
+}
+
+void TXFotoLEOptionsFre::LoadMonitor()
+{
+    TXFotoDeskIconIniObject* Icons = DeskIcons();
+    if (!Icons)
+        return;
+    FShown = MonitorIndex();
+    FLoading = true;
+    FIconTransparencyTrack->SetPosition(TrackOfIconAlpha(Icons->IconAlpha()));
+    FIconSizeBox->SetItemIndex(EntryOfIconSize(Icons->IconSize()));
+    // A row shows its item's check as it is added: no change to tell.
+    TXIDeskIconPanels* Gear = FHotView->Groups();
+    Gear->Clear();
+    if (TXIPanelList* List = Gear->AddGroup()) {
+        TXFotoDeskIconCollection* Controls = Icons->Controls();
+        for (Integer I = 0; I < Controls->Count(); ++I)
+            List->AddPanel(Controls->Items(I));
+    }
+    FLoading = false;
+}
+
+void TXFotoLEOptionsFre::SaveAllRows()
+{
+    if (TXIPanelList* List = Rows())
+        List->SaveAllData();
+}
+
+void TXFotoLEOptionsFre::MonitorsBoxChange(TObject*)
+{
+    // The rows edit the items of the monitor shown so far.
+    SaveAllRows();
+    LoadMonitor();
+}
+
+void TXFotoLEOptionsFre::IconTransparencyTrackChange(TObject*)
+{
+    TXFotoDeskIconIniObject* Icons = DeskIcons();
+    if (FLoading || !Icons)
+        return;
+    Icons->SetIconAlpha(IconAlphaOfTrack(FIconTransparencyTrack->Position()));
+    Command(MonitorIndex(), u"image_style");
+}
+
+void TXFotoLEOptionsFre::IconSizeBoxChange(TObject*)
+{
+    TXFotoDeskIconIniObject* Icons = DeskIcons();
+    if (FLoading || !Icons)
+        return;
+    Icons->SetIconSize(IconSizeOfEntry(FIconSizeBox->ItemIndex()));
+    Command(MonitorIndex(), u"image_style");
+}
+
+void TXFotoLEOptionsFre::HotViewGroupsItemCheckChanged(TObject*)
+{
+    if (!FLoading)
+        Command(MonitorIndex(), u"image_style");
+}
+
+void TXFotoLEOptionsFre::OtherBtnClick(TObject*)
+{
+    if (!FCalendarFormat)
+        return;
+    FLocaleDlg->Data()->Settings = FCalendarFormat->Settings;
+    TLifeWatch Watch(LifeMark());
+    if (FLocaleDlg->Execute() != 1 || Watch.Freed())
+        return;
+    FCalendarFormat->Settings = FLocaleDlg->Data()->Settings;
+    Command(0, u"layout");
+}
+
+// ---- the dialog ----
+
+void TXFotoLEOptionsDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetFrameClass(TXFotoLEOptionsFre::StaticClass());
+}
+
+TXFotoLEOptionsFre* TXFotoLEOptionsDialog::Frame() const
+{
+    return DynamicCast<TXFotoLEOptionsFre>(ContentFrame());
+}
+
+void TXFotoLEOptionsDialog::LoadFormData()
+{
+    if (TXFotoLEOptionsFre* F = Frame())
+        F->SetData(FDeskEngine, FDeskSettings, FControlImages, FCalendarFormat);
+    inherited::LoadFormData();
+}
+
+void TXFotoLEOptionsDialog::SaveFormData()
+{
+    inherited::SaveFormData();
+    TXFotoLEOptionsFre* F = Frame();
+    if (!F || !FDeskSettings || !SaveFlag)
+        return;
+    SaveFlag = false;
+    F->SaveAllRows();
+}
+
+void TXFotoLEOptionsDialog::LanguageChanged()
+{
+    SetDefaultCaption(LgWord(FW::wOptionsCaption));
+    inherited::LanguageChanged();
+}

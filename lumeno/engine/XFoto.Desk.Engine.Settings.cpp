@@ -1,0 +1,433 @@
+// The wallpaper settings dialog and its live preview: while the dialog is
+// open every monitor shows its page in a design window below it, and the
+// pages' commands refresh only what they change; closing it produces the
+// wallpaper once.
+#include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Pictures.h"
+#include "calendar_pages/XDesign.Preview.h"
+#include "calendar_model/XVActive.Calendar.h"
+#include "calendar_windows/XVGears.h"
+#include "calendar_windows/XVHolidayFrames.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XPlatform.Utils.h"
+#include "framework/core/XSpark.App.h"
+#include "framework/core/XSpark.AppWizard.h"
+#include "platform/gdi/Colors.h"
+#include "lumeno/engine/XFoto.Desk.Words.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
+#include "lumeno/packs/XFoto.Pack.DesignEngine.h"
+#include "online/XAdv.Content.h"
+#include "online/XAdv.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "lumeno/engine/XPlatform.System.Desktop.h"
+#include "platform/vcl/Forms.h"
+
+X_REGISTER_CLASS(TXFotoSettingsDialog)
+
+// The pages' command events call these by their published names.
+X_PUBLISHED(TXFotoDeskEngine)
+{
+    using TPost = void (TXFotoDeskEngine::*)(TObject*, Integer, TXHitType, const String&, const String&, const String&);
+    using TPostInt = void (TXFotoDeskEngine::*)(TObject*, Integer, TXHitType, const String&, Integer, const String&);
+    D.Method(u"PostCommand", static_cast<TPost>(&TXFotoDeskEngine::PostCommand));
+    D.Method(u"PostIntCommand", static_cast<TPostInt>(&TXFotoDeskEngine::PostIntCommand));
+}
+
+namespace {
+
+// Runs Step; a failure is dropped, so the steps after it still run.
+template<class F>
+void Guarded(F&& Step)
+{
+    if (!XGuarded(xecUnspecified, false, [&] {
+            Step();
+            return true;
+        }))
+        ClearXError();
+}
+
+}
+
+void TXFotoSettingsDialog::InitDialog()
+{
+    inherited::InitDialog();
+    SetCommandFrameClass(TXCmdClose::StaticClass());
+}
+
+void TXFotoDeskEngine::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    if (Designing(this))
+        return;
+    FSettingsDialog = New<TXFotoSettingsDialog>(this);
+    FSettingsDialog->SetDlgWidth(633);
+    FSettingsDialog->SetDlgHeight(480);
+    FSettingsDialog->OnPageChange = [this](TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange) {
+        SettingsPageChange(Sender, Dialog, AllowChange);
+    };
+    FSettingsDialog->OnPageChanged = [this](TObject* Sender, TXCustomDialog* Dialog) {
+        SettingsPageChanged(Sender, Dialog);
+    };
+    FImagesPage = New<TXFotoImagesDialog>(this);
+    FDesignPage = New<TXFotoLEDesignDialog>(this);
+    FOptionsPage = New<TXFotoLEOptionsDialog>(this);
+    FThnDialog = New<TXFotoThnDialog>(this);
+    CreateCalendarDialogs();
+}
+
+void TXFotoDeskEngine::BeforeDestruction()
+{
+    // The window of new pictures tells the engine when it closes, the
+    // pages store into the settings: both while the engine is whole.
+    auto FreeDialog = [](auto*& Dialog) {
+        auto* Old = Dialog;
+        Dialog = nullptr;
+        if (Old)
+            Old->Free();
+    };
+    FreeDialog(FThnDialog);
+    FreeCalendarDialogs();
+    FreeDialog(FSettingsDialog);
+    FreeDialog(FOptionsPage);
+    FreeDialog(FDesignPage);
+    FreeDialog(FImagesPage);
+    inherited::BeforeDestruction();
+}
+
+void TXFotoDeskEngine::InitEngine()
+{
+    inherited::InitEngine();
+    // The pages' commands reach the engine from the message loop.
+    auto Wire = [this](TXCustomWinDialog* Page) {
+        Page->OnCommand.SetMethod({ MethodAddress(StaticClass(), u"PostCommand"), this });
+        Page->OnIntCommand.SetMethod({ MethodAddress(StaticClass(), u"PostIntCommand"), this });
+    };
+    if (FImagesPage) {
+        Wire(FImagesPage);
+        FImagesPage->SetDeskSettings(Ini() ? Ini()->Desktop() : nullptr);
+        FImagesPage->SetDeskEngine(this);
+    }
+    if (FDesignPage) {
+        Wire(FDesignPage);
+        FDesignPage->SetDeskEngine(this);
+        FDesignPage->SetDeskSettings(Ini() ? Ini()->Desktop() : nullptr);
+        FDesignPage->SetTemplates(Layouts());
+    }
+    if (FOptionsPage) {
+        Wire(FOptionsPage);
+        FOptionsPage->SetDeskEngine(this);
+        FOptionsPage->SetDeskSettings(Ini() ? Ini()->Desktop() : nullptr);
+        FOptionsPage->SetCalendarFormat(Ini() ? Ini()->CalendarFormat() : nullptr);
+        FOptionsPage->SetControlImages(ControlImages());
+    }
+    InitCalendarDialogs();
+}
+
+// ---- opening and closing ----
+
+Integer TXFotoDeskEngine::ShowSettings(Integer Page)
+{
+    if (SettingsOpen || SettingsOpening || !FSettingsDialog || !Ini())
+        return 0;
+    SettingsOpen = true;
+    SettingsOpening = true;
+    DesignPageFresh = true;
+    TLifeWatch Watch(FLife);
+    Guarded([&] {
+        PrepareSettings(Page);
+        if (!Watch.Freed())
+            FSettingsDialog->Execute();
+    });
+    if (!Watch.Freed())
+        SettingsClosed();
+    return 0;
+}
+
+void TXFotoDeskEngine::PrepareSettings(Integer Page)
+{
+    StopSlideShow();
+    Ini()->Desktop()->CopyDesignsToEditSets();
+    FreePack();
+    // No sidebar runs on these desktops: its strip is never taken off.
+    SidebarPresent = false;
+    SidebarMonitor = -1;
+    RefreshNewPacks();
+    for (Integer I = 0; I < Monitors()->Count(); ++I)
+        Monitors()->Items(I)->DesignForm()->SetDynamicDlg(false);
+    for (TXCustomWinDialog* P : { static_cast<TXCustomWinDialog*>(FImagesPage),
+             static_cast<TXCustomWinDialog*>(FDesignPage), static_cast<TXCustomWinDialog*>(FOptionsPage) })
+        P->SetDynamicDlg(false);
+    FSettingsDialog->XStyle()->SetDefaultMonitor(dmDesktop);
+    FSettingsDialog->PageDialogs()->Clear();
+    FSettingsDialog->PageDialogs()->Add(FImagesPage);
+    FSettingsDialog->PageDialogs()->Add(FDesignPage);
+    FSettingsDialog->PageDialogs()->Add(FOptionsPage);
+    FSettingsDialog->SetPageIndex(Page);
+    FImagesPage->LoadFormDataIfNeeded();
+    FDesignPage->LoadFormDataIfNeeded();
+    FOptionsPage->LoadFormDataIfNeeded();
+    FillImagesPage(0);
+    SettingsOpening = false;
+    TLifeWatch Watch(FLife);
+    for (Integer I = 0; I < Monitors()->Count() && !Watch.Freed(); ++I) {
+        UpdatePreview(I, TXPreviewFlags::All());
+        Monitors()->Items(I)->DesignForm()->ShowForm();
+    }
+    if (!Watch.Freed())
+        Stop();
+}
+
+void TXFotoDeskEngine::SettingsClosed()
+{
+    SettingsOpening = false;
+    TLifeWatch Watch(FLife);
+    Guarded([&] {
+        Ini()->Desktop()->ApplyDesignEditSets();
+        Guarded([&] { FOptionsPage->SaveFormData(); });
+        Guarded([&] { FImagesPage->SaveFormData(); });
+        // The page's groups go before the thumbnails they were made from.
+        Guarded([&] { FImagesPage->ApplyThumbnailSize(); });
+        Thumbnails()->Clear();
+        FSettingsDialog->PageDialogs()->Clear();
+        FImagesPage->SetDynamicDlg(true);
+        FDesignPage->SetDynamicDlg(true);
+        FOptionsPage->SetDynamicDlg(true);
+        for (Integer I = 0; I < Monitors()->Count(); ++I) {
+            TXFotoDeskMonitor* M = Monitors()->Items(I);
+            M->DesignForm()->FrontControls()->Clear();
+            LoadMonitorLayout(I, M->Layout());
+        }
+    });
+    SettingsOpen = false;
+    if (Watch.Freed())
+        return;
+    Guarded([&] {
+        RefreshNewPacks();
+        RenderWallpaper();
+    });
+    for (Integer I = 0; I < Monitors()->Count(); ++I) {
+        TXDesignBgForm* Design = Monitors()->Items(I)->DesignForm();
+        Guarded([&] {
+            Design->CloseDialog(1);
+            Design->SetDynamicDlg(true);
+        });
+    }
+    Guarded([&] { Run(); });
+    if (TXAppWizard* Wizard = AppWizard())
+        Guarded([&] {
+            Wizard->SaveData();
+            Wizard->SaveIni();
+        });
+}
+
+void TXFotoDeskEngine::SettingsPageChange(TObject*, TXCustomDialog* Dialog, bool& AllowChange)
+{
+    AllowChange = true;
+    if (Dialog && Dialog == FOptionsPage) {
+        FOptionsPage->SaveFlag = true;
+        FOptionsPage->SaveFormData();
+    }
+}
+
+void TXFotoDeskEngine::SettingsPageChanged(TObject*, TXCustomDialog* Dialog)
+{
+    if (!Dialog)
+        return;
+    if (Dialog == FDesignPage && DesignPageFresh) {
+        DesignPageFresh = false;
+        TLifeWatch Watch(FLife);
+        for (Integer I = 0; I < Monitors()->Count() && I < Ini()->Desktop()->Monitors()->Count(); ++I) {
+            TXFotoDesignIniObject* Design = Ini()->Desktop()->Monitors()->Items(I)->Design();
+            Design->ShowCalendar()->SetVisible(true);
+            Design->ShowNotes()->SetVisible(true);
+            UpdatePreview(I, { .Relayout = true, .Style = true, .Calendar = true });
+            if (Watch.Freed())
+                return;
+        }
+    } else if (Dialog == FOptionsPage)
+        FOptionsPage->SaveFlag = true;
+}
+
+// ---- the Images page ----
+
+void TXFotoDeskEngine::ImagesPageFill(void*, Integer, Integer First, TXFotoPackHeader*)
+{
+    if (First == 0)
+        FImagesPage->ApplyThumbnailSize();
+    if (LoadedPackIndex() >= 0 && LoadedPackIndex() < Headers()->Count())
+        FImagesPage->AddPack(Headers()->Items(LoadedPackIndex()), Thumbnails(), First);
+}
+
+void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
+{
+    // Emptied first: with no pack left the callback never comes, and the
+    // page must not keep groups of packs that went.
+    FImagesPage->ApplyThumbnailSize();
+    EnumFotos(
+        Monitor,
+        [this](void* Data, Integer M, Integer First, TXFotoPackHeader* Header) {
+            ImagesPageFill(Data, M, First, Header);
+        },
+        this);
+}
+
+// ---- the preview ----
+
+void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
+{
+    auto& [Relayout, Style, Colors, Calendar, Defaults, Picture] = Flags;
+    if (SettingsOpening || !Ini() || Index < 0 || Index >= Monitors()->Count() ||
+        Index >= Ini()->Desktop()->Monitors()->Count())
+        return;
+    TXFotoDeskMonitor* M = Monitors()->Items(Index);
+    TXFotoDeskMonitorIniItem* S = Ini()->Desktop()->Monitors()->Items(Index);
+    TXPagePreview* Preview = M->DesignForm()->Preview();
+    if (!Preview)
+        return;
+    TXPageObject* P = Preview->Page();
+    TXFotoDesignIniObject* Design = S->Design();
+    if (Relayout || Picture) {
+        S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
+        if (!LoadFoto(S->FotoPack()->ActiveImage(), fpPartDisplay)) {
+            // The preview keeps what it showed.
+            ClearXError();
+            return;
+        }
+        Defaults = true;
+    }
+    if (Relayout) {
+        TRect Area = M->PageArea;
+        if (Index == SidebarMonitor)
+            Area = ExcludeSidebarStrip(Area, SidebarDockLeft);
+        LoadMonitorLayout(Index, M->SlideLayout());
+        P->Assign(M->SlideLayout());
+        P->CalendarUnderlay = true;
+        Preview->SetZoom(zoPixels);
+        const Integer W = M->Bounds.Width(), H = M->Bounds.Height();
+        P->RescaleTo(W, H, Area.Left, Area.Top, W - Area.Right, H - Area.Bottom);
+        P->GetBgItem()->SetColorProp(100, clBackground);
+        Style = Colors = Calendar = Defaults = true;
+    }
+    if (Defaults) {
+        BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+            Design->MonthColors()->CalendarColors());
+        // The holiday calendar shows the first monitor's month colours.
+        if (Index == 0)
+            TakeHolidayColors();
+        // The control row of the previous refresh goes; a new layout has none.
+        if (!Relayout)
+            P->AllItems()->DeleteByName(u"Control");
+        BuildControlRow(Index, P);
+        P->ApplyDefault(Design->ShowCalendar());
+        P->ApplyDefault(Design->ShowNotes());
+        P->ApplyDefaults(DefaultsA());
+        Colors = Calendar = true;
+    }
+    if (Calendar) {
+        P->DefaultList()->SetFormatSettings(Ini()->CalendarFormat()->Settings);
+        P->DefaultList()->SetCalendarEngine(CalendarEngine());
+        P->LayoutNeeded = true;
+        P->LayoutPage(P->DPI(), P->DPI());
+    }
+    if (Colors)
+        P->ApplyDefaults(DefaultsB());
+    if (Style) {
+        // The edit set: the wallpaper keeps the live values until the
+        // dialog closes.
+        const std::array<TXDDefaultItem*, 6> Edit = Design->EditSet();
+        for (size_t I = 1; I < Edit.size(); ++I)
+            P->ApplyDefault(Edit[I]);
+    }
+    Preview->Refresh();
+    Preview->Invalidate();
+}
+
+void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
+{
+    if (!Ini() || Monitor < 0 || Monitor >= Ini()->Desktop()->Monitors()->Count())
+        return;
+    auto Refresh = [&] {
+        RefreshPicture(Monitor, { .Colors = true, .Calendar = true, .Defaults = true, .Picture = true });
+    };
+    if (Address.empty()) {
+        Refresh();
+        return;
+    }
+    EnsureFotoPackChecked(Monitor, Address);
+    // A picture this monitor cannot show (its pack refused or hidden here)
+    // changes nothing; the companion program is offered instead.
+    if (FindFoto(Monitor, Address, true) != Address) {
+        OfferMyImages(Monitor);
+        return;
+    }
+    Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()->SetActiveImage(Address);
+    if (Monitor < Monitors()->Count()) {
+        TXFotoInfoDialog* Info = Monitors()->Items(Monitor)->InfoDialog();
+        TLifeWatch Watch(FLife);
+        if (Info && Info->IsVisible())
+            ShowFotoInfo(Monitor, Address);
+        if (Watch.Freed())
+            return;
+    }
+    Refresh();
+}
+
+// ---- the window of new pictures ----
+
+void TXFotoDeskEngine::ShowNewFotos()
+{
+    if (NewPacks()->Count() == 0 || !FThnDialog)
+        return;
+    // Shown again with more pictures: no dismissal, so the window hides
+    // without its close (which would drop the list of new packs).
+    if (FThnDialog->IsVisible())
+        FThnDialog->Form()->Hide();
+    const Integer Index = GetPrimaryMonitorIndex();
+    bool First = true;
+    EnumFotos(
+        Index,
+        [&](void*, Integer, Integer FirstFoto, TXFotoPackHeader*) {
+            if (First)
+                FThnDialog->Images()->Clear();
+            First = false;
+            if (LoadedPackIndex() < 0 || LoadedPackIndex() >= Headers()->Count())
+                return;
+            TXFotoPackHeader* Header = Headers()->Items(LoadedPackIndex());
+            if (NewPacks()->IndexOf(Header->FileName) < 0)
+                return;
+            for (Integer I = FirstFoto; I < Thumbnails()->Count(); ++I) {
+                TXThnImageItem* Thn = Thumbnails()->Items(I);
+                TXImageItem* Item = FThnDialog->Images()->Add();
+                Item->SetName(Thn->GetName());
+                Item->ImageData()->Assign(Thn->Thn());
+            }
+        },
+        this);
+    if (FThnDialog->Images()->Count() == 0)
+        return;
+    if (Index >= 0 && Index < Monitors()->Count()) {
+        TXFotoDeskMonitor* M = Monitors()->Items(Index);
+        FThnDialog->PlaceAt(M->AnchorPoint, M->RowLeft ? Byte(dpfBottom | dpfLeft) : Byte(dpfBottom | dpfRight));
+    }
+    FThnDialog->SetCaption((Application ? Application->Title() : String()) + u": " + LgWord(DeskWords::wNewFotos));
+    FThnDialog->InvalidateFormData();
+    TLifeWatch Watch(FLife);
+    FThnDialog->ShowForm();
+    if (!Watch.Freed())
+        PlaceUpdatedFloat();
+}
+
+void TXFotoDeskEngine::HideNewFotos()
+{
+    if (UpdatedFloat())
+        UpdatedFloat()->HideContent(true);
+    inherited::HideNewFotos();
+    if (FThnDialog)
+        FThnDialog->Images()->Clear();
+}

@@ -1,0 +1,3 @@
+#include "lumeno/packs/XFoto.Pack.Aspects.h"
+
+X_REGISTER_CLASS(TXFotoPackRefreshHeadersAspect)

@@ -1,0 +1,310 @@
+#include "lumeno/packs/XFoto.Pack.Headers.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
+#include "framework/core/XSpark.Lg.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include <cstdio>
+
+X_REGISTER_CLASS(TXFotoPackHeaders)
+
+X_PUBLISHED(TXFotoPackHeaders)
+{
+    X_PROP_SET(Types, TXFotoPackType, Types, SetTypes).Default(DefaultFotoPackTypes);
+}
+
+namespace {
+
+// Ids of the installed packs stop growing past this length.
+constexpr size_t MaxPackIdsLength = 16384;
+
+// Text without its "<...>" macro blocks.
+String WithoutMacros(const String& Text)
+{
+    String Out;
+    bool InMacro = false;
+    for (Char C : Text) {
+        if (C == u'<')
+            InMacro = true;
+        else if (C == u'>' && InMacro)
+            InMacro = false;
+        else if (!InMacro)
+            Out += C;
+    }
+    return Out;
+}
+
+TOwnedPtr<TXFotoPack> NewScratchPack()
+{
+    return TOwnedPtr<TXFotoPack>(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+}
+
+} // namespace
+
+Integer CompareFotoPackHeaders(TXFotoPackHeader* A, TXFotoPackHeader* B)
+{
+    const TDateTime DayA = DateOf(A->PackDate());
+    const TDateTime DayB = DateOf(B->PackDate());
+    if (DayA > DayB)
+        return -1;
+    if (DayA < DayB)
+        return 1;
+    return CompareText(A->TitleText, B->TitleText);
+}
+
+void TXFotoPackHeaders::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FItems.reset(New<TXFotoPackHeaderList>());
+    FFolders = MakeOwned<TStringList>();
+    FFolders->Add(u"<exe>Pictures/");
+    FFolders->Add(u"<data>Pictures/");
+    FFolders->Add(u"<data>MyPictures/");
+}
+
+bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
+{
+    return Type >= 0 && Type <= 15 && (FTypes & FotoPackTypeBit(Type)) != 0;
+}
+
+Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const
+{
+    for (Integer I = 0; I < Count(); ++I)
+        if (IsSameFileName(Items(I)->FileName, FileName))
+            return I;
+    return -1;
+}
+
+Integer TXFotoPackHeaders::IndexOfFoundFile(const String& FileName) const
+{
+    for (Integer I = 0; I < Count(); ++I)
+        if (IsSameFileName(Items(I)->FoundFileName, FileName))
+            return I;
+    return -1;
+}
+
+TXFotoPackHeader* TXFotoPackHeaders::HeaderOfAddress(const String& Address) const
+{
+    const Integer I = IndexOfFile(TextToFotoName(Address).Pack);
+    return I >= 0 ? Items(I) : nullptr;
+}
+
+bool TXFotoPackHeaders::IsForceCopyright(const String& Address) const
+{
+    TXFotoPackHeader* Header = HeaderOfAddress(Address);
+    return Header && Header->ForceCopyright();
+}
+
+void TXFotoPackHeaders::Sort()
+{
+    FItems->Sort(TComparer<TObject*>::Construct([](TObject* const& L, TObject* const& R) {
+        return CompareFotoPackHeaders(static_cast<TXFotoPackHeader*>(L), static_cast<TXFotoPackHeader*>(R));
+    }));
+}
+
+void TXFotoPackHeaders::ScanFolder(const String& Folder, TXProgress* Progress)
+{
+    XGuarded(xecNone, false, [&] {
+        const String Expanded = IncludePathDelimiter(ExpandPathMacros(Folder));
+        TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
+        AddFilesToList(Expanded, String(u"*") + FotoPackExt, Files.get(), true);
+        AddFilesToList(Expanded, String(u"*") + FotoListExt, Files.get(), true);
+        // Sorted once: inserting into a sorted list costs a shift a file.
+        Files->SetSorted(true);
+        if (Progress)
+            Progress->SetMax(Cardinal(Files->Count()));
+        TOwnedPtr<TXFotoPack> Scratch = NewScratchPack();
+        const Cardinal LgID = GetCurrentLgID();
+        for (Integer I = 0; I < Files->Count(); ++I) {
+            const String File = Files->Strings(I);
+            Scratch->Header()->Clear();
+            if (LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch.get(), fpPartHeader) &&
+                Scratch->L()->LType() == 0 && Accepts(Scratch->Header()->FotoPackType())) {
+                TXFotoPackHeader* Header = FItems->AddNew();
+                Header->Assign(Scratch->Header());
+                const bool InFolder =
+                    File.size() >= Expanded.size() && SameText(StringView(File).substr(0, Expanded.size()), Expanded);
+                Header->FileName = InFolder ? Folder + File.substr(Expanded.size()) : File;
+                Header->FoundFileName = File;
+                Header->Localize(LgID);
+            }
+            if (Progress)
+                Progress->StepIt();
+        }
+        Sort();
+    });
+    ClearXError();
+}
+
+void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
+{
+    if (Progress)
+        Progress->SetMax(Cardinal(FFolders->Count()));
+    Clear();
+    TOwnedPtr<TStringList> Scanned = MakeOwned<TStringList>();
+    for (Integer I = 0; I < FFolders->Count(); ++I) {
+        const String Entry = FFolders->Strings(I);
+        String Expanded;
+        XGuarded(xecNone, false, [&] { Expanded = IncludePathDelimiter(ExpandPathMacros(Entry)); });
+        TXProgress* Step = Progress ? Progress->BeginStep() : nullptr;
+        if (!Expanded.empty() && Scanned->IndexOf(Expanded) < 0) {
+            Scanned->Add(Expanded);
+            ScanFolder(Entry, Step);
+        }
+        if (Step)
+            Step->Finish();
+    }
+}
+
+void TXFotoPackHeaders::AddressToPosition(const TXFotoName& Name, TXFotoPosition& Position) const
+{
+    ClearFotoPosition(Position);
+    if (Count() == 0)
+        return;
+    Position.PackIndex = std::max(IndexOfFile(Name.Pack), 0);
+    Position.FotoIndex = std::max(Items(Position.PackIndex)->FotoNames()->IndexOf(Name.Foto), 0);
+}
+
+void TXFotoPackHeaders::PositionToName(const TXFotoPosition& Position, TXFotoName& Name) const
+{
+    ClearFotoName(Name);
+    if (Position.PackIndex < 0 || Position.PackIndex >= Count())
+        return;
+    TStringList* Names = Items(Position.PackIndex)->FotoNames();
+    if (Position.FotoIndex < 0 || Position.FotoIndex >= Names->Count())
+        return;
+    Name.Pack = Items(Position.PackIndex)->FileName;
+    Name.Foto = Names->Strings(Position.FotoIndex);
+}
+
+void TXFotoPackHeaders::RandomPosition(TXFotoPosition& Position)
+{
+    ClearFotoPosition(Position);
+    if (Count() == 0)
+        return;
+    Position.PackIndex = Integer(std::uniform_int_distribution<Integer>(0, Count() - 1)(FRandom));
+    const Integer Fotos = Items(Position.PackIndex)->FotoNameCount();
+    Position.FotoIndex = Fotos > 0 ? std::uniform_int_distribution<Integer>(0, Fotos - 1)(FRandom) : 0;
+}
+
+bool TXFotoPackHeaders::NextPosition(TXFotoPosition& P) const
+{
+    if (P.PackIndex < 0 || P.PackIndex >= Count())
+        return false;
+    P.FotoIndex = Items(P.PackIndex)->NextFotoIndex(P.FotoIndex);
+    if (P.FotoIndex != -1)
+        return true;
+    for (Integer I = P.PackIndex + 1; I < Count(); ++I)
+        if (HasPicture(I)) {
+            P = { I, 0 };
+            return true;
+        }
+    for (Integer I = 0; I < P.PackIndex; ++I)
+        if (HasPicture(I)) {
+            P = { I, 0 };
+            return true;
+        }
+    return false;
+}
+
+bool TXFotoPackHeaders::PrevPosition(TXFotoPosition& P) const
+{
+    if (P.PackIndex < 0 || P.PackIndex >= Count())
+        return false;
+    P.FotoIndex = Items(P.PackIndex)->PrevFotoIndex(P.FotoIndex);
+    if (P.FotoIndex != -1)
+        return true;
+    for (Integer I = P.PackIndex - 1; I >= 0; --I)
+        if (HasPicture(I)) {
+            P = { I, Items(I)->FotoNameCount() - 1 };
+            return true;
+        }
+    for (Integer I = Count() - 1; I >= P.PackIndex; --I)
+        if (HasPicture(I)) {
+            P = { I, Items(I)->FotoNameCount() - 1 };
+            return true;
+        }
+    return false;
+}
+
+String TXFotoPackHeaders::NextAddress(const String& Address) const
+{
+    if (Count() == 0)
+        return {};
+    TXFotoPosition P;
+    AddressToPosition(TextToFotoName(Address), P);
+    if (!NextPosition(P))
+        return {};
+    TXFotoName Name;
+    PositionToName(P, Name);
+    return IsFotoNameEmpty(Name) ? String() : FotoNameToText(Name);
+}
+
+String TXFotoPackHeaders::PrevAddress(const String& Address) const
+{
+    if (Count() == 0)
+        return {};
+    TXFotoPosition P;
+    AddressToPosition(TextToFotoName(Address), P);
+    if (!PrevPosition(P))
+        return {};
+    TXFotoName Name;
+    PositionToName(P, Name);
+    return IsFotoNameEmpty(Name) ? String() : FotoNameToText(Name);
+}
+
+String TXFotoPackHeaders::InstalledPackIds() const
+{
+    String Ids;
+    for (Integer I = 0; I < Count() && Ids.size() <= MaxPackIdsLength; ++I) {
+        TXFotoPackHeader* H = Items(I);
+        if (H->FotoPackType() < fpFoto || H->FotoPackType() > fpCustomLumenoP)
+            continue;
+        Ids += (H->ID().empty() ? ChangeFileExt(WithoutMacros(H->FileName), u"") : H->ID()) + u";";
+    }
+    for (Integer I = 0; I < Count() && Ids.size() <= MaxPackIdsLength; ++I) {
+        TXFotoPackHeader* H = Items(I);
+        if (H->FotoPackType() == fpDFoto || H->FotoPackType() == fpDFotoP)
+            Ids += H->ID() + u";";
+    }
+    return Ids;
+}
+
+void TXFotoPackHeaders::ListPackThumbnails(const String& FoundFileName, TXImageCollection* Images) const
+{
+    if (!Images || IndexOfFoundFile(FoundFileName) < 0)
+        return;
+    XGuarded(xecNone, false, [&] {
+        TOwnedPtr<TXFotoPack> Pack = NewScratchPack();
+        if (!LoadFotoPackFile(FoundFileName, TXFotoPackFiler::StaticClass(), Pack.get(), fpPartThumbnails))
+            return;
+        for (Integer I = 0; I < Pack->Fotos()->Count(); ++I) {
+            TXImageItem* Item = Images->Add();
+            Item->ImageData()->Assign(Pack->Fotos()->Items(I)->Thn());
+            Item->SetName(Pack->Header()->FotoAddress(I));
+        }
+    });
+    ClearXError();
+}
+
+void ActivateDatedPacks(const String& Folder, TDateTime Today, TStrings* Activated)
+{
+    TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
+    Files->SetSorted(true);
+    AddFilesToList(IncludePathDelimiter(Folder), String(u"*") + FotoDatedExt, Files.get(), false);
+    TOwnedPtr<TXFotoPack> Scratch = NewScratchPack();
+    for (Integer I = 0; I < Files->Count(); ++I) {
+        const String File = Files->Strings(I);
+        Scratch->Header()->Clear();
+        if (!LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch.get(), fpPartHeader) ||
+            DateOf(Scratch->Header()->PackDate()) > DateOf(Today))
+            continue;
+        // One rename replaces an installed pack of the same name: there is
+        // never a moment without either file.
+        const String Target = ChangeFileExt(File, FotoPackExt);
+        if (std::rename(StringToUTF8(File).c_str(), StringToUTF8(Target).c_str()) == 0 && Activated)
+            Activated->Add(ExtractFileName(Target));
+    }
+    ClearXError();
+}

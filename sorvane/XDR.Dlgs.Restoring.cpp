@@ -1,3 +1,0 @@
-#include "sorvane/XDR.Dlgs.Restoring.h"
-
-X_REGISTER_CLASS(TXDRRestoringFrm)

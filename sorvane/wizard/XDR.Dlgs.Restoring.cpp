@@ -1,0 +1,3 @@
+#include "sorvane/wizard/XDR.Dlgs.Restoring.h"
+
+X_REGISTER_CLASS(TXDRRestoringFrm)
