@@ -10,6 +10,7 @@
 #include "framework/graphics/XMedia.Pixels.h"
 #include "platform/rtl/DateTime.h"
 #include <cmath>
+#include <functional>
 
 X_REGISTER_CLASS(TXDWeekMonthItem)
 X_REGISTER_CLASS(TXDMonthItem)
@@ -48,6 +49,22 @@ void FillIn(TCanvas* C, const TRect& R, TColor Color)
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(SafeColor(Color));
     C->FillRect(R);
+}
+
+// The largest font height from Start down to Least at which Fits holds,
+// Least when none does: as a step down at a time from Start would find
+// it, but text grows with its font, so halving the range finds it in a
+// few measures where steps took one per pixel of a huge box.
+Integer LargestFitting(Integer Start, Integer Least, const std::function<bool(Integer)>& Fits)
+{
+    if (Start <= Least || Fits(Start))
+        return Start;
+    Integer Low = Least, High = Start;
+    while (High - Low > 1) {
+        const Integer Middle = Low + (High - Low) / 2;
+        (Fits(Middle) ? Low : High) = Middle;
+    }
+    return Low;
 }
 
 }
@@ -323,9 +340,12 @@ void TXDMonthItem::ScaleBox(TCanvas* C)
     CellWidth = BaseWidth / 7;
     CellHeight = BaseHeight / 8;
     DayFontHeight = std::min(SaturateToInteger(CellHeight * 0.8), MaxDayFontHeight);
+    if (DayFontHeight > 5)
+        DayFontHeight = LargestFitting(DayFontHeight, 5, [&](Integer Height) {
+            C->Font()->SetHeight(Height);
+            return C->TextWidth(u"888!") <= CellWidth;
+        });
     C->Font()->SetHeight(DayFontHeight);
-    while (C->TextWidth(u"888!") > CellWidth && std::abs(DayFontHeight) > 5)
-        C->Font()->SetHeight(--DayFontHeight);
     TextHeight = C->TextHeight(TallText);
     DigitWidth = C->TextWidth(Digit8);
     IconSize = SaturateToInteger(TextHeight * 0.45);
@@ -336,14 +356,14 @@ void TXDMonthItem::ScaleBox(TCanvas* C)
 void TXDMonthItem::ScaleHorz(TCanvas* C)
 {
     const Integer Column = BaseWidth / 31;
-    DayFontHeight = std::min(Integer(BaseHeight / 2.7), MaxDayFontHeight);
-    Integer W = 0;
-    do {
-        C->Font()->SetHeight(--DayFontHeight);
-        W = 3 * C->TextWidth(Digit8);
+    DayFontHeight = LargestFitting(std::min(Integer(BaseHeight / 2.7), MaxDayFontHeight) - 1, 1, [&](Integer Height) {
+        C->Font()->SetHeight(Height);
+        Integer W = 3 * C->TextWidth(Digit8);
         for (const String& N : DayNames())
             W = std::max(W, C->TextWidth(N + Digit8));
-    } while (DayFontHeight > 1 && Column < W);
+        return W <= Column;
+    });
+    C->Font()->SetHeight(DayFontHeight);
     TextHeight = C->TextHeight(TallText);
     DigitWidth = C->TextWidth(Digit8);
     IconSize = TextHeight;
