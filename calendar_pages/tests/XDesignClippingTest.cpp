@@ -237,7 +237,9 @@ TEST(DesignPaint, ItemsFarLargerThanThePageCostWhatThePageAllows)
         Testing::PrintBoundedRun(C.Name, 3, Run);
         ASSERT_TRUE(Run.Exited);
         EXPECT_EQ(Run.Result, C.Result);
-        EXPECT_LT(Run.PeakKiB, 16 * 1024);
+        // The sanitizers keep freed blocks in quarantine and pad each one:
+        // their allowance is wider, still far below one item-sized layer.
+        EXPECT_LT(Run.PeakKiB, (Testing::SanitizedBuild ? 64 : 16) * 1024);
     }
 }
 
