@@ -145,10 +145,13 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
         TXForm* F = static_cast<TXForm*>(Dialog->Form());
         const std::string Id = std::to_string(X->XWindowOf(F->Handle()));
         // Managed and active: the user has the dialog in front.
+        // The keys go where the server's input focus is, which follows the
+        // window manager's activation on its own time: wait for it there.
         const bool Active = SettleUntil([&] {
             return Has(Testing::RunTool({ "xprop", "-id", Id, "WM_STATE" }).Output, "window state: Normal");
         }) &&
-            Testing::RunTool({ "xdotool", "windowactivate", "--sync", Id }).ExitCode == 0;
+            Testing::RunTool({ "xdotool", "windowactivate", "--sync", Id }).ExitCode == 0 &&
+            SettleUntil([&] { return X->Foreground() == F->Handle(); });
         EXPECT_TRUE(Active);
         // openbox closes the active window on Alt+F4: WM_DELETE_WINDOW,
         // SC_CLOSE, the form's 104 "2", posted 20 ms later.
