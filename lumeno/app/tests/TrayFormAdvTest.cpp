@@ -16,12 +16,14 @@
 #include "online/XAdv.Files.h"
 #include "online/XAdv.h"
 #include "online/XClients.h"
+#include "online/XNet.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/vcl/tests/PumpUntil.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
 
 using namespace Testing;
 namespace fs = std::filesystem;
@@ -170,6 +172,14 @@ protected:
         FindAppClientService()->Clients()->Clear();
         Tray->ConnectionCheck = [this] { return Online; };
         Tray->WireAds();
+        // The engine can start and stop within one pump: whether the icon
+        // animated is seen as it starts, not sampled between pumps.
+        TNotifyEvent Started = Tray->NetEngine()->OnActivate;
+        Tray->NetEngine()->OnActivate = [this, Started](TObject* Sender) {
+            if (Started)
+                Started(Sender);
+            AnimatedOnStart = AnimatedOnStart || Tray->Tray()->Animate();
+        };
         Data->Ini()->AdvIni()->Servers()->AddServer(u"ads.invalid");
         Hosts.On("ads.invalid", [this](const NetTest::THttpRequest& R, NetTest::THttpConnection& C) {
             if (R.Method == "POST") {
@@ -203,17 +213,12 @@ protected:
     // Pumps until the check ended; whether the tray icon animated meanwhile.
     bool WaitForTheCheck()
     {
-        bool Animated = false;
-        EXPECT_TRUE(ControlTests::PumpUntil(
-            [&] {
-                Animated = Animated || Tray->Tray()->Animate();
-                return !Data->Adv()->Busy();
-            },
-            20000, false));
-        return Animated;
+        EXPECT_TRUE(ControlTests::PumpUntil([&] { return !Data->Adv()->Busy(); }, 20000, false));
+        return std::exchange(AnimatedOnStart, false);
     }
 
     NetTest::THostServer Hosts;
+    bool AnimatedOnStart = false;
     bool Online = true;
     std::string Reply;
     std::map<std::string, std::string> Parts;
