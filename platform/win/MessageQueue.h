@@ -39,6 +39,10 @@ struct TWindowObject {
     bool Destroying = false;
     HWND Owner = nullptr; // top-level windows: the window they belong to
     std::vector<TWindowRef> Children; // bottom first: later ones lie over earlier ones
+    // The children's rectangles, in the order of Children: a hit test reads
+    // this one array instead of an object per child. Kept by whatever adds,
+    // removes, moves or restacks a child (RepackChildren, MovedChild).
+    std::vector<RECT> ChildRects;
     RECT Rect; // the parent's client coordinates (the screen's at the top)
     RECT Client; // the client area in window coordinates
     bool Placed = false; // given a place (created with one, moved or sized)
@@ -70,6 +74,20 @@ struct TWindowObject {
     bool Enabled() const { return (DWORD(Style.load()) & WS_DISABLED) == 0; }
     bool Iconic() const { return (DWORD(Style.load()) & WS_MINIMIZE) != 0; }
     RECT WindowArea() const { return { 0, 0, RectWidth(Rect), RectHeight(Rect) }; }
+    // Children was changed (added, removed, restacked, several moved).
+    void RepackChildren()
+    {
+        ChildRects.resize(Children.size());
+        std::transform(Children.begin(), Children.end(), ChildRects.begin(),
+            [](const TWindowRef& C) { return C->Rect; });
+    }
+    // One child's Rect changed.
+    void MovedChild(const TWindowObject& Child)
+    {
+        for (size_t I = 0; I < Children.size() && I < ChildRects.size(); ++I)
+            if (Children[I].get() == &Child)
+                ChildRects[I] = Child.Rect;
+    }
 };
 
 struct TTimerEntry {
@@ -216,6 +234,8 @@ TWindowRef OwnWindow(HWND Wnd);
 TWindowRef ParentOf(const TWindowObject& Window);
 // The top-level window a window lies in (itself at the top).
 TWindowRef TopLevelOf(const TWindowRef& Window);
+// Where the window's top-left corner lies on the screen.
+POINT ScreenOrigin(const TWindowObject& Window);
 // Visible with every ancestor.
 bool ReallyVisible(const TWindowObject& Window);
 // Top-level windows of every thread, topmost first.

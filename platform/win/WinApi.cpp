@@ -178,8 +178,10 @@ HWND MakeWindow(TCreateArgs Args)
             KeepLayers(Registry().ZOrder);
         }
     }
-    if (Window->Parent)
+    if (Window->Parent) {
         ParentWindow->Children.push_back(Window);
+        ParentWindow->RepackChildren();
+    }
     CREATESTRUCT Create;
     Create.lpCreateParams = Args.Param;
     Create.hwndParent = Args.Parent;
@@ -212,8 +214,10 @@ void RemoveWindow(const TWindowRef& Window)
 {
     if (Window->Alive)
         WindowGone(Window);
-    if (TWindowRef Parent = ParentOf(*Window))
+    if (TWindowRef Parent = ParentOf(*Window)) {
         std::erase(Parent->Children, Window);
+        Parent->RepackChildren();
+    }
     {
         std::lock_guard Guard(Registry().Lock);
         Registry().Windows.erase(HandleValue(Window->Handle));
