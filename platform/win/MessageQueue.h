@@ -240,10 +240,12 @@ POINT ScreenOrigin(const TWindowObject& Window);
 bool ReallyVisible(const TWindowObject& Window);
 // Top-level windows of every thread, topmost first.
 std::vector<TWindowRef> TopLevelZOrder();
-// The top-level window at Index of that order (0 the topmost); null past
-// its end. A walk that may run window procedures between its steps asks
-// for one at a time instead of copying the list.
-TWindowRef TopLevelInZOrder(size_t Index);
+// The first top-level window from Index on in that order (0 the topmost)
+// that is alive, shown, not minimised and whose rectangle holds Point;
+// Index is moved to it. Null past the end. A walk that may run window
+// procedures between its steps asks for one at a time instead of copying
+// the list; the ones passed over cost no reference each.
+TWindowRef TopLevelAt(size_t& Index, POINT Point);
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 void SendTopLevelToBack(const TWindowRef& Window);

@@ -1,6 +1,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/rtl/Threads.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/Rects.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <array>
@@ -417,10 +418,16 @@ std::vector<TWindowRef> TopLevelZOrder()
     return Registry().ZOrder;
 }
 
-TWindowRef TopLevelInZOrder(size_t Index)
+TWindowRef TopLevelAt(size_t& Index, POINT Point)
 {
     std::lock_guard Guard(Registry().Lock);
-    return Index < Registry().ZOrder.size() ? Registry().ZOrder[Index] : nullptr;
+    const auto& Z = Registry().ZOrder;
+    for (; Index < Z.size(); ++Index) {
+        const TWindowObject& W = *Z[Index];
+        if (W.Alive && W.Visible() && !W.Iconic() && PtInRect(&W.Rect, Point))
+            return Z[Index];
+    }
+    return nullptr;
 }
 
 void BringTopLevelToFront(const TWindowRef& Window)

@@ -347,12 +347,10 @@ HWND WindowHitTest(POINT Point, LRESULT* HitCode)
     // One window at a time (hit tests are hot); a window the procedures
     // asked move meanwhile may be passed or looked at twice.
     for (size_t I = 0;; ++I) {
-        const TWindowRef Top = TopLevelInZOrder(I);
+        const TWindowRef Top = TopLevelAt(I, Point);
         if (!Top)
             break;
-        if (!Top->Alive || !Top->Visible() || Top->Iconic())
-            continue;
-        if (!PtInRect(&Top->Rect, Point) || !InShape(*Top, Point))
+        if (!InShape(*Top, Point))
             continue;
         if (!Top->Enabled()) {
             Hit = HTERROR;
