@@ -151,6 +151,25 @@ TEST_F(WindowTree, HitTestsFollowTheChildrenThroughEveryChange)
     }
 }
 
+TEST_F(WindowTree, HitTestsPassTopLevelWindowsHiddenMinimisedOrElsewhere)
+{
+    TProbe P;
+    HWND Low = Make(P, WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND High = Make(P, WS_VISIBLE, { 50, 50, 150, 150 });
+    HWND Away = Make(P, WS_VISIBLE, { 300, 300, 400, 400 });
+    SetWindowPos(Away, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(High, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), High);
+    EXPECT_EQ(WindowFromPoint({ 310, 310 }), Away);
+    ShowWindow(High, SW_MINIMIZE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), Low);
+    ShowWindow(High, SW_RESTORE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), High);
+    ShowWindow(High, SW_HIDE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), Low);
+    EXPECT_EQ(WindowFromPoint({ 120, 120 }), nullptr);
+}
+
 TEST_F(WindowTree, TheDesktopAsParentMakesATopLevelWindowAndOwnersCanChange)
 {
     TProbe P, A, B, C;
