@@ -186,8 +186,13 @@ TEST_F(SkinnedFormsX11, AClickOnAPopupFrameKeepsTheFocusOnTheFormThatHadIt)
         return Has(Testing::RunTool({ "xprop", "-id", Id, "WM_STATE" }).Output, "window state: Normal");
     }));
     Run({ "xdotool", "windowactivate", "--sync", Id });
-    ASSERT_TRUE(SettleUntil([&] { return GetActiveWindow() == F->Handle(); }));
-    const std::string Focus = Testing::RunTool({ "xdotool", "getwindowfocus" }).Output;
+    // The server's input focus follows the window manager's activation on
+    // its own time: the form's window has it before the click.
+    std::string Focus;
+    ASSERT_TRUE(SettleUntil([&] {
+        Focus = Testing::RunTool({ "xdotool", "getwindowfocus" }).Output;
+        return GetActiveWindow() == F->Handle() && Has(Focus, Id);
+    }));
 
     auto* Popup = New<TCountingPopup>(F);
     Popup->SetBounds(F->Left() + F->Width() + 40, F->Top() + 20, 120, 80);
