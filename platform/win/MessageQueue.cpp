@@ -177,13 +177,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             }
             if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
-                // A taken message hands its hold on the window over (a
-                // copy is two atomic steps per message).
-                if (Remove) {
-                    Queue->Fetched = std::move(It->Window);
+                Queue->Fetched = It->Window;
+                if (Remove)
                     Queue->Posted.erase(It);
-                } else
-                    Queue->Fetched = It->Window;
                 return TFetch::Message;
             }
             ++It;
@@ -258,11 +254,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             }
             if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
-                if (Remove) {
-                    Queue->Fetched = std::move(It->Window);
+                Queue->Fetched = It->Window;
+                if (Remove)
                     Queue->Behind.erase(It);
-                } else
-                    Queue->Fetched = It->Window;
                 return TFetch::Message;
             }
             ++It;
@@ -296,39 +290,48 @@ bool MatchesFilter(HWND MsgWnd, UINT Message, HWND Wnd, UINT Min, UINT Max)
 
 }
 
+namespace {
+
+MSG PostedMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} };
+}
+
+// Only to a live window (null: a thread message): a window that goes
+// takes its messages out under this lock once it is dead.
+bool PostTo(TThreadQueue& Queue, const MSG& Msg, TWindowObject* Window)
+{
+    bool Wake;
+    {
+        std::lock_guard Guard(Queue.Lock);
+        if (!Queue.Alive || (Window && !Window->Alive))
+            return false;
+        Queue.Posted.push_back(TPostedMessage { Msg, Window });
+        Wake = std::exchange(Queue.FetchWaiting, false);
+    }
+    if (Wake)
+        WinDetail::Wake(Queue);
+    return true;
+}
+
+}
+
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (!Wnd)
         return PostThreadMessage(GetCurrentThreadId(), Msg, WParam, LParam);
+    // A window of this thread's queue is posted to without a hold on either
+    // (the same queue, compared without touching its counts).
+    if (TWindowObject* Own = PeekOwnWindow(Wnd)) {
+        const TQueueRef& Queue = CurrentQueue();
+        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue))
+            return PostTo(*Queue, PostedMsg(Wnd, Msg, WParam, LParam), Own);
+    }
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
         return false;
-    // A window of this thread's queue (the same record, compared without
-    // touching its counts) posts to the queue the thread holds already.
-    TThreadQueue* Queue = nullptr;
-    if (Window->ThreadId == GetCurrentThreadId()) {
-        const TQueueRef& Own = CurrentQueue();
-        if (!Window->Queue.owner_before(Own) && !Own.owner_before(Window->Queue))
-            Queue = Own.get();
-    }
-    TQueueRef Other;
-    if (!Queue && (Other = Window->Queue.lock()))
-        Queue = Other.get();
-    if (!Queue)
-        return false;
-    TPostedMessage Posted { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },
-        std::move(Window) };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive || !Posted.Window->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    TQueueRef Queue = Window->Queue.lock();
+    return Queue && PostTo(*Queue, PostedMsg(Wnd, Msg, WParam, LParam), Window.get());
 }
 
 TWindowPoster::TWindowPoster(HWND Wnd)
@@ -341,22 +344,7 @@ bool TWindowPoster::Post(UINT Msg, WPARAM WParam, LPARAM LParam) const
     if (!FWindow || !FWindow->Alive)
         return false;
     TQueueRef Queue = FWindow->Queue.lock();
-    if (!Queue)
-        return false;
-    TPostedMessage Posted {
-        MSG { FHandle, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, FWindow
-    };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive || !FWindow->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    return Queue && PostTo(*Queue, PostedMsg(FHandle, Msg, WParam, LParam), FWindow.get());
 }
 
 bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -368,8 +356,7 @@ bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     std::lock_guard Guard(Queue->Lock);
     if (!Queue->Alive || !Window->Alive)
         return false;
-    Queue->Behind.push_back(TPostedMessage {
-        MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, std::move(Window) });
+    Queue->Behind.push_back(TPostedMessage { PostedMsg(Wnd, Msg, WParam, LParam), Window.get() });
     return true;
 }
 
@@ -377,8 +364,6 @@ Integer RemovePostedMessages(HWND Wnd, UINT Msg)
 {
     const TQueueRef& Queue = CurrentQueue();
     std::lock_guard Guard(Queue->Lock);
-    // The window's own record stays alive with the window: releasing the
-    // removed messages' hold on it frees nothing under the lock.
     return Integer(
         Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Msg.hwnd == Wnd && P.Msg.message == Msg; }));
 }
@@ -386,22 +371,7 @@ Integer RemovePostedMessages(HWND Wnd, UINT Msg)
 bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     TQueueRef Queue = ThreadId == GetCurrentThreadId() ? CurrentQueue() : FindQueue(ThreadId);
-    if (!Queue)
-        return false;
-    TPostedMessage Posted {
-        MSG { nullptr, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, nullptr
-    };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    return Queue && PostTo(*Queue, PostedMsg(nullptr, Msg, WParam, LParam), nullptr);
 }
 
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -514,10 +484,12 @@ LRESULT DispatchMessage(const MSG* Msg)
         Proc(Msg->hwnd, WM_TIMER, Msg->wParam, static_cast<DWORD>(TimeSource().TickCount()));
         return 0;
     }
-    const TQueueRef& Queue = CurrentQueue();
-    // The fetch's hold on the window is taken over, not copied.
-    TWindowRef Window =
-        Queue->Fetched && Queue->Fetched->Handle == Msg->hwnd ? std::move(Queue->Fetched) : FindWindow(Msg->hwnd);
+    // The window of the message fetched last is a live one of this thread
+    // (a window that goes clears it): called without a hold.
+    TWindowObject* Fetched = std::exchange(CurrentQueue()->Fetched, nullptr);
+    if (Fetched && Fetched->Handle == Msg->hwnd)
+        return Fetched->Alive ? CallOwnWindow(*Fetched, Msg->message, Msg->wParam, Msg->lParam) : 0;
+    TWindowRef Window = FindWindow(Msg->hwnd);
     if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
         return 0;
     return CallWindow(Window, Msg->message, Msg->wParam, Msg->lParam);

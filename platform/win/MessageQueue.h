@@ -89,9 +89,13 @@ struct TSentMessage {
     bool Done = false; // guarded by the sender's lock
 };
 
+// A posted message names its window's record without a hold on it: the
+// record lives while the window does, and a window that goes takes its
+// messages out of the queue (under the queue's lock, once it is no longer
+// alive), so a record found in the queue is always there to read.
 struct TPostedMessage {
     MSG Msg;
-    TWindowRef Window; // null for thread messages
+    TWindowObject* Window = nullptr; // null for thread messages
 };
 
 // The posted messages of a thread, first in first out, in storage that is
@@ -185,8 +189,8 @@ struct TThreadQueue {
     // fetch finds nothing else to do (reading the clocks costs).
     int TimeCheckCountdown = 0;
     // The window of the posted message handed out last, so its dispatch
-    // need not look it up again.
-    TWindowRef Fetched;
+    // need not look it up again; a window that goes clears it.
+    TWindowObject* Fetched = nullptr;
     HWND Focus = nullptr;
     HWND Active = nullptr;
     HWND Capture = nullptr;
@@ -209,6 +213,14 @@ void WakeQueue(TThreadID ThreadId);
 void Wake(TThreadQueue& Queue);
 // Runs the window's procedure (its function, for a window made on one).
 LRESULT CallWindow(const TWindowRef& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The same for a live window of the calling thread that the caller holds no
+// reference to: should the procedure destroy the window, its record stays
+// until the call returns.
+LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// A live window of the calling thread by its handle, without a reference:
+// valid until the thread runs a window procedure or destroys a window.
+// Null for another thread's window or a dead handle.
+TWindowObject* PeekOwnWindow(HWND Wnd);
 
 // The window behind a handle of the calling thread; null for a dead
 // handle or another thread's window.
