@@ -140,13 +140,13 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             return TFetch::BadWindow;
     }
     const bool Remove = (Flags & PM_REMOVE) != 0;
-    const bool Main = OnMainThread();
+    const bool Main = Queue->ThreadId == MainThreadID;
     bool TimeChecked = false;
     for (;;) {
         // Methods that workers handed to the main thread run here. A waiting
         // GetMessage then returns WM_NULL, so that a loop waiting for what
         // such a method changes gets to look again instead of sleeping on.
-        if (Main && CheckSynchronize())
+        if (Main && SynchronizePending() && CheckSynchronize())
             Queue->SynchronizedUnseen = true;
         if (Wait && std::exchange(Queue->SynchronizedUnseen, false)) {
             *Msg = MSG {};
@@ -162,7 +162,8 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
         // What the screen sent becomes input records before anything is looked at.
         if (Main) {
             Presenter().Dispatch();
-            DispatchWatchedDescriptors();
+            if (HasWatchedDescriptors())
+                DispatchWatchedDescriptors();
         }
         std::unique_lock Lock(Queue->Lock);
         while (!Queue->Sent.empty())

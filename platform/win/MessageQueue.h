@@ -199,8 +199,15 @@ struct TThreadQueue {
 };
 using TQueueRef = std::shared_ptr<TThreadQueue>;
 
-// The calling thread's queue, made on first use.
-const TQueueRef& CurrentQueue();
+// The calling thread's queue, made on first use; read inline, as every
+// post, fetch and dispatch asks for it (constinit: no guard on the read).
+extern thread_local constinit const TQueueRef* CurrentQueueOfThread;
+const TQueueRef& MakeCurrentQueue();
+inline const TQueueRef& CurrentQueue()
+{
+    const TQueueRef* Queue = CurrentQueueOfThread;
+    return Queue ? *Queue : MakeCurrentQueue();
+}
 TQueueRef FindQueue(TThreadID ThreadId);
 // Null for a dead or unknown handle.
 TWindowRef FindWindow(HWND Wnd);

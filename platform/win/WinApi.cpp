@@ -132,6 +132,7 @@ struct TQueueHolder {
         if (const int Fd = Queue->WakeFd.exchange(-1); Fd >= 0)
             ::close(Fd);
         ForgetOwnRecent(nullptr);
+        CurrentQueueOfThread = nullptr;
     }
 };
 
@@ -303,7 +304,9 @@ X_UNIT(WinApi, "WinApi", {}, &InitWinApi, &DoneWinApi)
 
 namespace WinDetail {
 
-const TQueueRef& CurrentQueue()
+thread_local constinit const TQueueRef* CurrentQueueOfThread = nullptr;
+
+const TQueueRef& MakeCurrentQueue()
 {
     thread_local TQueueHolder Holder;
     if (!Holder.Queue) {
@@ -314,6 +317,7 @@ const TQueueRef& CurrentQueue()
         Registry().Queues[Queue->ThreadId] = Queue;
         Holder.Queue = std::move(Queue);
     }
+    CurrentQueueOfThread = &Holder.Queue;
     return Holder.Queue;
 }
 
