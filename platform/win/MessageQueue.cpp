@@ -165,26 +165,42 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             if (HasWatchedDescriptors())
                 DispatchWatchedDescriptors();
         }
-        std::unique_lock Lock(Queue->Lock);
-        while (!Queue->Sent.empty())
-            HandleSent(*Queue, Lock);
-        if (TakeScreenPlacement(*Queue, Lock))
-            continue;
-
-        for (auto It = Queue->Posted.begin(); It != Queue->Posted.end();) {
-            if (It->Window && !It->Window->Alive) {
-                It = Queue->Posted.erase(It);
-                continue;
-            }
-            if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
+        // Nothing sent, posted by others or put in as input: the first of the
+        // thread's own posts goes without the lock (the rest as below).
+        if (!Queue->Shared.load(std::memory_order_acquire) && Queue->Input.empty() && !Queue->Own.empty()) {
+            const auto It = Queue->Own.begin();
+            if (It->Window->Alive && MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
                 Queue->Fetched = It->Window;
                 if (Remove)
-                    Queue->Posted.erase(It);
+                    Queue->Own.erase(It);
                 return TFetch::Message;
             }
-            ++It;
         }
+        std::unique_lock Lock(Queue->Lock);
+        while (!Queue->Sent.empty())
+            HandleSent(*Queue, Lock);
+        Queue->Shared.store(!Queue->Posted.empty(), std::memory_order_relaxed);
+        if (TakeScreenPlacement(*Queue, Lock))
+            continue;
+
+        for (TPostedQueue* List : { &Queue->Own, &Queue->Posted })
+            for (auto It = List->begin(); It != List->end();) {
+                if (It->Window && !It->Window->Alive) {
+                    It = List->erase(It);
+                    continue;
+                }
+                if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
+                    *Msg = It->Msg;
+                    Queue->Fetched = It->Window;
+                    if (Remove) {
+                        List->erase(It);
+                        Queue->Shared.store(!Queue->Posted.empty(), std::memory_order_relaxed);
+                    }
+                    return TFetch::Message;
+                }
+                ++It;
+            }
         // Input after the posted messages: one raw record at a time is routed
         // when the message made of the one before has been taken.
         if (!Queue->RoutedInput && !Queue->Input.empty()) {
@@ -308,6 +324,7 @@ bool PostTo(TThreadQueue& Queue, const MSG& Msg, TWindowObject* Window)
         if (!Queue.Alive || (Window && !Window->Alive))
             return false;
         Queue.Posted.push_back(TPostedMessage { Msg, Window });
+        Queue.Shared.store(true, std::memory_order_release);
         Wake = std::exchange(Queue.FetchWaiting, false);
     }
     if (Wake)
@@ -325,8 +342,19 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // (the same queue, compared without touching its counts).
     if (TWindowObject* Own = PeekOwnWindow(Wnd)) {
         const TQueueRef& Queue = CurrentQueue();
-        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue))
+        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue)) {
+            // Nothing of other threads waits: this post comes after all
+            // that is waiting, in the owner's own list (no lock, no wake:
+            // the owner is this thread, running). Alive and the queue's end
+            // change only on this thread.
+            if (!Queue->Shared.load(std::memory_order_acquire)) {
+                if (!Queue->Alive || !Own->Alive)
+                    return false;
+                Queue->Own.push_back(TPostedMessage { PostedMsg(Wnd, Msg, WParam, LParam), Own });
+                return true;
+            }
             return PostTo(*Queue, PostedMsg(Wnd, Msg, WParam, LParam), Own);
+        }
     }
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
@@ -364,9 +392,9 @@ bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 Integer RemovePostedMessages(HWND Wnd, UINT Msg)
 {
     const TQueueRef& Queue = CurrentQueue();
+    const auto Match = [&](const TPostedMessage& P) { return P.Msg.hwnd == Wnd && P.Msg.message == Msg; };
     std::lock_guard Guard(Queue->Lock);
-    return Integer(
-        Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Msg.hwnd == Wnd && P.Msg.message == Msg; }));
+    return Integer(Queue->Own.erase_if(Match) + Queue->Posted.erase_if(Match));
 }
 
 bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -395,6 +423,7 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         if (!Target->Alive)
             return 0;
         Target->Sent.push_back(Sent);
+        Target->Shared.store(true, std::memory_order_release);
     }
     WinDetail::Wake(*Target);
     // Wait, but keep handling what is sent to this thread, so that two

@@ -157,7 +157,15 @@ struct TThreadQueue {
     std::mutex Lock;
     std::condition_variable Wake;
     bool Alive = true;
+    // Posts of the owner thread to its own windows while nothing else waits
+    // in the queue: the owner's alone, no lock. Every message here was
+    // posted before every one in Posted, which is looked at after it.
+    TPostedQueue Own;
     TPostedQueue Posted;
+    // Posted or Sent holds something (set by whoever fills them, cleared by
+    // the owner, under the lock): while it is clear, the owner posts to Own
+    // and takes from it without the lock.
+    std::atomic<bool> Shared { false };
     // Posted behind input: the owner thread's own, taken last.
     TPostedQueue Behind;
     std::deque<std::shared_ptr<TSentMessage>> Sent;

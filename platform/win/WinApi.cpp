@@ -116,6 +116,7 @@ struct TQueueHolder {
         {
             std::lock_guard Guard(Queue->Lock);
             Queue->Alive = false;
+            Queue->Own.clear();
             Queue->Posted.clear();
             Queue->Behind.clear();
             Queue->Fetched = nullptr;
@@ -257,6 +258,7 @@ void RemoveWindow(const TWindowRef& Window)
         std::lock_guard Guard(Queue->Lock);
         DropWindowTimers(*Queue, Window->Handle);
         // Posts look at Alive under this lock: none comes after this.
+        Queue->Own.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
         Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
         Queue->Behind.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
         if (Queue->Fetched == Window.get())

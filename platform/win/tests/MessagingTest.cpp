@@ -431,6 +431,40 @@ TEST_F(Messaging, WindowProceduresCanBeHookedAndWindowsDestroyed)
     EXPECT_FALSE(IsWindow(Closing));
 }
 
+// The thread's posts to its own windows and the posts of other threads come
+// out in the order they were made, through filters, and are removed alike.
+TEST_F(Messaging, OwnAndOtherThreadsPostsKeepTheirOrder)
+{
+    std::vector<MSG> Log;
+    HWND W = Recorder(&Log);
+    auto FromOther = [](auto Post) { std::thread(Post).join(); };
+    PostMessage(W, WM_USER, 0, 0);
+    FromOther([W] { PostMessage(W, WM_USER, 1, 0); });
+    PostMessage(W, WM_USER, 2, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_USER + 1, 3, 0);
+    PostMessage(W, WM_USER, 4, 0);
+    PostMessage(W, WM_USER + 2, 0, 0);
+    FromOther([W] { PostMessage(W, WM_USER + 2, 0, 0); });
+    EXPECT_EQ(RemovePostedMessages(W, WM_USER + 2), 2);
+    std::vector<WPARAM> Order;
+    MSG Msg;
+    while (PeekMessage(&Msg, W, WM_USER, WM_USER, PM_REMOVE))
+        Order.push_back(Msg.wParam);
+    EXPECT_EQ(Order, (std::vector<WPARAM> { 0, 1, 2, 4 }));
+    ASSERT_TRUE(PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(Msg.wParam, 3u);
+    // Once the other thread's posts are taken, the order holds again.
+    FromOther([W] { PostMessage(W, WM_USER, 5, 0); });
+    PostMessage(W, WM_USER, 6, 0);
+    ASSERT_TRUE(PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE));
+    PostMessage(W, WM_USER, 7, 0);
+    Pump();
+    EXPECT_EQ(Msg.wParam, 5u);
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_EQ(Log[0].wParam, 6u);
+    EXPECT_EQ(Log[1].wParam, 7u);
+}
+
 // A window may go while its messages wait, while one is taken but not yet
 // dispatched, and inside its own procedure (nested loops too): what waits
 // calls nothing, and a procedure destroying its window still has what it
