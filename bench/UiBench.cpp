@@ -207,11 +207,11 @@ double PostPlain(Int64& Sum)
 }
 
 // What a queue of window messages must do beyond the mutex and deque, each
-// step done the cheapest way, as the floor ours is measured against: the
-// message is a whole MSG stamped with the clock's coarse tick; a post and
-// a take each look whether the window still lives (a message to a destroyed
-// window calls nothing); a fetch first looks at what else may be waiting
-// (methods handed to the main thread, the screen's events, watched
+// step done the cheapest way on them (ours is measured beside this too):
+// the message is a whole MSG stamped with the clock's coarse tick; a post
+// and a take each look whether the window still lives (a message to a
+// destroyed window calls nothing); a fetch first looks at what else may be
+// waiting (methods handed to the main thread, the screen's events, watched
 // descriptors, messages sent from other threads, raw input); the dispatch
 // calls a window procedure's function.
 double PostRequired(HWND Wnd, const TWindowProc& Proc, Int64& Sum)
