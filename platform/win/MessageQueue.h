@@ -107,9 +107,13 @@ struct TSentMessage {
     bool Done = false; // guarded by the sender's lock
 };
 
+// A posted message names its window's record without a hold on it: the
+// record lives while the window does, and a window that goes takes its
+// messages out of the queue (under the queue's lock, once it is no longer
+// alive), so a record found in the queue is always there to read.
 struct TPostedMessage {
     MSG Msg;
-    TWindowRef Window; // null for thread messages
+    TWindowObject* Window = nullptr; // null for thread messages
 };
 
 // The posted messages of a thread, first in first out, in storage that is
@@ -171,7 +175,15 @@ struct TThreadQueue {
     std::mutex Lock;
     std::condition_variable Wake;
     bool Alive = true;
+    // Posts of the owner thread to its own windows while nothing else waits
+    // in the queue: the owner's alone, no lock. Every message here was
+    // posted before every one in Posted, which is looked at after it.
+    TPostedQueue Own;
     TPostedQueue Posted;
+    // Posted or Sent holds something (set by whoever fills them, cleared by
+    // the owner, under the lock): while it is clear, the owner posts to Own
+    // and takes from it without the lock.
+    std::atomic<bool> Shared { false };
     // Posted behind input: the owner thread's own, taken last.
     TPostedQueue Behind;
     std::deque<std::shared_ptr<TSentMessage>> Sent;
@@ -203,8 +215,8 @@ struct TThreadQueue {
     // fetch finds nothing else to do (reading the clocks costs).
     int TimeCheckCountdown = 0;
     // The window of the posted message handed out last, so its dispatch
-    // need not look it up again.
-    TWindowRef Fetched;
+    // need not look it up again; a window that goes clears it.
+    TWindowObject* Fetched = nullptr;
     HWND Focus = nullptr;
     HWND Active = nullptr;
     HWND Capture = nullptr;
@@ -213,8 +225,15 @@ struct TThreadQueue {
 };
 using TQueueRef = std::shared_ptr<TThreadQueue>;
 
-// The calling thread's queue, made on first use.
-const TQueueRef& CurrentQueue();
+// The calling thread's queue, made on first use; read inline, as every
+// post, fetch and dispatch asks for it (constinit: no guard on the read).
+extern thread_local constinit const TQueueRef* CurrentQueueOfThread;
+const TQueueRef& MakeCurrentQueue();
+inline const TQueueRef& CurrentQueue()
+{
+    const TQueueRef* Queue = CurrentQueueOfThread;
+    return Queue ? *Queue : MakeCurrentQueue();
+}
 TQueueRef FindQueue(TThreadID ThreadId);
 // Null for a dead or unknown handle.
 TWindowRef FindWindow(HWND Wnd);
@@ -227,6 +246,14 @@ void WakeQueue(TThreadID ThreadId);
 void Wake(TThreadQueue& Queue);
 // Runs the window's procedure (its function, for a window made on one).
 LRESULT CallWindow(const TWindowRef& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The same for a live window of the calling thread that the caller holds no
+// reference to: should the procedure destroy the window, its record stays
+// until the call returns.
+LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// A live window of the calling thread by its handle, without a reference:
+// valid until the thread runs a window procedure or destroys a window.
+// Null for another thread's window or a dead handle.
+TWindowObject* PeekOwnWindow(HWND Wnd);
 
 // The window behind a handle of the calling thread; null for a dead
 // handle or another thread's window.
