@@ -1,6 +1,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/CoverageMask.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -127,18 +128,41 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
 void TCanvas::PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, TColor Color)
 {
     const TColor C = ColorToRGB(Color);
-    const Byte Px[3] = { GetBValue(C), GetGValue(C), GetRValue(C) };
+    // Held apart from the pixels, which a byte pointer could alias.
+    const unsigned B0 = GetBValue(C), G0 = GetGValue(C), R0 = GetRValue(C);
     const Integer Bpp = FBitmap ? FBitmap->BytesPerPixel() : 0;
     for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
         const Byte* M = Mask + size_t(Y - Box.Top) * size_t(Stride) - Box.Left;
         ForEachVisible(Y, Box.Left, Box.Right, [&](Integer A, Integer B) {
-            Byte* D = PixelAddress(A, Y);
-            for (Integer X = A; X < B; ++X, D += Bpp) {
+            Byte* Row = PixelAddress(A, Y);
+            for (Integer X = A; X < B; ++X) {
+                // Most of a text's mask is empty: skipped eight at a time.
+                if (B - X >= 8) {
+                    std::uint64_t Eight;
+                    std::memcpy(&Eight, M + X, 8);
+                    if (!Eight) {
+                        X += 7;
+                        continue;
+                    }
+                }
                 const unsigned Cover = M[X];
                 if (!Cover)
                     continue;
-                for (int I = 0; I < 3; ++I)
-                    D[I] = Byte((Px[I] * Cover + D[I] * (255 - Cover) + 127) / 255);
+                Byte* D = Row + size_t(X - A) * size_t(Bpp);
+                if (Cover == 255) {
+                    D[0] = B0;
+                    D[1] = G0;
+                    D[2] = R0;
+                } else {
+                    // (T + 127) / 255 exactly, for every T a blend can make;
+                    // all three read before any is written.
+                    const unsigned Keep = 255 - Cover;
+                    const unsigned TB = B0 * Cover + D[0] * Keep + 128, TG = G0 * Cover + D[1] * Keep + 128,
+                                   TR = R0 * Cover + D[2] * Keep + 128;
+                    D[0] = Byte((TB + (TB >> 8)) >> 8);
+                    D[1] = Byte((TG + (TG >> 8)) >> 8);
+                    D[2] = Byte((TR + (TR >> 8)) >> 8);
+                }
                 if (Bpp == 4)
                     D[3] = 0;
             }
