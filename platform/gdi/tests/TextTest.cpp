@@ -313,6 +313,61 @@ TEST(Text, NonAntialiasedTextHasOnlyItsColour)
     }
 }
 
+// TextOut blends only what lies inside its text's ink, not its whole cell:
+// every pixel cairo would give ink, overhangs of italics and accents above
+// the cell included, is drawn.
+TEST(Text, TextOutDrawsAllItsInk)
+{
+    const struct {
+        const char16_t* Name;
+        TFontStyles Style;
+        Integer Height;
+        TFontQuality Quality;
+        const char16_t* Text;
+    } Cases[] = {
+        { u"Times New Roman", StyleBit(fsItalic), -40, fqAntialiased, u"ffj \u0192 \u00C5\u0301" },
+        { u"Arial", StyleBit(fsBold) | StyleBit(fsItalic) | StyleBit(fsUnderline), -20, fqAntialiased,
+            u"Qjy \u00C9\u0323 W" },
+        { u"DejaVu Serif", StyleBit(fsItalic) | StyleBit(fsStrikeOut), -9, fqNonAntialiased, u"fff gjq" },
+    };
+    constexpr Integer W = 320, H = 140, X = 30, Y = 40;
+    for (const auto& Case : Cases) {
+        TOwnedPtr<TBitmap> Bmp(WhiteBitmap(W, H));
+        TCanvas* C = TextCanvas(Bmp.get(), Case.Name, Case.Height);
+        C->Font()->SetStyle(Case.Style);
+        C->Font()->SetQuality(Case.Quality);
+        C->TextOut(X, Y, Case.Text);
+        // The same layout drawn by cairo alone on a mask with room all round.
+        cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+        {
+            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+            PangoContext* Context = FontSystem::NewContext(Case.Quality);
+            PangoLayout* Layout = FontSystem::NewLayout(Context, C->Font(), StringToUTF8(Case.Text));
+            cairo_t* Cr = cairo_create(Mask);
+            cairo_set_antialias(Cr, FontSystem::Antialias(Case.Quality));
+            cairo_move_to(Cr, X,
+                double(Y + C->Font()->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
+            pango_cairo_show_layout(Cr, Layout);
+            cairo_destroy(Cr);
+            g_object_unref(Layout);
+            g_object_unref(Context);
+        }
+        cairo_surface_flush(Mask);
+        const Byte* Data = cairo_image_surface_get_data(Mask);
+        const int Stride = cairo_image_surface_get_stride(Mask);
+        Integer Inked = 0, Missed = 0;
+        for (Integer PY = 0; PY < H; ++PY)
+            for (Integer PX = 0; PX < W; ++PX) {
+                const bool Ink = Data[PY * Stride + PX] != 0;
+                Inked += Ink;
+                Missed += Ink && Bmp->Pixel(PX, PY) == clWhite;
+            }
+        cairo_surface_destroy(Mask);
+        EXPECT_GT(Inked, 0) << StringToUTF8(Case.Name);
+        EXPECT_EQ(Missed, 0) << StringToUTF8(Case.Name);
+    }
+}
+
 TEST(Text, OpaqueBrushClipAndPenPosition)
 {
     TOwnedPtr<TBitmap> Bmp(WhiteBitmap(200, 40));
