@@ -215,13 +215,15 @@ void PangoTocStep(int TextWidth)
 
 // The steps a rendered description cannot leave out, done with pango alone:
 // the text laid out as a page (device-independent: at 1440 dots per inch,
-// unhinted, as the page formatting does), then each of its lines shaped
-// again in the screen's font and drawn where the page put it, as the
-// recorded page is drawn at screen scale. Its ratio to the plain
-// reference is the cost of those two passes; ours over it is what the
-// rest of ours adds (the hidden rich edit, the recording, the coverage
-// masks blended through the clip, the image's copy).
-void PangoTwoPassTocStep(int TextWidth)
+// unhinted, as the page formatting does), then its pieces shaped again in
+// the screen's font and drawn where the page put them, as the recorded page
+// is drawn at screen scale. A recorded text is in one font, so PerRun draws
+// each run of one format on its own, as the recording's texts are; else a
+// line at a time. Its ratio to the plain reference is the cost of the two
+// passes; ours over it is what the rest of ours adds (the hidden rich edit,
+// the recording, the coverage masks blended through the clip, the image's
+// copy).
+void PangoTwoPassTocStep(int TextWidth, bool PerRun)
 {
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
     PangoContext* Page = pango_font_map_create_context(FontSystem::FontMap());
@@ -240,16 +242,22 @@ void PangoTwoPassTocStep(int TextWidth)
         pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
         pango_layout_set_width(Layout, TextWidth * 15 * PANGO_SCALE);
         pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
-        struct TLine {
-            int Start, Length, Baseline;
+        struct TPiece {
+            int Start, Length, X, Baseline; // bytes; pixels
         };
-        std::vector<TLine> Lines;
+        std::vector<TPiece> Pieces;
         PangoLayoutIter* Iter = pango_layout_get_iter(Layout);
         do {
-            const PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(Iter);
-            Lines.push_back(
-                { Line->start_index, Line->length, pango_layout_iter_get_baseline(Iter) / PANGO_SCALE / 15 });
-        } while (pango_layout_iter_next_line(Iter));
+            const int Baseline = pango_layout_iter_get_baseline(Iter) / PANGO_SCALE / 15;
+            if (!PerRun) {
+                const PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(Iter);
+                Pieces.push_back({ Line->start_index, Line->length, 0, Baseline });
+            } else if (const PangoLayoutRun* Run = pango_layout_iter_get_run_readonly(Iter)) {
+                PangoRectangle Logical;
+                pango_layout_iter_get_run_extents(Iter, nullptr, &Logical);
+                Pieces.push_back({ Run->item->offset, Run->item->length, Logical.x / PANGO_SCALE / 15, Baseline });
+            }
+        } while (PerRun ? pango_layout_iter_next_run(Iter) : pango_layout_iter_next_line(Iter));
         pango_layout_iter_free(Iter);
         int Width = 0, Height = 0;
         pango_layout_get_size(Layout, &Width, &Height);
@@ -260,14 +268,14 @@ void PangoTwoPassTocStep(int TextWidth)
         cairo_paint(Cr);
         cairo_set_source_rgb(Cr, 0, 0, 0);
         const char* Text = pango_layout_get_text(Layout);
-        for (const TLine& L : Lines) {
+        for (const TPiece& P : Pieces) {
             PangoLayout* Shown = pango_layout_new(Screen);
-            pango_layout_set_text(Shown, Text + L.Start, L.Length);
+            pango_layout_set_text(Shown, Text + P.Start, P.Length);
             PangoAttrList* Attrs = pango_attr_list_copy(pango_layout_get_attributes(Layout));
-            pango_attr_list_update(Attrs, 0, L.Start, 0);
+            pango_attr_list_update(Attrs, 0, P.Start, 0);
             pango_layout_set_attributes(Shown, Attrs);
             pango_attr_list_unref(Attrs);
-            cairo_move_to(Cr, 0, L.Baseline - pango_layout_get_baseline(Shown) / PANGO_SCALE);
+            cairo_move_to(Cr, P.X, P.Baseline - pango_layout_get_baseline(Shown) / PANGO_SCALE);
             pango_cairo_show_layout(Cr, Shown);
             g_object_unref(Shown);
         }
@@ -301,7 +309,7 @@ void BM_TocPanelsResize(benchmark::State& State)
     FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, false);
     XBench::TRatios Ratios;
     int Width = 600;
-    XBench::TRounds Turns, Floor, Over;
+    XBench::TRounds Turns, ByLine, ByRun, Over;
     // Each run of ours resizes through new widths, so every panel renders.
     auto Ours = [&] {
         for (int Step = 0; Step < TocSteps; ++Step) {
@@ -319,14 +327,17 @@ void BM_TocPanelsResize(benchmark::State& State)
             for (int Step = 0; Step < TocSteps; ++Step)
                 PangoTocStep(TextWidth + 1 + Step);
         };
-        auto TwoPass = [&] {
-            for (int Step = 0; Step < TocSteps; ++Step)
-                PangoTwoPassTocStep(TextWidth + 1 + Step);
+        auto TwoPass = [&](bool PerRun) {
+            return [&, PerRun] {
+                for (int Step = 0; Step < TocSteps; ++Step)
+                    PangoTwoPassTocStep(TextWidth + 1 + Step, PerRun);
+            };
         };
         const XBench::TTimes Mine =
             Turns.Run(Ratios, "200 TOC panels per resize step: ours / pango on cairo", Ours, Pango);
-        Floor.Run(Ratios, "pango in two passes (page layout, then screen text) / pango on cairo", TwoPass, Pango);
-        Over.Run(Ratios, "ours / pango in two passes", Ours, TwoPass);
+        ByLine.Run(Ratios, "pango, page then screen lines / pango on cairo", TwoPass(false), Pango);
+        ByRun.Run(Ratios, "pango, page then screen runs / pango on cairo", TwoPass(true), Pango);
+        Over.Run(Ratios, "ours / pango, page then screen runs", Ours, TwoPass(true));
         State.SetIterationTime(Mine.Wall);
     }
     Form->Free();
