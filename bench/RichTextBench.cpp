@@ -8,7 +8,8 @@
 // - 200 table-of-contents panels re-arranged per step of the host's width
 //   (each description rendered again at its new width), beside pango
 //   laying out and painting the same descriptions on cairo, one surface
-//   per panel.
+//   per panel, and beside pango doing the two passes a rendered page
+//   takes (laid out as a page, then drawn line by line in the screen's font).
 // The ratios (ours / theirs) are printed.
 #include "bench/BenchSupport.h"
 #include "platform/gdi/Bitmap.h"
@@ -22,6 +23,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -210,6 +213,80 @@ void PangoTocStep(int TextWidth)
     g_object_unref(Context);
 }
 
+// The steps a rendered description cannot leave out, done with pango alone:
+// the text laid out as a page (device-independent: at 1440 dots per inch,
+// unhinted, as the page formatting does), then its pieces shaped again in
+// the screen's font and drawn where the page put them, as the recorded page
+// is drawn at screen scale. A recorded text is in one font, so PerRun draws
+// each run of one format on its own, as the recording's texts are; else a
+// line at a time. Its ratio to the plain reference is the cost of the two
+// passes; ours over it is what the rest of ours adds (the hidden rich edit,
+// the recording, the coverage masks blended through the clip, the image's
+// copy).
+void PangoTwoPassTocStep(int TextWidth, bool PerRun)
+{
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    PangoContext* Page = pango_font_map_create_context(FontSystem::FontMap());
+    cairo_font_options_t* Options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(Page, Options);
+    cairo_font_options_destroy(Options);
+    pango_cairo_context_set_resolution(Page, 1440);
+    PangoContext* Screen = FontSystem::NewContext(fqAntialiased);
+    for (int I = 0; I < TocPanelCount; ++I) {
+        const std::string Markup = "Pack " + std::to_string(I) +
+            ": <b>winter</b> pictures of mountains, lakes and <i>snowy</i> forests, forty in all, for every month of "
+            "the year.";
+        PangoLayout* Layout = pango_layout_new(Page);
+        pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
+        pango_layout_set_width(Layout, TextWidth * 15 * PANGO_SCALE);
+        pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+        struct TPiece {
+            int Start, Length, X, Baseline; // bytes; pixels
+        };
+        std::vector<TPiece> Pieces;
+        PangoLayoutIter* Iter = pango_layout_get_iter(Layout);
+        do {
+            const int Baseline = pango_layout_iter_get_baseline(Iter) / PANGO_SCALE / 15;
+            if (!PerRun) {
+                const PangoLayoutLine* Line = pango_layout_iter_get_line_readonly(Iter);
+                Pieces.push_back({ Line->start_index, Line->length, 0, Baseline });
+            } else if (const PangoLayoutRun* Run = pango_layout_iter_get_run_readonly(Iter)) {
+                PangoRectangle Logical;
+                pango_layout_iter_get_run_extents(Iter, nullptr, &Logical);
+                Pieces.push_back({ Run->item->offset, Run->item->length, Logical.x / PANGO_SCALE / 15, Baseline });
+            }
+        } while (PerRun ? pango_layout_iter_next_run(Iter) : pango_layout_iter_next_line(Iter));
+        pango_layout_iter_free(Iter);
+        int Width = 0, Height = 0;
+        pango_layout_get_size(Layout, &Width, &Height);
+        Height = std::max(Height / PANGO_SCALE / 15, 1);
+        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, Height);
+        cairo_t* Cr = cairo_create(Surface);
+        cairo_set_source_rgb(Cr, 1, 1, 1);
+        cairo_paint(Cr);
+        cairo_set_source_rgb(Cr, 0, 0, 0);
+        const char* Text = pango_layout_get_text(Layout);
+        for (const TPiece& P : Pieces) {
+            PangoLayout* Shown = pango_layout_new(Screen);
+            pango_layout_set_text(Shown, Text + P.Start, P.Length);
+            PangoAttrList* Attrs = pango_attr_list_copy(pango_layout_get_attributes(Layout));
+            pango_attr_list_update(Attrs, 0, P.Start, 0);
+            pango_layout_set_attributes(Shown, Attrs);
+            pango_attr_list_unref(Attrs);
+            cairo_move_to(Cr, P.X, P.Baseline - pango_layout_get_baseline(Shown) / PANGO_SCALE);
+            pango_cairo_show_layout(Cr, Shown);
+            g_object_unref(Shown);
+        }
+        cairo_destroy(Cr);
+        cairo_surface_destroy(Surface);
+        g_object_unref(Layout);
+    }
+    g_object_unref(Screen);
+    g_object_unref(Page);
+}
+
 void BM_TocPanelsResize(benchmark::State& State)
 {
     THeadlessPresenter Screen;
@@ -232,25 +309,35 @@ void BM_TocPanelsResize(benchmark::State& State)
     FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, false);
     XBench::TRatios Ratios;
     int Width = 600;
-    XBench::TRounds Turns;
+    XBench::TRounds Turns, ByLine, ByRun, Over;
+    // Each run of ours resizes through new widths, so every panel renders.
+    auto Ours = [&] {
+        for (int Step = 0; Step < TocSteps; ++Step) {
+            Form->SetWidth(Width + 1 + Step);
+            Panels->UpdateFullWidth();
+            Panels->Relayout();
+        }
+        Width += TocSteps;
+    };
     for (auto _ : State) {
-        // Both lay out for the same widths: the reference at the panels'
+        // All lay out for the same widths: the references at the panels'
         // text width of each step.
         const int TextWidth = Form->ClientWidth() - 10 - 12;
-        const XBench::TTimes Mine = Turns.Run(
-            Ratios, "200 TOC panels per resize step: ours / pango on cairo",
-            [&] {
-                for (int Step = 0; Step < TocSteps; ++Step) {
-                    Form->SetWidth(Width + 1 + Step);
-                    Panels->UpdateFullWidth();
-                    Panels->Relayout();
-                }
-            },
-            [&] {
+        auto Pango = [&] {
+            for (int Step = 0; Step < TocSteps; ++Step)
+                PangoTocStep(TextWidth + 1 + Step);
+        };
+        auto TwoPass = [&](bool PerRun) {
+            return [&, PerRun] {
                 for (int Step = 0; Step < TocSteps; ++Step)
-                    PangoTocStep(TextWidth + 1 + Step);
-            });
-        Width += TocSteps;
+                    PangoTwoPassTocStep(TextWidth + 1 + Step, PerRun);
+            };
+        };
+        const XBench::TTimes Mine =
+            Turns.Run(Ratios, "200 TOC panels per resize step: ours / pango on cairo", Ours, Pango);
+        ByLine.Run(Ratios, "pango, page then screen lines / pango on cairo", TwoPass(false), Pango);
+        ByRun.Run(Ratios, "pango, page then screen runs / pango on cairo", TwoPass(true), Pango);
+        Over.Run(Ratios, "ours / pango, page then screen runs", Ours, TwoPass(true));
         State.SetIterationTime(Mine.Wall);
     }
     Form->Free();

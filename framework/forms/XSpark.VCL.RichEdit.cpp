@@ -1329,7 +1329,12 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     }
     const bool All = Last >= GetTextLength();
     const Integer Bottom = TwipsToPixels(F.rc.bottom, DpiY);
-    Bitmap->SetSize(Width, Bottom);
+    // Filled whole just below: no clearing before.
+    const TPixelFormat Format = Bitmap->PixelFormat();
+    if (Format == pf24bit || Format == pf32bit)
+        Bitmap->SetSizeForOverwrite(Format, Width, Bottom);
+    else
+        Bitmap->SetSize(Width, Bottom);
     Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
     Meta->Draw(Bitmap, Rect(0, 0, Width, Height));
     return All;

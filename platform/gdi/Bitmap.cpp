@@ -136,7 +136,11 @@ void TBitmap::Assign(TPersistent* Source)
         FWidth = Other->FWidth;
         FHeight = Other->FHeight;
         FStride = Other->FStride;
-        FBits = Other->FBits;
+        // Resized without clearing and copied whole: a plain copy of the
+        // vector goes byte by byte through the pixel allocator.
+        FBits.resize(Other->FBits.size());
+        if (!FBits.empty())
+            std::memcpy(FBits.data(), Other->FBits.data(), FBits.size());
         return;
     }
     inherited::Assign(Source);

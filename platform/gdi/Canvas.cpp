@@ -1,8 +1,12 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/CoverageMask.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 X_REGISTER_CLASS(TBrush)
 X_REGISTER_CLASS(TPen)
@@ -124,21 +128,100 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
     });
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Blends Color (Pattern: its three bytes sixteen times) into 24-bit pixels
+// by Cover, sixteen pixels at a time, with the same bytes as one at a time:
+// (C x Color + (255 - C) x Pixel + 127) / 255, which leaves a pixel under
+// no cover as it is. Answers how many pixels it did (a multiple of 16).
+Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const Byte* Pattern)
+{
+    const __m128i Zero = _mm_setzero_si128(), Full = _mm_set1_epi16(255), Half = _mm_set1_epi16(128);
+    Integer Done = 0;
+    for (; Count - Done >= 16; Done += 16) {
+        const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cover + Done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) == 0xFFFF)
+            continue;
+        // Each pixel's cover for each of its three bytes.
+        alignas(16) Byte Spread[48];
+        for (int I = 0; I < 16; ++I)
+            Spread[3 * I] = Spread[3 * I + 1] = Spread[3 * I + 2] = Cover[Done + I];
+        Byte* D = Pixels + size_t(Done) * 3;
+        for (int Part = 0; Part < 3; ++Part) {
+            const __m128i S = _mm_load_si128(reinterpret_cast<const __m128i*>(Spread + 16 * Part));
+            const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 16 * Part));
+            const __m128i Old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 16 * Part));
+            auto Half8 = [&](__m128i (*Unpack)(__m128i, __m128i)) {
+                const __m128i S16 = Unpack(S, Zero), P16 = Unpack(P, Zero), D16 = Unpack(Old, Zero);
+                // At most 255 x 255 + 128: within 16 bits, and so is T + T / 256.
+                const __m128i T = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(P16, S16),
+                                                    _mm_mullo_epi16(D16, _mm_sub_epi16(Full, S16))),
+                    Half);
+                return _mm_srli_epi16(_mm_add_epi16(T, _mm_srli_epi16(T, 8)), 8);
+            };
+            const __m128i Low = Half8([](__m128i A, __m128i B) { return _mm_unpacklo_epi8(A, B); });
+            const __m128i High = Half8([](__m128i A, __m128i B) { return _mm_unpackhi_epi8(A, B); });
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 16 * Part), _mm_packus_epi16(Low, High));
+        }
+    }
+    return Done;
+}
+
+}
+#endif
+
 void TCanvas::PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, TColor Color)
 {
     const TColor C = ColorToRGB(Color);
-    const Byte Px[3] = { GetBValue(C), GetGValue(C), GetRValue(C) };
+    // Held apart from the pixels, which a byte pointer could alias.
+    const unsigned B0 = GetBValue(C), G0 = GetGValue(C), R0 = GetRValue(C);
     const Integer Bpp = FBitmap ? FBitmap->BytesPerPixel() : 0;
+#ifdef __SSE2__
+    Byte Pattern[48];
+    for (int I = 0; I < 48; I += 3) {
+        Pattern[I] = Byte(B0);
+        Pattern[I + 1] = Byte(G0);
+        Pattern[I + 2] = Byte(R0);
+    }
+#endif
     for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
         const Byte* M = Mask + size_t(Y - Box.Top) * size_t(Stride) - Box.Left;
         ForEachVisible(Y, Box.Left, Box.Right, [&](Integer A, Integer B) {
-            Byte* D = PixelAddress(A, Y);
-            for (Integer X = A; X < B; ++X, D += Bpp) {
+            Byte* Row = PixelAddress(A, Y);
+            Integer X = A;
+#ifdef __SSE2__
+            if (Bpp == 3)
+                X = BlendCoverage24(Row, M + A, B - A, Pattern) + A;
+#endif
+            for (; X < B; ++X) {
+                // Most of a text's mask is empty: skipped eight at a time.
+                if (B - X >= 8) {
+                    std::uint64_t Eight;
+                    std::memcpy(&Eight, M + X, 8);
+                    if (!Eight) {
+                        X += 7;
+                        continue;
+                    }
+                }
                 const unsigned Cover = M[X];
                 if (!Cover)
                     continue;
-                for (int I = 0; I < 3; ++I)
-                    D[I] = Byte((Px[I] * Cover + D[I] * (255 - Cover) + 127) / 255);
+                Byte* D = Row + size_t(X - A) * size_t(Bpp);
+                if (Cover == 255) {
+                    D[0] = B0;
+                    D[1] = G0;
+                    D[2] = R0;
+                } else {
+                    // (T + 127) / 255 exactly, for every T a blend can make;
+                    // all three read before any is written.
+                    const unsigned Keep = 255 - Cover;
+                    const unsigned TB = B0 * Cover + D[0] * Keep + 128, TG = G0 * Cover + D[1] * Keep + 128,
+                                   TR = R0 * Cover + D[2] * Keep + 128;
+                    D[0] = Byte((TB + (TB >> 8)) >> 8);
+                    D[1] = Byte((TG + (TG >> 8)) >> 8);
+                    D[2] = Byte((TR + (TR >> 8)) >> 8);
+                }
                 if (Bpp == 4)
                     D[3] = 0;
             }

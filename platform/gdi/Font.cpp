@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 #include <unistd.h>
@@ -41,6 +42,18 @@ std::recursive_mutex& Lock()
 namespace {
 
 PangoFontMap* TheFontMap = nullptr;
+// Metrics of the face the description resolves to, in pango units.
+struct TRawMetrics {
+    int Ascent = 0, Descent = 0, Height = 0, CharWidth = 0;
+};
+
+// What a description's font measures, kept by its description while the
+// font map lives: a canvas whose font changes for every run of a text (bold,
+// then plain) would load the font again at each. Bounded: cleared when full.
+using TMetricsKey = std::tuple<std::string, int, int, int, bool>; // family, weight, style, size, absolute
+std::map<TMetricsKey, TRawMetrics> MetricsCache;
+constexpr size_t MetricsCacheSize = 256;
+
 // The contexts NewContext hands out, by quality and direction.
 std::map<std::pair<TFontQuality, bool>, PangoContext*> SharedContexts;
 // A cache folder of our own, made where the user's cannot be written.
@@ -92,6 +105,7 @@ void DoneFonts()
     for (auto& [Kind, Context] : SharedContexts)
         g_object_unref(Context);
     SharedContexts.clear();
+    MetricsCache.clear();
     if (!TheFontMap)
         return;
     pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(TheFontMap));
@@ -200,14 +214,16 @@ Integer TextWidth(PangoContext* Context, const TFont* Font, const std::string& T
 
 namespace {
 
-// Metrics of the face the description resolves to, in pango units.
-struct TRawMetrics {
-    int Ascent = 0, Descent = 0, Height = 0, CharWidth = 0;
-};
-
-TRawMetrics RawMetrics(PangoFontDescription* Description)
+FontSystem::TRawMetrics RawMetrics(PangoFontDescription* Description)
 {
-    TRawMetrics M;
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    const char* Family = pango_font_description_get_family(Description);
+    FontSystem::TMetricsKey Key { Family ? Family : "", int(pango_font_description_get_weight(Description)),
+        int(pango_font_description_get_style(Description)), pango_font_description_get_size(Description),
+        bool(pango_font_description_get_size_is_absolute(Description)) };
+    if (const auto Found = FontSystem::MetricsCache.find(Key); Found != FontSystem::MetricsCache.end())
+        return Found->second;
+    FontSystem::TRawMetrics M;
     PangoContext* Context = FontSystem::NewContext(fqDefault);
     if (PangoFont* Font = pango_font_map_load_font(FontSystem::FontMap(), Context, Description)) {
         PangoFontMetrics* Metrics = pango_font_get_metrics(Font, nullptr);
@@ -219,6 +235,9 @@ TRawMetrics RawMetrics(PangoFontDescription* Description)
         g_object_unref(Font);
     }
     g_object_unref(Context);
+    if (FontSystem::MetricsCache.size() >= FontSystem::MetricsCacheSize)
+        FontSystem::MetricsCache.clear();
+    FontSystem::MetricsCache.emplace(std::move(Key), M);
     return M;
 }
 
@@ -316,7 +335,7 @@ double TFont::EmPixels() const
         // of 0 is the system's default cell of 16 pixels.
         const double Cell = FHeight == 0 ? 16 : std::min<double>(FHeight, MaxEm);
         PangoFontDescription* Probe = NewDescription(FName, FStyle, 1000);
-        const TRawMetrics M = RawMetrics(Probe);
+        const FontSystem::TRawMetrics M = RawMetrics(Probe);
         pango_font_description_free(Probe);
         const double ProbeCell = double(M.Ascent + M.Descent) / PANGO_SCALE;
         FEm = ProbeCell > 0 ? std::max(1.0, std::round(Cell * 1000 / ProbeCell)) : Cell;
@@ -341,7 +360,7 @@ TFontMetrics TFont::Metrics() const
         return *FMetrics;
     auto* D = static_cast<PangoFontDescription*>(Description());
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-    const TRawMetrics M = RawMetrics(D);
+    const FontSystem::TRawMetrics M = RawMetrics(D);
     TFontMetrics R;
     R.Ascent = PANGO_PIXELS(M.Ascent);
     R.Descent = PANGO_PIXELS(M.Descent);

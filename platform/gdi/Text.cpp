@@ -256,13 +256,16 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
         }
     } Held;
     Integer Width = 0;
+    PangoRectangle Ink {};
+    Integer Baseline = 0;
     if (!Utf8.empty()) {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         Held.Context = FontSystem::NewContext(FFont->Quality());
         Held.Layout = FontSystem::NewLayout(Held.Context, FFont.get(), Utf8);
         PangoRectangle Logical;
-        pango_layout_get_pixel_extents(Held.Layout, nullptr, &Logical);
+        pango_layout_get_pixel_extents(Held.Layout, &Ink, &Logical);
         Width = Logical.width;
+        Baseline = pango_layout_get_baseline(Held.Layout) / PANGO_SCALE;
     }
     PangoLayout* Layout = Held.Layout;
     const Int64 Right = Int64(X) + Width;
@@ -270,11 +273,14 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
         FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + M.Height())));
     FPenPos = Point(Clamp32(Right), Y);
     if (FBitmap && Layout) {
-        // Ink may reach past the cell (italic overhangs, accents): allow an em.
-        const Int64 Margin = Int64(FFont->EmPixels()) + 1;
+        // The mask covers the glyphs' ink (italic overhangs and accents
+        // reach past the cell), not the cell: its every pixel is cleared,
+        // drawn and blended. Two pixels more for the antialiased edges.
+        constexpr Int64 Edge = 2;
+        const Int64 InkLeft = Int64(X) + Ink.x, InkTop = Int64(Y) + M.Ascent - Baseline + Ink.y;
         const TRect Box = Intersect(Bounds(),
-            Rect(Clamp32(X - Margin), Clamp32(Y - Margin), Clamp32(Right + Margin),
-                Clamp32(Int64(Y) + M.Height() + Margin)));
+            Rect(Clamp32(InkLeft - Edge), Clamp32(InkTop - Edge), Clamp32(InkLeft + Ink.width + Edge),
+                Clamp32(InkTop + Ink.height + Edge)));
         RenderMask(
             FFont.get(), Box, [&](cairo_t* Cr) { ShowLine(Cr, Layout, X, Y, M.Ascent); },
             [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });

@@ -313,6 +313,83 @@ TEST(Text, NonAntialiasedTextHasOnlyItsColour)
     }
 }
 
+// TextOut blends only what lies inside its text's ink, not its whole cell,
+// sixteen pixels at a time where it can: every pixel cairo gives ink,
+// overhangs of italics and accents above the cell included, is blended
+// into the picture under it as (cover x colour + (255 - cover) x pixel +
+// 127) / 255, and no other pixel changes.
+TEST(Text, TextOutBlendsAllItsInk)
+{
+    const struct {
+        const char16_t* Name;
+        TFontStyles Style;
+        Integer Height;
+        TFontQuality Quality;
+        TColor Color;
+        const char16_t* Text;
+    } Cases[] = {
+        { u"Times New Roman", StyleBit(fsItalic), -40, fqAntialiased, clBlack, u"ffj \u0192 \u00C5\u0301" },
+        { u"Arial", StyleBit(fsBold) | StyleBit(fsItalic) | StyleBit(fsUnderline), -20, fqAntialiased,
+            TColor(RGB(200, 40, 90)), u"Qjy \u00C9\u0323 W, a longer line of text" },
+        { u"DejaVu Serif", StyleBit(fsItalic) | StyleBit(fsStrikeOut), -9, fqNonAntialiased, TColor(RGB(0, 120, 255)),
+            u"fff gjq" },
+    };
+    constexpr Integer W = 320, H = 140, X = 30, Y = 40;
+    for (const auto& Case : Cases) {
+        // A background of every shade, so each blend shows.
+        TOwnedPtr<TBitmap> Bmp(WhiteBitmap(W, H));
+        std::uint32_t Seed = 12345;
+        for (Integer PY = 0; PY < H; ++PY) {
+            Byte* Row = Bmp->ScanLine(PY);
+            for (Integer I = 0; I < W * 3; ++I) {
+                Seed = Seed * 1664525u + 1013904223u;
+                Row[I] = Byte(Seed >> 24);
+            }
+        }
+        TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>());
+        Before->Assign(Bmp.get());
+        TCanvas* C = TextCanvas(Bmp.get(), Case.Name, Case.Height);
+        C->Font()->SetStyle(Case.Style);
+        C->Font()->SetQuality(Case.Quality);
+        C->Font()->SetColor(Case.Color);
+        C->TextOut(X, Y, Case.Text);
+        // The same layout drawn by cairo alone on a mask with room all round.
+        cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+        {
+            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+            PangoContext* Context = FontSystem::NewContext(Case.Quality);
+            PangoLayout* Layout = FontSystem::NewLayout(Context, C->Font(), StringToUTF8(Case.Text));
+            cairo_t* Cr = cairo_create(Mask);
+            cairo_set_antialias(Cr, FontSystem::Antialias(Case.Quality));
+            cairo_move_to(Cr, X,
+                double(Y + C->Font()->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
+            pango_cairo_show_layout(Cr, Layout);
+            cairo_destroy(Cr);
+            g_object_unref(Layout);
+            g_object_unref(Context);
+        }
+        cairo_surface_flush(Mask);
+        const Byte* Data = cairo_image_surface_get_data(Mask);
+        const int Stride = cairo_image_surface_get_stride(Mask);
+        Integer Inked = 0, Wrong = 0;
+        for (Integer PY = 0; PY < H; ++PY)
+            for (Integer PX = 0; PX < W; ++PX) {
+                const unsigned Cover = Data[PY * Stride + PX];
+                Inked += Cover != 0;
+                const TColor Under = Before->Pixel(PX, PY);
+                auto Blend = [&](unsigned Ink, unsigned Old) {
+                    return (Ink * Cover + Old * (255 - Cover) + 127) / 255;
+                };
+                const TColor Want = TColor(RGB(Blend(GetRValue(Case.Color), GetRValue(Under)),
+                    Blend(GetGValue(Case.Color), GetGValue(Under)), Blend(GetBValue(Case.Color), GetBValue(Under))));
+                Wrong += Bmp->Pixel(PX, PY) != Want;
+            }
+        cairo_surface_destroy(Mask);
+        EXPECT_GT(Inked, 0) << StringToUTF8(Case.Name);
+        EXPECT_EQ(Wrong, 0) << StringToUTF8(Case.Name);
+    }
+}
+
 TEST(Text, OpaqueBrushClipAndPenPosition)
 {
     TOwnedPtr<TBitmap> Bmp(WhiteBitmap(200, 40));
