@@ -15,14 +15,35 @@ using namespace WinDetail;
 namespace {
 
 // Spots on the desktop stay below every other top-level window, and
-// background windows below the ordinary ones, each in their own order.
+// background windows below the ordinary ones, each in their own order. A
+// window staying on top, and what it owns, stays above the ordinary ones,
+// as the screen keeps it: a window raised below a question that stays on
+// top must not take the clicks that reach the question on the screen.
 void KeepLayers(std::vector<TWindowRef>& Z)
 {
-    auto Layer = [](const TWindowRef& W) {
-        const DWORD ExStyle = DWORD(W->ExStyle.load());
-        return IsDesktopSpot(ExStyle) ? 2 : IsBackgroundWindow(ExStyle) ? 1 : 0;
+    auto OnTop = [&Z](const TWindowRef& W) {
+        size_t Steps = 0;
+        for (const TWindowObject* Up = W.get(); Up && Steps++ <= Z.size();) {
+            if (StaysOnTop(DWORD(Up->ExStyle.load())))
+                return true;
+            const HWND Owner = Up->Owner;
+            auto It = Owner
+                ? std::find_if(Z.begin(), Z.end(), [Owner](const TWindowRef& O) { return O->Handle == Owner; })
+                : Z.end();
+            Up = It == Z.end() ? nullptr : It->get();
+        }
+        return false;
     };
-    std::stable_sort(Z.begin(), Z.end(), [&](const TWindowRef& A, const TWindowRef& B) { return Layer(A) < Layer(B); });
+    // Each window's layer first: the sort moves the windows it looks at.
+    std::vector<std::pair<int, TWindowRef>> Layered;
+    Layered.reserve(Z.size());
+    for (const TWindowRef& W : Z) {
+        const DWORD ExStyle = DWORD(W->ExStyle.load());
+        Layered.emplace_back(IsDesktopSpot(ExStyle) ? 3 : IsBackgroundWindow(ExStyle) ? 2 : OnTop(W) ? 0 : 1, W);
+    }
+    std::stable_sort(Layered.begin(), Layered.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (size_t I = 0; I < Z.size(); ++I)
+        Z[I] = std::move(Layered[I].second);
 }
 
 Char Fold(Char C)

@@ -628,7 +628,9 @@ void TX11Presenter::TState::Translate(XEvent& E)
         // The window manager maximised or restored the window.
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xproperty.atom == NetWmState && S->Mapped && !S->Iconic) {
             const bool Zoomed = ReadZoomed(S->Win);
-            if (Zoomed != S->Zoomed) {
+            if (S->ZoomAsked)
+                S->ZoomAsked = Zoomed != S->Zoomed;
+            else if (Zoomed != S->Zoomed) {
                 S->Zoomed = Zoomed;
                 TInputEvent Ev = TInputEvent::WindowEvent(TInputEvent::Maximized, Wnd);
                 Ev.Down = Zoomed;

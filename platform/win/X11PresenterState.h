@@ -84,6 +84,10 @@ struct TX11Presenter::TState {
         Byte Opacity = 255;
         bool HeldBack = false; // shown as asked, but left unmapped (a shade)
         bool Zoomed = false; // maximised, as asked or as the window manager says
+        // A maximise or restore asked of the window manager that its
+        // property does not show yet: what it shows until then is from
+        // before the request, not the user's choice.
+        bool ZoomAsked = false;
         bool Sizable = false; // the window manager may size it (else its size hints are fixed)
     };
     std::map<HWND, TSurface> Surfaces;
@@ -120,8 +124,9 @@ struct TX11Presenter::TState {
     // The window manager states the extended styles ask for.
     std::vector<Atom> StatesOf(const TSurface& S);
     // Before the window is mapped the property is the request; a mapped
-    // window asks the window manager, one state at a time.
-    void PublishStates(const TSurface& S, const std::vector<Atom>& Before);
+    // window asks the window manager, one state at a time, but for the two
+    // of maximising, which go in one request.
+    void PublishStates(TSurface& S, const std::vector<Atom>& Before);
     // A 32-bit property of another program's making: at most Max values,
     // none when its type or format is not the one asked for.
     std::vector<long> ReadLongs(Window Win, Atom Property, Atom Wanted, long Max);

@@ -44,15 +44,16 @@ std::vector<Atom> TX11Presenter::TState::StatesOf(const TSurface& S)
     return States;
 }
 
-void TX11Presenter::TState::PublishStates(const TSurface& S, const std::vector<Atom>& Before)
+void TX11Presenter::TState::PublishStates(TSurface& S, const std::vector<Atom>& Before)
 {
     const std::vector<Atom> Now = StatesOf(S);
     if (!S.Mapped || S.HeldBack) {
+        S.ZoomAsked = false;
         XChangeProperty(Dpy, S.Win, NetWmState, XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<const unsigned char*>(Now.data()), int(Now.size()));
         return;
     }
-    auto AskState = [&](Atom State, bool Add) {
+    auto AskState = [&](Atom State, Atom Second, bool Add) {
         XEvent E {};
         E.xclient.type = ClientMessage;
         E.xclient.window = S.Win;
@@ -60,18 +61,26 @@ void TX11Presenter::TState::PublishStates(const TSurface& S, const std::vector<A
         E.xclient.format = 32;
         E.xclient.data.l[0] = Add ? 1 : 0;
         E.xclient.data.l[1] = long(State);
+        E.xclient.data.l[2] = long(Second);
         E.xclient.data.l[3] = 1; // from a normal program
         XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
     };
     auto Has = [](const std::vector<Atom>& List, Atom A) {
         return std::find(List.begin(), List.end(), A) != List.end();
     };
+    auto Zoom = [&](Atom A) { return A == MaxVert || A == MaxHorz; };
     for (Atom A : Now)
-        if (!Has(Before, A))
-            AskState(A, true);
+        if (!Has(Before, A) && !Zoom(A))
+            AskState(A, 0, true);
     for (Atom A : Before)
-        if (!Has(Now, A))
-            AskState(A, false);
+        if (!Has(Now, A) && !Zoom(A))
+            AskState(A, 0, false);
+    // Both ways at once, as the window manager's own button asks: one way
+    // alone would be shown for a while, and read as the user's restore.
+    if (Has(Before, MaxVert) != Has(Now, MaxVert)) {
+        AskState(MaxVert, MaxHorz, S.Zoomed);
+        S.ZoomAsked = true;
+    }
 }
 
 std::vector<long> TX11Presenter::TState::ReadLongs(Window Win, Atom Property, Atom Wanted, long Max)

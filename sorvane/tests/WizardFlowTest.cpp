@@ -23,6 +23,8 @@
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/vcl/ControlsDetail.h"
 #include "platform/win/Painting.h"
+#include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/tests/ModalScript.h"
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -642,6 +644,71 @@ TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
             "Files written: " + std::to_string(Written) + ". Files that could not be written: 0.");
         Engine.reset();
     }
+}
+
+// Closed during the scan, the wizard asks whether to stop it; the scan
+// ends while the question shows, so the Found Files page comes and the
+// window is maximised and raised beneath the question. The user's Stop,
+// clicked where the question shows, still answers it and the program
+// goes on closing.
+TEST_F(WizardRun, AStopClickedAfterTheScanEndedBeneathTheCloseQuestionStillCloses)
+{
+    MessageBoxProc = XMessageBox;
+    WorkTest::TReadGate Gate(Device.get());
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Window()->Show();
+    Next();
+    // The scan's first read waits until the question shows.
+    Gate.Arm();
+    Next();
+    MSG Msg;
+    while (!Gate.Held() && Page() == wpScanning) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        DispatchMessage(&Msg);
+        CheckSynchronize();
+    }
+    ASSERT_TRUE(Gate.Held()) << "the scan ended before it was held";
+    TXWinForm* Box = nullptr;
+    Testing::TModalScript Player;
+    Player.Start({
+        [&] {
+            Gate.Release();
+            WaitForPage(wpImages);
+            ASSERT_TRUE(Window()->WindowState() == wsMaximized);
+            Player.Post();
+        },
+        [&] {
+            for (Integer I = ::Screen->FormCount() - 1; I >= 0 && !Box; --I)
+                if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
+                    Box = F;
+            ASSERT_TRUE(Box);
+            TCustomButton* Stop = nullptr;
+            std::function<void(TWinControl*)> Find = [&](TWinControl* Parent) {
+                for (Integer I = 0; I < Parent->ControlCount() && !Stop; ++I) {
+                    if (auto* B = DynamicCast<TCustomButton>(Parent->Controls(I)); B && B->Tag() == 6)
+                        Stop = B;
+                    else if (auto* C = DynamicCast<TWinControl>(Parent->Controls(I)))
+                        Find(C);
+                }
+            };
+            Find(Box);
+            ASSERT_TRUE(Stop);
+            const TPoint At = Stop->ClientToScreen(TPoint { Stop->Width() / 2, Stop->Height() / 2 });
+            PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, true));
+            PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, false));
+            const bool Answered =
+                ControlTests::PumpUntil([&] { return Box->ModalResult() != mrNone; }, Testing::EventWaitLimit, false);
+            EXPECT_TRUE(Answered) << "the click did not reach the question";
+            if (!Answered)
+                Box->SetModalResult(7);
+        },
+    });
+    Window()->Close();
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Cancels.Count, 1);
+    // Closed (as the program's main form it would end the program).
+    EXPECT_FALSE(Window()->Visible());
 }
 
 TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)

@@ -1,6 +1,7 @@
 #include "platform/vcl/tests/X11TestClient.h"
 #include <cstdio>
 #include <vector>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -66,4 +67,86 @@ bool KeyboardGrabbedByAnother(const std::string& DisplayName)
     XDestroyWindow(Dpy, Probe);
     XCloseDisplay(Dpy);
     return Answer == AlreadyGrabbed;
+}
+
+struct TStandInWindowManager::TState {
+    Display* Dpy = nullptr;
+    bool Ok = false;
+    int Requests = 0;
+};
+
+namespace {
+
+bool RedirectRefused = false;
+int NoteRefusal(Display*, XErrorEvent*)
+{
+    RedirectRefused = true;
+    return 0;
+}
+
+}
+
+TStandInWindowManager::TStandInWindowManager(const std::string& DisplayName)
+    : F(new TState)
+{
+    F->Dpy = XOpenDisplay(DisplayName.c_str());
+    if (!F->Dpy)
+        return;
+    // Only one client may redirect the root's children: refused when
+    // another window manager runs.
+    RedirectRefused = false;
+    XErrorHandler Old = XSetErrorHandler(NoteRefusal);
+    XSelectInput(F->Dpy, DefaultRootWindow(F->Dpy), SubstructureRedirectMask | SubstructureNotifyMask);
+    XSync(F->Dpy, False);
+    XSetErrorHandler(Old);
+    F->Ok = !RedirectRefused;
+}
+
+TStandInWindowManager::~TStandInWindowManager()
+{
+    if (F->Dpy)
+        XCloseDisplay(F->Dpy);
+    delete F;
+}
+
+bool TStandInWindowManager::Ok() const
+{
+    return F->Ok;
+}
+
+int TStandInWindowManager::Serve()
+{
+    XSync(F->Dpy, False);
+    const Atom State = XInternAtom(F->Dpy, "_NET_WM_STATE", False);
+    while (XPending(F->Dpy) > 0) {
+        XEvent E;
+        XNextEvent(F->Dpy, &E);
+        if (E.type == MapRequest) {
+            XMapWindow(F->Dpy, E.xmaprequest.window);
+        } else if (E.type == ConfigureRequest) {
+            XWindowChanges C {};
+            C.x = E.xconfigurerequest.x;
+            C.y = E.xconfigurerequest.y;
+            C.width = E.xconfigurerequest.width;
+            C.height = E.xconfigurerequest.height;
+            XConfigureWindow(F->Dpy, E.xconfigurerequest.window,
+                unsigned(E.xconfigurerequest.value_mask & (CWX | CWY | CWWidth | CWHeight)), &C);
+        } else if (E.type == ClientMessage && E.xclient.message_type == State) {
+            ++F->Requests;
+        }
+    }
+    XSync(F->Dpy, False);
+    return F->Requests;
+}
+
+void TStandInWindowManager::Show(unsigned long Window, TShown Shown)
+{
+    std::vector<Atom> States;
+    if (Shown != NotMaximised)
+        States.push_back(XInternAtom(F->Dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    if (Shown == Maximised)
+        States.push_back(XInternAtom(F->Dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    XChangeProperty(F->Dpy, Window, XInternAtom(F->Dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(States.data()), int(States.size()));
+    XSync(F->Dpy, False);
 }

@@ -16,3 +16,27 @@ bool SendMaximize(const std::string& DisplayName, unsigned long Window, bool Max
 // the server refuses as already grabbed before it looks at the window: it
 // never takes the keyboard itself.
 bool KeyboardGrabbedByAnother(const std::string& DisplayName);
+
+// A window manager the test plays, on a connection of its own: it maps and
+// configures the windows as they ask at once, but answers their requests
+// for states (_NET_WM_STATE) only when the test says so, as a busy window
+// manager answers late. One lives at a time, on a display without another.
+class TStandInWindowManager {
+public:
+    explicit TStandInWindowManager(const std::string& DisplayName);
+    ~TStandInWindowManager();
+    TStandInWindowManager(const TStandInWindowManager&) = delete;
+    TStandInWindowManager& operator=(const TStandInWindowManager&) = delete;
+
+    bool Ok() const;
+    // Takes what reached it; answers the state requests kept so far.
+    int Serve();
+    // Window's maximised states as the window manager shows them: both
+    // ways, the vertical one only (half way through), or none.
+    enum TShown { Maximised, VerticalOnly, NotMaximised };
+    void Show(unsigned long Window, TShown Shown);
+
+private:
+    struct TState;
+    TState* F;
+};

@@ -262,6 +262,48 @@ TEST_F(X11WindowManager, TheWindowManagersRequestsArriveAsSystemCommands)
     EXPECT_TRUE(PumpUntil([&] { return !Form->Visible(); }));
 }
 
+// A window manager that answers late, as a busy one does: the program
+// maximises, the window manager shows the vertical half first, and the
+// program asks for the normal window again before the whole maximise
+// shows. Neither the half nor the late whole is the user's restore or
+// maximise: the window stays as the program asked.
+TEST_F(X11WindowManager, MaximisedStatesShownLateAreNotTakenForTheUsers)
+{
+    TStandInWindowManager Manager(Server->Display());
+    ASSERT_TRUE(Manager.Ok()) << "another window manager runs";
+    TCommandForm* Form = MakeForm({ 100, 100, 400, 300 }, bsSizeable);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        return Has(Info(Form), "IsViewable");
+    }));
+    const unsigned long Win = X->XWindowOf(Form->Handle());
+    Form->SetWindowState(wsMaximized);
+    ASSERT_TRUE(PumpUntil([&] { return Manager.Serve() > 0; }));
+    Manager.Show(Win, TStandInWindowManager::VerticalOnly);
+    Settle();
+    EXPECT_EQ(Form->WindowState(), wsMaximized);
+
+    const int Asked = Manager.Serve();
+    Form->SetWindowState(wsNormal);
+    ASSERT_TRUE(PumpUntil([&] { return Manager.Serve() > Asked; }));
+    Manager.Show(Win, TStandInWindowManager::Maximised);
+    Settle();
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_FALSE(IsZoomed(Form->Handle()));
+    Manager.Show(Win, TStandInWindowManager::NotMaximised);
+    Settle();
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+
+    // Once the window manager showed what was asked, its next maximise is
+    // the user's.
+    Form->Commands.clear();
+    Manager.Show(Win, TStandInWindowManager::Maximised);
+    EXPECT_TRUE(PumpUntil([&] { return IsZoomed(Form->Handle()); }));
+    ASSERT_FALSE(Form->Commands.empty());
+    EXPECT_EQ(Form->Commands.back(), SC_MAXIMIZE);
+}
+
 TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
 {
     if (!StartWindowManager())
