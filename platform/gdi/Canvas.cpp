@@ -112,8 +112,16 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
     ForEachVisible(Y, X1, X2, [&](Integer A, Integer B) {
         if (B <= A)
             return;
-        // One pixel, then the filled part copied onto the rest, doubling.
         Byte* D = PixelAddress(A, Y);
+        if (Bpp == 4) {
+            // Rows of 32-bit pixels are 4-byte aligned: one fill of words
+            // (copies of a growing prefix cost a call each for short spans).
+            Cardinal Word;
+            std::memcpy(&Word, Px, 4);
+            std::fill_n(reinterpret_cast<Cardinal*>(D), B - A, Word);
+            return;
+        }
+        // One pixel, then the filled part copied onto the rest, doubling.
         const size_t Total = size_t(B - A) * Bpp;
         std::memcpy(D, Px, size_t(Bpp));
         for (size_t Done = size_t(Bpp); Done < Total;) {
