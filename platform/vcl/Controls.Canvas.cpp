@@ -115,8 +115,10 @@ void TControlCanvas::Bind(HDC Dc)
         return;
     }
     FBox = Box;
+    // The scratch is empty between contexts (Unbind) and what the box holds
+    // is copied in whole just below: nothing to clear first.
     if (FScratch->Width() < RectWidth(Box) || FScratch->Height() < RectHeight(Box))
-        FScratch->SetSize(std::max<Integer>(FScratch->Width(), RectWidth(Box)),
+        FScratch->SetSizeForOverwrite(pf32bit, std::max<Integer>(FScratch->Width(), RectWidth(Box)),
             std::max<Integer>(FScratch->Height(), RectHeight(Box)));
     SetOrigin({ Box.left, Box.top });
     CopyToBitmap(*S.Bitmap, RectOffset(Box, S.Offset.x, S.Offset.y), *FScratch, 0, 0);
