@@ -37,11 +37,18 @@ double Seconds(std::chrono::steady_clock::time_point Start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// Set while the window layer's own steps are measured: every window and
+// control is still invalidated, sent WM_PAINT (and WM_ERASEBKGND) and given
+// its clipped canvas, but draws nothing of its own.
+bool PaintNothing = false;
+
 class TBenchPanel : public TCustomControl {
     X_CLASS_TEMPLATE(TBenchPanel, TCustomControl, u"TBenchPanel")
 protected:
     void Paint() override
     {
+        if (PaintNothing)
+            return;
         Canvas()->Brush()->SetColor(FColor);
         Canvas()->FillRect(ClientRect());
         Canvas()->Brush()->SetStyle(bsClear);
@@ -54,6 +61,8 @@ class TBenchShape : public TGraphicControl {
 protected:
     void Paint() override
     {
+        if (PaintNothing)
+            return;
         Canvas()->Brush()->SetColor(FColor);
         Canvas()->FillRect(ClientRect());
         Canvas()->Brush()->SetStyle(bsClear);
@@ -178,31 +187,64 @@ double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*
     return Seconds(Start);
 }
 
+// A layout for each caption, made once, as a toolkit's labels keep them.
+struct TKeptCaptions {
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Columns* CellW, Rows* CellH);
+    std::vector<PangoLayout*> Layouts;
+    TKeptCaptions()
+    {
+        cairo_t* Cr = cairo_create(Surface);
+        PangoFontDescription* Font = pango_font_description_from_string("DejaVu Sans 8");
+        for (const String& Text : Bench->Texts) {
+            PangoLayout* Layout = pango_cairo_create_layout(Cr);
+            pango_layout_set_font_description(Layout, Font);
+            const std::string Utf8 = StringToUTF8(Text);
+            pango_layout_set_text(Layout, Utf8.c_str(), int(Utf8.size()));
+            Layouts.push_back(Layout);
+        }
+        pango_font_description_free(Font);
+        cairo_destroy(Cr);
+    }
+    ~TKeptCaptions()
+    {
+        for (PangoLayout* Layout : Layouts)
+            g_object_unref(Layout);
+        cairo_surface_destroy(Surface);
+    }
+};
+
 void BM_FormRepaintKeptLayouts(benchmark::State& State)
 {
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Columns * CellW, Rows * CellH);
-    cairo_t* Cr = cairo_create(Surface);
-    PangoFontDescription* Font = pango_font_description_from_string("DejaVu Sans 8");
-    std::vector<PangoLayout*> Layouts;
-    for (const String& Text : Bench->Texts) {
-        PangoLayout* Layout = pango_cairo_create_layout(Cr);
-        pango_layout_set_font_description(Layout, Font);
-        const std::string Utf8 = StringToUTF8(Text);
-        pango_layout_set_text(Layout, Utf8.c_str(), int(Utf8.size()));
-        Layouts.push_back(Layout);
-    }
-    pango_font_description_free(Font);
-    cairo_destroy(Cr);
+    TKeptCaptions Kept;
     XBench::TRounds Turns;
     for (auto _ : State)
         State.SetIterationTime(Turns
                                    .Run(
                                        Ratios, "form repaint / cairo, layouts kept", [] { RepaintOurs(); },
-                                       [&] { RepaintCairoKept(Surface, Layouts); })
+                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
                                    .Wall);
-    for (PangoLayout* Layout : Layouts)
-        g_object_unref(Layout);
-    cairo_surface_destroy(Surface);
+}
+
+// What the window layer's steps alone cost beside the whole of cairo's
+// drawing: the same repaint with every control drawing nothing. Each
+// window still gets its update region, WM_PAINT, a context clipped
+// exactly, WM_ERASEBKGND and its canvas; each graphic control its clip
+// and WM_PAINT.
+void BM_FormRepaintStepsOnly(benchmark::State& State)
+{
+    TKeptCaptions Kept;
+    XBench::TRounds Turns;
+    auto Steps = [] {
+        PaintNothing = true;
+        const double Took = RepaintOurs();
+        PaintNothing = false;
+        return Took;
+    };
+    for (auto _ : State)
+        State.SetIterationTime(Turns
+                                   .Run(Ratios, "form repaint, nothing drawn / cairo, layouts kept", Steps,
+                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
+                                   .Wall);
 }
 
 constexpr Integer Messages = 1000000;
@@ -402,6 +444,7 @@ void BM_HitTests(benchmark::State& State)
 
 BENCHMARK(BM_FormRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_FormRepaintKeptLayouts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_FormRepaintStepsOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_PostGetDispatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_HitTests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_ScrollHugeChild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);
