@@ -44,8 +44,13 @@ namespace {
 PangoFontMap* TheFontMap = nullptr;
 // The contexts NewContext hands out, by quality and direction.
 std::map<std::pair<TFontQuality, bool>, PangoContext*> SharedContexts;
-// The kept layouts that hold one, let go of when the fonts finish.
-std::set<TKeptLayout*> KeptLayouts;
+// The kept layouts that hold one, let go of when the fonts finish. Never
+// destroyed: a canvas may outlive the statics of this file.
+std::set<TKeptLayout*>& KeptLayouts()
+{
+    static auto* Instance = new std::set<TKeptLayout*>;
+    return *Instance;
+}
 // A cache folder of our own, made where the user's cannot be written.
 std::string PrivateCache;
 
@@ -92,8 +97,8 @@ std::string FontCacheFolder()
 void DoneFonts()
 {
     std::lock_guard<std::recursive_mutex> Guard(Lock());
-    while (!KeptLayouts.empty())
-        (*KeptLayouts.begin())->Release();
+    while (!KeptLayouts().empty())
+        (*KeptLayouts().begin())->Release();
     for (auto& [Kind, Context] : SharedContexts)
         g_object_unref(Context);
     SharedContexts.clear();
@@ -222,7 +227,7 @@ PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
     FText = Text;
     FStyle = Lines;
     FQuality = Font->Quality();
-    KeptLayouts.insert(this);
+    KeptLayouts().insert(this);
     return FLayout;
 }
 
@@ -236,7 +241,7 @@ void TKeptLayout::Release()
     FLayout = nullptr;
     FDescription = nullptr;
     FText.clear();
-    KeptLayouts.erase(this);
+    KeptLayouts().erase(this);
 }
 
 } // namespace FontSystem
