@@ -200,6 +200,9 @@ struct TKeptCaptions {
             pango_layout_set_font_description(Layout, Font);
             const std::string Utf8 = StringToUTF8(Text);
             pango_layout_set_text(Layout, Utf8.c_str(), int(Utf8.size()));
+            // Shaped now, as a label is when first shown (ours were by the
+            // paint that showed the form).
+            pango_layout_get_extents(Layout, nullptr, nullptr);
             Layouts.push_back(Layout);
         }
         pango_font_description_free(Font);
