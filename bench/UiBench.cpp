@@ -5,7 +5,8 @@
 //   cairo and pango drawing the same rectangles and texts on one surface,
 //   shaping each caption again, and again keeping a layout per caption;
 // - 1 million messages posted, taken and dispatched to a window, beside a
-//   mutex-and-deque queue of calls;
+//   mutex-and-deque queue of calls, and beside that queue doing only the
+//   steps a queue of window messages requires;
 // - hit tests over the form (the window under a point, then its graphic
 //   control), beside a linear scan of the same rectangles;
 // - scrolling a 400 x 300 form over a child of 4000 x 100,000 pixels by
@@ -13,9 +14,14 @@
 //   row by row), beside a cairo surface of the visible area scrolled onto
 //   itself with the same rows filled.
 #include "platform/vcl/Forms.h"
+#include "platform/rtl/Threads.h"
 #include "platform/win/Painting.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/Time.h"
+#include "platform/win/WatchedDescriptors.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <atomic>
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -298,20 +304,85 @@ double PostPlain(Int64& Sum)
     return Seconds(Start);
 }
 
+// What a queue of window messages must do beyond the mutex and deque, each
+// step done the cheapest way on them (ours is measured beside this too):
+// the message is a whole MSG stamped with the clock's coarse tick; a post
+// and a take each look whether the window still lives (a message to a
+// destroyed window calls nothing); a fetch first looks at what else may be
+// waiting (methods handed to the main thread, the screen's events, watched
+// descriptors, messages sent from other threads, raw input); the dispatch
+// calls a window procedure's function.
+double PostRequired(HWND Wnd, const TWindowProc& Proc, Int64& Sum)
+{
+    struct TWindow {
+        std::atomic<bool> Alive { true };
+    } Window;
+    struct TItem {
+        MSG Msg;
+        TWindow* Window;
+    };
+    std::mutex Lock;
+    std::deque<TItem> Queue, Sent, Input;
+    benchmark::DoNotOptimize(&Sent); // never filled here, but looked at
+    benchmark::DoNotOptimize(&Input);
+    const bool Main = GetCurrentThreadId() == MainThreadID;
+    const auto Start = std::chrono::steady_clock::now();
+    for (Integer Done = 0; Done < Messages; Done += 1000) {
+        for (Integer I = 0; I < 1000; ++I) {
+            const MSG Msg { Wnd, WM_APP + 1, WPARAM(I), 0, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} };
+            std::lock_guard<std::mutex> Guard(Lock);
+            if (Window.Alive)
+                Queue.push_back({ Msg, &Window });
+        }
+        for (;;) {
+            if (Main) {
+                if (SynchronizePending())
+                    CheckSynchronize();
+                Presenter().Dispatch();
+                if (WinDetail::HasWatchedDescriptors())
+                    WinDetail::DispatchWatchedDescriptors();
+            }
+            TItem Item;
+            {
+                std::lock_guard<std::mutex> Guard(Lock);
+                if (!Sent.empty() || !Input.empty())
+                    break;
+                if (Queue.empty())
+                    break;
+                Item = Queue.front();
+                Queue.pop_front();
+            }
+            if (Item.Window->Alive)
+                Proc(Item.Msg.hwnd, Item.Msg.message, Item.Msg.wParam, Item.Msg.lParam);
+        }
+    }
+    benchmark::DoNotOptimize(Sum);
+    return Seconds(Start);
+}
+
 void BM_PostGetDispatch(benchmark::State& State)
 {
     Int64 Sum = 0;
-    HWND Wnd = CreateHiddenWindow([&Sum](HWND, UINT M, WPARAM W, LPARAM) -> LRESULT {
+    const TWindowProc Proc = [&Sum](HWND, UINT M, WPARAM W, LPARAM) -> LRESULT {
         Sum += LRESULT(W);
         return 0;
-    });
-    XBench::TRounds Turns;
-    for (auto _ : State)
+    };
+    HWND Wnd = CreateHiddenWindow(Proc);
+    XBench::TRounds Turns, OursRequired, RequiredPlain;
+    for (auto _ : State) {
         State.SetIterationTime(
             Turns
                 .Run(
                     Ratios, "post/get/dispatch / mutex and deque", [&] { PostOurs(Wnd, Sum); }, [&] { PostPlain(Sum); })
                 .Wall);
+        // Where the rest lies: ours against the required steps alone, and
+        // those against the mutex and deque.
+        OursRequired.Run(
+            Ratios, "post/get/dispatch / required steps", [&] { PostOurs(Wnd, Sum); },
+            [&] { PostRequired(Wnd, Proc, Sum); });
+        RequiredPlain.Run(
+            Ratios, "required steps / mutex and deque", [&] { PostRequired(Wnd, Proc, Sum); }, [&] { PostPlain(Sum); });
+    }
     DestroyWindow(Wnd);
     State.SetItemsProcessed(State.iterations() * Messages);
 }

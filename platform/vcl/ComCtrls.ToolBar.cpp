@@ -77,8 +77,10 @@ void TToolButton::SetStyle(TToolButtonStyle Value)
     if (FStyle == Value)
         return;
     FStyle = Value;
-    if (IsGap(Value))
+    if (IsGap(Value)) {
         FWidth = MulDiv(SeparatorWidth, GetScreenDeviceCaps(LOGPIXELSX), DefaultScreenDPI);
+        BoundsWritten();
+    }
     Rearrange();
 }
 

@@ -253,6 +253,7 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    BoundsWritten();
     BoundsChanged();
     Invalidate();
     if (FParent && !FParent->ControlState().Contains(csAligning)) {
@@ -264,6 +265,12 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
         FParent->ChildBoundsChanged(this);
     if (Sized)
         Resize();
+}
+
+void TControl::BoundsWritten()
+{
+    if (FParent)
+        FParent->MovedControl(this);
 }
 
 void TControl::ConstrainSize(Integer& AWidth, Integer& AHeight)
@@ -491,6 +498,7 @@ void TControl::BringToFront()
     auto& List = FParent->FControls;
     if (std::erase(List, this))
         List.push_back(this);
+    FParent->RepackControls();
     Invalidate();
 }
 
@@ -501,6 +509,7 @@ void TControl::SendToBack()
     auto& List = FParent->FControls;
     if (std::erase(List, this))
         List.insert(List.begin(), this);
+    FParent->RepackControls();
     Invalidate();
 }
 

@@ -12,6 +12,7 @@ void TWinControl::ScrollBy(Integer DeltaX, Integer DeltaY)
         C->FLeft += DeltaX;
         C->FTop += DeltaY;
     }
+    RepackControls();
     if (FHandle) {
         // The windows move with their pixels; their bounds follow from
         // WM_WINDOWPOSCHANGED.

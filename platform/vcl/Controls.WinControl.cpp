@@ -382,6 +382,7 @@ void TWinControl::InsertControl(TControl* AControl)
             Win->UpdateShowing();
     } else {
         FControls.push_back(AControl);
+        RepackControls();
         AControl->Invalidate();
     }
     if (AControl->FParentColor) {
@@ -411,6 +412,7 @@ void TWinControl::RemoveControl(TControl* AControl)
     } else {
         AControl->Invalidate();
         std::erase(FControls, AControl);
+        RepackControls();
     }
     AControl->FParent = nullptr;
     if (ComponentState().Contains(csDestroying))
@@ -428,15 +430,33 @@ bool TWinControl::ContainsControl(TControl* Control) const
     return false;
 }
 
+void TWinControl::RepackControls()
+{
+    FControlRects.resize(FControls.size());
+    std::transform(FControls.begin(), FControls.end(), FControlRects.begin(),
+        [](const TControl* C) { return C->BoundsRect(); });
+}
+
+void TWinControl::MovedControl(const TControl* Control)
+{
+    for (size_t I = 0; I < FControls.size() && I < FControlRects.size(); ++I)
+        if (FControls[I] == Control)
+            FControlRects[I] = Control->BoundsRect();
+}
+
 TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls)
 {
     // Topmost first. The controls holding the point are looked for with
     // nothing called meanwhile (hit tests are hot); each found one is asked,
-    // and what it does to the list is seen at the next step.
-    auto Topmost = [&](const auto& List) -> TControl* {
+    // and what it does to the list is seen at the next step. With Rects
+    // (the list's bounds, packed) a control is read only when its
+    // rectangle holds the point.
+    auto Topmost = [&](const auto& List, const std::vector<TRect>* Rects) -> TControl* {
         for (size_t I = List.size(); I > 0;) {
-            I = std::min(I, List.size());
+            I = std::min({ I, List.size(), Rects ? Rects->size() : List.size() });
             for (; I > 0; --I) {
+                if (Rects && !InRect((*Rects)[I - 1], Pos))
+                    continue;
                 const TControl* C = List[I - 1];
                 if (InRect(C->BoundsRect(), Pos) && C->Visible() && (AllowDisabled || C->Enabled()))
                     break;
@@ -450,9 +470,9 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
         return nullptr;
     };
     if (AllowWinControls)
-        if (TControl* C = Topmost(FWinControls))
+        if (TControl* C = Topmost(FWinControls, nullptr))
             return C;
-    return Topmost(FControls);
+    return Topmost(FControls, &FControlRects);
 }
 
 bool TWinControl::ForEachChild(const std::function<bool(TControl*)>& Fn)

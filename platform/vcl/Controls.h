@@ -401,6 +401,9 @@ protected:
     virtual void ConstraintsChanged();
     // The control's position changed; windowed controls move their window.
     virtual void BoundsChanged() { }
+    // The bounds were written without SetBounds: the parent's hit tests
+    // see the new ones.
+    void BoundsWritten();
     virtual void VisibleChanging() { }
     // Runs Handler with the control as Sender; answers false when the
     // handler freed the control (the caller then touches nothing of it).
@@ -665,6 +668,12 @@ private:
     bool IsControlMouseMsg(TMessage& Message);
     void TrackMouse(TControl* Target);
     void UpdateBoundsFromWindow();
+    // The bounds of FControls in the same order, packed: a hit test reads
+    // this one array instead of every control. Kept wherever FControls
+    // changes or one of them moves.
+    std::vector<TRect> FControlRects;
+    void RepackControls();
+    void MovedControl(const TControl* Control);
 };
 
 class TGraphicControl : public TControl {

@@ -68,10 +68,12 @@ RECT ClientInside(const TWindowObject& Window, RECT R)
 
 LRESULT HitTest(HWND Wnd, LPARAM LParam)
 {
+    // One look-up: hit tests ask this of every window they pass.
     TWindowRef Window = FindWindow(Wnd);
-    RECT Bounds;
-    if (!Window || !GetWindowRect(Wnd, &Bounds))
+    if (!Window)
         return HTNOWHERE;
+    const POINT Origin = ScreenOrigin(*Window);
+    const RECT Bounds = RectOffset(Window->WindowArea(), Origin.x, Origin.y);
     const POINT P { GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam) };
     if (!PtInRect(&Bounds, P))
         return HTNOWHERE;

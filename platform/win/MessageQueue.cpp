@@ -140,13 +140,13 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             return TFetch::BadWindow;
     }
     const bool Remove = (Flags & PM_REMOVE) != 0;
-    const bool Main = OnMainThread();
+    const bool Main = Queue->ThreadId == MainThreadID;
     bool TimeChecked = false;
     for (;;) {
         // Methods that workers handed to the main thread run here. A waiting
         // GetMessage then returns WM_NULL, so that a loop waiting for what
         // such a method changes gets to look again instead of sleeping on.
-        if (Main && CheckSynchronize())
+        if (Main && SynchronizePending() && CheckSynchronize())
             Queue->SynchronizedUnseen = true;
         if (Wait && std::exchange(Queue->SynchronizedUnseen, false)) {
             *Msg = MSG {};
@@ -162,32 +162,45 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
         // What the screen sent becomes input records before anything is looked at.
         if (Main) {
             Presenter().Dispatch();
-            DispatchWatchedDescriptors();
+            if (HasWatchedDescriptors())
+                DispatchWatchedDescriptors();
+        }
+        // Nothing sent, posted by others or put in as input: the first of the
+        // thread's own posts goes without the lock (the rest as below).
+        if (!Queue->Shared.load(std::memory_order_acquire) && Queue->Input.empty() && !Queue->Own.empty()) {
+            const auto It = Queue->Own.begin();
+            if (It->Window->Alive && MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
+                *Msg = It->Msg;
+                Queue->Fetched = It->Window;
+                if (Remove)
+                    Queue->Own.erase(It);
+                return TFetch::Message;
+            }
         }
         std::unique_lock Lock(Queue->Lock);
         while (!Queue->Sent.empty())
             HandleSent(*Queue, Lock);
+        Queue->Shared.store(!Queue->Posted.empty(), std::memory_order_relaxed);
         if (TakeScreenPlacement(*Queue, Lock))
             continue;
 
-        for (auto It = Queue->Posted.begin(); It != Queue->Posted.end();) {
-            if (It->Window && !It->Window->Alive) {
-                It = Queue->Posted.erase(It);
-                continue;
-            }
-            if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
-                *Msg = It->Msg;
-                // A taken message hands its hold on the window over (a
-                // copy is two atomic steps per message).
-                if (Remove) {
-                    Queue->Fetched = std::move(It->Window);
-                    Queue->Posted.erase(It);
-                } else
+        for (TPostedQueue* List : { &Queue->Own, &Queue->Posted })
+            for (auto It = List->begin(); It != List->end();) {
+                if (It->Window && !It->Window->Alive) {
+                    It = List->erase(It);
+                    continue;
+                }
+                if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
+                    *Msg = It->Msg;
                     Queue->Fetched = It->Window;
-                return TFetch::Message;
+                    if (Remove) {
+                        List->erase(It);
+                        Queue->Shared.store(!Queue->Posted.empty(), std::memory_order_relaxed);
+                    }
+                    return TFetch::Message;
+                }
+                ++It;
             }
-            ++It;
-        }
         // Input after the posted messages: one raw record at a time is routed
         // when the message made of the one before has been taken.
         if (!Queue->RoutedInput && !Queue->Input.empty()) {
@@ -258,11 +271,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             }
             if (MatchesFilter(It->Msg.hwnd, It->Msg.message, Wnd, Min, Max)) {
                 *Msg = It->Msg;
-                if (Remove) {
-                    Queue->Fetched = std::move(It->Window);
+                Queue->Fetched = It->Window;
+                if (Remove)
                     Queue->Behind.erase(It);
-                } else
-                    Queue->Fetched = It->Window;
                 return TFetch::Message;
             }
             ++It;
@@ -296,39 +307,60 @@ bool MatchesFilter(HWND MsgWnd, UINT Message, HWND Wnd, UINT Min, UINT Max)
 
 }
 
+namespace {
+
+MSG PostedMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} };
+}
+
+// Only to a live window (null: a thread message): a window that goes
+// takes its messages out under this lock once it is dead.
+bool PostTo(TThreadQueue& Queue, const MSG& Msg, TWindowObject* Window)
+{
+    bool Wake;
+    {
+        std::lock_guard Guard(Queue.Lock);
+        if (!Queue.Alive || (Window && !Window->Alive))
+            return false;
+        Queue.Posted.push_back(TPostedMessage { Msg, Window });
+        Queue.Shared.store(true, std::memory_order_release);
+        Wake = std::exchange(Queue.FetchWaiting, false);
+    }
+    if (Wake)
+        WinDetail::Wake(Queue);
+    return true;
+}
+
+}
+
 bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (!Wnd)
         return PostThreadMessage(GetCurrentThreadId(), Msg, WParam, LParam);
+    // A window of this thread's queue is posted to without a hold on either
+    // (the same queue, compared without touching its counts).
+    if (TWindowObject* Own = PeekOwnWindow(Wnd)) {
+        const TQueueRef& Queue = CurrentQueue();
+        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue)) {
+            // Nothing of other threads waits: this post comes after all
+            // that is waiting, in the owner's own list (no lock, no wake:
+            // the owner is this thread, running). Alive and the queue's end
+            // change only on this thread.
+            if (!Queue->Shared.load(std::memory_order_acquire)) {
+                if (!Queue->Alive || !Own->Alive)
+                    return false;
+                Queue->Own.push_back(TPostedMessage { PostedMsg(Wnd, Msg, WParam, LParam), Own });
+                return true;
+            }
+            return PostTo(*Queue, PostedMsg(Wnd, Msg, WParam, LParam), Own);
+        }
+    }
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
         return false;
-    // A window of this thread's queue (the same record, compared without
-    // touching its counts) posts to the queue the thread holds already.
-    TThreadQueue* Queue = nullptr;
-    if (Window->ThreadId == GetCurrentThreadId()) {
-        const TQueueRef& Own = CurrentQueue();
-        if (!Window->Queue.owner_before(Own) && !Own.owner_before(Window->Queue))
-            Queue = Own.get();
-    }
-    TQueueRef Other;
-    if (!Queue && (Other = Window->Queue.lock()))
-        Queue = Other.get();
-    if (!Queue)
-        return false;
-    TPostedMessage Posted { MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} },
-        std::move(Window) };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive || !Posted.Window->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    TQueueRef Queue = Window->Queue.lock();
+    return Queue && PostTo(*Queue, PostedMsg(Wnd, Msg, WParam, LParam), Window.get());
 }
 
 TWindowPoster::TWindowPoster(HWND Wnd)
@@ -341,22 +373,7 @@ bool TWindowPoster::Post(UINT Msg, WPARAM WParam, LPARAM LParam) const
     if (!FWindow || !FWindow->Alive)
         return false;
     TQueueRef Queue = FWindow->Queue.lock();
-    if (!Queue)
-        return false;
-    TPostedMessage Posted {
-        MSG { FHandle, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, FWindow
-    };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive || !FWindow->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    return Queue && PostTo(*Queue, PostedMsg(FHandle, Msg, WParam, LParam), FWindow.get());
 }
 
 bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -368,40 +385,22 @@ bool PostMessageBehindInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     std::lock_guard Guard(Queue->Lock);
     if (!Queue->Alive || !Window->Alive)
         return false;
-    Queue->Behind.push_back(TPostedMessage {
-        MSG { Wnd, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, std::move(Window) });
+    Queue->Behind.push_back(TPostedMessage { PostedMsg(Wnd, Msg, WParam, LParam), Window.get() });
     return true;
 }
 
 Integer RemovePostedMessages(HWND Wnd, UINT Msg)
 {
     const TQueueRef& Queue = CurrentQueue();
+    const auto Match = [&](const TPostedMessage& P) { return P.Msg.hwnd == Wnd && P.Msg.message == Msg; };
     std::lock_guard Guard(Queue->Lock);
-    // The window's own record stays alive with the window: releasing the
-    // removed messages' hold on it frees nothing under the lock.
-    return Integer(
-        Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Msg.hwnd == Wnd && P.Msg.message == Msg; }));
+    return Integer(Queue->Own.erase_if(Match) + Queue->Posted.erase_if(Match));
 }
 
 bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     TQueueRef Queue = ThreadId == GetCurrentThreadId() ? CurrentQueue() : FindQueue(ThreadId);
-    if (!Queue)
-        return false;
-    TPostedMessage Posted {
-        MSG { nullptr, Msg, WParam, LParam, static_cast<DWORD>(TimeSource().CoarseTickCount()), {} }, nullptr
-    };
-    bool Wake;
-    {
-        std::lock_guard Guard(Queue->Lock);
-        if (!Queue->Alive)
-            return false;
-        Queue->Posted.push_back(std::move(Posted));
-        Wake = std::exchange(Queue->FetchWaiting, false);
-    }
-    if (Wake)
-        WinDetail::Wake(*Queue);
-    return true;
+    return Queue && PostTo(*Queue, PostedMsg(nullptr, Msg, WParam, LParam), nullptr);
 }
 
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -424,6 +423,7 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         if (!Target->Alive)
             return 0;
         Target->Sent.push_back(Sent);
+        Target->Shared.store(true, std::memory_order_release);
     }
     WinDetail::Wake(*Target);
     // Wait, but keep handling what is sent to this thread, so that two
@@ -514,10 +514,12 @@ LRESULT DispatchMessage(const MSG* Msg)
         Proc(Msg->hwnd, WM_TIMER, Msg->wParam, static_cast<DWORD>(TimeSource().TickCount()));
         return 0;
     }
-    const TQueueRef& Queue = CurrentQueue();
-    // The fetch's hold on the window is taken over, not copied.
-    TWindowRef Window =
-        Queue->Fetched && Queue->Fetched->Handle == Msg->hwnd ? std::move(Queue->Fetched) : FindWindow(Msg->hwnd);
+    // The window of the message fetched last is a live one of this thread
+    // (a window that goes clears it): called without a hold.
+    TWindowObject* Fetched = std::exchange(CurrentQueue()->Fetched, nullptr);
+    if (Fetched && Fetched->Handle == Msg->hwnd)
+        return Fetched->Alive ? CallOwnWindow(*Fetched, Msg->message, Msg->wParam, Msg->lParam) : 0;
+    TWindowRef Window = FindWindow(Msg->hwnd);
     if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
         return 0;
     return CallWindow(Window, Msg->message, Msg->wParam, Msg->lParam);

@@ -39,6 +39,10 @@ struct TWindowObject {
     bool Destroying = false;
     HWND Owner = nullptr; // top-level windows: the window they belong to
     std::vector<TWindowRef> Children; // bottom first: later ones lie over earlier ones
+    // The children's rectangles, in the order of Children: a hit test reads
+    // this one array instead of an object per child. Kept by whatever adds,
+    // removes, moves or restacks a child (RepackChildren, MovedChild).
+    std::vector<RECT> ChildRects;
     RECT Rect; // the parent's client coordinates (the screen's at the top)
     RECT Client; // the client area in window coordinates
     bool Placed = false; // given a place (created with one, moved or sized)
@@ -70,6 +74,20 @@ struct TWindowObject {
     bool Enabled() const { return (DWORD(Style.load()) & WS_DISABLED) == 0; }
     bool Iconic() const { return (DWORD(Style.load()) & WS_MINIMIZE) != 0; }
     RECT WindowArea() const { return { 0, 0, RectWidth(Rect), RectHeight(Rect) }; }
+    // Children was changed (added, removed, restacked, several moved).
+    void RepackChildren()
+    {
+        ChildRects.resize(Children.size());
+        std::transform(Children.begin(), Children.end(), ChildRects.begin(),
+            [](const TWindowRef& C) { return C->Rect; });
+    }
+    // One child's Rect changed.
+    void MovedChild(const TWindowObject& Child)
+    {
+        for (size_t I = 0; I < Children.size() && I < ChildRects.size(); ++I)
+            if (Children[I].get() == &Child)
+                ChildRects[I] = Child.Rect;
+    }
 };
 
 struct TTimerEntry {
@@ -89,9 +107,13 @@ struct TSentMessage {
     bool Done = false; // guarded by the sender's lock
 };
 
+// A posted message names its window's record without a hold on it: the
+// record lives while the window does, and a window that goes takes its
+// messages out of the queue (under the queue's lock, once it is no longer
+// alive), so a record found in the queue is always there to read.
 struct TPostedMessage {
     MSG Msg;
-    TWindowRef Window; // null for thread messages
+    TWindowObject* Window = nullptr; // null for thread messages
 };
 
 // The posted messages of a thread, first in first out, in storage that is
@@ -153,7 +175,15 @@ struct TThreadQueue {
     std::mutex Lock;
     std::condition_variable Wake;
     bool Alive = true;
+    // Posts of the owner thread to its own windows while nothing else waits
+    // in the queue: the owner's alone, no lock. Every message here was
+    // posted before every one in Posted, which is looked at after it.
+    TPostedQueue Own;
     TPostedQueue Posted;
+    // Posted or Sent holds something (set by whoever fills them, cleared by
+    // the owner, under the lock): while it is clear, the owner posts to Own
+    // and takes from it without the lock.
+    std::atomic<bool> Shared { false };
     // Posted behind input: the owner thread's own, taken last.
     TPostedQueue Behind;
     std::deque<std::shared_ptr<TSentMessage>> Sent;
@@ -185,8 +215,8 @@ struct TThreadQueue {
     // fetch finds nothing else to do (reading the clocks costs).
     int TimeCheckCountdown = 0;
     // The window of the posted message handed out last, so its dispatch
-    // need not look it up again.
-    TWindowRef Fetched;
+    // need not look it up again; a window that goes clears it.
+    TWindowObject* Fetched = nullptr;
     HWND Focus = nullptr;
     HWND Active = nullptr;
     HWND Capture = nullptr;
@@ -195,8 +225,15 @@ struct TThreadQueue {
 };
 using TQueueRef = std::shared_ptr<TThreadQueue>;
 
-// The calling thread's queue, made on first use.
-const TQueueRef& CurrentQueue();
+// The calling thread's queue, made on first use; read inline, as every
+// post, fetch and dispatch asks for it (constinit: no guard on the read).
+extern thread_local constinit const TQueueRef* CurrentQueueOfThread;
+const TQueueRef& MakeCurrentQueue();
+inline const TQueueRef& CurrentQueue()
+{
+    const TQueueRef* Queue = CurrentQueueOfThread;
+    return Queue ? *Queue : MakeCurrentQueue();
+}
 TQueueRef FindQueue(TThreadID ThreadId);
 // Null for a dead or unknown handle.
 TWindowRef FindWindow(HWND Wnd);
@@ -209,6 +246,14 @@ void WakeQueue(TThreadID ThreadId);
 void Wake(TThreadQueue& Queue);
 // Runs the window's procedure (its function, for a window made on one).
 LRESULT CallWindow(const TWindowRef& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The same for a live window of the calling thread that the caller holds no
+// reference to: should the procedure destroy the window, its record stays
+// until the call returns.
+LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// A live window of the calling thread by its handle, without a reference:
+// valid until the thread runs a window procedure or destroys a window.
+// Null for another thread's window or a dead handle.
+TWindowObject* PeekOwnWindow(HWND Wnd);
 
 // The window behind a handle of the calling thread; null for a dead
 // handle or another thread's window.
@@ -216,14 +261,18 @@ TWindowRef OwnWindow(HWND Wnd);
 TWindowRef ParentOf(const TWindowObject& Window);
 // The top-level window a window lies in (itself at the top).
 TWindowRef TopLevelOf(const TWindowRef& Window);
+// Where the window's top-left corner lies on the screen.
+POINT ScreenOrigin(const TWindowObject& Window);
 // Visible with every ancestor.
 bool ReallyVisible(const TWindowObject& Window);
 // Top-level windows of every thread, topmost first.
 std::vector<TWindowRef> TopLevelZOrder();
-// The top-level window at Index of that order (0 the topmost); null past
-// its end. A walk that may run window procedures between its steps asks
-// for one at a time instead of copying the list.
-TWindowRef TopLevelInZOrder(size_t Index);
+// The first top-level window from Index on in that order (0 the topmost)
+// that is alive, shown, not minimised and whose rectangle holds Point;
+// Index is moved to it. Null past the end. A walk that may run window
+// procedures between its steps asks for one at a time instead of copying
+// the list; the ones passed over cost no reference each.
+TWindowRef TopLevelAt(size_t& Index, POINT Point);
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 void SendTopLevelToBack(const TWindowRef& Window);

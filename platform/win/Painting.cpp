@@ -720,6 +720,7 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
         Covered.Include(RectIntersection(Child->Rect, Client));
         Moved.push_back(Child);
     }
+    Window->RepackChildren();
     for (const TWindowRef& Child : Moved) {
         if (!Child->Alive)
             continue;

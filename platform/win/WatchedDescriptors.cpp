@@ -38,6 +38,7 @@ TDescriptorWatchId WatchDescriptor(int Fd, std::function<void()> Readable)
     Watch->Fd = Fd;
     Watch->Readable = std::move(Readable);
     Watches().push_back(Watch);
+    WinDetail::AnyWatched = true;
     return Watch->Id;
 }
 
@@ -49,16 +50,14 @@ void UnwatchDescriptor(TDescriptorWatchId Id)
         if ((*It)->Id == Id) {
             (*It)->Removed = true;
             List.erase(It);
+            WinDetail::AnyWatched = !List.empty();
             return;
         }
 }
 
 namespace WinDetail {
 
-bool HasWatchedDescriptors()
-{
-    return !Watches().empty();
-}
+bool AnyWatched = false;
 
 void AddWatchedDescriptors(std::vector<pollfd>& Fds)
 {
@@ -69,7 +68,7 @@ void AddWatchedDescriptors(std::vector<pollfd>& Fds)
 
 void DispatchWatchedDescriptors()
 {
-    if (Watches().empty())
+    if (!AnyWatched)
         return;
     std::vector<std::shared_ptr<TWatch>> Ready;
     {

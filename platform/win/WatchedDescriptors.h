@@ -27,7 +27,12 @@ namespace WinDetail {
 // For the message loop (main thread): whether anything is watched, the
 // watched descriptors not running now, and running the procedures of
 // those that are readable.
-bool HasWatchedDescriptors();
+// Read inline by every fetch.
+extern bool AnyWatched;
+inline bool HasWatchedDescriptors()
+{
+    return AnyWatched;
+}
 void AddWatchedDescriptors(std::vector<pollfd>& Fds);
 void DispatchWatchedDescriptors();
 

@@ -1,6 +1,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/rtl/Threads.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/Rects.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <array>
@@ -63,6 +64,32 @@ std::uintptr_t HandleValue(HWND Wnd)
     return reinterpret_cast<std::uintptr_t>(Wnd);
 }
 
+// The windows of this thread it looked up last, by handle, read without a
+// hold: only this thread destroys them, and it drops them from here when it
+// does. Plain pointers, so that nothing here has to be ended with the thread.
+struct TOwnRecent {
+    HWND Handle = nullptr;
+    TWindowObject* Window = nullptr;
+};
+thread_local std::array<TOwnRecent, 4> OwnRecent;
+thread_local size_t NextOwnRecent = 0;
+
+void ForgetOwnRecent(HWND Wnd)
+{
+    for (TOwnRecent& R : OwnRecent)
+        if (!Wnd || R.Handle == Wnd)
+            R = TOwnRecent {};
+}
+
+// The calls of CallOwnWindow under way on this thread, innermost first: a
+// window destroyed in one is kept by the call until it returns.
+struct TOwnCall {
+    TWindowObject* Window = nullptr;
+    TWindowRef Kept;
+    TOwnCall* Outer = nullptr;
+};
+thread_local TOwnCall* OwnCalls = nullptr;
+
 // Ends the thread's queue when the thread ends: its windows die without
 // messages (the thread can no longer run their procedures), waiting senders
 // get 0.
@@ -90,8 +117,10 @@ struct TQueueHolder {
         {
             std::lock_guard Guard(Queue->Lock);
             Queue->Alive = false;
+            Queue->Own.clear();
             Queue->Posted.clear();
             Queue->Behind.clear();
+            Queue->Fetched = nullptr;
             Queue->Timers.clear();
             Sent.swap(Queue->Sent);
         }
@@ -104,6 +133,8 @@ struct TQueueHolder {
         }
         if (const int Fd = Queue->WakeFd.exchange(-1); Fd >= 0)
             ::close(Fd);
+        ForgetOwnRecent(nullptr);
+        CurrentQueueOfThread = nullptr;
     }
 };
 
@@ -178,8 +209,10 @@ HWND MakeWindow(TCreateArgs Args)
             KeepLayers(Registry().ZOrder);
         }
     }
-    if (Window->Parent)
+    if (Window->Parent) {
         ParentWindow->Children.push_back(Window);
+        ParentWindow->RepackChildren();
+    }
     CREATESTRUCT Create;
     Create.lpCreateParams = Args.Param;
     Create.hwndParent = Args.Parent;
@@ -212,19 +245,29 @@ void RemoveWindow(const TWindowRef& Window)
 {
     if (Window->Alive)
         WindowGone(Window);
-    if (TWindowRef Parent = ParentOf(*Window))
+    if (TWindowRef Parent = ParentOf(*Window)) {
         std::erase(Parent->Children, Window);
+        Parent->RepackChildren();
+    }
     {
         std::lock_guard Guard(Registry().Lock);
         Registry().Windows.erase(HandleValue(Window->Handle));
         std::erase(Registry().ZOrder, Window);
         Window->Alive = false;
     }
+    ForgetOwnRecent(Window->Handle);
+    for (TOwnCall* Call = OwnCalls; Call; Call = Call->Outer)
+        if (Call->Window == Window.get())
+            Call->Kept = Window;
     if (auto Queue = Window->Queue.lock()) {
         std::lock_guard Guard(Queue->Lock);
         DropWindowTimers(*Queue, Window->Handle);
-        Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Window == Window; });
-        Queue->Behind.erase_if([&](const TPostedMessage& P) { return P.Window == Window; });
+        // Posts look at Alive under this lock: none comes after this.
+        Queue->Own.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
+        Queue->Posted.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
+        Queue->Behind.erase_if([&](const TPostedMessage& P) { return P.Window == Window.get(); });
+        if (Queue->Fetched == Window.get())
+            Queue->Fetched = nullptr;
     }
 }
 
@@ -268,7 +311,9 @@ X_UNIT(WinApi, "WinApi", {}, &InitWinApi, &DoneWinApi)
 
 namespace WinDetail {
 
-const TQueueRef& CurrentQueue()
+thread_local constinit const TQueueRef* CurrentQueueOfThread = nullptr;
+
+const TQueueRef& MakeCurrentQueue()
 {
     thread_local TQueueHolder Holder;
     if (!Holder.Queue) {
@@ -279,6 +324,7 @@ const TQueueRef& CurrentQueue()
         Registry().Queues[Queue->ThreadId] = Queue;
         Holder.Queue = std::move(Queue);
     }
+    CurrentQueueOfThread = &Holder.Queue;
     return Holder.Queue;
 }
 
@@ -364,6 +410,39 @@ LRESULT CallWindow(const TWindowRef& Window, UINT Msg, WPARAM WParam, LPARAM LPa
     return CallWindowProc(Window->Proc, Window->Handle, Msg, WParam, LParam);
 }
 
+LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    // Instead of a reference for every call (two atomic steps), a note on
+    // the stack that a destroying window fills in (RemoveWindow).
+    struct TCall : TOwnCall {
+        explicit TCall(TWindowObject& W)
+            : TOwnCall { &W, nullptr, OwnCalls }
+        {
+            OwnCalls = this;
+        }
+        ~TCall() { OwnCalls = Outer; }
+    } Call(Window);
+    if (Window.Function && Window.Proc.load() == &FunctionWindowProc)
+        return Window.Function(Window.Handle, Msg, WParam, LParam);
+    return CallWindowProc(Window.Proc, Window.Handle, Msg, WParam, LParam);
+}
+
+TWindowObject* PeekOwnWindow(HWND Wnd)
+{
+    if (!Wnd)
+        return nullptr;
+    for (const TOwnRecent& R : OwnRecent)
+        if (R.Handle == Wnd)
+            return R.Window;
+    const TWindowRef Window = FindWindow(Wnd);
+    if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
+        return nullptr;
+    // The registry holds a live window: the record outlives this reference.
+    OwnRecent[NextOwnRecent] = { Wnd, Window.get() };
+    NextOwnRecent = (NextOwnRecent + 1) % OwnRecent.size();
+    return Window.get();
+}
+
 void Wake(TThreadQueue& Queue)
 {
     Queue.Wake.notify_all();
@@ -413,10 +492,16 @@ std::vector<TWindowRef> TopLevelZOrder()
     return Registry().ZOrder;
 }
 
-TWindowRef TopLevelInZOrder(size_t Index)
+TWindowRef TopLevelAt(size_t& Index, POINT Point)
 {
     std::lock_guard Guard(Registry().Lock);
-    return Index < Registry().ZOrder.size() ? Registry().ZOrder[Index] : nullptr;
+    const auto& Z = Registry().ZOrder;
+    for (; Index < Z.size(); ++Index) {
+        const TWindowObject& W = *Z[Index];
+        if (W.Alive && W.Visible() && !W.Iconic() && PtInRect(&W.Rect, Point))
+            return Z[Index];
+    }
+    return nullptr;
 }
 
 void BringTopLevelToFront(const TWindowRef& Window)

@@ -8,10 +8,7 @@
 
 using namespace WinDetail;
 
-namespace {
-
-// Where a window's top-left corner lies on the screen.
-POINT ScreenOrigin(const TWindowObject& Window)
+POINT WinDetail::ScreenOrigin(const TWindowObject& Window)
 {
     POINT P { Window.Rect.left, Window.Rect.top };
     for (TWindowRef Up = ParentOf(Window); Up; Up = ParentOf(*Up)) {
@@ -20,6 +17,8 @@ POINT ScreenOrigin(const TWindowObject& Window)
     }
     return P;
 }
+
+namespace {
 
 POINT ClientScreenOrigin(const TWindowObject& Window)
 {
@@ -56,14 +55,19 @@ TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& H
         const POINT InClient { Local.x - Window->Client.left, Local.y - Window->Client.top };
         for (size_t I = Window->Children.size(); I > 0;) {
             // The next child holding the point is looked for with nothing
-            // called meanwhile, so the list stays as it is over that scan.
+            // called meanwhile, so the list stays as it is over that scan;
+            // the packed rectangles come first, a child's record is read
+            // only when its rectangle holds the point.
             const std::vector<TWindowRef>& List = Window->Children;
             const TWindowRef* Kids = List.data();
-            I = std::min(I, List.size());
+            const RECT* Rects = Window->ChildRects.data();
+            I = std::min({ I, List.size(), Window->ChildRects.size() });
             for (; I > 0; --I) {
-                const TWindowObject& C = *Kids[I - 1];
+                if (!PtInRect(&Rects[I - 1], InClient))
+                    continue;
                 // A disabled child lets the pointer through to what lies below.
-                if (PtInRect(&C.Rect, InClient) && C.Alive && C.Visible() && C.Enabled())
+                const TWindowObject& C = *Kids[I - 1];
+                if (C.Alive && C.Visible() && C.Enabled())
                     break;
             }
             if (I-- == 0)
@@ -121,6 +125,7 @@ void Restack(const TWindowRef& Window, HWND InsertAfter)
             auto It = std::find_if(C.begin(), C.end(), [&](const TWindowRef& W) { return W->Handle == InsertAfter; });
             C.insert(It == C.end() ? C.end() : It, Window);
         }
+        Parent->RepackChildren();
         return;
     }
     if (InsertAfter == HWND_TOPMOST || InsertAfter == HWND_NOTOPMOST)
@@ -178,8 +183,11 @@ bool PlaceWindow(const TWindowRef& Window, HWND InsertAfter, Integer X, Integer 
     const RECT OldClient = Window->Client;
 
     Window->Rect = New;
-    if (Moved || Sized)
+    if (Moved || Sized) {
         Window->Placed = true;
+        if (TWindowRef Parent = ParentOf(*Window))
+            Parent->MovedChild(*Window);
+    }
     if (Sized || (Pos.flags & SWP_FRAMECHANGED)) {
         RecalcClient(Window);
         if (!Window->Alive)
@@ -339,12 +347,10 @@ HWND WindowHitTest(POINT Point, LRESULT* HitCode)
     // One window at a time (hit tests are hot); a window the procedures
     // asked move meanwhile may be passed or looked at twice.
     for (size_t I = 0;; ++I) {
-        const TWindowRef Top = TopLevelInZOrder(I);
+        const TWindowRef Top = TopLevelAt(I, Point);
         if (!Top)
             break;
-        if (!Top->Alive || !Top->Visible() || Top->Iconic())
-            continue;
-        if (!PtInRect(&Top->Rect, Point) || !InShape(*Top, Point))
+        if (!InShape(*Top, Point))
             continue;
         if (!Top->Enabled()) {
             Hit = HTERROR;
@@ -448,7 +454,9 @@ HWND SetParent(HWND Wnd, HWND NewParent)
     if (Window->Visible())
         ExposeInParent(Window, Window->Rect);
     std::erase(From->Children, Window);
+    From->RepackChildren();
     To->Children.push_back(Window);
+    To->RepackChildren();
     Window->Parent = NewParent;
     if (Window->Visible())
         InvalidateTree(Window);

@@ -7,6 +7,7 @@
 #include "framework/forms/XDlg.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "platform/vcl/tests/X11Session.h"
+#include "platform/vcl/tests/X11TestClient.h"
 
 using namespace FormsTests;
 
@@ -109,22 +110,21 @@ TEST_F(SkinnedFormsX11, ACaptionFrameDragMovesTheFormWithAndWithoutAWindowManage
             }));
         Settle();
         const Integer Left = F->Left(), Top = F->Top();
-        // A window manager takes the drag when it gets to the request; a
-        // drag that raced it is tried again, a few times at most.
-        bool Moved = false;
-        for (int Try = 0; Try < 3 && !Moved; ++Try) {
-            const TPoint Start = F->CaptionFrame()->ClientToScreen({ F->CaptionFrame()->Width() / 2, 5 });
-            const TPoint End { Left + 50 + Start.X - F->Left(), Top + 30 + Start.Y - F->Top() };
-            Run({ "xdotool", "mousemove", "--sync", std::to_string(Start.X), std::to_string(Start.Y), "mousedown",
-                "1" });
-            Settle();
-            Run({ "xdotool", "mousemove", "--sync", std::to_string((Start.X + End.X) / 2),
-                std::to_string((Start.Y + End.Y) / 2) });
-            Run({ "xdotool", "mousemove", "--sync", std::to_string(End.X), std::to_string(End.Y) });
-            Run({ "xdotool", "mouseup", "1" });
-            Moved = SettleUntil([&] { return F->Left() == Left + 50 && F->Top() == Top + 30; });
-        }
-        EXPECT_TRUE(Moved) << F->Left() << "," << F->Top();
+        const TPoint Start = F->CaptionFrame()->ClientToScreen({ F->CaptionFrame()->Width() / 2, 5 });
+        const TPoint End { Start.X + 50, Start.Y + 30 };
+        Run({ "xdotool", "mousemove", "--sync", std::to_string(Start.X), std::to_string(Start.Y), "mousedown", "1" });
+        Settle();
+        // A window manager follows the pointer from when it takes the
+        // request (it grabs pointer and keyboard then): moves and a release
+        // that came before would reach the program instead.
+        if (Managed)
+            ASSERT_TRUE(SettleUntil([&] { return KeyboardGrabbedByAnother(Server->Display()); }));
+        Run({ "xdotool", "mousemove", "--sync", std::to_string((Start.X + End.X) / 2),
+            std::to_string((Start.Y + End.Y) / 2) });
+        Run({ "xdotool", "mousemove", "--sync", std::to_string(End.X), std::to_string(End.Y) });
+        Run({ "xdotool", "mouseup", "1" });
+        EXPECT_TRUE(SettleUntil([&] { return F->Left() == Left + 50 && F->Top() == Top + 30; }))
+            << F->Left() << "," << F->Top();
         F->Free();
         Made.clear();
     }
@@ -186,8 +186,13 @@ TEST_F(SkinnedFormsX11, AClickOnAPopupFrameKeepsTheFocusOnTheFormThatHadIt)
         return Has(Testing::RunTool({ "xprop", "-id", Id, "WM_STATE" }).Output, "window state: Normal");
     }));
     Run({ "xdotool", "windowactivate", "--sync", Id });
-    ASSERT_TRUE(SettleUntil([&] { return GetActiveWindow() == F->Handle(); }));
-    const std::string Focus = Testing::RunTool({ "xdotool", "getwindowfocus" }).Output;
+    // The server's input focus follows the window manager's activation on
+    // its own time: the form's window has it before the click.
+    std::string Focus;
+    ASSERT_TRUE(SettleUntil([&] {
+        Focus = Testing::RunTool({ "xdotool", "getwindowfocus" }).Output;
+        return GetActiveWindow() == F->Handle() && Has(Focus, Id);
+    }));
 
     auto* Popup = New<TCountingPopup>(F);
     Popup->SetBounds(F->Left() + F->Width() + 40, F->Top() + 20, 120, 80);

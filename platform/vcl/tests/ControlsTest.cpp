@@ -320,3 +320,49 @@ TEST_F(Controls, AContainerHearsOfEachChildComingAndGoingWhileStillInItsList)
     EXPECT_EQ(Log.Got, Expected);
     B->SetWindowProc(Log.Inherited);
 }
+
+TEST_F(Controls, ControlAtPosFollowsTheGraphicControlsThroughEveryChange)
+{
+    // Two overlapping shapes in panel B; after each step the control under
+    // two points of B's client area is checked.
+    auto* S1 = Add<TProbeShape>(B, { 10, 10, 60, 60 }, 0x0000C0);
+    auto* S2 = Add<TProbeShape>(B, { 40, 40, 90, 90 }, 0xC00000);
+    TProbeShape* S3 = nullptr;
+    const TPoint Shared { 45, 45 }, Free { 120, 120 };
+    struct {
+        const char* Step;
+        std::function<void()> Do;
+        std::function<TControl*()> AtShared, AtFree;
+    } Steps[] = {
+        { "made", [] {}, [&] { return S2; }, [] { return nullptr; } },
+        { "sent to the back", [&] { S2->SendToBack(); }, [&] { return S1; }, [] { return nullptr; } },
+        { "moved", [&] { S1->SetBounds(100, 100, 40, 40); }, [&] { return S2; }, [&] { return S1; } },
+        { "scrolled", [&] { B->ScrollBy(20, 20); }, [] { return nullptr; }, [&] { return S1; } },
+        { "brought to the front",
+            [&] {
+                S2->SetBounds(100, 100, 40, 40);
+                S1->SendToBack();
+                S1->BringToFront();
+            },
+            [] { return nullptr; }, [&] { return S1; } },
+        { "given to another parent", [&] { S1->SetParent(A); }, [] { return nullptr; }, [&] { return S2; } },
+        { "added",
+            [&] {
+                S3 = Add<TProbeShape>(B, { 40, 40, 50, 50 }, 0x00C000);
+            },
+            [&] { return S3; }, [&] { return S2; } },
+        { "freed", [&] { S3->Free(); }, [] { return nullptr; }, [&] { return S2; } },
+        { "hidden, moved and shown",
+            [&] {
+                S2->Hide();
+                S2->SetBounds(30, 30, 20, 20);
+                S2->Show();
+            },
+            [&] { return S2; }, [] { return nullptr; } },
+    };
+    for (auto& S : Steps) {
+        S.Do();
+        EXPECT_EQ(B->ControlAtPos(Shared, false), S.AtShared()) << S.Step;
+        EXPECT_EQ(B->ControlAtPos(Free, false), S.AtFree()) << S.Step;
+    }
+}

@@ -51,3 +51,19 @@ bool SendMaximize(const std::string& DisplayName, unsigned long Window, bool Max
     return SendClientMessage(DisplayName, Window, true, "_NET_WM_STATE",
         { "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" }, Maximize ? 1 : 0);
 }
+
+bool KeyboardGrabbedByAnother(const std::string& DisplayName)
+{
+    Display* Dpy = XOpenDisplay(DisplayName.c_str());
+    if (!Dpy)
+        return false;
+    XSetWindowAttributes Attributes {};
+    const ::Window Probe =
+        XCreateWindow(Dpy, DefaultRootWindow(Dpy), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &Attributes);
+    const int Answer = XGrabKeyboard(Dpy, Probe, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (Answer == GrabSuccess)
+        XUngrabKeyboard(Dpy, CurrentTime);
+    XDestroyWindow(Dpy, Probe);
+    XCloseDisplay(Dpy);
+    return Answer == AlreadyGrabbed;
+}

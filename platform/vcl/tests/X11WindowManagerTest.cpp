@@ -270,21 +270,18 @@ TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
     Form->Show();
     Settle();
     ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable"); }));
-    // The window manager takes the drag when it gets to the request; a
-    // drag that raced it is tried again, a few times at most.
-    bool Moved = false;
-    for (int Try = 0; Try < 3 && !Moved; ++Try) {
-        const Integer Dx = Form->Left() - 100, Dy = Form->Top() - 100;
-        Run({ "xdotool", "mousemove", "--sync", std::to_string(200 + Dx), std::to_string(110 + Dy), "mousedown", "1" });
-        ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed; }));
-        Form->CaptionPressed = false;
-        Settle();
-        Run({ "xdotool", "mousemove", "--sync", "230", "150" });
-        Run({ "xdotool", "mousemove", "--sync", "260", "190" });
-        Run({ "xdotool", "mouseup", "1" });
-        Moved = Session->PumpUntil([&] { return Form->Left() == 160 && Form->Top() == 180; });
-    }
-    EXPECT_TRUE(Moved) << Form->Left() << "," << Form->Top();
+    const Integer Dx = Form->Left() - 100, Dy = Form->Top() - 100;
+    Run({ "xdotool", "mousemove", "--sync", std::to_string(200 + Dx), std::to_string(110 + Dy), "mousedown", "1" });
+    ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed; }));
+    // The window manager follows the pointer from when it takes the
+    // request (it grabs pointer and keyboard then): moves and a release
+    // that come before would reach the program instead.
+    ASSERT_TRUE(PumpUntil([&] { return KeyboardGrabbedByAnother(Server->Display()); }));
+    Run({ "xdotool", "mousemove", "--sync", "230", "150" });
+    Run({ "xdotool", "mousemove", "--sync", "260", "190" });
+    Run({ "xdotool", "mouseup", "1" });
+    EXPECT_TRUE(PumpUntil([&] { return Form->Left() == 160 && Form->Top() == 180; }))
+        << Form->Left() << "," << Form->Top();
     EXPECT_TRUE(PumpUntil([&] { return Has(Info(Form), "Absolute upper-left X:  160"); }));
 }
 

@@ -1,8 +1,10 @@
 #include "platform/rtl/Threads.h"
 #include "platform/win/Timers.h"
 #include "platform/win/WinApi.h"
+#include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -427,6 +429,105 @@ TEST_F(Messaging, WindowProceduresCanBeHookedAndWindowsDestroyed)
         CreateHiddenWindow([](HWND Wnd, UINT M, WPARAM WP, LPARAM LP) { return DefWindowProc(Wnd, M, WP, LP); });
     SendMessage(Closing, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(Closing));
+}
+
+// The thread's posts to its own windows and the posts of other threads come
+// out in the order they were made, through filters, and are removed alike.
+TEST_F(Messaging, OwnAndOtherThreadsPostsKeepTheirOrder)
+{
+    std::vector<MSG> Log;
+    HWND W = Recorder(&Log);
+    auto FromOther = [](auto Post) { std::thread(Post).join(); };
+    PostMessage(W, WM_USER, 0, 0);
+    FromOther([W] { PostMessage(W, WM_USER, 1, 0); });
+    PostMessage(W, WM_USER, 2, 0);
+    PostThreadMessage(GetCurrentThreadId(), WM_USER + 1, 3, 0);
+    PostMessage(W, WM_USER, 4, 0);
+    PostMessage(W, WM_USER + 2, 0, 0);
+    FromOther([W] { PostMessage(W, WM_USER + 2, 0, 0); });
+    EXPECT_EQ(RemovePostedMessages(W, WM_USER + 2), 2);
+    std::vector<WPARAM> Order;
+    MSG Msg;
+    while (PeekMessage(&Msg, W, WM_USER, WM_USER, PM_REMOVE))
+        Order.push_back(Msg.wParam);
+    EXPECT_EQ(Order, (std::vector<WPARAM> { 0, 1, 2, 4 }));
+    ASSERT_TRUE(PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(Msg.wParam, 3u);
+    // Once the other thread's posts are taken, the order holds again.
+    FromOther([W] { PostMessage(W, WM_USER, 5, 0); });
+    PostMessage(W, WM_USER, 6, 0);
+    ASSERT_TRUE(PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE));
+    PostMessage(W, WM_USER, 7, 0);
+    Pump();
+    EXPECT_EQ(Msg.wParam, 5u);
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_EQ(Log[0].wParam, 6u);
+    EXPECT_EQ(Log[1].wParam, 7u);
+}
+
+// A window may go while its messages wait, while one is taken but not yet
+// dispatched, and inside its own procedure (nested loops too): what waits
+// calls nothing, and a procedure destroying its window still has what it
+// was made with until it returns.
+TEST_F(Messaging, WindowsGoingWhileTheirMessagesWaitOrRun)
+{
+    std::vector<std::string> Log;
+    auto Make = [&Log] {
+        // Long enough to live on the heap: a freed function would show.
+        const std::string Name(48, 'w');
+        return CreateHiddenWindow([&Log, Name](HWND Wnd, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+            if (M != WM_USER)
+                return DefWindowProc(Wnd, M, WP, LP);
+            if (WP == 1) { // a nested loop, where message 2 destroys the window
+                MSG Msg;
+                while (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessage(&Msg);
+            } else if (WP == 2) {
+                DestroyWindow(Wnd);
+            }
+            Log.push_back(std::to_string(WP) + Name);
+            return 0;
+        });
+    };
+    const std::string Name(48, 'w');
+
+    HWND W = Make();
+    PostMessage(W, WM_USER, 1, 0);
+    PostMessage(W, WM_USER, 2, 0);
+    PostMessage(W, WM_USER, 3, 0); // dropped with the window
+    Pump();
+    EXPECT_EQ(Log, (std::vector<std::string> { "2" + Name, "1" + Name }));
+    EXPECT_FALSE(IsWindow(W));
+
+    // Taken (or only looked at), then the window goes before the dispatch.
+    for (UINT Flags : { PM_REMOVE, PM_NOREMOVE }) {
+        Log.clear();
+        W = Make();
+        PostMessage(W, WM_USER, 4, 0);
+        MSG Msg;
+        ASSERT_TRUE(PeekMessage(&Msg, nullptr, 0, 0, Flags));
+        DestroyWindow(W);
+        EXPECT_EQ(DispatchMessage(&Msg), 0);
+        Pump();
+        EXPECT_TRUE(Log.empty());
+    }
+
+    // Another thread posts until the window's destruction refuses it.
+    Log.clear();
+    W = Make();
+    std::atomic<int> Refused { 0 };
+    std::thread Poster([W, &Refused] {
+        while (PostMessage(W, WM_USER, 5, 0)) { }
+        ++Refused;
+    });
+    MSG Msg;
+    ASSERT_EQ(GetMessage(&Msg, W, 0, 0), 1);
+    DestroyWindow(W);
+    Poster.join();
+    EXPECT_EQ(DispatchMessage(&Msg), 0);
+    Pump();
+    EXPECT_EQ(Refused, 1);
+    EXPECT_TRUE(Log.empty());
 }
 
 TEST(RegisteredMessages, SameNameSameIdWithoutRegardToCase)

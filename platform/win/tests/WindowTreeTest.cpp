@@ -105,6 +105,71 @@ TEST_F(WindowTree, SiblingsKeepAZOrderThatSetWindowPosChanges)
     EXPECT_EQ(SetParent(Other, A), nullptr); // no cycles
 }
 
+TEST_F(WindowTree, HitTestsFollowTheChildrenThroughEveryChange)
+{
+    // Two overlapping children and a third elsewhere; after each step the
+    // window under each of the three points is checked.
+    TProbe P;
+    HWND Top = Make(P, WS_VISIBLE, { 0, 0, 300, 300 });
+    HWND A = Make(P, WS_VISIBLE | WS_CHILD, { 0, 0, 50, 50 }, Top);
+    HWND B = Make(P, WS_VISIBLE | WS_CHILD, { 25, 25, 75, 75 }, Top);
+    HWND C = Make(P, WS_VISIBLE | WS_CHILD, { 200, 200, 250, 250 }, Top);
+    HWND Made = nullptr;
+    const POINT Shared { 30, 30 }, Far { 210, 210 }, Free { 150, 150 };
+    struct {
+        const char* Step;
+        std::function<void()> Do;
+        HWND AtShared, AtFar, AtFree;
+    } Steps[] = {
+        { "made", [] {}, B, C, Top },
+        { "restacked to the bottom", [&] { SetWindowPos(B, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, A, C,
+            Top },
+        { "moved", [&] { SetWindowPos(C, nullptr, 140, 140, 50, 50, SWP_NOZORDER); }, A, Top, C },
+        { "sized", [&] { SetWindowPos(A, nullptr, 0, 0, 20, 20, SWP_NOZORDER | SWP_NOMOVE); }, B, Top, C },
+        { "scrolled with the children",
+            [&] { ScrollWindowEx(Top, 60, 60, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN); }, Top, C, Top },
+        { "given to another parent", [&] { SetParent(C, A); }, Top, Top, Top },
+        { "a child added",
+            [&] {
+                Made = Make(P, WS_VISIBLE | WS_CHILD, { 140, 140, 160, 160 }, Top);
+            },
+            Top, Top, nullptr },
+        { "destroyed", [&] { DestroyWindow(Made); }, Top, Top, Top },
+        { "hidden and shown",
+            [&] {
+                ShowWindow(A, SW_HIDE);
+                SetWindowPos(A, nullptr, 25, 25, 20, 20, SWP_NOZORDER);
+                ShowWindow(A, SW_SHOW);
+            },
+            A, Top, Top },
+    };
+    for (auto& S : Steps) {
+        S.Do();
+        EXPECT_EQ(WindowFromPoint(Shared), S.AtShared) << S.Step;
+        EXPECT_EQ(WindowFromPoint(Far), S.AtFar) << S.Step;
+        EXPECT_EQ(WindowFromPoint(Free), S.AtFree ? S.AtFree : Made) << S.Step;
+    }
+}
+
+TEST_F(WindowTree, HitTestsPassTopLevelWindowsHiddenMinimisedOrElsewhere)
+{
+    TProbe P;
+    HWND Low = Make(P, WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND High = Make(P, WS_VISIBLE, { 50, 50, 150, 150 });
+    HWND Away = Make(P, WS_VISIBLE, { 300, 300, 400, 400 });
+    SetWindowPos(Away, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(High, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), High);
+    EXPECT_EQ(WindowFromPoint({ 310, 310 }), Away);
+    ShowWindow(High, SW_MINIMIZE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), Low);
+    ShowWindow(High, SW_RESTORE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), High);
+    ShowWindow(High, SW_HIDE);
+    EXPECT_EQ(WindowFromPoint({ 60, 60 }), Low);
+    EXPECT_EQ(WindowFromPoint({ 120, 120 }), nullptr);
+}
+
 TEST_F(WindowTree, TheDesktopAsParentMakesATopLevelWindowAndOwnersCanChange)
 {
     TProbe P, A, B, C;
