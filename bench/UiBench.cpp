@@ -2,7 +2,8 @@
 // would do with plain tools, ratios printed:
 // - repainting a form of 200 controls (100 windowed, 100 graphic, each a
 //   filled rectangle with a caption) and composing its picture, beside
-//   cairo and pango drawing the same rectangles and texts on one surface;
+//   cairo and pango drawing the same rectangles and texts on one surface,
+//   shaping each caption again, and again keeping a layout per caption;
 // - 1 million messages posted, taken and dispatched to a window, beside a
 //   mutex-and-deque queue of calls, and beside that queue doing only the
 //   steps a queue of window messages requires;
@@ -42,11 +43,18 @@ double Seconds(std::chrono::steady_clock::time_point Start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+// Set while the window layer's own steps are measured: every window and
+// control is still invalidated, sent WM_PAINT (and WM_ERASEBKGND) and given
+// its clipped canvas, but draws nothing of its own.
+bool PaintNothing = false;
+
 class TBenchPanel : public TCustomControl {
     X_CLASS_TEMPLATE(TBenchPanel, TCustomControl, u"TBenchPanel")
 protected:
     void Paint() override
     {
+        if (PaintNothing)
+            return;
         Canvas()->Brush()->SetColor(FColor);
         Canvas()->FillRect(ClientRect());
         Canvas()->Brush()->SetStyle(bsClear);
@@ -59,6 +67,8 @@ class TBenchShape : public TGraphicControl {
 protected:
     void Paint() override
     {
+        if (PaintNothing)
+            return;
         Canvas()->Brush()->SetColor(FColor);
         Canvas()->FillRect(ClientRect());
         Canvas()->Brush()->SetStyle(bsClear);
@@ -156,6 +166,94 @@ void BM_FormRepaint(benchmark::State& State)
                     Ratios, "form repaint / cairo", [] { RepaintOurs(); }, [&] { RepaintCairo(Surface); })
                 .Wall);
     cairo_surface_destroy(Surface);
+}
+
+// The same drawing with a layout kept for each caption from one paint to
+// the next, as a toolkit's label keeps its own: the captions are not
+// shaped again, as ours, whose canvases keep the layout of their caption,
+// are not.
+double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*>& Layouts)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    cairo_t* Cr = cairo_create(Surface);
+    cairo_set_source_rgb(Cr, 0.94, 0.94, 0.94);
+    cairo_paint(Cr);
+    for (size_t I = 0; I < Bench->Rects.size(); ++I) {
+        const TRect& R = Bench->Rects[I];
+        const TColor C = Bench->Colors[I];
+        cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
+        cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
+        cairo_fill(Cr);
+        cairo_set_source_rgb(Cr, 0, 0, 0);
+        cairo_move_to(Cr, R.Left + 3, R.Top + 3);
+        pango_cairo_show_layout(Cr, Layouts[I]);
+    }
+    cairo_destroy(Cr);
+    cairo_surface_flush(Surface);
+    return Seconds(Start);
+}
+
+// A layout for each caption, made once, as a toolkit's labels keep them.
+struct TKeptCaptions {
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Columns* CellW, Rows* CellH);
+    std::vector<PangoLayout*> Layouts;
+    TKeptCaptions()
+    {
+        cairo_t* Cr = cairo_create(Surface);
+        PangoFontDescription* Font = pango_font_description_from_string("DejaVu Sans 8");
+        for (const String& Text : Bench->Texts) {
+            PangoLayout* Layout = pango_cairo_create_layout(Cr);
+            pango_layout_set_font_description(Layout, Font);
+            const std::string Utf8 = StringToUTF8(Text);
+            pango_layout_set_text(Layout, Utf8.c_str(), int(Utf8.size()));
+            // Shaped now, as a label is when first shown (ours were by the
+            // paint that showed the form).
+            pango_layout_get_extents(Layout, nullptr, nullptr);
+            Layouts.push_back(Layout);
+        }
+        pango_font_description_free(Font);
+        cairo_destroy(Cr);
+    }
+    ~TKeptCaptions()
+    {
+        for (PangoLayout* Layout : Layouts)
+            g_object_unref(Layout);
+        cairo_surface_destroy(Surface);
+    }
+};
+
+void BM_FormRepaintKeptLayouts(benchmark::State& State)
+{
+    TKeptCaptions Kept;
+    XBench::TRounds Turns;
+    for (auto _ : State)
+        State.SetIterationTime(Turns
+                                   .Run(
+                                       Ratios, "form repaint / cairo, layouts kept", [] { RepaintOurs(); },
+                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
+                                   .Wall);
+}
+
+// What the window layer's steps alone cost beside the whole of cairo's
+// drawing: the same repaint with every control drawing nothing. Each
+// window still gets its update region, WM_PAINT, a context clipped
+// exactly, WM_ERASEBKGND and its canvas; each graphic control its clip
+// and WM_PAINT.
+void BM_FormRepaintStepsOnly(benchmark::State& State)
+{
+    TKeptCaptions Kept;
+    XBench::TRounds Turns;
+    auto Steps = [] {
+        PaintNothing = true;
+        const double Took = RepaintOurs();
+        PaintNothing = false;
+        return Took;
+    };
+    for (auto _ : State)
+        State.SetIterationTime(Turns
+                                   .Run(Ratios, "form repaint, nothing drawn / cairo, layouts kept", Steps,
+                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
+                                   .Wall);
 }
 
 constexpr Integer Messages = 1000000;
@@ -419,6 +517,8 @@ void BM_HitTests(benchmark::State& State)
 }
 
 BENCHMARK(BM_FormRepaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_FormRepaintKeptLayouts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_FormRepaintStepsOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_PostGetDispatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_HitTests)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_ScrollHugeChild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Repetitions(3);

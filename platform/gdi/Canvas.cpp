@@ -7,6 +7,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <pixman.h>
 
 X_REGISTER_CLASS(TBrush)
 X_REGISTER_CLASS(TPen)
@@ -116,8 +117,16 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
     ForEachVisible(Y, X1, X2, [&](Integer A, Integer B) {
         if (B <= A)
             return;
-        // One pixel, then the filled part copied onto the rest, doubling.
         Byte* D = PixelAddress(A, Y);
+        if (Bpp == 4) {
+            // Rows of 32-bit pixels are 4-byte aligned: one fill of words
+            // (copies of a growing prefix cost a call each for short spans).
+            Cardinal Word;
+            std::memcpy(&Word, Px, 4);
+            std::fill_n(reinterpret_cast<Cardinal*>(D), B - A, Word);
+            return;
+        }
+        // One pixel, then the filled part copied onto the rest, doubling.
         const size_t Total = size_t(B - A) * Bpp;
         std::memcpy(D, Px, size_t(Bpp));
         for (size_t Done = size_t(Bpp); Done < Total;) {
@@ -270,6 +279,31 @@ void TCanvas::PaintMask(const TCoverageMask& Mask, bool WithBrush)
 
 void TCanvas::FillRect(const TRect& R)
 {
+    if (FBitmap && FBitmap->BytesPerPixel() == 4 && FBrush->Style() != bsClear && !FBrush->Bitmap()) {
+        // A solid brush on 32-bit pixels: each piece of the clip in one go,
+        // by pixman's fill (wide stores; a row at a time is twice its cost).
+        const TColor C = ColorToRGB(FBrush->Color());
+        const uint32_t Pixel = (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
+        const TRect Area = BitmapRect();
+        auto Fill = [&](Integer Left, Integer Top, Integer Right, Integer Bottom) {
+            const Integer L = std::max({ Left, R.Left, Area.Left }), T = std::max({ Top, R.Top, Area.Top });
+            const Integer Rt = std::min({ Right, R.Right, Area.Right }),
+                          Bm = std::min({ Bottom, R.Bottom, Area.Bottom });
+            if (L >= Rt || T >= Bm)
+                return;
+            auto* Bits = reinterpret_cast<uint32_t*>(FBitmap->ScanLine(0));
+            const int Stride = FBitmap->BytesPerScanline() / 4;
+            if (!pixman_fill(Bits, Stride, 32, L - FOrigin.X, T - FOrigin.Y, Rt - L, Bm - T, Pixel))
+                for (Integer Y = T; Y < Bm; ++Y)
+                    std::fill_n(reinterpret_cast<uint32_t*>(PixelAddress(L, Y)), Rt - L, Pixel);
+        };
+        if (FClip)
+            for (const pixman_box32_t& Box : FClip->Boxes())
+                Fill(Box.x1, Box.y1, Box.x2, Box.y2);
+        else
+            Fill(Area.Left, Area.Top, Area.Right, Area.Bottom);
+        return;
+    }
     const TRect B = Bounds();
     const Integer Top = std::max(R.Top, B.Top), Bottom = std::min(R.Bottom, B.Bottom);
     for (Integer Y = Top; Y < Bottom; ++Y)

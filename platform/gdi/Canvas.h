@@ -19,6 +19,7 @@
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Region.h"
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,6 +50,10 @@ constexpr Cardinal DT_END_ELLIPSIS = 0x8000;
 constexpr Cardinal DT_RTLREADING = 0x20000;
 constexpr Cardinal DT_WORD_ELLIPSIS = 0x40000;
 enum TPenStyle { psSolid, psClear };
+
+namespace FontSystem {
+class TKeptLayout;
+}
 
 // The brush fills the insides of shapes: a solid colour, nothing (bsClear),
 // or an 8x8 pattern bitmap repeated from the bitmap's origin.
@@ -222,6 +227,11 @@ private:
     TPoint FOrigin;
     std::optional<TRegion> FClip;
     Integer FLockCount = 0;
+    // The layout of the text drawn last, for the next TextOut.
+    struct TKeptLayoutFree {
+        void operator()(FontSystem::TKeptLayout* Layout) const;
+    };
+    std::unique_ptr<FontSystem::TKeptLayout, TKeptLayoutFree> FKeptText;
 };
 
 // Gradient fills of a canvas: each rectangle runs from its first vertex's

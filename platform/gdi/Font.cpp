@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
@@ -56,6 +57,13 @@ constexpr size_t MetricsCacheSize = 256;
 
 // The contexts NewContext hands out, by quality and direction.
 std::map<std::pair<TFontQuality, bool>, PangoContext*> SharedContexts;
+// The kept layouts that hold one, let go of when the fonts finish. Never
+// destroyed: a canvas may outlive the statics of this file.
+std::set<TKeptLayout*>& KeptLayouts()
+{
+    static auto* Instance = new std::set<TKeptLayout*>;
+    return *Instance;
+}
 // A cache folder of our own, made where the user's cannot be written.
 std::string PrivateCache;
 
@@ -102,6 +110,8 @@ std::string FontCacheFolder()
 void DoneFonts()
 {
     std::lock_guard<std::recursive_mutex> Guard(Lock());
+    while (!KeptLayouts().empty())
+        (*KeptLayouts().begin())->Release();
     for (auto& [Kind, Context] : SharedContexts)
         g_object_unref(Context);
     SharedContexts.clear();
@@ -208,6 +218,44 @@ Integer TextWidth(PangoContext* Context, const TFont* Font, const std::string& T
     pango_layout_get_pixel_extents(Layout, nullptr, &Logical);
     g_object_unref(Layout);
     return Logical.width;
+}
+
+TKeptLayout::~TKeptLayout()
+{
+    Release();
+}
+
+PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
+{
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    auto* Description = static_cast<PangoFontDescription*>(Font->Description());
+    const TFontStyles Lines = Font->Style() & (StyleBit(fsUnderline) | StyleBit(fsStrikeOut));
+    if (FLayout && FText == Text && FStyle == Lines && FQuality == Font->Quality() &&
+        pango_font_description_equal(FDescription, Description))
+        return FLayout;
+    Release();
+    PangoContext* Context = NewContext(Font->Quality());
+    FLayout = NewLayout(Context, Font, Text);
+    g_object_unref(Context); // the layout holds it
+    FDescription = pango_font_description_copy(Description);
+    FText = Text;
+    FStyle = Lines;
+    FQuality = Font->Quality();
+    KeptLayouts().insert(this);
+    return FLayout;
+}
+
+void TKeptLayout::Release()
+{
+    if (!FLayout)
+        return;
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    g_object_unref(FLayout);
+    pango_font_description_free(FDescription);
+    FLayout = nullptr;
+    FDescription = nullptr;
+    FText.clear();
+    KeptLayouts().erase(this);
 }
 
 } // namespace FontSystem

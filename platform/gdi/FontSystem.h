@@ -28,4 +28,30 @@ PangoLayout* NewLayout(PangoContext* Context, const TFont* Font, const std::stri
 // The logical width of Text in whole pixels.
 Integer TextWidth(PangoContext* Context, const TFont* Font, const std::string& Text);
 
+// The layout a canvas drew its last text with, kept for the next draw: a
+// control repaints the same caption again and again, and shaping it is
+// most of the cost of drawing it. Made again when the text, the font or
+// its quality changes. Used and given back under Lock(); the font system
+// lets go of every kept layout when it finishes, before its font map.
+class TKeptLayout {
+public:
+    TKeptLayout() = default;
+    TKeptLayout(const TKeptLayout&) = delete;
+    TKeptLayout& operator=(const TKeptLayout&) = delete;
+    ~TKeptLayout();
+
+    // A layout of Text (UTF-8, not empty) in Font, as NewLayout makes it
+    // on the font's quality's left-to-right context; owned by this object
+    // and valid until the next call or Release.
+    PangoLayout* For(const TFont* Font, const std::string& Text);
+    void Release();
+
+private:
+    PangoLayout* FLayout = nullptr;
+    PangoFontDescription* FDescription = nullptr; // a copy of the font's
+    std::string FText;
+    TFontStyles FStyle = 0;
+    TFontQuality FQuality = fqDefault;
+};
+
 } // namespace FontSystem

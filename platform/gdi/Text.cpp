@@ -3,6 +3,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/FontSystem.h"
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -235,52 +236,45 @@ TSize TCanvas::TextExtent(const String& Text) const
     return { W, M.Height() };
 }
 
+void TCanvas::TKeptLayoutFree::operator()(FontSystem::TKeptLayout* Layout) const
+{
+    delete Layout;
+}
+
 void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
 {
     const TFontMetrics M = FFont->Metrics();
     const std::string Utf8 = StringToUTF8(Text);
-    FFont->Description();
     // One layout measures the text and draws it (a repaint of many captions
-    // shaped each twice spent half its time there). Released under the font
-    // system's lock, whatever happens between.
-    struct THeld {
-        PangoContext* Context = nullptr;
-        PangoLayout* Layout = nullptr;
-        ~THeld()
-        {
-            if (!Context)
-                return;
-            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-            g_object_unref(Layout);
-            g_object_unref(Context);
-        }
-    } Held;
+    // shaped each twice spent half its time there), and the canvas keeps it
+    // for the next TextOut of the same text in the same font.
+    PangoLayout* Layout = nullptr;
     Integer Width = 0;
     PangoRectangle Ink {};
-    Integer Baseline = 0;
+    double Baseline = 0;
     if (!Utf8.empty()) {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        Held.Context = FontSystem::NewContext(FFont->Quality());
-        Held.Layout = FontSystem::NewLayout(Held.Context, FFont.get(), Utf8);
+        if (!FKeptText)
+            FKeptText.reset(new FontSystem::TKeptLayout);
+        Layout = FKeptText->For(FFont.get(), Utf8);
         PangoRectangle Logical;
-        pango_layout_get_pixel_extents(Held.Layout, &Ink, &Logical);
+        pango_layout_get_pixel_extents(Layout, &Ink, &Logical);
         Width = Logical.width;
-        Baseline = pango_layout_get_baseline(Held.Layout) / PANGO_SCALE;
+        Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
     }
-    PangoLayout* Layout = Held.Layout;
     const Int64 Right = Int64(X) + Width;
     if (FBrush->Style() != bsClear && FBitmap)
         FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + M.Height())));
     FPenPos = Point(Clamp32(Right), Y);
     if (FBitmap && Layout) {
-        // The mask covers the glyphs' ink (italic overhangs and accents
-        // reach past the cell), not the cell: its every pixel is cleared,
-        // drawn and blended. Two pixels more for the antialiased edges.
-        constexpr Int64 Edge = 2;
-        const Int64 InkLeft = Int64(X) + Ink.x, InkTop = Int64(Y) + M.Ascent - Baseline + Ink.y;
+        // The mask covers the glyphs' ink (which may reach past the cell:
+        // overhangs, accents) with a pixel more on each side for the
+        // antialiasing, not the whole cell: most of a cell is blank.
+        const double Top = double(Y + M.Ascent) - Baseline;
+        const Int64 InkTop = Int64(std::floor(Top)) + Ink.y - 1;
         const TRect Box = Intersect(Bounds(),
-            Rect(Clamp32(InkLeft - Edge), Clamp32(InkTop - Edge), Clamp32(InkLeft + Ink.width + Edge),
-                Clamp32(InkTop + Ink.height + Edge)));
+            Rect(Clamp32(Int64(X) + Ink.x - 1), Clamp32(InkTop), Clamp32(Int64(X) + Ink.x + Ink.width + 1),
+                Clamp32(InkTop + Ink.height + 3)));
         RenderMask(
             FFont.get(), Box, [&](cairo_t* Cr) { ShowLine(Cr, Layout, X, Y, M.Ascent); },
             [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });

@@ -12,6 +12,7 @@
 #include "platform/win/Rects.h"
 #include <algorithm>
 #include <cstring>
+#include <pixman.h>
 
 X_REGISTER_CLASS(TControlCanvas)
 
@@ -115,8 +116,10 @@ void TControlCanvas::Bind(HDC Dc)
         return;
     }
     FBox = Box;
+    // The scratch is empty between contexts (Unbind) and what the box holds
+    // is copied in whole just below: nothing to clear first.
     if (FScratch->Width() < RectWidth(Box) || FScratch->Height() < RectHeight(Box))
-        FScratch->SetSize(std::max<Integer>(FScratch->Width(), RectWidth(Box)),
+        FScratch->SetSizeForOverwrite(pf32bit, std::max<Integer>(FScratch->Width(), RectWidth(Box)),
             std::max<Integer>(FScratch->Height(), RectHeight(Box)));
     SetOrigin({ Box.left, Box.top });
     CopyToBitmap(*S.Bitmap, RectOffset(Box, S.Offset.x, S.Offset.y), *FScratch, 0, 0);
@@ -168,10 +171,15 @@ void FillDCRect(HDC Dc, const TRect& R, TColor Color)
     const RECT Logical = RectOffset({ R.Left, R.Top, R.Right, R.Bottom }, S.Offset.x, S.Offset.y);
     for (const RECT& Clip : S.Clip) {
         const RECT Part = RectIntersection(Logical, Clip);
-        for (LONG Y = Part.top; Y < Part.bottom; ++Y) {
-            auto* Row = reinterpret_cast<Cardinal*>(S.Bitmap->ScanLine(Y));
-            std::fill(Row + Part.left, Row + Part.right, Bgr);
-        }
+        if (RectEmpty(Part))
+            continue;
+        // pixman's fill: wide stores over the whole piece.
+        auto* Bits = reinterpret_cast<uint32_t*>(S.Bitmap->ScanLine(0));
+        if (!pixman_fill(Bits, S.Bitmap->Width(), 32, Part.left, Part.top, RectWidth(Part), RectHeight(Part), Bgr))
+            for (LONG Y = Part.top; Y < Part.bottom; ++Y) {
+                auto* Row = reinterpret_cast<Cardinal*>(S.Bitmap->ScanLine(Y));
+                std::fill(Row + Part.left, Row + Part.right, Bgr);
+            }
     }
 }
 

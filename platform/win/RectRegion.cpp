@@ -75,13 +75,19 @@ void TRectRegion::Exclude(const RECT& R)
         return;
     // A paint excludes every sibling above the window, most of them
     // elsewhere: those leave the region as it is, without a copy.
-    if (std::none_of(FRects.begin(), FRects.end(),
-            [&](const RECT& Have) { return !RectEmpty(RectIntersection(Have, R)); }))
+    const auto First = std::find_if(FRects.begin(), FRects.end(),
+        [&](const RECT& Have) { return !RectEmpty(RectIntersection(Have, R)); });
+    if (First == FRects.end())
         return;
-    std::vector<RECT> Left;
-    for (const RECT& Have : FRects)
-        SubtractRect(Have, R, Left);
-    FRects.swap(Left);
+    // The pieces before the first one met stay where they are; the rest is
+    // cut into a buffer the thread keeps (a window's clip excludes each of
+    // its children in turn: a new vector each time was most of the cost).
+    thread_local std::vector<RECT> Left;
+    Left.clear();
+    for (auto It = First; It != FRects.end(); ++It)
+        SubtractRect(*It, R, Left);
+    FRects.erase(First, FRects.end());
+    FRects.insert(FRects.end(), Left.begin(), Left.end());
     Collapse();
 }
 

@@ -78,6 +78,30 @@ TEST(Canvas, FillsCoverTheirSpanExactly)
             }
 }
 
+TEST(Canvas, FillsThroughAClipOfSeveralPiecesAndAnOrigin)
+{
+    // 32-bit pixels are filled a piece of the clip at a time, 24-bit ones a
+    // row at a time: both paint the same pixels, and only those.
+    const pixman_box32_t Pieces[] = { { -4, 2, 9, 6 }, { 14, 2, 30, 6 }, { 3, 9, 25, 14 } };
+    std::string Want;
+    for (TPixelFormat Format : { pf24bit, pf32bit }) {
+        auto Bmp = SolidBitmap(Format, 24, 16, clWhite);
+        TCanvas* C = Bmp->Canvas();
+        C->SetOrigin(Point(-3, 1));
+        C->SetClipRegion(TRegion(std::span<const pixman_box32_t>(Pieces)));
+        C->Brush()->SetColor(RGB(10, 20, 30));
+        C->FillRect(Rect(-10, 4, 40, 12));
+        const std::string Got = Picture(Bmp.get(), RGB(10, 20, 30));
+        if (Format == pf24bit)
+            Want = Got;
+        else
+            EXPECT_EQ(Got, Want);
+        EXPECT_NE(Got.find('#'), std::string::npos);
+        if (Format == pf32bit)
+            EXPECT_EQ(PixelAt(Bmp.get(), 0, 3).A, 0);
+    }
+}
+
 TEST(Canvas, RectangleFramesWithThePenAndFillsWithTheBrush)
 {
     auto Bmp = SolidBitmap(pf32bit, 6, 5, clBlue);

@@ -1,6 +1,7 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "platform/gdi/FontSystem.h"
 #include "platform/gdi/Metafile.h"
+#include <functional>
 #include <set>
 
 using namespace GdiTest;
@@ -410,6 +411,74 @@ TEST(Text, OpaqueBrushClipAndPenPosition)
     K->SetClipRect(Rect(30, 0, 60, 40));
     K->TextOut(0, 5, u"WWWWWWWWWW");
     EXPECT_TRUE(Inside(InkBox(Clipped.get(), clWhite), Rect(30, 0, 60, 40)));
+}
+
+// The first pixel where two bitmaps of one size differ, or nothing.
+::testing::AssertionResult SamePixels(const TBitmap* Got, const TBitmap* Want)
+{
+    for (Integer Y = 0; Y < Want->Height(); ++Y)
+        for (Integer X = 0; X < Want->Width(); ++X)
+            if (Got->Pixel(X, Y) != Want->Pixel(X, Y))
+                return ::testing::AssertionFailure() << "pixels differ at " << X << "," << Y;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Text, GlyphsReachingPastTheCellAreDrawnWhole)
+{
+    // Italic overhangs, accents above the cell, descenders and marks below
+    // it: TextOut draws what DrawText without a clip draws.
+    const std::pair<const char*, TFontStyles> Cases[] = {
+        { "ffff jjj", StyleBit(fsItalic) },
+        { "\xC7\xBA\xC3\x85\xE1\xB8\xA8 \xC3\x91", 0 },
+        { "gjpqy\xCC\xA3\xCC\xA4", StyleBit(fsBold) },
+        { "underlined", StyleBit(fsUnderline) },
+        { "\xD8\xA8\xD9\x90\xD8\xB3\xD9\x92\xD9\x85", 0 },
+    };
+    for (const auto& [Text, Style] : Cases) {
+        TOwnedPtr<TBitmap> Out(WhiteBitmap(300, 60)), Reference(WhiteBitmap(300, 60));
+        for (TBitmap* B : { Out.get(), Reference.get() }) {
+            TCanvas* C = TextCanvas(B, u"DejaVu Serif", -24);
+            C->Font()->SetStyle(Style);
+        }
+        Out->Canvas()->TextOut(20, 15, UTF8ToString(Text));
+        TRect R = Rect(20, 15, 280, 45);
+        Reference->Canvas()->DrawText(UTF8ToString(Text), R, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+        EXPECT_FALSE(InkBox(Out.get(), clWhite).IsEmpty()) << Text;
+        EXPECT_TRUE(SamePixels(Out.get(), Reference.get())) << Text;
+    }
+}
+
+TEST(Text, TheNextTextOrFontIsDrawnAsAFreshCanvasDrawsIt)
+{
+    // A canvas keeps the layout of its last text: whatever changes after
+    // it, the next text draws as on a canvas that never drew.
+    const std::pair<const char*, std::function<void(TCanvas*)>> Changes[] = {
+        { "same again", [](TCanvas*) {} },
+        { "other text", [](TCanvas* C) { C->TextOut(0, 0, u"Gallant"); } },
+        { "height", [](TCanvas* C) { C->Font()->SetHeight(-26); } },
+        { "name", [](TCanvas* C) { C->Font()->SetName(u"DejaVu Serif"); } },
+        { "bold", [](TCanvas* C) { C->Font()->SetStyle(StyleBit(fsBold)); } },
+        { "underline", [](TCanvas* C) { C->Font()->SetStyle(StyleBit(fsUnderline)); } },
+        { "strike-out", [](TCanvas* C) { C->Font()->SetStyle(StyleBit(fsStrikeOut)); } },
+        { "quality", [](TCanvas* C) { C->Font()->SetQuality(fqNonAntialiased); } },
+        { "colour", [](TCanvas* C) { C->Font()->SetColor(clRed); } },
+    };
+    for (const auto& [Name, Change] : Changes) {
+        TOwnedPtr<TBitmap> Kept(WhiteBitmap(200, 40)), Fresh(WhiteBitmap(200, 40));
+        TCanvas* K = TextCanvas(Kept.get());
+        K->TextOut(10, 5, u"Gallop");
+        Kept->Fill(clWhite);
+        Change(K);
+        Kept->Fill(clWhite);
+        K->TextOut(10, 5, u"Gallop");
+        TCanvas* F = TextCanvas(Fresh.get());
+        Change(F);
+        Fresh->Fill(clWhite);
+        F->TextOut(10, 5, u"Gallop");
+        EXPECT_FALSE(InkBox(Kept.get(), clWhite).IsEmpty()) << Name;
+        EXPECT_TRUE(SamePixels(Kept.get(), Fresh.get())) << Name;
+        EXPECT_EQ(K->PenPos(), F->PenPos()) << Name;
+    }
 }
 
 TEST(Text, HugeCoordinatesCostNothing)
