@@ -39,12 +39,16 @@ until_ok() {
 }
 # Accepts the path typed in the file chooser (its completion may take the
 # first Return).
+# The window takes clicks again once the program has the chooser's answer:
+# the chooser, its child, is gone and reaped (a click before that meets a
+# disabled window and is dropped, as a user's would be).
 choose() {
   local end=$((SECONDS + limit))
   until until_gone 1 '^zenity$'; do
     [ "$SECONDS" -lt "$end" ] || fail "the file chooser stayed"
     xdotool key Return
   done
+  until_ok sh -c "! pgrep -P $run -x zenity" || fail "the program did not take the chooser's answer"
 }
 # Waits up to $1 seconds for the last window titled $2 to go.
 until_gone() {
