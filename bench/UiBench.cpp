@@ -127,6 +127,18 @@ double RepaintOurs()
     return Seconds(Start);
 }
 
+// Control I's cell filled in its colour, the pen in black at its caption.
+void FillCellForCaption(cairo_t* Cr, size_t I)
+{
+    const TRect& R = Bench->Rects[I];
+    const TColor C = Bench->Colors[I];
+    cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
+    cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
+    cairo_fill(Cr);
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+    cairo_move_to(Cr, R.Left + 3, R.Top + 3);
+}
+
 double RepaintCairo(cairo_surface_t* Surface)
 {
     const auto Start = std::chrono::steady_clock::now();
@@ -137,15 +149,9 @@ double RepaintCairo(cairo_surface_t* Surface)
     PangoFontDescription* Font = pango_font_description_from_string("DejaVu Sans 8");
     pango_layout_set_font_description(Layout, Font);
     for (size_t I = 0; I < Bench->Rects.size(); ++I) {
-        const TRect& R = Bench->Rects[I];
-        const TColor C = Bench->Colors[I];
-        cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
-        cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
-        cairo_fill(Cr);
-        cairo_set_source_rgb(Cr, 0, 0, 0);
         const std::string Text = StringToUTF8(Bench->Texts[I]);
         pango_layout_set_text(Layout, Text.c_str(), int(Text.size()));
-        cairo_move_to(Cr, R.Left + 3, R.Top + 3);
+        FillCellForCaption(Cr, I);
         pango_cairo_show_layout(Cr, Layout);
     }
     pango_font_description_free(Font);
@@ -179,13 +185,7 @@ double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*
     cairo_set_source_rgb(Cr, 0.94, 0.94, 0.94);
     cairo_paint(Cr);
     for (size_t I = 0; I < Bench->Rects.size(); ++I) {
-        const TRect& R = Bench->Rects[I];
-        const TColor C = Bench->Colors[I];
-        cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
-        cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
-        cairo_fill(Cr);
-        cairo_set_source_rgb(Cr, 0, 0, 0);
-        cairo_move_to(Cr, R.Left + 3, R.Top + 3);
+        FillCellForCaption(Cr, I);
         pango_cairo_show_layout(Cr, Layouts[I]);
     }
     cairo_destroy(Cr);
