@@ -138,6 +138,10 @@ TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
     TXForm* Main = NewForm();
     Main->Show();
     ASSERT_TRUE(SettleUntil([&] { return IsWindowVisible(Main->Handle()); }));
+    // openbox gives a new window the focus as it takes it on: the main form
+    // has it before the dialog opens, or it may take it from the dialog
+    // later, and the keys with it.
+    ASSERT_TRUE(SettleUntil([&] { return X->Foreground() == Main->Handle(); }));
     Dialog = New<TClosingDialog>(nullptr);
     bool Closed = false;
     bool AltSeen = false;
