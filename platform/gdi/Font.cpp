@@ -112,6 +112,7 @@ void DoneFonts()
     std::lock_guard<std::recursive_mutex> Guard(Lock());
     while (!KeptLayouts().empty())
         (*KeptLayouts().begin())->Release();
+    ForgetShapedTexts();
     for (auto& [Kind, Context] : SharedContexts)
         g_object_unref(Context);
     SharedContexts.clear();
@@ -234,9 +235,7 @@ PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
         pango_font_description_equal(FDescription, Description))
         return FLayout;
     Release();
-    PangoContext* Context = NewContext(Font->Quality());
-    FLayout = NewLayout(Context, Font, Text);
-    g_object_unref(Context); // the layout holds it
+    FLayout = ShapedText(Font, Text);
     FDescription = pango_font_description_copy(Description);
     FText = Text;
     FStyle = Lines;

@@ -28,6 +28,23 @@ PangoLayout* NewLayout(PangoContext* Context, const TFont* Font, const std::stri
 // The logical width of Text in whole pixels.
 Integer TextWidth(PangoContext* Context, const TFont* Font, const std::string& Text);
 
+// A layout of Text (UTF-8) in Font as NewLayout makes it on the font's
+// quality's left-to-right context, from the texts shaped lately when it was
+// shaped before (kept by quality, description, underline and strike-out,
+// and text). The caller gets a reference (g_object_unref) and changes
+// nothing in it. The kept texts are bounded in number and bytes, the
+// least recently used dropped first, and let go of with the font map.
+PangoLayout* ShapedText(const TFont* Font, const std::string& Text);
+
+struct TShapedTextsUse {
+    size_t Entries = 0, Bytes = 0; // Bytes: about what their layouts hold
+    size_t MostEntries = 0, MostBytes = 0;
+};
+TShapedTextsUse ShapedTextsUse();
+// Zero entries keeps none.
+void SetShapedTextsLimits(size_t Entries, size_t Bytes);
+void ForgetShapedTexts();
+
 // The layout a canvas drew its last text with, kept for the next draw: a
 // control repaints the same caption again and again, and shaping it is
 // most of the cost of drawing it. Made again when the text, the font or
@@ -40,9 +57,8 @@ public:
     TKeptLayout& operator=(const TKeptLayout&) = delete;
     ~TKeptLayout();
 
-    // A layout of Text (UTF-8, not empty) in Font, as NewLayout makes it
-    // on the font's quality's left-to-right context; owned by this object
-    // and valid until the next call or Release.
+    // A layout of Text (UTF-8, not empty) in Font, as ShapedText gives
+    // it; this object holds a reference until the next call or Release.
     PangoLayout* For(const TFont* Font, const std::string& Text);
     void Release();
 
