@@ -481,6 +481,111 @@ TEST(Text, TheNextTextOrFontIsDrawnAsAFreshCanvasDrawsIt)
     }
 }
 
+// Texts shaped before are kept by font and text and shared by every
+// canvas; what they draw must be what a text shaped anew draws, whatever
+// font, size, style or quality comes between, and however full the store.
+class ShapedTexts : public ::testing::Test {
+protected:
+    void SetUp() override { Limits = FontSystem::ShapedTextsUse(); }
+    void TearDown() override { FontSystem::SetShapedTextsLimits(Limits.MostEntries, Limits.MostBytes); }
+
+    struct TCase {
+        const char16_t* Name;
+        Integer Height;
+        TFontStyles Style;
+        TFontQuality Quality;
+        const char16_t* Text;
+    };
+    static constexpr TCase Cases[] = {
+        { u"Arial", -16, 0, fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -16, StyleBit(fsBold), fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -17, 0, fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -16, StyleBit(fsItalic), fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -16, StyleBit(fsUnderline), fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -16, StyleBit(fsStrikeOut), fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Arial", -16, 0, fqNonAntialiased, u"pictures of mountains, lakes and " },
+        { u"DejaVu Serif", -16, 0, fqAntialiased, u"pictures of mountains, lakes and " },
+        { u"Times New Roman", -16, StyleBit(fsBold) | StyleBit(fsItalic), fqAntialiased, u"ffj Wg \u00C5\u0301" },
+        { u"Arial", -16, 0, fqAntialiased, u"pictures of mountains, lakes an" },
+        { u"Arial", -16, 0, fqAntialiased, u"\u0628\u0650\u0633\u0652\u0645 winter" },
+    };
+
+    // Every case drawn on one canvas after the other, and each on a canvas
+    // of its own: one bitmap each.
+    static std::vector<TOwnedPtr<TBitmap>> DrawAll()
+    {
+        std::vector<TOwnedPtr<TBitmap>> Out;
+        TOwnedPtr<TBitmap> Shared(WhiteBitmap(400, 30));
+        for (const TCase& Case : Cases) {
+            for (TBitmap* B : { Shared.get(), static_cast<TBitmap*>(nullptr) }) {
+                TOwnedPtr<TBitmap> Own;
+                if (!B) {
+                    Own = WhiteBitmap(400, 30);
+                    B = Own.get();
+                }
+                B->Fill(clWhite);
+                TCanvas* C = TextCanvas(B, Case.Name, Case.Height);
+                C->Font()->SetStyle(Case.Style);
+                C->Font()->SetQuality(Case.Quality);
+                C->TextOut(10, 4, Case.Text);
+                TOwnedPtr<TBitmap> Copy(MakeOwned<TBitmap>());
+                Copy->Assign(B);
+                Out.push_back(std::move(Copy));
+            }
+        }
+        return Out;
+    }
+
+    FontSystem::TShapedTextsUse Limits;
+};
+
+TEST_F(ShapedTexts, DrawWhatTextsShapedAnewDraw)
+{
+    FontSystem::SetShapedTextsLimits(0, 0);
+    const std::vector<TOwnedPtr<TBitmap>> Anew = DrawAll();
+    EXPECT_EQ(FontSystem::ShapedTextsUse().Entries, 0u);
+    FontSystem::SetShapedTextsLimits(Limits.MostEntries, Limits.MostBytes);
+    // The first round keeps them, the second draws from what was kept.
+    for (int Round = 0; Round < 2; ++Round) {
+        const std::vector<TOwnedPtr<TBitmap>> Kept = DrawAll();
+        ASSERT_EQ(Kept.size(), Anew.size());
+        for (size_t I = 0; I < Kept.size(); ++I) {
+            EXPECT_FALSE(InkBox(Kept[I].get(), clWhite).IsEmpty()) << I;
+            EXPECT_TRUE(SamePixels(Kept[I].get(), Anew[I].get())) << "case " << I / 2 << " round " << Round;
+        }
+    }
+    EXPECT_GE(FontSystem::ShapedTextsUse().Entries, std::size(Cases));
+}
+
+TEST_F(ShapedTexts, StayWithinTheirBounds)
+{
+    // Few entries, then few bytes: the oldest go, and a text dropped is
+    // drawn as before when it comes again.
+    const std::pair<size_t, size_t> Bounds[] = { { 8, size_t(1) << 20 }, { 1000, 24000 } };
+    for (const auto& [Entries, Bytes] : Bounds) {
+        FontSystem::SetShapedTextsLimits(Entries, Bytes);
+        TOwnedPtr<TBitmap> First(WhiteBitmap(400, 30)), Again(WhiteBitmap(400, 30));
+        TextCanvas(First.get())->TextOut(5, 2, u"text number 0");
+        for (int I = 0; I < 200; ++I) {
+            TOwnedPtr<TBitmap> B(WhiteBitmap(400, 30));
+            TextCanvas(B.get())->TextOut(5, 2, u"text number " + S(std::to_string(I)));
+            const FontSystem::TShapedTextsUse Use = FontSystem::ShapedTextsUse();
+            ASSERT_LE(Use.Entries, Entries);
+            ASSERT_LE(Use.Bytes, Bytes);
+        }
+        EXPECT_GT(FontSystem::ShapedTextsUse().Entries, 1u);
+        TextCanvas(Again.get())->TextOut(5, 2, u"text number 0");
+        EXPECT_TRUE(SamePixels(Again.get(), First.get())) << Entries << " " << Bytes;
+    }
+    // A text longer than any kept one is drawn all the same and not kept.
+    FontSystem::SetShapedTextsLimits(Limits.MostEntries, Limits.MostBytes);
+    const size_t Before = FontSystem::ShapedTextsUse().Entries;
+    TOwnedPtr<TBitmap> Long(WhiteBitmap(400, 30));
+    TextCanvas(Long.get())->TextOut(5, 2, String(5000, u'W'));
+    EXPECT_FALSE(InkBox(Long.get(), clWhite).IsEmpty());
+    EXPECT_EQ(FontSystem::ShapedTextsUse().Entries, Before);
+}
+
 TEST(Text, HugeCoordinatesCostNothing)
 {
     TOwnedPtr<TBitmap> Bmp(WhiteBitmap(50, 50));
