@@ -178,11 +178,20 @@ BENCHMARK(BM_ToggleBold)->UseManualTime()->Iterations(5)->Unit(benchmark::kMilli
 constexpr int TocPanelCount = 200;
 constexpr int TocSteps = 10;
 
+// Each description its own (the number in every run): panels of a real
+// table of contents share few runs of words.
+std::string TocMarkup(int I)
+{
+    const std::string N = std::to_string(I);
+    return "Pack " + N + ": <b>winter " + N + "</b> pictures of mountains " + N + ", lakes and <i>snowy " + N +
+        "</i> forests, forty in all, for every month of the year " + N + ".";
+}
+
 String TocDescription(int I)
 {
-    return u"{\\rtf1 Pack " + S(std::to_string(I)) +
-        u": {\\b winter} pictures of mountains, lakes and "
-        u"{\\i snowy} forests, forty in all, for every month of the year.}";
+    const String N = S(std::to_string(I));
+    return u"{\\rtf1 Pack " + N + u": {\\b winter " + N + u"} pictures of mountains " + N + u", lakes and {\\i snowy " +
+        N + u"} forests, forty in all, for every month of the year " + N + u".}";
 }
 
 // The reference: each description's text laid out by pango at the panel's
@@ -193,9 +202,7 @@ void PangoTocStep(int TextWidth)
     PangoContext* Context = FontSystem::NewContext(fqAntialiased);
     for (int I = 0; I < TocPanelCount; ++I) {
         PangoLayout* Layout = pango_layout_new(Context);
-        const std::string Markup = "Pack " + std::to_string(I) +
-            ": <b>winter</b> pictures of mountains, lakes and <i>snowy</i> forests, forty in all, for every month of "
-            "the year.";
+        const std::string Markup = TocMarkup(I);
         pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
         pango_layout_set_width(Layout, TextWidth * PANGO_SCALE);
         int W = 0, H = 0;
@@ -235,9 +242,7 @@ void PangoTwoPassTocStep(int TextWidth, bool PerRun)
     pango_cairo_context_set_resolution(Page, 1440);
     PangoContext* Screen = FontSystem::NewContext(fqAntialiased);
     for (int I = 0; I < TocPanelCount; ++I) {
-        const std::string Markup = "Pack " + std::to_string(I) +
-            ": <b>winter</b> pictures of mountains, lakes and <i>snowy</i> forests, forty in all, for every month of "
-            "the year.";
+        const std::string Markup = TocMarkup(I);
         PangoLayout* Layout = pango_layout_new(Page);
         pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
         pango_layout_set_width(Layout, TextWidth * 15 * PANGO_SCALE);
