@@ -126,14 +126,20 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
             std::fill_n(reinterpret_cast<Cardinal*>(D), B - A, Word);
             return;
         }
-        // One pixel, then the filled part copied onto the rest, doubling.
         const size_t Total = size_t(B - A) * Bpp;
-        std::memcpy(D, Px, size_t(Bpp));
-        for (size_t Done = size_t(Bpp); Done < Total;) {
-            const size_t N = std::min(Done, Total - Done);
-            std::memcpy(D + Done, D, N);
-            Done += N;
+        // Grey, white and black are one byte over: one memset.
+        if (Px[0] == Px[1] && Px[1] == Px[2]) {
+            std::memset(D, Px[0], Total);
+            return;
         }
+        // Sixteen pixels (48 bytes, whole vector stores) at a time, then the rest.
+        Byte Run[48];
+        for (size_t I = 0; I < sizeof(Run); I += 3)
+            std::memcpy(Run + I, Px, 3);
+        size_t Done = 0;
+        for (; Total - Done >= sizeof(Run); Done += sizeof(Run))
+            std::memcpy(D + Done, Run, sizeof(Run));
+        std::memcpy(D + Done, Run, Total - Done);
     });
 }
 

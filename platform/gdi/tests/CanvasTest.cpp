@@ -61,21 +61,22 @@ TEST(Canvas, ThinLinesLeaveOutTheirEndPoint)
 
 TEST(Canvas, FillsCoverTheirSpanExactly)
 {
-    for (TPixelFormat Format : { pf24bit, pf32bit })
-        for (Integer Left = 0; Left < 3; ++Left)
-            for (Integer Width = 1; Width <= 40; ++Width) {
-                auto Bmp = MakeOwned<TBitmap>();
-                Bmp->SetPixelFormat(Format);
-                Bmp->SetSize(45, 3);
-                Bmp->Fill(clWhite);
-                Bmp->Canvas()->Brush()->SetColor(RGB(10, 20, 30));
-                Bmp->Canvas()->FillRect(Rect(Left, 1, Left + Width, 2));
-                std::string Row(45, '.');
-                std::fill_n(Row.begin() + Left, Width, '#');
-                ASSERT_EQ(Picture(Bmp.get(), RGB(10, 20, 30)),
-                    std::string(45, '.') + "|" + Row + "|" + std::string(45, '.'))
-                    << Format << " " << Left << "+" << Width;
-            }
+    // A colour of three bytes, and a grey of one byte three times.
+    for (TColor Color : { TColor(RGB(10, 20, 30)), TColor(RGB(90, 90, 90)) })
+        for (TPixelFormat Format : { pf24bit, pf32bit })
+            for (Integer Left = 0; Left < 3; ++Left)
+                for (Integer Width = 1; Width <= 40; ++Width) {
+                    auto Bmp = MakeOwned<TBitmap>();
+                    Bmp->SetPixelFormat(Format);
+                    Bmp->SetSize(45, 3);
+                    Bmp->Fill(clWhite);
+                    Bmp->Canvas()->Brush()->SetColor(Color);
+                    Bmp->Canvas()->FillRect(Rect(Left, 1, Left + Width, 2));
+                    std::string Row(45, '.');
+                    std::fill_n(Row.begin() + Left, Width, '#');
+                    ASSERT_EQ(Picture(Bmp.get(), Color), std::string(45, '.') + "|" + Row + "|" + std::string(45, '.'))
+                        << Format << " " << Left << "+" << Width;
+                }
 }
 
 TEST(Canvas, FillsThroughAClipOfSeveralPiecesAndAnOrigin)
