@@ -55,7 +55,6 @@ void TXITocPanel::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     SetHeight(ScaleToDPI(97));
     SetColor(clWhite);
-    FTextBitmap = MakeOwned<TBitmap>();
     FPicture = New<TXImage>(this);
     FPicture->SetBounds(ScaleToDPI(10), ScaleToDPI(10), ScaleToDPI(100), ScaleToDPI(75));
     FPicture->SetAutoSize(true);
@@ -171,17 +170,25 @@ void TXITocPanel::PlaceParts()
         if (TextWidth != FRenderedWidth || FDescription != FRenderedText) {
             FRenderedWidth = TextWidth;
             FRenderedText = FDescription;
-            FTextBitmap->SetSize(0, 0);
+            // Rendered straight into the image's own bitmap: the image
+            // holds its copy of the rendering without one being made.
+            FTextImage->Picture()->ForceGraphicClass(TBitmap::StaticClass());
+            auto* Bitmap = static_cast<TBitmap*>(FTextImage->Picture()->Graphic());
+            Bitmap->SetSize(0, 0);
             if (TextWidth > 0)
-                TocTextRenderer(this, FDescription, FTextBitmap.get(), TextWidth, 600);
-            FTextImage->SetPicture(FTextBitmap->Height() > 0 ? FTextBitmap.get() : nullptr);
-            // Nothing rendered (the panel not on a window yet): tried again
-            // at the next arrangement.
-            if (FTextBitmap->Height() == 0)
+                TocTextRenderer(this, FDescription, Bitmap, TextWidth, 600);
+            if (Bitmap->Height() > 0)
+                FTextImage->PictureChanged();
+            else {
+                FTextImage->SetPicture(nullptr);
+                // Nothing rendered (the panel not on a window yet): tried
+                // again at the next arrangement.
                 FRenderedWidth = -1;
+            }
         }
         const Integer Top = ScaleToDPI(10);
-        FTextRect = Rect(X, Top, X + FTextBitmap->Width(), Top + FTextBitmap->Height());
+        const TPicture* Shown = FTextImage->Picture();
+        FTextRect = Rect(X, Top, X + Shown->Width(), Top + Shown->Height());
         FTextImage->SetBounds(X, Top, FTextRect.Width(), FTextRect.Height());
         Anchor = FTextRect;
     }

@@ -48,8 +48,7 @@ public:
     const String& Description() const { return FDescription; }
     // Where the description shows; empty when it does not.
     const TRect& TextRect() const { return FTextRect; }
-    TBitmap* TextBitmap() const { return FTextBitmap.get(); }
-    // The description as shown: a copy of the rendered bitmap.
+    // The description as shown: the rendered bitmap.
     TImage* TextImage() const { return FTextImage; }
     const std::vector<TControl*>& ActionControls() const { return FActionControls; }
     TXTocItem* Item() const;
@@ -65,7 +64,6 @@ private:
 
     TXImage* FPicture = nullptr; // a child
     String FDescription;
-    TOwnedPtr<TBitmap> FTextBitmap;
     TImage* FTextImage = nullptr; // a child
     TRect FTextRect {};
     // What the bitmap was rendered from.
