@@ -34,6 +34,9 @@ struct TWindowObject {
     std::atomic<LONG_PTR> ExStyle { 0 };
     std::atomic<bool> Alive { true };
     std::atomic<UINT_PTR> Id { 0 };
+    // Some window was ever given this one as its owner: only then does its
+    // destruction look through every window for those it owns.
+    std::atomic<bool> EverOwned { false };
 
     // The rest belongs to the owner thread alone.
     bool Destroying = false;

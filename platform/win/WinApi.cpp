@@ -215,8 +215,11 @@ HWND MakeWindow(TCreateArgs Args)
             return nullptr;
         if (Window->Child())
             Window->Parent = Args.Parent;
-        else
-            Window->Owner = TopLevelOf(ParentWindow)->Handle;
+        else {
+            const TWindowRef Top = TopLevelOf(ParentWindow);
+            Top->EverOwned = true;
+            Window->Owner = Top->Handle;
+        }
     } else {
         Window->Style = Window->Style & ~LONG_PTR(WS_CHILD);
     }
@@ -663,7 +666,7 @@ bool DestroyWindow(HWND Wnd)
     try {
         // Windows it owns go first, then its children.
         std::vector<TWindowRef> Owned;
-        {
+        if (Window->EverOwned) {
             std::lock_guard Guard(Registry().Lock);
             for (auto& [Handle, Other] : Registry().Windows)
                 if (Other->Owner == Wnd)
@@ -743,6 +746,8 @@ HWND SetOwner(const TWindowRef& Window, HWND Owner)
             if (Up == Window)
                 return Old;
     }
+    if (New)
+        New->EverOwned = true;
     Window->Owner = New ? New->Handle : nullptr;
     return Old;
 }

@@ -206,6 +206,12 @@ TEST_F(WindowTree, TheDesktopAsParentMakesATopLevelWindowAndOwnersCanChange)
         EXPECT_EQ(HWND(SetWindowLongPtr(T.Wnd, GWLP_HWNDPARENT, LONG_PTR(T.NewOwner))), Before);
         EXPECT_EQ(HWND(GetWindowLongPtr(T.Wnd, GWLP_HWNDPARENT)), T.Expected);
     }
+    // An owner given later takes what it owns along when destroyed, as one
+    // given at creation does.
+    SetWindowLongPtr(Top, GWLP_HWNDPARENT, LONG_PTR(WB));
+    DestroyWindow(WB);
+    EXPECT_FALSE(IsWindow(Top));
+    EXPECT_TRUE(IsWindow(WA));
 }
 
 TEST_F(WindowTree, DisablingAWindowCancelsItsModeFirst)
