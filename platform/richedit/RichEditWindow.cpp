@@ -14,6 +14,7 @@
 #include "platform/win/Rects.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <optional>
 #include <map>
 #include <memory>
 
@@ -332,7 +333,10 @@ bool TRichEditWindow::StreamIn(WPARAM Format, EDITSTREAM& Stream)
     const bool Rich = (Format & 0x3) == SF_RTF || (Format & 0x3) == SF_RTFNOOBJS;
     RawBytes All;
     String Text;
-    TPlainTextReader Reader(StreamCodePage(Format));
+    // Plain text only: opening its decoder costs more than a short text.
+    std::optional<TPlainTextReader> Reader;
+    if (!Rich)
+        Reader.emplace(StreamCodePage(Format));
     for (;;) {
         char Buffer[StreamPiece];
         LONG Got = 0;
@@ -347,7 +351,7 @@ bool TRichEditWindow::StreamIn(WPARAM Format, EDITSTREAM& Stream)
         if (Rich)
             All += Piece;
         else
-            Reader.Feed(Piece, Text);
+            Reader->Feed(Piece, Text);
     }
     TRichDocument Doc;
     if (Rich) {
@@ -358,7 +362,7 @@ bool TRichEditWindow::StreamIn(WPARAM Format, EDITSTREAM& Stream)
             return false;
         }
     } else {
-        Reader.Finish(Text);
+        Reader->Finish(Text);
         Doc.Append(Text, FEditor.Document().DefaultFormat());
     }
     if (Format & SFF_SELECTION) {
@@ -713,7 +717,8 @@ LRESULT TRichEditWindow::Message(UINT Msg, WPARAM WParam, LPARAM LParam)
         const String S = Text ? String(Text) : String();
         TRichDocument New;
         const AnsiString Bytes = StringToAnsi(S);
-        if (PlainText() || ReadRtf(Bytes.Bytes, New) == rrNotRtf) {
+        // Clearing (no text) opens no decoder.
+        if (!S.empty() && (PlainText() || ReadRtf(Bytes.Bytes, New) == rrNotRtf)) {
             New.Clear();
             TPlainTextReader Reader(CP_UTF16LE);
             String Norm;
