@@ -87,6 +87,13 @@ TEST_F(BgFormsX11, BelowTheFormsWithItsFrontControlAboveAndTheFocusLeftAlone)
         TOwnedPtr<TForm> Front(NewForm({ 500, 20, 700, 80 }, bsNone));
         Front->Show();
         Session->Settle();
+        // A window manager maps a window, and gives it the focus, in its own
+        // time: both forms are on the screen before the focus is set, or a
+        // late map of the front form takes the focus from the main one.
+        for (TForm* F : { Main.get(), Front.get() })
+            ASSERT_TRUE(Session->PumpUntil([&] {
+                return Has(Run({ "xwininfo", "-id", Id(F) }), "Map State: IsViewable");
+            }));
         Main->SetFocus();
         Session->Settle();
         // A window manager hands the focus on in its own time: the main
