@@ -131,13 +131,18 @@ TEST_F(SkinnedFormsX11, ACaptionFrameDragMovesTheFormWithAndWithoutAWindowManage
     }
 }
 
+// openbox takes its key bindings again whenever the keymap changes, and a
+// key that comes meanwhile reaches the focused window instead (the F4 of an
+// Alt+F4 closing nothing): keys sent once it runs change no keymap.
+TEST_F(SkinnedFormsX11, KeysSentUnderTheWindowManagerChangeNoKeymap)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    EXPECT_FALSE(KeysChangeTheKeymap(Server->Display(), [&] { Run({ "xdotool", "key", "alt" }); }));
+}
+
 TEST_F(SkinnedFormsX11, TheWindowManagersCloseOfADialogFormAnswersTwo)
 {
-    // In the sanitizer's tree, beside the whole suite, openbox's Alt+F4 now
-    // and then reaches neither the dialog nor its close, for a cause not
-    // found yet; the optimised pass keeps the case.
-    if (Testing::SanitizedBuild)
-        GTEST_SKIP() << "the window manager's close is left to the optimised pass";
     if (!StartWindowManager())
         GTEST_SKIP() << "openbox is missing";
     // The form the window manager gives the keyboard back to.

@@ -505,6 +505,13 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
     // publishes the list late in its start, but answers requests only once
     // its loop runs: a desktop switch answered is the sign.
     RunTool({ "xprop", "-root", "-remove", "_NET_CLIENT_LIST" });
+    // A server's first synthetic key moves its keyboard onto the XTEST
+    // device, and every client that reads the keymap through XKB hears of a
+    // new one: openbox then lets go of all its key bindings and takes them
+    // again, one round trip each, and a key that comes meanwhile (the F4 of
+    // an Alt+F4) reaches the focused window instead. A key no binding uses,
+    // pressed before openbox starts, leaves it nothing to take again.
+    RunTool({ "xdotool", "key", "shift" });
     auto Manager = std::make_unique<TBesideProgram>(std::vector<std::string> { "openbox", "--sm-disable" }, [&] {
         if (!Has({ "xprop", "-root", "_NET_CLIENT_LIST" }, "window id"))
             return false;

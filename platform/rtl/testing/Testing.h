@@ -289,8 +289,9 @@ private:
     bool FReady = false;
 };
 
-// openbox on the display DISPLAY names, once it answers requests; null
-// when it is not installed or does not come up.
+// openbox on the display DISPLAY names, once it answers requests, its key
+// bindings held from the test's first key on; null when it is not
+// installed or does not come up.
 std::unique_ptr<TBesideProgram> StartWindowManager();
 
 // Calls Turn (a turn of the caller's message loop, a pause) until Done

@@ -3,6 +3,8 @@
 #include <vector>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -51,6 +53,26 @@ bool SendMaximize(const std::string& DisplayName, unsigned long Window, bool Max
 {
     return SendClientMessage(DisplayName, Window, true, "_NET_WM_STATE",
         { "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ" }, Maximize ? 1 : 0);
+}
+
+bool KeysChangeTheKeymap(const std::string& DisplayName, const std::function<void()>& PressKeys)
+{
+    Display* Dpy = XOpenDisplay(DisplayName.c_str());
+    if (!Dpy)
+        return false;
+    int Opcode = 0, Event = 0, Error = 0, Major = XkbMajorVersion, Minor = XkbMinorVersion;
+    XkbQueryExtension(Dpy, &Opcode, &Event, &Error, &Major, &Minor);
+    // A client hears of changes to the keymap it has read.
+    XKeysymToKeycode(Dpy, XK_Shift_L);
+    XSync(Dpy, False);
+    PressKeys();
+    // The keys were taken before the presser ended: a change they made
+    // has been sent by then.
+    XSync(Dpy, False);
+    XEvent E;
+    const bool Changed = XCheckTypedEvent(Dpy, MappingNotify, &E);
+    XCloseDisplay(Dpy);
+    return Changed;
 }
 
 bool KeyboardGrabbedByAnother(const std::string& DisplayName)

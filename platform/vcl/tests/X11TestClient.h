@@ -1,6 +1,7 @@
 // A second X client for the tests, kept apart: Xlib's names clash with the
 // class library's (Screen, Time).
 #pragma once
+#include <functional>
 #include <string>
 
 // An X window's id as the X tools take it (0x...).
@@ -16,6 +17,9 @@ bool SendMaximize(const std::string& DisplayName, unsigned long Window, bool Max
 // the server refuses as already grabbed before it looks at the window: it
 // never takes the keyboard itself.
 bool KeyboardGrabbedByAnother(const std::string& DisplayName);
+// Whether the clients that read the keymap through XKB hear of a new one
+// while PressKeys runs (it sends keys from another client, as xdotool does).
+bool KeysChangeTheKeymap(const std::string& DisplayName, const std::function<void()>& PressKeys);
 
 // A window manager the test plays, on a connection of its own: it maps and
 // configures the windows as they ask at once, but answers their requests
