@@ -68,6 +68,10 @@ start_display() {
   local display
   read -r -t $((event_wait / 10)) display <"$work/ready" || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=:$display
+  # The server's first synthetic key brings a new keymap, and openbox takes
+  # all its key bindings again when it hears of one: a key no binding uses,
+  # pressed before it starts, keeps a later Alt+F4 from coming meanwhile.
+  xdotool key shift || fail "xdotool cannot send keys"
   # openbox's own words go to the report when it does not come up.
   openbox >"$work/openbox.log" 2>&1 &
   local wm=$!
