@@ -5,6 +5,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/tests/ModalScript.h"
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -472,14 +473,23 @@ TEST(NetEngine, ACancelEndsARequestThatNoReplyComesTo)
 
 TEST(NetEngine, CountsRunningRequestsAndFreesFinishedOnes)
 {
+    // The two run at once: the replies wait until both have started (on one
+    // busy core the first could else end before the second starts, and two
+    // requests one after the other rightly activate twice).
+    std::atomic<bool> BothRunning { false };
     THostServer Hosts;
     TNetRig Rig;
-    Hosts.On("a.invalid", Send(TLoopbackHttpServer::Reply(200, "a")));
+    Hosts.On("a.invalid", [&](const THttpRequest&, THttpConnection& C) {
+        Testing::WaitUntil([&] { return BothRunning.load(); });
+        C.Send(TLoopbackHttpServer::Reply(200, "a"));
+    });
     int Activated = 0, Deactivated = 0;
     Rig.Engine->OnActivate = [&](TObject*) { ++Activated; };
     Rig.Engine->OnDeactivate = [&](TObject*) { ++Deactivated; };
     Rig.Engine->Download(u"1", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("a.invalid", "/1")), Rig.OnDone());
     Rig.Engine->Download(u"2", u"", 0, 0, u"", u"", UTF8ToString(Hosts.URL("a.invalid", "/2")), Rig.OnDone());
+    Rig.PumpUntil([&] { return Rig.Engine->RunningCount() == 2; });
+    BothRunning = true;
     Rig.PumpUntil([&] { return Rig.Ends.size() == 2 && Rig.Engine->WrapperCount() == 0; });
     EXPECT_EQ(Activated, 1);
     EXPECT_EQ(Deactivated, 1);
