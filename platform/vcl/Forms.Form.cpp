@@ -332,12 +332,44 @@ void TCustomForm::PlaceOnScreen()
         TMonitor* From = To ? Monitor() : nullptr;
         if (From && From != To)
             SetBounds(FLeft - From->Left() + To->Left(), FTop - From->Top() + To->Top(), FWidth, FHeight);
+        break;
+    }
+    default: break;
+    }
+    // A window manager puts the corner of a framed window's frame where
+    // the window is placed: the frame and the window are centred as one.
+    const RECT Frame = ExpectedFrame();
+    if (!Area.IsEmpty()) {
+        const TRect Outer = CenteredIn(Area, FWidth + Frame.left + Frame.right, FHeight + Frame.top + Frame.bottom);
+        SetBounds(Outer.Left, Outer.Top, FWidth, FHeight);
+    }
+    KeepInWorkArea(Frame);
+}
+
+RECT TCustomForm::ExpectedFrame()
+{
+    if (Parent() || !FHandle || FBorderStyle == bsNone || FWindowState != wsNormal)
+        return {};
+    return GetExpectedWindowFrameExtents(FHandle);
+}
+
+void TCustomForm::KeepInWorkArea(const RECT& Frame)
+{
+    if (Parent() || FBorderStyle == bsNone || FWindowState != wsNormal)
         return;
-    }
-    default: return;
-    }
-    if (!Area.IsEmpty())
-        SetBoundsRect(CenteredIn(Area, FWidth, FHeight));
+    TMonitor* M = Monitor();
+    const TRect Work = M ? M->WorkareaRect() : TRect {};
+    const Integer RoomWidth = Work.Width() - Frame.left - Frame.right;
+    const Integer RoomHeight = Work.Height() - Frame.top - Frame.bottom;
+    if (RoomWidth <= 0 || RoomHeight <= 0)
+        return;
+    // Smaller where it does not fit (its aligned parts take the loss),
+    // then moved in, by its frame's corner.
+    const Integer W = std::min(FWidth, RoomWidth), H = std::min(FHeight, RoomHeight);
+    const Integer L = std::clamp(FLeft, Work.Left, Work.Right - Frame.left - Frame.right - W);
+    const Integer T = std::clamp(FTop, Work.Top, Work.Bottom - Frame.top - Frame.bottom - H);
+    if (L != FLeft || T != FTop || W != FWidth || H != FHeight)
+        SetBounds(L, T, W, H);
 }
 
 void TCustomForm::CMShowingChanged(TMessage& Message)
@@ -350,6 +382,8 @@ void TCustomForm::CMShowingChanged(TMessage& Message)
         if (Watch.Freed())
             return;
         FFormState.Exclude(fsShowing);
+        // As OnShow left it.
+        KeepInWorkArea(ExpectedFrame());
         ShowWindow(FHandle,
             FWindowState == wsMinimized       ? SW_SHOWMINIMIZED
                 : FWindowState == wsMaximized ? SW_MAXIMIZE

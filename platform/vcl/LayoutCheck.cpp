@@ -257,8 +257,9 @@ void ReportLayoutWhenAsked(TWinControl* Window)
     static std::map<std::string, std::string> Last;
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "== " + Caption + "\n";
-    static const bool OnScreen = std::getenv("X_LAYOUT_REPORT_SCREEN") != nullptr;
-    for (const TLayoutFinding& F : CheckLayout(Window, OnScreen))
+    // As the user sees it: on the screen too (a window or control the
+    // work area cuts is a finding).
+    for (const TLayoutFinding& F : CheckLayout(Window, true))
         Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
     std::string& Written = Last[Caption];
     if (Written == Report)
