@@ -346,16 +346,25 @@ void TCustomForm::PlaceOnScreen()
     KeepInWorkArea(Frame);
 }
 
+bool TCustomForm::KeptInWorkArea()
+{
+    if (Parent() || !FHandle || FWindowState != wsNormal)
+        return false;
+    // Not the desktop's parts (backgrounds, spots, companions: they never
+    // take activation), nor an unframed tool window (a drop-down, a hint,
+    // a menu), which its maker places.
+    const LONG_PTR ExStyle = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
+    return !(ExStyle & WS_EX_NOACTIVATE) && (FBorderStyle != bsNone || !(ExStyle & WS_EX_TOOLWINDOW));
+}
+
 RECT TCustomForm::ExpectedFrame()
 {
-    if (Parent() || !FHandle || FBorderStyle == bsNone || FWindowState != wsNormal)
-        return {};
-    return GetExpectedWindowFrameExtents(FHandle);
+    return KeptInWorkArea() ? GetExpectedWindowFrameExtents(FHandle) : RECT {};
 }
 
 void TCustomForm::KeepInWorkArea(const RECT& Frame)
 {
-    if (Parent() || FBorderStyle == bsNone || FWindowState != wsNormal)
+    if (!KeptInWorkArea())
         return;
     TMonitor* M = Monitor();
     const TRect Work = M ? M->WorkareaRect() : TRect {};

@@ -399,12 +399,12 @@ protected:
     void CMRelease(TMessage& Message);
 
 private:
-    // Placed as Position says; a framed window in the normal state is then
-    // kept within its monitor's work area, frame and all (smaller when it
-    // would not fit: a user must reach all of it).
+    // Placed as Position says; a window a user works in, in the normal
+    // state, is then kept within its monitor's work area, frame and all
+    // (smaller when it would not fit: a user must reach all of it).
     void PlaceOnScreen();
-    // The frame the window manager will draw around the form; none for an
-    // unframed one or one not in the normal state.
+    bool KeptInWorkArea();
+    // The frame the window manager will draw around such a form.
     RECT ExpectedFrame();
     void KeepInWorkArea(const RECT& Frame);
     // The monitor DefaultMonitor names; null for dmDesktop.
