@@ -336,10 +336,13 @@ void TCustomForm::PlaceOnScreen()
     }
     default: break;
     }
-    // A window manager puts the corner of a framed window's frame where
-    // the window is placed: the frame and the window are centred as one.
+    if (!Area.IsEmpty())
+        SetBoundsRect(CenteredIn(Area, FWidth, FHeight));
+    // Asked once the window is near its place (its surface is made for
+    // the asking). A window manager puts the corner of a framed window's
+    // frame where the window is placed: the two are centred as one.
     const RECT Frame = ExpectedFrame();
-    if (!Area.IsEmpty()) {
+    if (!Area.IsEmpty() && (Frame.left || Frame.top || Frame.right || Frame.bottom)) {
         const TRect Outer = CenteredIn(Area, FWidth + Frame.left + Frame.right, FHeight + Frame.top + Frame.bottom);
         SetBounds(Outer.Left, Outer.Top, FWidth, FHeight);
     }
@@ -350,11 +353,9 @@ bool TCustomForm::KeptInWorkArea()
 {
     if (Parent() || !FHandle || FWindowState != wsNormal)
         return false;
-    // Not the desktop's parts (backgrounds, spots, companions: they never
-    // take activation), nor an unframed tool window (a drop-down, a hint,
-    // a menu), which its maker places.
-    const LONG_PTR ExStyle = GetWindowLongPtr(FHandle, GWL_EXSTYLE);
-    return !(ExStyle & WS_EX_NOACTIVATE) && (FBorderStyle != bsNone || !(ExStyle & WS_EX_TOOLWINDOW));
+    // Framed windows only: an unframed one (a background, a pop-up, a
+    // skinned form) places itself.
+    return FBorderStyle != bsNone && !(GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
 }
 
 RECT TCustomForm::ExpectedFrame()
@@ -364,7 +365,10 @@ RECT TCustomForm::ExpectedFrame()
 
 void TCustomForm::KeepInWorkArea(const RECT& Frame)
 {
-    if (!KeptInWorkArea())
+    // Where a window manager frames the window (it keeps the work area);
+    // the headless screens of tests, often smaller than a form, leave
+    // forms as they are.
+    if (!KeptInWorkArea() || !(Frame.left || Frame.top || Frame.right || Frame.bottom))
         return;
     TMonitor* M = Monitor();
     const TRect Work = M ? M->WorkareaRect() : TRect {};

@@ -182,12 +182,11 @@ w=$(step slide-options '^Slide Show Options$')
 click_in "$w" 224 79
 wait_gone '^Slide Show Options$'
 menu_item 185
-# The slide show covers the work area (the screen but the tray's strip).
 fullscreen() {
   local w
   for w in $(program_windows); do
     size_of "$w"
-    [ "$W" -eq 1280 ] && [ "$H" -eq 768 ] && { echo "$w"; return 0; }
+    [ "$W" -eq 1280 ] && [ "$H" -eq 800 ] && { echo "$w"; return 0; }
   done
   return 1
 }

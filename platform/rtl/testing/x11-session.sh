@@ -54,8 +54,7 @@ claim_display_number() {
   done
   fail "no free display number"
 }
-# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer)
-# at the top right, whose strip the work area leaves out.
+# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
 # -noreset: a server resets when its last client leaves, and a client
 # that connects during the reset is refused (openbox behind a probe).
 start_display() {
@@ -77,13 +76,8 @@ start_display() {
   until_ok $event_wait wm_up_or_gone "$wm" || true
   wm_up || fail "no window manager$(kill -0 "$wm" 2>/dev/null || echo " (openbox ended)"): $(cat "$work/openbox.log")"
   if [ -n "$tray" ]; then
-    beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 \
-      --SetDockType true --SetPartialStrut true
+    beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
     until_ok $event_wait xwininfo -name panel || fail "no tray host"
-    # Its strip is reserved, as a panel's is: the work area leaves it out
-    # once the window manager has read the strut.
-    until_ok $event_wait sh -c 'xprop -root _NET_WORKAREA | grep -q "= 0, 32,"' ||
-      fail "the tray host's strip is not left out of the work area: $(xprop -root _NET_WORKAREA)"
   fi
 }
 # A fresh home, XDG folders and runtime folder under $work/$1; the

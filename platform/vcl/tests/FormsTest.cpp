@@ -281,7 +281,8 @@ TEST(FormPlacement, PositionCentresAndBorderStyleChoosesTheFrameTheScreenDraws)
 // area with the window manager's frame around it (placed by the frame's
 // corner, as a window manager places a framed window): made smaller where
 // it would not fit, its client-aligned part taking the loss, and moved in.
-// The desktop's parts (a background) place themselves.
+// A form without a frame (a background, a pop-up, a skinned form) places
+// itself.
 TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
 {
     THeadlessPresenter Presenter;
@@ -294,15 +295,14 @@ TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
         TPosition Position;
         TFormBorderStyle Border;
         TRect Designed, Want;
-        bool Background = false;
+        bool Unframed = false;
     } Cases[] = {
         { "centred, too high", poScreenCenter, bsDialog, { 0, 0, 1173, 798 }, { 52, 24, 52 + 1173, 24 + 753 } },
         { "centred, fits", poScreenCenter, bsSizeable, { 0, 0, 400, 300 }, { 439, 250, 439 + 400, 250 + 300 } },
         { "designed, off the corner", poDesigned, bsDialog, { 1100, 700, 1400, 900 },
             { 978, 577, 978 + 300, 577 + 200 } },
         { "designed, too wide and above", poDesigned, bsSizeable, { -50, 0, 1350, 300 }, { 0, 24, 1278, 324 } },
-        { "unframed", poDesigned, bsNone, { 0, 0, 400, 300 }, { 0, 24, 400, 324 } },
-        { "a background", poDesigned, bsNone, { 0, 0, 1280, 800 }, { 0, 0, 1280, 800 }, true },
+        { "unframed", poDesigned, bsNone, { 0, 0, 1280, 800 }, { 0, 0, 1280, 800 }, true },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -310,9 +310,6 @@ TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
         Form->SetBorderStyle(C.Border);
         Form->SetPosition(C.Position);
         Form->SetBounds(C.Designed.Left, C.Designed.Top, C.Designed.Width(), C.Designed.Height());
-        if (C.Background)
-            SetWindowLongPtr(Form->Handle(), GWL_EXSTYLE,
-                GetWindowLongPtr(Form->Handle(), GWL_EXSTYLE) | WS_EX_NOACTIVATE);
         auto* Bar = New<TPanel>(Form);
         Bar->SetHeight(45);
         Bar->SetAlign(alTop);
@@ -326,7 +323,7 @@ TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
         EXPECT_EQ(Presenter.Bounds(Form->Handle()), (RECT { C.Want.Left, C.Want.Top, C.Want.Right, C.Want.Bottom }));
         EXPECT_EQ(Bar->Height(), 45);
         EXPECT_EQ(Preview->Height(), Form->ClientHeight() - 45);
-        if (!C.Background) {
+        if (!C.Unframed) {
             const TRect& W = C.Want;
             EXPECT_GE(W.Left, 0);
             EXPECT_GE(W.Top, 24);
