@@ -413,21 +413,36 @@ TEST_F(PrintDialogs, TheFontDialogsChoiceReachesTheCalendarOnlyWhenAccepted)
     }
 }
 
+// On the small screen of the tours (1280 x 800) with a window manager's
+// frame: at 96 dpi the designed 782 x 532; at 144 dpi 1173 x 798 is higher
+// than the work area holds with the frame, and the form shows lower, the
+// preview taking the loss, the bar with Print and Close whole.
 TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
 {
+    Presenter.SetMonitors({ { { 0, 0, 1280, 800 }, { 0, 0, 1280, 800 }, 96, 96, true } });
+    const RECT Frame { 1, 19, 1, 4 };
+    Presenter.SetFrameExtents(Frame);
     for (Integer Dpi : { 96, 144 }) {
         SCOPED_TRACE(Dpi);
         TScopedDpi Scoped(Dpi);
         ::Screen->SetPixelsPerInch(Dpi);
         InitSharedFonts();
         TXFotoPrintDlg* F = Open();
-        // 782 x 532 at 96 dpi fits 1024 x 740; 1173 x 798 at 144 does not.
-        EXPECT_EQ(F->ClientWidth(), std::min(MulDiv(782, Dpi, 96), 1024 - (F->Width() - F->ClientWidth())));
-        EXPECT_LE(F->Width(), 1024);
-        EXPECT_LE(F->Height(), 740);
+        EXPECT_EQ(F->ClientWidth(), MulDiv(782, Dpi, 96));
+        EXPECT_EQ(F->ClientHeight(), std::min(MulDiv(532, Dpi, 96), 800 - Frame.top - Frame.bottom));
+        const TRect R = F->BoundsRect();
+        EXPECT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right + Frame.left + Frame.right <= 1280 &&
+            R.Bottom + Frame.top + Frame.bottom <= 800);
         EXPECT_EQ(F->TopPanel()->Height(), MulDiv(30, Dpi, 96));
+        EXPECT_EQ(F->PreviewPanel()->Top() + F->PreviewPanel()->Height(), F->ClientHeight());
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(F->Handle(), Bmp.get()));
+        const std::string Name = "print-dialog-fitted-" + std::to_string(Dpi);
+        LumenoTesting::SaveLumenoPicture(Bmp.get(), Name + ".png");
+        Testing::ExpectSoundLayout(F, Name, true);
         Form.reset();
     }
+    Presenter.SetFrameExtents({});
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
 }

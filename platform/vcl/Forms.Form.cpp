@@ -332,12 +332,57 @@ void TCustomForm::PlaceOnScreen()
         TMonitor* From = To ? Monitor() : nullptr;
         if (From && From != To)
             SetBounds(FLeft - From->Left() + To->Left(), FTop - From->Top() + To->Top(), FWidth, FHeight);
-        return;
+        break;
     }
-    default: return;
+    default: break;
     }
     if (!Area.IsEmpty())
         SetBoundsRect(CenteredIn(Area, FWidth, FHeight));
+    // Asked once the window is near its place (its surface is made for
+    // the asking). A window manager puts the corner of a framed window's
+    // frame where the window is placed: the two are centred as one.
+    const RECT Frame = ExpectedFrame();
+    if (!Area.IsEmpty() && (Frame.left || Frame.top || Frame.right || Frame.bottom)) {
+        const TRect Outer = CenteredIn(Area, FWidth + Frame.left + Frame.right, FHeight + Frame.top + Frame.bottom);
+        SetBounds(Outer.Left, Outer.Top, FWidth, FHeight);
+    }
+    KeepInWorkArea(Frame);
+}
+
+bool TCustomForm::KeptInWorkArea()
+{
+    if (Parent() || !FHandle || FWindowState != wsNormal)
+        return false;
+    // Framed windows only: an unframed one (a background, a pop-up, a
+    // skinned form) places itself.
+    return FBorderStyle != bsNone && !(GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+}
+
+RECT TCustomForm::ExpectedFrame()
+{
+    return KeptInWorkArea() ? GetExpectedWindowFrameExtents(FHandle) : RECT {};
+}
+
+void TCustomForm::KeepInWorkArea(const RECT& Frame)
+{
+    // Where a window manager frames the window (it keeps the work area);
+    // the headless screens of tests, often smaller than a form, leave
+    // forms as they are.
+    if (!KeptInWorkArea() || !(Frame.left || Frame.top || Frame.right || Frame.bottom))
+        return;
+    TMonitor* M = Monitor();
+    const TRect Work = M ? M->WorkareaRect() : TRect {};
+    const Integer RoomWidth = Work.Width() - Frame.left - Frame.right;
+    const Integer RoomHeight = Work.Height() - Frame.top - Frame.bottom;
+    if (RoomWidth <= 0 || RoomHeight <= 0)
+        return;
+    // Smaller where it does not fit (its aligned parts take the loss),
+    // then moved in, by its frame's corner.
+    const Integer W = std::min(FWidth, RoomWidth), H = std::min(FHeight, RoomHeight);
+    const Integer L = std::clamp(FLeft, Work.Left, Work.Right - Frame.left - Frame.right - W);
+    const Integer T = std::clamp(FTop, Work.Top, Work.Bottom - Frame.top - Frame.bottom - H);
+    if (L != FLeft || T != FTop || W != FWidth || H != FHeight)
+        SetBounds(L, T, W, H);
 }
 
 void TCustomForm::CMShowingChanged(TMessage& Message)
@@ -350,6 +395,8 @@ void TCustomForm::CMShowingChanged(TMessage& Message)
         if (Watch.Freed())
             return;
         FFormState.Exclude(fsShowing);
+        // As OnShow left it.
+        KeepInWorkArea(ExpectedFrame());
         ShowWindow(FHandle,
             FWindowState == wsMinimized       ? SW_SHOWMINIMIZED
                 : FWindowState == wsMaximized ? SW_MAXIMIZE

@@ -399,7 +399,14 @@ protected:
     void CMRelease(TMessage& Message);
 
 private:
+    // Placed as Position says; a window in the normal state that a window
+    // manager frames is then kept within its monitor's work area, frame
+    // and all (smaller when it would not fit: a user must reach all of it).
     void PlaceOnScreen();
+    bool KeptInWorkArea();
+    // The frame the window manager will draw around such a form.
+    RECT ExpectedFrame();
+    void KeepInWorkArea(const RECT& Frame);
     // The monitor DefaultMonitor names; null for dmDesktop.
     TMonitor* ChosenMonitor();
     void CloseModal();

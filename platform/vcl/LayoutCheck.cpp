@@ -10,6 +10,8 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Metrics.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +72,14 @@ TRect WorkAreaOf(TControl* Root)
 {
     auto* Form = DynamicCast<TCustomForm>(Root);
     if (!Form || Form->Parent() || !Form->HandleAllocated() || !Form->Visible() || Form->WindowState() != wsNormal)
+        return {};
+    // The desktop's parts (a background over the whole monitor, a form's
+    // companion) never take activation and lie where the desktop is.
+    if (GetWindowLongPtr(Form->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE)
+        return {};
+    // A form painted as it is made ready, before it shows (and is placed),
+    // is not on the screen yet.
+    if (!IsWindowVisible(Form->Handle()))
         return {};
     TMonitor* Monitor = Form->Monitor();
     return Monitor ? Monitor->WorkareaRect() : TRect {};
@@ -257,8 +267,9 @@ void ReportLayoutWhenAsked(TWinControl* Window)
     static std::map<std::string, std::string> Last;
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "== " + Caption + "\n";
-    static const bool OnScreen = std::getenv("X_LAYOUT_REPORT_SCREEN") != nullptr;
-    for (const TLayoutFinding& F : CheckLayout(Window, OnScreen))
+    // As the user sees it: on the screen too (a window or control the
+    // work area cuts is a finding).
+    for (const TLayoutFinding& F : CheckLayout(Window, true))
         Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
     std::string& Written = Last[Caption];
     if (Written == Report)

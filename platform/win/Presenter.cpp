@@ -356,6 +356,12 @@ RECT THeadlessPresenter::FrameExtents(HWND Wnd)
     return S && S->Shown ? FFrame : RECT {};
 }
 
+RECT THeadlessPresenter::ExpectedFrameExtents(HWND Wnd)
+{
+    std::lock_guard Guard(FLock);
+    return Find(Wnd) ? FFrame : RECT {};
+}
+
 void THeadlessPresenter::SetFrameExtents(RECT Extents)
 {
     std::lock_guard Guard(FLock);

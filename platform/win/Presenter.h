@@ -124,6 +124,10 @@ public:
     // window, outside it (left, top, right, bottom); zeros where it draws
     // none or has not said.
     virtual RECT FrameExtents(HWND Wnd) { return {}; }
+    // The same for a window not shown yet: the frame it will get when it
+    // shows (the window manager's estimate), so that it can be sized and
+    // placed to fit the screen, frame and all, before it appears.
+    virtual RECT ExpectedFrameExtents(HWND Wnd) { return FrameExtents(Wnd); }
     // Raises the window and gives it the keyboard; false when refused.
     virtual bool SetForeground(HWND Wnd) = 0;
     // Raises (Top) or lowers the window within its layer (ordinary,
@@ -276,6 +280,7 @@ public:
     void SetIcon(HWND Wnd, const TPixelBuffer& Picture) override;
     void SetMinSize(HWND Wnd, SIZE Size) override;
     RECT FrameExtents(HWND Wnd) override;
+    RECT ExpectedFrameExtents(HWND Wnd) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;

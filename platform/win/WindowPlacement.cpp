@@ -96,6 +96,15 @@ RECT GetWindowFrameExtents(HWND Wnd)
     return Presenter().FrameExtents(Wnd);
 }
 
+RECT GetExpectedWindowFrameExtents(HWND Wnd)
+{
+    TWindowRef Window = OwnWindow(Wnd);
+    if (!Window || Window->Parent)
+        return {};
+    EnsureSurface(Window);
+    return Window->HasSurface ? Presenter().ExpectedFrameExtents(Wnd) : RECT {};
+}
+
 MINMAXINFO GetMinMaxInfo(HWND Wnd)
 {
     MINMAXINFO Info {};

@@ -29,6 +29,10 @@ HWND GetLastActivePopup(HWND Wnd);
 // where the screen draws none or has not told yet (before the window was
 // first shown), and for child windows.
 RECT GetWindowFrameExtents(HWND Wnd);
+// The same before the window shows: the frame it will get (the window
+// manager's estimate). The window's surface is made for the asking, with
+// the window's present place and size, as its first showing would.
+RECT GetExpectedWindowFrameExtents(HWND Wnd);
 
 // The sizes a top-level window keeps to: the defaults (the largest size
 // the virtual desktop, maximised to the work area of the window's monitor)

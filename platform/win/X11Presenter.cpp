@@ -5,8 +5,10 @@
 #include "platform/win/X11PresenterState.h"
 #include "platform/win/X11Visual.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
@@ -325,9 +327,26 @@ void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
     auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Resize(Wnd, Bounds); });
     if (!S)
         return;
+    const bool Resized = Bounds.right - Bounds.left != S->Bounds.right - S->Bounds.left ||
+        Bounds.bottom - Bounds.top != S->Bounds.bottom - S->Bounds.top;
     S->Bounds = Bounds;
-    XMoveResizeWindow(F->Dpy, S->Win, Bounds.left, Bounds.top, unsigned(std::max<LONG>(Bounds.right - Bounds.left, 1)),
-        unsigned(std::max<LONG>(Bounds.bottom - Bounds.top, 1)));
+    const int W = int(std::max<LONG>(Bounds.right - Bounds.left, 1));
+    const int H = int(std::max<LONG>(Bounds.bottom - Bounds.top, 1));
+    if (Resized && !S->Sizable) {
+        // A window of fixed size keeps its size hints with it: the window
+        // manager holds a window to them, on the next map too.
+        XSizeHints Hints {};
+        long Supplied = 0;
+        if (!XGetWMNormalHints(F->Dpy, S->Win, &Hints, &Supplied))
+            Hints = {};
+        if ((Hints.flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize) &&
+            (Hints.min_width != W || Hints.min_height != H || Hints.max_width != W || Hints.max_height != H)) {
+            Hints.min_width = Hints.max_width = W;
+            Hints.min_height = Hints.max_height = H;
+            XSetWMNormalHints(F->Dpy, S->Win, &Hints);
+        }
+    }
+    XMoveResizeWindow(F->Dpy, S->Win, Bounds.left, Bounds.top, unsigned(W), unsigned(H));
     XFlush(F->Dpy);
 }
 
@@ -362,6 +381,51 @@ RECT TX11Presenter::FrameExtents(HWND Wnd)
     if (E.size() != 4 || std::any_of(E.begin(), E.end(), [](long V) { return V < 0 || V > 1000; }))
         return {};
     return { LONG(E[0]), LONG(E[2]), LONG(E[1]), LONG(E[3]) };
+}
+
+RECT TX11Presenter::ExpectedFrameExtents(HWND Wnd)
+{
+    auto S = F->Open(Wnd);
+    if (!S || S->Spot)
+        return {};
+    if (const RECT Known = FrameExtents(Wnd); Known.left || Known.top || Known.right || Known.bottom)
+        return Known;
+    XWindowAttributes Attributes {};
+    if (!XGetWindowAttributes(F->Dpy, S->Win, &Attributes) || Attributes.override_redirect ||
+        Attributes.map_state != IsUnmapped || !F->WindowManagerRunning())
+        return {};
+    const Atom Request = F->Intern("_NET_REQUEST_FRAME_EXTENTS");
+    if (!F->Supports(Request))
+        return {};
+    XEvent E {};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = S->Win;
+    E.xclient.message_type = Request;
+    E.xclient.format = 32;
+    XSendEvent(F->Dpy, F->Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+    XFlush(F->Dpy);
+    // The answer is the property set on the window (its PropertyNotify is
+    // taken here: nothing else waits for it). Bounded, for a window manager
+    // that offers the request and does not answer.
+    struct TWanted {
+        Window Win;
+        Atom Property;
+    } Wanted { S->Win, F->NetFrameExtents };
+    auto Match = [](Display*, XEvent* Ev, XPointer Arg) -> Bool {
+        const auto* W = reinterpret_cast<const TWanted*>(Arg);
+        return Ev->type == PropertyNotify && Ev->xproperty.window == W->Win && Ev->xproperty.atom == W->Property;
+    };
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    XEvent Answer;
+    while (!XCheckIfEvent(F->Dpy, &Answer, Match, reinterpret_cast<XPointer>(&Wanted))) {
+        const auto Left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
+        if (Left <= 0)
+            return {};
+        pollfd P { ConnectionNumber(F->Dpy), POLLIN, 0 };
+        poll(&P, 1, int(std::min<long long>(Left, 100)));
+    }
+    return FrameExtents(Wnd);
 }
 
 void TX11Presenter::SetTitle(HWND Wnd, const String& Title)

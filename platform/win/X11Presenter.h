@@ -56,6 +56,10 @@ public:
     void SetMinSize(HWND Wnd, SIZE Size) override;
     // _NET_FRAME_EXTENTS, as the window manager sets it on a framed window.
     RECT FrameExtents(HWND Wnd) override;
+    // Before the window manager framed the window: its answer to
+    // _NET_REQUEST_FRAME_EXTENTS, waited for (a window manager that
+    // offers the request answers it at once; one that does not, none).
+    RECT ExpectedFrameExtents(HWND Wnd) override;
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;

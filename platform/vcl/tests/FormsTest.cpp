@@ -1,5 +1,6 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Presenter.h"
@@ -274,4 +275,61 @@ TEST(FormPlacement, PositionCentresAndBorderStyleChoosesTheFrameTheScreenDraws)
     Application->ProcessMessages();
     EXPECT_EQ(Form->Left(), 10);
     Form->Free();
+}
+
+// A framed form shown in the normal state lies within its monitor's work
+// area with the window manager's frame around it (placed by the frame's
+// corner, as a window manager places a framed window): made smaller where
+// it would not fit, its client-aligned part taking the loss, and moved in.
+// A form without a frame (a background, a pop-up, a skinned form) places
+// itself.
+TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
+{
+    THeadlessPresenter Presenter;
+    TMonitorDesc M { { 0, 0, 1280, 800 }, { 0, 24, 1280, 800 }, 144, 144, true, u"M", 0, u"Card" };
+    Presenter.SetMonitors({ M });
+    const RECT Frame { 1, 19, 1, 4 };
+    Presenter.SetFrameExtents(Frame);
+    const struct {
+        const char* Name;
+        TPosition Position;
+        TFormBorderStyle Border;
+        TRect Designed, Want;
+        bool Unframed = false;
+    } Cases[] = {
+        { "centred, too high", poScreenCenter, bsDialog, { 0, 0, 1173, 798 }, { 52, 24, 52 + 1173, 24 + 753 } },
+        { "centred, fits", poScreenCenter, bsSizeable, { 0, 0, 400, 300 }, { 439, 250, 439 + 400, 250 + 300 } },
+        { "designed, off the corner", poDesigned, bsDialog, { 1100, 700, 1400, 900 },
+            { 978, 577, 978 + 300, 577 + 200 } },
+        { "designed, too wide and above", poDesigned, bsSizeable, { -50, 0, 1350, 300 }, { 0, 24, 1278, 324 } },
+        { "unframed", poDesigned, bsNone, { 0, 0, 1280, 800 }, { 0, 0, 1280, 800 }, true },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Form = New<TForm>(nullptr);
+        Form->SetBorderStyle(C.Border);
+        Form->SetPosition(C.Position);
+        Form->SetBounds(C.Designed.Left, C.Designed.Top, C.Designed.Width(), C.Designed.Height());
+        auto* Bar = New<TPanel>(Form);
+        Bar->SetHeight(45);
+        Bar->SetAlign(alTop);
+        Bar->SetParent(Form);
+        auto* Preview = New<TPanel>(Form);
+        Preview->SetAlign(alClient);
+        Preview->SetParent(Form);
+        Form->Show();
+        Application->ProcessMessages();
+        EXPECT_EQ(Form->BoundsRect(), C.Want);
+        EXPECT_EQ(Presenter.Bounds(Form->Handle()), (RECT { C.Want.Left, C.Want.Top, C.Want.Right, C.Want.Bottom }));
+        EXPECT_EQ(Bar->Height(), 45);
+        EXPECT_EQ(Preview->Height(), Form->ClientHeight() - 45);
+        if (!C.Unframed) {
+            const TRect& W = C.Want;
+            EXPECT_GE(W.Left, 0);
+            EXPECT_GE(W.Top, 24);
+            EXPECT_LE(W.Right + Frame.left + Frame.right, 1280);
+            EXPECT_LE(W.Bottom + Frame.top + Frame.bottom, 800);
+        }
+        Form->Free();
+    }
 }

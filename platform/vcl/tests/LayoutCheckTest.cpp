@@ -7,6 +7,8 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Metrics.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 
 using namespace ControlTests;
@@ -148,4 +150,15 @@ TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
         << Report;
     EXPECT_NE(Report.find("\"Next >\" is cut by the screen's work area (0,0)-(800,560)"), std::string::npos) << Report;
     EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get())).find("screen"), std::string::npos);
+
+    // The desktop's parts (never activated: a background over the whole
+    // monitor) and a window painted before it shows are not where the
+    // user works: the screen leaves them out.
+    const LONG_PTR ExStyle = GetWindowLongPtr(Host->Handle(), GWL_EXSTYLE);
+    SetWindowLongPtr(Host->Handle(), GWL_EXSTYLE, ExStyle | WS_EX_NOACTIVATE);
+    EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get(), true)).find("screen"), std::string::npos);
+    SetWindowLongPtr(Host->Handle(), GWL_EXSTYLE, ExStyle);
+    ShowWindow(Host->Handle(), SW_HIDE);
+    ASSERT_TRUE(Host->Visible());
+    EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get(), true)).find("screen"), std::string::npos);
 }

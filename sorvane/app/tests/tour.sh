@@ -40,8 +40,6 @@ hosts_for sorvane.invalid content >"$work/hosts"
 start_content_server "$work/hosts"
 start_display 1024x768
 fresh_home sorvane
-# Every window also against the screen: none may reach off its work area.
-export X_LAYOUT_REPORT_SCREEN=1
 
 start() {
   "$program" >>"$log" 2>&1 &
