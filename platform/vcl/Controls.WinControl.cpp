@@ -455,8 +455,8 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
         for (size_t I = List.size(); I > 0;) {
             I = std::min({ I, List.size(), Rects ? Rects->size() : List.size() });
             for (; I > 0; --I) {
-                if (Rects && !InRect((*Rects)[I - 1], Pos))
-                    continue;
+                if (Rects && (I = LastRectHolding(Rects->data(), I, Pos.X, Pos.Y)) == 0)
+                    break;
                 const TControl* C = List[I - 1];
                 if (InRect(C->BoundsRect(), Pos) && C->Visible() && (AllowDisabled || C->Enabled()))
                     break;

@@ -3,6 +3,12 @@
 // top is empty.
 #pragma once
 #include "platform/win/Messages.h"
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 bool SetRect(RECT* Rect, LONG Left, LONG Top, LONG Right, LONG Bottom);
 bool SetRectEmpty(RECT* Rect);
@@ -12,6 +18,34 @@ bool EqualRect(const RECT* A, const RECT* B);
 inline bool PtInRect(const RECT* Rect, POINT Point)
 {
     return Rect && Point.x >= Rect->left && Point.x < Rect->right && Point.y >= Rect->top && Point.y < Rect->bottom;
+}
+// Scans Rects[0, Count) down for the last rectangle holding (X, Y), right
+// and bottom edges outside, and answers its index + 1; 0 when none holds
+// it. Rect is any of the layer's four 32-bit sides in the order left, top,
+// right, bottom. Hit tests scan a window's packed child rectangles with it:
+// one compare of all four sides a rectangle, one well-predicted branch,
+// where side by side compares mispredict on every other rectangle.
+template<class Rect>
+inline size_t LastRectHolding(const Rect* Rects, size_t Count, int32_t X, int32_t Y)
+{
+    static_assert(sizeof(Rect) == 4 * sizeof(int32_t), "four 32-bit sides");
+#ifdef __SSE2__
+    const __m128i Point = _mm_setr_epi32(X, Y, X, Y);
+    for (size_t I = Count; I > 0; --I) {
+        const __m128i Sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rects + I - 1));
+        // Left and top not beyond the point, right and bottom beyond it.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(Sides, Point))) == 0b1100)
+            return I;
+    }
+#else
+    for (size_t I = Count; I > 0; --I) {
+        int32_t S[4];
+        std::memcpy(S, Rects + I - 1, sizeof S);
+        if (X >= S[0] && Y >= S[1] && X < S[2] && Y < S[3])
+            return I;
+    }
+#endif
+    return 0;
 }
 bool OffsetRect(RECT* Rect, LONG Dx, LONG Dy);
 bool InflateRect(RECT* Rect, LONG Dx, LONG Dy);

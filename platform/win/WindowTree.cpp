@@ -62,13 +62,12 @@ TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& H
             const TWindowRef* Kids = List.data();
             const RECT* Rects = Window->ChildRects.data();
             I = std::min({ I, List.size(), Window->ChildRects.size() });
-            for (; I > 0; --I) {
-                if (!PtInRect(&Rects[I - 1], InClient))
-                    continue;
+            while ((I = LastRectHolding(Rects, I, InClient.x, InClient.y)) > 0) {
                 // A disabled child lets the pointer through to what lies below.
                 const TWindowObject& C = *Kids[I - 1];
                 if (C.Alive && C.Visible() && C.Enabled())
                     break;
+                --I;
             }
             if (I-- == 0)
                 break;

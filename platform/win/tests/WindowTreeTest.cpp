@@ -1,4 +1,7 @@
 #include "platform/win/tests/WindowTestSupport.h"
+#include <climits>
+#include <cstdint>
+#include <vector>
 
 using namespace WindowTests;
 
@@ -236,4 +239,33 @@ TEST_F(WindowTree, DisablingAWindowCancelsItsModeFirst)
     };
     EXPECT_FALSE(EnableWindow(W, false));
     EXPECT_FALSE(IsWindow(W));
+}
+
+TEST(Rects, TheHitTestsScanFindsWhatPtInRectFindsAtEveryEdge)
+{
+    // Rectangles at the edges of the scan's signed compares: negative
+    // sides, empty ones (width or height zero or less), one pixel, and
+    // overlaps (the last listed is the topmost). Every point around them
+    // is asked of the scan and of PtInRect, the top one first.
+    const std::vector<RECT> Rects { { -20, -20, -10, -10 }, { 0, 0, 10, 10 }, { 5, 5, 15, 15 }, { 3, 3, 3, 9 },
+        { 7, 7, 8, 8 }, { 12, 2, 11, 4 }, { -5, 6, 2, 7 }, { INT32_MAX - 2, 0, INT32_MAX, 2 } };
+    for (const LONG X : { LONG(-21), LONG(-20), LONG(-11), LONG(-10), LONG(-6), LONG(-5), LONG(0), LONG(1), LONG(2),
+             LONG(3), LONG(4), LONG(5), LONG(7), LONG(8), LONG(9), LONG(10), LONG(11), LONG(12), LONG(14), LONG(15),
+             LONG(INT32_MAX - 3), LONG(INT32_MAX - 2), LONG(INT32_MAX - 1), LONG(INT32_MAX) })
+        for (LONG Y = -21; Y <= 16; ++Y) {
+            size_t Expected = 0;
+            for (size_t I = Rects.size(); I > 0 && !Expected; --I)
+                if (PtInRect(&Rects[I - 1], { X, Y }))
+                    Expected = I;
+            EXPECT_EQ(LastRectHolding(Rects.data(), Rects.size(), X, Y), Expected) << X << "," << Y;
+            // Scanning below a found one goes on down.
+            if (Expected > 1) {
+                size_t Below = 0;
+                for (size_t I = Expected - 1; I > 0 && !Below; --I)
+                    if (PtInRect(&Rects[I - 1], { X, Y }))
+                        Below = I;
+                EXPECT_EQ(LastRectHolding(Rects.data(), Expected - 1, X, Y), Below) << X << "," << Y;
+            }
+        }
+    EXPECT_EQ(LastRectHolding(Rects.data(), 0, 1, 1), 0u);
 }
