@@ -385,45 +385,59 @@ RECT TX11Presenter::FrameExtents(HWND Wnd)
 
 RECT TX11Presenter::ExpectedFrameExtents(HWND Wnd)
 {
-    auto S = F->Open(Wnd);
-    if (!S || S->Spot)
-        return {};
-    if (const RECT Known = FrameExtents(Wnd); Known.left || Known.top || Known.right || Known.bottom)
-        return Known;
-    XWindowAttributes Attributes {};
-    if (!XGetWindowAttributes(F->Dpy, S->Win, &Attributes) || Attributes.override_redirect ||
-        Attributes.map_state != IsUnmapped || !F->WindowManagerRunning())
-        return {};
-    const Atom Request = F->Intern("_NET_REQUEST_FRAME_EXTENTS");
-    if (!F->Supports(Request))
-        return {};
-    XEvent E {};
-    E.xclient.type = ClientMessage;
-    E.xclient.window = S->Win;
-    E.xclient.message_type = Request;
-    E.xclient.format = 32;
-    XSendEvent(F->Dpy, F->Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
-    XFlush(F->Dpy);
     // The answer is the property set on the window (its PropertyNotify is
-    // taken here: nothing else waits for it). Bounded, for a window manager
-    // that offers the request and does not answer.
+    // taken here: nothing else waits for it).
     struct TWanted {
         Window Win;
         Atom Property;
-    } Wanted { S->Win, F->NetFrameExtents };
+    } Wanted { None, F->NetFrameExtents };
+    {
+        auto S = F->Open(Wnd);
+        if (!S || S->Spot)
+            return {};
+        if (const RECT Known = FrameExtents(Wnd); Known.left || Known.top || Known.right || Known.bottom)
+            return Known;
+        XWindowAttributes Attributes {};
+        if (!XGetWindowAttributes(F->Dpy, S->Win, &Attributes) || Attributes.override_redirect ||
+            Attributes.map_state != IsUnmapped || !F->WindowManagerRunning())
+            return {};
+        const Atom Request = F->Intern("_NET_REQUEST_FRAME_EXTENTS");
+        if (!F->Supports(Request))
+            return {};
+        XEvent E {};
+        E.xclient.type = ClientMessage;
+        E.xclient.window = S->Win;
+        E.xclient.message_type = Request;
+        E.xclient.format = 32;
+        XSendEvent(F->Dpy, F->Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+        XFlush(F->Dpy);
+        Wanted.Win = S->Win;
+    }
     auto Match = [](Display*, XEvent* Ev, XPointer Arg) -> Bool {
         const auto* W = reinterpret_cast<const TWanted*>(Arg);
         return Ev->type == PropertyNotify && Ev->xproperty.window == W->Win && Ev->xproperty.atom == W->Property;
     };
+    // Bounded, for a window manager that offers the request and does not
+    // answer; the presenter is not held while waiting (other threads' posts
+    // and paints go on).
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    XEvent Answer;
-    while (!XCheckIfEvent(F->Dpy, &Answer, Match, reinterpret_cast<XPointer>(&Wanted))) {
+    for (;;) {
+        {
+            auto S = F->Open(Wnd);
+            if (!S)
+                return {};
+            XEvent Answer;
+            if (XCheckIfEvent(F->Dpy, &Answer, Match, reinterpret_cast<XPointer>(&Wanted)))
+                break;
+        }
         const auto Left =
             std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
         if (Left <= 0)
             return {};
+        // Another thread may read the answer into the queue meanwhile: the
+        // queue is looked at again at least every 20 ms.
         pollfd P { ConnectionNumber(F->Dpy), POLLIN, 0 };
-        poll(&P, 1, int(std::min<long long>(Left, 100)));
+        poll(&P, 1, int(std::min<long long>(Left, 20)));
     }
     return FrameExtents(Wnd);
 }
