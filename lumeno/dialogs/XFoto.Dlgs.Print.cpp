@@ -134,8 +134,9 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
     FColorsBtn->OnClick = [this](TObject* Sender) { ColorsBtnClick(Sender); };
     FPrintBtn->OnClick = [this](TObject* Sender) { PrintBtnClick(Sender); };
 
-    // Designed at 96 dpi; the form is kept within the work area as it
-    // shows (the preview takes the loss).
+    // Designed at 96 dpi; never larger than the primary monitor's work
+    // area (a window manager's frame is made room for as the form shows;
+    // the preview takes the loss).
     if (Screen && Screen->PixelsPerInch() != 96) {
         ScaleBy(Screen->PixelsPerInch(), 96);
         // The shared font is the screen's already: scaled once, not twice.
@@ -144,6 +145,13 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
     // Two columns beside the scroll bar.
     const Integer Ppi = Screen ? Screen->PixelsPerInch() : 96;
     Groups->SetThumbnailSize(MulDiv(80, Ppi, 96), MulDiv(100, Ppi, 96), 3);
+    if (TMonitor* Primary = Screen ? Screen->PrimaryMonitor() : nullptr) {
+        const TRect Work = Primary->WorkareaRect();
+        if (Work.Width() > 0 && Work.Height() > 0) {
+            SetClientWidth(std::min(ClientWidth(), Work.Width() - (Width() - ClientWidth())));
+            SetClientHeight(std::min(ClientHeight(), Work.Height() - (Height() - ClientHeight())));
+        }
+    }
 }
 
 void TXFotoPrintDlg::LanguageChanged()
