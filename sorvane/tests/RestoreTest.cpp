@@ -4,6 +4,7 @@
 // restore thread (another card, a closed source, a target on the card).
 #include "sorvane/tests/WorkSupport.h"
 #include "platform/rtl/Streams.h"
+#include "sorvane/work/XDR.Work.R.Files.h"
 #include "sorvane/work/XDR.Work.R.h"
 #include <csignal>
 #include <sys/resource.h>
@@ -175,14 +176,27 @@ TEST_F(Restore, AProcessKilledMidFileLeavesNoCutFileUnderAFinalName)
     ASSERT_EQ(waitpid(Child, &Status, 0), Child);
     ASSERT_TRUE(WIFSIGNALED(Status));
     EXPECT_EQ(WTERMSIG(Status), SIGKILL);
+    // The first file is whole under its name or still a temporary file of
+    // its batch; the second never has its name.
     const auto Left = Listing(Target);
-    ASSERT_EQ(Left.count("FIRST.MOV"), 1u);
-    EXPECT_TRUE(Left.at("FIRST.MOV") == Bytes(Big.begin(), Big.begin() + Size));
     EXPECT_EQ(Left.count("SECOND.MOV"), 0u) << "a cut file under its final name";
-    // What the kill left is a temporary file of the child's, no other name.
-    for (const auto& [Name, Data] : Left)
+    if (Left.count("FIRST.MOV"))
+        EXPECT_TRUE(Left.at("FIRST.MOV") == Bytes(Big.begin(), Big.begin() + Size));
+    // Anything else is a temporary file of the child's; the next restore
+    // into the folder removes it.
+    size_t Temporaries = 0;
+    for (const auto& [Name, Data] : Left) {
+        long Owner = 0;
         if (Name != "FIRST.MOV")
-            EXPECT_EQ(Name.rfind("SECOND.MOV.~" + std::to_string(Child) + "-", 0), 0u) << Name;
+            EXPECT_TRUE(TXDRNewFiles::IsTemporaryName(Name, &Owner) && Owner == Child) << Name;
+        Temporaries += Name != "FIRST.MOV";
+    }
+    EXPECT_GE(Temporaries, 1u) << "the cut file's temporary was not there to clear";
+    Files->Clear();
+    ClearXError();
+    RestoreFiles(UTF8ToString(Target.string()), Files.get(), Stream.get(), nullptr);
+    EXPECT_EQ(GetXErrorCode(), 0);
+    EXPECT_EQ(Listing(Target).size(), Left.size() - Temporaries);
 }
 
 TEST_F(Restore, AFolderThatCannotBeWrittenReportsItsOwnError)

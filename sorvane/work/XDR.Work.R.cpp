@@ -1,20 +1,21 @@
 #include "sorvane/work/XDR.Work.R.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/SafeSave.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.IO.h"
 #include "sorvane/input/XCore.Services.h"
 #include "sorvane/input/XCore.Streams.Buffered.h"
+#include "sorvane/work/XDR.Work.R.Files.h"
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <sys/stat.h>
-#include <unordered_map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,57 +29,6 @@ String OneComponent(String Text)
             C = u'_';
     return Text;
 }
-
-// Puts written files in the folder under new names: the name, else name1,
-// name2 ... The number to try next is kept per name, so many equal names
-// cost no more than one try each. A file is written under a temporary name
-// beside its final one and takes that name only once it is whole, so a
-// crash never leaves a cut file under a name the restore gave.
-class TNewFiles {
-public:
-    explicit TNewFiles(const String& AFolder)
-        : Folder(AFolder)
-    { }
-
-    // A temporary file for Name; null with errno set when it cannot be made.
-    TReplacementFileStream* Create(const String& Name, String& Path)
-    {
-        Path = Folder + Name;
-        try {
-            return New<TReplacementFileStream>(Path, true);
-        } catch (const EFCreateError& E) {
-            errno = E.ErrorCode;
-            return nullptr;
-        }
-    }
-
-    // Gives the written file a name that nothing has; false with errno set
-    // when it cannot (the file is gone then).
-    bool Place(TReplacementFileStream* File, const String& Name, String& Path)
-    {
-        const String Ext = ExtractFileExt(Name);
-        const String Base = Name.substr(0, Name.size() - Ext.size());
-        Integer& Next = Tried[Name];
-        try {
-            for (; Next < std::numeric_limits<Integer>::max(); ++Next) {
-                Path = Folder + (Next == 0 ? Name : Base + IntToStr(Next) + Ext);
-                if (File->CommitNew(Path)) {
-                    ++Next;
-                    return true;
-                }
-            }
-        } catch (const EFCreateError& E) {
-            errno = E.ErrorCode;
-            return false;
-        }
-        errno = EEXIST;
-        return false;
-    }
-
-private:
-    String Folder;
-    std::unordered_map<String, Integer> Tried;
-};
 
 // The target folder, made when missing; false with errno set when it
 // cannot be.
@@ -100,9 +50,26 @@ bool MakeFolder(const String& Folder)
     return true;
 }
 
-// Copies the item's blocks; False with errno after a failed write.
+// Writes all of Data to Fd; 0 or errno (ENOSPC for a write that took
+// nothing without saying why).
+int WriteAll(int Fd, const Byte* Data, size_t Count)
+{
+    while (Count > 0) {
+        errno = 0;
+        const ssize_t N = ::write(Fd, Data, Count);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0)
+            return N < 0 && errno ? errno : ENOSPC;
+        Data += N;
+        Count -= size_t(N);
+    }
+    return 0;
+}
+
+// Copies the item's blocks into Fd; 0 or the errno of a failed write.
 // Unreadable bytes are written as zeros, so the file has its full length.
-bool CopyBlocks(TXBlocks* Blocks, TStream* Source, TStream* Target, std::vector<Byte>& Buffer)
+int CopyBlocks(TXBlocks* Blocks, TStream* Source, int Fd, std::vector<Byte>& Buffer)
 {
     for (Integer I = 0; I < Blocks->Count(); ++I) {
         const TXBlock B = Blocks->Items(I);
@@ -114,18 +81,13 @@ bool CopyBlocks(TXBlocks* Blocks, TStream* Source, TStream* Target, std::vector<
             if (At >= 0 && Source->Seek(At, soBeginning) == At)
                 Got = std::clamp<Int64>(Source->Read(Buffer.data(), N), 0, N);
             std::memset(Buffer.data() + Got, 0, size_t(N - Got));
-            errno = 0;
-            const Int64 Written = Target->Write(Buffer.data(), N);
-            if (Written != N) {
-                if (Written >= 0 && errno == 0)
-                    errno = ENOSPC;
-                return false;
-            }
+            if (const int Error = WriteAll(Fd, Buffer.data(), size_t(N)))
+                return Error;
             Left -= N;
             At += N;
         }
     }
-    return true;
+    return 0;
 }
 
 // Reads stay quiet while the restore runs: a bad sector gives zeros and
@@ -153,6 +115,31 @@ private:
     Byte Old = 1;
 };
 
+// The source is read on a thread of its own while the files are written,
+// when it is a buffered stream that does not already read ahead (it does
+// so only while its windows come slowly: a card, a disk).
+class TRestoreReadAhead {
+public:
+    TRestoreReadAhead(TStream* Stream, IXWorker* Worker)
+    {
+        auto* Buffered = DynamicCast<TXCustomBufStream>(Stream);
+        if (!Buffered || Buffered->ReadingAhead())
+            return;
+        FStream = Buffered;
+        FStream->StartReadAhead([Worker] { return IsAppTerminated() || (Worker && Worker->GetTerminated()); });
+    }
+    ~TRestoreReadAhead()
+    {
+        if (FStream)
+            FStream->StopReadAhead();
+    }
+    TRestoreReadAhead(const TRestoreReadAhead&) = delete;
+    TRestoreReadAhead& operator=(const TRestoreReadAhead&) = delete;
+
+private:
+    TXCustomBufStream* FStream = nullptr;
+};
+
 } // namespace
 
 String RestoreNameOf(const TXDRFileItem* Item, Integer Index)
@@ -177,44 +164,88 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
         SetXError(xecWriteFailed, errno, Folder, false);
         return;
     }
+    TXDRNewFiles NewFiles(Folder);
+    if (NewFiles.OpenError()) {
+        SetXError(xecWriteFailed, NewFiles.OpenError(), Folder, false);
+        return;
+    }
     IPtr<IXProgress> Progress = Worker ? Worker->GetProgress() : nullptr;
     if (!Progress)
         Progress = IPtr<IXProgress>(EmptyProgress());
     TQuietReads Quiet(Stream);
-    TNewFiles NewFiles(Folder);
+    TRestoreReadAhead ReadAhead(Stream, Worker);
     auto Buffer = std::vector<Byte>(size_t(CopyChunk));
     TXErrorData FirstFailure;
+    auto Fail = [&](int Error, const String& Path) {
+        if (FirstFailure.Code == 0)
+            FirstFailure = TXErrorData::Create(xecWriteFailed, Error, Path);
+    };
 
     Integer Count;
     {
         TMonitorLock Lock(Files);
         Count = Files->Count();
     }
-    for (Integer I = 0; I < Count; ++I) {
-        if (IsAppTerminated() || (Worker && Worker->GetTerminated()))
-            break;
-        TXDRFileItem* Item;
-        {
-            TMonitorLock Lock(Files);
-            Item = I < Files->Count() ? Files->Items(I) : nullptr;
-        }
-        if (Item && Item->Selected) {
-            String Path;
-            TOwnedPtr<TReplacementFileStream> File(NewFiles.Create(RestoreNameOf(Item, I), Path));
-            bool Ok = File != nullptr;
-            if (Ok)
-                Ok = CopyBlocks(Item->Blocks(), Stream, File.get(), Buffer);
-            if (Ok)
-                Ok = NewFiles.Place(File.get(), RestoreNameOf(Item, I), Path);
-            ++(Ok ? Tally.Written : Tally.Failed);
-            if (!Ok) {
-                const int Error = errno;
-                if (FirstFailure.Code == 0)
-                    FirstFailure = TXErrorData::Create(xecWriteFailed, Error, Path);
+    // The bar follows the files that are on disk under their names: an
+    // item counts once its file is placed or has failed, an unchecked one
+    // when it is passed.
+    Integer Settled = 0;
+    auto Absorb = [&](const TXDRSettledFiles& S) {
+        Tally.Written += S.Placed;
+        Tally.Failed += S.Failed;
+        Settled += S.Placed + S.Failed;
+        if (S.Error)
+            Fail(S.Error, S.Path);
+        Progress->SetPerMille(Cardinal(std::nearbyint(double(Settled) * 1000.0 / double(std::max<Integer>(Count, 1)))));
+    };
+    std::string Temp;
+    int Fd = -1;
+    try {
+        for (Integer I = 0; I < Count; ++I) {
+            if (IsAppTerminated() || (Worker && Worker->GetTerminated()))
+                break;
+            TXDRFileItem* Item;
+            {
+                TMonitorLock Lock(Files);
+                Item = I < Files->Count() ? Files->Items(I) : nullptr;
             }
+            TXDRSettledFiles Step = NewFiles.TakeSettled();
+            if (Item && Item->Selected) {
+                const String Name = RestoreNameOf(Item, I);
+                Fd = NewFiles.Create(Temp);
+                int Error = Fd < 0 ? errno : CopyBlocks(Item->Blocks(), Stream, Fd, Buffer);
+                if (Fd >= 0 && ::close(Fd) != 0 && !Error)
+                    Error = errno;
+                Fd = -1;
+                if (Error) {
+                    NewFiles.Discard(Temp);
+                    ++Step.Failed;
+                    if (!Step.Error)
+                        Step.Error = Error, Step.Path = Folder + Name;
+                } else {
+                    NewFiles.Add(std::move(Temp), Name, Item->Blocks()->Size());
+                }
+                Temp.clear();
+            } else {
+                ++Settled;
+            }
+            Absorb(Step);
         }
-        Progress->SetPerMille(Cardinal(std::nearbyint((double(I) + 1) * 1000.0 / double(Count))));
+    } catch (...) {
+        // A device gone raises: the files written whole before it still
+        // take their names, the one cut short goes.
+        if (Fd >= 0)
+            ::close(Fd);
+        NewFiles.Discard(Temp);
+        NewFiles.Finish();
+        Absorb(NewFiles.TakeSettled());
+        throw;
     }
+    // The batch being committed counts before the last one is handed over.
+    NewFiles.Wait();
+    Absorb(NewFiles.TakeSettled());
+    NewFiles.Finish();
+    Absorb(NewFiles.TakeSettled());
     if (FirstFailure.Code != 0)
         SetXError(FirstFailure.Code, FirstFailure.SubCode, FirstFailure.Text, false);
 }

@@ -6,7 +6,10 @@
 // Nothing already in the folder is opened, followed or replaced: each file
 // is created new, under its name or, when that is taken, under the name
 // with 1, 2, ... before its extension. A name from the card is one path
-// component. A file that could not be written whole is removed again.
+// component. Files are written under temporary names and take their final
+// names a batch at a time, once the batch is on disk (XDR.Work.R.Files.h):
+// a file under a final name is always whole, and a file that could not be
+// written whole is removed again.
 #pragma once
 #include "framework/core/XCore.Engine.Worker.h"
 #include "sorvane/engine/XDR.Classes.h"
@@ -14,9 +17,10 @@
 class TStream;
 
 // Writes the selected items of Files from Stream into TargetFolder
-// (created when missing), stepping Worker's progress for every item and
-// stopping before the next file once the worker has ended or the
-// application closes. Unreadable sectors are written as zeros; the first
+// (created when missing), stopping before the next file once the worker
+// has ended or the application closes. Worker's progress counts an item
+// once its file is on disk under its name or has failed (an unchecked one
+// as it is passed), so the bar follows the files written. Unreadable sectors are written as zeros; the first
 // file that could not be created or written leaves 45 in the calling
 // thread's record when the restore ends. A device that goes away raises.
 // How many chosen files a restore wrote and how many it could not.
