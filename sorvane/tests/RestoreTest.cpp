@@ -111,6 +111,49 @@ TEST_F(Restore, NamesStayInTheFolderAndNothingThereIsTouched)
         EXPECT_EQ(E.path().filename().string().find(".~"), std::string::npos) << "a temporary file outside";
 }
 
+// The bar counts a file once it is on disk under its name (an unchecked
+// one as it is passed): with more files than a batch it moves in steps
+// and never runs ahead of the folder.
+TEST_F(Restore, TheProgressFollowsTheFilesUnderTheirNames)
+{
+    const Integer Count = Integer(TXDRNewFiles::MinBatchFiles) * 5 / 2;
+    Integer Unchecked = 0;
+    for (Integer I = 0; I < Count; ++I) {
+        Add(u"F" + IntToStr(I) + u".JPG", u".JPG", I % 1000 * 40, 40 + I % 7, I % 5 != 0);
+        Unchecked += I % 5 == 0;
+    }
+    const fs::path Target = Folder / "steps";
+    auto Named = [&] {
+        Integer N = 0;
+        std::error_code Ec;
+        for (const auto& E : fs::directory_iterator(Target, Ec))
+            N += !TXDRNewFiles::IsTemporaryName(E.path().filename().string());
+        return N;
+    };
+    struct TSeen : TObject {
+        std::function<void(Integer)> OnChange;
+        void Changed(IXNotification* N) { OnChange(static_cast<TXProgressChangedAspect*>(N->GetAspect())->Position); }
+    } Seen;
+    std::vector<Integer> Positions;
+    Seen.OnChange = [&](Integer Position) {
+        Positions.push_back(Position);
+        EXPECT_LE(Position, (Named() + Unchecked) * 1000 / Count + 1) << "ahead of the files on disk";
+    };
+    TOwnedPtr<TXWorker> Worker(New<TXWorker>(IPtr<IInterface>()));
+    IPtr<IXProgress> Progress = Worker->GetProgress();
+    Progress->Subscribe(TXProgressChangedAspect::StaticClass(), TXNotificationHandler::Of<&TSeen::Changed>(&Seen));
+    TXDRRestoreCounts Counts;
+    ClearXError();
+    RestoreFiles(UTF8ToString(Target.string()), Files.get(), IO->Stream(), Worker.get(), &Counts);
+    Progress->UnsubscribeMethod(TXNotificationHandler::Of<&TSeen::Changed>(&Seen));
+    EXPECT_EQ(GetXErrorCode(), 0);
+    EXPECT_EQ(Counts.Written, Count - Unchecked);
+    EXPECT_EQ(Named(), Counts.Written);
+    ASSERT_FALSE(Positions.empty());
+    EXPECT_EQ(Positions.back(), 1000);
+    EXPECT_TRUE(std::any_of(Positions.begin(), Positions.end(), [](Integer P) { return P > 0 && P < 1000; }));
+}
+
 TEST_F(Restore, AFailedWriteIsFortyFiveAndLeavesNoPartialFile)
 {
     Add(u"SMALL.JPG", u".JPG", 0, 4000);

@@ -18,6 +18,7 @@
 #include "sorvane/engine/XDR.Module.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/work/XDR.Work.R.Files.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.Edit.h"
@@ -644,6 +645,53 @@ TEST_F(WizardRun, TypicalAndAdvancedRecoveriesRestoreEveryPhotoDeletedOnesToo)
             "Files written: " + std::to_string(Written) + ". Files that could not be written: 0.");
         Engine.reset();
     }
+}
+
+// The Restoring page's bar follows the files on disk under their names:
+// empty while nothing is written (the restore held at its first read of
+// the card), never ahead of the files in the folder, full at the end.
+TEST_F(WizardRun, TheRestoringBarFollowsTheFilesOnDisk)
+{
+    Build();
+    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+    Next();
+    Next();
+    WaitForPage(wpImages);
+    const Integer Count = Data()->FoundFiles()->Count();
+    ASSERT_GE(Count, 3);
+    const std::filesystem::path Out = Temp.Path() / "out";
+    auto OnDisk = [&] {
+        Integer N = 0;
+        std::error_code Ec;
+        for (const auto& Entry : std::filesystem::directory_iterator(Out, Ec))
+            N += Entry.is_regular_file() && !TXDRNewFiles::IsTemporaryName(Entry.path().filename().string());
+        return N;
+    };
+    WorkTest::TReadGate Gate(Device.get());
+    Gate.Arm();
+    Next();
+    MSG Msg;
+    while (!Gate.Held() && Page() != wpFinish) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        DispatchMessage(&Msg);
+        CheckSynchronize();
+    }
+    ASSERT_TRUE(Gate.Held()) << "the restore ended before it was held";
+    ASSERT_EQ(Page(), wpRestoring);
+    EXPECT_TRUE(Window()->TopPanel()->ShowProgress());
+    EXPECT_EQ(OnDisk(), 0);
+    EXPECT_EQ(Window()->TopPanel()->Progress(), 0) << "the bar shows files that are not written";
+    Gate.Release();
+    while (Page() == wpRestoring) {
+        GetMessage(&Msg, nullptr, 0, 0);
+        DispatchMessage(&Msg);
+        CheckSynchronize();
+        const Integer Shown = Window()->TopPanel()->Progress();
+        ASSERT_LE(Shown, (OnDisk() * 1000 + Count / 2) / Count) << "the bar runs ahead of the files on disk";
+    }
+    WaitForPage(wpFinish);
+    EXPECT_EQ(Data()->RestoreResult.Code, 0);
+    EXPECT_EQ(OnDisk(), Count);
 }
 
 // Closed during the scan, the wizard asks whether to stop it; the scan

@@ -292,8 +292,9 @@ void TXKXRFrm::HeaderChanged(IXNotification* Notification)
     auto* Header = DynamicCast<TXWizardHeaderChangedAspect>(Notification ? Notification->GetAspect() : nullptr);
     if (!Header)
         return;
-    if (FTopPanel->ShowProgress())
-        FTopPanel->SetProgress(0);
+    // Each page's operation starts its bar empty, also when the last
+    // operation's final steps came while the bar was hidden.
+    FTopPanel->SetProgress(0);
     FTopPanel->SetPageCaption(Header->Caption);
     FTopPanel->SetShowProgress(Header->ShowProgress != 0);
 }

@@ -19,7 +19,8 @@ constexpr std::string_view TempSuffix = ".tmp";
 
 bool Digits(std::string_view S, size_t Max)
 {
-    return !S.empty() && S.size() <= Max && std::all_of(S.begin(), S.end(), [](char C) { return C >= '0' && C <= '9'; });
+    return !S.empty() && S.size() <= Max &&
+        std::all_of(S.begin(), S.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
 } // namespace
