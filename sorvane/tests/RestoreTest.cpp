@@ -6,7 +6,13 @@
 #include "platform/rtl/Streams.h"
 #include "sorvane/work/XDR.Work.R.Files.h"
 #include "sorvane/work/XDR.Work.R.h"
+#include <cctype>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -400,4 +406,201 @@ TEST_F(RestoreDevice, AGearFreedDuringARestoreWaitsForItsThread)
     Gate.Release();
     Rig.Gear.reset();
     EXPECT_EQ(Rig.Ends.size(), 1u) << "only the scan's end";
+}
+
+// ---- killed at random moments, on a file system of the test's own ----
+
+namespace {
+
+constexpr const char* CrashTargetVariable = "X_RESTORE_CRASH_TARGET";
+constexpr const char* CrashCardVariable = "X_RESTORE_CRASH_CARD";
+
+// An ext4 file system in an image file, loop-mounted at At; root only
+// (Mounted() is false otherwise). Unmount, then Check runs e2fsck on it.
+class TLoopFileSystem {
+public:
+    TLoopFileSystem(const fs::path& Image, const fs::path& At, Int64 Bytes)
+        : FImage(Image)
+        , FAt(At)
+    {
+        fs::create_directories(At);
+        if (::geteuid() != 0 || !HaveTool("mkfs.ext4") || !HaveTool("mount") || !HaveTool("losetup"))
+            return;
+        fs::resize_file((WriteFileBytes(Image, {}), Image), uintmax_t(Bytes));
+        FMounted = RunTool({ "mkfs.ext4", "-q", "-F", Image.string() }).ExitCode == 0 &&
+            RunTool({ "mount", "-o", "loop", Image.string(), At.string() }).ExitCode == 0;
+    }
+    ~TLoopFileSystem() { Unmount(); }
+    bool Mounted() const { return FMounted; }
+    void Unmount()
+    {
+        if (FMounted)
+            RunTool({ "umount", FAt.string() });
+        FMounted = false;
+    }
+    // e2fsck's verdict on the unmounted file system: 0 when it is clean.
+    int Check() const { return RunTool({ "e2fsck", "-f", "-n", FImage.string() }).ExitCode; }
+
+private:
+    fs::path FImage, FAt;
+    bool FMounted = false;
+};
+
+// The original a restored name stands for: "P0042X.JPG", "P0042X3.JPG" ->
+// 42; -1 for any other name.
+int OriginalOf(const std::string& Name)
+{
+    if (Name.size() < 10 || Name[0] != 'P' || Name[5] != 'X' || Name.substr(Name.size() - 4) != ".JPG")
+        return -1;
+    for (size_t I = 1; I < Name.size() - 4; ++I)
+        if (I != 5 && !std::isdigit(static_cast<unsigned char>(Name[I])))
+            return -1;
+    return std::stoi(Name.substr(1, 4));
+}
+
+// The restore child: scans the card image, says so, restores into the
+// folder and reports as the Finish page would show: code, written,
+// failed, and the files under final names before and after.
+void RunRestoreChild(const char* Target, const char* Card)
+{
+    auto Named = [&] {
+        Integer N = 0;
+        std::error_code Ec;
+        for (const auto& E : fs::directory_iterator(Target, Ec))
+            N += !TXDRNewFiles::IsTemporaryName(E.path().filename().string());
+        return N;
+    };
+    TWorkRig Rig;
+    const TEnd Scan = Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(Card)));
+    ASSERT_EQ(Scan.Error.Code, 0);
+    const Integer Before = Named();
+    std::printf("scanned %d\n", int(Rig.Files->Count()));
+    std::fflush(stdout);
+    const TEnd End = Rig.Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target)));
+    const TXDRRestoreCounts Counts = Rig.Gear->Data()->RestoreCounts;
+    std::printf("restored %d %d %d %d %d\n", int(End.Error.Code), int(Counts.Written), int(Counts.Failed), int(Before),
+        int(Named()));
+    std::fflush(stdout);
+}
+
+}
+
+TEST(RestoreCrash, AKilledRestoreLeavesOnlyWholeFilesAndTheNextStartClearsItsTemporaries)
+{
+    if (const char* Target = std::getenv(CrashTargetVariable))
+        return RunRestoreChild(Target, std::getenv(CrashCardVariable));
+    if (SanitizedBuild)
+        GTEST_SKIP() << "many processes writing thousands of files: the optimised pass is enough";
+    TTempFolder Folder("restore-crash");
+    TLoopFileSystem Disk(Folder / "disk.img", Folder / "mnt", Int64(256) << 20);
+    if (!Disk.Mounted())
+        GTEST_SKIP() << "no loop-mounted file system here (needs root, losetup and mkfs.ext4)";
+
+    // A card of small files, more than three batches; bytes below 0x80,
+    // so no photo signature finds anything but the listed files.
+    constexpr int Pictures = int(TXDRNewFiles::MinBatchFiles) * 7 / 2;
+    std::mt19937 Random(20261213);
+    std::vector<Bytes> Originals;
+    fs::create_directories(Folder / "DCIM");
+    for (int I = 0; I < Pictures; ++I) {
+        Bytes Data = RandomBytes(1000 + Random() % 12000, unsigned(I + 1));
+        for (Byte& B : Data)
+            B &= 0x7F;
+        char Name[16];
+        std::snprintf(Name, sizeof Name, "P%04dX.JPG", I);
+        WriteFileBytes(Folder / "DCIM" / Name, Data);
+        Originals.push_back(std::move(Data));
+    }
+    TFatImage Card(Folder / "card.img", 16, 48 * 1024, 4);
+    Card.CopyTree({ Folder / "DCIM" });
+
+    struct TLook {
+        Integer Named = 0, Temporaries = 0;
+        std::set<long> Owners;
+    };
+    // Every file under a final name is byte-exact; what else is there is
+    // a temporary file of ours.
+    auto Look = [&](const fs::path& Dir) {
+        TLook L;
+        for (const auto& E : fs::directory_iterator(Dir)) {
+            const std::string Name = E.path().filename().string();
+            long Owner = 0;
+            if (TXDRNewFiles::IsTemporaryName(Name, &Owner)) {
+                ++L.Temporaries;
+                L.Owners.insert(Owner);
+                continue;
+            }
+            ++L.Named;
+            const int Index = OriginalOf(Name);
+            EXPECT_TRUE(Index >= 0 && Index < Pictures && ReadFileBytes(E.path()) == Originals[size_t(Index)])
+                << Name << " is not whole";
+        }
+        return L;
+    };
+    auto Start = [&](const fs::path& Dir) {
+        const std::string Self = fs::read_symlink("/proc/self/exe").string();
+        return std::make_unique<TChildProcess>(
+            std::vector<std::string> { "env", "-u", "GTEST_TOTAL_SHARDS", "-u", "GTEST_SHARD_INDEX",
+                std::string(ChildRunVariable) + "=1", std::string(CrashTargetVariable) + "=" + Dir.string(),
+                std::string(CrashCardVariable) + "=" + Card.Path().string(), Self,
+                "--gtest_filter=RestoreCrash.AKilledRestoreLeavesOnlyWholeFilesAndTheNextStartClearsItsTemporaries" });
+    };
+    // The child's line that starts with Word; empty when it ended first.
+    auto LineOf = [](TChildProcess& Child, const std::string& Word) {
+        for (std::string Line; !(Line = Child.ReadLine()).empty();)
+            if (Line.rfind(Word + " ", 0) == 0)
+                return Line;
+        return std::string();
+    };
+    // A restore that runs to its end: its count is the files it added to
+    // the folder, all whole, and no temporary file is left.
+    // Answers how long it took from the scan's end.
+    auto RunToTheEnd = [&](const fs::path& Dir) {
+        auto Child = Start(Dir);
+        EXPECT_FALSE(LineOf(*Child, "scanned").empty()) << "the child did not scan";
+        const auto Scanned = std::chrono::steady_clock::now();
+        const std::string Line = LineOf(*Child, "restored");
+        const auto Took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Scanned);
+        EXPECT_EQ(Child->Wait(), 0);
+        int Code = -1, Written = -1, Failed = -1, Before = -1, After = -1;
+        EXPECT_EQ(std::sscanf(Line.c_str(), "restored %d %d %d %d %d", &Code, &Written, &Failed, &Before, &After), 5)
+            << "the child ended without its report";
+        EXPECT_EQ(Code, 0);
+        EXPECT_EQ(Written, Pictures);
+        EXPECT_EQ(Failed, 0);
+        EXPECT_EQ(After, Before + Written) << "the Finish page's count is not what the folder holds";
+        const TLook L = Look(Dir);
+        EXPECT_EQ(L.Named, After);
+        EXPECT_EQ(L.Temporaries, 0) << "temporary files left after the next start";
+        return Took;
+    };
+
+    // One run uncut tells how long a restore takes; the moments of the
+    // kills spread over that time and a little beyond its end.
+    const auto Took = RunToTheEnd(Folder / "mnt" / "whole");
+    std::uniform_int_distribution<long> Moment(0, long(Took.count()) * 11 / 10);
+    for (int Round = 0; Round < 6; ++Round) {
+        const long At = Moment(Random);
+        SCOPED_TRACE(testing::Message() << "killed " << At << " us after the scan");
+        const fs::path Dir = Folder / "mnt" / ("run" + std::to_string(Round));
+        auto Child = Start(Dir);
+        ASSERT_FALSE(LineOf(*Child, "scanned").empty()) << "the child did not scan";
+        std::this_thread::sleep_for(std::chrono::microseconds(At));
+        Child->Kill(SIGKILL);
+        Child->Wait();
+        const int Pid = Child->Pid();
+        Child.reset();
+        std::error_code Ec;
+        if (fs::exists(Dir, Ec)) {
+            const TLook L = Look(Dir);
+            std::printf("killed after %ld us: %d whole files, %d temporary files\n", At, int(L.Named),
+                int(L.Temporaries));
+            for (long Owner : L.Owners)
+                EXPECT_EQ(Owner, Pid) << "a temporary file of another process";
+        }
+        RunToTheEnd(Dir);
+    }
+    Disk.Unmount();
+    EXPECT_EQ(Disk.Check(), 0) << "e2fsck finds the file system damaged";
 }
