@@ -79,9 +79,8 @@ Integer OursWritten = 0, CopiedFiles = 0, RecoveredFiles = 0;
 XBench::TTimes Ours()
 {
     const auto Target = Fresh("restored");
-    const XBench::TTimes T = XBench::Measured([&] {
-        Rig->Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig->Gear.get(), UTF8ToString(Target.string())));
-    });
+    const XBench::TTimes T = XBench::Measured(
+        [&] { Rig->Run(New<TXDRDiskImageRestoreFilesWorkCommand>(Rig->Gear.get(), UTF8ToString(Target.string()))); });
     OursWritten = Rig->LastCode == 0 ? Rig->Gear->Data()->RestoreCounts.Written : -1;
     return T;
 }
@@ -104,7 +103,9 @@ std::pair<XBench::TTimes, XBench::TTimes> Recover()
     std::filesystem::create_directories(Target);
     XBench::TTimes Alone;
     const XBench::TTimes Synced = XBench::Measured([&] {
-        Alone = XBench::Measured([&] { Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() }); });
+        Alone = XBench::Measured([&] {
+            Testing::RunTool({ "tsk_recover", "-e", ImagePath.string(), Target.string() });
+        });
         Testing::RunTool({ "sync" });
     });
     RecoveredFiles = FilesIn(Target);
