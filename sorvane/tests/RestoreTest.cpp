@@ -92,6 +92,7 @@ TEST_F(Restore, NamesStayInTheFolderAndNothingThereIsTouched)
         { String(u"G\0.JPG", 6), u".JPG", 3210, 70, true, "G_.JPG" }, { u"", u".jpg", 3280, 80, true, "000010.jpg" },
         { u".", u"/.jpg", 3360, 90, true, "000011_.jpg" }, { u"..", u".mp4", 3450, 100, true, "000012.mp4" },
         { u"H.JPG", u".JPG", 3550, 110, false, "" }, // not checked
+        { u".~sorvane-999999999-1.tmp", u".tmp", 3660, 10, true, "_~sorvane-999999999-1.tmp" }, // ours
     };
     for (const auto& C : Cases)
         Add(C.Name, C.Ext, C.Start, C.Length, C.Selected);

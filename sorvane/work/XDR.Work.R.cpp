@@ -147,6 +147,10 @@ String RestoreNameOf(const TXDRFileItem* Item, Integer Index)
     String Name = OneComponent(Item->Name);
     if (Name.empty() || Name == u"." || Name == u"..")
         Name = Format(u"%.6d", { Index + 1 }) + OneComponent(Item->Extension);
+    // A card's name that looks like our temporary files would be taken
+    // for a dead restore's leftover and removed by the next restore.
+    if (TXDRNewFiles::IsTemporaryName(StringToUTF8(Name)))
+        Name[0] = u'_';
     return Name;
 }
 

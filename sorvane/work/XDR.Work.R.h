@@ -33,5 +33,6 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
 
 // The file name an item is restored under: its name with "/" and NUL
 // replaced by "_"; an empty name, "." and ".." become the item's number
-// (six digits, from Index + 1) followed by its extension.
+// (six digits, from Index + 1) followed by its extension; a name of the
+// restore's temporary files starts with "_" instead of ".".
 String RestoreNameOf(const TXDRFileItem* Item, Integer Index);
