@@ -48,6 +48,14 @@ TXDRNewFiles::TXDRNewFiles(const String& Folder)
         return;
     }
     RemoveLeftovers();
+    // Started here, so a thread that cannot be made raises before any
+    // file is written, never leaves a batch waiting.
+    try {
+        FThread = std::thread([this] { Run(); });
+    } catch (...) {
+        ::close(FDir);
+        throw;
+    }
 }
 
 TXDRNewFiles::~TXDRNewFiles()
@@ -156,8 +164,6 @@ void TXDRNewFiles::Hand(std::unique_lock<std::mutex>&)
     FHanded = std::move(FOpen);
     FOpen = {};
     FBusy = true;
-    if (!FThread.joinable())
-        FThread = std::thread([this] { Run(); });
     FWake.notify_all();
 }
 

@@ -106,5 +106,5 @@ private:
     bool FBusy = false;
     bool FStopping = false;
     TXDRSettledFiles FSettled;
-    std::thread FThread; // started with the first batch
+    std::thread FThread; // the committer, while the folder is open
 };
