@@ -173,8 +173,8 @@ void ReadDateOrder(const char* Format, const std::function<const char*(char)>& E
 // leading zeros, as the desktop does there.
 bool ShortDateFrom(const TDateOrder& Order, bool FourDigitYear, String& Pattern, Char& Separator)
 {
-    if (Order.Fields.size() < 3 || Order.Fields.find('d') == std::string::npos
-        || Order.Fields.find('m') == std::string::npos || Order.Fields.find('y') == std::string::npos)
+    if (Order.Fields.size() < 3 || Order.Fields.find('d') == std::string::npos ||
+        Order.Fields.find('m') == std::string::npos || Order.Fields.find('y') == std::string::npos)
         return false;
     Separator = Order.Separator.size() == 1 && std::strchr(".-/", Order.Separator[0]) ? Char(Order.Separator[0]) : u'/';
     const bool MonthFirst = Order.Fields[0] == 'm';
@@ -318,9 +318,9 @@ bool ReadLocaleTimeFormats(const char* LocaleName, TFormatSettings& Settings)
         size_t After = Hour;
         while (After != String::npos && After < Long.size() && Long[After] == u'h')
             ++After;
-        Settings.TimeSeparator = After != String::npos && After < Long.size() && (Long[After] == u':' || Long[After] == u'.')
-            ? Long[After]
-            : u':';
+        Settings.TimeSeparator =
+            After != String::npos && After < Long.size() && (Long[After] == u':' || Long[After] == u'.') ? Long[After]
+                                                                                                         : u':';
     }
     Settings.TimeAMString = Item(L, AM_STR);
     Settings.TimePMString = Item(L, PM_STR);
