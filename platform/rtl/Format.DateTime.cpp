@@ -2,6 +2,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
+#include <algorithm>
 
 namespace {
 

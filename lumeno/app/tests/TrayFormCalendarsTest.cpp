@@ -45,6 +45,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/tests/ModalScript.h"
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
