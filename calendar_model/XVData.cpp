@@ -8,24 +8,17 @@
 #include "framework/core/XCore.Strings.h"
 #include "framework/core/XSpark.Lg.h"
 #include "calendar_model/XVData.Filers.h"
-#include "calendar_model/XDesign.DateText.h"
 #include "platform/rtl/Format.h"
 #include <cmath>
 #include <filesystem>
 
 namespace {
 
-// A day as the locale writes it short, as the date pickers beside the
-// trees show it.
+// A day as the user's locale writes it short, as the date pickers beside
+// the trees show it.
 String ShortDateText(TDateTime Date)
 {
-    if (Date == 0)
-        return {};
-    TXFormatSettings Settings;
-    if (QVLocale())
-        QVLocale()->GetUserFormatSettings(Settings);
-    Settings.DateSeparator = FormatSettings.DateSeparator;
-    return FormatDesignDate(FormatSettings.ShortDateFormat, Date, Settings);
+    return Date == 0 ? String() : DateToStr(Date);
 }
 
 }

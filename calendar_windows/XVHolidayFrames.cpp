@@ -194,8 +194,17 @@ TXVDataSkinFre* TXVHolidaysFre::SetGear(TXVTreeGear* Gear)
 
 void TXVHolidaysFre::NewBtnClick(TObject* Sender)
 {
-    if (TXVTreeGear* G = Gear())
-        G->NewHoliday(nullptr, Now());
+    TXVTreeGear* G = Gear();
+    if (!G)
+        return;
+    TLifeWatch Watch(LifeMark());
+    if (!G->NewHoliday(nullptr, Now()) || Watch.Freed())
+        return;
+    // The pre-filled name is selected, so what the user types replaces it.
+    TMemo* Memo = FHolidayFrame->SummaryFrame()->SummaryMemo();
+    if (Memo->CanFocus())
+        Memo->SetFocus();
+    Memo->SelectAll();
 }
 
 void TXVHolidaysFre::DeleteBtnClick(TObject* Sender)

@@ -209,6 +209,11 @@ TEST_F(HolidayEditors, ANewHolidayIsAnAllDayOneTimeEntryToday)
     EXPECT_FALSE(Holiday()->StartFrame()->EndChk()->Checked()) << "one day";
     EXPECT_EQ(Holiday()->StartFrame()->StartDatePicker()->Date(), D(2024, 6, 10));
     EXPECT_FALSE(Gear->Dirty) << "loading is no change";
+    // The pre-filled name is selected: what the user types replaces it.
+    TMemo* Memo = Holiday()->SummaryFrame()->SummaryMemo();
+    EXPECT_EQ(Memo->SelText(), u"Holiday");
+    Memo->SetSelText(u"Fête");
+    EXPECT_EQ(Memo->Text(), u"Fête");
 }
 
 TEST_F(HolidayEditors, YearlyStoresIntervalOneAndKeepsTheStart)

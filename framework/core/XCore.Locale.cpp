@@ -71,12 +71,24 @@ X_PUBLISHED(TXFormatSettingsObject)
 namespace {
 TXQVLocale* Instance = nullptr;
 
-// The user's first day of the week as the table has it; -1 (the C
-// library decides) outside it.
+// The user's first day of the week as the table has it when the C library
+// does not know the user's time locale; -1 (the C library decides)
+// otherwise.
 Integer TableFirstDayOfWeek()
 {
-    const auto* Data = Instance ? XDetail::FindLocaleData(Instance->UserLangID()) : nullptr;
+    if (!Instance || Instance->HasUserTimeForms())
+        return -1;
+    const auto* Data = XDetail::FindLocaleData(Instance->UserLangID());
     return Data ? Data->FirstDayOfWeek : -1;
+}
+
+// The user's time locale name, as the C library looks for it.
+const char* UserTimeLocaleName()
+{
+    for (const char* Variable : { "LC_ALL", "LC_TIME", "LANG" })
+        if (const char* Value = std::getenv(Variable); Value && *Value)
+            return Value;
+    return "C";
 }
 
 void InitLocale()
@@ -253,6 +265,11 @@ void TXQVLocale::Initialize()
     inherited::Initialize();
     FUserLangID = ReadUserDefaultLangID();
     FUserPrimaryLangID = GetPrimaryLangID(FUserLangID);
+    // What the C library knows of the user's time locale; nothing for "C"
+    // and for a locale it does not have.
+    FUserTimeForms = TFormatSettings {};
+    FUserTimeForms.ShortDateFormat.clear();
+    FHasUserTimeForms = ReadLocaleTimeFormats("", FUserTimeForms) && !FUserTimeForms.ShortDateFormat.empty();
 }
 
 TXLocalizedCollectionItem* TXQVLocale::FindOrAddItem(Cardinal Id)
@@ -335,10 +352,29 @@ void TXQVLocale::GetLocaleFormatSettings(Cardinal Id, TXFormatSettings& Settings
     Settings = TXFormatSettings {};
     const auto* User = XDetail::FindLocaleData(FUserLangID);
     const auto* Data = XDetail::FindLocaleData(Id);
+    const bool Own = !Data || Id == FUserLangID;
     if (!Data)
         Data = User;
-    FormatSettingsFromRTL(Data ? Data->Formats : TFormatSettings {}, Settings);
-    Integer Day = User ? User->FirstDayOfWeek : -1;
+    TFormatSettings Formats = Data ? Data->Formats : TFormatSettings {};
+    if (Own && FHasUserTimeForms) {
+        // The user's own dates and times are the time locale's; the names
+        // stay the language table's, which the calendar pages follow.
+        const TFormatSettings& T = FUserTimeForms;
+        Formats.ShortDateFormat = T.ShortDateFormat;
+        Formats.LongDateFormat = T.LongDateFormat;
+        Formats.DateSeparator = T.DateSeparator;
+        Formats.TimeSeparator = T.TimeSeparator;
+        Formats.ShortTimeFormat = T.ShortTimeFormat;
+        Formats.LongTimeFormat = T.LongTimeFormat;
+        Formats.TimeAMString = T.TimeAMString;
+        Formats.TimePMString = T.TimePMString;
+    }
+    FormatSettingsFromRTL(Formats, Settings);
+    // The week starts where the user's time locale has it; the table
+    // answers for a locale the C library does not have.
+    Integer Day = FHasUserTimeForms ? LocaleFirstDayOfWeek(UserTimeLocaleName()) : -1;
+    if (Day < 0 || Day > 6)
+        Day = User ? User->FirstDayOfWeek : -1;
     Settings.FirstDay = Day >= 0 && Day <= 6 ? Day + 1 : 1;
 }
 

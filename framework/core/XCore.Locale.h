@@ -189,7 +189,8 @@ public:
     String GetLocaleText(Cardinal Id, Integer Kind) const;
 
     // The formats of locale Id (the user's for a locale the table does not
-    // hold), with FirstDay always the user's.
+    // hold), with FirstDay always the user's. The user's own take their
+    // dates and times from the time locale, their names from the table.
     void GetLocaleFormatSettings(Cardinal Id, TXFormatSettings& Settings) const;
     void GetUserFormatSettings(TXFormatSettings& Settings) const { GetLocaleFormatSettings(FUserLangID, Settings); }
     static void FormatSettingsFromRTL(const TFormatSettings& Source, TXFormatSettings& Dest);
@@ -197,12 +198,17 @@ public:
 
     TXLocalizedCollection<>* Items() const { return FItems.get(); }
     Cardinal UserLangID() const { return FUserLangID; }
+    // The C library knows the user's time locale (not "C"), whose dates,
+    // times and first day of the week are the user's.
+    bool HasUserTimeForms() const { return FHasUserTimeForms; }
     Cardinal UserPrimaryLangID() const { return FUserPrimaryLangID; }
 
 private:
     TOwnedPtr<TXLocalizedCollection<>> FItems;
     Cardinal FUserLangID = 9;
     Cardinal FUserPrimaryLangID = 9;
+    TFormatSettings FUserTimeForms;
+    bool FHasUserTimeForms = false;
 };
 
 // The one instance, made by the unit's initialisation; null outside it.

@@ -130,10 +130,10 @@ TXQVSystem* QVSystem()
 
 String GetSpecialFolderPath(Integer Id)
 {
-    String Path;
-    if (!SHGetSpecialFolderPath(Id, Path, true))
-        return {};
-    return IncludePathDelimiter(Path);
+    // Only where it is: a folder is made when something is written into
+    // it, never by looking it up.
+    const String Path = SpecialFolderLocation(Id);
+    return Path.empty() ? String() : IncludePathDelimiter(Path);
 }
 
 TCustomImageList* SystemImagesLarge()

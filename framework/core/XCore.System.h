@@ -60,7 +60,7 @@ private:
 
 // The single instance; null outside the unit's lifetime.
 TXQVSystem* QVSystem();
-// The shell folder with that id (created when missing) with its trailing
+// Where the shell folder with that id is (never made here) with its trailing
 // "/"; empty when there is none.
 String GetSpecialFolderPath(Integer Id);
 // The shared image lists of the system's large and small icons.

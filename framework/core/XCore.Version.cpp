@@ -124,6 +124,13 @@ String TXQVVersion::GetFileVersionText(const String& FileName) const
     return V.ToString();
 }
 
+TXVersionRec BuildVersion()
+{
+    return TXVersionRec {
+#include "BuildVersion.inc"
+    };
+}
+
 TXVersionRec TXQVVersion::ProgramVersion() const
 {
     TMonitorLock Lock(this);

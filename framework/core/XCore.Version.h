@@ -53,5 +53,9 @@ private:
     TXVersionRec FProgramVersion;
 };
 
+// The version this build was made as (the project's version); the
+// programs hand it to SetProgramVersion at start.
+TXVersionRec BuildVersion();
+
 // The one instance, made by the unit's initialisation; null outside it.
 TXQVVersion* QVVersion();

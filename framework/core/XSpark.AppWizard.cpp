@@ -16,6 +16,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Registry.h"
+#include "platform/win/SystemFolders.h"
 #include <vector>
 
 X_REGISTER_CLASS(TXAppWizard)
@@ -108,6 +109,39 @@ void WriteRegistryLgID(const String& Key, Cardinal Id)
     });
 }
 
+namespace {
+
+// The bases a stored data folder may be relative to, deepest first: the
+// user's XDG data folder, then the home folder.
+std::vector<std::pair<String, String>> DataFolderBases()
+{
+    std::vector<std::pair<String, String>> Bases;
+    for (auto [Macro, Folder] :
+        { std::pair { u"<appdata>", GetAppDataDirectory() }, { u"<home>", GetHomeDirectory() } })
+        if (IsAbsoluteFolder(Folder))
+            Bases.emplace_back(Macro, IncludePathDelimiter(Folder));
+    return Bases;
+}
+
+}
+
+String StoredDataFolder(const String& Folder)
+{
+    for (const auto& [Macro, Base] : DataFolderBases())
+        if (Folder.size() > Base.size() && Folder.compare(0, Base.size(), Base) == 0)
+            return Macro + Folder.substr(Base.size());
+    return Folder;
+}
+
+String ResolvedDataFolder(const String& Stored)
+{
+    // Only the two bases: a stored value never expands any other macro.
+    for (const auto& [Macro, Base] : DataFolderBases())
+        if (Stored.compare(0, Macro.size(), Macro) == 0)
+            return Base + Stored.substr(Macro.size());
+    return Stored;
+}
+
 String ReadRegistryDataFolder(const String& Key)
 {
     if (Key.empty())
@@ -119,7 +153,7 @@ String ReadRegistryDataFolder(const String& Key)
         if (Reg->OpenKeyReadOnly(SoftwareKey(Key)))
             Folder = Reg->ReadString(DataFolderValue);
     });
-    return Folder;
+    return ResolvedDataFolder(Folder);
 }
 
 void WriteRegistryDataFolder(const String& Key, const String& Folder)
@@ -130,7 +164,7 @@ void WriteRegistryDataFolder(const String& Key, const String& Folder)
         auto Reg = MakeOwned<TRegistry>();
         Reg->SetRootKey(HKEY_CURRENT_USER);
         if (Reg->OpenKey(SoftwareKey(Key), true))
-            Reg->WriteString(DataFolderValue, Folder);
+            Reg->WriteString(DataFolderValue, StoredDataFolder(Folder));
     });
 }
 

@@ -29,8 +29,15 @@ extern String AppDataRoot;
 // does nothing; failures are swallowed (0 or an empty text).
 Cardinal ReadRegistryLgID(const String& Key);
 void WriteRegistryLgID(const String& Key, Cardinal Id);
+// The data folder is stored relative to the XDG base it lies under
+// ("<appdata>Quorvale/Desktop/", "<home>..."), so a copied home or another
+// XDG_DATA_HOME finds it where the base now is; the read answers it
+// resolved. A folder under neither, and an absolute value from older
+// files, stays as it is.
 String ReadRegistryDataFolder(const String& Key);
 void WriteRegistryDataFolder(const String& Key, const String& Folder);
+String StoredDataFolder(const String& Folder);
+String ResolvedDataFolder(const String& Stored);
 
 class TXAppWizard : public TXMsgWindow {
     X_CLASS(TXAppWizard, TXMsgWindow)

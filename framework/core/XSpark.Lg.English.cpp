@@ -199,6 +199,7 @@ constexpr TXEnglishWord Words[] = {
     { 2181079397u, "The card's size could not be read. Choose it from the list, or type it in." },
     { 2181084799u, "How do I find my memory card?" },
     { 2164311753u, "Refresh Drives" },
+    { 2181100001u, " – the system's disk" },
     { 2181042970u, "Select Size" },
     { 2181067923u, "Predefined size" },
     { 2181083390u, "Custom size" },

@@ -1,8 +1,10 @@
 // The drive list of the recovery program: a drop-down list of the drives
 // (platform/win/Drives.h) whose type is in DriveTypes, each shown by its caption
-// (model, size, node, FAT label) and, with Images, the picture
-// OnGetImageIndex picks. The program's own drive is selected first when
-// fixed drives are shown, else the first entry:
+// (model, size, node, label; a system drive marked with SystemMark) and,
+// with Images, the picture OnGetImageIndex picks. Removable drives and
+// cards come first, the system's disks last; the first removable drive
+// that is not the system's is selected, else none, so that nobody is led
+// to scan, or restore onto, the disk the system runs from:
 //
 //     auto* Drives = New<TXDriveComboBox>(Page);
 //     Drives->SetDriveTypes({ dtRemovable, dtFixed });
@@ -39,6 +41,12 @@ public:
     // Asked for each shown drive's picture in Images() when the list is
     // filled.
     TXGetDriveImageIndexEvent OnGetImageIndex;
+    // Put after a system drive's caption (" - system disk"); the entries
+    // are captioned again.
+    const String& SystemMark() const { return FSystemMark; }
+    void SetSystemMark(const String& Value);
+    // What the list shows for Drive.
+    String CaptionOf(const TDriveEntry& Drive) const;
 
     const std::vector<TDriveEntry>& AllDrives() const { return FAllDrives; }
     const std::vector<TDriveEntry>& ShownDrives() const { return FShownDrives; }
@@ -58,4 +66,5 @@ private:
     TXDriveTypes FDriveTypes { dtUnknown, dtNoRoot, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDISK };
     Integer FProgramDriveIndex = -1;
     String FDrive;
+    String FSystemMark;
 };

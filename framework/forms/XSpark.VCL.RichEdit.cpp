@@ -315,6 +315,10 @@ void TXParaAttributes::SetAlignment(TAlignment Value)
         : Value == taCenter                 ? PFA_CENTER
         : Value == taJustify                ? PFA_JUSTIFY
                                             : PFA_LEFT;
+    // A control read from the right mirrors its alignment: "left" is where
+    // its text starts, on the right. Reading back gives the side it has.
+    if (FOwner->UseRightToLeftAlignment() && (Pf.wAlignment == PFA_LEFT || Pf.wAlignment == PFA_RIGHT))
+        Pf.wAlignment = Pf.wAlignment == PFA_LEFT ? PFA_RIGHT : PFA_LEFT;
     Write(Pf);
 }
 

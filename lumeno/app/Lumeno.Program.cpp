@@ -25,7 +25,6 @@ const Char* const LumenoTitleWindowTitle = u"Quorvale Lumeno - Wallpaper Calenda
 const Char* const LumenoDataSubFolder = u"Quorvale/Desktop";
 const Char* const LumenoRegKey = u"Quorvale\\Lumeno";
 const Char* const LumenoIniFile = u"lumeno.ini";
-const TXVersionRec LumenoVersion { 6, 0, 0, 0 };
 
 X_REGISTER_CLASS(TlgData)
 
@@ -115,7 +114,7 @@ int RunLumeno()
         return 1;
     }
     InitializeUnits(LumenoUnits());
-    QVVersion()->SetProgramVersion(LumenoVersion);
+    QVVersion()->SetProgramVersion(BuildVersion());
     InitPerMonitorDPI();
     Application->SetTitle(LumenoTitle);
     int Code = 0;

@@ -23,7 +23,6 @@ extern const Char* const LumenoRegKey;
 // The settings file in the data folder.
 extern const Char* const LumenoIniFile;
 // The program's version, as the About box shows it.
-extern const TXVersionRec LumenoVersion;
 // The identity of the program's language files.
 constexpr Cardinal LumenoLanguageAppID = 6001;
 constexpr Cardinal LumenoLanguageAppVer = 600;

@@ -52,10 +52,10 @@ Integer ScreenDpi(Integer Index)
 }
 
 // The layout of the whole document in one column as wide as the client area.
-TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth, bool RightToLeft)
+TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth)
 {
     const Integer Width = std::max<Integer>(PixelsToTwips(ClientWidth, ScreenDpi(LOGPIXELSX)), 1);
-    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true, RightToLeft);
+    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true);
 }
 
 // X in twips of character Pos on Line (a piece spreads its width evenly:
@@ -295,7 +295,7 @@ void TRichEditWindow::Changed()
     if (FEventMask & ENM_REQUESTRESIZE) {
         RECT Client;
         GetClientRect(Wnd, &Client);
-        const TRichPage Page = LayOut(FEditor.Document(), RectWidth(Client), RightToLeft());
+        const TRichPage Page = LayOut(FEditor.Document(), RectWidth(Client));
         REQRESIZE N;
         N.rc = { 0, 0, Client.right, TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) };
         Notify(N.nmhdr, EN_REQUESTRESIZE);
@@ -414,7 +414,7 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     const Integer Start = std::clamp<Integer>(Range->chrg.cpMin, 0, Doc.Length());
     const TRect Area = Rect(Range->rc.left, Range->rc.top, Range->rc.right, Range->rc.bottom);
     // Printing moves on: a line taller than the page is taken cut.
-    const TRichPage Page = ::FormatRange(Doc, Start, Area, true, RightToLeft());
+    const TRichPage Page = ::FormatRange(Doc, Start, Area, true);
     Range->rc.bottom = Page.Bottom;
     if (Render && Range->hdc) {
         const Integer DpiX = Range->DpiX > 0 ? Range->DpiX : ScreenDpi(LOGPIXELSX);
@@ -441,12 +441,12 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
         return FLayout->Page;
     }
     Integer W = RectWidth(Client);
-    TRichPage Page = LayOut(FEditor.Document(), W, RightToLeft());
+    TRichPage Page = LayOut(FEditor.Document(), W);
     const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
     if ((Style & WS_VSCROLL) &&
         ((Style & ES_DISABLENOSCROLL) || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
         W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
-        Page = LayOut(FEditor.Document(), W, RightToLeft());
+        Page = LayOut(FEditor.Document(), W);
     }
     if (Width)
         *Width = W;
@@ -550,11 +550,6 @@ Integer TRichEditWindow::CharFromPos(TPoint Pos)
         return End;
     }
     return FEditor.Document().Length();
-}
-
-bool TRichEditWindow::RightToLeft() const
-{
-    return GetWindowLongPtr(FHandle, GWL_EXSTYLE) & WS_EX_RTLREADING;
 }
 
 Integer TRichEditWindow::CharUnder(TPoint Pos)

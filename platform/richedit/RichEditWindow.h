@@ -119,8 +119,6 @@ private:
         TRichPage Page;
     };
     std::unique_ptr<TLayout> FLayout;
-    // The window's text reads from the right (WS_EX_RTLREADING).
-    bool RightToLeft() const;
     // The character drawn under a client point, or -1 (a margin, the
     // space past a line's end or below the text).
     Integer CharUnder(TPoint Pos);

@@ -214,7 +214,7 @@ Integer SpacedHeight(const TRichParaFormat& P, Integer Natural)
 // its lines; End is at most where its mark is. Object is the index of the
 // first object at or after Start.
 std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Start,
-    Integer End, size_t Object, Integer Width, bool RightToLeft)
+    Integer End, size_t Object, Integer Width)
 {
     const TRichParaFormat& Para = Doc.Paras()[Index].Format;
     const bool Continued = Start > Doc.Paras()[Index].Start;
@@ -232,12 +232,12 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
     pango_layout_set_width(Layout.get(), PangoUnits(std::max<Int64>(Int64(Width) - Base - Para.RightIndent, 1)));
     pango_layout_set_wrap(Layout.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_indent(Layout.get(), PangoUnits(Int64(First) - Left));
-    // Text read from the right starts there: "left" is its leading edge.
-    const bool Right = Para.Alignment == PFA_RIGHT;
+    // A paragraph's alignment names a side of the page, whichever way its
+    // text reads; a control read from the right mirrors what it asks for.
     pango_layout_set_alignment(Layout.get(),
-        Para.Alignment == PFA_CENTER         ? PANGO_ALIGN_CENTER
-            : (RightToLeft ? !Right : Right) ? PANGO_ALIGN_RIGHT
-                                             : PANGO_ALIGN_LEFT);
+        Para.Alignment == PFA_CENTER      ? PANGO_ALIGN_CENTER
+            : Para.Alignment == PFA_RIGHT ? PANGO_ALIGN_RIGHT
+                                          : PANGO_ALIGN_LEFT);
     pango_layout_set_justify(Layout.get(), Para.Alignment == PFA_JUSTIFY);
     pango_layout_set_auto_dir(Layout.get(), FALSE);
     {
@@ -338,7 +338,7 @@ Integer SliceEnd(const String& Text, Integer Start, Integer End, Integer Length)
 }
 }
 
-TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, bool RightToLeft)
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine)
 {
     TRichPage Page;
     Start = std::clamp(Start, 0, Doc.Length());
@@ -361,8 +361,7 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
         Integer Length = SliceLength;
         for (bool Done = false; !Done;) {
             const Integer To = SliceEnd(Text, From, End, Length);
-            std::vector<TRichLine> Lines =
-                LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width(), RightToLeft);
+            std::vector<TRichLine> Lines = LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width());
             if (To < End) {
                 if (Lines.size() < 2) {
                     Length *= 2; // one line longer than the slice: take more

@@ -40,10 +40,9 @@ struct TRichPage {
 // Lays out Doc from character Start into Rect (twips): whole lines, one
 // below the other, while they fit. With TakeOneLine a first line taller
 // than Rect is taken all the same (drawn cut), so a printer always moves on.
-// RightToLeft: the text reads from the right, where a paragraph aligned
-// "left" starts; left and right alignment change places.
-TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false,
-    bool RightToLeft = false);
+// A paragraph's alignment names a side of the page (a control read from
+// the right mirrors what it is asked for before it gets here).
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false);
 
 // Draws Page on Canvas with twips mapped to pixels at DpiX by DpiY; a
 // line taller than the page is cut at Clip (pixels; empty: no cut).

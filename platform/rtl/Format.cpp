@@ -643,6 +643,7 @@ void InitFormatSettings()
 {
     FormatSettings = TFormatSettings {};
     ReadLocaleSeparators("", FormatSettings);
+    ReadLocaleTimeFormats("", FormatSettings);
 }
 }
 

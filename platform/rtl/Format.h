@@ -7,9 +7,11 @@
 // is one of d u x e f g n m p s (either case). An argument of the wrong kind,
 // a missing one or a broken conversion raises EConvertError.
 #pragma once
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Types.h"
 #include <array>
 #include <concepts>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <type_traits>
@@ -128,13 +130,36 @@ struct TFormatSettings {
     Word TwoDigitYearCenturyWindow = 50;
 };
 
-// The process's settings. The decimal separator (and with it the thousands
-// separator) comes from the user's numeric locale (LC_ALL, LC_NUMERIC, LANG)
-// when the units are initialised; '.' when there is none.
+// The process's settings, read from the user's locale when the units are
+// initialised: the decimal separator (and with it the thousands separator)
+// from the numeric locale (LC_ALL, LC_NUMERIC, LANG), '.' when there is
+// none; dates, times and their names from the time locale (LC_ALL,
+// LC_TIME, LANG). The C library's own locale stays "C".
 extern TFormatSettings FormatSettings;
 // Reads the separators of a numeric locale name ("" for the user's) into
 // Settings; false, leaving Settings alone, when the locale is unknown.
 bool ReadLocaleSeparators(const char* LocaleName, TFormatSettings& Settings);
+// Reads the date and time forms of a time locale name ("" for the user's)
+// into Settings: the short date (the locale's order and separator, digits
+// only), the long date, the two time forms with or without AM/PM, the AM
+// and PM texts and the month and day names. The "C" locale leaves the
+// invariant form. False, leaving Settings alone, when the locale is unknown.
+bool ReadLocaleTimeFormats(const char* LocaleName, TFormatSettings& Settings);
+// A C library date or time format ("%d.%m.%Y", "%I:%M:%S %p") in the
+// patterns of this unit ("dd.MM.yyyy", "h:mm:ss AMPM"); Expand answers the
+// text of %x, %X and %r. Zones are left out, unknown directives dropped.
+String DatePatternFromStrftime(const char* Format, const std::function<const char*(char)>& Expand = {});
+
+// A date and time in a pattern: d dd (day), ddd dddd (day names), M MM
+// (month), MMM MMMM (month names), yy yyyy, h hh (hour: of 12 when the
+// pattern holds AMPM, else of 24), H HH (of 24), m mm (minute), s ss,
+// AMPM, '/' (the date separator), ':' (the time separator), quoted text.
+String FormatDateTime(const String& Pattern, TDateTime Value);
+String FormatDateTime(const String& Pattern, TDateTime Value, const TFormatSettings& Settings);
+// The short date, the long time and both ("c") of the process's settings.
+String DateToStr(TDateTime Value);
+String TimeToStr(TDateTime Value);
+String DateTimeToStr(TDateTime Value);
 
 String Format(const String& Fmt, std::initializer_list<TVarRec> Args);
 String Format(const String& Fmt, std::initializer_list<TVarRec> Args, const TFormatSettings& Settings);

@@ -181,6 +181,8 @@ std::vector<TDateTimePicker::TField> TDateTimePicker::Fields()
         : FDateFormat == dfLong             ? FormatSettings.LongDateFormat
                                             : FormatSettings.ShortDateFormat;
     std::vector<TField> Result;
+    // "h" counts hours of 12 beside an AM/PM field, else of 24 ("hh:mm").
+    const bool Twelve = Format.find(u"AMPM") != String::npos || Format.find(u't') != String::npos;
     auto Literal = [&](const String& S) {
         if (!Result.empty() && Result.back().Kind == fkLiteral)
             Result.back().Text += S;
@@ -209,7 +211,7 @@ std::vector<TDateTimePicker::TField> TDateTimePicker::Fields()
         case u'd': Kind = N <= 2 ? fkDay : fkWeekday; break;
         case u'M': Kind = fkMonth; break;
         case u'y': Kind = fkYear; break;
-        case u'h': Kind = fkHour12; break;
+        case u'h': Kind = Twelve ? fkHour12 : fkHour24; break;
         case u'H': Kind = fkHour24; break;
         case u'm': Kind = fkMinute; break;
         case u's': Kind = fkSecond; break;

@@ -3,8 +3,10 @@
 #include "platform/rtl/StringList.h"
 #include "platform/win/VolumeInfo.h"
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -79,7 +81,10 @@ String DiskModel(const fs::path& Disk, const std::string& BackingFile)
 {
     if (!BackingFile.empty())
         return UTF8ToString(BackingFile);
-    const std::string Vendor = ReadAttribute(Disk / "device" / "vendor");
+    std::string Vendor = ReadAttribute(Disk / "device" / "vendor");
+    // A bus's vendor number ("0x1af4" of a virtual disk) names no maker.
+    if (StartsWith(Vendor, "0x"))
+        Vendor.clear();
     std::string Model = ReadAttribute(Disk / "device" / "model");
     if (Model.empty())
         Model = ReadAttribute(Disk / "device" / "name"); // MMC cards
@@ -102,6 +107,104 @@ String SizeText(Int64 Bytes)
     }
     const Int64 Tenths = Int64(Value * 10.0 + 0.5);
     return IntToStr(Tenths / 10) + u"." + IntToStr(Tenths % 10) + u" " + Units[Unit];
+}
+
+// The lines of a small file of the proc folder beside the sysfs root
+// ("mounts", "swaps"); at most a MiB is read.
+std::vector<std::string> ProcLines(const char* Name)
+{
+    std::ifstream In(SysfsRoot().parent_path() / "proc" / Name, std::ios::binary);
+    std::vector<std::string> Lines;
+    size_t Read = 0;
+    for (std::string Line; Read < (1u << 20) && std::getline(In, Line);) {
+        Read += Line.size() + 1;
+        Lines.push_back(std::move(Line));
+    }
+    return Lines;
+}
+
+// The kernel's name of the device a table names ("/dev/sda2" gives
+// "sda2"); links ("/dev/mapper/root", "/dev/disk/by-uuid/...") give the
+// node they lead to. Empty for what is no device node.
+std::string DeviceName(const std::string& Field)
+{
+    if (!StartsWith(Field, "/dev/") || Field.find("..") != std::string::npos)
+        return {};
+    const fs::path Node = SysfsRoot().parent_path() / "dev" / Field.substr(5);
+    std::error_code Error;
+    const fs::path Target = fs::canonical(Node, Error);
+    return (Error ? Node : Target).filename().string();
+}
+
+// The devices that hold a mounted system folder, with the devices a
+// mapped or mirrored one stands on (its "slaves" in sysfs).
+std::set<std::string> SystemDevices()
+{
+    static const char* const SystemFolders[] = { "/", "/boot", "/boot/efi", "/efi", "/usr", "/var", "/home" };
+    std::vector<std::string> Pending;
+    for (const std::string& Line : ProcLines("mounts")) {
+        const size_t Space = Line.find(' ');
+        if (Space == std::string::npos)
+            continue;
+        const size_t End = Line.find(' ', Space + 1);
+        const std::string Folder = Line.substr(Space + 1, End == std::string::npos ? End : End - Space - 1);
+        for (const char* System : SystemFolders)
+            if (Folder == System)
+                if (std::string Name = DeviceName(Line.substr(0, Space)); !Name.empty())
+                    Pending.push_back(std::move(Name));
+    }
+    std::set<std::string> Devices;
+    // A chain of mapped devices is short; the bound keeps a looping fake
+    // sysfs from running on.
+    while (!Pending.empty() && Devices.size() < 256) {
+        const std::string Name = std::move(Pending.back());
+        Pending.pop_back();
+        if (Name.empty() || Name.find('/') != std::string::npos || !Devices.insert(Name).second)
+            continue;
+        std::error_code Error;
+        for (fs::directory_iterator It(SysfsRoot() / "block" / Name / "slaves", Error), End; !Error && It != End;
+             It.increment(Error))
+            Pending.push_back(It->path().filename().string());
+    }
+    return Devices;
+}
+
+// The devices the system swaps to.
+std::set<std::string> SwapDevices()
+{
+    std::set<std::string> Devices;
+    for (const std::string& Line : ProcLines("swaps"))
+        if (std::string Name = DeviceName(Line.substr(0, Line.find_first_of(" \t"))); !Name.empty())
+            Devices.insert(std::move(Name));
+    return Devices;
+}
+
+// The label the system's by-label links give the node, its escapes
+// ("\x20") undone; empty when none names it.
+String LinkedLabel(const String& Root)
+{
+    const std::string Node = fs::path(StringToUTF8(Root)).filename().string();
+    std::error_code Error;
+    Integer Seen = 0;
+    for (fs::directory_iterator It(SysfsRoot().parent_path() / "dev" / "disk" / "by-label", Error), End;
+         !Error && It != End && ++Seen <= 4096; It.increment(Error)) {
+        std::error_code LinkError;
+        if (fs::read_symlink(It->path(), LinkError).filename() != Node || LinkError)
+            continue;
+        const std::string Escaped = It->path().filename().string();
+        std::string Label;
+        for (size_t I = 0; I < Escaped.size(); ++I) {
+            if (Escaped.compare(I, 2, "\\x") == 0 && I + 3 < Escaped.size() && std::isxdigit(Byte(Escaped[I + 2])) &&
+                std::isxdigit(Byte(Escaped[I + 3]))) {
+                Label += char(std::stoi(Escaped.substr(I + 2, 2), nullptr, 16));
+                I += 3;
+            } else {
+                Label += Escaped[I];
+            }
+        }
+        return UTF8ToString(Label);
+    }
+    return {};
 }
 
 // The FAT label of the drive, read from its boot sector; empty when the
@@ -151,9 +254,14 @@ std::vector<TDriveEntry> ListDrives()
     for (fs::directory_iterator It(Block, Error), End; !Error && It != End; It.increment(Error))
         Disks.push_back(It->path().filename().string());
     std::sort(Disks.begin(), Disks.end());
+    const std::set<std::string> System = SystemDevices();
+    const std::set<std::string> Swap = SwapDevices();
 
     std::vector<TDriveEntry> Drives;
     for (const std::string& Name : Disks) {
+        // Memory the system swaps to or keeps files in holds no card.
+        if (StartsWith(Name, "zram") || StartsWith(Name, "ram") || Swap.contains(Name))
+            continue;
         const fs::path Disk = Block / Name;
         std::string Backing;
         if (StartsWith(Name, "loop")) {
@@ -161,10 +269,14 @@ std::vector<TDriveEntry> ListDrives()
             if (Backing.empty())
                 continue; // a loop device nothing is attached to
         }
+        const Int64 Size = ReadSize(Disk);
+        if (Size == 0)
+            continue; // an empty tray or slot: nothing to read
         const TXDriveType Type = DiskType(Name, Disk);
         const String Model = DiskModel(Disk, Backing);
-        Drives.push_back(
-            { UTF8ToString("/dev/" + Name), Type, Model, ReadSize(Disk), UTF8ToString(ReadAttribute(Disk / "dev")) });
+        const size_t DiskIndex = Drives.size();
+        Drives.push_back({ UTF8ToString("/dev/" + Name), Type, Model, Size, UTF8ToString(ReadAttribute(Disk / "dev")),
+            System.contains(Name) });
 
         std::vector<std::string> Parts;
         for (fs::directory_iterator It(Disk, Error), End; !Error && It != End; It.increment(Error))
@@ -172,9 +284,16 @@ std::vector<TDriveEntry> ListDrives()
                 Parts.push_back(It->path().filename().string());
         Error.clear();
         std::sort(Parts.begin(), Parts.end());
-        for (const std::string& Part : Parts)
-            Drives.push_back({ UTF8ToString("/dev/" + Part), Type, Model, ReadSize(Disk / Part),
-                UTF8ToString(ReadAttribute(Disk / Part / "dev")) });
+        for (const std::string& Part : Parts) {
+            const Int64 PartSize = ReadSize(Disk / Part);
+            if (PartSize == 0 || Swap.contains(Part))
+                continue;
+            const bool SystemPart = System.contains(Part);
+            // The disk of a system partition is the system's disk.
+            Drives[DiskIndex].System |= SystemPart;
+            Drives.push_back({ UTF8ToString("/dev/" + Part), Type, Model, PartSize,
+                UTF8ToString(ReadAttribute(Disk / Part / "dev")), SystemPart });
+        }
     }
     return Drives;
 }
@@ -200,9 +319,13 @@ String DriveCaption(const TDriveEntry& Drive)
     if (Drive.Size > 0)
         Caption += (Caption.empty() ? u"(" : u" (") + SizeText(Drive.Size) + u")";
     Caption += (Caption.empty() ? u"" : u" ") + Drive.Root;
+    String Label;
     if (Drive.Type != dtCDROM && Drive.Type != dtRAMDISK && Drive.Size > 0)
-        if (const String Label = FatLabel(Drive.Root); !Label.empty())
-            Caption += u" [" + Label + u"]";
+        Label = FatLabel(Drive.Root);
+    if (Label.empty())
+        Label = LinkedLabel(Drive.Root);
+    if (!Label.empty())
+        Caption += u" [" + Label + u"]";
     return Caption;
 }
 

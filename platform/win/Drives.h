@@ -1,11 +1,14 @@
 // The drives a user may read from, found in sysfs: whole disks, their
-// partitions and loop devices that have a backing file. A drive's root is
-// its device node ("/dev/sdb1"); its type is the kind the drive lists of the
-// program filter by. The sysfs root can be moved for tests; the device
-// nodes read for labels are then those of the "dev" folder beside it, so a
-// fake machine never reads the real one's devices:
+// partitions and loop devices that have a backing file; not swap, not
+// compressed or plain RAM disks, not a drive of size 0 (an empty tray). A
+// drive's root is its device node ("/dev/sdb1"); its type is the kind the
+// drive lists of the program filter by; a system drive holds a mounted
+// system folder ("/", "/boot", "/usr" ...), or is the disk of such a
+// partition. The sysfs root can be moved for tests; the device nodes read
+// for labels, the mounts and the swaps are then those of the "dev" and
+// "proc" folders beside it, so a fake machine never reads the real one's:
 //
-//     TSysfsRootScope Fake(Folder / "sys"); // nodes in Folder / "dev"
+//     TSysfsRootScope Fake(Folder / "sys"); // Folder / "dev", / "proc"
 //     for (const TDriveEntry& D : ListDrives()) ...
 #pragma once
 #include "platform/rtl/Object.h"
@@ -23,6 +26,7 @@ struct TDriveEntry {
     String Model; // of the disk; a loop's backing file
     Int64 Size = 0; // bytes
     String DevNumber; // "8:17", as sysfs gives it
+    bool System = false; // holds the running system: never to scan or restore onto
     bool operator==(const TDriveEntry&) const = default;
 };
 
@@ -51,8 +55,9 @@ std::vector<TDriveEntry> ListDrives();
 void ListLogicalDriveRoots(TStrings* List);
 // The type of the drive whose root is Root; dtNoRoot when there is none.
 TXDriveType GetDriveType(const String& Root);
-// What the drive lists show: model, size, node and the FAT label when the
-// drive can be read ("Card Reader (62.5 MB) /dev/sdb1 [NIKON]").
+// What the drive lists show: model, size, node and the file system's label
+// (the FAT label when the drive can be read, else the system's by-label
+// name): "Card Reader (62.5 MB) /dev/sdb1 [NIKON]".
 String DriveCaption(const TDriveEntry& Drive);
 // The root of the drive that holds Path (the drive whose device number is
 // Path's st_dev); empty when none does (a folder on tmpfs or overlay).

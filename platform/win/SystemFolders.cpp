@@ -160,27 +160,40 @@ String GetDownloadDirectory()
     return UTF8ToString(UserFolder("XDG_DOWNLOAD_DIR", "Downloads"));
 }
 
+namespace {
+
+std::string SpecialFolder(Integer Csidl)
+{
+    switch (Csidl) {
+    case CSIDL_DESKTOP: return UserFolder("XDG_DESKTOP_DIR", "Desktop");
+    case CSIDL_PERSONAL: return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
+    case CSIDL_MYMUSIC: return UserFolder("XDG_MUSIC_DIR", "Music");
+    case CSIDL_MYPICTURES: return UserFolder("XDG_PICTURES_DIR", "Pictures");
+    case CSIDL_APPDATA:
+    case CSIDL_LOCAL_APPDATA: return StringToUTF8(GetAppDataDirectory());
+    case CSIDL_PROFILE: return Home();
+    case CSIDL_WINDOWS: return StringToUTF8(GetWindowsDirectory());
+    case CSIDL_SYSTEM: return StringToUTF8(GetSystemDirectory());
+    case CSIDL_PROGRAM_FILES: return StringToUTF8(GetProgramFilesDirectory());
+    default: return {};
+    }
+}
+
+}
+
 bool SHGetSpecialFolderPath(Integer Csidl, String& Path, bool Create)
 {
     Path.clear();
-    std::string Folder;
-    switch (Csidl) {
-    case CSIDL_DESKTOP: Folder = UserFolder("XDG_DESKTOP_DIR", "Desktop"); break;
-    case CSIDL_PERSONAL: Folder = UserFolder("XDG_DOCUMENTS_DIR", "Documents"); break;
-    case CSIDL_MYMUSIC: Folder = UserFolder("XDG_MUSIC_DIR", "Music"); break;
-    case CSIDL_MYPICTURES: Folder = UserFolder("XDG_PICTURES_DIR", "Pictures"); break;
-    case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: Folder = StringToUTF8(GetAppDataDirectory()); break;
-    case CSIDL_PROFILE: Folder = Home(); break;
-    case CSIDL_WINDOWS: Folder = StringToUTF8(GetWindowsDirectory()); break;
-    case CSIDL_SYSTEM: Folder = StringToUTF8(GetSystemDirectory()); break;
-    case CSIDL_PROGRAM_FILES: Folder = StringToUTF8(GetProgramFilesDirectory()); break;
-    default: return false;
-    }
-    if (!Ensure(Folder, Create))
+    const std::string Folder = SpecialFolder(Csidl);
+    if (Folder.empty() || !Ensure(Folder, Create))
         return false;
     Path = UTF8ToString(Folder);
     return true;
+}
+
+String SpecialFolderLocation(Integer Csidl)
+{
+    return UTF8ToString(SpecialFolder(Csidl));
 }
 
 String GetComputerName()

@@ -50,6 +50,9 @@ String GetDownloadDirectory();
 // "user-dirs.dirs" (an absolute path or one starting with $HOME); without
 // an entry, ~/Desktop, ~/Documents, ~/Music and ~/Pictures.
 bool SHGetSpecialFolderPath(Integer Csidl, String& Path, bool Create);
+// Where that folder is or would be, made or not; nothing is created.
+// Empty for an id it does not know.
+String SpecialFolderLocation(Integer Csidl);
 
 // The host name; empty when it cannot be read.
 String GetComputerName();

@@ -1,4 +1,5 @@
 #include "sorvane/app/Sorvane.Program.h"
+#include "framework/core/XCore.Version.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
 #include "platform/rtl/Units.h"
@@ -38,6 +39,7 @@ int RunSorvane()
 {
     TDisplayScope Display;
     InitializeUnits(SorvaneUnits());
+    QVVersion()->SetProgramVersion(BuildVersion());
     InitPerMonitorDPI();
     Application->SetTitle(SorvaneTitle);
     if (AcquireSingleInstance(SorvaneTitle)) {

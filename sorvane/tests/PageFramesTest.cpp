@@ -347,19 +347,47 @@ TEST_F(PageFrames, TheDiskPageSendsTheCardSizeInBytes)
     EXPECT_EQ(std::get<2>(Sent.Disks.back()), 0);
 }
 
-TEST_F(PageFrames, RefreshingTheDrivesSelectsTheSecondAndReportsOneThatCannotBeOpened)
+// The drive list against the fake machine: the card first and chosen, the
+// system's disk last and marked, swap left out; a refresh keeps the drive
+// chosen and the page's groups as they were for it.
+TEST_F(PageFrames, RefreshingTheDrivesKeepsTheChosenDriveAndItsGroups)
 {
     Testing::TTempFolder Folder;
     DriveTests::MakeFakeSysfs(Folder / "sys");
+    DriveTests::AddSystemMounts(Folder.Path());
     TSysfsRootScope Fake(Folder / "sys");
     auto* Page = Make<TXDRDiskFrm>();
+    TXDriveComboBox* Box = Page->DriveBox();
+    const std::vector<TDriveEntry>& Shown = Box->ShownDrives();
+    ASSERT_EQ(Shown.size(), 9u);
+    EXPECT_EQ(Box->SelectedDrive(), u"/dev/mmcblk0");
+    for (const TDriveEntry& D : Shown) {
+        EXPECT_NE(D.Root, u"/dev/sda3") << "swap";
+        EXPECT_EQ(D.System, D.Root == u"/dev/dm-0" || D.Root.rfind(u"/dev/sda", 0) == 0) << Testing::U8(D.Root);
+    }
+    EXPECT_NE(Testing::U8(Box->Items()->Strings(Box->Items()->Count() - 1)).find(" – the system's disk"),
+        std::string::npos);
+
+    // The user's choice, a card whose size cannot be read: the size group
+    // asks for it; a refresh keeps both.
+    Box->SetItemIndex(3);
+    Box->OnChange(Box);
+    ASSERT_EQ(Box->SelectedDrive(), u"/dev/sdb1");
+    Page->SizeGroupBox()->SetVisible(true);
+    Sent.Disks.clear();
     Page->RefreshDrivesBtnClick(nullptr);
-    ASSERT_GT(Page->DriveBox()->Items()->Count(), 1);
-    EXPECT_EQ(Page->DriveBox()->ItemIndex(), 1);
+    EXPECT_EQ(Box->SelectedDrive(), u"/dev/sdb1");
+    EXPECT_TRUE(Page->SizeGroupBox()->Visible());
     ASSERT_FALSE(Sent.Disks.empty());
+    EXPECT_EQ(std::get<0>(Sent.Disks.back()), u"/dev/sdb1");
+
+    // Gone from the machine: the first card is chosen and looked at; the
+    // fake nodes do not open, which is reported, with no size asked for.
+    std::filesystem::remove(Folder / "sys" / "block" / "sdb");
+    Page->RefreshDrivesBtnClick(nullptr);
+    EXPECT_EQ(Box->SelectedDrive(), u"/dev/mmcblk0");
     const auto& [Disk, Flag, Size] = Sent.Disks.back();
-    EXPECT_EQ(Disk, Page->DriveBox()->ShownDrives()[1].Root);
-    // The fake nodes do not exist: refused, no size asked for.
+    EXPECT_EQ(Disk, u"/dev/mmcblk0");
     EXPECT_EQ(Flag, 1);
     EXPECT_TRUE(Page->NoDisk);
     EXPECT_FALSE(Page->SizeGroupBox()->Visible());

@@ -230,6 +230,7 @@ void TXDRDiskFrm::LanguageChanged()
     FLabel2->SetCaption(LgWord(wSelectSizeHint));
     FCardHelpLabel->SetCaption(LgWord(wCardHelp));
     FRefreshDrivesBtn->SetCaption(LgWord(wRefreshDrives));
+    FDriveBox->SetSystemMark(LgWord(wSystemDiskMark));
     FSizeGroupBox->SetCaption(LgWord(wSelectSize));
     FFixedSizeBtn->SetCaption(LgWord(wPredefinedSize));
     FCustomSizeBtn->SetCaption(LgWord(wCustomSize));
@@ -272,6 +273,8 @@ void TXDRDiskFrm::CardHelpLabelClick(TObject* Sender)
 
 void TXDRDiskFrm::DriveBoxChange(TObject* Sender)
 {
+    if (FRebuilding)
+        return;
     const String Drive = FDriveBox->SelectedDrive();
     if (!Drive.empty() && FDiskIO->Open(Drive, xofRead)) {
         NoDisk = false;
@@ -295,10 +298,20 @@ void TXDRDiskFrm::DriveBoxChange(TObject* Sender)
 
 void TXDRDiskFrm::RefreshDrivesBtnClick(TObject* Sender)
 {
+    // The drive chosen stays chosen while it is there, and the page as it
+    // was for it; another drive is looked at afresh.
+    const String Chosen = FDriveBox->SelectedDrive();
+    FRebuilding = true;
     FDriveBox->RebuildDrives();
+    FRebuilding = false;
     FitDriveList();
-    if (FDriveBox->Items()->Count() > 1)
-        FDriveBox->SetItemIndex(1);
+    const std::vector<TDriveEntry>& Shown = FDriveBox->ShownDrives();
+    for (size_t I = 0; I < Shown.size() && !Chosen.empty(); ++I)
+        if (Shown[I].Root == Chosen) {
+            FDriveBox->SetItemIndex(Integer(I));
+            SendDisk();
+            return;
+        }
     DriveBoxChange(Sender);
 }
 

@@ -41,6 +41,7 @@ inline constexpr Cardinal wRefreshDrives = 2164311753u;
 inline constexpr Cardinal wSelectSize = 2181042970u;
 inline constexpr Cardinal wPredefinedSize = 2181067923u;
 inline constexpr Cardinal wCustomSize = 2181083390u;
+inline constexpr Cardinal wSystemDiskMark = 2181100001u;
 
 // The compose method the disk page runs from the skin.
 inline constexpr const Char* DiskComposeMethod = u"Disk";
@@ -114,6 +115,8 @@ private:
     TXComposer* FComposer = nullptr;
     TXDiskIO* FDiskIO = nullptr;
     TXHelpDialog* FHelpDlg = nullptr;
+    // The list is being filled again: its own selection waits for the refresh.
+    bool FRebuilding = false;
     bool FLoading = true;
     bool FSizeTextSet = false;
 };

@@ -18,7 +18,6 @@
 #include "sorvane/carving/XDR.Work.P.h"
 #include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/Themes.h"
-#include <ctime>
 
 X_REGISTER_CLASS(TXDRImagesFrm)
 X_REGISTER_CLASS(TXDRFoundFilesList)
@@ -70,18 +69,7 @@ struct TFileImages {
 // Date and time as the user's locale writes them.
 String DateTimeText(TDateTime Value)
 {
-    Word Y, Mo, D, H, Mi, S, Ms;
-    DecodeDateTime(Value, Y, Mo, D, H, Mi, S, Ms);
-    std::tm Tm {};
-    Tm.tm_year = Y - 1900;
-    Tm.tm_mon = Mo - 1;
-    Tm.tm_mday = D;
-    Tm.tm_hour = H;
-    Tm.tm_min = Mi;
-    Tm.tm_sec = S;
-    char Text[128];
-    const size_t N = std::strftime(Text, sizeof Text, "%x %X", &Tm);
-    return UTF8ToString(std::string(Text, N));
+    return DateTimeToStr(Value);
 }
 
 using TFileCompare = Integer (*)(LPARAM, LPARAM, LPARAM);

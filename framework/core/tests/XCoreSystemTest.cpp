@@ -40,7 +40,9 @@ TEST_F(SystemObject, FoldersAreFoundOnceAndExpandAsMacros)
     EXPECT_EQ(Sys->Folder(TXQVSystem::sfDocuments), InHome("Documents/"));
     EXPECT_EQ(Sys->Folder(TXQVSystem::sfPictures), InHome("Bilder/"));
     EXPECT_EQ(Sys->Folder(TXQVSystem::sfAppData), InHome(".local/share/"));
-    EXPECT_TRUE(fs::is_directory(Home / "Bilder"));
+    // Looking the folders up makes none of them.
+    for (const char* Made : { "Bilder", "Desktop", "Documents", "Music", "Pictures" })
+        EXPECT_FALSE(fs::exists(Home / Made)) << Made;
     for (Integer I = 0; I < TXQVSystem::sfCount; ++I) {
         const String& F = Sys->Folder(TXQVSystem::TFolder(I));
         ASSERT_FALSE(F.empty()) << I;

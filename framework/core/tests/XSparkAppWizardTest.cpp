@@ -264,6 +264,48 @@ TEST_F(AppWizardTest, AFirstStartStoresTheDefaultFolderAndALaterOneReadsItBack)
     EXPECT_EQ(ReadRegistryDataFolder(WizardKey), u"/somewhere/");
 }
 
+// The data folder is stored relative to the XDG base it lies under: a
+// copied home or another XDG_DATA_HOME finds it there; an absolute value
+// from older files is read as it stands.
+TEST_F(AppWizardTest, TheDataFolderIsStoredRelativeToItsBase)
+{
+    auto Wizard = NewWizard();
+    ASSERT_TRUE(Wizard->SetupDataFolder());
+    EXPECT_EQ(QVApp()->DataFolder(), DefaultRoot + u"/");
+    const Testing::Bytes Bytes = Testing::ReadFileBytes(Temp / "config" / "quorvale" / "registry.txt");
+    const std::string File(Bytes.begin(), Bytes.end());
+    EXPECT_NE(File.find("<appdata>Quorvale/Desktop/"), std::string::npos) << File;
+    EXPECT_EQ(File.find(U8(GetAppDataDirectory())), std::string::npos) << File;
+
+    // The data moved with its base.
+    TScopedEnv Moved { "XDG_DATA_HOME", (Temp.Path() / "moved-data").string() };
+    auto Later = NewWizard();
+    ASSERT_TRUE(Later->SetupDataFolder());
+    EXPECT_EQ(U8(QVApp()->DataFolder()), (Temp.Path() / "moved-data" / "Quorvale" / "Desktop").string() + "/");
+
+    const struct {
+        const char* Name;
+        String Folder;
+        String Stored;
+    } Cases[] = {
+        { "under the data base", GetAppDataDirectory() + u"x/", u"<appdata>x/" },
+        { "under the home", GetHomeDirectory() + u"data/", u"<home>data/" },
+        { "elsewhere", u"/srv/lumeno/", u"/srv/lumeno/" },
+        { "the base itself", GetAppDataDirectory(), GetAppDataDirectory() },
+        { "a name that only starts like the base", u"/x" + GetAppDataDirectory(), u"/x" + GetAppDataDirectory() },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(U8(StoredDataFolder(C.Folder)), U8(C.Stored));
+        EXPECT_EQ(U8(ResolvedDataFolder(C.Stored)), U8(C.Folder));
+    }
+    // An older file's absolute value, and one naming another macro, as
+    // they stand.
+    WriteRegistryDataFolder(WizardKey, u"/srv/old/");
+    EXPECT_EQ(ReadRegistryDataFolder(WizardKey), u"/srv/old/");
+    EXPECT_EQ(ResolvedDataFolder(u"<tmp>x/"), u"<tmp>x/");
+}
+
 TEST_F(AppWizardTest, TheStartRaisesItsEventsInOrderAndLoadsDataFromTheLoop)
 {
     TOwnedPtr<TMemoryStream> English(NewEnglishLanguageStream(TestAppID, TestAppVer));

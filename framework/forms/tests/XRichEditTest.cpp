@@ -301,13 +301,18 @@ TEST_F(RichEdits, ReadingFromTheRightMirrorsTheAlignmentsAndReappliesTheControls
     const Integer Middle = Edit->ClientWidth() / 2;
     EXPECT_LT(Ink().second, Middle);
     Edit->Paragraph()->SetAlignment(taCenter);
-    // A new reading order takes the control's alignment again: "left" is
-    // where the text starts, on the right.
+    // A new reading order takes the control's alignment again, mirrored:
+    // "left" is where the text starts, on the right, and the paragraph
+    // holds the side it shows on.
     Edit->SetBiDiMode(bdRightToLeft);
-    EXPECT_EQ(Edit->Paragraph()->Alignment(), taLeftJustify);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taRightJustify);
     EXPECT_GT(Ink().first, Middle);
     Edit->Paragraph()->SetAlignment(taRightJustify);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taLeftJustify);
     EXPECT_LT(Ink().second, Middle);
+    // The centre and justified stay what they are.
+    Edit->Paragraph()->SetAlignment(taJustify);
+    EXPECT_EQ(Edit->Paragraph()->Alignment(), taJustify);
     Edit->SetAlignment(taCenter);
     Edit->SetBiDiMode(bdLeftToRight);
     EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);

@@ -57,21 +57,49 @@ std::vector<String> Roots(const std::vector<TDriveEntry>& Drives)
 
 }
 
-TEST_F(DriveList, EveryKindListsEveryDriveWithTheProgramsDriveSelected)
+TEST_F(DriveList, CardsComeFirstAndOneIsSelectedNeverTheProgramsDisk)
 {
-    if (!ProgramOnDisk)
-        GTEST_SKIP() << "the test program lies on no block device here";
     TXDriveComboBox* List = NewList({ dtUnknown, dtNoRoot, dtRemovable, dtFixed, dtRemote, dtCDROM, dtRAMDISK });
-    EXPECT_EQ(List->ShownDrives().size(), 10u);
-    EXPECT_EQ(List->Items()->Count(), 10);
-    EXPECT_EQ(List->AllDrives()[size_t(List->ProgramDriveIndex())].Root, u"/dev/sda2");
-    EXPECT_EQ(List->SelectedDrive(), u"/dev/sda2");
-    EXPECT_EQ(List->Drive(), u"/dev/sda2");
+    EXPECT_EQ(Roots(List->ShownDrives()),
+        (std::vector<String> { u"/dev/mmcblk0", u"/dev/mmcblk0p1", u"/dev/sdb", u"/dev/sdb1", u"/dev/loop0",
+            u"/dev/sda", u"/dev/sda1", u"/dev/sda2" }));
+    EXPECT_EQ(List->Items()->Count(), 8);
+    if (ProgramOnDisk)
+        EXPECT_EQ(List->AllDrives()[size_t(List->ProgramDriveIndex())].Root, u"/dev/sda2");
+    EXPECT_EQ(List->SelectedDrive(), u"/dev/mmcblk0");
+    EXPECT_EQ(List->Drive(), u"/dev/mmcblk0");
     EXPECT_EQ(Changes, 1);
-    EXPECT_EQ(Testing::U8(List->Items()->Strings(List->ItemIndex())), "Fast SSD 512 (476.4 GB) /dev/sda2");
+    EXPECT_EQ(Testing::U8(List->Items()->Strings(List->ItemIndex())), "SD32G (29.7 GB) /dev/mmcblk0");
 }
 
-TEST_F(DriveList, WithoutFixedDrivesTheFirstEntryIsSelected)
+// The system's disk goes last with its mark, and without a card nothing
+// is chosen for the user.
+TEST_F(DriveList, TheSystemsDiskIsMarkedLastAndNeverChosen)
+{
+    Scope.reset();
+    DriveTests::AddSystemMounts(Folder.Path());
+    Scope = std::make_unique<TSysfsRootScope>(Folder / "sys");
+    TXDriveComboBox* List = NewList({ dtRemovable, dtFixed });
+    List->SetSystemMark(u" (system)");
+    const std::vector<String> Shown = Roots(List->ShownDrives());
+    ASSERT_EQ(Shown.size(), 9u);
+    EXPECT_EQ(Shown[0], u"/dev/mmcblk0");
+    EXPECT_EQ(Shown[4], u"/dev/loop0");
+    // dm-0, the mapped root, and the disk under it with its partitions.
+    EXPECT_EQ(std::vector<String>(Shown.begin() + 5, Shown.end()),
+        (std::vector<String> { u"/dev/dm-0", u"/dev/sda", u"/dev/sda1", u"/dev/sda2" }));
+    EXPECT_EQ(Testing::U8(List->Items()->Strings(6)), "Fast SSD 512 (476.9 GB) /dev/sda (system)");
+    EXPECT_EQ(Testing::U8(List->Items()->Strings(4)), "/home/ann/card.bin (64.0 MB) /dev/loop0");
+    EXPECT_EQ(List->SelectedDrive(), u"/dev/mmcblk0");
+    // Only fixed drives: none is chosen.
+    Changes = 0;
+    TXDriveComboBox* Fixed = NewList({ dtFixed });
+    EXPECT_EQ(Fixed->ItemIndex(), -1);
+    EXPECT_EQ(Fixed->SelectedDrive(), u"");
+    EXPECT_EQ(Changes, 0);
+}
+
+TEST_F(DriveList, TheFirstCardOfTheShownKindsIsSelected)
 {
     struct TCase {
         const char* Name;
@@ -80,7 +108,8 @@ TEST_F(DriveList, WithoutFixedDrivesTheFirstEntryIsSelected)
     };
     const TCase Cases[] = {
         { "removable drives", { dtRemovable }, { u"/dev/mmcblk0", u"/dev/mmcblk0p1", u"/dev/sdb", u"/dev/sdb1" } },
-        { "optical and RAM", { dtCDROM, dtRAMDISK }, { u"/dev/sr0", u"/dev/zram0" } },
+        // The empty optical drive and the compressed RAM disk are no drives.
+        { "optical and RAM", { dtCDROM, dtRAMDISK }, {} },
         { "network drives: none here", { dtRemote }, {} },
     };
     for (const TCase& C : Cases) {

@@ -26,6 +26,7 @@
 #include "framework/graphics/XImageCtrls.h"
 #include "framework/graphics/XMedia.Images.h"
 #include "framework/graphics/XSpark.VCL.Fonts.h"
+#include "framework/graphics/XSpark.VCL.DateTime.h"
 #include "framework/graphics/XSpark.VCL.h"
 #include "framework/graphics/tests/ScopedDpi.h"
 #include "lumeno/dialogs/XCalendarColorsD.h"
@@ -44,9 +45,12 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/tests/ModalScript.h"
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <memory>
 #include <unistd.h>
 
@@ -166,6 +170,81 @@ TEST_F(TrayCalendars, EveryCalendarWindowGetsTheEngineAndThePickers)
     EXPECT_TRUE(Tray->actHolidays->Visible());
     EXPECT_TRUE(Tray->actJournals->Visible());
     EXPECT_TRUE(Tray->actQuickNote->Visible());
+}
+
+// The program started in a user's locale (the variables in the started
+// process's environment, read as the units start): the trees of the
+// holidays and the journals and the date pickers write the day as the
+// locale does, the time pickers the time with or without AM and PM.
+TEST_F(TrayCalendars, DatesAndTimesFollowTheLocaleTheProgramStartsIn)
+{
+    const struct {
+        const char* Locale;
+        const char16_t* Day;
+        const char16_t* Time;
+    } Cases[] = {
+        { "de_DE.UTF-8", u"21.06.2024", u"14:05:09" },
+        { "fr_FR.UTF-8", u"21/06/2024", u"14:05:09" },
+        { "ja_JP.UTF-8", u"2024/06/21", u"14時05分09秒" },
+        { "en_US.UTF-8", u"6/21/2024", u"2:05:09 PM" },
+    };
+    const char* Row = std::getenv("X_TEST_LOCALE_ROW");
+    if (!Row) {
+        for (size_t I = 0; I < std::size(Cases); ++I) {
+            SCOPED_TRACE(Cases[I].Locale);
+            if (locale_t L = newlocale(LC_TIME_MASK, Cases[I].Locale, locale_t(0)))
+                freelocale(L);
+            else
+                GTEST_SKIP() << Cases[I].Locale << " is not generated here (scripts/setup makes it)";
+            const std::string L = Cases[I].Locale;
+            const Testing::TToolResult Child =
+                Testing::RunThisTestWith({ "LANG=" + L, "LC_ALL=" + L, "X_TEST_LOCALE_ROW=" + std::to_string(I) });
+            EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        }
+        return;
+    }
+    const auto& C = Cases[size_t(std::atoi(Row)) % std::size(Cases)];
+    LoadData();
+    const TDateTime Afternoon = EncodeDateTime(2024, 6, 21, 14, 5, 9, 0);
+    Clock.SetLocalTime(Afternoon);
+    TXFotoDeskEngine* Engine = Data->WEngine();
+
+    // A new holiday of the day, in the holidays window's tree and picker.
+    TXFotoHolidayDialog* Holidays = Engine->HolidayDialog();
+    ASSERT_TRUE(Holidays->ShowForm());
+    Pump();
+    auto* HolidaysFrame = DynamicCast<TXVHolidaysFre>(Holidays->ContentFrame());
+    ASSERT_NE(HolidaysFrame, nullptr);
+    HolidaysFrame->NewBtn()->Click();
+    Pump();
+    TTreeNode* Node = HolidaysFrame->TreeFrame()->View()->Selected();
+    ASSERT_NE(Node, nullptr);
+    EXPECT_EQ(U8(Node->Text()), U8(C.Day) + " - Holiday");
+    TXDateTimePicker* Picker = HolidaysFrame->HolidayFrame()->StartFrame()->StartDatePicker();
+    EXPECT_EQ(U8(Picker->DisplayText()), U8(C.Day));
+    Holidays->CloseDialog(1);
+
+    // The day's journal in the journals window's tree.
+    TXVJournalObject* Journal = Data->Calendars()->JournalsTab()->JournalOfDate(EncodeDate(2024, 6, 21));
+    ASSERT_NE(Journal, nullptr);
+    Journal->SetDescriptionTitle(u"Picnic");
+    ASSERT_TRUE(Journal->TouchAndSave());
+    Tray->actJournals->Execute();
+    Pump();
+    auto* JournalFrame = DynamicCast<TXVSimpleJournalFre>(Engine->JournalDialog()->ContentFrame());
+    ASSERT_NE(JournalFrame, nullptr);
+    bool Found = false;
+    for (TTreeNode* N = JournalFrame->TreeFrame()->View()->Items()->GetFirstNode(); N; N = N->GetNext())
+        Found |= N->Text() == String(C.Day) + u" - Picnic";
+    EXPECT_TRUE(Found);
+    Engine->JournalDialog()->CloseDialog(1);
+
+    // The time pickers of the event windows.
+    auto* Time = New<TXDateTimePicker>(Form);
+    Time->SetParent(Form);
+    Time->SetKind(dtkTime);
+    Time->SetDateTime(Afternoon);
+    EXPECT_EQ(U8(Time->DisplayText()), U8(C.Time));
 }
 
 TEST_F(TrayCalendars, TheJournalActionOpensTheClocksDay)

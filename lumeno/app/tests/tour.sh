@@ -251,6 +251,10 @@ shot "$w" "$tour_name-$name"
 # Subscribe offers the editions known so far (none in a fresh home).
 online subscribe 300
 online check-new-pictures 322 asks
+# The requests carry the build's version, the project's in CMake.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "the build names no project version"
+grep -q "version=$version\$" "$work/requests" || fail "no request carried the version $version: $(cat "$work/requests")"
 
 # Plug-ins and Help open their pages in the browser.
 menu_item 344

@@ -102,14 +102,6 @@ TEST(RichLayout, EdgesOfARange)
     ASSERT_EQ(L[4].Pieces.size(), 3u); // "a", the tab, "b"
     EXPECT_NEAR(L[4].Pieces[2].X, 100 + 2000, 2);
 
-    // Read from the right, left and right alignment change places; the
-    // centre stays.
-    const TRichPage Mirrored = FormatRange(Doc, 0, TRect { 100, 0, 100 + 4 * 1440, 5000 }, false, true);
-    const auto& M = Mirrored.Lines;
-    EXPECT_NEAR(M[0].Pieces[0].X + M[0].Pieces[0].Width, 100 + 4 * 1440, 20);
-    EXPECT_NEAR(M[1].Pieces[0].X, 100, 2);
-    EXPECT_EQ(M[2].Pieces[0].X, L[2].Pieces[0].X);
-
     // Stops and widths beyond what pango's int units carry are held at
     // that edge, not wrapped round: a tab at the largest position a stop
     // holds lies past the page, so what follows it goes to the next line;

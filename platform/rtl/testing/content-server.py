@@ -2,9 +2,10 @@
 """The programs' content and check servers for the tours, on loopback:
   content-server.py PORT LOG
 Every request's method, host and path go to LOG, one a line, before the
-answer: the servers' CGI scripts answer "done, nothing new" (code 1, no
+answer, with the "version" the program sent when it sent one: the servers' CGI scripts answer "done, nothing new" (code 1, no
 data), every other path an empty page. Ends when its input closes."""
 import http.server
+import re
 import sys
 import threading
 
@@ -15,10 +16,11 @@ CGI = b"<cgi_status><code>1</code><format>0</format></cgi_status><cgi_data></cgi
 class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
-        if length:
-            self.rfile.read(min(length, 1 << 20))
+        sent = self.rfile.read(min(length, 1 << 20)) if length else b""
+        version = re.search(rb"version=([0-9.]+)", sent)
         with open(log, "a") as f:
-            f.write(f"{self.command} {self.headers.get('Host', '')} {self.path}\n")
+            f.write(f"{self.command} {self.headers.get('Host', '')} {self.path}")
+            f.write(f" version={version.group(1).decode()}\n" if version else "\n")
         body = CGI if self.path.startswith("/cgi-bin/") else b""
         self.send_response(200)
         self.send_header("Content-Type", "text/html")

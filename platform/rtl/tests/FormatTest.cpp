@@ -142,6 +142,65 @@ TEST(Format, LocaleSeparators)
     EXPECT_EQ(FS.ThousandSeparator, u','); // "C" groups with nothing
 }
 
+// The date and time forms of the locales scripts/setup generates, as the
+// C library gives them, on one afternoon.
+TEST(Format, TimeLocalesGiveTheirDatesAndTimes)
+{
+    const struct {
+        const char* Locale;
+        const char16_t* ShortDate;
+        const char16_t* LongTime;
+        const char16_t* ShortTime;
+        const char16_t* LongDate;
+    } Cases[] = {
+        { "en_US.UTF-8", u"6/21/2024", u"2:05:09 PM", u"2:05 PM", u"Friday, June 21, 2024" },
+        { "de_DE.UTF-8", u"21.06.2024", u"14:05:09", u"14:05", u"Freitag, 21. Juni 2024" },
+        { "fr_FR.UTF-8", u"21/06/2024", u"14:05:09", u"14:05", u"vendredi 21 juin 2024" },
+        { "ja_JP.UTF-8", u"2024/06/21", u"14時05分09秒", u"14時05分", u"2024年06月21日" },
+        { "ar_EG.UTF-8", u"21/06/2024", u"2:05:09 م", u"2:05 م", u"21 يون, 2024" },
+        // The name without its code set is read in UTF-8 all the same.
+        { "de_DE", u"21.06.2024", u"14:05:09", u"14:05", u"Freitag, 21. Juni 2024" },
+    };
+    const TDateTime Afternoon = EncodeDateTime(2024, 6, 21, 14, 5, 9, 0);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Locale);
+        TFormatSettings FS;
+        if (!ReadLocaleTimeFormats(C.Locale, FS))
+            GTEST_SKIP() << C.Locale << " is not generated here (scripts/setup makes it)";
+        EXPECT_EQ(FormatDateTime(FS.ShortDateFormat, Afternoon, FS), C.ShortDate);
+        EXPECT_EQ(FormatDateTime(FS.LongTimeFormat, Afternoon, FS), C.LongTime);
+        EXPECT_EQ(FormatDateTime(FS.ShortTimeFormat, Afternoon, FS), C.ShortTime);
+        EXPECT_EQ(FormatDateTime(FS.LongDateFormat, Afternoon, FS), C.LongDate);
+    }
+    // "C" keeps the invariant form; an unknown locale changes nothing.
+    TFormatSettings FS;
+    FS.ShortDateFormat = u"marker";
+    EXPECT_FALSE(ReadLocaleTimeFormats("xx_NO.SUCH-LOCALE", FS));
+    EXPECT_EQ(FS.ShortDateFormat, u"marker");
+    FS = TFormatSettings {};
+    ASSERT_TRUE(ReadLocaleTimeFormats("C", FS));
+    EXPECT_EQ(FormatDateTime(FS.ShortDateFormat + u" " + FS.LongTimeFormat, Afternoon, FS), u"6/21/2024 2:05:09 PM");
+}
+
+TEST(Format, StrftimeFormsBecomePatterns)
+{
+    auto Expand = [](char D) -> const char* { return D == 'r' ? "%I:%M:%S %p" : D == 'x' ? "%r" : nullptr; };
+    const std::pair<const char*, const char16_t*> Cases[] = {
+        { "%d.%m.%Y", u"dd.MM.yyyy" },
+        { "%a %d %b %Y %T %Z", u"ddd dd MMM yyyy hh:mm:ss" },
+        { "%Z %I:%M:%S %p", u"h:mm:ss AMPM" },
+        { "%Y年%-m月%e日", u"yyyy'年'M'月'd'日'" },
+        { "%r", u"h:mm:ss AMPM" },
+        { "%x", u"h:mm:ss AMPM" }, // expansions stop at their depth
+        { "100%% at %H:%M", u"'100% at 'hh:mm" },
+        { "it's %A", u"'its 'dddd" },
+        { "%", u"" },
+    };
+    for (const auto& [Format, Pattern] : Cases) {
+        EXPECT_EQ(DatePatternFromStrftime(Format, Expand), Pattern) << Format;
+    }
+}
+
 TEST(Format, FloatToStrIsShortestWith15Digits)
 {
     const std::pair<double, const char16_t*> Cases[] = {

@@ -33,8 +33,7 @@ TEST_F(FakeSysfs, DrivesAreDisksPartitionsAndAttachedLoopsWithTheirTypes)
         { u"/dev/sda2", dtFixed, u"Fast SSD 512", 999164560 * 512LL, u"8:2" },
         { u"/dev/sdb", dtRemovable, u"Generic Card Reader", 131072 * 512LL, u"8:16" },
         { u"/dev/sdb1", dtRemovable, u"Generic Card Reader", 129024 * 512LL, u"8:17" },
-        { u"/dev/sr0", dtCDROM, u"", 0, u"11:0" },
-        { u"/dev/zram0", dtRAMDISK, u"", 8388608 * 512LL, u"252:0" },
+        // Not the empty optical drive, not the compressed RAM disk.
     };
     const std::vector<TDriveEntry> Drives = ListDrives();
     ASSERT_EQ(Drives.size(), std::size(Expected));
@@ -51,7 +50,8 @@ TEST_F(FakeSysfs, DrivesAreDisksPartitionsAndAttachedLoopsWithTheirTypes)
     ListLogicalDriveRoots(Roots.get());
     ASSERT_EQ(Roots->Count(), Integer(std::size(Expected)));
     EXPECT_EQ(Roots->Strings(0), u"/dev/loop0");
-    EXPECT_EQ(Roots->Strings(9), u"/dev/zram0");
+    EXPECT_EQ(Roots->Strings(7), u"/dev/sdb1");
+    EXPECT_EQ(GetDriveType(u"/dev/zram0"), dtNoRoot);
 }
 
 TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
@@ -74,7 +74,6 @@ TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
         Captions[D.Root] = DriveCaption(D);
     EXPECT_EQ(U8(Captions[u"/dev/sdb1"]), "Generic Card Reader (63.0 MB) /dev/sdb1 [NIKON D90]");
     EXPECT_EQ(U8(Captions[u"/dev/sda"]), "Fast SSD 512 (476.9 GB) /dev/sda");
-    EXPECT_EQ(U8(Captions[u"/dev/sr0"]), "/dev/sr0");
     EXPECT_EQ(U8(Captions[u"/dev/loop0"]), "/home/ann/card.bin (64.0 MB) /dev/loop0 [ANN CARD]");
     EXPECT_EQ(U8(Captions[u"/dev/mmcblk0"]), "SD32G (29.7 GB) /dev/mmcblk0");
     // A card that refuses to be read is listed without its label.
@@ -82,6 +81,41 @@ TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
     for (const TDriveEntry& D : ListDrives())
         if (D.Root == u"/dev/sdb1")
             EXPECT_EQ(U8(DriveCaption(D)), "Generic Card Reader (63.0 MB) /dev/sdb1");
+}
+
+// The machine's system on its fixed disk (root, the EFI partition, a swap
+// partition), a swapped-to RAM disk, the card mounted where cards are, and
+// a virtual disk its bus names only by number, labelled by the system.
+TEST_F(FakeSysfs, TheSystemsDrivesAreMarkedAndSwapLeftOut)
+{
+    AddSystemMounts(Folder.Path());
+    const fs::path Vda = AddDisk(Folder / "sys", "pci0000:00/0000:00:05.0/virtio2", "vda", "254:0", 536870912, false);
+    Put(Vda / "device" / "vendor", "0x1af4");
+    AddPartition(Vda, "vda1", "254:1", 536868864);
+    fs::create_directories(Folder / "dev" / "disk" / "by-label");
+    fs::create_symlink("../../vda1", Folder / "dev" / "disk" / "by-label" / "Spare\\x20Disk");
+    TSysfsRootScope Scope(Folder / "sys");
+    std::map<std::string, TDriveEntry> Drives;
+    for (const TDriveEntry& D : ListDrives())
+        Drives[U8(D.Root)] = D;
+    for (const char* Gone : { "/dev/sda3", "/dev/zram0", "/dev/sr0" })
+        EXPECT_FALSE(Drives.count(Gone)) << Gone;
+    const std::pair<const char*, bool> Marks[] = {
+        { "/dev/sda", true }, // the disk of the system's partitions
+        { "/dev/sda1", true }, // /boot/efi
+        { "/dev/sda2", true }, // through its mapped device, /
+        { "/dev/sdb", false },
+        { "/dev/sdb1", false }, // mounted, but no system folder
+        { "/dev/mmcblk0", false },
+        { "/dev/vda", false },
+        { "/dev/loop0", false },
+    };
+    for (const auto& [Root, System] : Marks) {
+        ASSERT_TRUE(Drives.count(Root)) << Root;
+        EXPECT_EQ(Drives[Root].System, System) << Root;
+    }
+    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda"])), "(256.0 GB) /dev/vda");
+    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda1"])), "(256.0 GB) /dev/vda1 [Spare Disk]");
 }
 
 TEST_F(FakeSysfs, APathsDriveIsTheDriveOfItsDeviceNumber)
@@ -106,15 +140,23 @@ TEST_F(FakeSysfs, AnEmptyOrMissingSysfsListsNothing)
 // This machine's drives against what lsblk reports.
 TEST(Drives, TheListMatchesLsblk)
 {
-    const Testing::TToolResult Lsblk = Testing::RunTool({ "lsblk", "-J", "-o", "PATH,RM,TYPE" });
+    const Testing::TToolResult Lsblk = Testing::RunTool({ "lsblk", "-J", "-b", "-o", "PATH,RM,TYPE,SIZE" });
     if (Lsblk.ExitCode != 0)
         GTEST_SKIP() << "lsblk is not there";
+    // What the system swaps to is no drive of the list.
+    std::set<std::string> Swaps;
+    std::ifstream SwapsFile("/proc/swaps");
+    for (std::string Line; std::getline(SwapsFile, Line);)
+        Swaps.insert(Line.substr(0, Line.find_first_of(" \t")));
     std::map<std::string, bool> Listed; // path, removable
-    const std::regex Entry(R"re("path":\s*"([^"]+)",\s*"rm":\s*(true|false|"?[01]"?),\s*"type":\s*"([^"]+)")re");
+    const std::regex Entry(
+        R"re("path":\s*"([^"]+)",\s*"rm":\s*(true|false|"?[01]"?),\s*"type":\s*"([^"]+)",\s*"size":\s*"?(\w+)"?)re");
     for (std::sregex_iterator It(Lsblk.Output.begin(), Lsblk.Output.end(), Entry), End; It != End; ++It) {
-        const std::string Type = (*It)[3];
-        if (Type == "disk" || Type == "part" || Type == "loop" || Type == "rom")
-            Listed[(*It)[1]] = (*It)[2] == "true" || (*It)[2].str().find('1') != std::string::npos;
+        const std::string Path = (*It)[1], Type = (*It)[3], Size = (*It)[4];
+        const bool Memory = Path.rfind("/dev/zram", 0) == 0 || Path.rfind("/dev/ram", 0) == 0;
+        if ((Type == "disk" || Type == "part" || Type == "loop" || Type == "rom") && Size != "0" && Size != "null" &&
+            !Memory && !Swaps.count(Path))
+            Listed[Path] = (*It)[2] == "true" || (*It)[2].str().find('1') != std::string::npos;
     }
     ASSERT_FALSE(Listed.empty()) << Lsblk.Output;
 
@@ -127,8 +169,9 @@ TEST(Drives, TheListMatchesLsblk)
         if (Removable && Path.find("/dev/sr") != 0)
             EXPECT_EQ(Ours[Path], dtRemovable);
     }
-    // lsblk leaves out RAM disks and empty drives, which the list keeps.
+    // Nothing else (no RAM disk, no swap), but for the mapped devices that
+    // lsblk names by their links.
     for (const auto& [Path, Type] : Ours)
-        if (!Listed.count(Path))
-            EXPECT_TRUE(Type == dtRAMDISK || Type == dtCDROM || Type == dtRemovable) << Path;
+        if (Path.rfind("/dev/dm-", 0) != 0)
+            EXPECT_TRUE(Listed.count(Path)) << Path;
 }

@@ -63,6 +63,30 @@ inline void MakeFakeSysfs(const fs::path& Sys)
     AddDisk(Sys, "virtual", "zram0", "252:0", 8388608, false);
 }
 
+// The system of the fake machine, in "proc" beside its "sys": "/" on a
+// mapped device standing on sda2, the EFI partition sda1, a swap partition
+// sda3 and the swapped-to RAM disk, the card sdb1 mounted under /media.
+inline void AddSystemMounts(const fs::path& Folder)
+{
+    const fs::path Sda = Folder / "sys" / "block" / "sda";
+    AddPartition(Sda, "sda3", "8:3", 4194304);
+    AddDisk(Folder / "sys", "virtual", "dm-0", "253:0", 999164560, false);
+    Put(Folder / "sys" / "block" / "dm-0" / "slaves" / "sda2" / "dev", "8:2");
+    Put(Folder / "proc" / "mounts",
+        "sysfs /sys sysfs rw 0 0\n"
+        "/dev/mapper/root / ext4 rw,relatime 0 0\n"
+        "/dev/sda1 /boot/efi vfat rw 0 0\n"
+        "/dev/sdb1 /media/ann/NIKON\\040D90 vfat rw 0 0");
+    Put(Folder / "proc" / "swaps",
+        "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+        "/dev/sda3                               partition\t2097148\t\t0\t\t-2\n"
+        "/dev/zram0                              partition\t4194300\t\t0\t\t100");
+    // The mapped device's name leads to its node, as udev links it.
+    fs::create_directories(Folder / "dev" / "mapper");
+    Put(Folder / "dev" / "dm-0", "");
+    fs::create_symlink("../dm-0", Folder / "dev" / "mapper" / "root");
+}
+
 class FakeSysfs : public testing::Test {
 protected:
     void SetUp() override { MakeFakeSysfs(Folder / "sys"); }

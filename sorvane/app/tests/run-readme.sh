@@ -51,4 +51,8 @@ xdotool mousemove --window "$window" $((WIDTH - 129)) $((HEIGHT - 16)) click 1
 timeout 60 tail --pid="$run" -f /dev/null || fail "the wizard did not end on Exit"
 wait "$run" || fail "the program ended with $?"
 run=""
+# A start leaves the user's folders alone: none is made by looking it up.
+for made in Desktop Documents Music Pictures; do
+  [ ! -e "$HOME/$made" ] || fail "the start made ~/$made"
+done
 echo "run-readme: the wizard started and ended"

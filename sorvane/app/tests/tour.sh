@@ -212,6 +212,10 @@ shot "$about" "$tour_name-about"
 click_in "$about" 139 181
 until_ok $event_wait grep -q "sorvane.invalid" "$work/requests" || { must_live "check for updates"; fail "Check for Updates reached no server"; }
 must_live "check for updates"
+# The request carries the build's version, the project's in CMake.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "the build names no project version"
+until_ok $event_wait grep -q "sorvane.invalid .*version=$version\$" "$work/requests" || fail "Check for Updates sent no version $version: $(cat "$work/requests")"
 # Its answer: nothing new, in a message box of the program's title.
 answer=$(second_window) || fail "Check for Updates showed no answer"
 layout_checked "$answer"
