@@ -11,6 +11,8 @@
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/Forms.h"
 
+TXFotoDeskMonitor::~TXFotoDeskMonitor() = default;
+
 void TXFotoDeskMonitor::InitInfo()
 {
     FInfoFloat.reset(New<TXAdvFloat>(static_cast<TComponent*>(nullptr)));
