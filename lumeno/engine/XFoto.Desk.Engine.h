@@ -75,7 +75,9 @@ class TXFotoDeskMonitor : public TXManagedCollectionItem {
 public:
     void Init() override;
     void BeforeDestruction() override;
-    // Where the credits dialog is whole (XFoto.Desk.Engine.Info.cpp).
+    // Made and freed where the credits dialog is whole
+    // (XFoto.Desk.Engine.Info.cpp).
+    TXFotoDeskMonitor();
     ~TXFotoDeskMonitor() override;
 
     String GetName() override { return TXManagedCollectionItem::GetName(); }

@@ -11,6 +11,7 @@
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/Forms.h"
 
+TXFotoDeskMonitor::TXFotoDeskMonitor() = default;
 TXFotoDeskMonitor::~TXFotoDeskMonitor() = default;
 
 void TXFotoDeskMonitor::InitInfo()
