@@ -37,15 +37,11 @@ void TXLivePagePreview::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);
     FHotPanels.reset(New<TXComponentList<TXCustomHitDesktopPanel>>(true));
-    FPendingCommands.reset(New<TXComponentList<TXCommandTimer>>(true));
     FOriginOffset = VirtualScreenOrigin();
 }
 
 void TXLivePagePreview::BeforeDestruction()
 {
-    // Commands not delivered yet go with the engine (a fired timer has
-    // left the list already).
-    FPendingCommands->Clear();
     FreeHotPanels();
     inherited::BeforeDestruction();
 }
@@ -121,15 +117,6 @@ void TXLivePagePreview::SetParentWindow(HWND Parent)
 void TXLivePagePreview::PanelCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,
     const String& Command, const String& Args)
 {
-    // The values are the click's own copies: the panel may be gone. As
-    // PostCommand posts it, but the handler's timer watches the handler's
-    // object only: it is kept here, so that this engine going takes it.
-    ScheduleCommand(
-        20, Monitor, Hit,
-        [this](TObject* S, Integer M, TXHitType H, const String& N, const String& C, const String& A) {
-            DoCommand(S, M, H, N, C, A);
-        },
-        this, HitName, Command, Args);
-    if (OnCommand)
-        FPendingCommands->Add(ScheduleCommand(50, Monitor, Hit, OnCommand, HitName, Command, Args));
+    // The values are the click's own copies: the panel may be gone.
+    PostCommand(Sender, Monitor, Hit, HitName, Command, Args);
 }

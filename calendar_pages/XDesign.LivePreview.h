@@ -48,5 +48,4 @@ private:
     String FSkinStyle;
     TPoint FOriginOffset {};
     TOwnedPtr<TXComponentList<TXCustomHitDesktopPanel>> FHotPanels;
-    TOwnedPtr<TXComponentList<TXCommandTimer>> FPendingCommands;
 };

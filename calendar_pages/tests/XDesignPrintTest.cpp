@@ -6,16 +6,33 @@
 #include "calendar_pages/XDesign.Printing.h"
 #include "calendar_pages/XDesign.Stored.h"
 #include "calendar_pages/XDesign.Templates.h"
+#include "framework/core/XCore.Engine.Progress.h"
 #include "platform/win/Metrics.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace DesignTesting;
 
 namespace {
+
+// The overall positions a progress display is told.
+class TProgressWatch : public TObject {
+public:
+    explicit TProgressWatch(std::vector<Integer>& Into)
+        : Positions(Into)
+    { }
+    void On(IXNotification* N)
+    {
+        if (auto* P = DynamicCast<TXProgressChangedAspect>(N->GetAspect()))
+            Positions.push_back(P->Position);
+    }
+    TXNotificationHandler Handler() { return TXNotificationHandler::Of<&TProgressWatch::On>(this); }
+    std::vector<Integer>& Positions;
+};
 
 // The inch flag as a locale would set it, for one scope.
 class TInchLocale {
@@ -198,13 +215,22 @@ TEST_F(DesignPrinting, APagePreviewPrintsItsPage)
     EXPECT_NE(Info.find("Title:           From the preview"), std::string::npos) << Info;
     EXPECT_EQ(Progress->Max(), Cardinal(Items + 4));
     EXPECT_EQ(Progress->Position(), Progress->Max());
-    // The print render alone takes a progress of its own: the items and
-    // three steps, run to the end.
-    TOwnedPtr<TXProgress> Render(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
+    // The print render alone takes a progress of its own: the bitmap, the
+    // layout, the background and each item a step, shown as they are
+    // done, not only at the end.
+    std::vector<Integer> Shown;
+    TProgressWatch Watch(Shown);
+    TOwnedPtr<TXProgressGear> Gear(New<TXProgressGear>(IPtr<IInterface>(), String(u"render")));
+    Gear->Subscribe(TXProgressAspect::StaticClass(), Watch.Handler());
+    TXProgress* Render = Gear->Manager()->Start(u"render");
     auto Ours = MakeOwned<TBitmap>();
-    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75, Render.get()));
-    EXPECT_EQ(Render->Max(), Cardinal(Page->AllItems()->Count() + 3));
+    ASSERT_TRUE(Preview->RenderToBitmap(Ours.get(), 75, 75, Render));
+    const Integer Steps = Items + 3;
+    EXPECT_EQ(Render->Max(), Cardinal(Steps));
     EXPECT_EQ(Render->Position(), Render->Max());
+    ASSERT_EQ(Integer(Shown.size()), Steps);
+    for (Integer K = 1; K <= Steps; ++K)
+        EXPECT_NEAR(Shown[size_t(K - 1)], 1000 * K / Steps, 1) << "step " << K;
     EXPECT_LE(PrintedPixelsDiffering(Ours.get(), Rendered(75).get()), 0.02);
 
     // A page too large for a print bitmap fails the print, as the page's

@@ -20,6 +20,7 @@
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "lumeno/engine/XFoto.Desk.Wallpaper.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "lumeno/engine/XPlatform.System.Desktop.h"

@@ -28,7 +28,6 @@
 #include "framework/graphics/XSpark.Actions.Hit.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
 #include "lumeno/engine/XFoto.Desk.Wallpaper.h"
-#include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/packs/XFotoPackE.h"
 #include "online/XAdv.Content.h"
 #include "lumeno/engine/XImageBgF.h"
@@ -43,6 +42,7 @@ class TXStreamBox;
 class TBasicAction;
 class TXCustomAdv;
 class TXAdvFloat;
+class TXFotoInfoDialog;
 
 // What UpdatePreview refreshes on a monitor's design window:
 // - Relayout: reloads the monitor's layout and fits it to the monitor;
@@ -75,6 +75,10 @@ class TXFotoDeskMonitor : public TXManagedCollectionItem {
 public:
     void Init() override;
     void BeforeDestruction() override;
+    // Made and freed where the credits dialog is whole
+    // (XFoto.Desk.Engine.Info.cpp).
+    TXFotoDeskMonitor();
+    ~TXFotoDeskMonitor() override;
 
     String GetName() override { return TXManagedCollectionItem::GetName(); }
     void SetName(const String& Value) override { TXManagedCollectionItem::SetName(Value); }
@@ -319,14 +323,7 @@ private:
     std::string FotoFilesStamp(const String& Address);
 };
 
-// The wallpaper settings: a tab dialog of the Images, Design and Options
-// pages with a Close button.
-class TXFotoSettingsDialog : public TXTabPageDialog {
-    X_CLASS(TXFotoSettingsDialog, TXTabPageDialog)
-public:
-    void InitDialog() override;
-};
-
+class TXFotoSettingsDialog;
 class TXFotoImagesDialog;
 class TXFotoLEDesignDialog;
 class TXFotoLEOptionsDialog;

@@ -5,6 +5,7 @@
 #include "framework/core/XCore.Clock.h"
 #include "framework/core/XCore.Streams.Containers.h"
 #include "lumeno/skins/XFoto.ControlImages.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/Time.h"

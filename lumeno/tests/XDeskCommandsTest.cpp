@@ -244,7 +244,9 @@ TEST_F(DeskCommands, EveryIntCommandRow)
 }
 
 // The window of new pictures: the new packs' pictures by the primary
-// monitor's control, captioned, emptied by its hide command.
+// monitor's control, captioned, with the float of new-picture ads 8 pixels
+// above it, left edges in line; its hide command empties it and takes the
+// float away.
 TEST_F(DeskCommands, TheWindowOfNewPicturesIsCaptionedAndEmptiedByItsHideCommand)
 {
     ::LoadEnglishWords();
@@ -252,6 +254,11 @@ TEST_F(DeskCommands, TheWindowOfNewPicturesIsCaptionedAndEmptiedByItsHideCommand
     const Integer Sea = Headers->IndexOfFile(u"<data>Pictures/Sea.wfp");
     ASSERT_GE(Sea, 0);
     Engine->NewPacks()->Add(Headers->Items(Sea)->FileName);
+    ASSERT_NE(Engine->UpdatedFloat(), nullptr);
+    TXContentForm* Float = Engine->UpdatedFloat()->GetContentForm();
+    ASSERT_NE(Float, nullptr);
+    Float->SetBounds(0, 0, 301, 61);
+    Float->Show();
     Engine->ShowNewFotos();
     TXFotoThnDialog* Strip = Engine->ThnDialog();
     ASSERT_TRUE(Strip->IsVisible());
@@ -260,9 +267,14 @@ TEST_F(DeskCommands, TheWindowOfNewPicturesIsCaptionedAndEmptiedByItsHideCommand
     EXPECT_EQ(Strip->Images()->Items(0)->GetName(), Dawn);
     TXFotoDeskMonitor* M = Engine->Monitors()->Items(GetPrimaryMonitorIndex());
     EXPECT_EQ(Strip->Form()->Top() + Strip->Form()->Height(), M->AnchorPoint.Y);
+    EXPECT_EQ(Float->Left(), Strip->Form()->Left());
+    EXPECT_EQ(Float->Top(), Strip->Form()->Top() - MulDiv(8, ::Screen->PixelsPerInch(), 96) - 61);
+    EXPECT_EQ(Float->Width(), 301);
     Engine->IntCommand(nullptr, 0, xhtCustom, {}, 105, {});
     EXPECT_EQ(Strip->Images()->Count(), 0);
     EXPECT_EQ(Engine->NewPacks()->Count(), 0);
+    TXContentForm* After = Engine->UpdatedFloat()->GetContentForm();
+    EXPECT_TRUE(!After || !After->Visible()) << "the hide command takes the float away";
     Strip->CloseDialog(1);
     Lg()->Words()->Clear();
 }

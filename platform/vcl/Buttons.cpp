@@ -7,8 +7,6 @@ X_REGISTER_CLASS(TSpeedButton)
 
 X_MESSAGES(TSpeedButton)
 {
-    X_MESSAGE(CM_MOUSEENTER, CMMouseEnter);
-    X_MESSAGE(CM_MOUSELEAVE, CMMouseLeave);
     X_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged);
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
 }
@@ -19,8 +17,7 @@ void TSpeedButton::Create(TComponent* AOwner)
     FWidth = 23;
     FHeight = 22;
     FGlyph.reset(MakeOwned<TBitmap>().release());
-    // The click comes from the release over the button, as it goes up.
-    FControlStyle.Exclude(csClickEvents);
+    // A quick second press is a press again, not a double click.
     FControlStyle.Exclude(csDoubleClicks);
     FControlStyle.Include(csCaptureMouse);
 }
@@ -118,8 +115,8 @@ void TSpeedButton::UpdateState()
         FState = bsDisabled;
     else if (FDown)
         FState = bsExclusive;
-    else if (FState != bsDown || !FDragging)
-        FState = bsUp;
+    else
+        FState = FPress.Pressed() ? bsDown : bsUp;
     if (FState != Old)
         Invalidate();
 }
@@ -183,8 +180,8 @@ void TSpeedButton::Paint()
             Frame3D(C, R, clBtnHighlight, cl3DDkShadow, 1);
             Frame3D(C, R, cl3DLight, clBtnShadow, 1);
         }
-    } else if (Pressed || (FMouseInControl && FEnabled)) {
-        if (FState == bsExclusive && !FMouseInControl) {
+    } else if (Pressed || (FPress.Hovered() && FEnabled)) {
+        if (FState == bsExclusive && !FPress.Hovered()) {
             // Down in its group: the face a shade lighter.
             C->Brush()->SetColor(cl3DLight);
             C->FillRect(R);
@@ -237,75 +234,27 @@ void TSpeedButton::Paint()
     }
 }
 
-void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+void TSpeedButton::Released()
 {
-    TLifeWatch Watch(FLife);
-    inherited::MouseDown(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FEnabled)
-        return;
-    if (!FDown) {
-        FState = bsDown;
-        Invalidate();
-    }
-    FDragging = true;
-}
-
-void TSpeedButton::MouseMove(TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    inherited::MouseMove(Shift, X, Y);
-    if (Watch.Freed() || !FDragging)
-        return;
-    const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
-    const TButtonState Now = Inside ? (FDown ? bsExclusive : bsDown) : (FDown ? bsExclusive : bsUp);
-    if (Now != FState) {
-        FState = Now;
-        Invalidate();
-    }
-}
-
-void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FDragging)
-        return;
-    FDragging = false;
-    const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
-    if (FGroupIndex == 0) {
-        FState = bsUp;
-        Invalidate();
-    } else if (Inside) {
+    // A grouped button goes down or up before its click.
+    if (FGroupIndex != 0)
         SetDown(!FDown);
-        FState = FDown ? bsExclusive : bsUp;
-        Invalidate();
-    } else {
-        UpdateState();
-    }
-    if (Inside)
-        Click();
+    UpdateState();
+    Click();
 }
 
-void TSpeedButton::CMMouseEnter(TMessage& Message)
+void TSpeedButton::PressLookChanged()
 {
-    FMouseInControl = true;
+    UpdateState();
+    // A flat button shows where the pointer is.
     if (FFlat)
         Invalidate();
-    X_INHERITED_MESSAGE(Message);
-}
-
-void TSpeedButton::CMMouseLeave(TMessage& Message)
-{
-    FMouseInControl = false;
-    if (FFlat)
-        Invalidate();
-    X_INHERITED_MESSAGE(Message);
 }
 
 void TSpeedButton::CMEnabledChanged(TMessage& Message)
 {
-    UpdateState();
     X_INHERITED_MESSAGE(Message);
+    UpdateState();
 }
 
 void TSpeedButton::CMTextChanged(TMessage& Message)

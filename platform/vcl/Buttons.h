@@ -50,17 +50,13 @@ public:
     void SetAllowAllUp(bool Value);
     // What the button shows now.
     TButtonState State() const { return FState; }
-    // The pointer is over it.
-    bool MouseInControl() const { return FMouseInControl; }
 
 protected:
     void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // The state follows the press.
+    void PressLookChanged() override;
+    void Released() override;
 
-    void CMMouseEnter(TMessage& Message);
-    void CMMouseLeave(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);
     void CMTextChanged(TMessage& Message);
 
@@ -81,7 +77,5 @@ private:
     bool FDown = false;
     bool FAllowAllUp = false;
     bool FFlat = false;
-    bool FDragging = false;
-    bool FMouseInControl = false;
     TButtonState FState = bsUp;
 };

@@ -2,6 +2,7 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Metrics.h"
@@ -12,9 +13,6 @@ X_REGISTER_CLASS(TToolBar)
 
 X_MESSAGES(TToolButton)
 {
-    X_MESSAGE(CM_MOUSEENTER, CMMouseEnter);
-    X_MESSAGE(CM_MOUSELEAVE, CMMouseLeave);
-    X_MESSAGE(CM_ENABLEDCHANGED, CMEnabledChanged);
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
 }
 
@@ -47,8 +45,8 @@ void TToolButton::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FWidth = 23;
     FHeight = 22;
-    // Click comes from our own release test (the arrow part is no click).
-    FControlStyle.Exclude(csClickEvents);
+    // A quick second press is a press again, not a double click.
+    FControlStyle.Exclude(csDoubleClicks);
     // The bar's buttons show their own hints.
     FShowHint = true;
 }
@@ -207,14 +205,14 @@ void TToolButton::OpenDropdownMenu()
     if (!FDropdownMenu)
         return;
     TLifeWatch Watch(FLife);
-    FPressed = true;
+    FMenuOpen = true;
     Invalidate();
     FDropdownMenu->SetPopupComponent(this);
     // The menu runs until a choice closes it; its handler may free us.
     FDropdownMenu->Popup(ClientToScreen({ 0, FHeight }).X, ClientToScreen({ 0, FHeight }).Y);
     if (Watch.Freed())
         return;
-    FPressed = false;
+    FMenuOpen = false;
     Invalidate();
 }
 
@@ -222,64 +220,13 @@ void TToolButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
 {
     TLifeWatch Watch(FLife);
     inherited::MouseDown(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FEnabled || IsGap(FStyle))
-        return;
-    const TRect Arrow = ArrowRect();
-    if (Arrow.Width() > 0 && X >= Arrow.Left) {
+    if (!Watch.Freed() && Button == mbLeft && FEnabled && InRect(ArrowRect(), { X, Y }))
         OpenDropdownMenu();
-        return;
-    }
-    FPressed = true;
-    Invalidate();
 }
 
-void TToolButton::MouseMove(TShiftState Shift, Integer X, Integer Y)
+bool TToolButton::HitButton(TPoint P)
 {
-    TLifeWatch Watch(FLife);
-    inherited::MouseMove(Shift, X, Y);
-    if (Watch.Freed() || !FPressed)
-        return;
-    const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
-    if (Inside != FMouseInControl) {
-        FMouseInControl = Inside;
-        Invalidate();
-    }
-}
-
-void TToolButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || Button != mbLeft || !FPressed)
-        return;
-    FPressed = false;
-    Invalidate();
-    const TRect Arrow = ArrowRect();
-    const Integer Right = Arrow.Width() > 0 ? Arrow.Left : FWidth;
-    if (X >= 0 && Y >= 0 && X < Right && Y < FHeight)
-        Click();
-}
-
-void TToolButton::CMMouseEnter(TMessage& Message)
-{
-    FMouseInControl = true;
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
-}
-
-void TToolButton::CMMouseLeave(TMessage& Message)
-{
-    FMouseInControl = false;
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
-}
-
-void TToolButton::CMEnabledChanged(TMessage& Message)
-{
-    if (!FEnabled)
-        FPressed = false;
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
+    return !IsGap(FStyle) && inherited::HitButton(P) && !InRect(ArrowRect(), P);
 }
 
 void TToolButton::CMTextChanged(TMessage&)
@@ -310,10 +257,13 @@ void TToolButton::Paint()
     TRect Main = R;
     if (Arrow.Width() > 0)
         Main.Right = Arrow.Left;
-    const bool Sunken = (FPressed && FMouseInControl) || FDown;
-    const bool Raised = !Sunken && FMouseInControl && FEnabled;
+    // Held and dragged off, it is drawn as neither pressed nor under the
+    // pointer.
+    const bool Over = FPress.Hovered() && (!FPress.Held() || FPress.Pressed());
+    const bool Sunken = FPress.Pressed() || FMenuOpen || FDown;
+    const bool Raised = !Sunken && Over && FEnabled;
     C->Brush()->SetStyle(bsSolid);
-    if (FDown && !(FPressed && FMouseInControl)) {
+    if (FDown && !FPress.Pressed()) {
         // Checked: the face a shade lighter, as a pressed-in key.
         C->Brush()->SetColor(cl3DLight);
         C->FillRect(Main);
@@ -336,7 +286,7 @@ void TToolButton::Paint()
     if (Bar && !FEnabled && Bar->DisabledImages()) {
         Images = Bar->DisabledImages();
         Greyed = false;
-    } else if (Bar && FEnabled && FMouseInControl && Bar->HotImages())
+    } else if (Bar && FEnabled && Over && Bar->HotImages())
         Images = Bar->HotImages();
     const bool HasImage = Images && FImageIndex >= 0 && FImageIndex < Images->Count();
     const TSize G = Images ? TSize { Images->Width(), Images->Height() } : TSize {};

@@ -63,24 +63,22 @@ public:
     // The bar the button stands on, null for none.
     TToolBar* ToolBar() const;
     // Under the pointer now.
-    bool Hot() const { return FMouseInControl; }
-    // Pressed by the mouse now (the part under the pointer held).
-    bool Pressed() const { return FPressed; }
+    bool Hot() const { return FPress.Hovered(); }
     // The drop-down arrow's part of the button, empty for other styles.
     TRect ArrowRect();
 
     void Click() override;
+    // The arrow part of a drop-down button opens the menu, and a separator
+    // is no button: neither is a button part.
+    bool HitButton(TPoint P) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 protected:
     void Paint() override;
+    // A press on the arrow part opens the drop-down menu.
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void PressLookChanged() override { Invalidate(); }
 
-    void CMMouseEnter(TMessage& Message);
-    void CMMouseLeave(TMessage& Message);
-    void CMEnabledChanged(TMessage& Message);
     void CMTextChanged(TMessage& Message);
 
 private:
@@ -96,8 +94,8 @@ private:
     bool FGrouped = false;
     bool FAllowAllUp = false;
     bool FWrap = false;
-    bool FPressed = false;
-    bool FMouseInControl = false;
+    // Its drop-down menu runs.
+    bool FMenuOpen = false;
     TPopupMenu* FDropdownMenu = nullptr;
     TBasicAction* FAction = nullptr;
 };

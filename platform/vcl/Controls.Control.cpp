@@ -39,6 +39,8 @@ X_MESSAGES(TControl)
     X_MESSAGE(CM_PARENTFONTCHANGED, CMParentFontChanged);
     X_MESSAGE(CM_HITTEST, CMHitTest);
     X_MESSAGE(WM_CONTEXTMENU, WMContextMenu);
+    X_MESSAGE(WM_CANCELMODE, WMCancelMode);
+    X_MESSAGE(WM_CAPTURECHANGED, WMCancelMode);
 }
 
 namespace {
@@ -635,13 +637,19 @@ void TControl::WMLButtonDown(TMessage& Message)
 {
     if (FControlStyle.Contains(csCaptureMouse))
         SetMouseCapture(true);
-    if (FControlStyle.Contains(csClickEvents))
-        FControlState.Include(csClicked);
+    if (FControlStyle.Contains(csClickEvents) && FEnabled)
+        PressChanged(FPress.Press(HitButton(ControlsDetail::MessagePoint(Message))));
     DoMouseDown(Message, mbLeft, {});
 }
 
 void TControl::WMLButtonDblClk(TMessage& Message)
 {
+    // A graphic control without double clicks on a parent with them: the
+    // second press is a press.
+    if (!FControlStyle.Contains(csDoubleClicks)) {
+        WMLButtonDown(Message);
+        return;
+    }
     if (FControlStyle.Contains(csCaptureMouse))
         SetMouseCapture(true);
     TLifeWatch Watch(FLife);
@@ -657,16 +665,36 @@ void TControl::WMLButtonUp(TMessage& Message)
     if (FControlStyle.Contains(csCaptureMouse))
         SetMouseCapture(false);
     TLifeWatch Watch(FLife);
-    if (FControlState.Contains(csClicked)) {
-        FControlState.Exclude(csClicked);
-        const TPoint P = ControlsDetail::MessagePoint(Message);
-        const TRect R = ClientRect();
-        if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom)
-            Click();
+    if (PressChanged(FPress.Release(HitButton(ControlsDetail::MessagePoint(Message))))) {
+        Released();
         if (Watch.Freed())
             return;
     }
     DoMouseUp(Message, mbLeft);
+}
+
+bool TControl::HitButton(TPoint P)
+{
+    return InRect(ClientRect(), P);
+}
+
+bool TControl::PressChanged(TPressStep Step)
+{
+    if (Step.Changed)
+        PressLookChanged();
+    return Step.Click;
+}
+
+void TControl::WMCancelMode(TMessage& Message)
+{
+    // The capture let go to no window is a press's own end, not a loss.
+    if (Message.Msg == WM_CANCELMODE || Message.LParam != 0) {
+        // While the message is sent, CaptureControl still names the
+        // control the window held the pointer for.
+        TControl* Held = CaptureControl && CaptureControl->Parent() == this ? CaptureControl : this;
+        Held->PressChanged(Held->FPress.Cancel());
+    }
+    X_INHERITED_MESSAGE(Message);
 }
 
 void TControl::WMRButtonDown(TMessage& Message)
@@ -696,6 +724,7 @@ void TControl::WMMButtonUp(TMessage& Message)
 void TControl::WMMouseMove(TMessage& Message)
 {
     const TPoint P = ControlsDetail::MessagePoint(Message);
+    PressChanged(FPress.Move(HitButton(P)));
     MouseMove(KeysToShiftState(Message.WParam), P.X, P.Y);
 }
 
@@ -715,11 +744,13 @@ void TControl::WMMouseWheel(TMessage& Message)
 
 void TControl::CMMouseEnter(TMessage& Message)
 {
+    PressChanged(FPress.Hover(true));
     Fire(OnMouseEnter);
 }
 
 void TControl::CMMouseLeave(TMessage& Message)
 {
+    PressChanged(FPress.Hover(false));
     Fire(OnMouseLeave);
 }
 
@@ -734,6 +765,9 @@ void TControl::CMVisibleChanged(TMessage& Message)
 
 void TControl::CMEnabledChanged(TMessage& Message)
 {
+    // A control that goes disabled while pressed is let go unclicked.
+    if (!FEnabled)
+        FPress.Cancel();
     Invalidate();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/gdi/Colors.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/LifeWatch.h"
+#include "platform/vcl/ButtonPress.h"
 #include "platform/vcl/MessageMap.h"
 #include "platform/vcl/UITypes.h"
 #include "platform/win/Messages.h"
@@ -115,7 +116,6 @@ using TControlStyle = TSet<TControlStyleItem>;
 
 enum TControlStateItem {
     csLButtonDown,
-    csClicked,
     csPalette,
     csReadingState,
     csAlignmentNeeded,
@@ -374,6 +374,14 @@ public:
 
     virtual void Click();
     virtual void DblClick();
+    // Whether P (client coordinates) is on the button part of the control:
+    // where a press begins and where letting go clicks. The whole client
+    // area; a button with a drop-down arrow leaves the arrow out.
+    virtual bool HitButton(TPoint P);
+    // Its button part is held down, by the pointer over it or by Space.
+    bool Pressed() const { return FPress.Pressed(); }
+    // The pointer is over it.
+    bool MouseInControl() const { return FPress.Hovered(); }
     // True when the mouse is held by this control.
     bool MouseCapture() const;
     void SetMouseCapture(bool Value);
@@ -416,6 +424,23 @@ protected:
     // keys: at the client area's corner); a point outside the client area
     // or no menu leaves the message to DefaultHandler (the parent's turn).
     void WMContextMenu(TMessage& Message);
+    // The press of the control's button part (TButtonPress), tracked here
+    // for every control with click events (csClickEvents): the left button
+    // down on HitButton, the pointer's moves, the release.
+    TButtonPress FPress;
+    // Calls PressLookChanged when the step changed the press's look;
+    // answers whether the step is a click.
+    bool PressChanged(TPressStep Step);
+    // A button repaints; a plain control does not show its press.
+    virtual void PressLookChanged() { }
+    // A press let go over the button part: the click, before OnMouseUp,
+    // unless the kind of button changes its state first. May free the
+    // control.
+    virtual void Released() { Click(); }
+    // The pointer captured elsewhere or a mode cancelled (a modal window, an
+    // exception shown): the press held on this window, or on the graphic
+    // control it holds the pointer for, ends without a click.
+    void WMCancelMode(TMessage& Message);
 
     void WMLButtonDown(TMessage& Message);
     void WMLButtonUp(TMessage& Message);

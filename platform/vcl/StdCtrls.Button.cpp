@@ -19,8 +19,6 @@ X_REGISTER_CLASS(TRadioButton)
 X_MESSAGES(TButtonControl)
 {
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
-    X_MESSAGE(CM_MOUSEENTER, CMMouseEnter);
-    X_MESSAGE(CM_MOUSELEAVE, CMMouseLeave);
     X_MESSAGE(CM_ENTER, CMEnter);
     X_MESSAGE(CM_EXIT, CMExit);
 }
@@ -68,27 +66,13 @@ void TButtonControl::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     SetTabStop(true);
     FControlStyle.Include(csSetCaption);
-    // The click comes from the press let go (Released), not the library's.
-    FControlStyle.Exclude(csDoubleClicks).Exclude(csClickEvents);
+    // A quick second press is a press again, not a double click.
+    FControlStyle.Exclude(csDoubleClicks);
 }
 
 void TButtonControl::CMTextChanged(TMessage& Message)
 {
     Invalidate();
-}
-
-void TButtonControl::CMMouseEnter(TMessage& Message)
-{
-    FHot = true;
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
-}
-
-void TButtonControl::CMMouseLeave(TMessage& Message)
-{
-    FHot = false;
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
 }
 
 void TButtonControl::CMEnter(TMessage& Message)
@@ -99,17 +83,14 @@ void TButtonControl::CMEnter(TMessage& Message)
 
 void TButtonControl::CMExit(TMessage& Message)
 {
-    FPressed = false;
-    Invalidate();
+    PressChanged(FPress.Cancel());
     X_INHERITED_MESSAGE(Message);
 }
 
 void TButtonControl::KeyDown(Word& Key, TShiftState Shift)
 {
-    if (Key == VK_SPACE && !FPressed) {
-        FPressed = true;
-        Invalidate();
-    }
+    if (Key == VK_SPACE)
+        PressChanged(FPress.PressKey());
     inherited::KeyDown(Key, Shift);
 }
 
@@ -117,49 +98,10 @@ void TButtonControl::KeyUp(Word& Key, TShiftState Shift)
 {
     TLifeWatch Watch(FLife);
     inherited::KeyUp(Key, Shift);
-    if (Watch.Freed() || Key != VK_SPACE || !FPressed)
-        return;
-    FPressed = false;
-    Invalidate();
-    Released();
+    if (!Watch.Freed() && Key == VK_SPACE && PressChanged(FPress.ReleaseKey()))
+        Released();
 }
 
-void TButtonControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    if (Button == mbLeft && FEnabled) {
-        FPressed = true;
-        Invalidate();
-    }
-    inherited::MouseDown(Button, Shift, X, Y);
-}
-
-void TButtonControl::MouseMove(TShiftState Shift, Integer X, Integer Y)
-{
-    // Held down, it looks pressed only while the pointer is on it.
-    if (MouseCapture() && Shift.Contains(ssLeft)) {
-        const bool Inside = X >= 0 && Y >= 0 && X < FWidth && Y < FHeight;
-        if (Inside != FPressed) {
-            FPressed = Inside;
-            Invalidate();
-        }
-    }
-    inherited::MouseMove(Shift, X, Y);
-}
-
-void TButtonControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(FLife);
-    if (Button == mbLeft && FPressed) {
-        FPressed = false;
-        Invalidate();
-        if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) {
-            Released();
-            if (Watch.Freed())
-                return;
-        }
-    }
-    inherited::MouseUp(Button, Shift, X, Y);
-}
 
 // ---- TCustomButton ----
 
@@ -279,11 +221,11 @@ void TCustomButton::Paint()
     C->FillRect(R);
     if (Active() && FEnabled)
         Frame3D(C, R, cl3DDkShadow, cl3DDkShadow, 1);
-    if (FPressed) {
+    if (FPress.Pressed()) {
         Frame3D(C, R, clBtnShadow, clBtnShadow, 1);
     } else {
         Frame3D(C, R, clBtnHighlight, cl3DDkShadow, 1);
-        Frame3D(C, R, FHot ? cl3DLight : clBtnFace, clBtnShadow, 1);
+        Frame3D(C, R, FPress.Hovered() ? cl3DLight : clBtnFace, clBtnShadow, 1);
     }
     TRect Text = R;
     const TRect Arrow = DropDownRect();
@@ -300,7 +242,7 @@ void TCustomButton::Paint()
         for (Integer Row = 0; Row < Half; ++Row)
             C->FillRect({ Cx - Half + Row, Cy + Row, Cx + Half - Row, Cy + Row + 1 });
     }
-    if (FPressed)
+    if (FPress.Pressed())
         Text = { Text.Left + 1, Text.Top + 1, Text.Right + 1, Text.Bottom + 1 };
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetColor(TextColor(this));
@@ -318,10 +260,14 @@ void TCustomButton::Paint()
         DrawFocusFrame(C, { R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2 });
 }
 
+bool TCustomButton::HitButton(TPoint P)
+{
+    return inherited::HitButton(P) && !InRect(DropDownRect(), P);
+}
+
 void TCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
 {
-    const TRect Arrow = DropDownRect();
-    if (Button == mbLeft && FEnabled && X >= Arrow.Left && X < Arrow.Right && Y >= Arrow.Top && Y < Arrow.Bottom) {
+    if (Button == mbLeft && FEnabled && InRect(DropDownRect(), { X, Y })) {
         // The arrow opens the menu; it is no press of the button.
         SetMouseCapture(false);
         TLifeWatch Watch(FLife);
@@ -392,7 +338,7 @@ void TCustomCheckBox::Paint()
     };
     if (FState == cbGrayed)
         Fill({ BoxX + Inset, BoxY + Inset, BoxX + Box - Inset, BoxY + Box - Inset }, clGrayText);
-    if (FPressed || !FEnabled)
+    if (FPress.Pressed() || !FEnabled)
         // A pressed or disabled box is shaded inside.
         Fill({ BoxX + 1, BoxY + 1, BoxX + Box - 1, BoxY + 2 }, clBtnFace);
     DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);
@@ -461,7 +407,7 @@ void TRadioButton::Paint()
     const double Outer = Box / 2.0;
     const double Ring = std::max(1.0, Box / 13.0);
     Disc(Outer, clBtnShadow);
-    Disc(Outer - Ring, FPressed || !FEnabled ? TColor(clBtnFace) : TColor(clWindow));
+    Disc(Outer - Ring, FPress.Pressed() || !FEnabled ? TColor(clBtnFace) : TColor(clWindow));
     if (FChecked)
         Disc(Outer * 5 / 13, FEnabled ? TColor(clWindowText) : TColor(clGrayText));
     DrawBoxCaption(C, this, FText, R, BoxX, Box, BoxLeft);

@@ -222,26 +222,14 @@ public:
 
 protected:
     void CMTextChanged(TMessage& Message);
-    void CMMouseEnter(TMessage& Message);
-    void CMMouseLeave(TMessage& Message);
     void CMEnter(TMessage& Message);
     void CMExit(TMessage& Message);
 
-    // The press: the left button down on the control (drawn pressed while
-    // the pointer stays on it) or Space held; letting go there runs
-    // Released, after OnKeyUp for Space and before OnMouseUp for the mouse.
+    // The press (TControl's, by the pointer) may also be Space held down;
+    // letting it go runs Released after OnKeyUp.
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-    // A press let go over the control: a click, unless the kind of button
-    // changes its state instead. May free the control.
-    virtual void Released() { Click(); }
-
-    // Drawn pressed: the left button is down over it, or Space is held.
-    bool FPressed = false;
-    bool FHot = false;
+    void PressLookChanged() override { Invalidate(); }
 };
 
 enum TButtonStyle { bsPushButton, bsCommandLink, bsSplitButton };
@@ -286,6 +274,8 @@ public:
     bool Active();
 
     void Click() override;
+    // A split button's arrow part opens the menu; it is no button part.
+    bool HitButton(TPoint P) override;
 
 protected:
     void Paint() override;
@@ -358,10 +348,6 @@ public:
     TAlignment Alignment() const { return FAlignment; }
     // taLeftJustify puts the box right of the caption.
     void SetAlignment(TAlignment Value);
-    // The left button or Space is held down on it.
-    bool Pressed() const { return FPressed; }
-    // The pointer is over it.
-    bool MouseInControl() const { return FHot; }
 
 protected:
     void Paint() override;

@@ -20,9 +20,11 @@
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/Painting.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <utility>
 
 using namespace Testing;
@@ -82,11 +84,47 @@ protected:
 } // namespace
 
 // The strip of a monitor's pictures is drawn in the program's second
-// skin, which the data module names "Skin".
+// skin, which the data module names "Skin": dark around the pictures,
+// which keep their own colours.
 TEST_F(TrayFormAds, TheDataModuleDrawsTheStripInTheProgramsSkin)
 {
-    ASSERT_NE(Data->WEngine()->ThnDialog(), nullptr);
-    EXPECT_EQ(Data->WEngine()->ThnDialog()->XStyle()->SkinStyle(), u"Skin");
+    TXFotoThnDialog* Strip = Data->WEngine()->ThnDialog();
+    ASSERT_NE(Strip, nullptr);
+    EXPECT_EQ(Strip->XStyle()->SkinStyle(), u"Skin");
+    const TColor Colours[] = { 0x2040C0, 0x20A040, 0xC08020, 0x8020A0 };
+    for (const TColor C : Colours) {
+        TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(96, 64);
+        Picture->Fill(C);
+        TXImageItem* Item = Strip->Images()->Add();
+        Item->SetName(u"picture" + IntToStr(Integer(C)));
+        ASSERT_TRUE(Item->ImageData()->LoadFromObject(Picture.get()));
+    }
+    Strip->InvalidateFormData();
+    ASSERT_TRUE(Strip->ShowForm());
+    Application->ProcessMessages();
+    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Strip->Form()->Handle(), Bmp.get()));
+    const Integer W = Bmp->Width(), H = Bmp->Height();
+    // The caption band and the frame are the skin's dark ground (the close
+    // glyph aside).
+    for (const Integer Y : { 2, 10, H - 1 }) {
+        Integer Dark = 0;
+        for (Integer X = 0; X < W; ++X)
+            Dark += (Bmp->Pixel(X, Y) & 0xFFFFFF) == 0x282828;
+        EXPECT_GT(Dark, W * 9 / 10) << "row " << Y;
+    }
+    for (const Integer X : { 0, W - 1 })
+        EXPECT_EQ(Bmp->Pixel(X, H / 2) & 0xFFFFFF, 0x282828u) << "column " << X;
+    // Across the middle, every picture in its colour.
+    std::set<TColor> Middle;
+    for (Integer X = 0; X < W; ++X)
+        Middle.insert(Bmp->Pixel(X, H / 2) & 0xFFFFFF);
+    for (const TColor C : Colours)
+        EXPECT_TRUE(Middle.count(ColorToRGB(C))) << std::hex << C;
+    Strip->CloseDialog(2);
+    Strip->Images()->Clear();
 }
 
 TEST_F(TrayFormAds, TheDataModuleRegistersTheProgramsBillboards)

@@ -6,6 +6,7 @@
 #include "framework/graphics/XImagePanels.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
 #include "lumeno/dialogs/XSlideShowOptionsD.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Print.h"

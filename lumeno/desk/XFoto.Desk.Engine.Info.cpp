@@ -11,6 +11,9 @@
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/Forms.h"
 
+TXFotoDeskMonitor::TXFotoDeskMonitor() = default;
+TXFotoDeskMonitor::~TXFotoDeskMonitor() = default;
+
 void TXFotoDeskMonitor::InitInfo()
 {
     FInfoFloat.reset(New<TXAdvFloat>(static_cast<TComponent*>(nullptr)));

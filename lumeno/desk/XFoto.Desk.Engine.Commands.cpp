@@ -14,6 +14,7 @@
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/rtl/StrUtils.h"
