@@ -310,6 +310,9 @@ protected:
     void Resize() override;
 
     void LVMSetIconSpacing(TMessage& Message);
+    // Puts the items in Order, which holds the same items in another order
+    // (a sort made outside CustomSort).
+    void SetItemOrder(std::vector<TListItem*> Order);
 
 private:
     friend class TListItems;
