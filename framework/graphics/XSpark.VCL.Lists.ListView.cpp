@@ -67,27 +67,22 @@ void TXCustomListView::SortByColumn()
     if (FSortOrder != lsoNone) {
         if (FSortColumn < 0 || FSortColumn >= FSortItems->Count() || !FSortItems->Items(FSortColumn)->Compare)
             return;
-        std::vector<TListItem*> Sorted;
-        Sorted.reserve(size_t(Items()->Count()));
-        for (Integer I = 0; I < Items()->Count(); ++I)
-            Sorted.push_back(Items()->Item(I));
         const TXListViewCompare& Compare = FSortItems->Items(FSortColumn)->Compare;
         // A plain routine is called as one: the wrapper's call per compare
         // was most of a sort's time.
         using TRoutine = Integer (*)(TListItem*, TListItem*, Integer);
         if (const TRoutine* Routine = Compare.target<TRoutine>())
-            StableSortInBounds(Sorted, [&](TListItem* A, TListItem* B) { return (*Routine)(A, B, SortKey) < 0; });
+            SortItemsBy([Call = *Routine, SortKey](TListItem* A, TListItem* B) { return Call(A, B, SortKey) < 0; });
         else
-            StableSortInBounds(Sorted, [&](TListItem* A, TListItem* B) { return Compare(A, B, SortKey) < 0; });
-        SetItemOrder(std::move(Sorted));
+            SortItemsBy([&](TListItem* A, TListItem* B) { return Compare(A, B, SortKey) < 0; });
         return;
     }
     // The data order: every item's key is read once, before the sort.
     const int64_t Sign = SortKey < 0 ? -1 : 1;
     std::vector<std::pair<int64_t, TListItem*>> Keyed;
-    Keyed.reserve(size_t(Items()->Count()));
-    for (Integer I = 0; I < Items()->Count(); ++I)
-        Keyed.emplace_back(Sign * OrderKeyOf(Items()->Item(I)), Items()->Item(I));
+    Keyed.reserve(ItemOrder().size());
+    for (TListItem* Item : ItemOrder())
+        Keyed.emplace_back(Sign * OrderKeyOf(Item), Item);
     StableSortInBounds(Keyed, [](const auto& A, const auto& B) { return A.first < B.first; });
     std::vector<TListItem*> Sorted;
     Sorted.reserve(Keyed.size());

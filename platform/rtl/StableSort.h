@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/rtl/Types.h"
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -28,28 +29,29 @@ void StableSortInBounds(std::vector<T>& Items, Less IsLess)
     }
     if (Count <= Run)
         return;
-    std::vector<T> Other(Count);
-    std::vector<T>* From = &Items;
-    std::vector<T>* To = &Other;
+    // Left uninitialised: every slot is written before it is read.
+    const std::unique_ptr<T[]> Other(new T[Count]);
+    T* From = Items.data();
+    T* To = Other.get();
     for (size_t Width = Run; Width < Count; Width *= 2) {
-        std::vector<T>& A = *From;
-        std::vector<T>& B = *To;
+        T* A = From;
+        T* B = To;
         for (size_t Lo = 0; Lo < Count; Lo += 2 * Width) {
             const size_t Mid = std::min(Lo + Width, Count), Hi = std::min(Lo + 2 * Width, Count);
             if (Mid == Hi || !IsLess(A[Mid], A[Mid - 1])) {
-                std::move(A.begin() + Lo, A.begin() + Hi, B.begin() + Lo);
+                std::move(A + Lo, A + Hi, B + Lo);
                 continue;
             }
             size_t I = Lo, J = Mid, K = Lo;
             while (I < Mid && J < Hi)
                 B[K++] = IsLess(A[J], A[I]) ? std::move(A[J++]) : std::move(A[I++]);
-            std::move(A.begin() + I, A.begin() + Mid, B.begin() + K);
-            std::move(A.begin() + J, A.begin() + Hi, B.begin() + K + (Mid - I));
+            std::move(A + I, A + Mid, B + K);
+            std::move(A + J, A + Hi, B + K + (Mid - I));
         }
         std::swap(From, To);
     }
-    if (From != &Items)
-        Items = std::move(*From);
+    if (From != Items.data())
+        std::move(From, From + Count, Items.data());
 }
 
 // The positions 0..Count-1 in a stable order by IsLess(A, B).

@@ -868,10 +868,7 @@ TListColumn* TCustomListView::ColumnAt(Integer X)
 
 bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
 {
-    // The items are sorted in a copy: a handler that reads the list while
-    // it compares sees it whole, in its old order.
-    std::vector<TListItem*> Sorted = FItems->FItems;
-    auto IsLess = [&](TListItem* Left, TListItem* Right) {
+    SortItemsBy([&](TListItem* Left, TListItem* Right) {
         Integer Result = 0;
         if (SortProc)
             Result = SortProc(reinterpret_cast<LPARAM>(Left), reinterpret_cast<LPARAM>(Right), SortData);
@@ -880,10 +877,13 @@ bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
         else
             Result = AnsiCompareText(Left->Caption(), Right->Caption());
         return Result < 0;
-    };
-    StableSortInBounds(Sorted, IsLess);
-    SetItemOrder(std::move(Sorted));
+    });
     return true;
+}
+
+const std::vector<TListItem*>& TCustomListView::ItemOrder() const
+{
+    return FItems->FItems;
 }
 
 void TCustomListView::SetItemOrder(std::vector<TListItem*> Order)
