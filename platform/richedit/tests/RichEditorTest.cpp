@@ -221,7 +221,8 @@ TEST(RichEditor, UndoOfFormatChangesRestoresEveryRun)
     const struct {
         Integer Start, End;
         Cardinal Effect; // 0: type a character instead
-    } Steps[] = { { 2, 13, CFE_BOLD }, { 0, 24, CFE_ITALIC }, { 5, 6, 0 }, { 3, 9, CFE_UNDERLINE }, { 0, 1, CFE_BOLD } };
+    } Steps[] = { { 2, 13, CFE_BOLD }, { 0, 24, CFE_ITALIC }, { 5, 6, 0 }, { 3, 9, CFE_UNDERLINE },
+        { 0, 1, CFE_BOLD } };
     for (const auto& Step : Steps) {
         Ed.SetSel(Step.Start, Step.End);
         if (Step.Effect)
