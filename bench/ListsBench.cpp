@@ -81,9 +81,14 @@ void BM_ListViewSort(benchmark::State& State)
         // By the column, from the data order.
         std::vector<TListItem*> Sorted = Items;
         auto SortColumn = [&] { List->SetSortOrder(lsoAscending); };
+        // The list calls its column's comparator as the program set it, a
+        // routine known only at run time; the reference calls the same
+        // routine the same way, not inlined into its sort.
+        Integer (*Compare)(TListItem*, TListItem*, Integer) = &ByValue;
+        benchmark::DoNotOptimize(Compare);
         auto SortPointers = [&] {
             std::stable_sort(Sorted.begin(), Sorted.end(),
-                [](TListItem* A, TListItem* B) { return ByValue(A, B, 1) < 0; });
+                [Compare](TListItem* A, TListItem* B) { return Compare(A, B, 1) < 0; });
         };
         const auto [Plain, Column] = ByColumn.Measure(Timed(SortPointers), Timed(SortColumn));
         // Back into the data order, from the column's.

@@ -154,6 +154,7 @@ void BM_ToggleBold(benchmark::State& State)
         Ed.SetDocument(Doc);
         Ed.SetSel(0, Doc.Length());
         PangoAttrList* Attrs = pango_attr_list_new();
+        PangoAttrList* Kept = nullptr;
         for (Integer I = 0; I < 10000; ++I) {
             PangoAttribute* A = pango_attr_size_new((200 + (I % 2) * 20) * PANGO_SCALE / 20);
             A->start_index = guint(I * 100);
@@ -161,14 +162,19 @@ void BM_ToggleBold(benchmark::State& State)
             pango_attr_list_insert(Attrs, A);
         }
         const XBench::TTimes Mine = Turns.Run(
-            Ratios, "ours / pango_attr_list_change", [&] { Ed.ToggleSelStyle(CFE_BOLD); },
+            Ratios, "ours / pango_attr_list_copy + change", [&] { Ed.ToggleSelStyle(CFE_BOLD); },
             [&] {
+                // The editor keeps what the change replaced for its undo:
+                // the reference keeps the attributes as they were.
+                Kept = pango_attr_list_copy(Attrs);
                 PangoAttribute* Bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
                 Bold->start_index = 0;
                 Bold->end_index = guint(Doc.Length());
                 pango_attr_list_change(Attrs, Bold);
             });
         pango_attr_list_unref(Attrs);
+        if (Kept)
+            pango_attr_list_unref(Kept);
         State.SetIterationTime(Mine.Wall);
     }
     Ratios.Print();

@@ -1,7 +1,10 @@
 #include "framework/graphics/XSpark.VCL.Lists.h"
 #include "framework/core/XCore.Errors.h"
 #include "platform/rtl/StrUtils.h"
-#include <unordered_map>
+#include "platform/rtl/StableSort.h"
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 X_REGISTER_CLASS(TXListViewSortItem)
 X_REGISTER_CLASS(TXListViewSortCollection)
@@ -11,36 +14,6 @@ X_REGISTER_CLASS(TXListView)
 X_PUBLISHED(TXCustomListView)
 {
     X_PROP(ColumnSort, ColumnSort, SetColumnSort).Default(false);
-}
-
-namespace {
-
-// What a sort by a column procedure hands the comparison.
-struct TProcedureSort {
-    const TXListViewCompare* Compare;
-    Integer SortKey;
-};
-
-Integer CompareByProcedure(LPARAM Item1, LPARAM Item2, LPARAM Data)
-{
-    const auto* Sort = reinterpret_cast<const TProcedureSort*>(Data);
-    return (*Sort->Compare)(reinterpret_cast<TListItem*>(Item1), reinterpret_cast<TListItem*>(Item2), Sort->SortKey);
-}
-
-// The data order: every item's key is read once before the sort.
-struct TKeySort {
-    std::unordered_map<const TListItem*, Integer> Keys;
-    Integer Sign;
-};
-
-Integer CompareByKeys(LPARAM Item1, LPARAM Item2, LPARAM Data)
-{
-    const auto* Sort = reinterpret_cast<const TKeySort*>(Data);
-    const Integer A = Sort->Keys.at(reinterpret_cast<const TListItem*>(Item1));
-    const Integer B = Sort->Keys.at(reinterpret_cast<const TListItem*>(Item2));
-    return Sort->Sign * (A < B ? -1 : A > B ? 1 : 0);
-}
-
 }
 
 void TXCustomListView::Create(TComponent* AOwner)
@@ -94,15 +67,28 @@ void TXCustomListView::SortByColumn()
     if (FSortOrder != lsoNone) {
         if (FSortColumn < 0 || FSortColumn >= FSortItems->Count() || !FSortItems->Items(FSortColumn)->Compare)
             return;
-        const TProcedureSort Sort { &FSortItems->Items(FSortColumn)->Compare, SortKey };
-        CustomSort(&CompareByProcedure, reinterpret_cast<LPARAM>(&Sort));
+        const TXListViewCompare& Compare = FSortItems->Items(FSortColumn)->Compare;
+        // A plain routine is called as one: the wrapper's call per compare
+        // was most of a sort's time.
+        using TRoutine = Integer (*)(TListItem*, TListItem*, Integer);
+        if (const TRoutine* Routine = Compare.target<TRoutine>())
+            SortItemsBy([Call = *Routine, SortKey](TListItem* A, TListItem* B) { return Call(A, B, SortKey) < 0; });
+        else
+            SortItemsBy([&](TListItem* A, TListItem* B) { return Compare(A, B, SortKey) < 0; });
         return;
     }
-    TKeySort Sort { {}, SortKey < 0 ? -1 : 1 };
-    Sort.Keys.reserve(size_t(Items()->Count()));
-    for (Integer I = 0; I < Items()->Count(); ++I)
-        Sort.Keys.emplace(Items()->Item(I), OrderKeyOf(Items()->Item(I)));
-    CustomSort(&CompareByKeys, reinterpret_cast<LPARAM>(&Sort));
+    // The data order: every item's key is read once, before the sort.
+    const int64_t Sign = SortKey < 0 ? -1 : 1;
+    std::vector<std::pair<int64_t, TListItem*>> Keyed;
+    Keyed.reserve(ItemOrder().size());
+    for (TListItem* Item : ItemOrder())
+        Keyed.emplace_back(Sign * OrderKeyOf(Item), Item);
+    StableSortInBounds(Keyed, [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::vector<TListItem*> Sorted;
+    Sorted.reserve(Keyed.size());
+    for (const auto& [Key, Item] : Keyed)
+        Sorted.push_back(Item);
+    SetItemOrder(std::move(Sorted));
 }
 
 Integer TXCustomListView::OrderKeyOf(TListItem* Item)

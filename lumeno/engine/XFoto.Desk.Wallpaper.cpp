@@ -1,8 +1,11 @@
 #include "lumeno/engine/XFoto.Desk.Wallpaper.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Presenter.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 X_REGISTER_CLASS(TXFotoDeskWallpaper)
 
@@ -50,24 +53,26 @@ std::vector<TXDesktopValue> WallpaperValues(TXDesktopKind Kind, const std::vecto
 
 TPixelBuffer BitmapPixels(TBitmap* Bitmap)
 {
-    TPixelBuffer Pixels(Bitmap->Width(), Bitmap->Height());
+    // One pass a row, into a buffer never filled first: at two 4K monitors
+    // a white fill and a second pass cost as much as the rest of the start.
+    const Integer Width = std::max<Integer>(Bitmap->Width(), 0), Height = std::max<Integer>(Bitmap->Height(), 0);
+    std::vector<Cardinal> Pixels;
+    Pixels.reserve(size_t(Width) * size_t(Height));
     const bool Wide = Bitmap->PixelFormat() == pf32bit;
-    for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
+    for (Integer Y = 0; Y < Height; ++Y) {
         const Byte* From = Bitmap->ScanLine(Y);
-        Byte* To = Pixels.ScanLine(Y);
-        if (Wide)
-            std::memcpy(To, From, size_t(Bitmap->Width()) * 4);
-        for (Integer X = 0; X < Bitmap->Width(); ++X) {
-            if (!Wide) {
-                const Byte* P = From + X * 3;
-                To[X * 4] = P[0];
-                To[X * 4 + 1] = P[1];
-                To[X * 4 + 2] = P[2];
-            }
-            To[X * 4 + 3] = 255;
+        const size_t Row = Pixels.size();
+        if (Wide) {
+            Pixels.resize(Row + size_t(Width));
+            std::memcpy(Pixels.data() + Row, From, size_t(Width) * 4);
+            for (size_t X = Row; X < Pixels.size(); ++X)
+                Pixels[X] |= 0xFF000000u;
+            continue;
         }
+        for (Integer X = 0; X < Width; ++X, From += 3)
+            Pixels.push_back(Cardinal(From[0]) | Cardinal(From[1]) << 8 | Cardinal(From[2]) << 16 | 0xFF000000u);
     }
-    return Pixels;
+    return TPixelBuffer(Width, Height, std::move(Pixels));
 }
 
 void TXFotoDeskWallpaper::Create()

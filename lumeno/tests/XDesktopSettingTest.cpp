@@ -1,5 +1,7 @@
 #include "lumeno/tests/LumenoTestSupport.h"
+#include "lumeno/engine/XFoto.Desk.Wallpaper.h"
 #include "lumeno/engine/XPlatform.System.Desktop.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -225,5 +227,30 @@ TEST(DesktopSetting, IconAnswers)
         EXPECT_EQ(ParseDesktopIconsAnswer(C.Kind, C.Answer, Visible, Style), C.Ok);
         EXPECT_EQ(Visible, C.Visible);
         EXPECT_EQ(Style, C.Style);
+    }
+}
+
+// The root picture's pixels are the bitmap's, 24 or 32 bits a pixel, with
+// the fourth byte opaque whatever the bitmap held there.
+TEST(DesktopSetting, BitmapPixelsAreTheBitmapsOpaque)
+{
+    for (const TPixelFormat Format : { pf24bit, pf32bit }) {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetPixelFormat(Format);
+        Bmp->SetSize(5, 3);
+        const Integer Bytes = Format == pf32bit ? 4 : 3;
+        for (Integer Y = 0; Y < 3; ++Y)
+            for (Integer X = 0; X < 5; ++X)
+                for (Integer I = 0; I < Bytes; ++I)
+                    Bmp->ScanLine(Y)[X * Bytes + I] = Byte(Y * 40 + X * 7 + I);
+        const TPixelBuffer Pixels = BitmapPixels(Bmp.get());
+        ASSERT_EQ(Pixels.Width(), 5);
+        ASSERT_EQ(Pixels.Height(), 3);
+        for (Integer Y = 0; Y < 3; ++Y)
+            for (Integer X = 0; X < 5; ++X) {
+                const Cardinal Base = Cardinal(Y * 40 + X * 7);
+                EXPECT_EQ(Pixels.Pixel(X, Y), Base | (Base + 1) << 8 | (Base + 2) << 16 | 0xFF000000u)
+                    << X << "," << Y << (Format == pf32bit ? " 32-bit" : " 24-bit");
+            }
     }
 }

@@ -245,6 +245,37 @@ void TRichDocument::SetCharFormat(Integer Start, Integer End, const TRichCharFor
     NormalizeRuns();
 }
 
+std::vector<TRichDocument::TRun> TRichDocument::RunsOf(Integer Start, Integer End) const
+{
+    Start = Clamp(Start);
+    End = Clamp(End);
+    std::vector<TRun> Out;
+    for (size_t R = RunIndexAt(Start); R < FRuns.size() && FRuns[R].Start < End; ++R)
+        Out.push_back(TRun { std::max(FRuns[R].Start, Start), FRuns[R].Format });
+    return Out;
+}
+
+void TRichDocument::RestoreRuns(Integer Start, Integer End, const std::vector<TRun>& Runs)
+{
+    Start = Clamp(Start);
+    End = Clamp(End);
+    if (End <= Start || Runs.empty())
+        return;
+    const size_t A = SplitRunAt(Start);
+    const size_t B = SplitRunAt(End);
+    std::vector<TRun> Within;
+    Within.reserve(Runs.size());
+    for (const TRun& Run : Runs)
+        if (Run.Start >= Start && Run.Start < End && (Within.empty() || Run.Start > Within.back().Start))
+            Within.push_back(Run);
+    // The range's first character keeps a run of its own.
+    if (Within.empty() || Within.front().Start != Start)
+        return;
+    FRuns.erase(FRuns.begin() + Integer(A), FRuns.begin() + Integer(B));
+    FRuns.insert(FRuns.begin() + Integer(A), Within.begin(), Within.end());
+    NormalizeRuns();
+}
+
 size_t TRichDocument::ParaIndexAt(Integer Pos) const
 {
     auto It =

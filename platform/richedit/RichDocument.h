@@ -156,6 +156,11 @@ public:
 
     // A copy of [Start, End) with its formats and objects.
     TRichDocument Slice(Integer Start, Integer End) const;
+    // The runs over [Start, End), the first from Start: what a change of the
+    // character formats there takes to undo, without the text.
+    std::vector<TRun> RunsOf(Integer Start, Integer End) const;
+    // Puts runs that RunsOf answered back over [Start, End).
+    void RestoreRuns(Integer Start, Integer End, const std::vector<TRun>& Runs);
     // Another document's whole content put in at Pos (its paragraph
     // formats go with its paragraph marks).
     void InsertDocument(Integer Pos, const TRichDocument& Other);

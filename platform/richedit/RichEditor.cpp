@@ -76,7 +76,7 @@ void TRichEditor::SetSelFormat(const TRichCharFormat& Format, Cardinal Mask)
     const Integer Start = SelStart(), End = Start + SelLength();
     if (!AllowChange(Start, End))
         return;
-    Remember(Start, End, End - Start);
+    RememberFormats(Start, End);
     FDoc.SetCharFormat(Start, End, Format, Mask);
 }
 
@@ -128,6 +128,23 @@ void TRichEditor::Remember(Integer Start, Integer End, Integer NewLength)
     Step.Old = FDoc.Slice(Start, End);
     for (size_t P = FDoc.ParaIndexAt(Start); P <= FDoc.ParaIndexAt(End); ++P)
         Step.OldParas.emplace_back(P, FDoc.Paras()[P].Format);
+    Push(std::move(Step));
+}
+
+void TRichEditor::RememberFormats(Integer Start, Integer End)
+{
+    if (FUndoLimit <= 0)
+        return;
+    TStep Step;
+    Step.Start = Start;
+    Step.NewLength = End - Start;
+    Step.FormatsOnly = true;
+    Step.OldRuns = FDoc.RunsOf(Start, End);
+    Push(std::move(Step));
+}
+
+void TRichEditor::Push(TStep Step)
+{
     Step.Anchor = FAnchor;
     Step.Caret = FCaret;
     FUndo.push_back(std::move(Step));
@@ -194,6 +211,13 @@ bool TRichEditor::Undo()
         return false;
     TStep Step = std::move(FUndo.back());
     FUndo.pop_back();
+    if (Step.FormatsOnly) {
+        FDoc.RestoreRuns(Step.Start, Step.Start + Step.NewLength, Step.OldRuns);
+        FAnchor = Step.Anchor;
+        FCaret = Step.Caret;
+        FPending.reset();
+        return true;
+    }
     NoteDeleted(Step.Start, Step.Start + Step.NewLength, Step.Old.Objects());
     FDoc.Delete(Step.Start, Step.NewLength);
     FDoc.InsertDocument(Step.Start, Step.Old);

@@ -87,11 +87,17 @@ private:
     struct TStep {
         Integer Start = 0, NewLength = 0;
         TRichDocument Old; // what [Start, Start + NewLength) replaced
+        // A change of character formats alone keeps the old runs, not the
+        // text: a toggle over a long selection costs its runs, not a copy.
+        bool FormatsOnly = false;
+        std::vector<TRichDocument::TRun> OldRuns;
         std::vector<std::pair<size_t, TRichParaFormat>> OldParas;
         Integer Anchor = 0, Caret = 0;
     };
     bool AllowChange(Integer Start, Integer End);
     void Remember(Integer Start, Integer End, Integer NewLength);
+    void RememberFormats(Integer Start, Integer End);
+    void Push(TStep Step);
     void RememberParas(Integer Start, Integer End);
     void Replace(Integer Start, Integer End, StringView Text, const TRichCharFormat& Format);
     void DetectUrls(Integer Start, Integer End);

@@ -868,11 +868,7 @@ TListColumn* TCustomListView::ColumnAt(Integer X)
 
 bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
 {
-    std::vector<TListItem*>& List = FItems->FItems;
-    const std::vector<TListItem*> Before = List;
-    auto Compare = [&](Integer A, Integer B) {
-        TListItem* Left = Before[size_t(A)];
-        TListItem* Right = Before[size_t(B)];
+    SortItemsBy([&](TListItem* Left, TListItem* Right) {
         Integer Result = 0;
         if (SortProc)
             Result = SortProc(reinterpret_cast<LPARAM>(Left), reinterpret_cast<LPARAM>(Right), SortData);
@@ -881,13 +877,23 @@ bool TCustomListView::CustomSort(TLVCompare SortProc, LPARAM SortData)
         else
             Result = AnsiCompareText(Left->Caption(), Right->Caption());
         return Result < 0;
-    };
-    const std::vector<Integer> Order = MergeSortPositions(Integer(Before.size()), Compare);
-    for (size_t I = 0; I < Order.size(); ++I)
-        List[I] = Before[size_t(Order[I])];
+    });
+    return true;
+}
+
+const std::vector<TListItem*>& TCustomListView::ItemOrder() const
+{
+    return FItems->FItems;
+}
+
+void TCustomListView::SetItemOrder(std::vector<TListItem*> Order)
+{
+    // Only a new order of the same items: anything else is refused.
+    if (Order.size() != FItems->FItems.size())
+        return;
+    FItems->FItems = std::move(Order);
     // The icon views arrange anew in the sorted order.
     ItemsChanged();
-    return true;
 }
 
 void TCustomListView::ColumnClick(TListColumn* Column)

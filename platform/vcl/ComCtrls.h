@@ -21,6 +21,7 @@
 #pragma once
 #include "platform/rtl/Collection.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StableSort.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/ComCtrls.HotKey.h"
 #include "platform/vcl/ComCtrls.ProgressBar.h"
@@ -310,6 +311,19 @@ protected:
     void Resize() override;
 
     void LVMSetIconSpacing(TMessage& Message);
+    // Orders the items stably by IsLess(Item1, Item2), in bounds whatever
+    // it answers. The items are sorted in a copy: a handler that reads the
+    // list while it compares sees it whole, in its old order.
+    template<class Less>
+    void SortItemsBy(Less IsLess)
+    {
+        std::vector<TListItem*> Sorted = ItemOrder();
+        StableSortInBounds(Sorted, IsLess);
+        SetItemOrder(std::move(Sorted));
+    }
+    const std::vector<TListItem*>& ItemOrder() const;
+    // Puts the items in Order, which holds the same items in another order.
+    void SetItemOrder(std::vector<TListItem*> Order);
 
 private:
     friend class TListItems;

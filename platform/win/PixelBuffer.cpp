@@ -3,6 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
+
+TPixelBuffer::TPixelBuffer(Integer AWidth, Integer AHeight, std::vector<Cardinal> APixels)
+{
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (APixels.size() != size_t(AWidth) * size_t(AHeight)) {
+        SetSize(AWidth, AHeight);
+        return;
+    }
+    FWidth = AWidth;
+    FHeight = AHeight;
+    FPixels = std::move(APixels);
+}
 
 void TPixelBuffer::SetSize(Integer AWidth, Integer AHeight)
 {

@@ -11,6 +11,9 @@ class TPixelBuffer {
 public:
     TPixelBuffer() = default;
     TPixelBuffer(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
+    // Takes Pixels, AWidth * AHeight of them, row by row, as they are (no
+    // white fill first): for a picture made elsewhere in one pass.
+    TPixelBuffer(Integer AWidth, Integer AHeight, std::vector<Cardinal> APixels);
 
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }

@@ -203,3 +203,38 @@ TEST(RichEditor, ObjectsTakenOutAreToldOnceAndOnlyWhenGone)
     Ed.SetDocument(TRichDocument());
     EXPECT_EQ(Taken(), 1);
 }
+
+// Undoing format changes, alone and among edits of the text, brings back
+// the document as it was, run for run, whatever runs the change crossed.
+TEST(RichEditor, UndoOfFormatChangesRestoresEveryRun)
+{
+    TRichDocument Doc;
+    TRichCharFormat F;
+    for (Integer I = 0; I < 6; ++I) {
+        F.Height = 200 + (I % 3) * 20;
+        F.Effects = I == 4 ? CFE_ITALIC : 0;
+        Doc.Append(u"abcd", F);
+    }
+    TRichEditor Ed;
+    Ed.SetDocument(Doc);
+    std::vector<TRichDocument> States { Ed.Document() };
+    const struct {
+        Integer Start, End;
+        Cardinal Effect; // 0: type a character instead
+    } Steps[] = { { 2, 13, CFE_BOLD }, { 0, 24, CFE_ITALIC }, { 5, 6, 0 }, { 3, 9, CFE_UNDERLINE },
+        { 0, 1, CFE_BOLD } };
+    for (const auto& Step : Steps) {
+        Ed.SetSel(Step.Start, Step.End);
+        if (Step.Effect)
+            Ed.ToggleSelStyle(Step.Effect);
+        else
+            Type(Ed, u"z");
+        States.push_back(Ed.Document());
+        EXPECT_NE(States.back(), States[States.size() - 2]);
+    }
+    for (size_t I = States.size() - 1; I > 0; --I) {
+        ASSERT_TRUE(Ed.Undo());
+        EXPECT_EQ(Ed.Document(), States[I - 1]) << "after undoing step " << I;
+    }
+    EXPECT_FALSE(Ed.CanUndo());
+}
