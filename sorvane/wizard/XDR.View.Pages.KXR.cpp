@@ -62,6 +62,52 @@ void TXKXRWizardPageGear::AddState(TXDRWizardPageState* State)
     AddPage(State);
 }
 
+void TXKXRWizardPageGear::RequestAction(IXNotification* Notification)
+{
+    auto* Request = DynamicCast<TXRequestActionAspect>(Notification ? Notification->GetAspect() : nullptr);
+    if (!Request || !Current() || (Request->Action != xacCancel && Request->Action != xacCloseRequest)) {
+        inherited::RequestAction(Notification);
+        return;
+    }
+    const bool Close = Request->Action == xacCloseRequest;
+    IPtr<IXNotification> Held(Notification);
+    TLifeWatch Watch(FLife);
+    auto CancelWork = [this] { Broadcast(NewNotification(New<TXActionCancelAspect>(0)).Get()); };
+    // Each round asks another page, so the pages bound the rounds.
+    for (size_t Round = 0; Round <= Pages().size(); ++Round) {
+        auto* Asking = static_cast<TXDRWizardPageState*>(Current());
+        if (!Asking)
+            break;
+        if (Close && Asking->CanClose()) {
+            CancelWork();
+            return;
+        }
+        TXKXRPageID Page = wpNone;
+        const bool Agreed = Asking->CanCancel(Page);
+        if (Watch.Freed())
+            return;
+        if (!Agreed)
+            break;
+        // Agreed after its cause was gone: a close asks the page shown now.
+        if (Current() != Asking) {
+            if (!Close)
+                break;
+            continue;
+        }
+        if (!Close) {
+            if (Page != wpNone)
+                GoToPage(Page);
+            return;
+        }
+        CancelWork();
+        if (!Asking->CloseStopsWork() || Watch.Freed())
+            return;
+        break;
+    }
+    if (!Watch.Freed())
+        Request->SetHandled();
+}
+
 // ---- the view gear ----
 
 TXKXRViewGear::~TXKXRViewGear() = default;

@@ -77,6 +77,10 @@ public:
     // The form the page gear's host control sits on; null without one.
     TCustomForm* Window() const;
 
+    // A close asked on this page stops its work (after the page's own
+    // question) and keeps the window, instead of closing it.
+    virtual bool CloseStopsWork() const { return false; }
+
 protected:
     // Common entry steps.
     void HideMode();
@@ -169,6 +173,9 @@ public:
     void InitPageData(IXNotification* Notification) override;
     bool CanCancel(TXKXRPageID& Page) override;
     bool CanResize() override { return true; }
+    // The stop question promises the files found so far: a close stops
+    // the search and they show.
+    bool CloseStopsWork() const override { return true; }
 };
 
 class TXDRImagesWizardPageState : public TXDRWizardPageState {
