@@ -4,6 +4,7 @@
 // files must equal the originals.
 #include "sorvane/tests/WorkSupport.h"
 #include "framework/core/XCore.Engine.h"
+#include "framework/core/XCore.Strings.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/tests/FormsTestSupport.h"
 #include "framework/graphics/tests/ScopedDpi.h"
@@ -37,6 +38,7 @@
 using namespace FormsTests;
 using Testing::Bytes;
 using Testing::ReadFileBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -808,6 +810,169 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
             ASSERT_TRUE(Images);
             EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Found);
+        }
+        Gate.Release();
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
+}
+
+// The finish page after a whole restore, a stopped search, a stopped
+// restore, a disk that fills during the restore and a card image cut
+// short: each text says what happened, as the files on disk show it.
+TEST_F(WizardRun, TheFinishPageTellsWhatHappened)
+{
+    enum TCase { Complete, SearchStopped, RestoreStopped, DiskFull, ShortImage };
+    AddRecoverySkinBoxes(Holder);
+    const fs::path Out = Temp.Path() / "out";
+    // The card image cut at the start of the photo that lies last on it.
+    size_t Cut = 0;
+    for (const Bytes& O : Originals)
+        Cut = std::max(Cut,
+            size_t(std::search(CardBytes.begin(), CardBytes.end(), O.begin(), O.end()) - CardBytes.begin()));
+    ASSERT_LT(Cut, CardBytes.size());
+    const fs::path Short = Temp.Path() / "short.bin";
+    std::ofstream(Short, std::ios::binary).write(reinterpret_cast<const char*>(CardBytes.data()), std::streamsize(Cut));
+
+    for (TCase Case : { Complete, SearchStopped, RestoreStopped, DiskFull, ShortImage }) {
+        SCOPED_TRACE(testing::Message() << "case " << int(Case));
+        std::filesystem::remove_all(Out);
+        std::optional<Testing::TSmallFileSystem> Disk;
+        if (Case == DiskFull) {
+            Disk.emplace(Out, size_t(1) << 20);
+            if (!Disk->Mounted())
+                continue; // mounting needs root
+        }
+        WorkTest::TReadGate Gate(Device.get());
+        std::atomic<bool> Armed { false }, FillOnRead { false };
+        Gate.OnSlow = [&](Cardinal) {
+            // The search is held once it found a file.
+            if (Case == SearchStopped && !Armed) {
+                TMonitorLock Lock(Data()->FoundFiles());
+                if (Data()->FoundFiles()->Count() > 0 && !Armed.exchange(true))
+                    Gate.Arm();
+            }
+            // The disk fills as the restore starts, leaving room for one
+            // photo.
+            if (FillOnRead.exchange(false)) {
+                ASSERT_TRUE(Disk->Fill());
+                const fs::path Filler = Out / ".filler";
+                fs::resize_file(Filler, fs::file_size(Filler) - (Originals[0].size() + 4095) / 4096 * 4096);
+            }
+        };
+        Build();
+        if (Case == ShortImage) {
+            Advanced(true);
+            Next();
+            ChooseAction(2);
+            ChooseFile(Short.string());
+            Next();
+        } else {
+            ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+            Next();
+        }
+        Next();
+        if (Case == SearchStopped) {
+            MSG Msg;
+            while (!Gate.Held()) {
+                GetMessage(&Msg, nullptr, 0, 0);
+                DispatchMessage(&Msg);
+                CheckSynchronize();
+            }
+            Answers = { 6 };
+            Cancel();
+            Gate.Release();
+        }
+        WaitForPage(wpImages);
+        const Integer Found = Data()->FoundFiles()->Count();
+        ASSERT_GT(Found, 0);
+        if (Case == RestoreStopped)
+            Gate.Arm();
+        FillOnRead = Case == DiskFull;
+        Next();
+        if (Case == RestoreStopped) {
+            MSG Msg;
+            while (!Gate.Held() && Page() != wpFinish) {
+                GetMessage(&Msg, nullptr, 0, 0);
+                DispatchMessage(&Msg);
+                CheckSynchronize();
+            }
+            ASSERT_TRUE(Gate.Held());
+            Answers = { 6 };
+            Cancel();
+            Gate.Release();
+        }
+        for (MSG Msg; Page() == wpRestoring;) {
+            GetMessage(&Msg, nullptr, 0, 0);
+            DispatchMessage(&Msg);
+            CheckSynchronize();
+        }
+        Pump();
+        ASSERT_EQ(Page(), wpFinish);
+
+        // What the disk holds.
+        std::set<std::string> OnDisk;
+        for (const auto& E : fs::directory_iterator(Out))
+            if (E.is_regular_file() && E.path().filename() != ".filler")
+                OnDisk.insert(E.path().filename().string());
+        const std::string Written = std::to_string(OnDisk.size());
+        const std::string Chosen = std::to_string(Found);
+        std::string NotWritten;
+        Integer Failed = 0;
+        for (Integer I = 0; I < Found; ++I) {
+            const std::string Name = StringToUTF8(Data()->FoundFiles()->Items(I)->Name);
+            if (Case == DiskFull && !OnDisk.count(Name)) {
+                NotWritten += (NotWritten.empty() ? "" : ", ") + Name;
+                ++Failed;
+            }
+        }
+        std::string Header = "The files were restored!", Report;
+        switch (Case) {
+        case Complete: EXPECT_EQ(Integer(OnDisk.size()), Found); break;
+        case SearchStopped:
+            EXPECT_EQ(Integer(OnDisk.size()), Found);
+            Report = "The search was stopped before it reached the end of the card: more files may be on it.";
+            break;
+        case RestoreStopped:
+            EXPECT_LT(Integer(OnDisk.size()), Found);
+            Header = "Restoring was stopped!";
+            Report = "The restore was stopped: " + Written + " of the " + Chosen + " chosen files were written.";
+            break;
+        case DiskFull:
+            EXPECT_GE(OnDisk.size(), 1u);
+            EXPECT_GE(Failed, 1);
+            Header = "Not every file could be restored!";
+            Report = "The disk is full: " + Written + " of the " + Chosen + " chosen files were written to " +
+                Out.string() + "/. Not written: " + NotWritten + ".";
+            break;
+        case ShortImage:
+            EXPECT_EQ(Integer(OnDisk.size()), Found);
+            EXPECT_LT(Found, Integer(Originals.size()));
+            Report = "The card image ends " + StringToUTF8(xStr::ByteSizeText(double(CardBytes.size() - Cut))) +
+                " before its file system does: files in the missing part could not be found.";
+            break;
+        }
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), Header);
+        EXPECT_EQ(StringToUTF8(Finish->ReportLabel()->Caption()), Report);
+        EXPECT_EQ(Finish->ReportLabel()->Visible(), !Report.empty());
+        EXPECT_EQ(StringToUTF8(Finish->CountLabel()->Caption()),
+            "Files written: " + Written + ". Files that could not be written: " + std::to_string(Failed) + ".");
+        // The picture of photos that are back only when nothing else is said.
+        EXPECT_EQ(Finish->ComposablePanel()->Visible(), Report.empty());
+        const std::string Shot = "wizard-finish-" + std::to_string(int(Case));
+        Window()->Show();
+        Pump();
+        SavePicture(Window()->Handle(), Shot + ".png");
+        Testing::ExpectSoundLayout(Window(), Shot);
+        // What was not restored can still go elsewhere: Back leads to it.
+        EXPECT_EQ(Window()->BackBtn()->Visible(), Case == RestoreStopped || Case == DiskFull);
+        if (Case == RestoreStopped || Case == DiskFull) {
+            Back();
+            EXPECT_EQ(Page(), wpImages);
+            EXPECT_EQ(Data()->FoundFiles()->Count(), Found);
         }
         Gate.Release();
         Engine->ViewGear->UnsubscribeComponent(&Cancels);

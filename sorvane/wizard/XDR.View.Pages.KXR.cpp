@@ -10,6 +10,7 @@
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/work/XDR.Gears.Work.h"
 #include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXKXRWelcomeWizardPageState)
@@ -278,7 +279,11 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
         } else
             FPageGear->Next();
     } else if (Ended->Name == u"Restore") {
-        if (Error.Code > 1) {
+        // Files that could not be written beside others that were: the
+        // finish page tells which, and where the others are.
+        auto* Worker = DynamicCast<TXDRWorkerGear>(Engine->WorkerGear.get());
+        const bool SomeWritten = Worker && Worker->Data() && Worker->Data()->RestoreCounts.Written > 0;
+        if (Error.Code > 1 && !(Error.Code == xecWriteFailed && SomeWritten)) {
             Failed();
             FPageGear->GoToPage(wpImages);
         } else

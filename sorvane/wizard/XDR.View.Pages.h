@@ -60,6 +60,7 @@ inline constexpr Cardinal wPageLeaveCheck = 0x82004822u;
 inline constexpr Cardinal wPageRestoring = 0x8100D382u;
 inline constexpr Cardinal wPageRestoreStopped = 0x810094F2u;
 inline constexpr Cardinal wPageRestoreDone = 0x81006FF9u;
+inline constexpr Cardinal wPageRestoreIncomplete = 0x8600F110u;
 inline constexpr Cardinal wPageSelectFiles = 0x8600C238u;
 
 // A page of the recovery wizard, hosted by its engine.
