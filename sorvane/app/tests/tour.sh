@@ -338,6 +338,9 @@ bar exit
 timeout 120 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
 layout_verdict
 
+# A close that either ends the program or asks first.
+ends_or_asks() { ! alive || asks_again; }
+
 # At 144 dpi (the desktop's font resolution): the welcome page, Help,
 # About and the drive page of the program started again, for the layout
 # check; the command bar's buttons where they are drawn at 144 dpi.
