@@ -142,6 +142,16 @@ constexpr TXEnglishWord Words[] = {
     { 0x8600F105u, "The recovered files could not be written to the chosen folder (%s)." },
     { 0x8600F106u, "%s is not a card image file: it is a device, a folder or a pipe. Please choose an image file." },
     { 0x8600F107u, "Files written: %s. Files that could not be written: %s." },
+    { 0x8600F108u, "The search was stopped before it reached the end of the card: more files may be on it." },
+    { 0x8600F109u, "The restore was stopped: %s of the %s chosen files were written." },
+    { 0x8600F10Au, "%s: %s of the %s chosen files were written to %s. Not written: %s." },
+    { 0x8600F10Bu, "The disk is full" },
+    { 0x8600F10Cu, "The files could not be written (%s)" },
+    { 0x8600F10Du,
+        "The card image ends %s before its file system does: files in the missing part could not be found." },
+    { 0x8600F10Eu, "The card ends %s before its file system does: files in the missing part could not be found." },
+    { 0x8600F10Fu, "and %s more" },
+    { 0x8600F110u, "Not every file could be restored" },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

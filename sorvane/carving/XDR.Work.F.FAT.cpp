@@ -128,6 +128,11 @@ Int64 BootClusterCount(const TXBootSector& Boot)
     return TotalSectors(Boot) / PerCluster - BootDataStartClusters(Boot) + 2;
 }
 
+Int64 BootVolumeSize(const TXBootSector& Boot)
+{
+    return TotalSectors(Boot) * BootBytesPerSector(Boot);
+}
+
 bool BootGeometryUsable(const TXBootSector& Boot)
 {
     const Int64 Sector = BootBytesPerSector(Boot);

@@ -41,6 +41,8 @@ Int64 BootClusterOffset(const TXBootSector& Boot, Int64 N);
 Int64 BootDataStartClusters(const TXBootSector& Boot);
 // May be 0 or negative for a damaged boot sector.
 Int64 BootClusterCount(const TXBootSector& Boot);
+// The volume's length in bytes: its total sectors times the sector size.
+Int64 BootVolumeSize(const TXBootSector& Boot);
 // Bytes per sector a power of two from 512 to 4096, sectors per cluster a
 // power of two from 1 to 128, at least one FAT of non-zero size.
 bool BootGeometryUsable(const TXBootSector& Boot);

@@ -28,6 +28,20 @@ Byte ReadJpegSegment(const TXDRReader& R, Int64 Hit, Int64 Offset, Int64& Next)
     return B[1];
 }
 
+// A marker a JPEG may open with: an application segment (E0-EF), or,
+// where an editor or a privacy tool stripped those, a quantisation or
+// Huffman table (DB, C4), a frame header (the rest of C0-CF but C8, which
+// is reserved, and CC), a restart interval (DD) or a comment (FE). Every
+// later header up to the scan is still checked.
+bool OpensJpeg(Byte Type)
+{
+    if (Type >= 0xE0 && Type <= 0xEF)
+        return true;
+    if (Type >= 0xC0 && Type <= 0xCF)
+        return Type != 0xC8 && Type != 0xCC;
+    return Type == 0xDB || Type == 0xDD || Type == 0xFE;
+}
+
 } // namespace
 
 Int64 TXDRScanFormatJPG::FindScanStart(TXSearch* Search, Int64 Hit)
@@ -45,7 +59,7 @@ Int64 TXDRScanFormatJPG::FindScanStart(TXSearch* Search, Int64 Hit)
         const Byte Type = ReadJpegSegment(R, Hit, Offset, Next);
         if (Next < 0)
             return -1;
-        if (First && (Type < 0xE0 || Type > 0xEF))
+        if (First && !OpensJpeg(Type))
             return -1;
         First = false;
         if (Type == 0xDA)

@@ -1,4 +1,5 @@
 #include "platform/rtl/testing/Testing.h"
+#include "sorvane/tests/CarvingSupport.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <set>
@@ -7,7 +8,8 @@ namespace fs = std::filesystem;
 
 // The demo card of scripts/make-card-image, judged with mtools: a FAT32
 // card of 64 MiB whose kept photos read back as they were written and
-// whose deleted ones still lie whole in the free clusters.
+// whose deleted ones still lie whole in the free clusters. The signature
+// scan alone finds every one of them whole, and nothing else.
 TEST(CardImageScript, MakesACardWithAThirdOfItsPhotosDeleted)
 {
     for (const char* Tool : { "convert", "ffmpeg", "mcopy", "minfo" })
@@ -57,4 +59,17 @@ TEST(CardImageScript, MakesACardWithAThirdOfItsPhotosDeleted)
         ASSERT_NE(At, Card.end());
         EXPECT_EQ((At - Card.begin()) % 512, 0);
     }
+
+    // The signature scan of the whole card: every original, kept or
+    // deleted, byte for byte, and no junk beside them.
+    CarvingTest::TScanResult R;
+    CarvingTest::Scan(Card, R);
+    std::vector<Testing::Bytes> Found;
+    for (Integer I = 0; I < R.Files->Count(); ++I)
+        Found.push_back(CarvingTest::Carved(Card, R.Files->Items(I)));
+    for (const auto& E : fs::recursive_directory_iterator(Originals))
+        if (E.is_regular_file())
+            EXPECT_NE(std::find(Found.begin(), Found.end(), Testing::ReadFileBytes(E.path())), Found.end())
+                << E.path().filename();
+    EXPECT_EQ(Found.size(), Kept.size() + Deleted.size());
 }

@@ -478,7 +478,18 @@ TEST(Carving, JpegSegmentWalk)
     } Cases[] = {
         { "plain", Jpeg(0xE0, false, true), 2 + 8 + 6 + 9 + 1 },
         { "thumbnail inside does not end it", WithThumb, 2 + 16 + 6 + 9 + 1 },
-        { "first segment is no application segment", Jpeg(0xDB, false, true), -1 },
+        // A JPEG may open with a table, a frame header, a restart interval
+        // or a comment; nothing else.
+        { "first segment DQT", Jpeg(0xDB, false, true), 2 + 8 + 6 + 9 + 1 },
+        { "first segment DHT", Jpeg(0xC4, false, true), 2 + 8 + 6 + 9 + 1 },
+        { "first segment SOF2", Jpeg(0xC2, false, true), 2 + 8 + 6 + 9 + 1 },
+        { "first segment DRI", Jpeg(0xDD, false, true), 2 + 8 + 6 + 9 + 1 },
+        { "first segment COM", Jpeg(0xFE, false, true), 2 + 8 + 6 + 9 + 1 },
+        { "first segment reserved C8", Jpeg(0xC8, false, true), -1 },
+        { "first segment start of scan", Jpeg(0xDA, false, true), -1 },
+        { "first segment end of image", Jpeg(0xD9, false, true), -1 },
+        { "first segment restart marker", Jpeg(0xD0, false, true), -1 },
+        { "first segment 01", Jpeg(0x01, false, true), -1 },
         { "no end of image", Jpeg(0xE0, false, false), -1 },
         { "a segment header without FF is no marker", Patched(Jpeg(0xE0, false, true), 10, 0x00), -1 },
         { "FF 00 is no marker", Patched(Jpeg(0xE0, false, true), 11, 0x00), -1 },
@@ -488,6 +499,122 @@ TEST(Carving, JpegSegmentWalk)
         SCOPED_TRACE(C.Name);
         EXPECT_EQ(Carve(TXDRScanFormatJPG::StaticClass(), C.Bytes), C.End);
     }
+}
+
+namespace {
+
+// The JPEG with the segment of Marker (the first one) moved right after
+// the start of image: tables, frame and restart interval may come in any
+// order before the scan, so the picture stays the same.
+std::vector<Byte> SegmentFirst(const std::vector<Byte>& Jpeg, Byte Marker)
+{
+    std::vector<std::vector<Byte>> Segments;
+    size_t At = 2, Moved = SIZE_MAX;
+    while (At + 4 <= Jpeg.size() && Jpeg[At + 1] != 0xDA) {
+        const size_t Length = size_t(Jpeg[At + 2]) << 8 | Jpeg[At + 3];
+        if (Jpeg[At + 1] == Marker && Moved == SIZE_MAX)
+            Moved = Segments.size();
+        Segments.emplace_back(Jpeg.begin() + std::ptrdiff_t(At), Jpeg.begin() + std::ptrdiff_t(At + 2 + Length));
+        At += 2 + Length;
+    }
+    if (Moved == SIZE_MAX)
+        return {};
+    std::vector<Byte> Out(Jpeg.begin(), Jpeg.begin() + 2);
+    Out.insert(Out.end(), Segments[Moved].begin(), Segments[Moved].end());
+    for (size_t I = 0; I < Segments.size(); ++I)
+        if (I != Moved)
+            Out.insert(Out.end(), Segments[I].begin(), Segments[I].end());
+    Out.insert(Out.end(), Jpeg.begin() + std::ptrdiff_t(At), Jpeg.end());
+    return Out;
+}
+
+} // namespace
+
+// Photos whose metadata an editor, a messenger or a privacy tool stripped
+// open with a table, a frame header, a restart interval or a comment: made
+// by the real tools, each is found whole; random bytes behind such an
+// opening and headers cut short are still no JPEG.
+TEST(Carving, JpegsOpeningWithAnySegmentAreFoundWhole)
+{
+    for (const char* Tool : { "convert", "exiftool", "jpegtran", "wrjpgcom", "djpeg" })
+        if (!HaveTool(Tool))
+            GTEST_SKIP() << Tool << " missing";
+    TTempFolder Dir;
+    const auto Base = Make(Dir,
+        { { "convert", "-size", "200x150", "plasma:fractal", "-seed", "5", "-quality", "80", "app0.jpg" },
+            { "exiftool", "-q", "-all=", "-o", "dqt.jpg", "app0.jpg" }, { "cp", "dqt.jpg", "app1.jpg" },
+            { "exiftool", "-q", "-overwrite_original", "-Make=Test", "app1.jpg" },
+            { "jpegtran", "-restart", "1", "-copy", "none", "-outfile", "dri.jpg", "dqt.jpg" },
+            { "exiftool", "-q", "-overwrite_original", "-all=", "dri.jpg" },
+            { "sh", "-c", "wrjpgcom -comment 'stripped by a messenger' dqt.jpg >com.jpg" } },
+        "dqt.jpg");
+    ASSERT_FALSE(Base.empty());
+    const struct {
+        const char* Name;
+        std::vector<Byte> Bytes;
+    } Made[] = {
+        { "APP0", ReadFileBytes(Dir / "app0.jpg") },
+        { "APP1", ReadFileBytes(Dir / "app1.jpg") },
+        { "DQT", Base },
+        { "DHT", SegmentFirst(Base, 0xC4) },
+        { "SOF0", SegmentFirst(Base, 0xC0) },
+        { "DRI", SegmentFirst(ReadFileBytes(Dir / "dri.jpg"), 0xDD) },
+        { "COM", SegmentFirst(ReadFileBytes(Dir / "com.jpg"), 0xFE) },
+    };
+    const Byte FirstMarker[] = { 0xE0, 0xE1, 0xDB, 0xC4, 0xC0, 0xDD, 0xFE };
+    TSectorImage Image;
+    std::vector<Int64> Starts;
+    const std::string Pixels = Testing::RunTool({ "djpeg", "-pnm", (Dir / "dqt.jpg").string() }).Output;
+    for (size_t K = 0; K < std::size(Made); ++K) {
+        SCOPED_TRACE(Made[K].Name);
+        ASSERT_GT(Made[K].Bytes.size(), 4u);
+        ASSERT_EQ(Made[K].Bytes[3], FirstMarker[K]);
+        // Still the same picture to the reference decoder.
+        const fs::path File = Dir / (std::string("made-") + Made[K].Name + ".jpg");
+        std::ofstream(File, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Made[K].Bytes.data()), std::streamsize(Made[K].Bytes.size()));
+        EXPECT_EQ(Testing::RunTool({ "djpeg", "-pnm", File.string() }).Output, Pixels);
+        Image.Filler(1 + Int64(K % 3));
+        Starts.push_back(Image.Put(Made[K].Bytes));
+    }
+    // Random bytes behind each accepted opening, a sector each.
+    std::mt19937 Random(63);
+    const Int64 NoiseAt = Int64(Image.Bytes.size());
+    for (int I = 0; I < 600; ++I) {
+        std::vector<Byte> Noise(512);
+        for (Byte& B : Noise)
+            B = Byte(Random());
+        Noise[0] = 0xFF, Noise[1] = 0xD8, Noise[2] = 0xFF, Noise[3] = FirstMarker[I % std::size(FirstMarker)];
+        Image.Put(Noise);
+    }
+    // Each file cut inside its headers: in the middle, and right before
+    // the scan header.
+    for (const auto& M : Made) {
+        const Byte Sos[] = { 0xFF, 0xDA };
+        const auto ScanHeader = std::search(M.Bytes.begin(), M.Bytes.end(), std::begin(Sos), std::end(Sos));
+        ASSERT_NE(ScanHeader, M.Bytes.end());
+        for (const auto End : { M.Bytes.begin() + (ScanHeader - M.Bytes.begin()) / 2, ScanHeader }) {
+            const std::vector<Byte> Cut(M.Bytes.begin(), End);
+            EXPECT_EQ(Carve(TXDRScanFormatJPG::StaticClass(), Cut), -1) << M.Name;
+            Image.Filler(1);
+            Image.Put(Cut);
+        }
+    }
+    Image.Filler(2);
+
+    TScanResult R;
+    Scan(Image.Bytes, R);
+    for (size_t K = 0; K < std::size(Made); ++K) {
+        SCOPED_TRACE(Made[K].Name);
+        TXDRFileItem* F = R.At(Starts[K], u".jpg");
+        ASSERT_NE(F, nullptr);
+        EXPECT_EQ(Carved(Image.Bytes, F), Made[K].Bytes);
+        EXPECT_EQ(F->ImageSize, (TXSize { 200, 150 }));
+    }
+    // Nothing else: no noise sector and no cut file is a JPEG.
+    EXPECT_EQ(R.Files->Count(), Integer(std::size(Made)));
+    for (Integer I = 0; I < R.Files->Count(); ++I)
+        EXPECT_LT(R.Files->Items(I)->Blocks()->Items(0).Start, NoiseAt);
 }
 
 TEST(Carving, SignatureTables)

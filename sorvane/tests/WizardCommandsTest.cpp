@@ -161,7 +161,7 @@ TEST_F(WizardCommands, TheRestoreFolderComesFromTheFolderDialogWithATrailingSlas
     EXPECT_TRUE(Select->Folder.empty());
 }
 
-TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRoom)
+TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveAndRoomBeforeTheyAreMade)
 {
     std::ofstream(Temp / "a file") << "x";
     const String Source = DriveOfPath(UTF8ToString(Temp.Path().string()));
@@ -180,7 +180,7 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRo
         { "another device", u"/dev/null", File("out2"), 0, true, "" },
         { "a folder that cannot be made", u"", File("a file/sub"), 0, false,
             "The folder " + Temp.Path().string() + "/a file/sub could not be created." },
-        { "too little room", u"", File("out3"), Free + (Int64(1) << 40), false, "There is not enough free space" },
+        { "too little room", u"", File("out3/deep"), Free + (Int64(1) << 40), false, "There is not enough free space" },
         { "the source drive itself, though it has room", Source, File("out4"), 0, false,
             "The recovered files cannot be written onto the card" },
     };
@@ -202,9 +202,10 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveThenCreatedThenForRo
             EXPECT_EQ(Messages[0].Icon, IDI_EXCLAMATION);
         }
     }
-    // Refused on its drive before anything is made.
+    // Refused on its drive or for its room before anything is made.
     if (!Source.empty())
         EXPECT_FALSE(fs::exists(Temp / "out4"));
+    EXPECT_FALSE(fs::exists(Temp / "out3"));
 }
 
 TEST_F(WizardCommands, AFailedOperationSaysWhyByItsCode)

@@ -4,6 +4,7 @@
 // files must equal the originals.
 #include "sorvane/tests/WorkSupport.h"
 #include "framework/core/XCore.Engine.h"
+#include "framework/core/XCore.Strings.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/tests/FormsTestSupport.h"
 #include "framework/graphics/tests/ScopedDpi.h"
@@ -26,8 +27,10 @@
 #include "platform/win/Painting.h"
 #include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/tests/ModalScript.h"
+#include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -35,6 +38,7 @@
 using namespace FormsTests;
 using Testing::Bytes;
 using Testing::ReadFileBytes;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -90,9 +94,22 @@ Integer NextAnswer()
     return A;
 }
 
+// Runs while a question shows, before it is answered (as the program's
+// loop runs under a modal box): once, then it is cleared.
+std::function<void()> WhileAsked;
+
+void RunWhileAsked()
+{
+    if (auto Run = std::move(WhileAsked)) {
+        WhileAsked = nullptr;
+        Run();
+    }
+}
+
 Integer RecordBox(const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Buttons)
 {
     Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    RunWhileAsked();
     return NextAnswer();
 }
 
@@ -100,6 +117,7 @@ Integer RecordCheckBox(const String& Text, const String&, const String&, const T
     TClass Buttons, bool& Checked)
 {
     Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    RunWhileAsked();
     Checked = CheckAnswer;
     return NextAnswer();
 }
@@ -130,6 +148,7 @@ protected:
         Asked.clear();
         Answers.clear();
         CheckAnswer = false;
+        WhileAsked = nullptr;
         FolderAnswer = UTF8ToString((Temp.Path() / "out").string()) + u"/";
         Settings.reset(New<TXKXRIni>(static_cast<TComponent*>(nullptr)));
         Settings->SetDefaults();
@@ -694,69 +713,272 @@ TEST_F(WizardRun, TheRestoringBarFollowsTheFilesOnDisk)
     EXPECT_EQ(OnDisk(), Count);
 }
 
-// Closed during the scan, the wizard asks whether to stop it; the scan
-// ends while the question shows, so the Found Files page comes and the
-// window is maximised and raised beneath the question. The user's Stop,
-// clicked where the question shows, still answers it and the program
-// goes on closing.
-TEST_F(WizardRun, AStopClickedAfterTheScanEndedBeneathTheCloseQuestionStillCloses)
+// The window closed while the wizard scans, as it ends, and after it, by
+// the window's own close road (the window manager's close): the search's
+// question promises the files found so far, so Stop stops the search and
+// they show. A question answered after the search ended beneath it asks
+// what the found files' page asks on a close; only that page's Exit ends.
+TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
 {
-    MessageBoxProc = XMessageBox;
-    WorkTest::TReadGate Gate(Device.get());
-    Build();
-    ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
-    Window()->Show();
-    Next();
-    // The scan's first read waits until the question shows.
-    Gate.Arm();
-    Next();
-    MSG Msg;
-    while (!Gate.Held() && Page() == wpScanning) {
-        GetMessage(&Msg, nullptr, 0, 0);
-        DispatchMessage(&Msg);
-        CheckSynchronize();
-    }
-    ASSERT_TRUE(Gate.Held()) << "the scan ended before it was held";
-    TXWinForm* Box = nullptr;
-    Testing::TModalScript Player;
-    Player.Start({
-        [&] {
+    enum TMoment { During, AsItEnds, After };
+    const std::string StopQuestion = "Do you want to stop the search? The files found so far will be shown.";
+    const std::string ExitQuestion = "The found files have not been restored yet. Do you really want to exit?";
+    const struct TRow {
+        const char* Name;
+        TMoment Moment;
+        std::vector<Integer> Answers; // 6 Stop, 7 Continue; 1 Back, 2 Exit (checked)
+        std::vector<std::string> Questions;
+        bool Runs;
+        bool AllFound; // the whole scan's files, else those found before the close
+    } Rows[] = {
+        { "during, Stop", During, { 6 }, { StopQuestion }, true, false },
+        { "during, Continue", During, { 7 }, { StopQuestion }, true, true },
+        { "as it ends, Stop, Back", AsItEnds, { 6, 1 }, { StopQuestion, ExitQuestion }, true, true },
+        { "as it ends, Stop, Exit", AsItEnds, { 6, 2 }, { StopQuestion, ExitQuestion }, false, true },
+        { "as it ends, Continue", AsItEnds, { 7 }, { StopQuestion }, true, true },
+        { "after, Back", After, { 1 }, { ExitQuestion }, true, true },
+        { "after, Exit", After, { 2 }, { ExitQuestion }, false, true },
+    };
+    Integer Whole = 0;
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        WorkTest::TReadGate Gate(Device.get());
+        // The scan is held at its first read after a file was found.
+        std::atomic<bool> Armed { false };
+        Gate.OnSlow = [&](Cardinal) {
+            if (Armed || Row.Moment == After)
+                return;
+            TMonitorLock Lock(Data()->FoundFiles());
+            if (Data()->FoundFiles()->Count() > 0 && !Armed.exchange(true))
+                Gate.Arm();
+        };
+        Build();
+        int Exits = 0;
+        Engine->ExitHook = [&] { ++Exits; };
+        ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+        Window()->Show();
+        Asked.clear();
+        Next();
+        Next();
+        MSG Msg;
+        if (Row.Moment != After) {
+            while (!Gate.Held()) {
+                GetMessage(&Msg, nullptr, 0, 0);
+                DispatchMessage(&Msg);
+                CheckSynchronize();
+            }
+            ASSERT_EQ(Page(), wpScanning);
+        } else
+            WaitForPage(wpImages);
+        Integer FoundAtClose = 0;
+        {
+            TMonitorLock Lock(Data()->FoundFiles());
+            FoundAtClose = Data()->FoundFiles()->Count();
+        }
+        ASSERT_GT(FoundAtClose, 0);
+        Answers.assign(Row.Answers.begin(), Row.Answers.end());
+        CheckAnswer = true;
+        // The search ends beneath the question.
+        if (Row.Moment == AsItEnds)
+            WhileAsked = [&] {
+                Gate.Release();
+                WaitForPage(wpImages);
+            };
+        Window()->Close();
+        std::vector<std::string> Questions;
+        for (const TAsked& A : Asked)
+            Questions.push_back(A.Text);
+        EXPECT_EQ(Questions, Row.Questions);
+        const bool Quit = PeekMessage(&Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+        EXPECT_EQ(Window()->Visible() && !Quit && Exits == 0, Row.Runs);
+        // The stop reaches the search before it reads on.
+        Pump();
+        if (Row.Runs) {
             Gate.Release();
             WaitForPage(wpImages);
-            ASSERT_TRUE(Window()->WindowState() == wsMaximized);
-            Player.Post();
-        },
-        [&] {
-            for (Integer I = ::Screen->FormCount() - 1; I >= 0 && !Box; --I)
-                if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I)); F && F->FindComponent(u"MessageLabel"))
-                    Box = F;
-            ASSERT_TRUE(Box);
-            TCustomButton* Stop = nullptr;
-            std::function<void(TWinControl*)> Find = [&](TWinControl* Parent) {
-                for (Integer I = 0; I < Parent->ControlCount() && !Stop; ++I) {
-                    if (auto* B = DynamicCast<TCustomButton>(Parent->Controls(I)); B && B->Tag() == 6)
-                        Stop = B;
-                    else if (auto* C = DynamicCast<TWinControl>(Parent->Controls(I)))
-                        Find(C);
-                }
-            };
-            Find(Box);
-            ASSERT_TRUE(Stop);
-            const TPoint At = Stop->ClientToScreen(TPoint { Stop->Width() / 2, Stop->Height() / 2 });
-            PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, true));
-            PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, false));
-            const bool Answered =
-                ControlTests::PumpUntil([&] { return Box->ModalResult() != mrNone; }, Testing::EventWaitLimit, false);
-            EXPECT_TRUE(Answered) << "the click did not reach the question";
-            if (!Answered)
-                Box->SetModalResult(7);
-        },
-    });
-    Window()->Close();
-    EXPECT_TRUE(Player.Done());
-    EXPECT_EQ(Cancels.Count, 1);
-    // Closed (as the program's main form it would end the program).
-    EXPECT_FALSE(Window()->Visible());
+            EXPECT_EQ(Data()->ScanResult.Code, Row.AllFound ? 0 : 1);
+            // The found files are there, and the page lists them all.
+            const Integer Found = Data()->FoundFiles()->Count();
+            if (Row.AllFound) {
+                if (Whole == 0)
+                    Whole = Found;
+                EXPECT_EQ(Found, Whole);
+            } else
+                EXPECT_GE(Found, FoundAtClose);
+            EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()),
+                Row.AllFound ? "Found Files" : "The search was stopped");
+            auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+            ASSERT_TRUE(Images);
+            EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Found);
+        }
+        Gate.Release();
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
+}
+
+// The finish page after a whole restore, a stopped search, a stopped
+// restore, a disk that fills during the restore and a card image cut
+// short: each text says what happened, as the files on disk show it.
+TEST_F(WizardRun, TheFinishPageTellsWhatHappened)
+{
+    enum TCase { Complete, SearchStopped, RestoreStopped, DiskFull, ShortImage };
+    AddRecoverySkinBoxes(Holder);
+    const fs::path Out = Temp.Path() / "out";
+    // The card image cut at the start of the photo that lies last on it.
+    size_t Cut = 0;
+    for (const Bytes& O : Originals)
+        Cut = std::max(Cut,
+            size_t(std::search(CardBytes.begin(), CardBytes.end(), O.begin(), O.end()) - CardBytes.begin()));
+    ASSERT_LT(Cut, CardBytes.size());
+    const fs::path Short = Temp.Path() / "short.bin";
+    std::ofstream(Short, std::ios::binary).write(reinterpret_cast<const char*>(CardBytes.data()), std::streamsize(Cut));
+
+    for (TCase Case : { Complete, SearchStopped, RestoreStopped, DiskFull, ShortImage }) {
+        SCOPED_TRACE(testing::Message() << "case " << int(Case));
+        std::filesystem::remove_all(Out);
+        std::optional<Testing::TSmallFileSystem> Disk;
+        if (Case == DiskFull) {
+            Disk.emplace(Out, size_t(1) << 20);
+            if (!Disk->Mounted())
+                continue; // mounting needs root
+        }
+        WorkTest::TReadGate Gate(Device.get());
+        std::atomic<bool> Armed { false }, FillOnRead { false };
+        Gate.OnSlow = [&](Cardinal) {
+            // The search is held once it found a file.
+            if (Case == SearchStopped && !Armed) {
+                TMonitorLock Lock(Data()->FoundFiles());
+                if (Data()->FoundFiles()->Count() > 0 && !Armed.exchange(true))
+                    Gate.Arm();
+            }
+            // The disk fills as the restore starts, leaving room for one
+            // photo.
+            if (FillOnRead.exchange(false)) {
+                ASSERT_TRUE(Disk->Fill());
+                const fs::path Filler = Out / ".filler";
+                fs::resize_file(Filler, fs::file_size(Filler) - (Originals[0].size() + 4095) / 4096 * 4096);
+            }
+        };
+        Build();
+        if (Case == ShortImage) {
+            Advanced(true);
+            Next();
+            ChooseAction(2);
+            ChooseFile(Short.string());
+            Next();
+        } else {
+            ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+            Next();
+        }
+        Next();
+        if (Case == SearchStopped) {
+            MSG Msg;
+            while (!Gate.Held()) {
+                GetMessage(&Msg, nullptr, 0, 0);
+                DispatchMessage(&Msg);
+                CheckSynchronize();
+            }
+            Answers = { 6 };
+            Cancel();
+            Gate.Release();
+        }
+        WaitForPage(wpImages);
+        const Integer Found = Data()->FoundFiles()->Count();
+        ASSERT_GT(Found, 0);
+        if (Case == RestoreStopped)
+            Gate.Arm();
+        FillOnRead = Case == DiskFull;
+        Next();
+        if (Case == RestoreStopped) {
+            MSG Msg;
+            while (!Gate.Held() && Page() != wpFinish) {
+                GetMessage(&Msg, nullptr, 0, 0);
+                DispatchMessage(&Msg);
+                CheckSynchronize();
+            }
+            ASSERT_TRUE(Gate.Held());
+            Answers = { 6 };
+            Cancel();
+            Gate.Release();
+        }
+        for (MSG Msg; Page() == wpRestoring;) {
+            GetMessage(&Msg, nullptr, 0, 0);
+            DispatchMessage(&Msg);
+            CheckSynchronize();
+        }
+        Pump();
+        ASSERT_EQ(Page(), wpFinish);
+
+        // What the disk holds.
+        std::set<std::string> OnDisk;
+        for (const auto& E : fs::directory_iterator(Out))
+            if (E.is_regular_file() && E.path().filename() != ".filler")
+                OnDisk.insert(E.path().filename().string());
+        const std::string Written = std::to_string(OnDisk.size());
+        const std::string Chosen = std::to_string(Found);
+        std::string NotWritten;
+        Integer Failed = 0;
+        for (Integer I = 0; I < Found; ++I) {
+            const std::string Name = StringToUTF8(Data()->FoundFiles()->Items(I)->Name);
+            if (Case == DiskFull && !OnDisk.count(Name)) {
+                NotWritten += (NotWritten.empty() ? "" : ", ") + Name;
+                ++Failed;
+            }
+        }
+        std::string Header = "The files were restored!", Report;
+        switch (Case) {
+        case Complete: EXPECT_EQ(Integer(OnDisk.size()), Found); break;
+        case SearchStopped:
+            EXPECT_EQ(Integer(OnDisk.size()), Found);
+            Report = "The search was stopped before it reached the end of the card: more files may be on it.";
+            break;
+        case RestoreStopped:
+            EXPECT_LT(Integer(OnDisk.size()), Found);
+            Header = "Restoring was stopped!";
+            Report = "The restore was stopped: " + Written + " of the " + Chosen + " chosen files were written.";
+            break;
+        case DiskFull:
+            EXPECT_GE(OnDisk.size(), 1u);
+            EXPECT_GE(Failed, 1);
+            Header = "Not every file could be restored!";
+            Report = "The disk is full: " + Written + " of the " + Chosen + " chosen files were written to " +
+                Out.string() + "/. Not written: " + NotWritten + ".";
+            break;
+        case ShortImage:
+            EXPECT_EQ(Integer(OnDisk.size()), Found);
+            EXPECT_LT(Found, Integer(Originals.size()));
+            Report = "The card image ends " + StringToUTF8(xStr::ByteSizeText(double(CardBytes.size() - Cut))) +
+                " before its file system does: files in the missing part could not be found.";
+            break;
+        }
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), Header);
+        EXPECT_EQ(StringToUTF8(Finish->ReportLabel()->Caption()), Report);
+        EXPECT_EQ(Finish->ReportLabel()->Visible(), !Report.empty());
+        EXPECT_EQ(StringToUTF8(Finish->CountLabel()->Caption()),
+            "Files written: " + Written + ". Files that could not be written: " + std::to_string(Failed) + ".");
+        // The picture of photos that are back only when nothing else is said.
+        EXPECT_EQ(Finish->ComposablePanel()->Visible(), Report.empty());
+        const std::string Shot = "wizard-finish-" + std::to_string(int(Case));
+        Window()->Show();
+        Pump();
+        SavePicture(Window()->Handle(), Shot + ".png");
+        Testing::ExpectSoundLayout(Window(), Shot);
+        // What was not restored can still go elsewhere: Back leads to it.
+        EXPECT_EQ(Window()->BackBtn()->Visible(), Case == RestoreStopped || Case == DiskFull);
+        if (Case == RestoreStopped || Case == DiskFull) {
+            Back();
+            EXPECT_EQ(Page(), wpImages);
+            EXPECT_EQ(Data()->FoundFiles()->Count(), Found);
+        }
+        Gate.Release();
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
 }
 
 TEST_F(WizardRun, ACardImageIsTheDevicesBytesFollowedByItsTrailer)

@@ -11,6 +11,9 @@
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/work/XDR.Gears.Work.h"
 #include "sorvane/wizard/XDR.View.h"
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 X_REGISTER_CLASS(TXDRFinishFrm)
 
@@ -43,6 +46,15 @@ void TXDRFinishFrm::Create(TComponent* AOwner)
     FCountLabel->SetCaption(String());
     FCountLabel->SetBounds(60, 56, 415, 17);
     FCountLabel->SetParent(FGroupBox2);
+    FReportLabel = New<TXLabel>(this);
+    FReportLabel->SetName(u"ReportLabel");
+    FReportLabel->SetCaption(String());
+    FReportLabel->SetAutoSize(false);
+    FReportLabel->SetWordWrap(true);
+    FReportLabel->SetBounds(20, 104, 584, 160);
+    FReportLabel->SetAnchors({ akLeft, akTop, akRight });
+    FReportLabel->SetVisible(false);
+    FReportLabel->SetParent(this);
     FOpenFolderBtn = New<TXButton>(this);
     FOpenFolderBtn->SetName(u"OpenFolderBtn");
     FOpenFolderBtn->SetCaption(u"Open Folder");
@@ -104,16 +116,66 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
     inherited::ProcessInitDataNotification(Msg);
     if (auto* Folder = DynamicCast<TXDialogInitFolderAspect>(Msg->GetAspect())) {
         FFolderLink->SetCaption(Folder->Folder);
-        // The picture tells of photos that are back: only a restore that
-        // ran to its end shows it.
         TXDREngine* E = Engine();
-        FComposablePanel->SetVisible(!E || !E->DataGear || E->DataGear->RestoreResult.Code == 0);
+        TXDRFinishFacts Facts;
+        Facts.Folder = Folder->Folder;
+        if (TXDRDataGear* D = E ? E->DataGear.get() : nullptr) {
+            Facts.ScanCode = D->ScanResult.Code;
+            Facts.RestoreCode = D->RestoreResult.Code;
+            Facts.FromImage = D->Action == 2;
+            if (TXDRFileCollection* Files = D->FoundFiles()) {
+                TMonitorLock Lock(Files);
+                for (Integer I = 0; I < Files->Count(); ++I)
+                    Facts.Chosen += Files->Items(I)->Selected ? 1 : 0;
+            }
+        }
         auto* Worker = E ? DynamicCast<TXDRWorkerGear>(E->WorkerGear.get()) : nullptr;
-        const TXDRRestoreCounts Counts =
-            Worker && Worker->Data() ? Worker->Data()->RestoreCounts : TXDRRestoreCounts {};
-        FCountLabel->SetCaption(
-            xStr::FormatSafe(LgWord(wFilesWrittenFailed), { IntToStr(Counts.Written), IntToStr(Counts.Failed) }));
+        if (Worker && Worker->Data()) {
+            Facts.Counts = Worker->Data()->RestoreCounts;
+            Facts.MissingBytes = Worker->Data()->MissingBytes;
+        }
+        FCountLabel->SetCaption(xStr::FormatSafe(LgWord(wFilesWrittenFailed),
+            { IntToStr(Facts.Counts.Written), IntToStr(Facts.Counts.Failed) }));
+        const String Report = FinishReport(Facts);
+        FReportLabel->SetCaption(Report);
+        FReportLabel->SetVisible(!Report.empty());
+        // The picture tells of photos that are back: only after a restore
+        // that ran whole, with nothing to report.
+        FComposablePanel->SetVisible(Facts.RestoreCode == 0 && Report.empty());
     }
+}
+
+String FinishReport(const TXDRFinishFacts& Facts)
+{
+    std::vector<String> Lines;
+    const TXDRRestoreCounts& Counts = Facts.Counts;
+    if (Facts.RestoreCode == 1)
+        Lines.push_back(
+            xStr::FormatSafe(LgWord(wFinishRestoreStopped), { IntToStr(Counts.Written), IntToStr(Facts.Chosen) }));
+    if (!Counts.NotWritten.empty()) {
+        const String Reason = Counts.Reason == ENOSPC || Counts.Reason == EDQUOT
+            ? LgWord(wFinishDiskFull)
+            : xStr::FormatSafe(LgWord(wFinishWriteFailed), { UTF8ToString(std::strerror(Counts.Reason)) });
+        // The first names; a count for the rest.
+        constexpr size_t Shown = 10;
+        String Names;
+        for (size_t I = 0; I < Counts.NotWritten.size() && I < Shown; ++I)
+            Names += (I > 0 ? u", " : u"") + Counts.NotWritten[I];
+        if (Counts.NotWritten.size() > Shown)
+            Names += u" " +
+                xStr::FormatSafe(LgWord(wFinishMoreNames), { IntToStr(Integer(Counts.NotWritten.size() - Shown)) });
+        Lines.push_back(xStr::FormatSafe(LgWord(wFinishNotWritten),
+            { Reason, IntToStr(Counts.Written), IntToStr(Facts.Chosen), Facts.Folder, Names }));
+    }
+    if (Facts.ScanCode == 1)
+        Lines.push_back(LgWord(wFinishSearchStopped));
+    if (Facts.MissingBytes > 0)
+        Lines.push_back(xStr::FormatSafe(LgWord(Facts.FromImage ? wFinishImageShort : wFinishCardShort),
+            { xStr::ByteSizeText(double(Facts.MissingBytes)) }));
+    String Report;
+    for (const String& Line : Lines)
+        Report += (Report.empty() ? u"" : u"\n\n") + Line;
+    return Report;
 }
 
 void TXDRFinishFrm::OpenFolderBtnClick(TObject* Sender)

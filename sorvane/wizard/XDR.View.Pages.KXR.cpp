@@ -10,6 +10,7 @@
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/work/XDR.Gears.Work.h"
 #include "platform/vcl/Forms.h"
 
 X_REGISTER_CLASS(TXKXRWelcomeWizardPageState)
@@ -60,6 +61,52 @@ void TXKXRWizardPageGear::AddState(TXDRWizardPageState* State)
 {
     State->Pages = this;
     AddPage(State);
+}
+
+void TXKXRWizardPageGear::RequestAction(IXNotification* Notification)
+{
+    auto* Request = DynamicCast<TXRequestActionAspect>(Notification ? Notification->GetAspect() : nullptr);
+    if (!Request || !Current() || (Request->Action != xacCancel && Request->Action != xacCloseRequest)) {
+        inherited::RequestAction(Notification);
+        return;
+    }
+    const bool Close = Request->Action == xacCloseRequest;
+    IPtr<IXNotification> Held(Notification);
+    TLifeWatch Watch(FLife);
+    auto CancelWork = [this] { Broadcast(NewNotification(New<TXActionCancelAspect>(0)).Get()); };
+    // Each round asks another page, so the pages bound the rounds.
+    for (size_t Round = 0; Round <= Pages().size(); ++Round) {
+        auto* Asking = static_cast<TXDRWizardPageState*>(Current());
+        if (!Asking)
+            break;
+        if (Close && Asking->CanClose()) {
+            CancelWork();
+            return;
+        }
+        TXKXRPageID Page = wpNone;
+        const bool Agreed = Asking->CanCancel(Page);
+        if (Watch.Freed())
+            return;
+        if (!Agreed)
+            break;
+        // Agreed after its cause was gone: a close asks the page shown now.
+        if (Current() != Asking) {
+            if (!Close)
+                break;
+            continue;
+        }
+        if (!Close) {
+            if (Page != wpNone)
+                GoToPage(Page);
+            return;
+        }
+        CancelWork();
+        if (!Asking->CloseStopsWork() || Watch.Freed())
+            return;
+        break;
+    }
+    if (!Watch.Freed())
+        Request->SetHandled();
 }
 
 // ---- the view gear ----
@@ -232,7 +279,11 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
         } else
             FPageGear->Next();
     } else if (Ended->Name == u"Restore") {
-        if (Error.Code > 1) {
+        // Files that could not be written beside others that were: the
+        // finish page tells which, and where the others are.
+        auto* Worker = DynamicCast<TXDRWorkerGear>(Engine->WorkerGear.get());
+        const bool SomeWritten = Worker && Worker->Data() && Worker->Data()->RestoreCounts.Written > 0;
+        if (Error.Code > 1 && !(Error.Code == xecWriteFailed && SomeWritten)) {
             Failed();
             FPageGear->GoToPage(wpImages);
         } else

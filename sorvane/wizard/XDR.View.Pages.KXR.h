@@ -84,6 +84,15 @@ public:
     // The window's Next and Back buttons.
     void NextReceived(IXNotification*) { Next(); }
     void PreviousReceived(IXNotification*) { Previous(); }
+    // The window's requests. A cancel or a close asks the page shown; a
+    // page whose close only stops its work (the scan) keeps the window. A
+    // question is modal, and the work it asks about may end while it
+    // shows and move the wizard on: its answer is then dropped, and a
+    // close asks the page shown by then.
+    void RequestAction(IXNotification* Notification);
+
+private:
+    TLifeMark FLife;
 };
 
 // The view gear of the recovery program: with a user interface it builds

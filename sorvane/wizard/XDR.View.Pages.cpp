@@ -425,9 +425,15 @@ void TXDRFinishWizardPageState::Enter(TXKXRPageID)
 {
     TXDRDataGear* D = Data();
     const Integer Code = D ? D->RestoreResult.Code : 0;
-    SetHeader(Word(Code != 0 ? wPageRestoreStopped : wPageRestoreDone) + u"!", 0);
+    SetHeader(Word(Code == 0 ? wPageRestoreDone : Code == 1 ? wPageRestoreStopped : wPageRestoreIncomplete) + u"!", 0);
     HideMode();
-    HidePrevious();
+    // A restore that did not write every chosen file leads back to the
+    // found files, so the rest can go to another folder.
+    PreviousPage = Code != 0 ? wpImages : wpNone;
+    if (Code != 0)
+        ShowPrevious();
+    else
+        HidePrevious();
     HideNext();
     SetCancel(Word(wPageFinishButton));
     if (D)

@@ -60,6 +60,7 @@ inline constexpr Cardinal wPageLeaveCheck = 0x82004822u;
 inline constexpr Cardinal wPageRestoring = 0x8100D382u;
 inline constexpr Cardinal wPageRestoreStopped = 0x810094F2u;
 inline constexpr Cardinal wPageRestoreDone = 0x81006FF9u;
+inline constexpr Cardinal wPageRestoreIncomplete = 0x8600F110u;
 inline constexpr Cardinal wPageSelectFiles = 0x8600C238u;
 
 // A page of the recovery wizard, hosted by its engine.
@@ -76,6 +77,10 @@ public:
     TXDRDataGear* Data() const;
     // The form the page gear's host control sits on; null without one.
     TCustomForm* Window() const;
+
+    // A close asked on this page stops its work (after the page's own
+    // question) and keeps the window, instead of closing it.
+    virtual bool CloseStopsWork() const { return false; }
 
 protected:
     // Common entry steps.
@@ -169,6 +174,9 @@ public:
     void InitPageData(IXNotification* Notification) override;
     bool CanCancel(TXKXRPageID& Page) override;
     bool CanResize() override { return true; }
+    // The stop question promises the files found so far: a close stops
+    // the search and they show.
+    bool CloseStopsWork() const override { return true; }
 };
 
 class TXDRImagesWizardPageState : public TXDRWizardPageState {

@@ -151,13 +151,19 @@ void TXDRCheckRestoreFolderCommand::Execute()
 void TXDRCheckRestoreFolderCommand::CheckFolder()
 {
     Done = false;
-    if (Folder.empty() || !SafeForceDirectories(Folder)) {
+    if (Folder.empty()) {
         Warn(xStr::FormatSafe(LgWord(wFolderNotCreated), { Folder }));
         return;
     }
+    // The room is asked of the nearest folder that exists, so a refused
+    // folder leaves nothing behind.
     const Int64 Free = FolderFreeSpace(Folder);
     if (Free < RequiredSize) {
         Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
+        return;
+    }
+    if (!SafeForceDirectories(Folder)) {
+        Warn(xStr::FormatSafe(LgWord(wFolderNotCreated), { Folder }));
         return;
     }
     Done = true;

@@ -5,7 +5,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "sorvane/input/XCore.Services.h"
+#include "sorvane/carving/XDR.Work.F.FAT.h"
 #include "sorvane/carving/XDR.Work.S.h"
+#include "sorvane/work/XDR.Gears.Work.F.h"
+#include <algorithm>
 #include <cmath>
 
 X_REGISTER_CLASS(TXCustomDRScanThread)
@@ -160,10 +163,13 @@ void TXDRDeepScanThread::DoScan()
     const Int64 Size = Stream->Size();
     IPtr<IXProgress> Progress = W->GetProgress();
 
+    Data->MissingBytes = 0;
     if (!Data->FATDisk()->Open(Source)) {
         ScanRange(Size);
         return;
     }
+    // A volume longer than its source: the image was cut short.
+    Data->MissingBytes = std::max<Int64>(0, BootVolumeSize(Data->FATDisk()->FAT()->BootSector) - Size);
     if (Stopped())
         return;
     {

@@ -75,6 +75,9 @@ public:
     // before it tells its end.
     TXDRRestoreCounts RestoreCounts;
     Cardinal ScannedSerial = 0;
+    // How many bytes the last scan's file system reaches past the end of
+    // its source (a card image cut short); 0 when it ends within it.
+    Int64 MissingBytes = 0;
 
 private:
     TOwnedPtr<TStringList> FExtensions;

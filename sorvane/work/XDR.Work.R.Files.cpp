@@ -190,19 +190,23 @@ void TXDRNewFiles::Commit(TBatch& Batch)
 {
     if (::syncfs(FDir) != 0) {
         const int Error = errno;
-        for (const TPending& F : Batch.Files)
+        std::vector<String> Names;
+        for (const TPending& F : Batch.Files) {
             Discard(F.Temp);
-        Settle(0, Integer(Batch.Files.size()), Error, FFolder + Batch.Files.front().Name);
+            Names.push_back(F.Name);
+        }
+        Settle(0, std::move(Names), Error, FFolder + Batch.Files.front().Name);
         return;
     }
-    Integer Placed = 0, Failed = 0;
+    Integer Placed = 0;
+    std::vector<String> Failed;
     int Error = 0;
     String Path;
     for (const TPending& F : Batch.Files) {
         String Tried;
         if (const int Code = Place(F, Tried)) {
             Discard(F.Temp);
-            ++Failed;
+            Failed.push_back(F.Name);
             if (!Error)
                 Error = Code, Path = Tried;
         } else {
@@ -213,7 +217,7 @@ void TXDRNewFiles::Commit(TBatch& Batch)
     // names are not yet: they count, and the failure is told.
     if (::fsync(FDir) != 0 && !Error)
         Error = errno, Path = FFolder;
-    Settle(Placed, Failed, Error, Path);
+    Settle(Placed, std::move(Failed), Error, Path);
 }
 
 int TXDRNewFiles::Place(const TPending& File, String& Path)
@@ -244,11 +248,13 @@ int TXDRNewFiles::Place(const TPending& File, String& Path)
     return EEXIST;
 }
 
-void TXDRNewFiles::Settle(Integer Placed, Integer Failed, int Error, const String& Path)
+void TXDRNewFiles::Settle(Integer Placed, std::vector<String> FailedNames, int Error, const String& Path)
 {
     std::lock_guard Guard(FLock);
     FSettled.Placed += Placed;
-    FSettled.Failed += Failed;
+    FSettled.Failed += Integer(FailedNames.size());
+    for (String& Name : FailedNames)
+        FSettled.FailedNames.push_back(std::move(Name));
     if (Error && !FSettled.Error)
         FSettled.Error = Error, FSettled.Path = Path;
 }

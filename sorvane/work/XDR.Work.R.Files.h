@@ -33,6 +33,8 @@ struct TXDRSettledFiles {
     // The first failure among them: errno and the name it concerns.
     int Error = 0;
     String Path;
+    // The names of the files that failed.
+    std::vector<String> FailedNames;
 };
 
 class TXDRNewFiles {
@@ -90,7 +92,7 @@ private:
     void Commit(TBatch& Batch);
     // Gives the temporary file its first free name; 0 or errno.
     int Place(const TPending& File, String& Path);
-    void Settle(Integer Placed, Integer Failed, int Error, const String& Path);
+    void Settle(Integer Placed, std::vector<String> FailedNames, int Error, const String& Path);
 
     String FFolder;
     int FDir = -1;

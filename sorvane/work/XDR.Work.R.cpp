@@ -181,8 +181,10 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
     auto Buffer = std::vector<Byte>(size_t(CopyChunk));
     TXErrorData FirstFailure;
     auto Fail = [&](int Error, const String& Path) {
-        if (FirstFailure.Code == 0)
+        if (FirstFailure.Code == 0) {
             FirstFailure = TXErrorData::Create(xecWriteFailed, Error, Path);
+            Tally.Reason = Error;
+        }
     };
 
     Integer Count;
@@ -197,6 +199,7 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
     auto Absorb = [&](const TXDRSettledFiles& S) {
         Tally.Written += S.Placed;
         Tally.Failed += S.Failed;
+        Tally.NotWritten.insert(Tally.NotWritten.end(), S.FailedNames.begin(), S.FailedNames.end());
         Settled += S.Placed + S.Failed;
         if (S.Error)
             Fail(S.Error, S.Path);
@@ -224,6 +227,7 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
                 if (Error) {
                     NewFiles.Discard(Temp);
                     ++Step.Failed;
+                    Step.FailedNames.push_back(Name);
                     if (!Step.Error)
                         Step.Error = Error, Step.Path = Folder + Name;
                 } else {

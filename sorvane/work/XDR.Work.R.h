@@ -13,6 +13,7 @@
 #pragma once
 #include "framework/core/XCore.Engine.Worker.h"
 #include "sorvane/engine/XDR.Classes.h"
+#include <vector>
 
 class TStream;
 
@@ -23,10 +24,13 @@ class TStream;
 // as it is passed), so the bar follows the files written. Unreadable sectors are written as zeros; the first
 // file that could not be created or written leaves 45 in the calling
 // thread's record when the restore ends. A device that goes away raises.
-// How many chosen files a restore wrote and how many it could not.
+// How many chosen files a restore wrote and how many it could not, with
+// the names of those it could not write and why (errno of the first).
 struct TXDRRestoreCounts {
     Integer Written = 0;
     Integer Failed = 0;
+    std::vector<String> NotWritten;
+    int Reason = 0;
 };
 void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker,
     TXDRRestoreCounts* Counts = nullptr);

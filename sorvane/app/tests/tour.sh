@@ -5,7 +5,8 @@
 # servers' names mapped to a loopback server. Every wizard route: Typical
 # (the drive list, the scan, the restore), Advanced (a card copied to an
 # image file, its log saved; an image file parsed; a scan stopped and one
-# closed), About with Check for Updates, Help, Exit. After each step the
+# closed, its found files shown, then left), About with Check for
+# Updates, Help, Exit. After each step the
 # program lives, the window of the step is mapped, the files it makes are
 # there; each window's picture goes to the gallery (tour-sorvane-*.png).
 #   tour.sh SOURCE_DIR BUILD_DIR
@@ -306,25 +307,29 @@ shot "$question" "$tour_name-close-question"
 answer_exit "$question"
 timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
 
-# Closing while a scan runs asks to stop it, then to leave the files.
+# Closing while a scan runs asks to stop it: Stop stops the search and
+# the program shows the files found so far (the command bar changes from
+# the scan's Stop to the found files' Recover and Exit); closing then asks
+# whether to leave them, and Exit there ends the program.
 start
 mode 1
 scan_big
 step scanning-again
+size
+command_bar=10000x40+0+$((H - 40))
+window_pixels "$window" "$work/bar-scanning.ppm" "$command_bar"
 keys_to "$window" alt+F4
 question=$(second_window) || fail "closing during the scan did not ask"
 layout_checked "$question"
 shot "$question" "$tour_name-close-scan-question"
 answer_stop "$question"
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
-# With files found by then it asks whether to leave them: either it ends
-# or that question shows.
-ends_or_asks() { ! alive || asks_again; }
-until_ok $event_wait ends_or_asks || fail "closing during the scan neither ended nor asked about the found files"
-if alive && question=$(second_window); then
-  answer_exit "$question"
-fi
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed during the scan"
+until_ok $event_wait pixels_changed "$window" "$work/bar-scanning.ppm" "$command_bar" || fail "Stop on closing did not show the found files"
+step close-stopped
+keys_to "$window" alt+F4
+question=$(second_window) || fail "closing the found files did not ask"
+answer_exit "$question"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when its found files were closed"
 
 # Exit from the welcome page ends the program with 0.
 start
@@ -332,6 +337,9 @@ step exit
 bar exit
 timeout 120 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
 layout_verdict
+
+# A close that either ends the program or asks first.
+ends_or_asks() { ! alive || asks_again; }
 
 # At 144 dpi (the desktop's font resolution): the welcome page, Help,
 # About and the drive page of the program started again, for the layout
