@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Testing;
 using namespace LumenoTesting;
