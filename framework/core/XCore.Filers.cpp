@@ -740,13 +740,15 @@ bool TXTagFilerGroup::ReadCollectionItem(TCollection* Target, const UTF8String& 
     TXProgress* Progress)
 {
     TCollectionItem* Item = Target->Add();
+    FLeaveItemOut = false;
     // A failure is the load's, reported where the load ends.
     bool Ok = XGuarded(xecNone, false, [&] {
         Item->SetDisplayName(UTF8ToString(ItemName));
-        return ReadItemText(Item, ItemText, Progress) == Item && AfterReadItem(Item, 0);
+        return ReadItemText(Item, ItemText, Progress) == Item && (FLeaveItemOut || AfterReadItem(Item, 0));
     });
-    if (!Ok)
+    if (!Ok || FLeaveItemOut)
         Item->Free();
+    FLeaveItemOut = false;
     return Ok;
 }
 

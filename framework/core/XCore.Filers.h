@@ -327,7 +327,14 @@ public:
     UTF8String ObjectTag;
     UTF8String ItemTag;
 
+protected:
+    // Called by ReadItemText: the element read is no failure, but its item
+    // is freed at once, so a text of many such elements never holds them
+    // all.
+    void LeaveItemOut() { FLeaveItemOut = true; }
+
 private:
+    bool FLeaveItemOut = false;
     bool ReadTagItems(const UTF8String& Section, TXProgress* Progress);
     bool ReadCollectionItem(TCollection* Target, const UTF8String& ItemText, const UTF8String& ItemName,
         TXProgress* Progress);

@@ -3,7 +3,6 @@
 #include "framework/core/XCore.IO.h"
 #include "platform/rtl/SafeSave.h"
 #include "platform/rtl/StrUtils.h"
-#include <unordered_set>
 
 X_REGISTER_CLASS(TXTocItemFiler)
 X_REGISTER_CLASS(TXTocItemFilerGroup)
@@ -12,12 +11,6 @@ X_REGISTER_CLASS(TXTocItemTagFilerGroup)
 
 namespace {
 constexpr Integer TocItemIdentity = 250;
-
-TCollection* Owner(TObject* Item)
-{
-    auto* Member = DynamicCast<TCollectionItem>(Item);
-    return Member ? Member->Collection() : nullptr;
-}
 }
 
 void TXTocItemFiler::Create()
@@ -82,21 +75,8 @@ TObject* TXTocItemTagFilerGroup::ReadItemText(TObject* Item, const UTF8String& T
         }
     }
     if (!Read)
-        FUnread.push_back(Item);
+        LeaveItemOut();
     return Item;
-}
-
-bool TXTocItemTagFilerGroup::AfterRead(Integer Flag)
-{
-    // Freed in one pass: a reply of many unread items would otherwise
-    // search and shift the collection once for each.
-    std::unordered_set<TObject*> Unread(FUnread.begin(), FUnread.end());
-    FUnread.clear();
-    if (TCollection* Toc = Unread.empty() ? nullptr : Owner(*Unread.begin()))
-        Toc->DeleteItems([&](TCollectionItem* Item) { return Unread.erase(Item) > 0; });
-    for (TObject* Item : Unread) // not in that collection
-        Item->Free();
-    return inherited::AfterRead(Flag);
 }
 
 void TXTocItemTagFilerGroup::ItemToText(TObject* Item, Integer Flag, UTF8String& Text)

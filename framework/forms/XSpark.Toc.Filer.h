@@ -57,13 +57,9 @@ class TXTocItemTagFilerGroup : public TXTagFilerGroup {
     X_CLASS(TXTocItemTagFilerGroup, TXTagFilerGroup)
 public:
     void Create() override;
+    // An item that does not read is left out at once.
     TObject* ReadItemText(TObject* Item, const UTF8String& Text, TXProgress* Progress) override;
-    // Frees the items that did not read.
-    bool AfterRead(Integer Flag) override;
     void ItemToText(TObject* Item, Integer Flag, UTF8String& Text) override;
-
-private:
-    std::vector<TObject*> FUnread;
 };
 
 // An item's file name in Folder: Name + ".toc". False when Name is not one

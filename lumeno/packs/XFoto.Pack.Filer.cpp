@@ -383,13 +383,26 @@ bool LoadFotoPackFile(const String& FileName, TClass FilerClass, TObject* Target
         return false;
     }
     TOwnedPtr<TFileStream> File;
-    const bool Opened = XGuarded(xecReadFailed, false, [&] { File = OpenDataFile(FileName, MaxFotoPackFileSize); });
+    TOwnedPtr<TMemoryStream> Small;
+    const bool Opened = XGuarded(xecReadFailed, false, [&] {
+        File = OpenDataFile(FileName, MaxFotoPackFileSize);
+        // A small pack is read whole, in one go: the container's scan reads
+        // each record's header on its own, and a read and a seek a record
+        // cost more than the file (a folder of many packs is scanned so).
+        const Int64 Size = File->Size();
+        if (Size <= SmallFotoPackFileSize) {
+            Small = MakeOwned<TMemoryStream>();
+            Small->SetSize(Size);
+            File->ReadBuffer(Small->Memory(), Size);
+            Small->SetPosition(0);
+        }
+    });
     if (!Opened) {
         FailRead();
         return false;
     }
-    const bool Ok =
-        FilerLoadFromStream(File.get(), FilerClass, Target, false, nullptr, {}, Mode) && GetXErrorCode() == 0;
+    TStream* Source = Small ? static_cast<TStream*>(Small.get()) : File.get();
+    const bool Ok = FilerLoadFromStream(Source, FilerClass, Target, false, nullptr, {}, Mode) && GetXErrorCode() == 0;
     if (!Ok)
         FailRead();
     return Ok;

@@ -31,6 +31,8 @@ inline const Char* const FotoDatedExt = u".wft";
 
 // A pack file beyond this is refused before reading.
 constexpr Int64 MaxFotoPackFileSize = Int64(4) << 30;
+// A pack file up to this is read into memory whole before it is parsed.
+constexpr Int64 SmallFotoPackFileSize = Int64(1) << 20;
 
 // "Header": the header; its thumbnail's bytes are the entry "ThnData".
 class TXFotoPackHeaderFilerGroup : public TXRStreamFilerGroup {

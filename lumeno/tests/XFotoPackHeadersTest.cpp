@@ -4,7 +4,11 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace Testing;
 using namespace LumenoTesting;
@@ -178,4 +182,39 @@ TEST_F(FotoPackHeaders, DatedPacksBecomePacksOnTheirDay)
     Activated->Clear();
     ActivateDatedPacks(S(P), Today + 1, Activated.get());
     EXPECT_EQ(Activated->Text(), u"Tomorrow.wfp\r\n");
+}
+
+// A Pictures folder of many packs, each with a title and date of its own,
+// is catalogued in time that follows the number of files: 10,000 within
+// 5 s, a generous wall bound (100,000 took 40 s when each record of a pack
+// was read with a seek and a read of its own).
+TEST_F(FotoPackHeaders, ManyPacksAreCataloguedInTimeThatFollowsTheirNumber)
+{
+    const std::string P = Pictures();
+    std::filesystem::create_directories(P);
+    const Integer Count = Testing::SanitizedBuild ? 2000 : 10000;
+    // A hundred packs of their own, each copied by plain writes (saving
+    // every one through the filer would sync every file).
+    std::vector<Testing::Bytes> Kinds;
+    {
+        TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("title", { "1" }));
+        for (Integer I = 0; I < 100; ++I) {
+            Pack->Header()->Title()->SetText(9, S("pack " + std::to_string(I)));
+            Pack->Header()->SetPackDate(EncodeDate(2020, 1, 1) + (I * 37) % 100);
+            ASSERT_TRUE(SaveFotoPackFile(Temp.File("kind.wfp"), Pack.get()));
+            Kinds.push_back(ReadFileBytes(Temp / "kind.wfp"));
+        }
+    }
+    for (Integer I = 0; I < Count; ++I)
+        WriteFileBytes(P + "/" + std::to_string(I) + ".wfp", Kinds[size_t(I % 100)]);
+    const auto Start = std::chrono::steady_clock::now();
+    Headers->ScanAll(nullptr);
+    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    std::printf("%d packs catalogued in %.2f s\n", int(Count), Seconds);
+    ASSERT_EQ(Headers->Count(), Count);
+    if (!Testing::SanitizedBuild)
+        EXPECT_LT(Seconds, 5.0);
+    for (Integer I = 1; I < Count; ++I)
+        ASSERT_LE(CompareFotoPackHeaders(Headers->Items(I - 1), Headers->Items(I)), 0) << I;
+    EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/99.wfp"), 0);
 }

@@ -11,6 +11,8 @@
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/vcl/tests/X11TestClient.h"
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace NetTest;
@@ -47,10 +49,34 @@ private:
     TXMessageBoxProc FOldProc = nullptr;
 };
 
-// 50 MB, sent in pieces with pauses so the dialog has time to show it.
-THttpHandler SlowFifty(std::atomic<Int64>& Sent)
+// Holds the rest of a reply until the test is done with it.
+class TGate {
+public:
+    ~TGate() { Open(); }
+    void Open()
+    {
+        std::lock_guard<std::mutex> Lock(FMutex);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> Lock(FMutex);
+        FChanged.wait(Lock, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+};
+
+// 50 MB, sent in pieces with pauses so the dialog has time to show it. The
+// last three quarters wait for the gate: on a busy machine the download
+// would otherwise end before the test cancels it.
+THttpHandler SlowFifty(std::atomic<Int64>& Sent, TGate& Rest)
 {
-    return [&Sent](const THttpRequest& R, THttpConnection& C) {
+    return [&Sent, &Rest](const THttpRequest& R, THttpConnection& C) {
         const Int64 Size = 50'000'000;
         C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Size) + "\r\nConnection: close\r\n\r\n");
         if (R.Method == "HEAD")
@@ -58,6 +84,8 @@ THttpHandler SlowFifty(std::atomic<Int64>& Sent)
         const std::string Chunk(1 << 16, 'p');
         for (Int64 Done = 0; Done < Size && C.Send(Chunk); Done += Int64(Chunk.size())) {
             Sent += Int64(Chunk.size());
+            if (Done + Int64(Chunk.size()) >= Size / 4)
+                Rest.Wait();
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
     };
@@ -75,7 +103,8 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         Testing::TTempFolder Folder("net-dialog");
         std::atomic<Int64> Sent { 0 }; // before the server, whose threads use it
         THostServer Hosts;
-        Hosts.On("files.invalid", SlowFifty(Sent));
+        TGate Rest; // opened before the server goes, so its thread can end
+        Hosts.On("files.invalid", SlowFifty(Sent, Rest));
         TNetRig Rig;
         Testing::WriteFileBytes(Folder / "photos.wft", { 'o', 'l', 'd' });
         TXNetWrapper* W = Rig.Engine->Download(u"pack", u"", xndHasDialog | xndShowFileName, 0, u"",

@@ -285,6 +285,73 @@ void KeepWhatIsWritten(const std::vector<pugi::xml_node>& Texts)
             Text.parent().remove_child(Text);
 }
 
+
+// pugixml turns a reference to NUL ("&#0;", "&#x00;") into the end of its
+// text, so the rest of that text or attribute would be lost without a word.
+// XML does not allow the reference at all: the document is refused. Bytes
+// are read in the code units of the encoding the parser found; what lies
+// in a CDATA section, a comment or a processing instruction is no reference.
+std::ptrdiff_t NulReference(std::string_view Bytes, pugi::xml_encoding Encoding)
+{
+    size_t Width = 1;
+    bool BigEndian = false;
+    switch (Encoding) {
+    case pugi::encoding_utf16_le: Width = 2; break;
+    case pugi::encoding_utf16_be: Width = 2, BigEndian = true; break;
+    case pugi::encoding_utf32_le: Width = 4; break;
+    case pugi::encoding_utf32_be: Width = 4, BigEndian = true; break;
+    default: break;
+    }
+    const size_t Count = Bytes.size() / Width;
+    // The code unit at I, or 0 past the end.
+    auto At = [&](size_t I) -> char32_t {
+        if (I >= Count)
+            return 0;
+        char32_t C = 0;
+        for (size_t B = 0; B < Width; ++B) {
+            const auto Byte = char32_t(static_cast<unsigned char>(Bytes[I * Width + (BigEndian ? B : Width - 1 - B)]));
+            C = (C << 8) | Byte;
+        }
+        return C;
+    };
+    auto Starts = [&](size_t I, std::string_view Text) {
+        for (size_t K = 0; K < Text.size(); ++K)
+            if (At(I + K) != char32_t(Text[K]))
+                return false;
+        return true;
+    };
+    auto SkipPast = [&](size_t I, std::string_view End) {
+        while (I < Count && !Starts(I, End))
+            ++I;
+        return I + End.size();
+    };
+    size_t I = 0;
+    while (I < Count) {
+        if (At(I) == '<') {
+            if (Starts(I, "<![CDATA["))
+                I = SkipPast(I + 9, "]]>");
+            else if (Starts(I, "<!--"))
+                I = SkipPast(I + 4, "-->");
+            else if (Starts(I, "<?"))
+                I = SkipPast(I + 2, "?>");
+            else
+                ++I;
+            continue;
+        }
+        if (At(I) == '&' && At(I + 1) == '#') {
+            size_t K = I + 2 + (At(I + 2) == 'x' ? 1 : 0);
+            const size_t Digits = K;
+            while (At(K) == '0')
+                ++K;
+            if (K > Digits && At(K) == ';')
+                return std::ptrdiff_t(I * Width);
+            I = K;
+            continue;
+        }
+        ++I;
+    }
+    return -1;
+}
 }
 
 bool IsXmlName(StringView Name)
@@ -497,6 +564,8 @@ void TXmlDocument::Parse(std::string_view Bytes, bool FromText)
         FromText ? pugi::encoding_utf8 : pugi::encoding_auto);
     if (!Result)
         Fail(UTF8ToString(Result.description()), Result.offset);
+    if (const std::ptrdiff_t At = NulReference(Bytes, Result.encoding); At >= 0)
+        Fail(u"a character reference to NUL", At);
 
     Integer Roots = 0;
     for (pugi::xml_node N = Doc->first_child(); N; N = N.next_sibling()) {
@@ -510,8 +579,10 @@ void TXmlDocument::Parse(std::string_view Bytes, bool FromText)
     Integer Depth = 1;
     std::vector<pugi::xml_node> Unclean;
     for (;;) {
+        // An empty text (a reference to a character XML cannot hold, say)
+        // is written as nothing and would not be there when read back.
         if ((Node.type() == pugi::node_pcdata || Node.type() == pugi::node_cdata) &&
-            ToXmlUtf8(UTF8ToString(Node.value())) != Node.value())
+            (!*Node.value() || ToXmlUtf8(UTF8ToString(Node.value())) != Node.value()))
             Unclean.push_back(Node);
         if (Node.type() == pugi::node_element) {
             if (Depth > XmlMaxDepth)

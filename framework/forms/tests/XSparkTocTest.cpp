@@ -7,6 +7,8 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -374,6 +376,42 @@ TEST(TocFiles, TheTagDocumentReadsGoodElementsAndSkipsTheRest)
         EXPECT_EQ(GetXErrorCode(), 0) << C.Name;
         EXPECT_EQ(Names(Got.get()), C.Items) << C.Name;
     }
+}
+
+// A reply of 200,000 elements that never read beside one that does: each
+// is left out as it is met, so the load costs a small multiple of the
+// reply's bytes, measured in a process of its own.
+TEST(TocFiles, AReplyOfManyElementsThatNeverReadCostsASmallMultipleOfItsBytes)
+{
+    if (Testing::SanitizedBuild)
+        GTEST_SKIP() << "a sanitizer's quarantine holds what the load frees";
+    if (!std::getenv("X_TEST_TOC_REPLY")) {
+        const Testing::TToolResult Child = Testing::RunThisTestWith({ "X_TEST_TOC_REPLY=1" });
+        EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        return;
+    }
+    auto Toc = NewToc();
+    FullItem(Toc.get(), u"one");
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    ASSERT_TRUE(FilerSaveToStream(Stream.get(), TXTocItemTagFiler::StaticClass(), Toc.get(), false, nullptr));
+    const Testing::Bytes B = Testing::StreamBytes(Stream.get());
+    std::string Document(B.begin(), B.end());
+    std::string Unread;
+    for (int I = 0; I < 200000; ++I)
+        Unread += "<toc_item></toc_item>";
+    Document.insert(Document.find("<toc_item"), Unread);
+    Unread.clear();
+    Unread.shrink_to_fit();
+
+    const size_t Allowed = 8 * Document.size() + (size_t(150) << 20);
+    const Testing::TMemoryBudget Budget(Allowed);
+    auto Got = NewToc();
+    ClearXError();
+    EXPECT_TRUE(FilerLoadFromString(RawBytes(Document), TXTocItemTagFiler::StaticClass(), Got.get(), false, nullptr));
+    EXPECT_EQ(GetXErrorCode(), 0);
+    EXPECT_EQ(Names(Got.get()), "one");
+    std::printf("%zu bytes of reply, %zu bytes more at the peak\n", Document.size(), Budget.PeakGrowth());
+    EXPECT_LE(Budget.PeakGrowth(), Allowed);
 }
 
 TEST(TocFiles, APictureThatInflatesFarBeyondItsBytesIsLeftOut)

@@ -49,4 +49,9 @@ void FuzzSeeds(TFuzzSeeds& Seeds)
     Seeds.Add("objects.xml", Doc->SaveToBytes());
     Seeds.Add("bom.xml", "\xEF\xBB\xBF" + Doc->SaveToBytes());
     Seeds.Add("utf16.xml", RawBytes("\xFF\xFE<\0a\0/\0>\0", 10));
+    // Once saved as "<p></p>" and loaded back as "<p/>": a reference to NUL
+    // had ended the text.
+    Seeds.Add("nul-reference.xml",
+        "\xFF\x7Fx}iXiXii\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC"
+        "\xCC=\"Ie&gt;\"><p>&#00;\xD7:lines, \xC3\xA9 and \xFA\xB8\xAD</p>9 [CDATA[=");
 }

@@ -168,6 +168,10 @@ TEST(XmlDocument, EntitiesAndCharacterReferences)
     auto Doc = Load("<r a=\"&quot;&apos;&#9;&#10;&#13;\">&lt;&gt;&amp;&#65;&#x42;&#x1F600;<![CDATA[&lt;]]></r>");
     EXPECT_EQ(Doc->DocumentElement().GetAttribute(u"a"), u"\"'\t\n\r");
     EXPECT_EQ(Doc->DocumentElement().Text(), u"<>&AB\U0001F600&lt;");
+    // Where nothing is a reference, "&#0;" is plain text.
+    auto Literal = Load("<r><![CDATA[&#0;]]><!-- &#0; --><?p &#x0; ?>&#10;&#x100;</r>");
+    EXPECT_EQ(Literal->DocumentElement().Text(), u"&#0;\n\u0100");
+    EXPECT_EQ(Load(Literal->SaveToBytes())->SaveToBytes(), Literal->SaveToBytes());
 }
 
 TEST(XmlDocument, DocumentTypeDeclarationsAreRefused)
@@ -225,6 +229,9 @@ TEST(XmlDocument, BillionLaughsIsRefusedWithoutExpansion)
 
 TEST(XmlDocument, DamagedInputFailsWithOffsetAndKeepsTheDocument)
 {
+    const std::string Fuzzed =
+        "\xFF\x7Fx}iXiXii\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC\xCC="
+        "\"Ie&gt;\"><p>&#00;\xD7:lines, \xC3\xA9 and \xFA\xB8\xAD</p>9 [CDATA[=";
     std::string Deep;
     for (int I = 0; I <= XmlMaxDepth; ++I)
         Deep = "<d>" + Deep + "</d>";
@@ -245,6 +252,17 @@ TEST(XmlDocument, DamagedInputFailsWithOffsetAndKeepsTheDocument)
         { "attribute names not UTF-8", "<a en\xFFx=\"1\" en\xFEx=\"2\"/>", u"not UTF-8" },
         { "element name not UTF-8", "<r><p\xFF/></r>", u"not UTF-8" },
         { "lower-case doctype", "<!doctype r><r/>", u"offset" },
+        // The parser would end the text at the reference, losing the rest.
+        { "reference to NUL in a text", "<r>a&#0;b</r>", u"reference to NUL" },
+        { "reference to NUL in an attribute", "<r a=\"x&#x00;y\"/>", u"offset 7: a character reference to NUL" },
+        { "reference to NUL in UTF-16",
+            std::string("\xFF\xFE<\0r\0>\0&\0#\0"
+                        "0\0;\0<\0/\0r\0>\0",
+                24),
+            u"offset 8" },
+        // Found by the fuzzer: text before the root, bytes that are not
+        // UTF-8 and a CDATA start after it.
+        { "fuzzer's input", Fuzzed, u"reference to NUL" },
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Label);
