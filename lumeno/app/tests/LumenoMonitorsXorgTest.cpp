@@ -12,6 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -321,4 +323,65 @@ TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
     Trayer.reset();
     EXPECT_TRUE(WaitUntil([] { return !LumenoOnXorg::IconDocked(); }));
     ExpectScreenIsTheFile("xorg-after-trayer-restart.png");
+}
+
+// The settings control of the second monitor, clicked as a user does: the
+// settings open on that monitor, and a change made there (another layout)
+// reaches the second monitor's page only.
+TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
+{
+    constexpr Integer Width = 1024, Height = 768;
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(Width, Height)));
+    auto WindowManager = StartWindowManager();
+    ASSERT_TRUE(WindowManager) << "openbox is missing";
+    ASSERT_TRUE(Start());
+    // The row of controls at the bottom right of the second page: the
+    // settings control is its last.
+    std::optional<LumenoOnXorg::TBox> Control;
+    for (const LumenoOnXorg::TBox& B : LumenoOnXorg::Spots())
+        if (B.Left >= Width && B.Width == B.Height && B.Top > Height - 100 && (!Control || B.Left > Control->Left))
+            Control = B;
+    ASSERT_TRUE(Control);
+    const fs::path Folder = WallpaperFile().parent_path();
+    auto Read = [](const fs::path& File) {
+        std::ifstream In(File, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    };
+    const std::string First = Read(Folder / "wallpaper0.bmp"), Second = Read(Folder / "wallpaper1.bmp");
+    ASSERT_FALSE(First.empty());
+    ASSERT_FALSE(Second.empty());
+    RunTool({ "xdotool", "mousemove", std::to_string(Control->Left + Control->Width / 2),
+        std::to_string(Control->Top + Control->Height / 2), "click", "1" });
+    std::string Dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+        Dialog = RunTool({ "xdotool", "search", "--onlyvisible", "--name", "^Lumenova - Wallpaper Calendar$" }).Output;
+        return !Dialog.empty();
+    })) << "no settings";
+    Dialog = LumenoOnXorg::Lines(Dialog).front();
+    auto Field = [&](const std::string& Name) {
+        const std::string Info = RunTool({ "xwininfo", "-id", Dialog }).Output;
+        const size_t At = Info.find(Name);
+        return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
+    };
+    const Integer Left = Field("Absolute upper-left X:"), Top = Field("Absolute upper-left Y:");
+    const Integer DialogWidth = Field("Width:"), DialogHeight = Field("Height:");
+    EXPECT_GE(Left, Width);
+    EXPECT_LE(Left + DialogWidth, 2 * Width);
+    EXPECT_GE(Top, 0);
+    EXPECT_LE(Top + DialogHeight, Height);
+    RunTool({ "convert", "xwd:-", (TestPicturePath("lumeno") / "xorg-second-monitor-settings.png").string() }, {},
+        RunTool({ "xwd", "-silent", "-id", Dialog }).Output);
+    // The Design page, the layout with the calendar along the bottom (where
+    // they are drawn at 96 dpi), then Close.
+    auto ClickIn = [&](Integer X, Integer Y) {
+        RunTool({ "xdotool", "mousemove", "--window", Dialog, std::to_string(X), std::to_string(Y), "click", "1" });
+    };
+    ClickIn(84, 12);
+    ClickIn(325, 330);
+    const std::string Before = Shown();
+    ClickIn(DialogWidth - 44, DialogHeight - 18);
+    ASSERT_TRUE(Settled(Before)) << "no new wallpaper";
+    EXPECT_TRUE(Read(Folder / "wallpaper0.bmp") == First) << "the first monitor's page changed";
+    EXPECT_FALSE(Read(Folder / "wallpaper1.bmp") == Second) << "the second monitor's page stayed";
+    ExpectScreenIsTheFile("xorg-second-monitor-changed.png");
 }
