@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -330,7 +331,8 @@ TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
 // reaches the second monitor's page only.
 TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
 {
-    constexpr Integer Width = 1024, Height = 768;
+    // Not the layouts' design size of 1024 x 768: the preview scales.
+    constexpr Integer Width = 1280, Height = 800;
     ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(Width, Height)));
     auto WindowManager = StartWindowManager();
     ASSERT_TRUE(WindowManager) << "openbox is missing";
@@ -377,6 +379,38 @@ TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
         RunTool({ "xdotool", "mousemove", "--window", Dialog, std::to_string(X), std::to_string(Y), "click", "1" });
     };
     ClickIn(84, 12);
+    // The Design page lays the live preview out again: the second monitor
+    // shows its whole page, the wallpaper's, where the dialog leaves it.
+    TOwnedPtr<TBitmap> Page(MakeOwned<TBitmap>());
+    Page->LoadFromFile(UTF8ToString((Folder / "wallpaper1.bmp").string()));
+    ASSERT_EQ(Page->Width(), Width);
+    TXwdPicture Screen;
+    double Same = 0;
+    WaitUntil([&] {
+        Screen = Server->Screen();
+        Int64 Looked = 0, Equal = 0;
+        for (Integer Y = 0; Y < Height; Y += 5)
+            for (Integer X = 0; X < Width; X += 5) {
+                if (Width + X >= Left - 8 && Width + X < Left + DialogWidth + 8 && Y >= Top - 40 &&
+                    Y < Top + DialogHeight + 8)
+                    continue;
+                const Cardinal S = Screen.At(Width + X, Y);
+                const TColor F = Page->Pixel(X, Y);
+                const Integer Channels[3][2] = { { Integer(S >> 16 & 0xFF), Integer(F & 0xFF) },
+                    { Integer(S >> 8 & 0xFF), Integer(F >> 8 & 0xFF) },
+                    { Integer(S & 0xFF), Integer(F >> 16 & 0xFF) } };
+                ++Looked;
+                Equal += std::all_of(std::begin(Channels), std::end(Channels),
+                    [](const Integer(&C)[2]) { return std::abs(C[0] - C[1]) <= 8; });
+            }
+        Same = Looked ? double(Equal) / Looked : 0;
+        return Same > 0.98;
+    });
+    EXPECT_GT(Same, 0.98) << "the live preview is not the second monitor's whole page";
+    RunTool({ "convert", "xwd:-", "-crop",
+                std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(Width) + "+0",
+                (TestPicturePath("lumeno") / "xorg-second-monitor-live-preview.png").string() },
+        {}, RunTool({ "xwd", "-silent", "-root" }).Output);
     ClickIn(325, 330);
     const std::string Before = Shown();
     ClickIn(DialogWidth - 44, DialogHeight - 18);
