@@ -498,7 +498,8 @@ bool TXPageObject::AssignFrom(TPersistent* Source)
     FHeight = Other->FHeight;
     FMargins = Other->FMargins;
     CacheLayers = Other->CacheLayers;
-    OnSizeChanged = Other->OnSizeChanged;
+    // The size handler stays this page's: it is its preview's, and a page
+    // that took the source's no longer told its preview of a new size.
     FBgColor = Other->FBgColor;
     FThn->Assign(Other->FThn.get());
     CalendarUnderlay = Other->CalendarUnderlay;

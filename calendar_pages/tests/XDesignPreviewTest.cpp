@@ -113,6 +113,23 @@ TEST_F(PagePreview, TheShownSizeFollowsTheZoomAndTheParentsRoom)
     }
 }
 
+// A page that takes another's content and size stays its preview's: the
+// preview fits the new size, and every size after it.
+TEST_F(PagePreview, APageAssignedFromAnotherStillFitsItsPreview)
+{
+    TWinControl* Parent = NewParent(false, 512, 400);
+    TXPagePreview* P = NewPreview(Parent, zoFit);
+    TOwnedPtr<TXPageObject> Other(New<TXPageObject>());
+    Other->SetPageSize(1000, 400, 0, 0, 0, 0);
+    P->Page()->Assign(Other.get());
+    EXPECT_EQ(P->Width(), 512);
+    EXPECT_EQ(P->Height(), 2 + 204);
+    P->Page()->SetPageSize(400, 400, 0, 0, 0, 0);
+    EXPECT_EQ(P->Width(), 400);
+    EXPECT_EQ(P->Height(), 400);
+    Parent->Free();
+}
+
 TEST_F(PagePreview, ACustomZoomShowsHiMetricPagesAtTheirSizeOnScreen)
 {
     TWinControl* Parent = NewParent(false, 600, 500);

@@ -11,6 +11,7 @@
 #include "platform/win/Environment.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/Monitors.h"
+#include "platform/win/Presenter.h"
 #include "platform/win/ShellExecute.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowTree.h"
@@ -309,19 +310,22 @@ void FindWindowsByClassAndTitle(const String& ClassName, const String& Title, TX
     }
 }
 
+String MonitorDescription(Integer Index, const TMonitorDesc& Monitor)
+{
+    const RECT& B = Monitor.Bounds;
+    return IntToStr(Index + 1) + u". " + Monitor.Name + u", " + IntToStr(B.right - B.left) + u"x" +
+        IntToStr(B.bottom - B.top) + u" at " + IntToStr(B.left) + u"," + IntToStr(B.top);
+}
+
 void ListDisplayDevices(TStrings* Lines)
 {
+    // One line per monitor of the screen's list, in its order, so a line's
+    // index is the monitor's everywhere (the engine's pages, the settings):
+    // one adapter here drives every monitor of the X screen.
     Lines->Clear();
-    Integer Number = 0;
-    DISPLAY_DEVICE Adapter;
-    for (DWORD I = 0; EnumDisplayDevices(u"", I, &Adapter, 0); ++I) {
-        if (!(Adapter.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP))
-            continue;
-        DISPLAY_DEVICE Monitor;
-        if (!EnumDisplayDevices(Adapter.DeviceName, 0, &Monitor, 0))
-            Monitor.DeviceString.clear();
-        Lines->Add(IntToStr(++Number) + u". " + Monitor.DeviceString + u" on " + Adapter.DeviceString);
-    }
+    const std::vector<TMonitorDesc> Monitors = Presenter().Monitors();
+    for (size_t I = 0; I < Monitors.size(); ++I)
+        Lines->Add(MonitorDescription(Integer(I), Monitors[I]));
 }
 
 Integer GetPrimaryMonitorIndex()

@@ -2,7 +2,7 @@
 // program registered for a file type or protocol, starting at logon, the
 // shell with the application window as owner, the hourglass and the
 // program's own cursors, top-level windows by class and title, and the
-// monitor and display-adapter lists.
+// monitor list.
 //
 //     SyncRunAtLogon(Settings->RunAtStartup, u"Lumeno Wallpaper", QVApp()->ProgramFile(), u"");
 //     Screen->SetCursor(crXHPoint);           // over a clickable spot
@@ -17,6 +17,7 @@ class TFont;
 class TControl;
 class TCustomForm;
 struct TPoint;
+struct TMonitorDesc;
 
 using TXHWndArray = std::vector<HWND>;
 
@@ -83,7 +84,10 @@ void ProcessWindowMessages(TCustomForm* Form);
 // text equal the filters (an empty filter takes any).
 void FindWindowsByClassAndTitle(const String& ClassName, const String& Title, TXHWndArray& Handles);
 
-// One line per display adapter: "1. <first monitor> on <adapter>".
+// The line of the monitor at Index of the screen's list, named as its
+// output is: "1. DP-1, 1920x1080 at 0,0".
+String MonitorDescription(Integer Index, const TMonitorDesc& Monitor);
+// One such line per monitor of the screen.
 void ListDisplayDevices(TStrings* Lines);
 // Indexes in the screen's monitor list; 0 when there is none.
 Integer GetPrimaryMonitorIndex();

@@ -38,6 +38,11 @@ Integer CaptionButtonWidth()
     return 16;
 }
 
+// The room a window manager's title bar needs for Title: the text in the
+// caption font made bold (title bars draw theirs bold), beside a window
+// icon and three buttons, with a button's width to spare.
+Integer TitleBarRoom(const String& Title);
+
 // The width and height Text takes in Font, wrapped at Width.
 TRect MeasureText(const String& Text, TFont* Font, Integer Width, Cardinal Flags)
 {
@@ -47,6 +52,14 @@ TRect MeasureText(const String& Text, TFont* Font, Integer Width, Cardinal Flags
     TRect R { 0, 0, Width, 0 };
     Scratch->Canvas()->DrawText(Text, R, Flags | DT_CALCRECT);
     return R;
+}
+
+Integer TitleBarRoom(const String& Title)
+{
+    TOwnedPtr<TFont> Bold(MakeOwned<TFont>());
+    Bold->Assign(SharedFonts(8));
+    Bold->SetStyle(Bold->Style() | StyleBit(fsBold));
+    return MeasureText(Title, Bold.get(), 0, DT_SINGLELINE | DT_NOPREFIX).Width() + 5 * CaptionButtonWidth();
 }
 
 // The picture of a standard icon or of a named one; null for none.
@@ -169,8 +182,7 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
     Parts.Form = Form;
     const String Title = SetUpMessageForm(Form, Caption);
 
-    const Integer LeastWidth =
-        MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width() + 2 * CaptionButtonWidth();
+    const Integer LeastWidth = TitleBarRoom(Title);
 
     TPanel* Panel = AddCommandBar(Form, 2 * B + H + 2);
     TXCommandFrame* Frame = TXCommandFrame::CreateScaled(FrameClass, Form, true);
@@ -304,7 +316,7 @@ Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& C
                   Icon32 = ScaleToDPI(IconSize);
     auto* Form = New<TXWinForm>(Application);
     const String Title = SetUpMessageForm(Form, Caption);
-    const Integer CaptionWidth = MeasureText(Title, SharedFonts(8), 0, DT_SINGLELINE | DT_NOPREFIX).Width();
+    const Integer CaptionWidth = TitleBarRoom(Title);
 
     TPanel* Panel = AddCommandBar(Form, 2 * B + H + 2);
     TXCommandFrame* Frame = TXCommandFrame::CreateScaled(Buttons, Form, true);
@@ -345,7 +357,7 @@ Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& C
     }
     Content->SetBounds(Left, M, std::max(1, ContentWidth), std::max(1, ContentHeight));
 
-    const Integer ClientWidth = std::max({ Left - M + ContentWidth, ButtonsWidth, CaptionWidth }) + 2 * M;
+    const Integer ClientWidth = std::max(std::max(Left - M + ContentWidth, ButtonsWidth) + 2 * M, CaptionWidth);
     const Integer ClientHeight = std::max(ContentHeight + M, LeastHeight) + Panel->Height() + M;
     Form->SetClientSize(ClientWidth, ClientHeight);
     Form->SetLeft((Screen ? Screen->Width() : 1024) / 2 - Form->Width() / 2);

@@ -169,7 +169,7 @@ private:
     TControl* FPopupControl = nullptr;
 };
 
-// The display adapters of the desktop, one line each.
+// The monitors of the screen, one line each (ListDisplayDevices).
 class TXMonitorsComboBox : public TCustomComboBox {
     X_CLASS(TXMonitorsComboBox, TCustomComboBox)
     X_DECLARE_MESSAGES(TXMonitorsComboBox)

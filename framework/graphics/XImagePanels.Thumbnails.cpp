@@ -388,6 +388,11 @@ void TXITemplatePanel::Paint()
         C->Font()->SetColor(Gear->Colors(picCaption));
         TRect Out;
         DrawTextInRect(C, G.TitleRect, Title, Out, false, fqDefault, xepEndEllipsis, false, taCenter, 2);
+        // A title the ellipsis cuts shows whole as the panel's hint.
+        const bool Cut = C->TextWidth(Title) > G.TitleRect.Width();
+        SetShowHint(true);
+        if (Hint() != (Cut ? Title : String()))
+            SetHint(Cut ? Title : String());
     } else {
         DrawShadowedTitle(Title);
     }

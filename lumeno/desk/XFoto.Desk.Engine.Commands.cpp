@@ -95,7 +95,7 @@ const TXFotoDeskEngine::TDeskCommand TXFotoDeskEngine::DeskCommands[] = {
     { u"next", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, true); } },
     { u"toggle_calendar", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleCalendar(C.Monitor); } },
     { u"toggle_notes", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleNotes(C.Monitor); } },
-    { u"menu", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowSettings(0); } },
+    { u"menu", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowSettings(0, C.Monitor); } },
     { u"my_images", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.OpenMyImages(); } },
     // Printing: the picture Args, else HitName (where the thumbnail
     // buttons put it), or the monitor's picture.

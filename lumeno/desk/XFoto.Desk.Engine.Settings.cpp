@@ -14,6 +14,7 @@
 #include "framework/core/XPlatform.Utils.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
+#include "framework/graphics/XExtCtrls.h"
 #include "platform/gdi/Colors.h"
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
@@ -44,7 +45,7 @@ void Guarded(F&& Step)
 
 // ---- opening and closing ----
 
-Integer TXFotoDeskEngine::ShowSettings(Integer Page)
+Integer TXFotoDeskEngine::ShowSettings(Integer Page, Integer Monitor)
 {
     if (SettingsOpen || SettingsOpening || !FSettingsDialog || !Ini())
         return 0;
@@ -53,7 +54,7 @@ Integer TXFotoDeskEngine::ShowSettings(Integer Page)
     DesignPageFresh = true;
     TLifeWatch Watch(FLife);
     Guarded([&] {
-        PrepareSettings(Page);
+        PrepareSettings(Page, Monitor);
         if (!Watch.Freed())
             FSettingsDialog->Execute();
     });
@@ -62,8 +63,10 @@ Integer TXFotoDeskEngine::ShowSettings(Integer Page)
     return 0;
 }
 
-void TXFotoDeskEngine::PrepareSettings(Integer Page)
+void TXFotoDeskEngine::PrepareSettings(Integer Page, Integer Monitor)
 {
+    if (Monitor < 0 || Monitor >= Monitors()->Count())
+        Monitor = 0;
     StopSlideShow();
     Ini()->Desktop()->CopyDesignsToEditSets();
     FreePack();
@@ -77,15 +80,31 @@ void TXFotoDeskEngine::PrepareSettings(Integer Page)
              static_cast<TXCustomWinDialog*>(FDesignPage), static_cast<TXCustomWinDialog*>(FOptionsPage) })
         P->SetDynamicDlg(false);
     FSettingsDialog->XStyle()->SetDefaultMonitor(dmDesktop);
+    // Placed by the dialog on the monitor asked for below; a form centred
+    // by itself would go back to the primary monitor as it shows.
+    FSettingsDialog->XStyle()->SetPosition(poDesigned);
     FSettingsDialog->PageDialogs()->Clear();
     FSettingsDialog->PageDialogs()->Add(FImagesPage);
     FSettingsDialog->PageDialogs()->Add(FDesignPage);
     FSettingsDialog->PageDialogs()->Add(FOptionsPage);
     FSettingsDialog->SetPageIndex(Page);
+    // The dialog opens on the monitor it was asked for, that monitor chosen
+    // on each page before the pages load its values.
+    if (Monitor < Monitors()->Count()) {
+        const TRect Work = Monitors()->Items(Monitor)->WorkArea;
+        FSettingsDialog->PlaceAt({ (Work.Left + Work.Right) / 2, (Work.Top + Work.Bottom) / 2 }, dpfCenter);
+    }
+    for (TXMonitorsComboBox* Box : { FImagesPage->Frame() ? FImagesPage->Frame()->MonitorsBox() : nullptr,
+             FDesignPage->Frame() ? FDesignPage->Frame()->MonitorsBox() : nullptr,
+             FOptionsPage->Frame() ? FOptionsPage->Frame()->MonitorsBox() : nullptr })
+        if (Box) {
+            Box->RefillList();
+            Box->SetItemIndex(Monitor < Box->Items()->Count() ? Monitor : 0);
+        }
     FImagesPage->LoadFormDataIfNeeded();
     FDesignPage->LoadFormDataIfNeeded();
     FOptionsPage->LoadFormDataIfNeeded();
-    FillImagesPage(0);
+    FillImagesPage(Monitor);
     SettingsOpening = false;
     TLifeWatch Watch(FLife);
     for (Integer I = 0; I < Monitors()->Count() && !Watch.Freed(); ++I) {

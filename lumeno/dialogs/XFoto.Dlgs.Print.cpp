@@ -54,9 +54,13 @@ TPanel* PlacePanel(TComponent* Owner, TWinControl* Parent, TAlign Align, Integer
     return Panel;
 }
 
-TButton* PlaceButton(TComponent* Owner, TWinControl* Parent, Integer Left, Integer Width)
+// The top row's buttons at 96 dpi: left edge and width, from Font to Close.
+constexpr Integer RowButtons[4][2] = { { 420, 80 }, { 504, 108 }, { 616, 78 }, { 698, 78 } };
+constexpr Integer RowRight = 776, RowHeight = 30, ButtonTop = 3, ButtonHeight = 24;
+
+TButton* PlaceButton(TComponent* Owner, TWinControl* Parent, Integer Index)
 {
-    return Place<TButton>(Owner, Parent, Left, 3, Width, 24);
+    return Place<TButton>(Owner, Parent, RowButtons[Index][0], ButtonTop, RowButtons[Index][1], ButtonHeight);
 }
 
 } // namespace
@@ -71,7 +75,7 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
     SetClientWidth(PrintFormWidth);
     SetClientHeight(PrintFormHeight);
 
-    FTopPanel = PlacePanel(this, this, alTop, 30);
+    FTopPanel = PlacePanel(this, this, alTop, RowHeight);
     FLabel1 = Place<TLabel>(this, FTopPanel, 8, 8, 84, 15);
     FTransparencyTrack = Place<TXTrackBar>(this, FTopPanel, 92, 2, 126, 26);
     FTransparencyTrack->SetRange(0, 25);
@@ -80,10 +84,10 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
     FMonthEdit = Place<TXMonthComboBox>(this, FTopPanel, 226, 4, 112, 21);
     FYearEdit = Place<TEdit>(this, FTopPanel, 344, 4, 50, 21);
     FYearUpDown = Place<TUpDown>(this, FTopPanel, 394, 4, 17, 21);
-    FFontBtn = PlaceButton(this, FTopPanel, 420, 80);
-    FColorsBtn = PlaceButton(this, FTopPanel, 504, 108);
-    FPrintBtn = PlaceButton(this, FTopPanel, 616, 78);
-    FCloseBtn = PlaceButton(this, FTopPanel, 698, 78);
+    FFontBtn = PlaceButton(this, FTopPanel, 0);
+    FColorsBtn = PlaceButton(this, FTopPanel, 1);
+    FPrintBtn = PlaceButton(this, FTopPanel, 2);
+    FCloseBtn = PlaceButton(this, FTopPanel, 3);
     FCloseBtn->SetCancel(true);
     FCloseBtn->SetModalResult(1);
 
@@ -152,6 +156,33 @@ void TXFotoPrintDlg::Create(TComponent* AOwner)
             SetClientHeight(std::min(ClientHeight(), Work.Height() - (Height() - ClientHeight())));
         }
     }
+    ArrangeTopRow();
+}
+
+void TXFotoPrintDlg::Resize()
+{
+    inherited::Resize();
+    ArrangeTopRow();
+}
+
+void TXFotoPrintDlg::ArrangeTopRow()
+{
+    if (!FCloseBtn)
+        return;
+    // The designed row where the form has room for it; on a narrower form
+    // (a small screen at a high resolution) the buttons take a second row
+    // of their own at its right, so none is cut.
+    const Integer Ppi = Screen ? Screen->PixelsPerInch() : 96;
+    auto Scaled = [&](Integer V) { return MulDiv(V, Ppi, 96); };
+    const Integer Room = ClientWidth();
+    const bool OneRow = Scaled(RowRight + 6) <= Room;
+    const Integer Top = OneRow ? ButtonTop : RowHeight + ButtonTop;
+    const Integer Shift = OneRow ? 0 : Room - Scaled(RowRight + 6);
+    TButton* Buttons[4] = { FFontBtn, FColorsBtn, FPrintBtn, FCloseBtn };
+    for (Integer I = 0; I < 4; ++I)
+        Buttons[I]->SetBounds(Scaled(RowButtons[I][0]) + Shift, Scaled(Top), Scaled(RowButtons[I][1]),
+            Scaled(ButtonHeight));
+    FTopPanel->SetHeight(Scaled(OneRow ? RowHeight : 2 * RowHeight));
 }
 
 void TXFotoPrintDlg::LanguageChanged()

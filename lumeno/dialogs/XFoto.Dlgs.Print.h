@@ -45,6 +45,8 @@ public:
     // year of the clock.
     void Create(TComponent* AOwner) override;
     void LanguageChanged() override;
+    // The top row arranged for the new width.
+    void Resize() override;
 
     // Keeps the arguments (borrowed), fills the colours dialog, the
     // transparency bar and the template box and selects TemplateIndex.
@@ -95,6 +97,9 @@ public:
 private:
     // Day 1 of the shown month and year on the preview page's defaults.
     void ShowDate();
+    // The top row in one line as designed, or its buttons in a second line
+    // at the right where the form is too narrow for one.
+    void ArrangeTopRow();
 
     TPanel* FTopPanel = nullptr;
     TLabel* FLabel1 = nullptr;

@@ -170,17 +170,14 @@ void TXCustomFotoDeskEngine::UpdateMonitors()
     if (FIni)
         while (FIni->Desktop()->Monitors()->Count() < Count)
             FIni->Desktop()->Monitors()->Add()->SetDefaults();
-    TOwnedPtr<TStringList> Lines(MakeOwned<TStringList>());
-    ListDisplayDevices(Lines.get());
-    while (Lines->Count() < Count)
-        Lines->Add(IntToStr(Lines->Count() + 1));
     while (FMonitors->Count() > Count)
         FMonitors->Delete(FMonitors->Count() - 1);
     while (FMonitors->Count() < Count)
         FMonitors->Add();
     for (Integer I = 0; I < Count; ++I) {
         TXFotoDeskMonitor* M = FMonitors->Items(I);
-        M->SetName(Lines->Strings(I));
+        // Named from the same list the settings' monitor boxes show.
+        M->SetName(MonitorDescription(I, Screens[size_t(I)]));
         // The panels' clicks reach this engine as posted commands.
         const TMethod Post { MethodAddress(ClassType(), u"PostCommand"), this };
         M->Preview()->OnCommand.SetMethod(Post);

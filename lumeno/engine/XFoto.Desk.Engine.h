@@ -345,9 +345,10 @@ public:
 
     // ---- the settings dialog and its live preview ----
     // Runs the settings modally on Page (0 Images, 1 Design, 2 Options;
-    // beyond them 0) with every monitor's design window under it; always
-    // 0, at once while the dialog is open or being prepared.
-    Integer ShowSettings(Integer Page);
+    // beyond them 0) with every monitor's design window under it, centred
+    // on Monitor with Monitor chosen on every page (the first for one not
+    // there); always 0, at once while the dialog is open or being prepared.
+    Integer ShowSettings(Integer Page, Integer Monitor = 0);
     // The edits taken over, the pages stored, the wallpaper produced once;
     // SettingsOpen is cleared also when a step fails.
     void SettingsClosed();
@@ -439,7 +440,7 @@ private:
     TXFotoPrintDialog* FPrintDialog = nullptr;
 
 private:
-    void PrepareSettings(Integer Page);
+    void PrepareSettings(Integer Page, Integer Monitor);
     // The "UpdatedFloat" window right above the thumbnail window, when both
     // are there.
     void PlaceUpdatedFloat();

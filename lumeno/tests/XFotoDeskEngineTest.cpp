@@ -3,12 +3,14 @@
 // list, the control row, the messages that make it render again, and the
 // picture rotation on a manual clock.
 #include "lumeno/tests/DeskEngineFixture.h"
+#include "framework/core/XPlatform.Utils.h"
 #include "framework/core/XSpark.Lg.English.h"
 #include "framework/core/XSpark.Lg.h"
 #include <map>
 #include "calendar_pages/XDesign.Pictures.h"
 #include "framework/core/XCore.Clock.h"
 #include "platform/gdi/PngImage.h"
+#include "platform/rtl/StringList.h"
 #include "lumeno/skins/XFoto.ControlImages.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "platform/vcl/Forms.h"
@@ -133,17 +135,20 @@ TEST_F(DeskEngine, OnlyTheFinalBmpBecomesTheMonitorNumber)
     }
 }
 
-// One description line for three monitors of one adapter: the others are
-// named by their position.
-TEST_F(DeskEngine, MonitorsWithoutTheirOwnLineAreNamedByPosition)
+// Every monitor is named by its own line, those of one adapter too, as
+// the settings' monitor boxes list them.
+TEST_F(DeskEngine, EveryMonitorIsNamedAsTheMonitorBoxesListIt)
 {
     Screen.SetMonitors({ Monitor({ 0, 0, 320, 200 }, true), Monitor({ 320, 0, 640, 200 }, false),
         Monitor({ 640, 0, 960, 200 }, false) });
     Engine->InitEngine();
     ASSERT_EQ(Engine->Monitors()->Count(), 3);
-    EXPECT_EQ(StringToUTF8(Engine->Monitors()->Items(0)->GetName()), "1. Monitor on Display adapter");
-    EXPECT_EQ(StringToUTF8(Engine->Monitors()->Items(1)->GetName()), "2");
-    EXPECT_EQ(StringToUTF8(Engine->Monitors()->Items(2)->GetName()), "3");
+    TOwnedPtr<TStringList> Lines(MakeOwned<TStringList>());
+    ListDisplayDevices(Lines.get());
+    ASSERT_EQ(Lines->Count(), 3);
+    for (Integer I = 0; I < 3; ++I)
+        EXPECT_EQ(StringToUTF8(Engine->Monitors()->Items(I)->GetName()), StringToUTF8(Lines->Strings(I)));
+    EXPECT_EQ(StringToUTF8(Engine->Monitors()->Items(2)->GetName()), "3. Monitor, 320x200 at 640,0");
     EXPECT_EQ(Ini->Desktop()->Monitors()->Count(), 3);
 }
 

@@ -418,7 +418,9 @@ TEST_F(PrintDialogs, TheFontDialogsChoiceReachesTheCalendarOnlyWhenAccepted)
 // than the work area holds with the frame, and the form shows lower, the
 // preview taking the loss, the bar with Print and Close whole.
 // Without a window manager (no frame) on a screen of 1024 x 740, the form
-// is as large as the work area at the most.
+// is as large as the work area at the most; at 144 dpi narrower than the
+// designed bar, whose buttons then take a second row, whole. A template
+// name the panel cuts is its hint.
 TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
 {
     struct TCase {
@@ -440,16 +442,24 @@ TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
             const TRect R = F->BoundsRect();
             EXPECT_TRUE(R.Left >= 0 && R.Top >= 0 && R.Right + Frame.left + Frame.right <= C.Width &&
                 R.Bottom + Frame.top + Frame.bottom <= C.Height);
-            EXPECT_EQ(F->TopPanel()->Height(), MulDiv(30, Dpi, 96));
+            const bool OneRow = F->ClientWidth() == MulDiv(782, Dpi, 96);
+            EXPECT_EQ(F->TopPanel()->Height(), MulDiv(OneRow ? 30 : 60, Dpi, 96));
             EXPECT_EQ(F->PreviewPanel()->Top() + F->PreviewPanel()->Height(), F->ClientHeight());
             TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
             ASSERT_TRUE(GetWindowBitmap(F->Handle(), Bmp.get()));
             const std::string Name = "print-dialog-fitted-" + std::to_string(C.Width) + "-" + std::to_string(Dpi);
             LumenoTesting::SaveLumenoPicture(Bmp.get(), Name + ".png");
-            // The bar's buttons need the designed width: narrower (1024 at
-            // 144 dpi) Print and Close are cut, as they were before.
-            if (F->ClientWidth() == MulDiv(782, Dpi, 96))
-                Testing::ExpectSoundLayout(F, Name, true);
+            Testing::ExpectSoundLayout(F, Name, true);
+            TXIPanelList* Templates = F->TemplateBox()->Groups()->Groups()->GetItem(0);
+            Integer Hinted = 0;
+            for (Integer I = 0; I < Templates->Count(); ++I) {
+                TXIPanel* Panel = Templates->Items(I);
+                const String Whole = DynamicCast<TXTemplateItem>(Panel->Data())->DisplayName();
+                EXPECT_TRUE(Panel->Hint().empty() || Panel->Hint() == Whole) << StringToUTF8(Panel->Hint());
+                Hinted += Panel->Hint() == Whole;
+            }
+            // "1 month - landscape" and its like are cut.
+            EXPECT_GT(Hinted, 0);
             Form.reset();
         }
     Presenter.SetFrameExtents({});

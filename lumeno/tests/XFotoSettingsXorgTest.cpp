@@ -12,7 +12,10 @@
 #include "framework/core/XCore.Streams.Containers.h"
 #include "framework/core/XSpark.AppWizard.h"
 #include "framework/forms/XSpark.VCL.Edits.h"
+#include "framework/graphics/XExtCtrls.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Options.h"
 #include "lumeno/tests/XorgDeskSupport.h"
 #include "platform/win/tests/ModalScript.h"
 #include "platform/win/WindowTree.h"
@@ -255,6 +258,69 @@ TEST_F(SettingsOnXorg, AMovedTrackChangesThePreviewAndClosingTheWallpaper)
         ASSERT_GT(Saved->Desktop()->Monitors()->Count(), 0);
         EXPECT_EQ(Saved->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(), NewAlpha);
     }
+}
+
+// The settings control of the second monitor: the dialog opens on that
+// monitor with it chosen on every page, each page's list of monitors is
+// the engine's (the RandR monitors, named by their outputs), and a change
+// made there reaches only that monitor's page.
+TEST_F(SettingsOnXorg, TheSecondMonitorsSettingsControlOpensItsSettingsThere)
+{
+    TScopedEnv Config("XDG_CONFIG_HOME", (Temp / "config").string());
+    const TPixelBuffer Before = RootPicture();
+    ASSERT_GT(Before.Width(), 0);
+    const Byte OldAlpha[2] = { Ini->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(),
+        Ini->Desktop()->Monitors()->Items(1)->Design()->MonthAlpha()->BgAlpha() };
+    Byte NewAlpha = OldAlpha[1];
+    Player.Start({ [&] {
+        HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
+        ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Dialog); }));
+        const TRect At = Geometry(Dialog);
+        const TRect Second = M(1)->WorkArea;
+        EXPECT_TRUE(
+            At.Left >= Second.Left && At.Right <= Second.Right && At.Top >= Second.Top && At.Bottom <= Second.Bottom)
+            << At.Left << "," << At.Top << " " << At.Width() << "x" << At.Height();
+        EXPECT_EQ(StringToUTF8(M(0)->GetName()), "1. DUMMY0, 1024x768 at 0,0");
+        EXPECT_EQ(StringToUTF8(M(1)->GetName()), "2. DUMMY1, 1024x768 at 1024,0");
+        const std::pair<const char*, TXMonitorsComboBox*> Boxes[] = {
+            { "images", Engine->ImagesPage()->Frame()->MonitorsBox() },
+            { "design", Engine->DesignPage()->Frame()->MonitorsBox() },
+            { "options", Engine->OptionsPage()->Frame()->MonitorsBox() },
+        };
+        for (const auto& [Page, Box] : Boxes) {
+            SCOPED_TRACE(Page);
+            ASSERT_EQ(Box->Items()->Count(), Engine->Monitors()->Count());
+            for (Integer I = 0; I < Box->Items()->Count(); ++I)
+                EXPECT_EQ(StringToUTF8(Box->Items()->Strings(I)), StringToUTF8(M(I)->GetName()));
+            EXPECT_EQ(Box->ItemIndex(), 1);
+        }
+        // The calendar's transparency of the chosen monitor.
+        Engine->SettingsDialog()->SetPageIndex(1);
+        TXTrackBar* Track = Engine->DesignPage()->Frame()->TransparencyTrack();
+        Track->SetPosition(Track->Position() == Track->Max() ? Track->Min() : Track->Max());
+        NewAlpha =
+            static_cast<TXDDefaultAlpha*>(Ini->Desktop()->Monitors()->Items(1)->Design()->EditSet()[3])->BgAlpha();
+        EXPECT_NE(NewAlpha, OldAlpha[1]);
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->DoCommand(nullptr, 1, xhtCustom, u"menu", u"menu", {});
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Ini->Desktop()->Monitors()->Items(0)->Design()->MonthAlpha()->BgAlpha(), OldAlpha[0]);
+    EXPECT_EQ(Ini->Desktop()->Monitors()->Items(1)->Design()->MonthAlpha()->BgAlpha(), NewAlpha);
+    // The first monitor's part of the desktop stays as it was; the
+    // second's changed.
+    const TPixelBuffer After = RootPicture();
+    ASSERT_EQ(After.Width(), Before.Width());
+    ASSERT_EQ(After.Height(), Before.Height());
+    auto Differ = [&](Integer Left, Integer Right) {
+        Int64 Count = 0;
+        for (Integer Y = 0; Y < After.Height(); ++Y)
+            for (Integer X = Left; X < Right; ++X)
+                Count += (After.Pixel(X, Y) & 0xFFFFFF) != (Before.Pixel(X, Y) & 0xFFFFFF);
+        return Count;
+    };
+    EXPECT_EQ(Differ(M(0)->Bounds.Left, M(0)->Bounds.Right), 0);
+    EXPECT_GT(Differ(M(1)->Bounds.Left, M(1)->Bounds.Right), 0);
 }
 
 TEST_F(SettingsOnXorg, OpeningStopsTheSlideShowAndLaysEachDesignWindowBelowTheDialog)

@@ -53,6 +53,14 @@ std::string Attachment()
     return Xid ? "--attach=" + std::to_string(Xid) : std::string();
 }
 
+// The chooser's title: its own, else the program's (zenity names a window
+// without one after itself).
+std::string TitleArgument(const String& Title)
+{
+    const String Text = !Title.empty() ? Title : Application ? Application->Title() : String();
+    return Text.empty() ? std::string() : "--title=" + StringToUTF8(Text);
+}
+
 // Keeps the window disabled for the run, whatever becomes of it.
 struct TDisabledOwner {
     HWND Wnd = GetActiveWindow();
@@ -189,8 +197,8 @@ std::vector<std::string> TOpenDialog::ZenityArguments() const
         if (FOptions.Contains(ofOverwritePrompt))
             Args.push_back("--confirm-overwrite");
     }
-    if (!Title().empty())
-        Args.push_back("--title=" + StringToUTF8(Title()));
+    if (const std::string Named = TitleArgument(Title()); !Named.empty())
+        Args.push_back(Named);
     if (const String Start = StartPath(); !Start.empty())
         Args.push_back("--filename=" + StringToUTF8(Start));
     // "Name|patterns|Name|patterns": the chosen pair first, as zenity
@@ -243,8 +251,8 @@ bool TOpenDialog::Accept(const String& Answer)
 std::vector<std::string> TColorDialog::ZenityArguments() const
 {
     std::vector<std::string> Args { ChooserProgram(), "--color-selection" };
-    if (!Title().empty())
-        Args.push_back("--title=" + StringToUTF8(Title()));
+    if (const std::string Named = TitleArgument(Title()); !Named.empty())
+        Args.push_back(Named);
     Args.push_back("--color=" + StringToUTF8(FallbackText()));
     if (const std::string Attach = Attachment(); !Attach.empty())
         Args.push_back(Attach);

@@ -10,6 +10,8 @@ X_MESSAGES(TCustomForm)
     X_MESSAGE(WM_CLOSE, WMClose);
     X_MESSAGE(WM_GETMINMAXINFO, WMGetMinMaxInfo);
     X_MESSAGE(WM_WINDOWPOSCHANGING, WMWindowPosChanging);
+    X_MESSAGE(WM_SYSCOMMAND, WMSysCommand);
+    X_MESSAGE(WM_WINDOWPOSCHANGED, WMWindowPosChanged);
     X_MESSAGE(WM_ACTIVATE, WMActivate);
     X_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged);
     X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
@@ -209,6 +211,37 @@ void TCustomForm::WMWindowPosChanging(TMessage& Message)
     ConstrainSize(W, H);
     Pos->cx = W;
     Pos->cy = H;
+}
+
+void TCustomForm::WMSysCommand(TMessage& Message)
+{
+    const UINT Command = UINT(Message.WParam & 0xFFF0);
+    const bool WasZoomed = FHandle && IsZoomed(FHandle);
+    TLifeWatch Watch(FLife);
+    X_INHERITED_MESSAGE(Message);
+    if (Watch.Freed() || !FHandle)
+        return;
+    // The window manager's maximise and restore are the form's state too.
+    if (Command == SC_MAXIMIZE && IsZoomed(FHandle))
+        FWindowState = wsMaximized;
+    else if (Command == SC_RESTORE && WasZoomed && !IsZoomed(FHandle)) {
+        FWindowState = wsNormal;
+        // The window manager gives back the place the window had before
+        // (a window maximised as it first showed may reach off the work
+        // area), often after it told of the restore: the form is kept
+        // within the work area now and once more at its next move.
+        KeepInWorkArea(ExpectedFrame());
+        FKeepAfterRestore = true;
+    }
+}
+
+void TCustomForm::WMWindowPosChanged(TMessage& Message)
+{
+    X_INHERITED_MESSAGE(Message);
+    if (!FKeepAfterRestore || !FHandle || IsZoomed(FHandle))
+        return;
+    FKeepAfterRestore = false;
+    KeepInWorkArea(ExpectedFrame());
 }
 
 void TCustomForm::CreateWnd()

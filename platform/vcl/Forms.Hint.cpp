@@ -1,6 +1,8 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/Input.h"
+#include "platform/win/Monitors.h"
 #include "platform/win/WinApi.h"
+#include <algorithm>
 
 namespace {
 
@@ -112,7 +114,17 @@ void TApplication::ActivateHint(TPoint CursorPos)
     if (!FHintWindow)
         FHintWindow.reset(New<THintWindow>(nullptr));
     TRect R = FHintWindow->CalcHintRect(Info.HintMaxWidth, Info.HintStr);
-    const TPoint At { Info.CursorPos.X, Info.CursorPos.Y + HintBelowCursor };
+    TPoint At { Info.CursorPos.X, Info.CursorPos.Y + HintBelowCursor };
+    // Within the work area of the pointer's monitor: moved left from its
+    // right edge, above the pointer where there is no room below it.
+    MONITORINFOEX Monitor;
+    if (GetMonitorInfo(MonitorFromPoint({ CursorPos.X, CursorPos.Y }, MONITOR_DEFAULTTONEAREST), &Monitor)) {
+        const RECT& Work = Monitor.rcWork;
+        if (At.Y + R.Height() > Work.bottom)
+            At.Y = Info.CursorPos.Y - R.Height();
+        At.X = std::clamp<Integer>(At.X, Work.left, std::max<Integer>(Work.left, Work.right - R.Width()));
+        At.Y = std::clamp<Integer>(At.Y, Work.top, std::max<Integer>(Work.top, Work.bottom - R.Height()));
+    }
     R = { At.X, At.Y, At.X + R.Width(), At.Y + R.Height() };
     FHintWindow->ActivateHint(R, Info.HintStr);
     if (FHintHidePause > 0)

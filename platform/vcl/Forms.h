@@ -392,6 +392,10 @@ protected:
     // The screen's sizing and the window's placing hold to ConstrainSize.
     void WMGetMinMaxInfo(TMessage& Message);
     void WMWindowPosChanging(TMessage& Message);
+    // The window manager's maximise and restore; a restored window is kept
+    // within the work area.
+    void WMSysCommand(TMessage& Message);
+    void WMWindowPosChanged(TMessage& Message);
     void WMActivate(TMessage& Message);
     void WMDestroy(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
@@ -424,6 +428,8 @@ private:
     Byte FAlphaBlendValue = 255;
     TOwnedPtr<TIcon> FIcon;
     TWindowState FWindowState = wsNormal;
+    // Restored from maximised: kept within the work area at the next move.
+    bool FKeepAfterRestore = false;
     bool FKeyPreview = false;
     bool FActive = false;
     TFormState FFormState;

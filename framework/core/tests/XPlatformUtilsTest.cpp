@@ -229,12 +229,15 @@ TEST(ShellUtilities, DisplaysAndMonitorIndexes)
     TMonitorDesc Far { { 4800, 0, 6720, 1080 }, { 4800, 0, 6720, 1080 }, 96, 96, false, u"Far panel", 1, u"Card B" };
     Presenter.SetMonitors({ Left, Right });
     TOwnedPtr<TStringList> Lines(New<TStringList>());
-    // One adapter with two monitors: only its first monitor is named.
+    // Every monitor has its line, those of one adapter too, in the order
+    // of the screen's list.
     ListDisplayDevices(Lines.get());
-    EXPECT_EQ(Lines->Text(), u"1. Left panel on Card A\r\n");
+    EXPECT_EQ(Lines->Text(), u"1. Left panel, 1920x1080 at 0,0\r\n2. Right panel, 2880x1620 at 1920,0\r\n");
     Presenter.SetMonitors({ Left, Right, Far });
     ListDisplayDevices(Lines.get());
-    EXPECT_EQ(Lines->Text(), u"1. Left panel on Card A\r\n2. Far panel on Card B\r\n");
+    EXPECT_EQ(Lines->Text(),
+        u"1. Left panel, 1920x1080 at 0,0\r\n2. Right panel, 2880x1620 at 1920,0\r\n3. Far panel, 1920x1080 at "
+        u"4800,0\r\n");
 
     EXPECT_EQ(GetPrimaryMonitorIndex(), 1);
     EXPECT_EQ(GetPointMonitorIndex({ 5000, 10 }, MONITOR_DEFAULTTONULL), 2);

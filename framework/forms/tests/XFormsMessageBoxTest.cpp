@@ -6,6 +6,7 @@
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.h"
+#include "platform/gdi/Bitmap.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/WinApi.h"
 #include <functional>
@@ -131,6 +132,18 @@ TEST_F(MessageBoxes, LayoutFollowsCaptionTextAndIcon)
             } },
         { "wide caption widens the box", u"Hi", String(60, u'W'), TXMessageIcon(),
             [](const TSeen& S) { EXPECT_GT(S.Client.Width(), 400); } },
+        // Room for the title in a window manager's bold title font beside
+        // its icon and three buttons: "Quorvale Sorvane Recovery" was cut
+        // over a short question.
+        { "a title bar's title and buttons", u"Stop?", u"Quorvale Sorvane Recovery", TXMessageIcon(),
+            [](const TSeen& S) {
+                TOwnedPtr<TFont> Bold(MakeOwned<TFont>());
+                Bold->Assign(SharedFonts(8));
+                Bold->SetStyle(StyleBit(fsBold));
+                TOwnedPtr<TBitmap> Measure(MakeOwned<TBitmap>());
+                Measure->Canvas()->SetFont(Bold.get());
+                EXPECT_GE(S.Client.Width(), Measure->Canvas()->TextWidth(u"Quorvale Sorvane Recovery") + 4 * 16);
+            } },
     };
     for (const TCase& C : Cases) {
         TSeen Seen;

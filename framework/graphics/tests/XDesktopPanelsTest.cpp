@@ -358,8 +358,8 @@ TEST_F(DesktopPanels, MonitorsComboKeepsItsLineAcrossARefill)
     Form->Show();
     EXPECT_EQ(Combo->Style(), csDropDownList);
     ASSERT_EQ(Combo->Items()->Count(), 2);
-    EXPECT_EQ(Combo->Items()->Strings(0), u"1. Side on Adapter B");
-    EXPECT_EQ(Combo->Items()->Strings(1), u"2. Main on Adapter A");
+    EXPECT_EQ(Combo->Items()->Strings(0), u"1. Side, 1280x1024 at 1920,0");
+    EXPECT_EQ(Combo->Items()->Strings(1), u"2. Main, 1920x1080 at 0,0");
     EXPECT_EQ(Combo->ItemIndex(), 0);
     struct {
         Integer Selected;

@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -321,4 +324,98 @@ TEST_F(LumenoMonitors, ARestartedTrayerGetsTheIconBackAndTheWallpaperStays)
     Trayer.reset();
     EXPECT_TRUE(WaitUntil([] { return !LumenoOnXorg::IconDocked(); }));
     ExpectScreenIsTheFile("xorg-after-trayer-restart.png");
+}
+
+// The settings control of the second monitor, clicked as a user does: the
+// settings open on that monitor, and a change made there (another layout)
+// reaches the second monitor's page only.
+TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
+{
+    // Not the layouts' design size of 1024 x 768: the preview scales.
+    constexpr Integer Width = 1280, Height = 800;
+    ASSERT_TRUE(Server->SetMonitors(TXorgDummy::SideBySide(Width, Height)));
+    auto WindowManager = StartWindowManager();
+    ASSERT_TRUE(WindowManager) << "openbox is missing";
+    ASSERT_TRUE(Start());
+    // The row of controls at the bottom right of the second page: the
+    // settings control is its last.
+    std::optional<LumenoOnXorg::TBox> Control;
+    for (const LumenoOnXorg::TBox& B : LumenoOnXorg::Spots())
+        if (B.Left >= Width && B.Width == B.Height && B.Top > Height - 100 && (!Control || B.Left > Control->Left))
+            Control = B;
+    ASSERT_TRUE(Control);
+    const fs::path Folder = WallpaperFile().parent_path();
+    auto Read = [](const fs::path& File) {
+        std::ifstream In(File, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    };
+    const std::string First = Read(Folder / "wallpaper0.bmp"), Second = Read(Folder / "wallpaper1.bmp");
+    ASSERT_FALSE(First.empty());
+    ASSERT_FALSE(Second.empty());
+    RunTool({ "xdotool", "mousemove", std::to_string(Control->Left + Control->Width / 2),
+        std::to_string(Control->Top + Control->Height / 2), "click", "1" });
+    std::string Dialog;
+    ASSERT_TRUE(WaitUntil([&] {
+        Dialog = RunTool({ "xdotool", "search", "--onlyvisible", "--name", "^Lumenova - Wallpaper Calendar$" }).Output;
+        return !Dialog.empty();
+    })) << "no settings";
+    Dialog = LumenoOnXorg::Lines(Dialog).front();
+    auto Field = [&](const std::string& Name) {
+        const std::string Info = RunTool({ "xwininfo", "-id", Dialog }).Output;
+        const size_t At = Info.find(Name);
+        return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
+    };
+    const Integer Left = Field("Absolute upper-left X:"), Top = Field("Absolute upper-left Y:");
+    const Integer DialogWidth = Field("Width:"), DialogHeight = Field("Height:");
+    EXPECT_GE(Left, Width);
+    EXPECT_LE(Left + DialogWidth, 2 * Width);
+    EXPECT_GE(Top, 0);
+    EXPECT_LE(Top + DialogHeight, Height);
+    RunTool({ "convert", "xwd:-", (TestPicturePath("lumeno") / "xorg-second-monitor-settings.png").string() }, {},
+        RunTool({ "xwd", "-silent", "-id", Dialog }).Output);
+    // The Design page, the layout with the calendar along the bottom (where
+    // they are drawn at 96 dpi), then Close.
+    auto ClickIn = [&](Integer X, Integer Y) {
+        RunTool({ "xdotool", "mousemove", "--window", Dialog, std::to_string(X), std::to_string(Y), "click", "1" });
+    };
+    ClickIn(84, 12);
+    // The Design page lays the live preview out again: the second monitor
+    // shows its whole page, the wallpaper's, where the dialog leaves it.
+    TOwnedPtr<TBitmap> Page(MakeOwned<TBitmap>());
+    Page->LoadFromFile(UTF8ToString((Folder / "wallpaper1.bmp").string()));
+    ASSERT_EQ(Page->Width(), Width);
+    TXwdPicture Screen;
+    double Same = 0;
+    WaitUntil([&] {
+        Screen = Server->Screen();
+        Int64 Looked = 0, Equal = 0;
+        for (Integer Y = 0; Y < Height; Y += 5)
+            for (Integer X = 0; X < Width; X += 5) {
+                if (Width + X >= Left - 8 && Width + X < Left + DialogWidth + 8 && Y >= Top - 40 &&
+                    Y < Top + DialogHeight + 8)
+                    continue;
+                const Cardinal S = Screen.At(Width + X, Y);
+                const TColor F = Page->Pixel(X, Y);
+                const Integer Channels[3][2] = { { Integer(S >> 16 & 0xFF), Integer(F & 0xFF) },
+                    { Integer(S >> 8 & 0xFF), Integer(F >> 8 & 0xFF) },
+                    { Integer(S & 0xFF), Integer(F >> 16 & 0xFF) } };
+                ++Looked;
+                Equal += std::all_of(std::begin(Channels), std::end(Channels),
+                    [](const Integer(&C)[2]) { return std::abs(C[0] - C[1]) <= 8; });
+            }
+        Same = Looked ? double(Equal) / Looked : 0;
+        return Same > 0.98;
+    });
+    EXPECT_GT(Same, 0.98) << "the live preview is not the second monitor's whole page";
+    RunTool({ "convert", "xwd:-", "-crop",
+                std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(Width) + "+0",
+                (TestPicturePath("lumeno") / "xorg-second-monitor-live-preview.png").string() },
+        {}, RunTool({ "xwd", "-silent", "-root" }).Output);
+    ClickIn(325, 330);
+    const std::string Before = Shown();
+    ClickIn(DialogWidth - 44, DialogHeight - 18);
+    ASSERT_TRUE(Settled(Before)) << "no new wallpaper";
+    EXPECT_TRUE(Read(Folder / "wallpaper0.bmp") == First) << "the first monitor's page changed";
+    EXPECT_FALSE(Read(Folder / "wallpaper1.bmp") == Second) << "the second monitor's page stayed";
+    ExpectScreenIsTheFile("xorg-second-monitor-changed.png");
 }

@@ -88,6 +88,9 @@ protected:
 
 TEST_F(Choosers, ZenityGetsOneArgumentPerSetting)
 {
+    // A chooser without a title of its own has the program's.
+    const String OldTitle = Application->Title();
+    Application->SetTitle(u"Probe Program");
     auto* Open = New<TOpenDialog>(nullptr);
     auto* Save = New<TSaveDialog>(nullptr);
     auto* Color = New<TColorDialog>(nullptr);
@@ -102,8 +105,9 @@ TEST_F(Choosers, ZenityGetsOneArgumentPerSetting)
              Open->SetFilterIndex(2);
              return Open;
          },
-            { "--file-selection", "--filename=" + Documents + "/", "--file-filter=Pictures | *.png *.jpg",
-                "--file-filter=Text (*.txt) | *.txt", "--file-filter=All | *" } },
+            { "--file-selection", "--title=Probe Program", "--filename=" + Documents + "/",
+                "--file-filter=Pictures | *.png *.jpg", "--file-filter=Text (*.txt) | *.txt",
+                "--file-filter=All | *" } },
         // Spaces and a leading "-" stay inside their one argument.
         { [&] {
              Save->SetInitialDir(S("/my files"));
@@ -118,13 +122,14 @@ TEST_F(Choosers, ZenityGetsOneArgumentPerSetting)
              Color->SetColor(0x0080FF);
              return Color;
          },
-            { "--color-selection", "--color=#FF8000" } },
+            { "--color-selection", "--title=Probe Program", "--color=#FF8000" } },
     };
     for (const TCase& Case : Cases) {
         TCommonChooser* Dialog = Case.Make();
         Run(Dialog, "", 1);
         EXPECT_EQ(RecordedArgs(), Case.Expected) << StringToUTF8(Dialog->ClassName());
     }
+    Application->SetTitle(OldTitle);
     Open->Free();
     Save->Free();
     Color->Free();

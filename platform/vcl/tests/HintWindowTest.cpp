@@ -126,6 +126,41 @@ TEST_F(Hints, ActivateAtAPointAndTheShowHintEventDecide)
     SavePicture(W->Handle(), "vcl-hint.png");
 }
 
+// A hint near the edges of its monitor's work area stays inside it: moved
+// left from the right edge, above the pointer at the bottom.
+TEST_F(Hints, AHintStaysWithinTheWorkAreaOfThePointersMonitor)
+{
+    Tip->SetHint(u"A hint long enough to reach past the right edge of the work area");
+    MONITORINFOEX Info;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Info));
+    const RECT Work = Info.rcWork;
+    const struct {
+        const char* Name;
+        Integer Left, Top; // the form's, against the work area's right and bottom
+        bool Above;
+    } Cases[] = {
+        { "at the right edge", 120, 300, false },
+        { "at the bottom", 600, 70, true },
+        { "in the corner", 120, 70, true },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Form->SetBounds(Work.right - C.Left, Work.bottom - C.Top, 400, 300);
+        Pump();
+        const TPoint Pointer = Screen({ 100, 50 });
+        Application->ActivateHint(Pointer);
+        Pump();
+        ASSERT_TRUE(HintShown());
+        RECT R {};
+        GetWindowRect(Application->HintWindow()->Handle(), &R);
+        EXPECT_TRUE(R.left >= Work.left && R.right <= Work.right && R.top >= Work.top && R.bottom <= Work.bottom)
+            << R.left << "," << R.top << " - " << R.right << "," << R.bottom;
+        EXPECT_EQ(R.bottom <= Pointer.Y, C.Above);
+        Application->CancelHint();
+        Pump();
+    }
+}
+
 TEST_F(Hints, AControlFreedWhileItsHintWaitsIsForgotten)
 {
     Move({ 20, 20 });

@@ -262,6 +262,47 @@ TEST_F(X11WindowManager, TheWindowManagersRequestsArriveAsSystemCommands)
     EXPECT_TRUE(PumpUntil([&] { return !Form->Visible(); }));
 }
 
+// A window as large as the screen that first showed maximised: the window
+// manager's restore gives back that size below its title bar, and the
+// form keeps itself within the work area, frame and all, as at a show.
+TEST_F(X11WindowManager, AWindowRestoredFromMaximisedKeepsWithinTheWorkArea)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    MONITORINFOEX Monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
+    const RECT Screen = Monitor.rcMonitor;
+    TCommandForm* Form = MakeForm({ 0, 20, Screen.right - Screen.left, Screen.bottom - Screen.top }, bsSizeable);
+    Form->SetWindowState(wsMaximized);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable") && IsZoomed(Form->Handle()); }));
+    ASSERT_TRUE(SendMaximize(Server->Display(), X->XWindowOf(Form->Handle()), false));
+    ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(Form->Handle()); }));
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    // The frame's outer edges, as the window manager tells them.
+    auto Outer = [&] {
+        const std::string Text = Info(Form);
+        auto Field = [&](const std::string& Name) {
+            const size_t At = Text.find(Name);
+            return At == std::string::npos ? -100000 : std::stoi(Text.substr(At + Name.size()));
+        };
+        const std::string Extents = Prop(Form, "_NET_FRAME_EXTENTS");
+        int L = 0, R = 0, T = 0, B = 0;
+        if (const size_t At = Extents.find("= "); At != std::string::npos)
+            std::sscanf(Extents.c_str() + At + 2, "%d, %d, %d, %d", &L, &R, &T, &B);
+        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
+        return RECT { LONG(X - L), LONG(Y - T), LONG(X + Field("Width:") + R), LONG(Y + Field("Height:") + B) };
+    };
+    const RECT Work = Monitor.rcWork;
+    RECT Shown {};
+    EXPECT_TRUE(PumpUntil([&] {
+        Shown = Outer();
+        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
+            Shown.bottom <= Work.bottom;
+    })) << Shown.left
+        << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+}
+
 // A window manager that answers late, as a busy one does: the program
 // maximises, the window manager shows the vertical half first, and the
 // program asks for the normal window again before the whole maximise
