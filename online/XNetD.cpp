@@ -117,8 +117,11 @@ void TXNetDownloadDialog::Show(Byte Flags)
     F->StatusLabel->SetCaption(LgWord(2164298165u) + u"...");
     F->FileLabel->SetCaption(u"");
     F->SpeedLabel->SetCaption(u"");
+    F->SetCaption(LgWord(2164310418u));
     F->CancelButton->SetCaption(LgWord(2164309749u));
-    F->CancelButton->SetEnabled(CanCancel());
+    // The request runs from now until its end report: the user may leave
+    // it all that time (Cancel, the close box, Esc).
+    SetCanCancel(true);
     SetMarquee(true);
     if (Flags & xndModal)
         ShowModalForm();
@@ -183,6 +186,7 @@ void TXNetDownloadDialog::LanguageChanged()
 void TXNetDownloadDialog::Done(bool Success, const String& Message)
 {
     TLifeWatch Watch(FLife);
+    SetCanCancel(false); // the request has ended: nothing left to cancel
     if (!Message.empty())
         MessageBoxProc(Message, Application ? Application->Title() : String(), TXMessageIcon(IDI_EXCLAMATION), 0,
             TXCmdOK::StaticClass());

@@ -160,7 +160,8 @@ void TXCustomNetTocDialog::LoadFormData()
 
 TXNetWrapper* TXCustomNetTocDialog::RequestToc(TXServers* Servers, TXAppVersionService* ClientService, const String& Id)
 {
-    if (IsVisible() || !FNetEngine || !ClientService)
+    // One check at a time: a second click while one runs starts nothing.
+    if (IsVisible() || FRequest || !FNetEngine || !ClientService)
         return nullptr;
     auto* Client = DynamicCast<TXAppClientService>(ClientService);
     const String App = ClientService->ProgramId;
