@@ -117,7 +117,8 @@ void TXNetDownloadDialog::Show(Byte Flags)
     F->StatusLabel->SetCaption(LgWord(2164298165u) + u"...");
     F->FileLabel->SetCaption(u"");
     F->SpeedLabel->SetCaption(u"");
-    F->SetCaption(LgWord(2164310418u));
+    SetDefaultCaption(LgWord(2164310418u));
+    UpdateCaption();
     F->CancelButton->SetCaption(LgWord(2164309749u));
     // The request runs from now until its end report: the user may leave
     // it all that time (Cancel, the close box, Esc).
@@ -174,11 +175,11 @@ void TXNetDownloadDialog::SetCanCancel(bool Value)
 
 void TXNetDownloadDialog::LanguageChanged()
 {
+    SetDefaultCaption(LgWord(2164310418u));
     inherited::LanguageChanged();
     TXNetDownloadDlg* F = DownloadForm();
     if (!F)
         return;
-    F->SetCaption(LgWord(2164310418u));
     F->CancelButton->SetCaption(LgWord(FDone ? 2164312786u : 2164309749u));
     F->CloseCheck->SetCaption(LgWord(2181069961u));
 }

@@ -502,6 +502,25 @@ TEST_F(DeskCommands, TheStripHoldsWhatTheMonitorMayShow)
     EXPECT_TRUE(Unexpected.Boxes.empty());
 }
 
+// A pack fetched again over its file (the same name, a new title): the
+// refresh a download ends with reads the packs again, so their list
+// follows the file without a restart.
+TEST_F(DeskCommands, APackFetchedAgainOverItsFileShowsItsNewTitle)
+{
+    const auto Titles = [&] {
+        std::vector<String> Out;
+        for (Integer I = 0; I < Headers->Count(); ++I)
+            Out.push_back(Headers->Items(I)->Title()->GetText(9, false));
+        std::sort(Out.begin(), Out.end());
+        return Out;
+    };
+    ASSERT_EQ(Titles(), (std::vector<String> { u"Hills", u"Sea" }));
+    WritePack(Pictures("Sea.wfp"), Plan("Ocean", { "Dawn", "Noon", "Dusk" }));
+    Engine->PacksRefreshed(nullptr);
+    EXPECT_EQ(Titles(), (std::vector<String> { u"Hills", u"Ocean" }));
+    EXPECT_TRUE(Unexpected.Boxes.empty());
+}
+
 // "delete" of a picture of a folder or list pack shows the message and
 // deletes nothing: not the pack file, not its folder or picture files,
 // not its place in the catalogue. A picture pack goes only when the user
