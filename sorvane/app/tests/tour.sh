@@ -237,7 +237,8 @@ click_in "$about" 139 181
 answer=$(second_window) || fail "a failing server's check showed no answer"
 layout_checked "$answer"
 shot "$answer" "$tour_name-updates-failing"
-keys_to "$answer" Return
+# A warning with OK alone has no default button: its close box ends it.
+keys_to "$answer" alt+F4
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
 : >"$work/server-mode"
 click_in "$about" 316 181
