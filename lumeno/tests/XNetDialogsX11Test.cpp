@@ -158,7 +158,9 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
     for (const TCommand& C : Commands())
         for (const TLeave Leave : { TLeave::CancelButton, TLeave::CloseBox, TLeave::Escape }) {
             const std::string Name = std::string(C.Name) + " left by " +
-                (Leave == TLeave::CancelButton ? "Cancel" : Leave == TLeave::CloseBox ? "the close box" : "Esc");
+                (Leave == TLeave::CancelButton      ? "Cancel"
+                        : Leave == TLeave::CloseBox ? "the close box"
+                                                    : "Esc");
             GMessages.clear();
             C.Start();
             TXNetDownloadDialog* D = nullptr;
@@ -189,8 +191,8 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
                 break;
             case TLeave::CloseBox: ASSERT_TRUE(SendDeleteWindow(Server->Display(), Window)); break;
             case TLeave::Escape:
-                EXPECT_EQ(Testing::RunTool({ "xdotool", "windowfocus", "--sync", std::to_string(Window), "key",
-                              "Escape" })
+                EXPECT_EQ(Testing::RunTool(
+                              { "xdotool", "windowfocus", "--sync", std::to_string(Window), "key", "Escape" })
                               .ExitCode,
                     0);
                 break;
@@ -244,5 +246,6 @@ TEST_F(NetDialogsX11, ACheckOfSilentServersEndsWithinItsBudget)
     ASSERT_TRUE(Session->PumpUntil([&] { return Ended(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
     EXPECT_EQ(GMessages,
-        std::vector<std::string> { "The server could not be reached. Please check the internet connection and try again." });
+        std::vector<std::string> {
+            "The server could not be reached. Please check the internet connection and try again." });
 }
