@@ -379,7 +379,8 @@ bool TryRefresh(THttpClient& Client, const String& URL, TXServers* Servers, TStr
 
 }
 
-bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams)
+bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams,
+    const TXRefreshLimits& Limits)
 {
     bool Ok = false;
     XGuarded(xecNone, false, [&] {
@@ -387,17 +388,28 @@ bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStri
         if (TXServers* Defaults = FindServerList())
             Candidates->AppendFrom(Defaults);
         THttpClient Client;
-        Client.ReadTimeout = NetReadTimeout();
         Client.HandleRedirects = false;
         Client.MaxContentBytes = XNetMaxReplyBytes;
+        Client.CancelFlag = Limits.CancelFlag;
         if (ProxySettings)
             ProxySettings->ApplyTo(Client.Proxy);
+        // Each attempt gets the read time-out, but never past the deadline.
+        const auto Try = [&](const String& URL) {
+            if (Client.Cancelled())
+                return false;
+            const Int64 Left = NetMillisecondsLeft(Limits.Deadline);
+            if (Left <= 0)
+                return false;
+            Client.ReadTimeout = Integer(std::min<Int64>(NetReadTimeout(), Left));
+            Client.TotalTimeout = Left;
+            return TryRefresh(Client, URL, Servers, RefreshParams);
+        };
         for (Integer I = 0; I < Candidates->Count() && !Ok; ++I)
-            Ok = TryRefresh(Client, Candidates->Items(I)->GetURL(), Servers, RefreshParams);
+            Ok = Try(Candidates->Items(I)->GetURL());
         TOwnedPtr<TXServers> Own(New<TXServers>(static_cast<TPersistent*>(nullptr)));
         Own->AppendFrom(Servers);
         for (Integer I = 0; I < Own->Count() && !Ok; ++I)
-            Ok = TryRefresh(Client, Own->Items(I)->GetURL(), Servers, RefreshParams);
+            Ok = Try(Own->Items(I)->GetURL());
     });
     return Ok;
 }

@@ -14,6 +14,8 @@
 #pragma once
 #include "framework/core/XEngine.Gears.h"
 #include "online/XNetE.h"
+#include <atomic>
+#include <chrono>
 
 class TXNetEngine;
 class TXCustomNetDialog;
@@ -149,10 +151,20 @@ private:
 // path, false with an empty name when the user cancels (or it fails).
 bool AskSaveFileName(String& FileName);
 
+// What a refresh may still spend: a request's cancel flag and the end of
+// its time (the refresh of a request that shows a dialog is part of the
+// wait its user sees).
+struct TXRefreshLimits {
+    const std::atomic<bool>* CancelFlag = nullptr;
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
+};
+
 // Reloads Servers from the refresh request of the registered default
 // servers, then of Servers' own entries; true (and Servers' changed flag)
-// on the first reply that loads. Never raises.
-bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams);
+// on the first reply that loads. Never raises; gives up once Limits are
+// spent.
+bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams,
+    const TXRefreshLimits& Limits = {});
 // HEAD to our connectivity hosts, all at once on threads of their own;
 // true on the first that answers (the others are broken off), false when
 // none does or the program ends meanwhile. The main thread turns its loop

@@ -117,8 +117,12 @@ void TXNetDownloadDialog::Show(Byte Flags)
     F->StatusLabel->SetCaption(LgWord(2164298165u) + u"...");
     F->FileLabel->SetCaption(u"");
     F->SpeedLabel->SetCaption(u"");
+    SetDefaultCaption(LgWord(2164310418u));
+    UpdateCaption();
     F->CancelButton->SetCaption(LgWord(2164309749u));
-    F->CancelButton->SetEnabled(CanCancel());
+    // The request runs from now until its end report: the user may leave
+    // it all that time (Cancel, the close box, Esc).
+    SetCanCancel(true);
     SetMarquee(true);
     if (Flags & xndModal)
         ShowModalForm();
@@ -171,11 +175,11 @@ void TXNetDownloadDialog::SetCanCancel(bool Value)
 
 void TXNetDownloadDialog::LanguageChanged()
 {
+    SetDefaultCaption(LgWord(2164310418u));
     inherited::LanguageChanged();
     TXNetDownloadDlg* F = DownloadForm();
     if (!F)
         return;
-    F->SetCaption(LgWord(2164310418u));
     F->CancelButton->SetCaption(LgWord(FDone ? 2164312786u : 2164309749u));
     F->CloseCheck->SetCaption(LgWord(2181069961u));
 }
@@ -183,6 +187,7 @@ void TXNetDownloadDialog::LanguageChanged()
 void TXNetDownloadDialog::Done(bool Success, const String& Message)
 {
     TLifeWatch Watch(FLife);
+    SetCanCancel(false); // the request has ended: nothing left to cancel
     if (!Message.empty())
         MessageBoxProc(Message, Application ? Application->Title() : String(), TXMessageIcon(IDI_EXCLAMATION), 0,
             TXCmdOK::StaticClass());

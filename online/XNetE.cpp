@@ -9,7 +9,9 @@
 #include "platform/rtl/SafeSave.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Time.h"
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <sys/statvfs.h>
 
@@ -23,6 +25,7 @@ namespace {
 std::atomic<Integer> GReadTimeout { 30000 };
 std::atomic<Int64> GMaxRequestBytes { XNetMaxRequestBytes };
 std::atomic<Int64> GTransferTimeFloor { 10 * 60 * 1000 };
+std::atomic<Integer> GRequestBudget { 60000 };
 // The slowest line a download is still worth waiting for, in bytes a second.
 constexpr Int64 SlowestLine = 16 * 1024;
 // Room a download leaves on its disk.
@@ -87,6 +90,24 @@ void SetNetTransferTimeFloorForTesting(Int64 Milliseconds)
 Int64 NetTransferTimeLimit(Int64 Bytes)
 {
     return NetTransferTimeFloor() + std::max<Int64>(Bytes, 0) / SlowestLine * 1000;
+}
+
+Integer NetRequestBudget()
+{
+    return GRequestBudget.load();
+}
+
+void SetNetRequestBudgetForTesting(Integer Milliseconds)
+{
+    GRequestBudget = Milliseconds;
+}
+
+Int64 NetMillisecondsLeft(std::chrono::steady_clock::time_point Deadline)
+{
+    const auto Now = std::chrono::steady_clock::now();
+    if (Deadline <= Now)
+        return 0;
+    return std::chrono::ceil<std::chrono::milliseconds>(Deadline - Now).count();
 }
 
 String NetTimeStampText(TDateTime Value)
@@ -281,7 +302,8 @@ void TXCustomNetThread::Stopped()
     case -1: break;
     case xecDownloadWrite: Text = Format(LgWord(2248159605u), { GetXErrorText() }); break;
     case 1010: Text = LgWord(2248180893u); break;
-    case 1011: Text = LgWord(2248202636u); break;
+    case 1011:
+    case xecServerFailed: Text = LgWord(2248202636u); break;
     default: Text = LgWord(2248175048u); break;
     }
     FStatusText = Text.empty() ? FStatusText : Text;
@@ -351,6 +373,7 @@ void TXCustomNetFilerThread::Prepare()
             Abort(xecNetworkFailed, E.ErrorCode);
         } catch (const EHttpProtocolError&) {
             Item->URL.clear(); // skipped
+            FServerFailed = true;
         } catch (const EHttpLimitError&) {
             Item->URL.clear();
         }
@@ -363,7 +386,7 @@ void TXCustomNetFilerThread::Prepare()
             ++WithURL;
         }
     if (!AnyURL && !Terminated())
-        Abort(xecNetworkFailed);
+        Abort(FServerFailed ? xecServerFailed : xecNetworkFailed);
     FFiler->Mode = Files->AllSizesKnown() ? 1 : WithURL == 1 ? 2 : 3;
     FHttp->HandleRedirects = true;
 }
@@ -464,17 +487,29 @@ void TXSimpleTagCgiNetFilerThread::Prepare()
     FFiler->Mode = 2;
     FProgressStyle = xnpMarquee;
     FStartTick = TimeSource().TickCount();
+    FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetRequestBudget());
+    FServerFailed = false;
     WatchTransfers();
     FHttp->HandleRedirects = false;
     bool Ok = TryServers();
     if (!Ok && !Terminated()) {
         TimeSource().Sleep(200);
-        if (!RefreshServerList(FProxy.get(), FFiler->Servers(), FFiler->RefreshParams()))
-            Abort(xecNetworkFailed);
+        if (!RefreshServerList(FProxy.get(), FFiler->Servers(), FFiler->RefreshParams(), { &FCancelled, FDeadline }))
+            Abort(FServerFailed ? xecServerFailed : xecNetworkFailed);
         Ok = TryServers();
     }
-    if (!Ok)
-        return; // the result is what the last attempt left
+    if (!Ok) {
+        // The result is what the last attempt left, unless a server said
+        // it failed and the others could not be reached.
+        if (FServerFailed && GetXErrorCode() == xecNetworkFailed)
+            Abort(xecServerFailed);
+        return;
+    }
+    // The files of a list have time limits of their own, and their own
+    // failures.
+    FHttp->ReadTimeout = NetReadTimeout();
+    FHttp->TotalTimeout = 0;
+    FServerFailed = false;
     if (FFiler->HasOption(xnoDownloadList))
         TXCustomNetFilerThread::Prepare();
     else
@@ -484,10 +519,25 @@ void TXSimpleTagCgiNetFilerThread::Prepare()
 bool TXSimpleTagCgiNetFilerThread::TryServers()
 {
     TXServers* Servers = FFiler->Servers();
-    for (Integer I = 0; I < Servers->Count() && !Terminated(); ++I)
+    for (Integer I = 0; I < Servers->Count() && !Terminated(); ++I) {
+        if (!TimeLeft()) {
+            SetXError(xecNetworkFailed, ETIMEDOUT, String(), false);
+            return false;
+        }
         if (PostToServer(Servers->Items(I)->GetURL()))
             return true;
+    }
     return false;
+}
+
+bool TXSimpleTagCgiNetFilerThread::TimeLeft()
+{
+    const Int64 Left = NetMillisecondsLeft(FDeadline);
+    if (Left <= 0)
+        return false;
+    FHttp->ReadTimeout = Integer(std::min<Int64>(NetReadTimeout(), Left));
+    FHttp->TotalTimeout = Left;
+    return true;
 }
 
 bool TXSimpleTagCgiNetFilerThread::PostParse(TStrings* Fields, TXNetDataFiler* Reply)
@@ -495,8 +545,13 @@ bool TXSimpleTagCgiNetFilerThread::PostParse(TStrings* Fields, TXNetDataFiler* R
     SetClientHeaders();
     FHttp->HandleRedirects = false;
     FHttp->MaxContentBytes = XNetMaxReplyBytes;
+    if (!TimeLeft())
+        Abort(xecNetworkFailed, ETIMEDOUT);
     FHttp->Post(FServerURL + FFiler->CgiPath, Fields, Reply->Response());
-    return Reply->Parse();
+    const bool Parsed = Reply->Parse();
+    if (Reply->Status() == 3)
+        FServerFailed = true;
+    return Parsed;
 }
 
 bool TXSimpleTagCgiNetFilerThread::PostToServer(const String& URL)

@@ -15,6 +15,7 @@
 #include "online/XThread.h"
 #include "platform/net/HttpClient.h"
 #include <atomic>
+#include <chrono>
 
 class TXNetWrapper;
 
@@ -31,6 +32,13 @@ void SetNetMaxRequestBytesForTesting(Int64 Bytes);
 Int64 NetTransferTimeFloor();
 void SetNetTransferTimeFloorForTesting(Int64 Milliseconds);
 Int64 NetTransferTimeLimit(Int64 Bytes);
+// What a CGI request may spend over its whole server list, refresh
+// included, before it tells its user the servers cannot be reached
+// (60000 ms): however many servers the list holds, nobody waits longer.
+Integer NetRequestBudget();
+void SetNetRequestBudgetForTesting(Integer Milliseconds);
+// Milliseconds from now to Deadline, 0 once it has passed.
+Int64 NetMillisecondsLeft(std::chrono::steady_clock::time_point Deadline);
 
 // The progress display's styles.
 inline constexpr Byte xnpNormal = 0;
@@ -115,6 +123,11 @@ protected:
     virtual void Transfer();
     void Execute() override;
 
+    // A server answered that it failed (a CGI code 3, an HTTP error
+    // status): when nothing else serves the request, that is what the user
+    // is told, not that no server was reached.
+    bool FServerFailed = false;
+
 private:
     void TransferToMemory(TXNetFileItem* Item, Int64& MemoryUsed);
     void TransferToFile(TXNetFileItem* Item);
@@ -137,11 +150,15 @@ protected:
 
 private:
     bool TryServers();
+    // Gives the next post what is left of the request's time; false once
+    // nothing is.
+    bool TimeLeft();
     bool PostToServer(const String& URL);
     // One post of Fields into a fresh reply; answers the parse.
     bool PostParse(TStrings* Fields, TXNetDataFiler* Reply);
     void ListLoaded();
     String FServerURL;
+    std::chrono::steady_clock::time_point FDeadline {};
 };
 
 // "yyyy.mm.dd hh:nn" with the user's time separator.

@@ -160,7 +160,10 @@ void TXCustomNetTocDialog::LoadFormData()
 
 TXNetWrapper* TXCustomNetTocDialog::RequestToc(TXServers* Servers, TXAppVersionService* ClientService, const String& Id)
 {
-    if (IsVisible() || !FNetEngine || !ClientService)
+    // One check at a time: a second click while one runs starts nothing;
+    // one the user cancelled (its end report still on its way) gives way.
+    const bool Left = FRequest && FRequest->Dialog() && FRequest->Dialog()->Canceled();
+    if (IsVisible() || (FRequest && !Left) || !FNetEngine || !ClientService)
         return nullptr;
     auto* Client = DynamicCast<TXAppClientService>(ClientService);
     const String App = ClientService->ProgramId;
@@ -180,8 +183,10 @@ TXNetWrapper* TXCustomNetTocDialog::RequestToc(TXServers* Servers, TXAppVersionS
     GetHTTPParamsService()->CreateListWriter(F->RefreshParams())->AddApp(App, Release, u"toc");
     F->SetReader(New<TXTocItemTagFiler>());
     F->SetTarget(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
-    if (FRequest)
+    if (FRequest) {
+        FRequest->OnDone = nullptr; // the one left reports to nobody
         FRequest->RemoveFreeNotification(this);
+    }
     FRequest = W;
     W->FreeNotification(this);
     return FNetEngine->StartWithDialog(W, xndHasDialog | xndCloseWhenDone);

@@ -34,7 +34,7 @@ public:
     // The panels take the engine.
     void LoadFormData() override;
 
-    // Unless the dialog shows: the request "toc" over Servers (refreshed
+    // Unless the dialog shows or a request of it still runs: the request "toc" over Servers (refreshed
     // there when it changes) with the program's ids from ClientService and
     // "idw" = Id when given, with the download dialog; TocLoaded when done.
     // The started request; nil when none started.

@@ -396,6 +396,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x87007C03u, "Not Now" },
     { 0x87007C04u, "Pictures of a folder or a list are not deleted here; remove them from their folder." },
     { 0x87007C05u, "New pictures" },
+    { 0x87007C06u, "This picture cannot be shown: it is damaged or too large." },
     // The calendar windows: tree, journal, quick note, printing.
     { 0x81009789u, "Change Icon" },
     { 0x8600B4B6u, "Do you want to delete the selected item?" },

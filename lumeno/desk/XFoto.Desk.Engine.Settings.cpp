@@ -15,6 +15,9 @@
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
 #include "framework/graphics/XExtCtrls.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.MessageBox.h"
 #include "platform/gdi/Colors.h"
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
@@ -282,6 +285,17 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
     Preview->Invalidate();
 }
 
+namespace {
+
+void TellFotoCannotBeShown()
+{
+    if (MessageBoxProc)
+        MessageBoxProc(LgWord(DeskWords::wFotoCannotBeShown), Application ? Application->Title() : String(),
+            TXMessageIcon(IDI_EXCLAMATION), 0, TXCmdOK::StaticClass());
+}
+
+}
+
 void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
 {
     if (!Ini() || Monitor < 0 || Monitor >= Ini()->Desktop()->Monitors()->Count())
@@ -294,22 +308,38 @@ void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
         return;
     }
     EnsureFotoPackChecked(Monitor, Address);
+    // A picture found damaged or too large changes nothing, and the user
+    // hears why.
+    if (IsFotoUnshowable(Address)) {
+        TellFotoCannotBeShown();
+        return;
+    }
     // A picture this monitor cannot show (its pack refused or hidden here)
     // changes nothing; the companion program is offered instead.
     if (FindFoto(Monitor, Address, true) != Address) {
         OfferMyImages(Monitor);
         return;
     }
-    Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack()->SetActiveImage(Address);
+    TXFotoPackIniObject* Pack = Ini()->Desktop()->Monitors()->Items(Monitor)->FotoPack();
+    const String Previous = Pack->ActiveImage();
+    Pack->SetActiveImage(Address);
+    TLifeWatch Watch(FLife);
     if (Monitor < Monitors()->Count()) {
         TXFotoInfoDialog* Info = Monitors()->Items(Monitor)->InfoDialog();
-        TLifeWatch Watch(FLife);
         if (Info && Info->IsVisible())
             ShowFotoInfo(Monitor, Address);
         if (Watch.Freed())
             return;
     }
     Refresh();
+    // The render found it damaged or too large: the monitor keeps the
+    // picture it had.
+    if (Watch.Freed() || !IsFotoUnshowable(Address))
+        return;
+    Pack->SetActiveImage(Previous);
+    Refresh();
+    if (!Watch.Freed())
+        TellFotoCannotBeShown();
 }
 
 // ---- the window of new pictures ----

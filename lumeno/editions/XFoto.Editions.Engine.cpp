@@ -1,10 +1,14 @@
 #include "lumeno/editions/XFoto.Editions.Engine.h"
+#include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.Factory.h"
 #include "framework/core/XCore.Filers.h"
 #include "framework/core/XCore.ServiceManager.h"
 #include "framework/core/XCore.IO.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.h"
+#include "framework/forms/XCommandFr.h"
+#include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/XSpark.Toc.Filer.h"
 #include "lumeno/editions/XFoto.Editions.Dialog.h"
 #include "lumeno/editions/XFoto.Editions.Ini.h"
@@ -19,6 +23,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 #include <cstdio>
+#include <utility>
 #include <fcntl.h>
 
 X_REGISTER_CLASS(TXFotoEditionsEngine)
@@ -139,8 +144,16 @@ void TXFotoEditionsEngine::Notification(TComponent* AComponent, TOperation Opera
         return;
     if (AComponent == FHeaders)
         FHeaders = nullptr;
-    if (AComponent == FNetEngine)
+    if (AComponent == FNetEngine) {
         FNetEngine = nullptr;
+        FRunning.clear(); // its requests went with it, unreported
+    }
+    for (auto It = FRunning.begin(); It != FRunning.end();) {
+        if (It->second == AComponent)
+            It = FRunning.erase(It);
+        else
+            ++It;
+    }
 }
 
 void TXFotoEditionsEngine::Start()
@@ -211,8 +224,10 @@ TXNetWrapper* TXFotoEditionsEngine::Send(const String& Name, TXServers* Servers,
     std::shared_ptr<TXFotoEditionsEngine*> Self = FSelf;
     TXNetWrapper* W = FNetEngine->CreateRequest<TXSimpleTagCgiNetFilerThread>(Options, String(), Name,
         [Self, Done](TObject* Sender, TXNetWrapper* Wrapper) {
-            if (TXFotoEditionsEngine* Engine = *Self)
+            if (TXFotoEditionsEngine* Engine = *Self) {
+                Engine->Unclaim(Wrapper->RequestName, Wrapper);
                 (Engine->*Done)(Sender, Wrapper);
+            }
         });
     TXInternetDataFiler* Filer = W->Filer();
     Filer->ServerListTarget = Servers;
@@ -237,33 +252,96 @@ void TXFotoEditionsEngine::RequestToc(bool Auto, const String& Id)
 {
     if (TocDialogVisible())
         return;
+    const String Name = Auto ? u"auto_toc" : u"toc";
+    if (!Claim(Name))
+        return;
+    TLifeWatch Watch(FLife);
     if (!Connected()) {
+        if (Watch.Freed())
+            return;
+        Unclaim(Name);
         // A check broken off because the program ends tells nothing.
         if (!Auto && FNetEngine && !Ending())
             FNetEngine->ShowConnectionError();
         return;
     }
+    if (Watch.Freed())
+        return;
     TParams Tail;
     if (!Id.empty())
         Tail.emplace_back(u"idw", Id);
-    Send(Auto ? u"auto_toc" : u"toc", FIni ? FIni->TocServers() : nullptr, u"fototoc", Decoded(TocPath), TocHead(Id),
-        true, Tail, TXTocItemTagFiler::StaticClass(), New<TXTocCollection>(static_cast<TPersistent*>(nullptr)),
+    TXNetWrapper* W = Send(Name, FIni ? FIni->TocServers() : nullptr, u"fototoc", Decoded(TocPath), TocHead(Id), true,
+        Tail, TXTocItemTagFiler::StaticClass(), New<TXTocCollection>(static_cast<TPersistent*>(nullptr)),
         Auto ? 0 : DialogWithProgress, &TXFotoEditionsEngine::TocReceived);
+    if (!Watch.Freed())
+        Running(Name, W);
+}
+
+bool TXFotoEditionsEngine::Claim(const String& Name)
+{
+    auto It = FRunning.find(Name);
+    if (It == FRunning.end()) {
+        FRunning.emplace(Name, nullptr);
+        return true;
+    }
+    // One the user has left (its dialog cancelled, its end report still
+    // on its way) or that has ended gives way: a click right after a
+    // cancel starts a new request.
+    TXNetWrapper* W = It->second;
+    if (!W || (!W->Finished() && !(W->Dialog() && W->Dialog()->Canceled())))
+        return false;
+    W->RemoveFreeNotification(this);
+    It->second = nullptr;
+    return true;
+}
+
+void TXFotoEditionsEngine::Running(const String& Name, TXNetWrapper* W)
+{
+    auto It = FRunning.find(Name);
+    if (It == FRunning.end() || It->second)
+        return; // its end report came first
+    if (!W) {
+        FRunning.erase(It);
+        return;
+    }
+    It->second = W;
+    W->FreeNotification(this);
+}
+
+void TXFotoEditionsEngine::Unclaim(const String& Name, TXNetWrapper* W)
+{
+    auto It = FRunning.find(Name);
+    if (It == FRunning.end() || It->second != W)
+        return;
+    if (W)
+        W->RemoveFreeNotification(this);
+    FRunning.erase(It);
 }
 
 void TXFotoEditionsEngine::RequestEditions()
 {
+    const String Name = u"editions";
+    if (!Claim(Name))
+        return;
+    TLifeWatch Watch(FLife);
     if (!Connected()) {
+        if (Watch.Freed())
+            return;
+        Unclaim(Name);
         if (FNetEngine && !Ending())
             FNetEngine->ShowConnectionError();
         return;
     }
+    if (Watch.Freed())
+        return;
     if (EditionsFormKept())
         CollectEditionsDialog();
-    Send(u"editions", FIni ? FIni->EditionServers() : nullptr, u"fotoeditions", Decoded(EditionsPath),
-        TocHead(String()), true, {}, TXTocItemTagFiler::StaticClass(),
-        New<TXTocCollection>(static_cast<TPersistent*>(nullptr)), DialogWithProgress,
-        &TXFotoEditionsEngine::EditionsReceived);
+    TXNetWrapper* W =
+        Send(Name, FIni ? FIni->EditionServers() : nullptr, u"fotoeditions", Decoded(EditionsPath), TocHead(String()),
+            true, {}, TXTocItemTagFiler::StaticClass(), New<TXTocCollection>(static_cast<TPersistent*>(nullptr)),
+            DialogWithProgress, &TXFotoEditionsEngine::EditionsReceived);
+    if (!Watch.Freed())
+        Running(Name, W);
 }
 
 void TXFotoEditionsEngine::TestEditions()
@@ -395,7 +473,10 @@ void TXFotoEditionsEngine::TocReceived(TObject* Sender, TXNetWrapper* Wrapper)
     const bool Auto = Wrapper->RequestName == u"auto_toc";
     auto* Toc = DynamicCast<TXTocCollection>(Wrapper->Filer()->Target());
     if (Wrapper->ResultCode != 0 || !Toc) {
-        if (!Auto && Wrapper->ResultCode != 0 && FNetEngine)
+        // A request with a dialog told its user there already; a cancel
+        // or a quiet end tells nothing.
+        const Integer Code = Wrapper->ResultCode;
+        if (!Auto && !Wrapper->Dialog() && Code != 0 && Code != xecCancelled && Code != -1 && FNetEngine)
             FNetEngine->ShowConnectionError();
         return;
     }
@@ -457,7 +538,13 @@ void TXFotoEditionsEngine::ShowEditions()
 {
     if (FEditionsShowing)
         return;
+    const bool Reply = std::exchange(FShowingReply, false);
     LoadEditionsIntoDialog();
+    // Nothing cached yet: the servers are asked, and their list shows.
+    if (!Reply && FEditionsDialog->Toc()->Count() == 0) {
+        RequestEditions();
+        return;
+    }
     FEditionsShowing = true;
     TLifeWatch Watch(FLife);
     FEditionsDialog->Execute();
@@ -466,6 +553,13 @@ void TXFotoEditionsEngine::ShowEditions()
     FEditionsShowing = false;
     FEditions->Items()->Assign(FEditionsDialog->Toc());
     Save();
+}
+
+void TXFotoEditionsEngine::TellNoEditions()
+{
+    if (MessageBoxProc)
+        MessageBoxProc(LgWord(wEditionsNone), Application ? Application->Title() : String(),
+            TXMessageIcon(IDI_APPLICATION), 1, TXCmdOK::StaticClass());
 }
 
 void TXFotoEditionsEngine::CollectEditionsDialog()
@@ -540,10 +634,17 @@ void TXFotoEditionsEngine::EditionsReceived(TObject* Sender, TXNetWrapper* Wrapp
             return;
         // A failed write keeps the cache there was.
         ReplaceEditionsCache(Toc);
-        if (EditionsFormKept())
+        if (EditionsFormKept()) {
             ReloadEditionsDialog();
-        else
-            ShowEditions();
+            // An empty list is said, not left as a blank pane.
+            if (Toc->Count() == 0)
+                TellNoEditions();
+            return;
+        }
+        FShowingReply = true; // the dialog tells an empty list itself
+        ShowEditions();
+        if (!Watch.Freed())
+            FShowingReply = false;
         return;
     }
     auto* Lines = DynamicCast<TStringList>(Wrapper->Filer()->Target());

@@ -20,6 +20,7 @@
 #include "lumeno/editions/XFoto.Editions.h"
 #include "online/XNet.h"
 #include <functional>
+#include <map>
 #include <memory>
 
 class TXFotoPackHeaders;
@@ -67,10 +68,11 @@ public:
     // once, so the first check may come right away.
     void Start();
     // "toc" (with Id as "idw" when given) or "auto_toc"; nothing while the
-    // table-of-contents dialog shows.
+    // table-of-contents dialog shows or a request of that name runs.
     void RequestToc(bool Auto, const String& Id);
     // Loads the editions and shows them; the user's checks go into the
-    // settings, which are saved.
+    // settings, which are saved. With none cached the servers are asked
+    // first (RequestEditions), and their reply shows.
     virtual void ShowEditions();
     void RequestEditions();
     void TestEditions();
@@ -103,10 +105,19 @@ protected:
     // collected before a request and loaded again when a new list arrives.
     virtual bool EditionsFormKept() const { return FEditionsShowing; }
     virtual void CollectEditionsDialog();
+    // An empty list from the servers, told to the user.
+    virtual void TellNoEditions();
     virtual void ReloadEditionsDialog();
 
 private:
     bool Connected();
+    // Marks Name as running from the connection check on; false when a
+    // request of that name runs already (one its user cancelled gives way).
+    bool Claim(const String& Name);
+    // The claimed Name's request once started (nil: none started).
+    void Running(const String& Name, TXNetWrapper* W);
+    // Name's claim ends, when it is still W's.
+    void Unclaim(const String& Name, TXNetWrapper* W = nullptr);
     // The program is ending (a connection check ends early then).
     static bool Ending();
     void Save();
@@ -143,6 +154,12 @@ private:
     TXFotoEditionsDialog* FEditionsDialog = nullptr; // owned as a component
     TXMultipleNetTocDialog* FTocDialog = nullptr; // owned as a component
     bool FEditionsShowing = false;
+    // The user's requests under way, by name, from the connection check
+    // to the end report: a second click while one runs starts nothing.
+    std::map<String, TXNetWrapper*> FRunning; // watched
+    // ShowEditions runs for a list the servers just sent: asking them
+    // again for an empty one would never end.
+    bool FShowingReply = false;
     TLifeMark FLife;
     // Requests still running when the engine goes find it gone here.
     std::shared_ptr<TXFotoEditionsEngine*> FSelf;

@@ -247,6 +247,9 @@ void TXCustomFotoDeskEngine::RefreshNewPacks()
 
 void TXCustomFotoDeskEngine::PacksRefreshed(TObject*)
 {
+    // A download may have replaced a pack under its old name: the packs
+    // are read again, so their list (titles too) follows the files.
+    PacksAdded = true;
     ActivateDatedPacks();
 }
 

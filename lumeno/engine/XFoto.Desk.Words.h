@@ -9,6 +9,8 @@ namespace DeskWords {
 // "image" for a picture the monitor cannot show, and the two buttons of
 // the offer of the companion program.
 constexpr Cardinal wFotoNotShown = 0x87007C01u;
+// "image" for a picture that is damaged or too large to show.
+constexpr Cardinal wFotoCannotBeShown = 0x87007C06u;
 constexpr Cardinal wOpenMyLumeno = 0x87007C02u;
 constexpr Cardinal wNotNow = 0x87007C03u;
 // "delete" on a picture of a folder or list pack.

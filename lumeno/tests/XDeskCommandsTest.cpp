@@ -17,6 +17,7 @@
 #include "framework/core/XPlatform.Utils.h"
 #include "framework/core/XSpark.Lg.h"
 #include "lumeno/engine/XFoto.Desk.CmdFrames.h"
+#include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.ConfirmPackDelete.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
 #include "framework/graphics/XImagePanels.h"
@@ -511,6 +512,79 @@ TEST_F(DeskCommands, TheStripHoldsWhatTheMonitorMayShow)
     Clock.Advance(100);
     Pump();
     EXPECT_EQ(FotoSettings(1)->ActiveImage(), Dusk);
+    EXPECT_TRUE(Unexpected.Boxes.empty());
+}
+
+// A picture of the strip that cannot be shown (its header claims 65000 x
+// 65000): picked, the user is told that it cannot be shown (not the offer
+// meant for a picture this monitor may not show) and the wallpaper keeps
+// its picture; picked again, the same; the strip keeps working: a good
+// picture picked next shows, and the close box closes the strip.
+TEST_F(DeskCommands, AnUnshowablePickLeavesTheStripWorking)
+{
+    ::LoadEnglishWords();
+    TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("Sea", { "Dawn", "Noon", "Dusk" }));
+    std::string Bomb = FotoData("Noon");
+    for (size_t I = 2; I + 9 < Bomb.size(); ++I)
+        if (Byte(Bomb[I]) == 0xFF && (Byte(Bomb[I + 1]) == 0xC0 || Byte(Bomb[I + 1]) == 0xC2)) {
+            for (size_t K : { 5, 7 }) {
+                Bomb[I + K] = char(0xFD); // 65000 high and wide
+                Bomb[I + K + 1] = char(0xE8);
+            }
+            break;
+        }
+    PutText(Pack->Fotos()->Items(1)->ImageData()->DataStream(), Bomb);
+    ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Sea.wfp")), Pack.get()));
+    Engine->PacksRefreshed(nullptr);
+    const String Noon = u"<data>Pictures/Sea.wfp!Noon";
+    FotoSettings(0)->SetActiveImage(Oak);
+    Command(u"photo", 0);
+    TXFotoThnDialog* Strip = Engine->ThnDialog();
+    ASSERT_TRUE(Strip->IsVisible());
+    const auto Pick = [&](const String& Address) {
+        for (TXImage* Thumb : Strip->Frame()->Thumbnails())
+            if (Thumb->Hint() == Address) {
+                Thumb->OnClick(Thumb);
+                Clock.Advance(100);
+                Pump();
+                return true;
+            }
+        return false;
+    };
+    for (Integer Time = 0; Time < 2; ++Time) {
+        Unexpected.Boxes.clear();
+        ASSERT_TRUE(Pick(Noon));
+        ASSERT_EQ(Unexpected.Boxes.size(), 1u) << Time;
+        EXPECT_EQ(Unexpected.Boxes[0].Text, LgWord(DeskWords::wFotoCannotBeShown)) << Time;
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), Oak) << Time;
+        EXPECT_TRUE(Strip->IsVisible()) << Time;
+    }
+    Unexpected.Boxes.clear();
+    ASSERT_TRUE(Pick(Dusk));
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Dusk);
+    EXPECT_TRUE(Unexpected.Boxes.empty());
+    SendMessage(Strip->Form()->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    EXPECT_FALSE(Strip->IsVisible());
+    Lg()->Words()->Clear();
+}
+
+// A pack fetched again over its file (the same name, a new title): the
+// refresh a download ends with reads the packs again, so their list
+// follows the file without a restart.
+TEST_F(DeskCommands, APackFetchedAgainOverItsFileShowsItsNewTitle)
+{
+    const auto Titles = [&] {
+        std::vector<String> Out;
+        for (Integer I = 0; I < Headers->Count(); ++I)
+            Out.push_back(Headers->Items(I)->Title()->GetText(9, false));
+        std::sort(Out.begin(), Out.end());
+        return Out;
+    };
+    ASSERT_EQ(Titles(), (std::vector<String> { u"Hills", u"Sea" }));
+    WritePack(Pictures("Sea.wfp"), Plan("Ocean", { "Dawn", "Noon", "Dusk" }));
+    Engine->PacksRefreshed(nullptr);
+    EXPECT_EQ(Titles(), (std::vector<String> { u"Hills", u"Ocean" }));
     EXPECT_TRUE(Unexpected.Boxes.empty());
 }
 

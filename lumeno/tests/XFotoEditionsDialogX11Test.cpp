@@ -12,6 +12,7 @@
 #include "lumeno/editions/XFoto.Editions.Dialog.h"
 #include "lumeno/editions/XFoto.Editions.Engine.h"
 #include "lumeno/editions/XFoto.Editions.Ini.h"
+#include "online/tests/NetTestSupport.h"
 #include "platform/rtl/testing/LayoutCheck.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/win/tests/ModalScript.h"
@@ -184,19 +185,39 @@ TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
     EXPECT_EQ(GMessages.size(), 1u); // the connection error
 }
 
-// Without an edition to offer there is no empty window: the user is told
-// that there is nothing to subscribe to yet.
+// With no edition cached the servers are asked; an empty list from them
+// is said, never left as an empty window, on Update List and at the
+// first showing alike.
 TEST_F(XFotoEditionsDialogX11, AnEmptyListSaysThereIsNothingToSubscribeTo)
 {
-    std::filesystem::remove_all(Root / "Editions");
-    std::filesystem::create_directories(Root / "Editions");
+    const std::string Nothing = "There are no picture editions to subscribe to yet. Please try again later.";
+    NetTest::THostServer Web;
+    for (const char* Host : { "a.editions.lumeno.invalid", "b.editions.lumeno.invalid" })
+        Web.On(Host, NetTest::Send(NetTest::CgiReply(1, "")));
+    Engine->ConnectionCheck = [] { return true; };
+    const auto Quiet = [&] { return Net->WrapperCount() == 0 && !GMessages.empty(); };
+
+    // Update List in the shown dialog: the servers have none any more.
+    Player.Start({ [&] {
+        DynamicCast<TXFotoEditionsFre>(Engine->EditionsDialog()->TocFrame())->UpdateBtn->Click();
+        ASSERT_TRUE(Session->PumpUntil(Quiet));
+        EXPECT_EQ(GMessages, std::vector<std::string> { Nothing });
+        EXPECT_EQ(Engine->EditionsDialog()->Toc()->Count(), 0);
+        Engine->EditionsDialog()->CloseDialog(2);
+    } });
+    Engine->ShowEditions();
+    EXPECT_EQ(Web.To("a.editions.lumeno.invalid").size(), 1u);
+    GMessages.clear();
+
+    // Nothing cached: the servers are asked before anything shows.
     bool Shown = false;
     Player.Start({ [&] {
         Shown = Engine->EditionsDialog()->Form() != nullptr && Engine->EditionsDialog()->Form()->Visible();
         Engine->EditionsDialog()->CloseDialog(2);
     } });
     Engine->ShowEditions();
+    ASSERT_TRUE(Session->PumpUntil(Quiet));
     EXPECT_FALSE(Shown);
-    ASSERT_EQ(GMessages.size(), 1u);
-    EXPECT_EQ(GMessages[0], "There are no picture editions to subscribe to yet. Please try again later.");
+    EXPECT_EQ(Web.To("a.editions.lumeno.invalid").size(), 2u);
+    EXPECT_EQ(GMessages, std::vector<std::string> { Nothing });
 }

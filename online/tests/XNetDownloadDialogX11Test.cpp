@@ -125,11 +125,12 @@ TEST_F(NetDownloadDialogX11, ProgressRefusedCloseBoxAndCancel)
         EXPECT_NE(U8(F->StatusLabel->Caption()).find("of 47.68 MB"), std::string::npos)
             << U8(F->StatusLabel->Caption());
         EXPECT_NE(U8(F->SpeedLabel->Caption()).find("KB/s"), std::string::npos);
-        EXPECT_FALSE(F->CancelButton->Enabled()) << "the dialog may not be cancelled yet";
+        EXPECT_TRUE(F->CancelButton->Enabled()) << "a running download may be cancelled";
         Session->Settle();
         SavePicture(F->Handle(), "net-download-dialog-" + std::to_string(Dpi) + ".png");
 
         // The close box is refused while the dialog may not be cancelled.
+        D->SetCanCancel(false);
         const unsigned long Window = Session->X().XWindowOf(F->Handle());
         ASSERT_TRUE(SendDeleteWindow(Server->Display(), Window));
         Session->Settle();

@@ -308,7 +308,7 @@ TEST(NetDownload, HostileRepliesKeepTheOldFile)
             HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: file:///etc/passwd\r\n"))), 30, "old" },
         { "redirect to ftp:",
             HeadThen("3", Send(TLoopbackHttpServer::Reply(302, "", "Location: ftp://127.0.0.1/x\r\n"))), 30, "old" },
-        { "HEAD answers 404: nothing to fetch", Send(TLoopbackHttpServer::Reply(404, "no")), 1000, "old" },
+        { "HEAD answers 404: the server refused", Send(TLoopbackHttpServer::Reply(404, "no")), 1003, "old" },
     };
     for (const auto& C : Cases) {
         Testing::TTempFolder Folder("net-hostile");

@@ -1,4 +1,5 @@
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ExtCtrls.TrayIcon.h"
 #include "platform/win/Input.h"
 #include "platform/win/Monitors.h"
 #include "platform/win/WindowDecor.h"
@@ -23,6 +24,11 @@ std::vector<HWND> DisableTaskWindows(HWND Active)
     std::vector<HWND> Disabled;
     for (HWND Wnd : EnumWindows()) {
         if (Wnd == Active || GetWindowThreadProcessId(Wnd) != GetCurrentThreadId())
+            continue;
+        // The tray icon stands for the desktop's notification icon, which
+        // a modal window leaves answering: its menu (Exit at least) works
+        // while a question waits.
+        if (DynamicCast<TTrayIconWindow>(FindControl(Wnd)))
             continue;
         if (IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
             EnableWindow(Wnd, false);

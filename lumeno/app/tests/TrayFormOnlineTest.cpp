@@ -292,8 +292,8 @@ TEST_F(TrayFormOnline, TheMenusOnlineActionsReachTheEditionsEngine)
 
 // Hosts that accept and never answer: while the connection check waits
 // for them, the program's loop keeps turning, so the tray menu opens; a
-// second check asked for meanwhile waits for the same answer instead of
-// asking the hosts again. Each host is asked once, all at once.
+// second Check for New Pictures meanwhile starts nothing (one check, one
+// answer). Each host is asked once, all at once.
 TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
 {
     std::mutex Lock;
@@ -336,9 +336,9 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
     Tray->actCheckUpdates->Execute();
     EXPECT_TRUE(MenuOpened);
     EXPECT_EQ(Reached.load(), 6);
-    // Both checks failed and said so, the second first.
-    EXPECT_EQ(AskedWhileWaiting, 1u);
-    EXPECT_EQ(GAsked.size(), 2u);
+    // The one check failed and said so, once.
+    EXPECT_EQ(AskedWhileWaiting, 0u);
+    EXPECT_EQ(GAsked.size(), 1u);
     EXPECT_TRUE(Hosts.To("a.toc.lumeno.invalid").empty());
     {
         std::lock_guard Guard(Lock);

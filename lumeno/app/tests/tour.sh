@@ -7,9 +7,10 @@
 # of the default row (clicked where it is drawn), each settings page
 # with a value changed, the journal, quick note and holidays windows,
 # printing to a PDF file, About, Help, Subscribe and Check for New
-# Pictures, Exit. After each step the program lives, the step's window
-# is mapped, the files it changes did; each window's picture goes to the
-# gallery (tour-lumeno-*.png).
+# Pictures (servers that answer, stay silent and fail), Exit. After each
+# step the program lives, the step's window is mapped, the files it
+# changes did; each window's picture goes to the gallery
+# (tour-lumeno-*.png).
 #   tour.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 root=$1
@@ -248,13 +249,29 @@ shot "$w" "$tour_name-$name"
     close "$w"
   done
 }
-# Subscribe offers the editions known so far (none in a fresh home).
-online subscribe 300
+# Subscribe with no edition cached (a fresh home) asks the servers, whose
+# empty list is told in a message box of the program's title.
+menu_item 300
+until_ok $event_wait sh -c "grep -q editions '$work/requests'" || { must_live subscribe; fail "Subscribe asked no server"; }
+close "$(step subscribe '^Lumenova - Wallpaper Calendar$')"
 online check-new-pictures 322 asks
 # The requests carry the build's version, the project's in CMake.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "the build names no project version"
 grep -q "version=$version\$" "$work/requests" || fail "no request carried the version $version: $(cat "$work/requests")"
+# The servers take the request and never answer: the check's dialog has
+# its caption and is left with its close box while the request runs, at
+# once; a server that answers with its failure is told as such.
+echo silent >"$work/server-mode"
+menu_item 322
+running=$(step check-silent '^Download$')
+keys_to "$running" alt+F4
+wait_gone '^Download$' 50
+must_live "leaving a check of silent servers"
+echo failing >"$work/server-mode"
+menu_item 322
+close "$(step check-failing '^Lumenova - Wallpaper Calendar$')"
+: >"$work/server-mode"
 
 # Plug-ins and Help open their pages in the browser.
 menu_item 344

@@ -218,12 +218,14 @@ add_card_reader() {
 
 # The content and check servers of the programs on this namespace's
 # loopback port 80, every host name of the file $1 mapped to it; the
-# requests go to $work/requests.
+# requests go to $work/requests; "silent" or "failing" in
+# $work/server-mode changes how its CGI scripts answer (content-server.py).
 start_content_server() {
   local hosts=$1
   : >"$work/requests"
   mkfifo "$work/server-in"
-  python3 "$(dirname "${BASH_SOURCE[0]}")/content-server.py" 80 "$work/requests" <"$work/server-in" >"$work/server-out" 2>&1 &
+  : >"$work/server-mode"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/content-server.py" 80 "$work/requests" "$work/server-mode" <"$work/server-in" >"$work/server-out" 2>&1 &
   session_pids+=($!)
   disown
   exec 9>"$work/server-in"

@@ -1,6 +1,7 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/tests/ModalScript.h"
 #include "platform/vcl/ExtCtrls.TrayIcon.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/WinApi.h"
@@ -106,6 +107,26 @@ TEST_F(TrayIcons, ButtonsRunTheirEventsWithThePointersPlace)
     Clock.Advance(2000);
     ClickIcon(mbiRight);
     EXPECT_EQ(Log, (std::vector<std::string> { "down 1 1011,751", "up 1" }));
+}
+
+// A modal window (a question at the program's start, say) disables the
+// program's other windows but leaves the icon answering, as the desktop's
+// notification icon does: its menu, Exit at least, works meanwhile.
+TEST_F(TrayIcons, AModalWindowLeavesTheIconAnswering)
+{
+    Presenter.SetTray(true, { 1000, 740, 1022, 762 });
+    Tray->SetVisible(true);
+    Form->Show();
+    Pump();
+    Integer Clicks = 0;
+    Tray->OnClick = [&](TObject*) { ++Clicks; };
+    const std::vector<HWND> Disabled = DisableTaskWindows(nullptr);
+    EXPECT_FALSE(IsWindowEnabled(Form->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(IconHandle()));
+    ClickIcon();
+    EXPECT_EQ(Clicks, 1);
+    EnableTaskWindows(Disabled);
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
 }
 
 TEST_F(TrayIcons, TheRightButtonShowsThePopupMenuAtThePointer)

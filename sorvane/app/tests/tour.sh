@@ -198,7 +198,8 @@ all_back() {
 until_ok $event_wait all_back || fail "the typical route lost originals"
 step typical-finish
 
-# Help and About (with Check for Updates against the loopback server).
+# Help and About (with Check for Updates against the loopback server:
+# answering, silent and failing).
 bar help
 help=$(wait_window '^Help$')
 must_live help
@@ -223,6 +224,28 @@ layout_checked "$answer"
 shot "$answer" "$tour_name-updates-answer"
 keys_to "$answer" Return
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
+# The servers take the request and never answer: a double click starts
+# one check, whose dialog has its caption and is left with Escape while
+# the request runs, at once; a server that answers with its failure is
+# told as such (the answer pictured).
+echo silent >"$work/server-mode"
+xdotool mousemove --window "$about" 139 181 click --repeat 2 --delay 1 1
+running=$(wait_window '^Download$')
+layout_checked "$running"
+shot "$running" "$tour_name-updates-running"
+[ "$(mapped '^Download$' | wc -l)" -eq 1 ] || fail "a double click on Check for Updates started two checks"
+keys_to "$running" Escape
+wait_gone "^Download$" 50
+must_live "leaving a check of silent servers"
+echo failing >"$work/server-mode"
+click_in "$about" 139 181
+answer=$(second_window) || fail "a failing server's check showed no answer"
+layout_checked "$answer"
+shot "$answer" "$tour_name-updates-failing"
+# A warning with OK alone has no default button: its close box ends it.
+keys_to "$answer" alt+F4
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
+: >"$work/server-mode"
 click_in "$about" 316 181
 wait_gone '^About$'
 must_live "the about box"
