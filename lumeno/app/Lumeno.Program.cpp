@@ -1,4 +1,5 @@
 #include "lumeno/app/Lumeno.Program.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XCore.System.h"
 #include "framework/core/XCore.Version.h"
 #include "framework/core/XSpark.App.h"
@@ -15,6 +16,7 @@
 #include "lumeno/app/Lumeno.Words.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Units.h"
+#include "platform/win/SessionEnd.h"
 #include "platform/win/X11Presenter.h"
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +117,9 @@ int RunLumeno()
         return 1;
     }
     InitializeUnits(LumenoUnits());
+    // The desktop's end of the session closes as Exit does, also when it
+    // comes while the program starts (its loop takes it then).
+    CatchSessionEnd();
     QVVersion()->SetProgramVersion(LumenoVersion);
     InitPerMonitorDPI();
     Application->SetTitle(LumenoTitle);
@@ -147,6 +152,7 @@ int RunLumeno()
         }
         Modules.Free();
     }
+    StopWatchingSessionEnd();
     FinalizeUnits();
     return Code;
 }

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <map>
 
+const Char* const MessageLabelName = u"MessageLabel";
+
 namespace {
 
 std::string RectText(const TRect& R)
@@ -179,6 +181,9 @@ private:
     {
         const Integer W = Control->ClientWidth(), H = Control->ClientHeight();
         if (auto* Label = DynamicCast<TCustomLabel>(Control)) {
+            // A message box says what it is about in this label.
+            if (Label->Name() == MessageLabelName && Label->Caption().empty())
+                Add(Control, "the message has no text");
             if (Label->EllipsisPosition() != epNone)
                 return;
             const String& Text = Label->Caption();
@@ -188,6 +193,9 @@ private:
             const TRect Arrow = Button->DropDownRect();
             const Integer Room = (Arrow.IsEmpty() ? W : Arrow.Left) - 4;
             const String& Text = Button->Caption();
+            // A push button shows nothing but its caption.
+            if (Text.empty())
+                Add(Control, "a button without a caption");
             Fit(Control, Text, Measure(Control, Text, Room, Button->WordWrap()), { Room, H - 4 });
         } else if (DynamicCast<TCustomCheckBox>(Control) || DynamicCast<TRadioButton>(Control)) {
             // Beside the box and its four-pixel gap.

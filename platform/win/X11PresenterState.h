@@ -67,6 +67,9 @@ struct TX11Presenter::TState {
     bool DirectPixels = false; // the visual holds our BGRA words as they are
     std::recursive_mutex Lock;
     std::thread::id Owner; // the thread whose loop reads the connection
+    // The connection broke (the server ended): Xlib's calls on it do
+    // nothing from then on, and nothing waits on it any more.
+    std::atomic<bool> Lost { false };
     std::string DisplayName;
     XIM Im = nullptr;
     XIMStyle InputStyle = 0;
