@@ -71,41 +71,46 @@ private:
     std::unique_ptr<TX11Presenter> FX;
 };
 
-// The forms and data modules in the order they are made; freed the other
-// way round while the framework's objects still exist.
-struct TLumenoModules {
-    TTrayForm* TrayForm = nullptr;
-    TData* Data = nullptr;
-    TEditionsModule* Editions = nullptr;
-    TlgData* Languages = nullptr;
-    TDuzO* DuzO = nullptr;
+}
 
-    void Create()
-    {
-        TrayForm = New<TTrayForm>(Application);
-        Application->SetMainForm(TrayForm);
-        Data = New<TData>(Application);
-        TrayForm->SetData(Data);
-        Editions = New<TEditionsModule>(Application);
-        Editions->SetData(Data);
-        TrayForm->SetEditions(Editions);
-        Languages = New<TlgData>(Application);
-        DuzO = New<TDuzO>(Application);
-        DuzO->SetTrayForm(TrayForm);
-    }
-    void Free()
-    {
-        for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Editions, Data, TrayForm })
-            if (Module)
-                Module->Free();
-        DuzO = nullptr;
-        Languages = nullptr;
-        Editions = nullptr;
-        Data = nullptr;
-        TrayForm = nullptr;
-    }
-};
+void TLumenoModules::Create()
+{
+    TrayForm = New<TTrayForm>(Application);
+    Application->SetMainForm(TrayForm);
+    Data = New<TData>(Application);
+    TrayForm->SetData(Data);
+    Editions = New<TEditionsModule>(Application);
+    Editions->SetData(Data);
+    TrayForm->SetEditions(Editions);
+    Languages = New<TlgData>(Application);
+    DuzO = New<TDuzO>(Application);
+    DuzO->SetTrayForm(TrayForm);
+}
 
+void TLumenoModules::Free()
+{
+    for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Editions, Data, TrayForm })
+        if (Module)
+            Module->Free();
+    DuzO = nullptr;
+    Languages = nullptr;
+    Editions = nullptr;
+    Data = nullptr;
+    TrayForm = nullptr;
+}
+
+TXAppWizard* PrepareLumeno(TLumenoModules& Modules)
+{
+    SuspendLanguageListeners();
+    Modules.Create();
+    TXAppWizard* Wizard = Modules.DuzO->AppWiz();
+    Wizard->LanguageAppID = LumenoLanguageAppID;
+    Wizard->LanguageAppVer = LumenoLanguageAppVer;
+    Wizard->AddLanguageStream(Modules.Languages->English());
+    ResumeLanguageListeners(false);
+    Wizard->AddLanguageControl(Modules.TrayForm->LanguagesItem());
+    AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
+    return Wizard;
 }
 
 int RunLumeno()
@@ -126,16 +131,8 @@ int RunLumeno()
     int Code = 0;
     // A second start ends at once, without a window.
     if (AcquireSingleInstance(LumenoTitle)) {
-        SuspendLanguageListeners();
         TLumenoModules Modules;
-        Modules.Create();
-        TXAppWizard* Wizard = Modules.DuzO->AppWiz();
-        Wizard->LanguageAppID = LumenoLanguageAppID;
-        Wizard->LanguageAppVer = LumenoLanguageAppVer;
-        Wizard->AddLanguageStream(Modules.Languages->English());
-        ResumeLanguageListeners(false);
-        Wizard->AddLanguageControl(Modules.TrayForm->LanguagesItem());
-        AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
+        TXAppWizard* Wizard = PrepareLumeno(Modules);
         if (Wizard->Start())
             Application->Run();
         else {

@@ -112,6 +112,10 @@ public:
         std::vector<TControl*> Shown;
         for (Integer I = 0; I < Win->ControlCount(); ++I) {
             TControl* Child = Win->Controls(I);
+            // A message box says what it is about in this label, sized to
+            // its text: without one it has no size at all.
+            if (Child->Visible() && Child->Name() == MessageLabelName && Child->Caption().empty())
+                Add(Child, "the message has no text");
             if (Child->Visible() && Child->Width() > 0 && Child->Height() > 0)
                 Shown.push_back(Child);
         }
@@ -181,9 +185,6 @@ private:
     {
         const Integer W = Control->ClientWidth(), H = Control->ClientHeight();
         if (auto* Label = DynamicCast<TCustomLabel>(Control)) {
-            // A message box says what it is about in this label.
-            if (Label->Name() == MessageLabelName && Label->Caption().empty())
-                Add(Control, "the message has no text");
             if (Label->EllipsisPosition() != epNone)
                 return;
             const String& Text = Label->Caption();

@@ -87,7 +87,7 @@ void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure)
     GWriteFd = Pipe[1];
     S.WatchId = WatchDescriptor(S.ReadFd, &Readable);
     for (size_t I = 0; I < std::size(Signals); ++I) {
-        struct sigaction Action {};
+        struct sigaction Action { };
         Action.sa_handler = &CaughtSignal;
         sigemptyset(&Action.sa_mask);
         Action.sa_flags = SA_RESTART;

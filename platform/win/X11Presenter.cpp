@@ -29,9 +29,11 @@ int CountError(Display*, XErrorEvent*)
 // holds without the display.
 int ConnectionBroken(Display*)
 {
-    std::fputs("the connection to the X display is lost\n", stderr);
     return 0;
 }
+
+// Any connection of the process broke: the server is gone.
+std::atomic<bool> GServerGone { false };
 
 void ConnectionLost(Display* Dpy, void* Data)
 {
@@ -39,12 +41,23 @@ void ConnectionLost(Display* Dpy, void* Data)
     // Xlib keeps the display locked for the thread that met the break (for
     // an exit it expects); let go, so that other threads' calls return too.
     XUnlockDisplay(Dpy);
+    // Told once: the other connections and the calls that follow (the
+    // program's end closing them) break again.
+    if (GServerGone.exchange(true))
+        return;
+    std::fputs("the connection to the X display is lost\n", stderr);
     // A program that does not hear of it would wait on for a display that
     // never comes back: it ends as Xlib would end it.
     if (!ReportDisplayLost())
         std::exit(1);
 }
 
+}
+
+void WatchConnectionLoss(Display* Dpy, std::atomic<bool>* Lost)
+{
+    XSetIOErrorHandler(&ConnectionBroken);
+    XSetIOErrorExitHandler(Dpy, &ConnectionLost, Lost);
 }
 
 TX11Presenter::TX11Presenter(const std::string& DisplayName)
@@ -58,8 +71,7 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     if (!F->Dpy)
         return;
     F->Owner = std::this_thread::get_id();
-    XSetIOErrorHandler(&ConnectionBroken);
-    XSetIOErrorExitHandler(F->Dpy, &ConnectionLost, &F->Lost);
+    WatchConnectionLoss(F->Dpy, &F->Lost);
     F->DisplayName = DisplayString(F->Dpy);
     F->Im = OpenInputMethod(F->Dpy);
     if (F->Im) {

@@ -37,6 +37,11 @@ struct TErrorTrap {
     }
 };
 
+// A connection that breaks (the server ends) sets Lost and tells the
+// program (ReportDisplayLost) instead of ending it where it stands; Xlib's
+// calls on it return at once from then on.
+void WatchConnectionLoss(Display* Dpy, std::atomic<bool>* Lost);
+
 // What a surface asks of the server; an input context adds its own.
 constexpr long SurfaceEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
     KeyReleaseMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
