@@ -6,6 +6,7 @@
 #include "framework/forms/XForms.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Units.h"
+#include "platform/gdi/PngImage.h"
 #include "platform/rtl/Units.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/Forms.h"
@@ -71,6 +72,14 @@ TEST(LumenoStart, ADamagedSettingsFileIsToldInWordsWithACaptionedButton)
             if (!Box || !Box->Visible()) {
                 Player.StartAfterInput({ Look });
                 return;
+            }
+            Application->ProcessMessages();
+            // For a person to look at: the box as the user sees it.
+            TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+            if (GetWindowBitmap(Box->Handle(), Picture.get())) {
+                TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+                Png->Assign(Picture.get());
+                Png->SaveToFile(S(Testing::TestPicturePath("lumeno-damaged-settings.png").string()));
             }
             Text = Testing::U8(static_cast<TControl*>(Box->FindComponent(MessageLabelName))->Caption());
             ButtonCaptions(Box, Buttons);
