@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -87,11 +88,17 @@ void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure)
     GWriteFd = Pipe[1];
     S.WatchId = WatchDescriptor(S.ReadFd, &Readable);
     for (size_t I = 0; I < std::size(Signals); ++I) {
+        // A signal the starter had ignored stays ignored: a program started
+        // with nohup outlives its terminal, one started in the background
+        // of a shell outlives Ctrl+C there.
+        ::sigaction(Signals[I], nullptr, &S.Previous[I]);
+        if (S.Previous[I].sa_handler == SIG_IGN)
+            continue;
         struct sigaction Action { };
         Action.sa_handler = &CaughtSignal;
         sigemptyset(&Action.sa_mask);
         Action.sa_flags = SA_RESTART;
-        ::sigaction(Signals[I], &Action, &S.Previous[I]);
+        ::sigaction(Signals[I], &Action, nullptr);
     }
 }
 

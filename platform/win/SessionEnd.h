@@ -19,8 +19,9 @@ enum class TSessionEndCause {
     DisplayLost, // the connection to the display is gone
 };
 
-// Main thread. Catches the three signals from now on (the default
-// actions come back with StopWatchingSessionEnd).
+// Main thread. Catches the three signals from now on (the actions before
+// come back with StopWatchingSessionEnd); one that the program was started
+// with ignored (nohup, a shell's background job) stays ignored.
 void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure);
 void StopWatchingSessionEnd();
 bool WatchingSessionEnd();

@@ -23,8 +23,10 @@ start_display 1280x800 tray
 fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktop
 
-# Not disowned: its exit code is waited for below.
-"$program" >>"$log" 2>&1 &
+# Not disowned: its exit code is waited for below. A shell's background
+# job starts with SIGINT ignored, which the program keeps; a desktop's
+# programs start with it at its default.
+env --default-signal=INT "$program" >>"$log" 2>&1 &
 pid=$!
 session_pids+=($pid)
 until_ok $event_wait icon_window || fail "the tray icon never docked"
