@@ -116,3 +116,24 @@ void TerminateApp();
 int RunAppMessageLoop();
 // The same hand-over for a loop of its own that met WM_QUIT.
 void HandAppQuit(const MSG& Quit);
+
+// The end of the user's session, as a desktop ends it (SIGTERM, SIGHUP,
+// SIGINT) or as the display goes away, taken the way Windows ends one:
+// every top-level window of the main thread is asked (WM_QUERYENDSESSION;
+// a form answers with its CloseQuery) and then told (WM_ENDSESSION,
+// wParam 1: what it holds is stored now), and the application ends
+// (TerminateApp, then WM_QUIT for the loop and every modal loop in it).
+// What the program received before the end (typed keys) is handled first. A
+// session end is not refused and asks the user nothing: message boxes
+// answer 2 at once while it runs. A lost display is left for the headless
+// presenter first, so the end draws nowhere.
+//
+//     CatchSessionEnd();                  // the program's block, before its loop
+//     Application->Run();
+//
+void CatchSessionEnd();
+// The session's end has begun.
+bool SessionEnding();
+// Begins the session's end (what a caught signal or a lost display runs);
+// nothing once it has begun.
+void EndSession(bool DisplayLost);

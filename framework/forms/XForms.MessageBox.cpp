@@ -1,4 +1,5 @@
 #include "framework/forms/XForms.MessageBox.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/graphics/XSpark.Skin.h"
@@ -7,6 +8,7 @@
 #include "framework/graphics/XSpark.VCL.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/LayoutCheck.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
@@ -232,7 +234,7 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
     Form->SetTop((Screen ? Screen->Height() : 768) / 2 - Form->Height() / 2);
 
     auto* Label = New<TLabel>(Form);
-    Label->SetName(u"MessageLabel");
+    Label->SetName(MessageLabelName);
     Label->SetFont(SharedFonts(0));
     Label->SetAutoSize(false);
     Label->SetWordWrap(true);
@@ -254,6 +256,9 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
 Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked)
 {
+    // Nobody is there to answer while the session ends: as if closed.
+    if (SessionEnding())
+        return mrCancel;
     TMessageBoxScope Scope;
     TMessageBoxParts Parts =
         MakeMessageBox(WithCheck, Text, Caption, CheckCaption, Icon, DefaultTag, EnableTag, FrameClass, Checked);
@@ -311,6 +316,8 @@ Integer RunBoxForm(TXWinForm* Form)
 Integer ShowComposedMessage(const TXComposeMessageProc& Compose, const String& Caption, const TXMessageIcon& Icon,
     TClass Buttons, Integer DefaultTag)
 {
+    if (SessionEnding())
+        return mrCancel;
     TMessageBoxScope Scope;
     const Integer M = ScaleToDPI(Margin), B = ScaleToDPI(Bevel), H = ScaleToDPI(BarHeight),
                   Icon32 = ScaleToDPI(IconSize);

@@ -1,4 +1,5 @@
 #include "lumeno/app/Lumeno.Program.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XCore.System.h"
 #include "framework/core/XCore.Version.h"
 #include "framework/core/XSpark.App.h"
@@ -15,6 +16,7 @@
 #include "lumeno/app/Lumeno.Words.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Units.h"
+#include "platform/win/SessionEnd.h"
 #include "platform/win/X11Presenter.h"
 #include <cstdio>
 #include <cstdlib>
@@ -68,41 +70,46 @@ private:
     std::unique_ptr<TX11Presenter> FX;
 };
 
-// The forms and data modules in the order they are made; freed the other
-// way round while the framework's objects still exist.
-struct TLumenoModules {
-    TTrayForm* TrayForm = nullptr;
-    TData* Data = nullptr;
-    TEditionsModule* Editions = nullptr;
-    TlgData* Languages = nullptr;
-    TDuzO* DuzO = nullptr;
+}
 
-    void Create()
-    {
-        TrayForm = New<TTrayForm>(Application);
-        Application->SetMainForm(TrayForm);
-        Data = New<TData>(Application);
-        TrayForm->SetData(Data);
-        Editions = New<TEditionsModule>(Application);
-        Editions->SetData(Data);
-        TrayForm->SetEditions(Editions);
-        Languages = New<TlgData>(Application);
-        DuzO = New<TDuzO>(Application);
-        DuzO->SetTrayForm(TrayForm);
-    }
-    void Free()
-    {
-        for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Editions, Data, TrayForm })
-            if (Module)
-                Module->Free();
-        DuzO = nullptr;
-        Languages = nullptr;
-        Editions = nullptr;
-        Data = nullptr;
-        TrayForm = nullptr;
-    }
-};
+void TLumenoModules::Create()
+{
+    TrayForm = New<TTrayForm>(Application);
+    Application->SetMainForm(TrayForm);
+    Data = New<TData>(Application);
+    TrayForm->SetData(Data);
+    Editions = New<TEditionsModule>(Application);
+    Editions->SetData(Data);
+    TrayForm->SetEditions(Editions);
+    Languages = New<TlgData>(Application);
+    DuzO = New<TDuzO>(Application);
+    DuzO->SetTrayForm(TrayForm);
+}
 
+void TLumenoModules::Free()
+{
+    for (TComponent* Module : std::initializer_list<TComponent*> { DuzO, Languages, Editions, Data, TrayForm })
+        if (Module)
+            Module->Free();
+    DuzO = nullptr;
+    Languages = nullptr;
+    Editions = nullptr;
+    Data = nullptr;
+    TrayForm = nullptr;
+}
+
+TXAppWizard* PrepareLumeno(TLumenoModules& Modules)
+{
+    SuspendLanguageListeners();
+    Modules.Create();
+    TXAppWizard* Wizard = Modules.DuzO->AppWiz();
+    Wizard->LanguageAppID = LumenoLanguageAppID;
+    Wizard->LanguageAppVer = LumenoLanguageAppVer;
+    Wizard->AddLanguageStream(Modules.Languages->English());
+    ResumeLanguageListeners(false);
+    Wizard->AddLanguageControl(Modules.TrayForm->LanguagesItem());
+    AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
+    return Wizard;
 }
 
 int RunLumeno()
@@ -114,22 +121,17 @@ int RunLumeno()
         return 1;
     }
     InitializeUnits(LumenoUnits());
+    // The desktop's end of the session closes as Exit does, also when it
+    // comes while the program starts (its loop takes it then).
+    CatchSessionEnd();
     QVVersion()->SetProgramVersion(BuildVersion());
     InitPerMonitorDPI();
     Application->SetTitle(LumenoTitle);
     int Code = 0;
     // A second start ends at once, without a window.
     if (AcquireSingleInstance(LumenoTitle)) {
-        SuspendLanguageListeners();
         TLumenoModules Modules;
-        Modules.Create();
-        TXAppWizard* Wizard = Modules.DuzO->AppWiz();
-        Wizard->LanguageAppID = LumenoLanguageAppID;
-        Wizard->LanguageAppVer = LumenoLanguageAppVer;
-        Wizard->AddLanguageStream(Modules.Languages->English());
-        ResumeLanguageListeners(false);
-        Wizard->AddLanguageControl(Modules.TrayForm->LanguagesItem());
-        AppDataRoot = QVSystem()->Folder(TXQVSystem::sfAppData) + LumenoDataSubFolder;
+        TXAppWizard* Wizard = PrepareLumeno(Modules);
         if (Wizard->Start())
             Application->Run();
         else {
@@ -146,6 +148,7 @@ int RunLumeno()
         }
         Modules.Free();
     }
+    StopWatchingSessionEnd();
     FinalizeUnits();
     return Code;
 }

@@ -30,6 +30,33 @@ constexpr Cardinal LumenoLanguageAppVer = 600;
 // The program block; answers the process's exit code.
 int RunLumeno();
 
+class TTrayForm;
+class TData;
+class TEditionsModule;
+class TlgData;
+class TDuzO;
+class TXAppWizard;
+
+// The forms and data modules in the order they are made (the tray form is
+// the application's main form); freed the other way round while the
+// framework's objects still exist.
+struct TLumenoModules {
+    TTrayForm* TrayForm = nullptr;
+    TData* Data = nullptr;
+    TEditionsModule* Editions = nullptr;
+    TlgData* Languages = nullptr;
+    TDuzO* DuzO = nullptr;
+
+    void Create();
+    void Free();
+};
+
+// What the program block does between its single instance and the
+// wizard's start: the modules made, the wizard given the built-in
+// language, the language menu and the data root. Answers the wizard, not
+// started yet.
+TXAppWizard* PrepareLumeno(TLumenoModules& Modules);
+
 // The built-in languages: English, made for the program's identity.
 class TlgData : public TComponent {
     X_CLASS(TlgData, TComponent)

@@ -22,13 +22,6 @@ void TTrayForm::WatchDesktopIcons()
         FIconsWatch = std::move(Watch);
 }
 
-void TTrayForm::WndProc(TMessage& Message)
-{
-    if (Message.Msg == WM_SETTINGCHANGE && Message.WParam == 0)
-        DesktopIconsSettingChanged();
-    inherited::WndProc(Message);
-}
-
 void TTrayForm::DesktopIconsSettingChanged()
 {
     const TXDesktopKind Kind = DesktopKind();

@@ -339,6 +339,15 @@ void TTrayForm::BeforeDestruction()
         RemoveFolder(DataFolder, true);
 }
 
+void TTrayForm::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_SETTINGCHANGE && Message.WParam == 0)
+        DesktopIconsSettingChanged();
+    else if (Message.Msg == WM_ENDSESSION && Message.WParam)
+        SessionEnds();
+    inherited::WndProc(Message);
+}
+
 bool TTrayForm::CloseQuery()
 {
     if (!inherited::CloseQuery())
@@ -446,10 +455,6 @@ void TTrayForm::AppWizInitApp(TObject* Sender)
 
 void TTrayForm::AppWizLoadIni(TObject* Sender)
 {
-    // Said once: the next start reads the defaults written since.
-    if (TXAppWizard* Wizard = AppWizard(); Wizard && !Wizard->DamagedSettingsCopy().empty())
-        MessageBoxProc(Format(LgWord(wSettingsDamaged), { Wizard->DamagedSettingsCopy() }), u"", IDI_EXCLAMATION, 0,
-            TXCmdOK::StaticClass());
     WatchDesktopIcons();
     LoadClients();
     LoadAds();
@@ -496,6 +501,12 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     if (TXAppWizard* Wizard = AppWizard()) {
         Wizard->OnLanguageChanged.SetMethod({ MethodAddress(StaticClass(), u"WizLanguageChanged"), this });
         Wizard->OnSaveFailed.SetMethod({ MethodAddress(StaticClass(), u"WizSaveFailed"), this });
+        // Said once, in the language loaded after the settings (while
+        // they load there is none yet, and the box would be blank): the
+        // next start reads the defaults written since.
+        if (!Wizard->DamagedSettingsCopy().empty())
+            MessageBoxProc(Format(LgWord(wSettingsDamaged), { Wizard->DamagedSettingsCopy() }), u"", IDI_EXCLAMATION, 0,
+                TXCmdOK::StaticClass());
     }
     StartEditions();
 }
@@ -764,28 +775,49 @@ void TTrayForm::actAboutExecute(TObject* Sender)
         Engine->SendNotification(NewNotification(New<TXActionAspect>(xaShowAbout), this).Get());
 }
 
+bool TTrayForm::StoreOpenNotes(bool Ask)
+{
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    if (!Engine)
+        return true;
+    TLifeWatch Watch(LifeMark());
+    for (TXCustomVCalendarsDialog* Dialog : std::initializer_list<TXCustomVCalendarsDialog*> { Engine->QNoteDialog(),
+             Engine->JournalDialog(), Engine->HolidayDialog() }) {
+        if (!Dialog || !Dialog->IsVisible() || Dialog->CloseDialog(1))
+            continue;
+        if (Watch.Freed())
+            return false;
+        if (!Ask)
+            continue;
+        const Integer Answer = MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
+        if (Watch.Freed() || Answer != 1)
+            return false;
+    }
+    return !Watch.Freed();
+}
+
 void TTrayForm::actExitExecute(TObject* Sender)
 {
     // An open note window stores its text first; one that cannot asks
     // before the text is dropped.
-    if (TXFotoDeskEngine* Engine = EngineOf(FData)) {
-        TLifeWatch Watch(LifeMark());
-        for (TXCustomVCalendarsDialog* Dialog : std::initializer_list<TXCustomVCalendarsDialog*> {
-                 Engine->QNoteDialog(), Engine->JournalDialog(), Engine->HolidayDialog() }) {
-            if (!Dialog || !Dialog->IsVisible() || Dialog->CloseDialog(1))
-                continue;
-            if (Watch.Freed())
-                return;
-            const Integer Answer =
-                MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
-            if (Watch.Freed() || Answer != 1)
-                return;
-        }
-        if (Watch.Freed())
-            return;
-    }
+    if (!StoreOpenNotes(true))
+        return;
     StopSlideShow();
     Close();
+}
+
+void TTrayForm::SessionEnds()
+{
+    // Exit's road without its question: the session ends whatever the
+    // answer would be, so the notes are stored as far as they can be and
+    // the settings written before the loop ends.
+    TLifeWatch Watch(LifeMark());
+    StoreOpenNotes(false);
+    if (Watch.Freed())
+        return;
+    StopSlideShow();
+    if (TXAppWizard* Wizard = AppWizard())
+        Wizard->SaveAll();
 }
 
 void TTrayForm::WizSaveFailed(TObject* Sender)

@@ -232,4 +232,13 @@ private:
     void actHelpExecute(TObject* Sender);
     void actAboutExecute(TObject* Sender);
     void actExitExecute(TObject* Sender);
+
+    // Every open note window (quick note, journal, holidays) stores what it
+    // holds and closes. One that cannot store stays open; with Ask the user
+    // chooses to go on without it; false when not to go on (or the form
+    // went meanwhile).
+    bool StoreOpenNotes(bool Ask);
+    // The session ends (WM_ENDSESSION): the notes stored without a question,
+    // the slide show stopped, the settings saved.
+    void SessionEnds();
 };

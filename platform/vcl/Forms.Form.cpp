@@ -9,6 +9,7 @@
 X_MESSAGES(TCustomForm)
 {
     X_MESSAGE(WM_CLOSE, WMClose);
+    X_MESSAGE(WM_QUERYENDSESSION, WMQueryEndSession);
     X_MESSAGE(WM_GETMINMAXINFO, WMGetMinMaxInfo);
     X_MESSAGE(WM_WINDOWPOSCHANGING, WMWindowPosChanging);
     X_MESSAGE(WM_SYSCOMMAND, WMSysCommand);
@@ -667,6 +668,11 @@ void TCustomForm::CMRelease(TMessage& Message)
 void TCustomForm::WMClose(TMessage& Message)
 {
     Close();
+}
+
+void TCustomForm::WMQueryEndSession(TMessage& Message)
+{
+    Message.Result = CloseQuery() ? 1 : 0;
 }
 
 TModalResult TCustomForm::ShowModal()

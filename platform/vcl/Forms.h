@@ -389,6 +389,8 @@ protected:
     void ConstraintsChanged() override;
 
     void WMClose(TMessage& Message);
+    // The session ends: the answer is CloseQuery's.
+    void WMQueryEndSession(TMessage& Message);
     // The screen's sizing and the window's placing hold to ConstrainSize.
     void WMGetMinMaxInfo(TMessage& Message);
     void WMWindowPosChanging(TMessage& Message);

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <map>
 
+const Char* const MessageLabelName = u"MessageLabel";
+
 namespace {
 
 std::string RectText(const TRect& R)
@@ -110,6 +112,10 @@ public:
         std::vector<TControl*> Shown;
         for (Integer I = 0; I < Win->ControlCount(); ++I) {
             TControl* Child = Win->Controls(I);
+            // A message box says what it is about in this label, sized to
+            // its text: without one it has no size at all.
+            if (Child->Visible() && Child->Name() == MessageLabelName && Child->Caption().empty())
+                Add(Child, "the message has no text");
             if (Child->Visible() && Child->Width() > 0 && Child->Height() > 0)
                 Shown.push_back(Child);
         }
@@ -188,6 +194,9 @@ private:
             const TRect Arrow = Button->DropDownRect();
             const Integer Room = (Arrow.IsEmpty() ? W : Arrow.Left) - 4;
             const String& Text = Button->Caption();
+            // A push button shows nothing but its caption.
+            if (Text.empty())
+                Add(Control, "a button without a caption");
             Fit(Control, Text, Measure(Control, Text, Room, Button->WordWrap()), { Room, H - 4 });
         } else if (DynamicCast<TCustomCheckBox>(Control) || DynamicCast<TRadioButton>(Control)) {
             // Beside the box and its four-pixel gap.

@@ -19,9 +19,13 @@ struct TLayoutFinding {
     std::string Problem;
 };
 
-// Every fault of Root's visible tree: a caption wider or taller than the
-// room its control draws it in (labels that cut their text with an
-// ellipsis by design excepted; list headers are measured column by
+// The name of the label that holds a message box's text.
+extern const Char* const MessageLabelName;
+
+// Every fault of Root's visible tree: a push button without a caption, a
+// message box's label (MessageLabelName) without text, a caption wider or
+// taller than the room its control draws it in (labels that cut their text
+// with an ellipsis by design excepted; list headers are measured column by
 // column; a captioned control reaching out of its parent's client area or
 // its window's is cut too), and every two visible siblings whose
 // rectangles overlap (bevels, and pictures under the whole of the other,

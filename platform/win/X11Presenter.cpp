@@ -3,9 +3,11 @@
 // and input method, the monitors, the root picture and the window
 // manager's states have sources of their own beside this one.
 #include "platform/win/X11PresenterState.h"
+#include "platform/win/SessionEnd.h"
 #include "platform/win/X11Visual.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -20,6 +22,42 @@ int CountError(Display*, XErrorEvent*)
     return 0;
 }
 
+// Xlib's own handler of a broken connection ends the process there and
+// then, with whatever the user had open. Ours returns, and so does the
+// exit handler below: Xlib then marks the connection dead (its calls on it
+// return at once) and the program ends as a session does, storing what it
+// holds without the display.
+int ConnectionBroken(Display*)
+{
+    return 0;
+}
+
+// Any connection of the process broke: the server is gone.
+std::atomic<bool> GServerGone { false };
+
+void ConnectionLost(Display* Dpy, void* Data)
+{
+    static_cast<std::atomic<bool>*>(Data)->store(true);
+    // Xlib keeps the display locked for the thread that met the break (for
+    // an exit it expects); let go, so that other threads' calls return too.
+    XUnlockDisplay(Dpy);
+    // Told once: the other connections and the calls that follow (the
+    // program's end closing them) break again.
+    if (GServerGone.exchange(true))
+        return;
+    std::fputs("the connection to the X display is lost\n", stderr);
+    // A program that does not hear of it would wait on for a display that
+    // never comes back: it ends as Xlib would end it.
+    if (!ReportDisplayLost())
+        std::exit(1);
+}
+
+}
+
+void WatchConnectionLoss(Display* Dpy, std::atomic<bool>* Lost)
+{
+    XSetIOErrorHandler(&ConnectionBroken);
+    XSetIOErrorExitHandler(Dpy, &ConnectionLost, Lost);
 }
 
 TX11Presenter::TX11Presenter(const std::string& DisplayName)
@@ -33,6 +71,7 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     if (!F->Dpy)
         return;
     F->Owner = std::this_thread::get_id();
+    WatchConnectionLoss(F->Dpy, &F->Lost);
     F->DisplayName = DisplayString(F->Dpy);
     F->Im = OpenInputMethod(F->Dpy);
     if (F->Im) {
@@ -549,7 +588,13 @@ void TX11Presenter::SetCursorShape(Integer Shape)
 
 int TX11Presenter::FileDescriptor()
 {
-    return F->Dpy ? ConnectionNumber(F->Dpy) : -1;
+    // A broken connection stays readable: it is not waited on.
+    return F->Dpy && !F->Lost ? ConnectionNumber(F->Dpy) : -1;
+}
+
+bool TX11Presenter::Lost() const
+{
+    return F->Lost;
 }
 
 void TX11Presenter::Dispatch()
@@ -557,7 +602,7 @@ void TX11Presenter::Dispatch()
     std::lock_guard Guard(F->Lock);
     if (!F->Dpy)
         return;
-    while (XPending(F->Dpy) > 0) {
+    while (!F->Lost && XPending(F->Dpy) > 0) {
         XEvent E;
         XNextEvent(F->Dpy, &E);
         // The input method takes what it composes from (a dead key, the

@@ -36,6 +36,10 @@ public:
     TX11Presenter& operator=(const TX11Presenter&) = delete;
 
     bool Ok() const;
+    // The connection broke after it opened (the server ended): the
+    // presenter shows nothing more and the program is told
+    // (ReportDisplayLost, platform/win/SessionEnd.h).
+    bool Lost() const;
     // The X window of a top-level window, 0 when it has none.
     unsigned long XWindowOf(HWND Wnd) const;
     // Waits until the server has done everything asked so far.

@@ -37,6 +37,11 @@ struct TErrorTrap {
     }
 };
 
+// A connection that breaks (the server ends) sets Lost and tells the
+// program (ReportDisplayLost) instead of ending it where it stands; Xlib's
+// calls on it return at once from then on.
+void WatchConnectionLoss(Display* Dpy, std::atomic<bool>* Lost);
+
 // What a surface asks of the server; an input context adds its own.
 constexpr long SurfaceEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
     KeyReleaseMask | FocusChangeMask | StructureNotifyMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
@@ -67,6 +72,9 @@ struct TX11Presenter::TState {
     bool DirectPixels = false; // the visual holds our BGRA words as they are
     std::recursive_mutex Lock;
     std::thread::id Owner; // the thread whose loop reads the connection
+    // The connection broke (the server ended): Xlib's calls on it do
+    // nothing from then on, and nothing waits on it any more.
+    std::atomic<bool> Lost { false };
     std::string DisplayName;
     XIM Im = nullptr;
     XIMStyle InputStyle = 0;

@@ -50,6 +50,8 @@ bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
     Display* Own = XOpenDisplay(DisplayString(F->Dpy));
     if (!Own)
         return false;
+    std::atomic<bool> OwnLost { false };
+    WatchConnectionLoss(Own, &OwnLost);
     TErrorTrap Trap(F->Dpy);
     const Pixmap P =
         XCreatePixmap(Own, F->Root, unsigned(Picture.Width()), unsigned(Picture.Height()), unsigned(F->Depth));

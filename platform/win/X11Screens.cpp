@@ -85,20 +85,25 @@ public:
         if (FDpy)
             XCloseDisplay(FDpy);
     }
+    // Null once the server has gone.
     Display* For(const std::string& Name)
     {
         if (FDpy && Name == FName)
-            return FDpy;
+            return FLost ? nullptr : FDpy;
         if (FDpy)
             XCloseDisplay(FDpy);
         FName = Name;
+        FLost = false;
         FDpy = XOpenDisplay(Name.c_str());
+        if (FDpy)
+            WatchConnectionLoss(FDpy, &FLost);
         return FDpy;
     }
 
 private:
     std::string FName;
     Display* FDpy = nullptr;
+    std::atomic<bool> FLost { false };
 };
 
 }

@@ -1,4 +1,5 @@
 #include "sorvane/app/Sorvane.Program.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XCore.Version.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
@@ -8,6 +9,7 @@
 #include "sorvane/app/Sorvane.Lg.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/SessionEnd.h"
 #include <memory>
 
 namespace {
@@ -40,6 +42,10 @@ int RunSorvane()
     TDisplayScope Display;
     InitializeUnits(SorvaneUnits());
     QVVersion()->SetProgramVersion(BuildVersion());
+    // The desktop's end of the session closes the window as far as a
+    // session's end lets it ask (the operation stops, the settings are
+    // saved), also when it comes while the program starts.
+    CatchSessionEnd();
     InitPerMonitorDPI();
     Application->SetTitle(SorvaneTitle);
     if (AcquireSingleInstance(SorvaneTitle)) {
@@ -53,6 +59,7 @@ int RunSorvane()
         DuzO->Free();
         Languages->Free();
     }
+    StopWatchingSessionEnd();
     FinalizeUnits();
     return 0;
 }

@@ -19,6 +19,7 @@ program=$build/bin/lumeno
 tour_name=tour-lumeno
 pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
+source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_tour "$@"
 
 mkdir -p "$work/bin" "$work/out"
@@ -40,15 +41,6 @@ pid=$!
 session_pids+=($pid)
 disown
 
-# The program's windows (X class "quorvale").
-program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null; }
-icon_window() {
-  local w
-  for w in $(xdotool search --class quorvale 2>/dev/null); do
-    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q "_XEMBED_INFO(_XEMBED_INFO) =" && { echo "$w"; return 0; }
-  done
-  return 1
-}
 until_ok $event_wait icon_window || fail "the tray icon never docked"
 icon=$(icon_window)
 until_ok $event_wait sh -c 'xprop -root _XROOTPMAP_ID | grep -q "pixmap id"' || fail "no wallpaper on the root window"
@@ -56,33 +48,6 @@ until_ok $event_wait test -s "$data/wallpaper0.bmp" || fail "no wallpaper file"
 must_live start
 shot_screen "$tour_name-desktop"
 
-size_of() {
-  W=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  H=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-}
-# The tray menu, opened by the icon's right button: its window.
-open_menu() {
-  local before w
-  before=$(program_windows | sort)
-  xdotool mousemove --window "$icon" 8 15 click 3
-  for ((t = 0; t < 300; t++)); do
-    for w in $(program_windows); do
-      grep -qx "$w" <<<"$before" && continue
-      size_of "$w"
-      [ "$H" -gt 300 ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  fail "the tray menu did not open"
-}
-# The menu item $1 pixels below the menu's top (at 96 dpi: 22 pixels an
-# item, 9 a separator).
-menu_item() {
-  local menu
-  menu=$(open_menu)
-  [ -n "${2:-}" ] && shot "$menu" "$tour_name-menu"
-  click_in "$menu" 90 "$1"
-}
 step() {
   must_live "$1"
   local w

@@ -54,7 +54,8 @@ claim_display_number() {
   done
   fail "no free display number"
 }
-# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer).
+# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer);
+# the server's process is display_pid.
 # -noreset: a server resets when its last client leaves, and a client
 # that connects during the reset is refused (openbox behind a probe).
 start_display() {
@@ -63,7 +64,8 @@ start_display() {
   mkfifo "$work/ready"
   claim_display_number
   Xvfb ":$display_number" -displayfd 3 -nolock -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
-  session_pids+=($!)
+  display_pid=$!
+  session_pids+=($display_pid)
   disown
   local display
   read -r -t $((event_wait / 10)) display <"$work/ready" || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"

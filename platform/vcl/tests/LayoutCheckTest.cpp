@@ -1,10 +1,11 @@
 // The tests' layout check on a small form with known faults, at 96 and 144
-// dpi: it names the clipped texts and the overlapping siblings, and only
-// those.
+// dpi: it names the clipped texts, the overlapping siblings, a button
+// without a caption and an empty message, and only those.
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/rtl/testing/LayoutCheck.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/LayoutCheck.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/WinApi.h"
@@ -51,6 +52,10 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         Make(New<TButton>(Host.get()), u"Right", u"Cancel", { 90, 200, 180, 225 }, Host.get());
         Make(New<TButton>(Host.get()), u"Narrow", u"Check for Updates", { 200, 200, 250, 225 }, Host.get());
         Make(New<TCheckBox>(Host.get()), u"Box", u"Remember me", { 10, 100, 80, 117 }, Host.get());
+        // A button that says nothing, and a message box's text that is
+        // empty (sized to nothing, as the box sizes it to its text).
+        Make(New<TButton>(Host.get()), u"Blank", u"", { 300, 220, 380, 245 }, Host.get());
+        Label(MessageLabelName, u"", { 10, 240, 10, 240 });
         // A drop-down list is measured by the item it shows, beside its arrow.
         auto Combo = [&](const char16_t* Name, const char16_t* Shown, TRect R) {
             auto* C = Make(New<TComboBox>(Host.get()), Name, u"", R, Host.get());
@@ -83,15 +88,18 @@ TEST_F(LayoutCheck, NamesClippedTextsAndOverlappingSiblingsAt96And144Dpi)
         for (const Testing::TLayoutFinding& F : Found)
             Names.push_back(F.Control);
         std::sort(Names.begin(), Names.end());
-        const std::vector<std::string> Expected = { "Host/Box (TCheckBox)", "Host/Clipped (TLabel)",
-            "Host/Left (TButton)", "Host/Mode (TComboBox)", "Host/Narrow (TButton)", "Host/Panel/List (TListView)",
-            "Host/Panel/Outside (TButton)", "Host/Wrapped (TLabel)" };
+        const std::vector<std::string> Expected = { "Host/Blank (TButton)", "Host/Box (TCheckBox)",
+            "Host/Clipped (TLabel)", "Host/Left (TButton)", "Host/MessageLabel (TLabel)", "Host/Mode (TComboBox)",
+            "Host/Narrow (TButton)", "Host/Panel/List (TListView)", "Host/Panel/Outside (TButton)",
+            "Host/Wrapped (TLabel)" };
         EXPECT_EQ(Names, Expected) << Report;
         EXPECT_NE(Report.find("\"LIMITED SIZE QUICK PREVIEW\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("overlaps Host/Right (TButton)"), std::string::npos) << Report;
         EXPECT_NE(Report.find("column 1 \"Created\""), std::string::npos) << Report;
         EXPECT_NE(Report.find("\"Typical (easy recovery)\" needs"), std::string::npos) << Report;
         EXPECT_NE(Report.find("\"Far\" reaches out of its parent's client area"), std::string::npos) << Report;
+        EXPECT_NE(Report.find("a button without a caption"), std::string::npos) << Report;
+        EXPECT_NE(Report.find("the message has no text"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Cut"), std::string::npos) << Report;
         EXPECT_EQ(Report.find("Name\""), std::string::npos) << Report;
     }

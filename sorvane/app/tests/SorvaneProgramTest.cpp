@@ -30,6 +30,9 @@
 #include "online/tests/NetTestSupport.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -269,6 +272,45 @@ TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesThe
     std::ifstream Stored(Registry.Path() / "quorvale" / "registry.txt");
     const std::string Text((std::istreambuf_iterator<char>(Stored)), std::istreambuf_iterator<char>());
     EXPECT_NE(Text.find("KXR7"), std::string::npos) << Text;
+}
+
+// The desktop ends the session under the wizard (each of the signals it
+// may send): the wizard closes as its close box closes it, saving the
+// settings, and the program ends with 0.
+TEST_F(SorvaneProgram, TheSessionsEndClosesTheWizardAndSavesTheSettings)
+{
+    Testing::TXvfb Display;
+    if (!Display.Started())
+        GTEST_SKIP() << "no Xvfb";
+    Testing::TTempFolder Home("sorvane-home"), Runtime("sorvane-runtime");
+    ::chmod(Runtime.Path().c_str(), 0700);
+    Testing::TScopedEnv DisplayEnv("DISPLAY", Display.Display());
+    Testing::TScopedEnv HomeEnv("HOME", Home.Path().string());
+    Testing::TScopedEnv Cache("XDG_CACHE_HOME", (Home / "cache").string());
+    Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
+    Testing::TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
+    const std::filesystem::path Stored = Registry.Path() / "quorvale" / "registry.txt";
+    for (const int Signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(strsignal(Signal));
+        std::filesystem::remove(Stored);
+        Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
+        ASSERT_TRUE(Program.Started());
+        // Its window is up once its instance answers (a request that asks
+        // for nothing).
+        TInstanceRecord Nothing;
+        Nothing.MessageName = u"QVMActivateApplication";
+        Nothing.WParam = 3;
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Testing::EventWaitLimit);
+        bool Up = false;
+        while (!Up && std::chrono::steady_clock::now() < Deadline)
+            Up = SendInstanceRecord(SorvaneTitle, Nothing);
+        ASSERT_TRUE(Up);
+        Program.Kill(Signal);
+        EXPECT_EQ(Program.Wait(), 0);
+        std::ifstream In(Stored);
+        const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        EXPECT_NE(Text.find("KXR7"), std::string::npos) << Text;
+    }
 }
 
 TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage)

@@ -5,8 +5,9 @@
 # file chooser), the file types, the scan (the window maximised), Check
 # All, Recover, the restore folder typed in the folder dialog, Finish and
 # Open Folder (a stub xdg-open). The restored files must have the md5 sums
-# of the originals, deleted ones too. A second start ends at once, and
-# closing the window while a scan runs asks first.
+# of the originals, deleted ones too. A second start ends at once,
+# closing the window while a scan runs asks first, and the session's end
+# then closes it anyway, saving the settings.
 #   drive-wizard.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 root=$1
@@ -213,4 +214,13 @@ close_window
 # The question is a second window of the program's title.
 until_ok sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
 kill -0 "$run" || fail "the wizard ended without asking"
+# The session ends under the question while the scan runs (the desktop
+# sends SIGTERM): the scan stops and the wizard ends by itself, its
+# settings saved on the way.
+registry=$HOME/.config/quorvale/registry.txt
+[ -s "$registry" ] || fail "no settings from the runs before"
+rm -f "$registry"
+kill -TERM "$run"
+timeout "$limit" tail --pid="$run" -f /dev/null || fail "the wizard did not end at the session's end"
+grep -q KXR7 "$registry" || fail "the settings were not saved at the session's end"
 echo "drive-wizard: restored $(wc -l <"$work/restored.md5") files, every original among them"

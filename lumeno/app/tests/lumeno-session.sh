@@ -1,0 +1,41 @@
+# Shell helpers of the tests that drive the wallpaper calendar (sourced
+# after x11-session.sh): its windows, its tray icon and the tray menu.
+# The sourcing script sets icon (the icon's window) before the menu opens.
+
+# The program's windows (X class "quorvale").
+program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null; }
+icon_window() {
+  local w
+  for w in $(xdotool search --class quorvale 2>/dev/null); do
+    xprop -id "$w" _XEMBED_INFO 2>/dev/null | grep -q "_XEMBED_INFO(_XEMBED_INFO) =" && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+size_of() {
+  W=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  H=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+}
+# The tray menu, opened by the icon's right button: its window.
+open_menu() {
+  local before w
+  before=$(program_windows | sort)
+  xdotool mousemove --window "$icon" 8 15 click 3
+  for ((t = 0; t < 300; t++)); do
+    for w in $(program_windows); do
+      grep -qx "$w" <<<"$before" && continue
+      size_of "$w"
+      [ "$H" -gt 300 ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "the tray menu did not open"
+}
+# The menu item $1 pixels below the menu's top (at 96 dpi: 22 pixels an
+# item, 9 a separator).
+menu_item() {
+  local menu
+  menu=$(open_menu)
+  [ -n "${2:-}" ] && shot "$menu" "$tour_name-menu"
+  click_in "$menu" 90 "$1"
+}
