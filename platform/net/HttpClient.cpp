@@ -276,6 +276,46 @@ size_t OnBody(char* Data, size_t Size, size_t Count, void* User)
     }
 }
 
+// Runs the transfer on a multi handle of its own, looking at the client's
+// abort and cancel flags between waits of at most 50 ms: libcurl calls its
+// progress function about once a second while nothing moves, so a cancel
+// of a request to a silent server would wait that long.
+CURLcode PerformWatched(CURL* H, const THttpClient& Client)
+{
+    CURLM* M = curl_multi_init();
+    if (!M)
+        return curl_easy_perform(H);
+    CURLcode Result = CURLE_OK;
+    if (curl_multi_add_handle(M, H) != CURLM_OK) {
+        curl_multi_cleanup(M);
+        return curl_easy_perform(H);
+    }
+    int Running = 1;
+    while (Running) {
+        if (curl_multi_perform(M, &Running) != CURLM_OK) {
+            Result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!Running)
+            break;
+        if (!Client.Connected()) {
+            Result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(M, nullptr, 0, 50, nullptr) != CURLM_OK) {
+            Result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int Left = 0;
+    while (CURLMsg* Msg = curl_multi_info_read(M, &Left))
+        if (Msg->msg == CURLMSG_DONE && Msg->easy_handle == H)
+            Result = Msg->data.result;
+    curl_multi_remove_handle(M, H);
+    curl_multi_cleanup(M);
+    return Result;
+}
+
 int OnProgress(void* User, curl_off_t DlTotal, curl_off_t DlNow, curl_off_t UlTotal, curl_off_t UlNow)
 {
     auto& T = *static_cast<TTransfer*>(User);
@@ -379,7 +419,7 @@ void THttpClient::PerformHop(TTransfer& T)
     curl_easy_setopt(H, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
 
     FConnected = true;
-    CURLcode Result = curl_easy_perform(H);
+    CURLcode Result = PerformWatched(H, *this);
     FConnected = false;
     curl_easy_setopt(H, CURLOPT_ERRORBUFFER, nullptr);
 
