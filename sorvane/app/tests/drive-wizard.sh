@@ -45,16 +45,18 @@ until_ok() {
 # disabled window and is dropped, as a user's would be).
 choose() {
   local end=$((SECONDS + limit))
-  until until_gone 1 '^zenity$'; do
+  until until_ok_for 1 no_chooser; do
     [ "$SECONDS" -lt "$end" ] || fail "the file chooser stayed"
     xdotool key Return
   done
   until_ok sh -c "! pgrep -P $run -x zenity" || fail "the program did not take the chooser's answer"
 }
-# Waits up to $1 seconds for the last window titled $2 to go.
-until_gone() {
+# The chooser: zenity's window, found by its class (it has the program's title).
+no_chooser() { ! xdotool search --classname '^zenity$' >/dev/null 2>&1; }
+# Runs "${@:2}" until it succeeds, up to $1 seconds.
+until_ok_for() {
   local end=$((SECONDS + $1))
-  until no_window "$2"; do
+  until "${@:2}"; do
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.2
   done
@@ -137,8 +139,8 @@ until_ok is_size 640 480 || fail "the action page is not 640 x 480"
 click 25 328
 next
 # The desktop's file chooser: the card's path typed in.
-timeout "$limit" xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
-chooser=$(xdotool search --name '^zenity$' | tail -n 1)
+timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
+chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
 xdotool type --delay 5 "$work/card.bin"
@@ -202,8 +204,8 @@ next
 until_ok is_size 640 480 || fail "the action page is not 640 x 480"
 click 25 328
 next
-timeout "$limit" xdotool search --sync --name '^zenity$' >/dev/null || fail "no file chooser"
-chooser=$(xdotool search --name '^zenity$' | tail -n 1)
+timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
+chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
 xdotool type --delay 5 "$work/big.bin"

@@ -86,18 +86,24 @@ step() {
 # chooser, and the wait ends when the header changed too (the wizard's
 # picture while the chooser shows is no page: the chooser's part of it is
 # gone before the program has its answer).
+# The chooser is zenity's window (found by its class), titled as the program.
+chooser_window() { xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n 1; }
+has_chooser() { [ -n "$(chooser_window)" ]; }
+no_chooser() { ! has_chooser; }
 choose_file() {
   local chooser
-  chooser=$(wait_window '^zenity$')
+  until_ok $event_wait has_chooser || fail "no file chooser"
+  chooser=$(chooser_window)
+  [ "$(xdotool getwindowname "$chooser")" = "Quorvale Sorvane Recovery" ] || fail "the file chooser is titled \"$(xdotool getwindowname "$chooser")\""
   xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
   xdotool key ctrl+l ctrl+a
   xdotool type --delay 5 "$1"
   for ((i = 0; i < 50; i++)); do
-    no_window '^zenity$' && break
+    no_chooser && break
     xdotool key Return
-    until_ok 5 no_window '^zenity$' && break
+    until_ok 5 no_chooser && break
   done
-  no_window '^zenity$' || fail "the file chooser stayed"
+  no_chooser || fail "the file chooser stayed"
   until_ok $event_wait chooser_reaped || fail "the program did not take the chooser's answer"
   [ -z "${2:-}" ] || header_changed_from "$2"
 }
