@@ -6,6 +6,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/testing/FatImage.h"
 #include "framework/core/XCode.Trek.h"
+#include "framework/core/XCore.Errors.h"
 #include "sorvane/work/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
 #include "sorvane/engine/XDR.Classes.h"
@@ -502,6 +503,9 @@ TEST(FatListingAtScale, CrossLinkedChainsAndBlankFreeSpace)
 // broken picture among them included), existing files and deleted ones.
 TEST_P(FatListing, PicturesComeInListingOrderWithTheirThumbnails)
 {
+    // What an earlier test left in this thread's error record is not this
+    // listing's.
+    ClearXError();
     TFatImage Image = MakeImage();
     std::vector<std::string> Names;
     for (int I = 0; I < 12; ++I) {
