@@ -1,8 +1,8 @@
 // The window region of a skinned form: BuildControlsRegion over 300
 // children of a panel (half of them skin panels cut as rectangles, half
 // plain controls cut with rounded corners, every tenth of those a nested
-// panel of two children), beside pixman uniting the same shapes, made
-// before the clock starts, one after the other. The ratio is printed.
+// panel of two children), beside pixman making the same shapes from their
+// rectangles and uniting them, one after the other. The ratio is printed.
 #include "framework/graphics/XExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "bench/BenchSupport.h"
@@ -23,8 +23,8 @@ constexpr Integer Columns = 20, Rows = 15, CellW = 30, CellH = 20;
 struct TRegionForm {
     TForm* Form = nullptr;
     TXSkinPanel* Host = nullptr;
-    // The shape of every child, in the host's coordinates.
-    std::vector<pixman_region32_t> Shapes;
+    // The rectangles of every child's shape, in the host's coordinates.
+    std::vector<std::vector<pixman_box32_t>> Shapes;
 
     TRegionForm()
     {
@@ -63,20 +63,14 @@ struct TRegionForm {
                 Host->Controls(K)->SetVisible(K == I);
             HRGN Rgn = BuildControlsRegion(Host, true, false);
             const auto Boxes = RegionOf(Rgn)->Boxes();
-            Shapes.emplace_back();
-            pixman_region32_init_rects(&Shapes.back(), Boxes.data(), int(Boxes.size()));
+            Shapes.emplace_back(Boxes.begin(), Boxes.end());
             DeleteObject(Rgn);
             (void)Child;
         }
         for (Integer K = 0; K < Host->ControlCount(); ++K)
             Host->Controls(K)->SetVisible(true);
     }
-    ~TRegionForm()
-    {
-        for (pixman_region32_t& R : Shapes)
-            pixman_region32_fini(&R);
-        Form->Free();
-    }
+    ~TRegionForm() { Form->Free(); }
 };
 
 TRegionForm* Scene = nullptr;
@@ -92,8 +86,13 @@ void BM_BuildControlsRegion(benchmark::State& State)
         for (int N = 0; N < Rounds; ++N) {
             pixman_region32_t Result;
             pixman_region32_init(&Result);
-            for (pixman_region32_t& Shape : Scene->Shapes)
+            // Each shape is made as ours asks each child for its own.
+            for (const auto& Boxes : Scene->Shapes) {
+                pixman_region32_t Shape;
+                pixman_region32_init_rects(&Shape, Boxes.data(), int(Boxes.size()));
                 pixman_region32_union(&Result, &Result, &Shape);
+                pixman_region32_fini(&Shape);
+            }
             pixman_region32_translate(&Result, 10, 10);
             pixman_region32_fini(&Result);
         }

@@ -3,8 +3,9 @@
 // - one "style" refresh of a 3840 x 2160 monitor's design window
 //   (UpdatePreview with the style flag: the month's style defaults applied
 //   to the page and the page rendered again) beside a full RenderWallpaper
-//   of the same monitor, and beside cairo compositing a month layer over
-//   the picture it keeps (the least a compositing preview does per change);
+//   of the same monitor, and beside cairo drawing the month in its new
+//   style as a layer and compositing it over the picture it keeps (the
+//   least a compositing preview does per change);
 // - filling the Images page from 40 packs of 50 pictures (each pack read
 //   for its thumbnails, one group of panels per pack) beside vipsthumbnail
 //   making the thumbnails of the same 2000 pictures.
@@ -53,9 +54,8 @@ TOwnedPtr<TMemoryStream> Jpeg(Integer W, Integer H)
 // The engine on one 4K monitor, the settings' design window made, and the
 // packs of the Images page in the data folder.
 struct TScene : XBench::TDeskEngineScene {
-    // The picture as the preview keeps it and the month layer over it.
+    // The picture as the preview keeps it.
     cairo_surface_t* Picture = nullptr;
-    cairo_surface_t* Month = nullptr;
     fs::path Originals;
 
     TScene()
@@ -74,10 +74,6 @@ struct TScene : XBench::TDeskEngineScene {
             std::memcpy(cairo_image_surface_get_data(Picture) + Y * cairo_image_surface_get_stride(Picture),
                 Photo->ScanLine(Y), size_t(MonitorWidth) * 4);
         cairo_surface_mark_dirty(Picture);
-        Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
-        cairo_t* Cr = cairo_create(Month);
-        XBench::DrawMonthPanel(Cr, 0, 0);
-        cairo_destroy(Cr);
 
         WritePacks();
     }
@@ -85,7 +81,6 @@ struct TScene : XBench::TDeskEngineScene {
     {
         Engine->SettingsOpen = false;
         cairo_surface_destroy(Picture);
-        cairo_surface_destroy(Month);
     }
 
     // 40 packs of 50 pictures (640 x 427) with their stored thumbnails
@@ -133,22 +128,29 @@ void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
     TXFotoDeskEngine* Engine = Scene->Engine.get();
     auto Ours = [&] { Engine->UpdatePreview(0, { .Style = true }); };
     auto Composite = [] {
+        // The month in its new style, drawn as a layer of its own.
+        cairo_surface_t* Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
+        cairo_t* MonthCr = cairo_create(Month);
+        XBench::DrawMonthPanel(MonthCr, 0, 0);
+        cairo_destroy(MonthCr);
         cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
         cairo_t* Cr = cairo_create(Out);
         cairo_set_source_surface(Cr, Scene->Picture, 0, 0);
         cairo_paint(Cr);
-        cairo_set_source_surface(Cr, Scene->Month, 2600, 60);
+        cairo_set_source_surface(Cr, Month, 2600, 60);
         cairo_paint(Cr);
         cairo_destroy(Cr);
         cairo_surface_flush(Out);
         cairo_surface_destroy(Out);
+        cairo_surface_destroy(Month);
     };
     // Each reference in turns with a refresh of its own.
     XBench::TRounds ByRender, ByCairo;
     for (auto _ : State) {
         const XBench::TTimes Mine = ByRender.Run(Ratios, "style UpdatePreview at 4K / RenderWallpaper of the monitor",
             Ours, [&] { Engine->RenderWallpaper(); });
-        ByCairo.Run(Ratios, "style UpdatePreview at 4K / cairo month layer over the kept picture", Ours, Composite);
+        ByCairo.Run(Ratios, "style UpdatePreview at 4K / cairo month drawn and laid over the kept picture", Ours,
+            Composite);
         State.SetIterationTime(Mine.Wall);
         State.counters["ours ms"] = Mine.Wall * 1000;
     }

@@ -2,8 +2,9 @@
 // tools, ratios printed:
 // - scrolling a box of 500 thumbnails of 12-megapixel JPEG pictures by a
 //   page (the pictures that come into view are decoded at a reduced size,
-//   resampled and painted), beside vipsthumbnail making thumbnails of the
-//   same number of pictures and cairo painting them on one surface;
+//   resampled and painted), beside libvips in this process making the
+//   thumbnails of the same number of pictures (vips_thumbnail: decoded at
+//   a reduced size and resampled) and cairo painting them on one surface;
 // - the peak resident size of a box of 5,000 thumbnails scrolled from top
 //   to bottom (printed: it follows the visible area, not the box).
 #include "platform/gdi/JpegImage.h"
@@ -15,6 +16,7 @@
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <vips/vips.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -103,30 +105,40 @@ struct TPhotos {
 };
 TPhotos* Shared = nullptr;
 
-// vipsthumbnail of Count pictures into PNG files, then cairo loading and
-// painting them in a grid of the box's size.
+// libvips making the thumbnails of Count pictures in this process, each
+// painted by cairo into a grid of the box's size.
 double VipsAndCairo(Integer Count)
 {
-    std::vector<std::string> Argv { "vipsthumbnail", "-s", "128x96" };
-    std::vector<fs::path> Copies;
-    for (Integer I = 0; I < Count; ++I)
-        Copies.push_back(Shared->Folder / ("p" + std::to_string(I) + ".jpg"));
-    for (const fs::path& P : Copies)
-        Argv.push_back(P.string());
-    Argv.push_back("-o");
-    Argv.push_back((Shared->Folder / "%s_t.png").string());
     return XBench::Timed([&] {
-        const Testing::TToolResult R = Testing::RunTool(Argv);
-        if (R.ExitCode != 0)
-            std::fprintf(stderr, "vipsthumbnail failed: %d\n", R.ExitCode);
         cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, BoxWidth, BoxHeight);
         cairo_t* Cr = cairo_create(Surface);
         for (Integer I = 0; I < Count; ++I) {
-            const fs::path Png = Shared->Folder / ("p" + std::to_string(I) + "_t.png");
-            cairo_surface_t* Thumb = cairo_image_surface_create_from_png(Png.c_str());
-            cairo_set_source_surface(Cr, Thumb, (I % 6) * 136, (I / 6) * 104);
+            const fs::path Jpeg = Shared->Folder / ("p" + std::to_string(I) + ".jpg");
+            VipsImage* Thumb = nullptr;
+            if (vips_thumbnail(Jpeg.c_str(), &Thumb, 128, "height", 96, nullptr) != 0) {
+                std::fprintf(stderr, "vips_thumbnail failed: %s\n", vips_error_buffer());
+                vips_error_clear();
+                continue;
+            }
+            size_t Size = 0;
+            auto* Pixels = static_cast<unsigned char*>(vips_image_write_to_memory(Thumb, &Size));
+            const int W = vips_image_get_width(Thumb), H = vips_image_get_height(Thumb);
+            const int Bands = vips_image_get_bands(Thumb);
+            cairo_surface_t* Image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+            unsigned char* Out = cairo_image_surface_get_data(Image);
+            const int Stride = cairo_image_surface_get_stride(Image);
+            for (int Y = 0; Y < H; ++Y)
+                for (int X = 0; X < W; ++X) {
+                    const unsigned char* P = Pixels + (size_t(Y) * size_t(W) + size_t(X)) * size_t(Bands);
+                    auto* Q = reinterpret_cast<uint32_t*>(Out + Y * Stride) + X;
+                    *Q = Bands >= 3 ? (uint32_t(P[0]) << 16 | uint32_t(P[1]) << 8 | P[2]) : uint32_t(P[0]) * 0x010101u;
+                }
+            cairo_surface_mark_dirty(Image);
+            cairo_set_source_surface(Cr, Image, double((I % 6) * 136), double((I / 6) * 104));
             cairo_paint(Cr);
-            cairo_surface_destroy(Thumb);
+            cairo_surface_destroy(Image);
+            g_free(Pixels);
+            g_object_unref(Thumb);
         }
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
@@ -144,7 +156,7 @@ void BM_ScrollThumbnailsByAPage(benchmark::State& State)
     for (auto _ : State) {
         double Theirs = 0;
         const XBench::TTimes Ours = Turns.Run(
-            Ratios, "page of 12-MP thumbnails / vipsthumbnail + cairo",
+            Ratios, "page of 12-MP thumbnails / libvips thumbnails + cairo",
             [&] {
                 const Int64 Before = Box.Gear->Thumbnails()->Drawn();
                 Box.ScrollTo(Page * Box.Page());
@@ -201,6 +213,11 @@ BENCHMARK(BM_PeakResidentOfFiveThousandThumbnails)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
+    if (VIPS_INIT(argv[0]) != 0)
+        return 1;
+    // Every round makes its thumbnails anew, as ours does for pictures it
+    // has not shown: no operation is answered from vips' cache.
+    vips_cache_set_max(0);
     benchmark::Initialize(&argc, argv);
     InitializeUnits();
     {

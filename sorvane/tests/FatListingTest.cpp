@@ -6,9 +6,11 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/testing/FatImage.h"
 #include "framework/core/XCode.Trek.h"
+#include "framework/core/XCore.Errors.h"
 #include "sorvane/work/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
 #include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -493,6 +495,59 @@ TEST(FatListingAtScale, CrossLinkedChainsAndBlankFreeSpace)
         Entries += L.Disk->DirClusters()->GetItem(I)->Entries()->Count();
     EXPECT_EQ(L.Disk->DirClusters()->Count(), 1) << "blank clusters kept as lost folders";
     EXPECT_LE(Entries, 2 * Copies + 3);
+}
+
+// The pictures' thumbnails are made on other threads while the listing
+// reads on: the files still come in listing order, each with the
+// thumbnail, picture size and state a listing on one thread gives (a
+// broken picture among them included), existing files and deleted ones.
+TEST_P(FatListing, PicturesComeInListingOrderWithTheirThumbnails)
+{
+    // What an earlier test left in this thread's error record is not this
+    // listing's.
+    ClearXError();
+    TFatImage Image = MakeImage();
+    std::vector<std::string> Names;
+    for (int I = 0; I < 12; ++I) {
+        const std::string Size = std::to_string(40 + 8 * I) + "x" + std::to_string(30 + 4 * I);
+        ASSERT_EQ(RunTool({ "convert", "-size", Size, "gradient:red-blue", "p.jpg" }, Folder.Path()).ExitCode, 0);
+        Bytes Data = ReadFileBytes(Folder / "p.jpg");
+        if (I == 5)
+            Data.resize(Data.size() / 2); // no picture to be had
+        char Name[16];
+        std::snprintf(Name, sizeof Name, "IMG_%04d.JPG", I);
+        Names.push_back(Name);
+        Image.PutFile(Name, Data);
+    }
+    for (int I = 1; I < 12; I += 3)
+        Image.Delete(Names[size_t(I)]);
+    TListed L(Image, false);
+    ASSERT_TRUE(L.Opened);
+
+    std::vector<std::string> Expected;
+    for (int Pass = 0; Pass < 2; ++Pass)
+        for (int I = 0; I < 12; ++I)
+            if ((I % 3 == 1) == (Pass == 1))
+                Expected.push_back(Pass == 0 ? Names[size_t(I)] : "!" + Names[size_t(I)].substr(1));
+    std::vector<std::string> Seen;
+    for (Integer I = 0; I < L.Files->Count(); ++I) {
+        TXDRFileItem* Item = L.Files->Items(I);
+        Seen.push_back(StringToUTF8(Item->Name));
+        TOwnedPtr<TXDRScanFormat> Format(NewScanFormat(FormatClassOfExtension(Item->Extension)));
+        ASSERT_TRUE(
+            Format->ValidateBlocks(L.IO->Stream(), Item->Blocks()) || Seen.back().find("0005") != std::string::npos);
+        TOwnedPtr<TXImageObject> Thumb(New<TXImageObject>());
+        TXSize PictureSize;
+        const bool Made = Format->MakeThumbnail(PictureSize, Thumb.get(), Item->Blocks(), L.IO->Stream());
+        EXPECT_EQ(HasStatus(Item->Status, drThnValidated), Made) << Seen.back();
+        EXPECT_EQ(Made, Seen.back().find("0005") == std::string::npos) << Seen.back();
+        const Bytes Want = Thumb->DataStream() ? StreamBytes(Thumb->DataStream()) : Bytes();
+        const Bytes Got = Item->Thumbnail()->DataStream() ? StreamBytes(Item->Thumbnail()->DataStream()) : Bytes();
+        EXPECT_TRUE(Got == Want) << Seen.back();
+        if (Made)
+            EXPECT_EQ(Item->ImageSize, PictureSize) << Seen.back();
+    }
+    EXPECT_EQ(Seen, Expected);
 }
 
 TEST_P(FatListing, StoppedWorkerEndsTheListings)

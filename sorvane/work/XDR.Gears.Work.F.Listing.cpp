@@ -10,9 +10,12 @@
 #include "sorvane/input/XCore.Streams.Blocks.h"
 #include "sorvane/engine/XDR.Classes.h"
 #include "sorvane/carving/XDR.Work.P.h"
+#include "sorvane/carving/XDR.Work.S.Pool.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,6 +26,21 @@ constexpr Int64 SectorBytes = 512;
 constexpr Integer EntriesPerSector = Integer(SectorBytes / DirEntryBytes);
 // The first bytes of a deleted file that must not be all blank.
 constexpr Int64 BlankTestBytes = 4096;
+// As the carving scan's pool: a file larger than the first figure makes its
+// thumbnail on the listing thread, and the listing holds at most the
+// second for files whose thumbnails are not made yet.
+constexpr Int64 PooledFileLimit = Int64(64) << 20;
+constexpr Int64 HeldBytesLimit = Int64(128) << 20;
+
+// A listed file waiting for its thumbnail before it is announced.
+struct TListedFile {
+    TOwnedPtr<TXDRFoundFileAspect> Aspect;
+    TOwnedPtr<TXDRScanFormat> Format;
+    TOwnedPtr<TXDRFileBytesStream> Bytes;
+    TXDRPicturePool::TJob Job;
+    bool Pooled = false;
+    Int64 Held = 0;
+};
 
 
 // The state of one listing phase over an opened disk.
@@ -47,6 +65,14 @@ public:
         DataBytes = std::max<Int64>(Clusters.Count() - 2, 0) * Fat->ClusterSize();
     }
 
+    ~TFATLister()
+    {
+        // No job may run on after its file is freed.
+        for (auto& F : Pending)
+            if (F->Pooled)
+                Pool->Withdraw(&F->Job);
+    }
+
     bool Stopped() const { return IsAppTerminated() || (Worker && Worker->GetTerminated()); }
     IXProgress* Progressor() const { return Progress.Get(); }
 
@@ -57,6 +83,9 @@ public:
     // The free-cluster index of ListDeletedFile, from the states as they are now.
     void BuildFreeIndex();
     void TraceDirClusters(bool OnlyUnlisted);
+    // Announces the files still waiting for their thumbnails, in the order
+    // they were listed; when the program closes they are dropped.
+    void FinishThumbnails();
 
 private:
     TXDRFATDisk* Disk;
@@ -96,6 +125,17 @@ private:
     void NextChainStamp();
     void Describe(TXDRFileItem* Item, TXFileSystemEntry* Entry);
     void Announce(TOwnedPtr<TXDRFoundFileAspect>& Aspect);
+
+    // Thumbnails are decoded on a pool of threads while the listing reads
+    // on; the files are announced in listing order as theirs are done, so
+    // the list sees what a listing on one thread would show.
+    std::unique_ptr<TXDRPicturePool> Pool;
+    std::deque<std::unique_ptr<TListedFile>> Pending;
+    Int64 Held = 0;
+    void Thumbnail(TOwnedPtr<TXDRFoundFileAspect>& Aspect, TOwnedPtr<TXDRScanFormat>& Format);
+    bool Prepare(TListedFile& File);
+    void SettleReady(bool Wait);
+    void Settle(TListedFile& File);
 };
 
 bool TFATLister::ReadSector(Int64 Offset, Byte* Sector)
@@ -323,6 +363,103 @@ void TFATLister::Announce(TOwnedPtr<TXDRFoundFileAspect>& Aspect)
         Worker->Broadcast(N.Get());
 }
 
+void TFATLister::Thumbnail(TOwnedPtr<TXDRFoundFileAspect>& Aspect, TOwnedPtr<TXDRScanFormat>& Format)
+{
+    auto File = std::make_unique<TListedFile>();
+    File->Aspect = std::move(Aspect);
+    File->Format = std::move(Format);
+    TXDRFileItem* Item = File->Aspect->Item();
+    if (!Prepare(*File)) {
+        TXSize PictureSize;
+        File->Job.Made = File->Format->MakeThumbnail(PictureSize, Item->Thumbnail(), Item->Blocks(), Stream);
+        File->Job.PictureSize = PictureSize;
+    }
+    Held += File->Held;
+    Pending.push_back(std::move(File));
+    SettleReady(false);
+    // A bound on the files and bytes held: the listing waits for the pool.
+    while (!Pending.empty() &&
+        (Pending.size() > size_t(8) * size_t(TXDRPicturePool::DefaultThreads()) || Held >= HeldBytesLimit))
+        SettleReady(true);
+}
+
+// Reads the bytes the file's thumbnail needs and hands them to the pool;
+// false when the thumbnail is made at its turn here instead.
+bool TFATLister::Prepare(TListedFile& File)
+{
+    TXDRFileItem* Item = File.Aspect->Item();
+    Int64 From, To;
+    if (TXDRPicturePool::DefaultThreads() == 0 || !File.Format->ThumbnailBytes(Item->Blocks()->Size(), From, To) ||
+        To - From > PooledFileLimit)
+        return false;
+    std::vector<Byte> Bytes(size_t(To - From));
+    TOwnedPtr<TXBlockStream> Source(New<TXBlockStream>(Stream, Item->Blocks()));
+    bool Read = false;
+    try {
+        Source->Seek(From, soBeginning);
+        Read = Source->Read(Bytes.data(), To - From) == To - From;
+    } catch (const std::exception&) {
+        // As the picture's own reading reports a read that raises.
+    }
+    if (!Read) {
+        CheckXError();
+        Item->Thumbnail()->Clear();
+        File.Job.Made = false;
+        return true;
+    }
+    if (!Pool)
+        Pool = std::make_unique<TXDRPicturePool>(TXDRPicturePool::DefaultThreads());
+    File.Held = To - From;
+    File.Bytes.reset(New<TXDRFileBytesStream>(From, std::move(Bytes)));
+    File.Pooled = true;
+    File.Job.Format = File.Format.get();
+    File.Job.Image = Item->Thumbnail();
+    File.Job.Bytes = File.Bytes.get();
+    Pool->Submit(&File.Job);
+    return true;
+}
+
+// Announces the files at the head whose thumbnails are done; with Wait,
+// the first one is waited for.
+void TFATLister::SettleReady(bool Wait)
+{
+    while (!Pending.empty()) {
+        TListedFile& Head = *Pending.front();
+        if (Head.Pooled && !Pool->Done(&Head.Job)) {
+            if (!Wait)
+                return;
+            Pool->Wait(&Head.Job);
+        }
+        Wait = false;
+        std::unique_ptr<TListedFile> File = std::move(Pending.front());
+        Pending.pop_front();
+        Held -= File->Held;
+        Settle(*File);
+    }
+}
+
+void TFATLister::Settle(TListedFile& File)
+{
+    TXDRFileItem* Item = File.Aspect->Item();
+    // What the job met goes into this thread's record now, in listing
+    // order; a device gone still raises.
+    if (File.Pooled && File.Job.Codes.Code != 0)
+        SetXError(File.Job.Codes.Code, File.Job.Codes.SubCode, File.Job.Codes.Text,
+            File.Job.Codes.Code == xecDeviceGone);
+    SetThumbnailResult(Item->Status, File.Job.Made);
+    if (Item->ImageSize.IsEmpty())
+        Item->ImageSize = File.Job.PictureSize;
+    Announce(File.Aspect);
+}
+
+void TFATLister::FinishThumbnails()
+{
+    if (IsAppTerminated())
+        return;
+    while (!Pending.empty())
+        SettleReady(true);
+}
+
 void TFATLister::ListFile(TXFileSystemEntry* Entry)
 {
     TOwnedPtr<TXDRFoundFileAspect> Aspect(New<TXDRFoundFileAspect>());
@@ -368,10 +505,8 @@ void TFATLister::ListFile(TXFileSystemEntry* Entry)
         TOwnedPtr<TXDRScanFormat> Format(NewScanFormat(FormatClass));
         Format->ValidateBlocks(Stream, Item->Blocks());
         Item->ImageSize.Create(Format->Width, Format->Height);
-        TXSize PictureSize;
-        SetThumbnailResult(Item->Status, Format->MakeThumbnail(PictureSize, Item->Thumbnail(), Item->Blocks(), Stream));
-        if (Item->ImageSize.IsEmpty())
-            Item->ImageSize = PictureSize;
+        Thumbnail(Aspect, Format);
+        return;
     }
     Announce(Aspect);
 }
@@ -427,10 +562,8 @@ void TFATLister::ListDeletedFile(TXFileSystemEntry* Entry)
         if (!Valid)
             return;
         Item->ImageSize.Create(Format->Width, Format->Height);
-        TXSize PictureSize;
-        SetThumbnailResult(Item->Status, Format->MakeThumbnail(PictureSize, Item->Thumbnail(), Item->Blocks(), Stream));
-        if (Item->ImageSize.IsEmpty())
-            Item->ImageSize = PictureSize;
+        Thumbnail(Aspect, Format);
+        return;
     }
     Announce(Aspect);
 }
@@ -514,13 +647,16 @@ void ListFATFiles(TXDRFATDisk* FATDisk, TXBlocks* UsedBlocks, IXWorker* Worker)
         if (!Entry->IsDeleted())
             Lister.ListFile(Entry);
     });
-    if (Lister.Stopped())
+    if (Lister.Stopped()) {
+        Lister.FinishThumbnails();
         return;
+    }
     Lister.BuildFreeIndex();
     ForEachFile(Lister, FATDisk, [&](TXFileSystemEntry* Entry) {
         if (Entry->IsDeleted())
             Lister.ListDeletedFile(Entry);
     });
+    Lister.FinishThumbnails();
 }
 
 void SearchLostDirectories(TXDRFATDisk* FATDisk, IXWorker* Worker)
@@ -550,4 +686,5 @@ void ListLostFiles(TXDRFATDisk* FATDisk, IXWorker* Worker)
         if (!Entry->IsReported())
             Lister.ListDeletedFile(Entry);
     });
+    Lister.FinishThumbnails();
 }
