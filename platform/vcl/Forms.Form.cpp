@@ -235,19 +235,21 @@ void TCustomForm::WMSysCommand(TMessage& Message)
         FWindowState = wsNormal;
         // The window manager gives back the place the window had before
         // (a window maximised as it first showed may reach off the work
-        // area), often after it told of the restore: the form is kept
-        // within the work area now and once more at its next move.
+        // area), often after it told of the restore, and puts its frame
+        // back around the window after that: the form is kept within the
+        // work area now and at its next few moves, each with the frame
+        // the window manager tells then.
         KeepInWorkArea(ExpectedFrame());
-        FKeepAfterRestore = true;
+        FMovesKeptAfterRestore = 3;
     }
 }
 
 void TCustomForm::WMWindowPosChanged(TMessage& Message)
 {
     X_INHERITED_MESSAGE(Message);
-    if (!FKeepAfterRestore || !FHandle || IsZoomed(FHandle))
+    if (FMovesKeptAfterRestore <= 0 || !FHandle || IsZoomed(FHandle))
         return;
-    FKeepAfterRestore = false;
+    --FMovesKeptAfterRestore;
     KeepInWorkArea(ExpectedFrame());
 }
 

@@ -430,8 +430,9 @@ private:
     Byte FAlphaBlendValue = 255;
     TOwnedPtr<TIcon> FIcon;
     TWindowState FWindowState = wsNormal;
-    // Restored from maximised: kept within the work area at the next move.
-    bool FKeepAfterRestore = false;
+    // Restored from maximised: kept within the work area at this many of
+    // the next moves (the window manager's frame comes back late).
+    Integer FMovesKeptAfterRestore = 0;
     bool FKeyPreview = false;
     bool FActive = false;
     TFormState FFormState;
