@@ -63,19 +63,8 @@ Testing::Bytes ExifBlock(const Testing::Bytes& Thumb)
 // thumbnail right after the start marker.
 Testing::Bytes CameraJpeg(unsigned Seed, Integer Width, Integer Height)
 {
-    TOwnedPtr<TBitmap> Pixels(New<TBitmap>());
-    Pixels->SetSize(Width, Height);
-    std::mt19937 Random(Seed);
-    for (Integer Y = 0; Y < Pixels->Height(); ++Y) {
-        Byte* Row = Pixels->ScanLine(Y);
-        for (Integer X = 0; X < Pixels->BytesPerScanline(); ++X)
-            Row[X] = Byte((X * 3 + Y * Integer(Seed % 5 + 1)) / 11 + Random() % 8);
-    }
-    TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
-    Jpeg->Assign(Pixels.get());
-    TOwnedPtr<TBytesStream> Out(New<TBytesStream>());
-    Jpeg->SaveToStream(Out.get());
-    Testing::Bytes Photo(Out->Bytes().begin(), Out->Bytes().begin() + Out->Size());
+    // Softer waves and less grain than the small pictures: camera-like in size.
+    Testing::Bytes Photo = XBench::MakeCardJpeg(Seed, Width, Height, 11, 8);
     const Testing::Bytes Exif = ExifBlock(XBench::MakeCardJpeg(Seed + 100000, 160, 120));
     Photo.insert(Photo.begin() + 2, Exif.begin(), Exif.end());
     return Photo;

@@ -16,8 +16,9 @@
 namespace XBench {
 
 // A JPEG of waves and grain (640 x 480 unless told), different for every
-// seed.
-inline Testing::Bytes MakeCardJpeg(unsigned Seed, Integer Width = 640, Integer Height = 480)
+// seed; Slope sets the waves' width, Grain the noise's height.
+inline Testing::Bytes MakeCardJpeg(unsigned Seed, Integer Width = 640, Integer Height = 480, Integer Slope = 7,
+    unsigned Grain = 24)
 {
     TOwnedPtr<TBitmap> Pixels(New<TBitmap>());
     Pixels->SetSize(Width, Height);
@@ -25,7 +26,7 @@ inline Testing::Bytes MakeCardJpeg(unsigned Seed, Integer Width = 640, Integer H
     for (Integer Y = 0; Y < Pixels->Height(); ++Y) {
         Byte* Row = Pixels->ScanLine(Y);
         for (Integer X = 0; X < Pixels->BytesPerScanline(); ++X)
-            Row[X] = Byte((X * 3 + Y * Integer(Seed % 5 + 1)) / 7 + Random() % 24);
+            Row[X] = Byte((X * 3 + Y * Integer(Seed % 5 + 1)) / Slope + Random() % Grain);
     }
     TOwnedPtr<TJPEGImage> Jpeg(New<TJPEGImage>());
     Jpeg->Assign(Pixels.get());
