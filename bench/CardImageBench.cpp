@@ -8,7 +8,7 @@
 #include "platform/rtl/Units.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/win/WinApi.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>

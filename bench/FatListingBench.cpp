@@ -3,8 +3,8 @@
 // same image in the same run. Prints files per second and the ratio.
 #include "platform/rtl/Units.h"
 #include "platform/rtl/testing/FatImage.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -24,7 +24,7 @@
 #include "platform/rtl/AlignedBytes.h"
 #include "platform/rtl/Units.h"
 #include "platform/rtl/testing/Testing.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/carving/XDR.Work.S.h"

@@ -7,7 +7,7 @@
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/XSpark.VCL.Dlgs.Help.h"
 #include "framework/graphics/XSpark.VCL.Labels.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/wizard/XDR.Skin.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.Frames.KXRShare.h"

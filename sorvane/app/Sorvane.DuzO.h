@@ -12,7 +12,7 @@
 #include "framework/core/XCore.Engine.Interfaces.h"
 #include "framework/forms/XSpark.VCL.Dlgs.About.h"
 #include "platform/rtl/Component.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 
 class TXAppWizard;
 class TXHelpDialog;

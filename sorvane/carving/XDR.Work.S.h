@@ -7,7 +7,7 @@
 //     ScanBlocks(Search, Volume, FreeRanges, FoundFiles);
 #pragma once
 #include "sorvane/input/XCore.Search.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 
 // Whether a buffered volume stream reads ahead on a thread of its own
 // during the scan: not at all, while its windows are slow to read (the

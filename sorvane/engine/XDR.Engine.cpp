@@ -2,7 +2,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 #include "sorvane/input/XCore.IO.Classes.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include <exception>
 

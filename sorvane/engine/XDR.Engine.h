@@ -9,7 +9,7 @@
 // announces that it is complete (TXAssembleAspect).
 #pragma once
 #include "framework/core/XCore.Engine.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include <functional>
 
 class TXWorkerGear : public XCore::Engine::TXGear {

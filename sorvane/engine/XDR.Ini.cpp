@@ -1,6 +1,6 @@
 #include "sorvane/engine/XDR.Ini.h"
 #include "platform/rtl/TypInfo.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 
 X_REGISTER_CLASS(TXCustomDRIni)
 X_REGISTER_CLASS(TXKXRIni)

@@ -3,8 +3,8 @@
 // Every reported byte must lie inside the volume.
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/testing/FuzzTarget.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/JpegImage.h"
 #include "platform/rtl/Streams.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Search.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/carving/XDR.Work.S.h"

@@ -2,7 +2,7 @@
 // ffmpeg, hidden at sector starts inside seeded random filler, and the
 // carvers on damaged input.
 #include "platform/rtl/Streams.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Search.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/carving/XDR.Work.S.h"

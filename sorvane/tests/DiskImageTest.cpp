@@ -6,7 +6,7 @@
 #include "framework/core/XSpark.Lg.h"
 #include "platform/rtl/CodePages.h"
 #include "sorvane/work/XDR.Gears.Work.I.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include <csignal>
 #include <deque>
 #include <thread>

@@ -5,7 +5,7 @@
 #include "sorvane/tests/WorkSupport.h"
 #include "platform/rtl/StringList.h"
 #include "sorvane/work/XDR.Gears.Work.I.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include <atomic>
 #include <functional>
 #include <typeinfo>

@@ -7,9 +7,9 @@
 #include "platform/rtl/testing/FatImage.h"
 #include "framework/core/XCode.Trek.h"
 #include "framework/core/XCore.Errors.h"
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include <gtest/gtest.h>

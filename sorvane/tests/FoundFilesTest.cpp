@@ -3,7 +3,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "platform/gdi/JpegImage.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include <cstring>

@@ -1,5 +1,5 @@
 // The byte search with its cancellation, and the worker's nested progress.
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include "sorvane/input/XCore.Search.h"
 #include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/carving/XDR.Work.P.h"

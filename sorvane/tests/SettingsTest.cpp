@@ -4,7 +4,7 @@
 #include "framework/core/XCore.Strings.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/win/Registry.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Ini.h"
 #include <gtest/gtest.h>
 

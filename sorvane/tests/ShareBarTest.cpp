@@ -11,7 +11,7 @@
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.Frames.KXRShare.h"
 #include "sorvane/engine/XDR.Ini.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/wizard/XDR.Skin.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ComCtrls.ToolBar.h"

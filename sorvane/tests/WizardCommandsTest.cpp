@@ -4,7 +4,7 @@
 #include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/testing/Testing.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"

@@ -4,7 +4,7 @@
 #include "framework/graphics/tests/ScopedDpi.h"
 #include "platform/rtl/testing/LayoutCheck.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/engine/XDR.Ini.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/win/Input.h"

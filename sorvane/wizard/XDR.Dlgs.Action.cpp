@@ -3,7 +3,7 @@
 #include "framework/graphics/XSpark.Skin.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 
 X_REGISTER_CLASS(TXDRActionFrm)
 

@@ -2,7 +2,7 @@
 #include "framework/core/XCore.Interfaces.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/carving/XDR.Work.P.h"
 

@@ -4,7 +4,7 @@
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
 #include "platform/rtl/SafeSave.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 
 X_REGISTER_CLASS(TXDRImageFileFrm)
 

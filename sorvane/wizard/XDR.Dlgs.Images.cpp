@@ -10,7 +10,7 @@
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
 #include "platform/rtl/Format.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/work/XDR.Gears.Work.h"
 #include "sorvane/wizard/XDR.View.VCL.h"

@@ -6,7 +6,7 @@
 #include "sorvane/wizard/XDR.Dlgs.ImageFile.h"
 #include "sorvane/wizard/XDR.Dlgs.Images.h"
 #include "sorvane/wizard/XDR.Frames.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "sorvane/carving/XDR.Work.P.h"

@@ -2,7 +2,7 @@
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/forms/XForms.MessageBox.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/work/XDR.Gears.Work.h"
 #include "sorvane/wizard/XDR.View.h"

@@ -11,7 +11,7 @@
 #pragma once
 #include "framework/graphics/XMedia.Images.h"
 #include "framework/forms/XSpark.Dlgs.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 
 class TXDRVCLViewGear : public TXDRViewGear {

@@ -5,7 +5,7 @@
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
 #include "platform/rtl/Exceptions.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/RawVolume.h"
 #include <filesystem>

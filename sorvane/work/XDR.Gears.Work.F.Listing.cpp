@@ -8,7 +8,7 @@
 #include "sorvane/input/XCore.Search.h"
 #include "sorvane/input/XCore.Services.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/carving/XDR.Work.P.h"
 #include "sorvane/carving/XDR.Work.S.Pool.h"
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "platform/rtl/Threads.h"
 #include "sorvane/input/XCore.IO.Classes.h"
 #include "sorvane/input/XCore.Search.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include "sorvane/work/XDR.Work.R.h"

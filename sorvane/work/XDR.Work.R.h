@@ -12,7 +12,7 @@
 // written whole is removed again.
 #pragma once
 #include "framework/core/XCore.Engine.Worker.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include <vector>
 
 class TStream;

@@ -10,7 +10,7 @@
 #include "platform/rtl/testing/Testing.h"
 #include "sorvane/wizard/XDR.Dlgs.Disk.h"
 #include "sorvane/wizard/XDR.Dlgs.Finish.h"
-#include "sorvane/engine/XDR.Module.KXR.h"
+#include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/wizard/XDR.Skin.h"
 #include "sorvane/wizard/XDR.View.Pages.KXR.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"

@@ -1,4 +1,4 @@
-#include "sorvane/work/XCore.Engine.WorkerProgress.h"
+#include "sorvane/engine/XCore.Engine.WorkerProgress.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
-#include "sorvane/engine/XDR.Module.KXR.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/work/XDR.Gears.Work.I.h"
 #include "sorvane/work/XDR.Gears.Work.R.h"
 
