@@ -175,7 +175,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x87004C13u, "Plug-ins" },
     { 0x87004C14u, "About..." },
     { 0x87004C15u, "The photo recovery program %s is not installed beside the wallpaper calendar." },
-    { 0x87004C16u, "Quorvale Photo Recovery" },
+    { 0x87004C16u, "Quorvale Sorvane Recovery" },
     { 0x87004C17u, "Get It" },
     { 0x87004C18u, "not available on this desktop" },
     { 0x87004C1Au, "License" },
@@ -454,6 +454,14 @@ constexpr TXEnglishWord Words[] = {
 std::span<const TXEnglishWord> EnglishWords()
 {
     return Words;
+}
+
+String EnglishWord(Cardinal Id)
+{
+    for (const TXEnglishWord& W : Words)
+        if (W.Id == Id)
+            return UTF8ToString(W.Text);
+    return String();
 }
 
 void LoadEnglishWords()

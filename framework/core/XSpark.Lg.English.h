@@ -18,6 +18,10 @@ struct TXEnglishWord {
 };
 
 std::span<const TXEnglishWord> EnglishWords();
+// The built-in English text of Id, whatever language is loaded; empty when
+// the table has none. A program's name is read here where it must stay
+// one across languages (its title is its single instance's name).
+String EnglishWord(Cardinal Id);
 
 // A word-table text of Words: "<id in eight hex digits>=<digit-coded
 // UTF-8 text>" lines.

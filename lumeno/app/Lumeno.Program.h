@@ -12,7 +12,9 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Types.h"
 
-// The application title, also the single instance's name.
+// The program's one name: the application title, so every window's, the
+// single instance's name, the tray's hint, the about box's title and the
+// name of the start at logon; the desktop entry (install/) carries it too.
 extern const Char* const LumenoTitle;
 // The title window's title, which other programs find the program by.
 extern const Char* const LumenoTitleWindowTitle;

@@ -99,7 +99,6 @@ private:
 
 }
 
-const Char* const LumenoRunAtLogonName = u"Lumeno Wallpaper";
 const Char* const TTrayForm::PluginsPageURL = u"https://quorvale.example/lumeno/plugins/";
 const Char* const TTrayForm::HelpPageURL = u"https://quorvale.example/lumeno/help/";
 
@@ -354,7 +353,7 @@ bool TTrayForm::CloseQuery()
         return false;
     if (TXFotoDeskIni* Ini = IniOf(FData))
         if (QVApp())
-            SyncRunAtLogon(Ini->RunAtStartup(), LumenoRunAtLogonName, QVApp()->ProgramFile(), u"");
+            SyncRunAtLogon(Ini->RunAtStartup(), LumenoTitle, QVApp()->ProgramFile(), u"");
     return true;
 }
 
@@ -754,7 +753,7 @@ void TTrayForm::actRunEnableExecute(TObject* Sender)
     const String Program = QVApp()->ProgramFile();
     RemoveRunAtLogon(Program);
     bool Flag = Ini->RunAtStartup();
-    ToggleRunAtLogon(Flag, LumenoRunAtLogonName, Program, u"");
+    ToggleRunAtLogon(Flag, LumenoTitle, Program, u"");
     Ini->SetRunAtStartup(Flag);
     actRunEnable->SetChecked(Flag);
 }

@@ -39,9 +39,6 @@ public:
     void LanguageChanged() override;
 };
 
-// The value name of the program's start at logon.
-extern const Char* const LumenoRunAtLogonName;
-
 // The recovery program's names, looked for in this order beside the
 // program; the first that exists is started.
 const std::vector<String>& RecoveryProgramNames();

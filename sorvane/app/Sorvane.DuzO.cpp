@@ -3,6 +3,7 @@
 #include "framework/core/XCore.System.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
+#include "framework/core/XSpark.Lg.English.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/XSpark.VCL.Dlgs.Help.h"
@@ -14,8 +15,12 @@
 #include "sorvane/app/Sorvane.Lg.h"
 #include "platform/vcl/Forms.h"
 
-const Char* const SorvaneTitle = u"Quorvale Sorvane Recovery";
 const Char* const SorvaneRegKey = u"Software\\Quorvale\\KXR7\\";
+
+String SorvaneTitle()
+{
+    return EnglishWord(wProgramName);
+}
 
 X_REGISTER_CLASS(TDuzO)
 
@@ -86,7 +91,7 @@ void TDuzO::Create(TComponent* AOwner)
         if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
             if (View->Window()) {
                 Application->SetMainForm(View->Window());
-                View->Window()->SetCaption(SorvaneTitle);
+                View->Window()->SetCaption(SorvaneTitle());
             }
 
     RegisterLanguageListener(TXAnyProcedure::Method<&TDuzO::InitializeLg>(this));
@@ -162,7 +167,7 @@ void TDuzO::Compose(IXComposer* Composer)
     TFont* Title = SharedFonts(4);
     TFont* Small = SharedFonts(1);
     Composer->BeginCompose();
-    Add(New<TXComposableLabel>(u"Quorvale Sorvane Recovery\u2122", Title));
+    Add(New<TXComposableLabel>(SorvaneTitle() + u"\u2122", Title));
     Composer->NewLine()->NewLineLarge();
     Add(New<TXComposableLabel>(u"for damaged Memory Cards", Small));
     Add(New<TXComposableLabel>(u" (" + LgWord(wVersion) + u": " + QVApp()->GetVersionText() + u")", Small));

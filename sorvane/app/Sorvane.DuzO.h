@@ -21,8 +21,12 @@ class TXNetTocDialog;
 class TXServers;
 class TlgData;
 
-// The window title and the single instance's name.
-extern const Char* const SorvaneTitle;
+// The program's one name: the language tables' name of the recovery
+// program, read from the built-in table so that a loaded language changes
+// no title. It is the application title, so every window's, the single
+// instance's name and the about box's title; the desktop entry (install/)
+// carries it too.
+String SorvaneTitle();
 // The settings' key below HKEY_CURRENT_USER.
 extern const Char* const SorvaneRegKey;
 // The program's own content servers, for the process-wide server list
@@ -41,6 +45,7 @@ inline constexpr Cardinal wLicenseAgreement = 0x81006012u;
 inline constexpr Cardinal wVersion = 0x8100117Bu;
 inline constexpr Cardinal wHomePage = 0xC100785Au;
 inline constexpr Cardinal wSupport = 0x82007CDEu;
+inline constexpr Cardinal wProgramName = 0x87004C16u;
 
 class TDuzO : public TComponent, private IXAboutComposer {
     X_CLASS(TDuzO, TComponent)

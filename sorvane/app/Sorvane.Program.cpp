@@ -47,8 +47,8 @@ int RunSorvane()
     // saved), also when it comes while the program starts.
     CatchSessionEnd();
     InitPerMonitorDPI();
-    Application->SetTitle(SorvaneTitle);
-    if (AcquireSingleInstance(SorvaneTitle)) {
+    Application->SetTitle(SorvaneTitle());
+    if (AcquireSingleInstance(SorvaneTitle())) {
         TlgData* Languages = New<TlgData>(Application);
         TDuzO* DuzO = New<TDuzO>(Application);
         if (TCustomForm* Main = Application->MainForm())

@@ -2,6 +2,9 @@
 // with two monitors (Xorg with the dummy driver; Xvfb with one where Xorg
 // cannot start) and a tray (trayer), a fresh home and data folder. The
 // server and the tools run in real time: every wait has a deadline.
+#include "framework/core/XSpark.Lg.English.h"
+#include "lumeno/app/Lumeno.Program.h"
+#include "lumeno/app/Lumeno.Words.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
 #include "platform/win/InstanceLock.h"
@@ -386,8 +389,9 @@ TEST_F(LumenoProgram, EscapeClosesTheTrayMenuAndItOpensAgain)
 
 // Installed with `cmake --install` into a folder of its own, the program
 // finds the recovery wizard installed beside it: "Recover Photos" starts
-// that one. The desktop entries pass desktop-file-validate and name the
-// installed programs.
+// that one. The desktop entries pass desktop-file-validate, name the
+// installed programs and carry each program's one name, the title of its
+// windows.
 TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
 {
     for (const char* Needed : { "cmake", "desktop-file-validate" })
@@ -402,7 +406,9 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
              "lib/quorvale/Pictures/Demo.wfp", "share/icons/hicolor/48x48/apps/quorvale-lumeno.png",
              "share/icons/hicolor/48x48/apps/quorvale-sorvane.png" })
         EXPECT_TRUE(std::filesystem::exists(Prefix / File)) << File;
-    for (const char* Program : { "lumeno", "sorvane" }) {
+    const std::pair<const char*, String> Programs[] = { { "lumeno", LumenoTitle },
+        { "sorvane", EnglishWord(LumenoWords::wKXRName) } };
+    for (const auto& [Program, Name] : Programs) {
         const std::filesystem::path Entry =
             Prefix / "share" / "applications" / (std::string("quorvale-") + Program + ".desktop");
         const TToolResult Valid = RunTool({ "desktop-file-validate", Entry.string() });
@@ -412,6 +418,7 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
         std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
         EXPECT_NE(Text.find("Exec=\"" + (Prefix / "bin" / Program).string() + "\"\n"), std::string::npos) << Text;
         EXPECT_NE(Text.find(std::string("Icon=quorvale-") + Program + "\n"), std::string::npos) << Text;
+        EXPECT_NE(Text.find("\nName=" + StringToUTF8(Name) + "\n"), std::string::npos) << Text;
     }
 
     // The wizard shows on the display as a user's would (the test program
@@ -425,8 +432,9 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
     const TGeometry M = GeometryOf(*Menu);
     RunTool({ "xdotool", "mousemove", std::to_string(M.X + 40), std::to_string(M.Y + 111), "click", "1" });
     std::optional<std::string> Wizard;
-    EXPECT_TRUE(WaitFor([&] { return (Wizard = WindowOf("Quorvale Sorvane Recovery")).has_value(); }))
-        << "the recovery wizard never showed";
+    EXPECT_TRUE(WaitFor([&] {
+        return (Wizard = WindowOf(StringToUTF8(EnglishWord(LumenoWords::wKXRName)))).has_value();
+    })) << "the recovery wizard never showed";
     if (Wizard) {
         // It is the installed one, started by the program.
         const std::filesystem::path Installed = Prefix / "lib" / "quorvale" / "sorvane";

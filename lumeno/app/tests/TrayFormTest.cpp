@@ -16,11 +16,13 @@
 #include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "lumeno/tests/LumenoTestSupport.h"
 #include "lumeno/app/Lumeno.Data.h"
+#include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/Autostart.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/Time.h"
 #include "platform/win/tests/ModalScript.h"
@@ -189,7 +191,7 @@ TEST_F(TrayForms, RecoverPhotosStartsTheProgramOrSaysItIsMissing)
     };
     Tray->actKXR->Execute();
     EXPECT_EQ(U8(Asked.Text),
-        "The photo recovery program \"Quorvale Photo Recovery\" is not installed beside the wallpaper calendar.");
+        "The photo recovery program \"Quorvale Sorvane Recovery\" is not installed beside the wallpaper calendar.");
     EXPECT_EQ(Asked.Icon, 32516);
     EXPECT_EQ(Asked.Frame, TXCmdClickGetPlugin::StaticClass());
 
@@ -296,21 +298,32 @@ TEST_F(TrayForms, AnotherProgramsRequestToShowThePicturesRescansThePacks)
     }
 }
 
+// The entry carries the program's one name, the title of its windows; an
+// entry an older version wrote under its former name still counts as the
+// program's: it is not doubled, and turning the start off removes it.
 TEST_F(TrayForms, RunAtStartupTogglesTheAutostartEntry)
 {
     MakeData();
     TTempFolder Config;
     TScopedEnv ConfigHome("XDG_CONFIG_HOME", Config.Path().string());
-    const std::filesystem::path Entry = Config / "autostart" / "Lumeno_Wallpaper.desktop";
+    const std::filesystem::path Old = Config / "autostart" / "Lumeno_Wallpaper.desktop";
+    const std::filesystem::path Entry = Config / "autostart" / "Lumenova_-_Wallpaper_Calendar.desktop";
+    ASSERT_TRUE(WriteAutostartEntry(u"Lumeno Wallpaper", { QVApp()->ProgramFile() }));
     ASSERT_TRUE(Data->Ini()->RunAtStartup());
+    EXPECT_TRUE(Tray->CloseQuery());
+    EXPECT_TRUE(std::filesystem::exists(Old));
+    EXPECT_FALSE(std::filesystem::exists(Entry));
     Tray->actRunEnable->Execute();
     EXPECT_FALSE(Data->Ini()->RunAtStartup());
     EXPECT_FALSE(Tray->actRunEnable->Checked());
+    EXPECT_FALSE(std::filesystem::exists(Old));
     EXPECT_FALSE(std::filesystem::exists(Entry));
     Tray->actRunEnable->Execute();
     EXPECT_TRUE(Data->Ini()->RunAtStartup());
     EXPECT_TRUE(Tray->actRunEnable->Checked());
-    EXPECT_TRUE(std::filesystem::exists(Entry));
+    std::ifstream In(Entry);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_NE(Text.find("\nName=" + U8(LumenoTitle) + "\n"), std::string::npos) << Text;
     // Closing brings the entry in line with the setting.
     Data->Ini()->SetRunAtStartup(false);
     EXPECT_TRUE(Tray->CloseQuery());

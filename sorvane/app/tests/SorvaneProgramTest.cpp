@@ -218,7 +218,7 @@ TEST_F(SorvaneProgram, TheFinishPictureAndTheCardHelpComeFromTheLanguage)
 TEST_F(SorvaneProgram, ASecondInstanceEndsAtOnceWithoutAWindowOrSettings)
 {
     // This process holds the program's instance.
-    ASSERT_TRUE(AcquireSingleInstance(SorvaneTitle));
+    ASSERT_TRUE(AcquireSingleInstance(SorvaneTitle()));
     Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
     const Testing::TToolResult Second = Testing::RunTool({ "timeout", "60", X_SORVANE_PROGRAM });
     EXPECT_EQ(Second.ExitCode, 0);
@@ -265,7 +265,7 @@ TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesThe
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool Sent = false;
     while (!Sent && std::chrono::steady_clock::now() < Deadline)
-        Sent = SendInstanceRecord(SorvaneTitle, Terminate);
+        Sent = SendInstanceRecord(SorvaneTitle(), Terminate);
     ASSERT_TRUE(Sent);
     // It ends as its close box ends it: the settings are saved on the way.
     EXPECT_EQ(Program.Wait(), 0);
@@ -303,7 +303,7 @@ TEST_F(SorvaneProgram, TheSessionsEndClosesTheWizardAndSavesTheSettings)
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Testing::EventWaitLimit);
         bool Up = false;
         while (!Up && std::chrono::steady_clock::now() < Deadline)
-            Up = SendInstanceRecord(SorvaneTitle, Nothing);
+            Up = SendInstanceRecord(SorvaneTitle(), Nothing);
         ASSERT_TRUE(Up);
         Program.Kill(Signal);
         EXPECT_EQ(Program.Wait(), 0);
@@ -340,7 +340,7 @@ TEST_F(SorvaneProgram, TheSupportActionOnTheApplicationEngineOpensTheSupportPage
 TEST_F(SorvaneProgram, GalleryOfTheAboutBox)
 {
     Start();
-    Application->SetTitle(SorvaneTitle);
+    Application->SetTitle(SorvaneTitle());
     Testing::TModalScript Player;
     Player.Start({ [&] {
         Application->ProcessMessages();
