@@ -278,6 +278,8 @@ TEST_F(WizardWindow, ANormalWindowFitsTheWorkAreaWithItsFrame)
         Pump();
         SavePicture(W->Handle(), Name + ".png");
         Testing::ExpectSoundLayout(W.get(), Name + " with the mode box", true);
+        EXPECT_EQ(W->ModeComboBox()->BoundsRect().Top, W->NextBtn()->BoundsRect().Top);
+        EXPECT_EQ(W->ModeComboBox()->Height(), W->NextBtn()->Height()) << "the mode box beside the buttons";
         State->SetControl(u"Mode", String(), false, true);
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
