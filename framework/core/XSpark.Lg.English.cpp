@@ -152,6 +152,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x8600F10Eu, "The card ends %s before its file system does: files in the missing part could not be found." },
     { 0x8600F10Fu, "and %s more" },
     { 0x8600F110u, "Not every file could be restored" },
+    { 0x8600F111u, "Restoring %s files (%s) to:" },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

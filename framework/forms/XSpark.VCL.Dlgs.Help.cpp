@@ -89,6 +89,35 @@ void TXHelpFrm::ReadData(TXStreamObject* Data)
     }
     Stream->SetPosition(0);
     FHelpRichEdit->Lines()->LoadFromStream(Stream);
+    KeepTextOffTheBorder();
+}
+
+void TXHelpFrm::KeepTextOffTheBorder()
+{
+    // A margin inside the border, as much as the form keeps around the
+    // control: every paragraph's indents grow by it (they stay what the
+    // text made them beside each other), and the first paragraph starts
+    // that far down.
+    constexpr LONG Margin = 8 * 1440 / 96; // twips
+    FHelpRichEdit->HandleNeeded();
+    const LRESULT Count = FHelpRichEdit->Perform(EM_GETLINECOUNT, 0, 0);
+    for (LRESULT Line = 0; Line < Count; ++Line) {
+        const LRESULT Start = FHelpRichEdit->Perform(EM_LINEINDEX, WPARAM(Line), 0);
+        if (Start < 0)
+            break;
+        FHelpRichEdit->Perform(EM_SETSEL, WPARAM(Start), LPARAM(Start));
+        PARAFORMAT2 Format;
+        Format.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_SPACEBEFORE;
+        FHelpRichEdit->Perform(EM_GETPARAFORMAT, 0, LPARAM(&Format));
+        Format.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | (Line == 0 ? PFM_SPACEBEFORE : 0);
+        Format.dxStartIndent += Margin;
+        Format.dxRightIndent += Margin;
+        Format.dySpaceBefore += Margin;
+        FHelpRichEdit->Perform(EM_SETPARAFORMAT, 0, LPARAM(&Format));
+    }
+    FHelpRichEdit->Perform(EM_SETSEL, 0, 0);
+    // Read as it came: the margin is no change of the user's.
+    FHelpRichEdit->Perform(EM_SETMODIFY, 0, 0);
 }
 
 void TXHelpFrm::HelpRichEditURLClick(TObject* Sender, const String& URLText, TMouseButton Button)

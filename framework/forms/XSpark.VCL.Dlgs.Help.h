@@ -53,6 +53,9 @@ public:
     void CloseBtnClick(TObject* Sender);
 
 private:
+    // The text kept a margin's width inside the control's border.
+    void KeepTextOffTheBorder();
+
     TXRichEdit* FHelpRichEdit = nullptr;
     TXButton* FSaveBtn = nullptr;
     TXButton* FCloseBtn = nullptr;

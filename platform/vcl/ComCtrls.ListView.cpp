@@ -75,8 +75,9 @@ TPersistent* TListColumns::GetOwner()
 
 void TListColumns::Update(TCollectionItem* Item)
 {
+    // A column's width changes the sideways scroll's range.
     if (FOwner)
-        FOwner->Invalidate();
+        FOwner->LayoutChanged();
 }
 
 // ---- Groups
@@ -681,7 +682,31 @@ TRect TCustomListView::RowsArea()
 {
     const TRect C = ClientRect();
     const Integer Right = FScroll.Needed() ? ScrollStrip().Left : C.Right;
-    return { C.Left, C.Top + HeaderBand(), Right, C.Bottom };
+    const Integer Bottom = HorzScrollNeeded() ? HorzScrollStrip().Top : C.Bottom;
+    return { C.Left, C.Top + HeaderBand(), Right, std::max(Bottom, C.Top + HeaderBand()) };
+}
+
+// Under the rows, beside the upright strip.
+TRect TCustomListView::HorzScrollStrip()
+{
+    const TRect C = ClientRect();
+    const Integer Right = FScroll.Needed() ? ScrollStrip().Left : C.Right;
+    return { C.Left, C.Bottom - GetSystemMetrics(SM_CYHSCROLL), Right, C.Bottom };
+}
+
+Integer TCustomListView::ColumnsWidth() const
+{
+    Integer Width = 0;
+    for (Integer I = 0; I < FColumns->Count(); ++I)
+        Width += FColumns->Items(I)->Width();
+    return Width;
+}
+
+Integer TCustomListView::ReportRowsFit(bool WithHorzStrip)
+{
+    const TRect C = ClientRect();
+    const Integer Strip = WithHorzStrip ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    return std::max((C.Height() - HeaderBand() - Strip) / RowHeight(), 1);
 }
 
 Integer TCustomListView::VisibleRowCount()
@@ -697,7 +722,7 @@ Integer TCustomListView::VisibleRowCount()
                 break;
         return std::max(Fit, 1);
     }
-    return std::max((C.Height() - HeaderBand()) / RowHeight(), 1);
+    return ReportRowsFit(HorzScrollNeeded());
 }
 
 Integer TCustomListView::ItemsPerRow()
@@ -721,7 +746,21 @@ Integer TCustomListView::RowCount()
 
 void TCustomListView::UpdateScrollRange()
 {
-    FScroll.SetRange(RowCount(), VisibleRowCount());
+    if (FViewStyle != vsReport) {
+        FHScroll.SetRange(0, 0);
+        FScroll.SetRange(RowCount(), VisibleRowCount());
+        return;
+    }
+    // Each strip takes room from the other's page: settled in two rounds.
+    const Integer Width = ClientRect().Width(), Columns = ColumnsWidth(), Rows = RowCount();
+    const Integer Upright = GetSystemMetrics(SM_CXVSCROLL);
+    bool Sideways = Columns > Width;
+    bool Up = Rows > ReportRowsFit(Sideways);
+    Sideways = Columns > Width - (Up ? Upright : 0);
+    Up = Rows > ReportRowsFit(Sideways);
+    FHScroll.SetRange(Columns, std::max(Width - (Up ? Upright : 0), 0));
+    FHScroll.SetLineStep(std::max(RowHeight(), 1));
+    FScroll.SetRange(Rows, ReportRowsFit(Sideways));
 }
 
 void TCustomListView::ItemsChanged()
@@ -856,7 +895,7 @@ void TCustomListView::Scroll(Integer Dx, Integer Dy)
 
 TListColumn* TCustomListView::ColumnAt(Integer X)
 {
-    Integer Left = 0;
+    Integer Left = -HorzScrollPosition();
     for (Integer I = 0; I < FColumns->Count(); ++I) {
         TListColumn* C = FColumns->Items(I);
         if (X >= Left && X < Left + C->Width())
@@ -1045,8 +1084,10 @@ void TCustomListView::Paint()
     }
     TCustomStyleServices* Style = StyleServices();
     const Integer StripLeft = FScroll.Needed() ? ScrollStrip().Left : Client.Right;
-    // The header: one themed item per column, its image, its caption.
-    Integer X = 0;
+    // The header: one themed item per column, its image, its caption;
+    // header and rows moved left by the sideways scroll.
+    const Integer Shift = HorzScrollPosition();
+    Integer X = -Shift;
     const Integer Row = RowHeight();
     for (Integer I = 0; I < FColumns->Count(); ++I) {
         TListColumn* Col = FColumns->Items(I);
@@ -1073,12 +1114,12 @@ void TCustomListView::Paint()
         const bool Sel = Item == FSelected;
         const Integer Right = FRowSelect
             ? std::min(X, Rows.Right)
-            : std::min(FColumns->Count() ? FColumns->Items(0)->Width() : Rows.Right, Rows.Right);
+            : std::min(FColumns->Count() ? FColumns->Items(0)->Width() - Shift : Rows.Right, Rows.Right);
         if (Sel) {
             C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
             C->FillRect({ Rows.Left, Y, std::max(Right, Rows.Left), Y + Row });
         }
-        Integer Left = 0;
+        Integer Left = -Shift;
         for (Integer Col = 0; Col < std::max(FColumns->Count(), 1); ++Col) {
             const Integer Width = FColumns->Count() ? FColumns->Items(Col)->Width() : Rows.Width();
             Integer TextLeft = Left + 4;
@@ -1109,13 +1150,29 @@ void TCustomListView::Paint()
     }
     if (FGridLines) {
         C->Brush()->SetColor(clBtnFace);
-        for (Integer I = 0, Left = 0; I < FColumns->Count(); ++I) {
+        for (Integer I = 0, Left = -Shift; I < FColumns->Count(); ++I) {
             Left += FColumns->Items(I)->Width();
             C->FillRect({ Left - 1, Rows.Top, Left, Rows.Bottom });
         }
     }
     if (FScroll.Needed())
         FScroll.Paint(C, ScrollStrip());
+    if (HorzScrollNeeded())
+        FHScroll.Paint(C, HorzScrollStrip());
+}
+
+void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y)
+{
+    TLifeWatch Watch(FLife);
+    inherited::MouseMove(Shift, X, Y);
+    if (!Watch.Freed() && HorzScrollNeeded() && FHScroll.MouseMove({ X, Y }, HorzScrollStrip()))
+        Invalidate();
+}
+
+void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    FHScroll.MouseUp();
+    inherited::MouseUp(Button, Shift, X, Y);
 }
 
 void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
@@ -1124,6 +1181,11 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     inherited::MouseDown(Button, Shift, X, Y);
     if (Watch.Freed() || StripMouseDown(X, Y))
         return;
+    if (const TRect Strip = HorzScrollStrip(); HorzScrollNeeded() && Y >= Strip.Top && X < Strip.Right) {
+        if (FHScroll.MouseDown({ X, Y }, HorzScrollStrip()))
+            Invalidate();
+        return;
+    }
     if (Y < HeaderBand()) {
         if (TListColumn* Column = ColumnAt(X); Column && FColumnClick && Button == mbLeft)
             ColumnClick(Column);
@@ -1158,7 +1220,9 @@ bool TCustomListView::CheckBoxHit(TListItem* Item, Integer X, Integer Y)
     else {
         const TRect Rows = RowsArea();
         const Integer Top = Rows.Top + (Item->Index() - FScroll.Position()) * RowHeight();
-        Cell = { Rows.Left, Top, Rows.Right, Top + RowHeight() };
+        const Integer Left = Rows.Left - HorzScrollPosition();
+        Cell = { Left, Top, Left + (FColumns->Count() ? FColumns->Items(0)->Width() : Rows.Width()),
+            Top + RowHeight() };
     }
     const TRect Box = CheckBoxRect(Cell);
     return X >= Box.Left && X < Box.Right && Y >= Box.Top && Y < Box.Bottom;

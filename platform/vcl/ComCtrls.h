@@ -291,6 +291,11 @@ public:
     // Layout: the header's height, the height of a row (in the icon view a
     // row of cells), how many items a row holds.
     Integer HeaderHeight() const { return FHeaderHeight; }
+    // The report view's columns side by side; wider than the list, they
+    // scroll sideways under a strip at its bottom.
+    Integer ColumnsWidth() const;
+    Integer HorzScrollPosition() const { return FHScroll.Position(); }
+    bool HorzScrollNeeded() const { return FViewStyle == vsReport && FHScroll.Needed(); }
     Integer RowHeight() const;
     Integer ItemsPerRow();
 
@@ -307,6 +312,8 @@ protected:
     virtual void ColumnClick(TListColumn* Column);
     virtual void Change(TListItem* Item);
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Resize() override;
 
@@ -386,6 +393,9 @@ private:
     // The band the header takes: none outside the report view.
     Integer HeaderBand() const { return FViewStyle == vsReport ? FHeaderHeight : 0; }
     Integer RowCount();
+    // The rows of the report view that fit, with or without the sideways strip.
+    Integer ReportRowsFit(bool WithHorzStrip);
+    TRect HorzScrollStrip();
     void UpdateScrollRange();
     void PaintIcons(TCanvas* C, const TRect& Rows);
     void PaintIconItem(TCanvas* C, TListItem* Item, const TRect& Box);
@@ -435,6 +445,8 @@ private:
     TListItem* FSelected = nullptr;
     TListItem* FFocused = nullptr;
     Integer FHeaderHeight = 22;
+    // The report view's sideways scroll, in pixels.
+    TStripScrollBar FHScroll { true };
 };
 
 class TListView : public TCustomListView {

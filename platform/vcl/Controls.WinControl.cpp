@@ -929,6 +929,23 @@ void TWinControl::WMNCPaint(TMessage& Message)
     }
     if (Ex & WS_EX_STATICEDGE)
         Edge(clBtnShadow, clBtnHighlight);
+    // A frame wider than its lines (the edge grows with the DPI) takes the
+    // control's colour between them and the client area: what stood there
+    // before (another page) must not show through.
+    RECT Window {};
+    POINT Origin {};
+    if (::GetWindowRect(FHandle, &Window) && ::ClientToScreen(FHandle, &Origin)) {
+        const TRect Client { Origin.x - Window.left, Origin.y - Window.top, Origin.x - Window.left + ClientWidth(),
+            Origin.y - Window.top + ClientHeight() };
+        if (Client.Left > R.Left)
+            FillDCRect(Dc, { R.Left, R.Top, Client.Left, R.Bottom }, FColor);
+        if (Client.Right < R.Right)
+            FillDCRect(Dc, { Client.Right, R.Top, R.Right, R.Bottom }, FColor);
+        if (Client.Top > R.Top)
+            FillDCRect(Dc, { R.Left, R.Top, R.Right, Client.Top }, FColor);
+        if (Client.Bottom < R.Bottom)
+            FillDCRect(Dc, { R.Left, Client.Bottom, R.Right, R.Bottom }, FColor);
+    }
     ReleaseDC(FHandle, Dc);
 }
 

@@ -15,6 +15,7 @@
 #include "sorvane/wizard/XDR.Dlgs.Finish.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "sorvane/wizard/XDR.Dlgs.Images.h"
+#include "sorvane/wizard/XDR.Dlgs.Restoring.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/XDR.Module.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
@@ -24,6 +25,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/vcl/ControlsDetail.h"
+#include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/tests/ModalScript.h"
@@ -344,6 +346,28 @@ TEST_F(WizardFlow, TheWindowIsNormalOnTheChoicePagesAndMaximisedWhileScanning)
     EXPECT_FALSE(Window()->NextBtn()->Visible());
     EXPECT_FALSE(Window()->BackBtn()->Visible());
     EXPECT_EQ(Window()->CancelBtn()->Caption(), u"Stop");
+}
+
+// Back from the maximised pages (found files, restoring) the window stands
+// where the user left it, not at the maximised corner.
+TEST_F(WizardFlow, TheWindowComesBackFromTheMaximisedPagesWhereItStood)
+{
+    Build<TWizardFlowEngine>();
+    Window()->Show();
+    Next();
+    Window()->SetBounds(120, 90, Window()->Width(), Window()->Height());
+    Pump();
+    const TRect Before = Window()->BoundsRect();
+    Next();
+    ASSERT_EQ(Window()->WindowState(), wsMaximized);
+    AddFoundFile();
+    End(u"DeepScan", 0);
+    Next();
+    ASSERT_EQ(Page(), wpRestoring);
+    End(u"Restore", 0);
+    ASSERT_EQ(Page(), wpFinish);
+    EXPECT_EQ(Window()->WindowState(), wsNormal);
+    EXPECT_EQ(Window()->BoundsRect(), Before);
 }
 
 TEST_F(WizardFlow, NothingFoundCallsTheHookAndReturnsToTheActionPageEvenInTypicalMode)
@@ -700,13 +724,26 @@ TEST_F(WizardRun, TheRestoringBarFollowsTheFilesOnDisk)
     EXPECT_TRUE(Window()->TopPanel()->ShowProgress());
     EXPECT_EQ(OnDisk(), 0);
     EXPECT_EQ(Window()->TopPanel()->Progress(), 0) << "the bar shows files that are not written";
+    // The page's body: what goes where, and its own bar, empty.
+    auto* Restoring = DynamicCast<TXDRRestoringFrm>(View()->FrameOf(wpRestoring));
+    ASSERT_TRUE(Restoring);
+    EXPECT_EQ(StringToUTF8(Restoring->RestoringGroupBox()->Caption()),
+        "Restoring " + std::to_string(Count) + " files (" +
+            StringToUTF8(xStr::ByteSizeText(double(TXDRFileItemsSelectedSize(Data()->FoundFiles())))) + ") to:");
+    EXPECT_EQ(Restoring->FolderLabel()->Caption(), FolderAnswer);
+    EXPECT_EQ(Restoring->ProgressBar()->Position(), 0);
+    Window()->Show();
+    Pump();
+    SavePicture(Window()->Handle(), "wizard-restoring-held.png");
+    Testing::ExpectSoundLayout(Window(), "wizard-restoring-held");
     Gate.Release();
     while (Page() == wpRestoring) {
         GetMessage(&Msg, nullptr, 0, 0);
         DispatchMessage(&Msg);
         CheckSynchronize();
-        const Integer Shown = Window()->TopPanel()->Progress();
-        ASSERT_LE(Shown, (OnDisk() * 1000 + Count / 2) / Count) << "the bar runs ahead of the files on disk";
+        const Integer Written = (OnDisk() * 1000 + Count / 2) / Count;
+        ASSERT_LE(Window()->TopPanel()->Progress(), Written) << "the bar runs ahead of the files on disk";
+        ASSERT_LE(Restoring->ProgressBar()->Position(), Written) << "the page's bar runs ahead of the files";
     }
     WaitForPage(wpFinish);
     EXPECT_EQ(Data()->RestoreResult.Code, 0);
@@ -1064,6 +1101,8 @@ TEST_F(WizardFlow, Gallery)
             SavePicture(Window()->Handle(),
                 "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi) + ".png");
             Testing::ExpectSoundLayout(Window(), "wizard-flow-" + std::string(Shot.Name) + "-" + std::to_string(Dpi));
+            // Nothing of the pages before shows through this one.
+            Testing::ExpectPaintedAfresh(Window()->Handle(), Shot.Name + std::string(" at ") + std::to_string(Dpi));
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
             Engine.reset();
             Pump();
@@ -1234,7 +1273,10 @@ TEST_F(WizardFlow, ACopyNeverProposesAnExistingFile)
 }
 
 // The found files with a landscape and a portrait photo in the preview,
-// maximised and at the least size: each picture whole inside its panel.
+// maximised on each screen and at the least size: each picture whole inside
+// its panel; the list as wide as its view needs (every column of the
+// details, a few thumbnails abreast) unless the preview would lose its
+// caption, and then the details scroll sideways to their last column.
 TEST_F(WizardRun, GalleryOfThePreview)
 {
     Testing::TFatImage Photos(Temp.Path() / "photos.bin", 16, 4096, 1);
@@ -1248,10 +1290,16 @@ TEST_F(WizardRun, GalleryOfThePreview)
         TOwnedPtr<TXKXREngine>* Owned;
         ~TEngineFirst() { Owned->reset(); }
     } EngineFirst { &Engine };
-    for (Integer Dpi : { 96, 144 }) {
-        SCOPED_TRACE(Dpi);
-        TScreenAtDpi AtDpi(Dpi);
-        const std::string At = "-" + std::to_string(Dpi);
+    const struct {
+        Integer Dpi, Width, Height;
+    } Screens[] = { { 96, 1024, 768 }, { 144, 1024, 768 }, { 96, 800, 600 }, { 144, 800, 600 } };
+    for (const auto& Screen : Screens) {
+        const std::string At =
+            "-" + std::to_string(Screen.Width) + "x" + std::to_string(Screen.Height) + "-" + std::to_string(Screen.Dpi);
+        SCOPED_TRACE(At);
+        Presenter.SetMonitors({ { { 0, 0, Screen.Width, Screen.Height }, { 0, 0, Screen.Width, Screen.Height - 28 },
+            UINT(Screen.Dpi), UINT(Screen.Dpi), true } });
+        TScreenAtDpi AtDpi(Screen.Dpi);
         Build();
         Window()->Show();
         ChooseDisk(u"/dev/fakephotos", Int64(PhotoBytes.size()));
@@ -1260,14 +1308,27 @@ TEST_F(WizardRun, GalleryOfThePreview)
         WaitForPage(wpImages);
         auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
         ASSERT_TRUE(Images);
-        TListItems* Items = Images->RecoveredList()->Items();
+        TXDRFoundFilesList* List = Images->RecoveredList();
+        TListItems* Items = List->Items();
         ASSERT_GE(Items->Count(), 2);
+        // The list has what it needs, or the preview is down to its caption.
+        auto ExpectListRoom = [&](const std::string& Size, Integer Needed) {
+            const Integer Least =
+                MeasureText(Images->Label2()->Font(), Images->Label2()->Caption()).cx + MulDiv(24, Screen.Dpi, 96);
+            EXPECT_TRUE(List->Width() >= Needed || Images->ImagePanel()->Width() <= Least)
+                << Size << ": list " << List->Width() << " of " << Needed << ", preview "
+                << Images->ImagePanel()->Width();
+        };
+        const Integer Frame = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
         for (const char* Size : { "maximised", "640x480" }) {
             if (std::string(Size) != "maximised") {
                 Window()->SetWindowState(wsNormal);
-                Window()->SetBounds(0, 0, MulDiv(624, Dpi, 96), MulDiv(448, Dpi, 96));
+                Window()->SetBounds(0, 0, MulDiv(624, Screen.Dpi, 96), MulDiv(448, Screen.Dpi, 96));
             }
             Pump();
+            ExpectListRoom(Size, 4 * List->IconSpacing().cx + Frame);
+            if (std::string(Size) == "maximised")
+                EXPECT_GE(List->ItemsPerRow(), 2) << "the thumbnails stand in one column";
             for (Integer I = 0; I < Items->Count(); ++I) {
                 Items->Item(I)->SetSelected(true);
                 Pump();
@@ -1279,7 +1340,7 @@ TEST_F(WizardRun, GalleryOfThePreview)
                 // The panel stands inside its parent, the picture inside the panel.
                 TWinControl* Files = Images->ImagePanel()->Parent();
                 EXPECT_LE(Panel.Right, Files->ClientWidth()) << Size;
-                EXPECT_EQ(Images->RecoveredList()->BoundsRect().Right, Panel.Left) << Size;
+                EXPECT_EQ(List->BoundsRect().Right, Panel.Left) << Size;
                 SavePicture(Window()->Handle(),
                     "wizard-images-preview-" + std::string(Size) + "-" +
                         StringToUTF8(LowerCase(Items->Item(I)->Caption())) + At + ".png");
@@ -1290,19 +1351,38 @@ TEST_F(WizardRun, GalleryOfThePreview)
             Images->ShowDetailsBtn()->SetChecked(true);
             Images->ShowThnClick(Images->ShowDetailsBtn());
             Pump();
-            TListColumn* Created = Images->RecoveredList()->Columns()->Items(4);
+            TListColumn* Created = List->Columns()->Items(4);
             for (Integer I = 0; I < Items->Count(); ++I)
-                EXPECT_LE(MeasureText(Images->RecoveredList()->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8,
-                    Created->Width())
+                EXPECT_LE(MeasureText(List->Font(), Items->Item(I)->SubItems()->Strings(3)).cx + 8, Created->Width())
                     << StringToUTF8(Items->Item(I)->SubItems()->Strings(3));
+            ExpectListRoom(Size, List->ColumnsWidth() + Frame);
+            // Columns wider than the list scroll sideways to the last one.
+            // (Two rows: no upright strip takes from the width.)
+            const Integer Hidden = List->ColumnsWidth() - List->ClientWidth();
+            EXPECT_EQ(List->HorzScrollNeeded(), Hidden > 0) << Size;
             SavePicture(Window()->Handle(), "wizard-images-details-" + std::string(Size) + At + ".png");
             Testing::ExpectSoundLayout(Window(), "wizard-images-details-" + std::string(Size) + At);
+            if (Hidden > 0) {
+                // The strip's right arrow (no upright strip beside it: two
+                // rows), clicked as a user clicks until nothing moves.
+                const TPoint Arrow = List->ClientToScreen(
+                    { List->ClientWidth() - 4, List->ClientHeight() - GetSystemMetrics(SM_CYHSCROLL) / 2 });
+                for (Integer Press = 0; Press < 200 && List->HorzScrollPosition() < Hidden; ++Press) {
+                    PostInput(TInputEvent::ButtonEvent({ Arrow.X, Arrow.Y }, mbiLeft, true));
+                    PostInput(TInputEvent::ButtonEvent({ Arrow.X, Arrow.Y }, mbiLeft, false));
+                    Pump();
+                }
+                EXPECT_GE(List->HorzScrollPosition(), Hidden) << Size << ": the last column is out of reach";
+                Pump();
+                SavePicture(Window()->Handle(), "wizard-images-details-scrolled-" + std::string(Size) + At + ".png");
+            }
             Images->ShowThnBtn()->SetChecked(true);
             Images->ShowThnClick(Images->ShowThnBtn());
         }
         Engine.reset();
         Pump();
     }
+    Presenter.SetMonitors({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 }, 96, 96, true } });
 }
 
 TEST_F(WizardFlow, TheMainDialogOwnsTheWindowOnTheEngineAndGoesWithIt)

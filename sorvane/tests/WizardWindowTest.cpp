@@ -278,6 +278,8 @@ TEST_F(WizardWindow, ANormalWindowFitsTheWorkAreaWithItsFrame)
         Pump();
         SavePicture(W->Handle(), Name + ".png");
         Testing::ExpectSoundLayout(W.get(), Name + " with the mode box", true);
+        EXPECT_EQ(W->ModeComboBox()->BoundsRect().Top, W->NextBtn()->BoundsRect().Top);
+        EXPECT_EQ(W->ModeComboBox()->Height(), W->NextBtn()->Height()) << "the mode box beside the buttons";
         State->SetControl(u"Mode", String(), false, true);
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
@@ -296,6 +298,17 @@ TPoint ServerSize(const std::string& Id)
         !std::regex_search(Info, H, std::regex("Height: (\\d+)")))
         return { -1, -1 };
     return { std::stoi(W[1]), std::stoi(H[1]) };
+}
+
+// Where X window Id stands on the screen as xwininfo reads it.
+TPoint ServerPlace(const std::string& Id)
+{
+    const std::string Info = Testing::RunTool({ "xwininfo", "-id", Id }).Output;
+    std::smatch X, Y;
+    if (!std::regex_search(Info, X, std::regex("Absolute upper-left X: +(-?\\d+)")) ||
+        !std::regex_search(Info, Y, std::regex("Absolute upper-left Y: +(-?\\d+)")))
+        return { -1, -1 };
+    return { std::stoi(X[1]), std::stoi(Y[1]) };
 }
 
 }
@@ -334,14 +347,27 @@ TEST_F(WizardWindow, TheWindowKeepsItsMinimumSizeUnderAWindowManager)
     EXPECT_EQ(W->ClientHeight(), Least.Y);
 
     // Maximised as the Images page does it, then back to normal as the
-    // other pages do.
-    W->SetWindowState(wsMaximized);
+    // other pages do: where the user had put it.
+    const TPoint Centred = ServerPlace(Id);
+    Testing::RunTool({ "xdotool", "windowmove", Id, "200", "150" });
+    ASSERT_TRUE(Session.SettleUntil([&] { return ServerPlace(Id) != Centred; }));
+    Session.Settle();
+    const TPoint Placed = ServerPlace(Id);
+    W->Maximise();
     ASSERT_TRUE(Session.SettleUntil([&] { return Size().X > 1000; })) << Size().X << "x" << Size().Y;
     EXPECT_GT(W->ClientHeight(), Least.Y);
     EXPECT_TRUE(IsZoomed(W->Handle()));
-    W->SetWindowState(wsNormal);
-    W->SetBounds(W->Left(), W->Top(), 640, 480);
+    W->ShowNormal(640, 480);
     ASSERT_TRUE(Session.SettleUntil([&] { return Size().X < 1000; })) << Size().X << "x" << Size().Y;
+    // Within openbox's one-pixel border: a window placed by its frame's
+    // corner lands a border's width off under it.
+    const Integer Border = GetWindowFrameExtents(W->Handle()).left;
+    auto Kept = [&] {
+        const TPoint Now = ServerPlace(Id);
+        return std::abs(Now.X - Placed.X) <= Border && std::abs(Now.Y - Placed.Y) <= Border;
+    };
+    EXPECT_TRUE(Session.SettleUntil(Kept))
+        << ServerPlace(Id).X << "," << ServerPlace(Id).Y << " after " << Placed.X << "," << Placed.Y;
     EXPECT_GE(Size().X, Least.X);
     EXPECT_GE(Size().Y, Least.Y);
     EXPECT_GE(W->ClientWidth(), Least.X);

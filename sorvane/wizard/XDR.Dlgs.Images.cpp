@@ -147,6 +147,7 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     // left the panel wider than the box and the preview cut.
     FFoundGroupBox->OnResize = [this](TObject*) {
         const Integer Margin = MulDiv(12, Screen->PixelsPerInch(), 96);
+        ArrangeViewChoice();
         FFilesPanel->SetBounds(FFilesPanel->Left(), FFilesPanel->Top(),
             std::max(FFoundGroupBox->ClientWidth() - FFilesPanel->Left() - Margin, 0),
             std::max(FFoundGroupBox->ClientHeight() - FFilesPanel->Top() - Margin, 0));
@@ -163,6 +164,8 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FPanel1->SetHeight(27);
     FLabel2 = NewLabel(this, FPanel1, u"Label2", u"LIMITED SIZE QUICK PREVIEW");
     FLabel2->SetBounds(8, 6, 380, 17);
+    // Cut with an ellipsis only where the screen leaves the preview less.
+    FLabel2->SetEllipsisPosition(epEndEllipsis);
     // The captions take their panel's width, whatever the panel's.
     FImageTopPanel->OnResize = [this](TObject*) {
         FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height());
@@ -500,6 +503,8 @@ void TXDRImagesFrm::ShowThnClick(TObject* Sender)
             Item->SetImageIndex(Icons ? Found->second.first : Found->second.second);
     }
     FRecoveredList->Items()->EndUpdate();
+    // The details need another width than the thumbnails.
+    FilesPanelResize(this);
 }
 
 void TXDRImagesFrm::FitCreatedColumn()
@@ -579,6 +584,17 @@ TStream* TXDRImagesFrm::SourceStream() const
     return Data && Data->Source ? Data->Source->Stream() : nullptr;
 }
 
+Integer TXDRImagesFrm::ListWidthNeeded(Integer Thumbnails)
+{
+    // The details want every column whole; the thumbnails a few abreast.
+    // The frame by the metrics: the list's own client size is not known
+    // before its window is.
+    const Integer Frame = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+    if (FRecoveredList->ViewStyle() == vsReport && Thumbnails > 2)
+        return FRecoveredList->ColumnsWidth() + Frame;
+    return Thumbnails * FRecoveredList->IconSpacing().cx + Frame;
+}
+
 void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
 {
     if (FInLayout || !ShowPreview)
@@ -586,16 +602,38 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     FInLayout = true;
     const Integer Ppi = Screen->PixelsPerInch();
     const Integer Wide = MulDiv(832, Ppi, 96);
-    const Integer Width =
+    const Integer Widest =
         FFoundGroupBox->Width() < Wide ? FFoundGroupBox->Width() - MulDiv(208, Ppi, 96) : MulDiv(624, Ppi, 96);
+    // The list takes the room it needs from the preview, down to the
+    // preview's caption; a list still too narrow scrolls. On a screen too
+    // small for both the list keeps two thumbnails abreast (and its least
+    // width) and the caption ends in an ellipsis.
+    const Integer Room = FFilesPanel->ClientWidth();
+    const Integer ListLeast = std::max(MulDiv(200, Ppi, 96), ListWidthNeeded(2));
+    const Integer Caption = MeasureText(FLabel2->Font(), FLabel2->Caption()).cx + MulDiv(24, Ppi, 96);
+    const Integer Least = std::min(Caption, Room - ListLeast);
+    const Integer Width = std::max(std::min(Widest, Room - ListWidthNeeded(4)), Least);
     if (FImagePanel->Width() != Width) {
         // Placed whole at the right edge: widened while its parent aligns,
         // it would keep its left edge and reach past the parent's.
         const Integer W = std::max(Width, 0);
-        FImagePanel->SetBounds(FFilesPanel->ClientWidth() - W, 0, W, FFilesPanel->ClientHeight());
+        FImagePanel->SetBounds(Room - W, 0, W, FFilesPanel->ClientHeight());
     }
     FPreviewImage->Invalidate();
     FInLayout = false;
+}
+
+void TXDRImagesFrm::ArrangeViewChoice()
+{
+    // Designed at 96 dots per inch: the view choice ends the first row;
+    // a box narrower than that row (a small screen at a high resolution)
+    // takes the choice onto a second row, the files below it.
+    const auto Scaled = [](Integer Value) { return MulDiv(Value, Screen->PixelsPerInch(), 96); };
+    const bool Wraps = Scaled(498 + 104 + 12) > FFoundGroupBox->ClientWidth();
+    const Integer Left = Wraps ? Scaled(12) : Scaled(366), Top = Wraps ? Scaled(50) : Scaled(22);
+    FShowThnBtn->SetBounds(Left, Top, FShowThnBtn->Width(), FShowThnBtn->Height());
+    FShowDetailsBtn->SetBounds(Left + Scaled(132), Top, FShowDetailsBtn->Width(), FShowDetailsBtn->Height());
+    FFilesPanel->SetTop(Wraps ? Scaled(74) : Scaled(50));
 }
 
 void TXDRImagesFrm::Resize()

@@ -87,6 +87,12 @@ public:
     void FilesPanelResize(TObject* Sender);
     // Widens the "Created" column to a whole date and time.
     void FitCreatedColumn();
+    // The width the list wants in its view: every column of the details,
+    // or Thumbnails abreast, with its frame and scroll strip.
+    Integer ListWidthNeeded(Integer Thumbnails);
+    // The view choice beside the buttons, or under them when the box is
+    // too narrow for one row.
+    void ArrangeViewChoice();
 
     // The file an item shows.
     static TXDRFileItem* FileOf(TListItem* Item);
@@ -107,6 +113,7 @@ public:
     TXRadioButton* ShowThnBtn() const { return FShowThnBtn; }
     TXRadioButton* ShowDetailsBtn() const { return FShowDetailsBtn; }
     TXPanel* ImagePanel() const { return FImagePanel; }
+    TXLabel* Label2() const { return FLabel2; }
     TXImage* PreviewImage() const { return FPreviewImage; }
     TXLabel* ImageLabel() const { return FImageLabel; }
     TImageList* LargeImages() const { return FLargeImages; }

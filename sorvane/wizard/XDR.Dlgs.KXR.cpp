@@ -128,6 +128,10 @@ void TXKXRFrm::InitForm()
     if (Screen && Screen->PixelsPerInch() != 96)
         ScaleBy(Screen->PixelsPerInch(), 96);
     SetFont(SharedFonts(0));
+    // A box is as high as its items, which scaling leaves at 96 dots per
+    // inch: it stands as high as the buttons beside it.
+    FModeComboBox->SetItemHeight(std::max(FNextBtn->Height() - 6, 1));
+    FModeComboBox->SetTop(FNextBtn->Top());
     FitNormalSize(Width(), Height());
     ArrangeCommandBar();
 }
@@ -169,7 +173,9 @@ void TXKXRFrm::FitNormalSize(Integer Width, Integer Height)
     // placed (and tells where the window itself went): the window stays
     // where it is when it fits, else the frame is centred, and with it the
     // window.
-    const TPoint Client = HandleAllocated() ? ClientOrigin() : TPoint { Left(), Top() };
+    const TPoint Client = FNormalOrigin ? *FNormalOrigin
+        : HandleAllocated()             ? ClientOrigin()
+                                        : TPoint { Left(), Top() };
     const TRect Outer { Client.X - Frame.left, Client.Y - Frame.top, Client.X + Width + Frame.right,
         Client.Y + Height + Frame.bottom };
     if (Outer.Left >= Area.Left && Outer.Top >= Area.Top && Outer.Right <= Area.Right && Outer.Bottom <= Area.Bottom) {
@@ -177,6 +183,22 @@ void TXKXRFrm::FitNormalSize(Integer Width, Integer Height)
         return;
     }
     SetBounds(Area.Left + (RoomWidth - Width) / 2, Area.Top + (RoomHeight - Height) / 2, Width, Height);
+}
+
+void TXKXRFrm::Maximise()
+{
+    if (WindowState() == wsNormal)
+        FNormalOrigin = HandleAllocated() ? ClientOrigin() : TPoint { Left(), Top() };
+    SetWindowState(wsMaximized);
+}
+
+void TXKXRFrm::ShowNormal(Integer Width, Integer Height)
+{
+    if (WindowState() != wsMaximized)
+        FNormalOrigin.reset();
+    SetWindowState(wsNormal);
+    FitNormalSize(Width, Height);
+    FNormalOrigin.reset();
 }
 
 void TXKXRFrm::CreateParams(TCreateParams& Params)

@@ -18,6 +18,7 @@
 #include "framework/graphics/XSpark.VCL.Panels.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include <optional>
 
 class TXDREngine;
 
@@ -43,6 +44,13 @@ public:
     // size yields too, and the page lays out in what fits); moved only when
     // it would reach out of the work area, then centred in it.
     void FitNormalSize(Integer Width, Integer Height);
+    // Maximised; the place the normal window had is kept for ShowNormal.
+    void Maximise();
+    // Normal again at Width x Height (fitted as FitNormalSize fits it),
+    // where it stood before it was maximised: the window manager gives a
+    // restored window its place back only later, and meanwhile the window
+    // stands at the maximised corner.
+    void ShowNormal(Integer Width, Integer Height);
     // A drop shadow under any skin but "Windows" (the window manager's to
     // draw on X11).
     void CreateParams(TCreateParams& Params) override;
@@ -106,6 +114,8 @@ private:
     TComboBox* FModeComboBox = nullptr;
     IPtr<IXObserverKeeper> FProgressKeeper;
     std::vector<IPtr<IXObserverKeeper>> FWizardKeepers;
+    // Where the normal window's client stood when it was maximised.
+    std::optional<TPoint> FNormalOrigin;
 
     TXButton* AddButton(const String& Caption, Integer Left, bool Right);
     // Broadcasts Aspect on the window's own observers.

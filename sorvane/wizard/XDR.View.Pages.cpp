@@ -49,20 +49,23 @@ void TXDRWizardPageState::HideMode()
 void TXDRWizardPageState::NormalWindow()
 {
     if (TCustomForm* Form = Window()) {
-        Form->SetWindowState(wsNormal);
         // The designed size at the screen's resolution (640 × 480 pixels
         // would cut the command bar off above 96 dots per inch), as far as
         // the screen holds it.
         if (auto* Wizard = DynamicCast<TXKXRFrm>(Form))
-            Wizard->FitNormalSize(ScaleToDPI(640), ScaleToDPI(480));
-        else
+            Wizard->ShowNormal(ScaleToDPI(640), ScaleToDPI(480));
+        else {
+            Form->SetWindowState(wsNormal);
             Form->SetBounds(Form->Left(), Form->Top(), ScaleToDPI(640), ScaleToDPI(480));
+        }
     }
 }
 
 void TXDRWizardPageState::MaximizeWindow()
 {
-    if (TCustomForm* Form = Window())
+    if (auto* Wizard = DynamicCast<TXKXRFrm>(Window()))
+        Wizard->Maximise();
+    else if (TCustomForm* Form = Window())
         Form->SetWindowState(wsMaximized);
 }
 
@@ -407,6 +410,9 @@ void TXDRRestoringWizardPageState::Enter(TXKXRPageID)
     HideNext();
     ShowCancel();
     NormalWindow();
+    // The page tells what goes where before the first file is written.
+    if (TXDRDataGear* D = Data())
+        Tell(New<TXDialogInitFolderAspect>(D->RestoreFolder));
 }
 
 void TXDRRestoringWizardPageState::Entered()

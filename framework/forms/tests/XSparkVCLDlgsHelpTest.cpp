@@ -171,6 +171,19 @@ TEST_F(HelpDialog, Gallery)
         EXPECT_EQ(Form->ClientWidth(), MulDiv(584, Dpi, 96));
         Application->ProcessMessages();
         SavePicture(Form->Handle(), "help-dialog-" + std::to_string(Dpi) + ".png");
+        // Nothing of the text within the margin inside the border: the
+        // rows and columns there hold the background alone.
+        TOwnedPtr<TBitmap> View(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Form->HelpRichEdit()->Handle(), View.get()));
+        const Integer Edge = View->Width() - Form->HelpRichEdit()->ClientWidth();
+        const Integer Inner = Edge / 2 + MulDiv(6, Dpi, 96);
+        const TColor Background = View->Pixel(View->Width() / 2, View->Height() - Inner);
+        Integer Touching = 0;
+        for (Integer Y = Edge / 2; Y < View->Height() - Edge / 2; ++Y)
+            for (Integer X = Edge / 2; X < View->Width() - Edge / 2; ++X)
+                if ((X < Inner || Y < Inner) && View->Pixel(X, Y) != Background)
+                    ++Touching;
+        EXPECT_EQ(Touching, 0) << Dpi << " dpi: text within the margin";
         Dialog->CloseDialog(1);
         FreeAndNil(Dialog);
     }
