@@ -5,7 +5,7 @@
 #include "framework/forms/XSpark.Dlgs.h"
 #include "framework/forms/XSpark.VCL.Indicators.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
-#include "sorvane/engine/XDR.Classes.h"
+#include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 
 X_REGISTER_CLASS(TXDRRestoringFrm)
