@@ -1,6 +1,8 @@
 // The moment the root window names a new picture (_XROOTPMAP_ID), seen
 // from a thread with an X connection of its own (DISPLAY's, through xcb,
 // whose names stay apart from ours); made before the change is asked for.
+// Seen runs on the watching thread at that moment, when given (to stop a
+// program there, its CPU time counted up to its picture and no further).
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -8,15 +10,18 @@
 #include <cstring>
 #include <poll.h>
 #include <cstdint>
+#include <functional>
 #include <thread>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace XBench {
 
 class TRootPictureWatch {
 public:
-    TRootPictureWatch()
+    explicit TRootPictureWatch(std::function<void()> Seen = {})
         : FConnection(xcb_connect(nullptr, nullptr))
+        , FOnSeen(std::move(Seen))
     {
         if (xcb_connection_has_error(FConnection))
             return;
@@ -54,6 +59,7 @@ public:
 private:
     xcb_connection_t* FConnection;
     xcb_atom_t FAtom = 0;
+    std::function<void()> FOnSeen;
     std::thread FThread;
     std::atomic<bool> FStop { false }, FSeen { false };
     std::chrono::steady_clock::time_point FAt;
@@ -66,6 +72,8 @@ private:
                 if ((E->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
                     reinterpret_cast<xcb_property_notify_event_t*>(E)->atom == FAtom && !FSeen) {
                     FAt = std::chrono::steady_clock::now();
+                    if (FOnSeen)
+                        FOnSeen();
                     FSeen = true;
                 }
                 std::free(E);

@@ -1,15 +1,21 @@
 // From the start of the wallpaper calendar to its first wallpaper on the
-// screen, beside what a user would run instead to put a picture on the
-// desktop: feh --bg-fill and xwallpaper --zoom with the calendar's own
-// picture. All three on Xorg with the dummy driver and two 3840 x 2160
-// monitors, a fresh home for each start of the calendar (its first start:
-// the settings made, the demo pack read, every page rendered). The end is
-// the root window naming the new picture (_XROOTPMAP_ID); the other two set
-// it before they end.
+// screen, beside what a user would run instead to put the same photos on
+// the desktop: feh --bg-fill and xwallpaper --zoom, each given the pack's
+// JPEG of every monitor as the calendar shows it (one per monitor). All
+// three on Xorg with the dummy driver and two 3840 x 2160 monitors, a fresh
+// home for each start of the calendar (its first start: the settings made,
+// the demo pack read, every page rendered). The calendar's end is the root
+// window naming the new picture (_XROOTPMAP_ID): it is stopped there, so
+// its CPU time counts up to its picture (the files it writes after are not
+// the setters' work); the setters set the root picture and end.
 #include "bench/BenchSupport.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
+#include <atomic>
 #include <csignal>
+#include <sys/resource.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,8 +31,9 @@ struct TShared {
     std::unique_ptr<Testing::TXorgDummy> Server;
     std::unique_ptr<Testing::TTempFolder> Folder;
     std::vector<std::unique_ptr<Testing::TScopedEnv>> Env;
-    // The calendar's first wallpaper, the picture the others set.
-    fs::path Picture;
+    // The pack's photo of each monitor as the calendar's first start
+    // showed it: what the others set.
+    std::vector<fs::path> Photos;
 };
 TShared* Shared = nullptr;
 XBench::TRatios Ratios;
@@ -45,9 +52,20 @@ void Forget()
     Testing::RunTool({ "xprop", "-root", "-remove", "ESETROOT_PMAP_ID" });
 }
 
-// Seconds from the calendar's start in a fresh home to its wallpaper;
-// negative when it did not come within a minute.
-double StartCalendar()
+// CPU seconds of the children waited for so far.
+double ChildrenCpuSeconds()
+{
+    rusage U {};
+    getrusage(RUSAGE_CHILDREN, &U);
+    auto Of = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) * 1e-6; };
+    return Of(U.ru_utime) + Of(U.ru_stime);
+}
+
+// From the calendar's start in a fresh home to its wallpaper: the wall
+// seconds and the calendar's CPU seconds up to it; negative seconds when
+// it did not come within a minute. Keep leaves the calendar running until
+// its files are written (the first start, whose settings name the photos).
+XBench::TTimes StartCalendar(bool Keep = false)
 {
     const fs::path Home = Shared->Folder->Path() / "home";
     std::error_code Ignored;
@@ -55,66 +73,109 @@ double StartCalendar()
     fs::create_directories(Home / "run");
     fs::permissions(Home / "run", fs::perms::owner_all);
     Forget();
-    XBench::TRootPictureWatch Watch;
+    std::atomic<int> Pid { -1 };
+    XBench::TRootPictureWatch Watch([&] {
+        if (!Keep && Pid > 0)
+            ::kill(Pid, SIGKILL);
+    });
+    const double Cpu = ChildrenCpuSeconds();
     const auto Start = std::chrono::steady_clock::now();
     Testing::TChildProcess Calendar({ X_LUMENO_PROGRAM });
+    Pid = Calendar.Pid();
     std::chrono::steady_clock::time_point At;
     const bool Shown = Calendar.Started() && Testing::WaitUntil([&] { return Watch.Changed(At); }, 60000);
-    const fs::path Written = Home / "data" / "Quorvale" / "Desktop" / "wallpaper.png";
-    // The picture the setters set: the first start's, once it is written.
-    if (Shown && Shared->Picture.empty() && Testing::WaitUntil([&] { return fs::exists(Written); }, 60000)) {
-        Shared->Picture = Shared->Folder->Path() / "wallpaper.png";
-        fs::copy_file(Written, Shared->Picture, fs::copy_options::overwrite_existing);
-    }
-    Calendar.Kill(SIGTERM);
+    const fs::path Settings = Home / "data" / "Quorvale" / "Desktop" / "lumeno.ini";
+    if (Shown && Keep)
+        Testing::WaitUntil([&] { return fs::exists(Settings); }, 60000);
+    Calendar.Kill(Keep ? SIGTERM : SIGKILL);
     Calendar.Wait();
-    return Shown ? std::chrono::duration<double>(At - Start).count() : -1;
+    if (!Shown)
+        return { -1, -1 };
+    return { std::chrono::duration<double>(At - Start).count(), ChildrenCpuSeconds() - Cpu };
 }
 
-double RunSetter(std::vector<std::string> Argv)
+// The pack's photo of each monitor, named by the calendar's settings, as
+// files of their own; false when one is not found.
+bool TakePhotos()
+{
+    const fs::path Home = Shared->Folder->Path() / "home";
+    TOwnedPtr<TXFotoDeskIni> Ini(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
+    Ini->SetDefaults();
+    Ini->LoadFromFile(S((Home / "data" / "Quorvale" / "Desktop" / "lumeno.ini").string()));
+    TOwnedPtr<TXFotoPack> Pack(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+    if (!LoadFotoPackFile(S(X_DEMO_PACK), TXFotoPackFiler::StaticClass(), Pack.get(), fpPartAll))
+        return false;
+    for (Integer M = 0; M < Ini->Desktop()->Monitors()->Count(); ++M) {
+        const String Address = Ini->Desktop()->Monitors()->Items(M)->FotoPack()->ActiveImage();
+        const String Name = Address.substr(Address.find(u'!') + 1);
+        TXFotoItem* Foto = nullptr;
+        for (Integer I = 0; I < Pack->Fotos()->Count() && !Foto; ++I)
+            if (Pack->Fotos()->Items(I)->GetName() == Name)
+                Foto = Pack->Fotos()->Items(I);
+        if (!Foto)
+            return false;
+        TStream* Data = Foto->ImageData()->DataStream();
+        Data->SetPosition(0);
+        Testing::Bytes Bytes(size_t(Data->Size()));
+        Data->ReadBuffer(Bytes.data(), Int64(Bytes.size()));
+        Shared->Photos.push_back(Shared->Folder->Path() / ("monitor" + std::to_string(M) + ".jpg"));
+        Testing::WriteFileBytes(Shared->Photos.back(), Bytes);
+        std::printf("monitor %d: %s, %zu bytes\n", int(M), Testing::U8(Name).c_str(), Bytes.size());
+    }
+    return Shared->Photos.size() == 2;
+}
+
+// A setter's run (its wall and CPU seconds); negative seconds when it
+// failed or left no root picture.
+XBench::TTimes RunSetter(const std::vector<std::string>& Argv)
 {
     Forget();
-    Argv.push_back(Shared->Picture.string());
     int Exit = -1;
+    const double Cpu = ChildrenCpuSeconds();
     const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool(Argv).ExitCode; });
-    return Exit == 0 && !RootPicture().empty() ? Seconds : -1;
+    const double Used = ChildrenCpuSeconds() - Cpu;
+    if (Exit != 0 || RootPicture().empty())
+        return { -1, -1 };
+    return { Seconds, Used };
 }
 
 // Rounds of the calendar's start beside each setter, in turns: which goes
 // first alternates from round to round. The CPU time of each is its own
-// (a child waited for); the calendar's runs on until it is stopped, the
-// files written after its picture shows included.
+// process's (the calendar's up to its picture).
 void BM_CalendarStartToFirstWallpaper(benchmark::State& State)
 {
     XBench::TRounds ToFeh, ToXwallpaper;
     bool Failed = false;
-    auto Check = [&](double Seconds) {
-        Failed = Failed || Seconds < 0;
-        return Seconds;
+    auto Check = [&](XBench::TTimes T) {
+        Failed = Failed || T.Wall < 0;
+        return T;
     };
+    const std::string First = Shared->Photos[0].string(), Second = Shared->Photos[1].string();
     for (auto _ : State) {
-        double First = 0;
+        XBench::TTimes Ours;
         ToFeh.Run(
-            Ratios, "lumeno's start to its wallpaper / feh --bg-fill", [&] { return First = Check(StartCalendar()); },
+            Ratios, "lumeno's start to its wallpaper / feh --bg-fill", [&] { return Ours = Check(StartCalendar()); },
             [&] {
-                return Check(RunSetter({ "feh", "--no-fehbg", "--bg-fill" }));
+                return Check(RunSetter({ "feh", "--no-fehbg", "--bg-fill", First, Second }));
             });
         ToXwallpaper.Run(
             Ratios, "lumeno's start to its wallpaper / xwallpaper --zoom", [&] { return Check(StartCalendar()); },
             [&] {
-                return Check(RunSetter({ "xwallpaper", "--zoom" }));
+                return Check(RunSetter(
+                    { "xwallpaper", "--output", "DUMMY0", "--zoom", First, "--output", "DUMMY1", "--zoom", Second }));
             });
         if (Failed) {
             State.SkipWithError("the calendar or a setter showed no wallpaper");
             return;
         }
-        State.SetIterationTime(First);
+        State.SetIterationTime(Ours.Wall);
+        State.counters["ours cpu ms"] = Ours.Cpu * 1000;
     }
 }
 
 }
 
-BENCHMARK(BM_CalendarStartToFirstWallpaper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CalendarStartToFirstWallpaper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char** argv)
 {
@@ -147,15 +208,18 @@ int main(int argc, char** argv)
     fs::create_directories(Data.Folder->Path() / "cache");
     Data.Env.push_back(
         std::make_unique<Testing::TScopedEnv>("XDG_CACHE_HOME", (Data.Folder->Path() / "cache").string()));
-    // The first start, unmeasured: the font cache made, and the picture
+    // The first start, unmeasured: the font cache made, and the photos
     // the setters set.
-    if (StartCalendar() < 0 || Data.Picture.empty()) {
-        std::printf("the calendar showed no wallpaper\n");
+    InitializeUnits();
+    if (StartCalendar(true).Wall < 0 || !TakePhotos()) {
+        std::printf("the calendar showed no wallpaper, or its photos were not found\n");
+        FinalizeUnits();
         return 0;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Ratios.Print();
+    FinalizeUnits();
     Shared = nullptr;
     return 0;
 }

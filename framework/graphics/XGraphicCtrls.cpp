@@ -179,22 +179,25 @@ void TXColorSlider::PaintGradient()
     const Integer W = Width() - 2 * M, H = Height() - M - 5;
     if (W <= 0 || H <= 0)
         return;
-    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-    Bmp->SetPixelFormat(pf24bit);
-    Bmp->SetSize(W, H);
     const TXFotoPixel P = Pixel();
-    switch (FChannel) {
-    case ccHue: FillHueGradient(Bmp.get(), P, 0); break;
-    case ccSaturation: FillSaturationGradient(Bmp.get(), P, 0); break;
-    case ccLight: FillLightnessGradient(Bmp.get(), P, 0); break;
-    default: {
+    if (FChannel != ccHue && FChannel != ccSaturation && FChannel != ccLight) {
         // From 0 at the left to 255 at the right, where the knob of each
-        // value stands (the channel fills run the other way).
+        // value stands (the channel fills run the other way): a two-colour
+        // gradient, filled straight on the canvas.
         TXFotoPixel Start = P, End = P;
         ChannelOf(Start) = 0;
         ChannelOf(End) = 255;
-        FillBitmapGradient(Bmp.get(), FotoPixelToColor(Start), FotoPixelToColor(End), 0);
+        FillRectGradient(Canvas(), Rect(M, 2, M + W, 2 + H), FotoPixelToColor(Start), 0, FotoPixelToColor(End));
+        return;
     }
+    // The HSL tracks pass through more than two colours.
+    TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(W, H);
+    switch (FChannel) {
+    case ccHue: FillHueGradient(Bmp.get(), P, 0); break;
+    case ccSaturation: FillSaturationGradient(Bmp.get(), P, 0); break;
+    default: FillLightnessGradient(Bmp.get(), P, 0); break;
     }
     Canvas()->Draw(M, 2, Bmp.get());
 }
@@ -206,10 +209,14 @@ void TXColorSlider::Paint()
     PaintGradient();
     TCanvas* C = Canvas();
     const Integer M = SliderMargin(), W = Width(), H = Height();
-    C->Pen()->SetColor(clBlack);
-    C->Pen()->SetWidth(1);
-    C->Brush()->SetStyle(bsClear);
-    C->Rectangle(M - 1, 1, W - M + 1, H - M - 2);
+    // The track's black frame, one pixel wide, as fills.
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clBlack);
+    const TRect Frame = Rect(M - 1, 1, W - M + 1, H - M - 2);
+    C->FillRect(Rect(Frame.Left, Frame.Top, Frame.Right, Frame.Top + 1));
+    C->FillRect(Rect(Frame.Left, Frame.Bottom - 1, Frame.Right, Frame.Bottom));
+    C->FillRect(Rect(Frame.Left, Frame.Top + 1, Frame.Left + 1, Frame.Bottom - 1));
+    C->FillRect(Rect(Frame.Right - 1, Frame.Top + 1, Frame.Right, Frame.Bottom - 1));
     DrawBevelFrame(C, Rect(M - 2, 0, W - M + 2, H - M - 1), clBtnShadow, clBtnHighlight);
     const Integer X = KnobX();
     const TPoint Knob[] = { { X, H - M - 1 }, { X - M, H - 1 }, { X + M, H - 1 } };

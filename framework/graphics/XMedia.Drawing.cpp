@@ -537,14 +537,25 @@ void DrawTextInRect(TCanvas* Canvas, const TRect& R, const String& Text, TRect& 
 
 void DrawBevelFrame(TCanvas* Canvas, const TRect& R, TColor TopLeftColor, TColor BottomRightColor)
 {
+    // The pixels of two one-pixel polylines (each line without its last
+    // point), as four fills: the left and top edges, then the right and
+    // bottom ones. The brush is the caller's again afterwards; the pen is
+    // left as those lines left it, which callers draw on with.
     Canvas->Pen()->SetStyle(psSolid);
     Canvas->Pen()->SetWidth(1);
-    Canvas->Pen()->SetColor(TopLeftColor);
-    const TPoint TopLeft[3] = { { R.Left, R.Bottom - 1 }, { R.Left, R.Top }, { R.Right - 1, R.Top } };
-    Canvas->Polyline(TopLeft);
     Canvas->Pen()->SetColor(BottomRightColor);
-    const TPoint BottomRight[3] = { { R.Right - 1, R.Top }, { R.Right - 1, R.Bottom - 1 }, { R.Left, R.Bottom - 1 } };
-    Canvas->Polyline(BottomRight);
+    TBrush* Brush = Canvas->Brush();
+    const TColor Color = Brush->Color();
+    const TBrushStyle Style = Brush->Style();
+    Brush->SetStyle(bsSolid);
+    Brush->SetColor(TopLeftColor);
+    Canvas->FillRect(Rect(R.Left, R.Top + 1, R.Left + 1, R.Bottom));
+    Canvas->FillRect(Rect(R.Left, R.Top, R.Right - 1, R.Top + 1));
+    Brush->SetColor(BottomRightColor);
+    Canvas->FillRect(Rect(R.Right - 1, R.Top, R.Right, R.Bottom - 1));
+    Canvas->FillRect(Rect(R.Left + 1, R.Bottom - 1, R.Right, R.Bottom));
+    Brush->SetColor(Color);
+    Brush->SetStyle(Style);
 }
 
 void DrawDividerLine(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2, TColor LowerColor,

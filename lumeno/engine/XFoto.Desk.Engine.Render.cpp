@@ -1,6 +1,7 @@
 // The production: every monitor's page composed into one picture of the
 // virtual desktop, written and set as the desktop's picture.
 #include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/engine/XFoto.Desk.Wallpaper.h"
 #include "online/XAdv.h"
 #include "calendar_pages/XDesign.Pictures.h"
 #include "calendar_model/XVActive.Calendar.h"
@@ -54,19 +55,6 @@ TRect VirtualDesktop(TXFotoDeskMonitors* Monitors)
     return R;
 }
 
-// A picture's fourth byte made opaque: the saved 32-bit file shows what
-// the screen shows.
-void MakeOpaque(TBitmap* Bitmap)
-{
-    if (Bitmap->PixelFormat() != pf32bit)
-        return;
-    for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
-        Byte* Row = Bitmap->ScanLine(Y);
-        for (Integer X = 0; X < Bitmap->Width(); ++X)
-            Row[X * 4 + 3] = 255;
-    }
-}
-
 bool SavePng(TBitmap* Bitmap, const String& FileName)
 {
     return XGuarded(xecWriteFailed, false, [&] {
@@ -84,7 +72,7 @@ bool SavePng(TBitmap* Bitmap, const String& FileName)
 // A monitor's page as its own file, opaque as the screen shows it.
 bool SaveMonitorFile(TBitmap* Page, const String& FileName)
 {
-    MakeOpaque(Page);
+    MakeBitmapOpaque(Page);
     return XGuarded(xecWriteFailed, false, [&] {
         Page->SaveToFile(FileName);
         return true;
@@ -127,9 +115,10 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         const TRect Desk = VirtualDesktop(FMonitors.get());
         if (Desk.Width() <= 0 || Desk.Height() <= 0)
             return false;
+        // Filled once: the desktop's colour shows where no monitor's page
+        // lies.
         TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
-        Bitmap->SetPixelFormat(pf32bit);
-        Bitmap->SetSize(Desk.Width(), Desk.Height());
+        Bitmap->SetSizeForOverwrite(pf32bit, Desk.Width(), Desk.Height());
         Bitmap->Fill(ColorToRGB(clBackground));
         // No sidebar runs on these desktops; its strip is never taken off.
         SidebarPresent = false;
@@ -140,8 +129,8 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         // The screen first: the files take longer to write than the
         // picture takes to show, and nothing on the screen reads them. A
         // desktop told a file's name is told once the file is in place.
+        // The bitmap is opaque after it, as the files show it.
         FWallpaper->ShowPicture(Bitmap.get());
-        MakeOpaque(Bitmap.get());
         // A data folder that cannot take a file still gets the new page
         // on the desktop; the failure is told once per cause.
         TXAppWizard* Wizard = AppWizard();
@@ -182,9 +171,9 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap*
         TXFotoDeskMonitor* M = FMonitors->Items(Index);
         TXFotoDeskMonitorIniItem* S = FIni->Desktop()->Monitors()->Items(Index);
         TXFotoDesignIniObject* Design = S->Design();
+        // The page's render fills it with the page's colour first.
         TOwnedPtr<TBitmap> MonitorBitmap(MakeOwned<TBitmap>());
-        MonitorBitmap->SetPixelFormat(pf32bit);
-        MonitorBitmap->SetSize(M->Bounds.Width(), M->Bounds.Height());
+        MonitorBitmap->SetSizeForOverwrite(pf32bit, M->Bounds.Width(), M->Bounds.Height());
         TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
 
         S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));

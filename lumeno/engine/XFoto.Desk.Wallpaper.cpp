@@ -63,8 +63,9 @@ TPixelBuffer BitmapPixels(TBitmap* Bitmap)
         const Byte* From = Bitmap->ScanLine(Y);
         const size_t Row = Pixels.size();
         if (Wide) {
-            Pixels.resize(Row + size_t(Width));
-            std::memcpy(Pixels.data() + Row, From, size_t(Width) * 4);
+            // Appended as they are (a resize would clear them first).
+            const auto* Source = reinterpret_cast<const Cardinal*>(From);
+            Pixels.insert(Pixels.end(), Source, Source + Width);
             for (size_t X = Row; X < Pixels.size(); ++X)
                 Pixels[X] |= 0xFF000000u;
             continue;
@@ -73,6 +74,17 @@ TPixelBuffer BitmapPixels(TBitmap* Bitmap)
             Pixels.push_back(Cardinal(From[0]) | Cardinal(From[1]) << 8 | Cardinal(From[2]) << 16 | 0xFF000000u);
     }
     return TPixelBuffer(Width, Height, std::move(Pixels));
+}
+
+void MakeBitmapOpaque(TBitmap* Bitmap)
+{
+    if (Bitmap->PixelFormat() != pf32bit)
+        return;
+    for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
+        auto* Row = reinterpret_cast<Cardinal*>(Bitmap->ScanLine(Y));
+        for (Integer X = 0; X < Bitmap->Width(); ++X)
+            Row[X] |= 0xFF000000u;
+    }
 }
 
 void TXFotoDeskWallpaper::Create()
@@ -135,8 +147,14 @@ bool TXFotoDeskWallpaper::ShowPicture(TBitmap* Bitmap)
 {
     if (!FKept)
         KeepDesktopState();
-    // (a) The root picture, whatever the desktop's setting does.
-    return Presenter().SetDesktopPicture(BitmapPixels(Bitmap));
+    // (a) The root picture, whatever the desktop's setting does. A 32-bit
+    // bitmap is made opaque where it lies and handed on as it is: at two
+    // 4K monitors a copy costs as much as the rest of the start.
+    if (Bitmap->PixelFormat() != pf32bit || Bitmap->Empty())
+        return Presenter().SetDesktopPicture(BitmapPixels(Bitmap));
+    MakeBitmapOpaque(Bitmap);
+    return Presenter().SetDesktopPicture(
+        TPixelRows(Bitmap->ScanLine(0), Bitmap->Width(), Bitmap->Height(), Bitmap->BytesPerScanline()));
 }
 
 void TXFotoDeskWallpaper::NameFiles(const String& File, const std::vector<TXMonitorPicture>& Monitors)

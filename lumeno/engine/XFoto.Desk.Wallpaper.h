@@ -33,7 +33,8 @@ public:
     // the monitors' own files. Answers whether (a) succeeded.
     bool SetWallpaper(TBitmap* Bitmap, const String& File, const std::vector<TXMonitorPicture>& Monitors);
     // The two steps apart, for a caller that shows the picture before its
-    // files are written: (a) alone, answering whether it succeeded ...
+    // files are written: (a) alone, answering whether it succeeded (a
+    // 32-bit Bitmap is made opaque in place and shown without a copy) ...
     bool ShowPicture(TBitmap* Bitmap);
     // ... and (b) alone, once File and the monitors' files are in place.
     void NameFiles(const String& File, const std::vector<TXMonitorPicture>& Monitors);
@@ -81,3 +82,6 @@ std::vector<TXDesktopValue> WallpaperValues(TXDesktopKind Kind, const std::vecto
 
 // Bitmap's pixels as the presenter takes them.
 TPixelBuffer BitmapPixels(TBitmap* Bitmap);
+// A 32-bit bitmap's fourth bytes set to 255: a saved file shows what the
+// screen shows. Other bitmaps stay as they are.
+void MakeBitmapOpaque(TBitmap* Bitmap);

@@ -104,14 +104,24 @@ void TBitmap::FillRect(const TRect& R, TColor Color)
 {
     Integer Left = std::max(R.Left, 0), Right = std::min(R.Right, FWidth);
     Integer Top = std::max(R.Top, 0), Bottom = std::min(R.Bottom, FHeight);
+    if (Left >= Right || Top >= Bottom)
+        return;
     Color = ColorToRGB(Color);
     const Byte Pixel[4] = { GetBValue(Color), GetGValue(Color), GetRValue(Color), 0 };
-    Integer Bpp = BytesPerPixel();
-    for (Integer Y = Top; Y < Bottom; ++Y) {
-        Byte* D = ScanLine(Y) + size_t(Left) * Bpp;
-        for (Integer X = Left; X < Right; ++X, D += Bpp)
+    const Integer Bpp = BytesPerPixel();
+    // The first row pixel by pixel, the others copied from it whole: a
+    // 4K page is filled at the speed of memcpy, not of a pixel's store.
+    Byte* First = ScanLine(Top) + size_t(Left) * Bpp;
+    const size_t Bytes = size_t(Right - Left) * Bpp;
+    if (Bpp == 4) {
+        Cardinal Value;
+        std::memcpy(&Value, Pixel, 4);
+        std::fill_n(reinterpret_cast<Cardinal*>(First), Right - Left, Value);
+    } else
+        for (Byte* D = First; D < First + Bytes; D += Bpp)
             std::memcpy(D, Pixel, size_t(Bpp));
-    }
+    for (Integer Y = Top + 1; Y < Bottom; ++Y)
+        std::memcpy(ScanLine(Y) + size_t(Left) * Bpp, First, Bytes);
 }
 
 TColor TBitmap::Pixel(Integer X, Integer Y) const

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <pixman.h>
+#include <vector>
 
 X_REGISTER_CLASS(TBrush)
 X_REGISTER_CLASS(TPen)
@@ -560,18 +561,33 @@ bool GradientFill(TCanvas* Canvas, std::span<const TRIVERTEX> Vertices, std::spa
         auto At = [&](Int64 Pos, Word C1, Word C2) { return Byte((C1 + (Int64(C2) - C1) * Pos / Length) >> 8); };
         const Integer X1 = std::max(Left, Clip.Left), X2 = std::min(Right, Clip.Right);
         const Integer Y1 = std::max(Top, Clip.Top), Y2 = std::min(Bottom, Clip.Bottom);
-        for (Integer Y = Y1; Y < Y2; ++Y)
+        if (X1 >= X2 || Y1 >= Y2)
+            continue;
+        // The pixels of one row (across: each row the same) or of one
+        // colour (down: a row's colour) made once, then copied where the
+        // clip lets them: a pixel's colour is worked out once, not once per
+        // row.
+        auto PixelAt = [&](Int64 Pos, Byte* D) {
+            D[0] = At(Pos, V1->Blue, V2->Blue);
+            D[1] = At(Pos, V1->Green, V2->Green);
+            D[2] = At(Pos, V1->Red, V2->Red);
+            if (Bpp == 4)
+                D[3] = At(Pos, V1->Alpha, V2->Alpha);
+        };
+        std::vector<Byte> Row(size_t(X2 - X1) * Bpp);
+        if (Horizontal)
+            for (Integer X = X1; X < X2; ++X)
+                PixelAt(Int64(X) - Left, &Row[size_t(X - X1) * Bpp]);
+        for (Integer Y = Y1; Y < Y2; ++Y) {
+            if (!Horizontal) {
+                PixelAt(Int64(Y) - Top, Row.data());
+                for (size_t Off = size_t(Bpp); Off < Row.size(); Off += size_t(Bpp))
+                    std::memcpy(&Row[Off], Row.data(), size_t(Bpp));
+            }
             Canvas->ForEachVisible(Y, X1, X2, [&](Integer A, Integer B) {
-                Byte* D = Canvas->PixelAddress(A, Y);
-                for (Integer X = A; X < B; ++X, D += Bpp) {
-                    const Int64 Pos = Horizontal ? Int64(X) - Left : Int64(Y) - Top;
-                    D[0] = At(Pos, V1->Blue, V2->Blue);
-                    D[1] = At(Pos, V1->Green, V2->Green);
-                    D[2] = At(Pos, V1->Red, V2->Red);
-                    if (Bpp == 4)
-                        D[3] = At(Pos, V1->Alpha, V2->Alpha);
-                }
+                std::memcpy(Canvas->PixelAddress(A, Y), &Row[size_t(A - X1) * Bpp], size_t(B - A) * Bpp);
             });
+        }
     }
     return true;
 }

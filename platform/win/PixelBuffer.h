@@ -34,6 +34,32 @@ private:
     std::vector<Cardinal> FPixels;
 };
 
+// 32-bit rows kept elsewhere, read where they lie: a buffer's, or a
+// bitmap's that is handed on without a copy. Stride is the bytes from one
+// row to the next.
+struct TPixelRows {
+    const Byte* Bits = nullptr;
+    Integer Width = 0;
+    Integer Height = 0;
+    Integer Stride = 0;
+
+    TPixelRows() = default;
+    TPixelRows(const Byte* ABits, Integer AWidth, Integer AHeight, Integer AStride)
+        : Bits(ABits)
+        , Width(AWidth)
+        , Height(AHeight)
+        , Stride(AStride)
+    { }
+    // A buffer's own rows.
+    TPixelRows(const TPixelBuffer& Buffer)
+        : Bits(Buffer.Width() > 0 && Buffer.Height() > 0 ? Buffer.ScanLine(0) : nullptr)
+        , Width(Buffer.Width())
+        , Height(Buffer.Height())
+        , Stride(Buffer.Width() * 4)
+    { }
+    const Byte* ScanLine(Integer Y) const { return Bits + size_t(Y) * size_t(Stride); }
+};
+
 // Copies the rectangle Source of From to (X, Y) of To, both cut to the
 // bitmaps' bounds.
 void CopyPixels(const TPixelBuffer& From, const RECT& Source, TPixelBuffer& To, Integer X, Integer Y);

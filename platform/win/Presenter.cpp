@@ -2,6 +2,8 @@
 #include "platform/win/Input.h"
 #include <algorithm>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -443,10 +445,17 @@ HWND THeadlessPresenter::InputGrab()
     return FInputGrab;
 }
 
-bool THeadlessPresenter::SetDesktopPicture(const TPixelBuffer& Picture)
+bool THeadlessPresenter::SetDesktopPicture(const TPixelRows& Picture)
 {
     std::lock_guard Guard(FLock);
-    FDesktop = Picture;
+    const Integer W = std::max<Integer>(Picture.Width, 0), H = std::max<Integer>(Picture.Height, 0);
+    std::vector<Cardinal> Pixels;
+    Pixels.reserve(size_t(W) * size_t(H));
+    for (Integer Y = 0; Y < H; ++Y) {
+        const auto* Row = reinterpret_cast<const Cardinal*>(Picture.ScanLine(Y));
+        Pixels.insert(Pixels.end(), Row, Row + W);
+    }
+    FDesktop = TPixelBuffer(W, H, std::move(Pixels));
     return true;
 }
 

@@ -155,8 +155,9 @@ public:
     // the menu); false when the screen refuses. Null lets them go.
     virtual bool GrabInput(HWND Wnd) { return true; }
 
-    // The desktop's background picture; false when it cannot be set.
-    virtual bool SetDesktopPicture(const TPixelBuffer& Picture) = 0;
+    // The desktop's background picture (its fourth bytes as given); false
+    // when it cannot be set.
+    virtual bool SetDesktopPicture(const TPixelRows& Picture) = 0;
     // The desktop's background picture as it is now (whoever set it);
     // false when there is none or it cannot be read.
     virtual bool ReadDesktopPicture(TPixelBuffer& Picture) { return false; }
@@ -290,7 +291,7 @@ public:
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool GrabInput(HWND Wnd) override;
-    bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    bool SetDesktopPicture(const TPixelRows& Picture) override;
     bool ReadDesktopPicture(TPixelBuffer& Picture) override;
     void DockInTray(HWND Wnd) override;
     bool IsInTray(HWND Wnd) override;

@@ -829,15 +829,15 @@ bool TX11Presenter::IsInTray(HWND Wnd)
     return F->Tray && F->Tray->IsDocked(Wnd);
 }
 
-void TX11Presenter::TState::PutPicture(Drawable Target, const TPixelBuffer& Picture, const RECT& R)
+void TX11Presenter::TState::PutPicture(Drawable Target, const TPixelRows& Picture, const RECT& R)
 {
     const int W = R.right - R.left, H = R.bottom - R.top;
     if (W <= 0 || H <= 0)
         return;
     if (DirectPixels) {
         XImage* Img = XCreateImage(Dpy, Vis, unsigned(Depth), ZPixmap, 0,
-            reinterpret_cast<char*>(const_cast<Byte*>(Picture.ScanLine(0))), unsigned(Picture.Width()),
-            unsigned(Picture.Height()), 32, Picture.Width() * 4);
+            reinterpret_cast<char*>(const_cast<Byte*>(Picture.ScanLine(0))), unsigned(Picture.Width),
+            unsigned(Picture.Height), 32, Picture.Stride);
         if (!Img)
             return;
         Img->byte_order = LSBFirst;

@@ -73,7 +73,7 @@ public:
     void ReleaseHotKey(UINT Modifiers, UINT VirtualKey) override;
     void BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point) override;
     bool GrabInput(HWND Wnd) override;
-    bool SetDesktopPicture(const TPixelBuffer& Picture) override;
+    bool SetDesktopPicture(const TPixelRows& Picture) override;
     bool ReadDesktopPicture(TPixelBuffer& Picture) override;
     // The system tray (platform/win/X11Tray.h).
     void DockInTray(HWND Wnd) override;

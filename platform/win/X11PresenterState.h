@@ -233,7 +233,7 @@ struct TX11Presenter::TState {
 
     // Puts a part of a picture on a drawable, converting when the visual
     // is not 32-bit BGRA.
-    void PutPicture(Drawable Target, const TPixelBuffer& Picture, const RECT& R);
+    void PutPicture(Drawable Target, const TPixelRows& Picture, const RECT& R);
 
     void Translate(XEvent& E);
     void TranslateKey(XKeyEvent& Key, HWND Wnd);

@@ -39,10 +39,10 @@ constexpr Int64 MaxRootPicturePixels = 100'000'000;
 
 } // namespace
 
-bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
+bool TX11Presenter::SetDesktopPicture(const TPixelRows& Picture)
 {
     std::lock_guard Guard(F->Lock);
-    if (!F->Dpy || Picture.Width() <= 0 || Picture.Height() <= 0)
+    if (!F->Dpy || Picture.Width <= 0 || Picture.Height <= 0 || Picture.Stride < Picture.Width * 4)
         return false;
     // The picture is made on a connection of its own that is closed with
     // RetainPermanent: it outlives this program, as every root-picture
@@ -53,10 +53,9 @@ bool TX11Presenter::SetDesktopPicture(const TPixelBuffer& Picture)
     std::atomic<bool> OwnLost { false };
     WatchConnectionLoss(Own, &OwnLost);
     TErrorTrap Trap(F->Dpy);
-    const Pixmap P =
-        XCreatePixmap(Own, F->Root, unsigned(Picture.Width()), unsigned(Picture.Height()), unsigned(F->Depth));
+    const Pixmap P = XCreatePixmap(Own, F->Root, unsigned(Picture.Width), unsigned(Picture.Height), unsigned(F->Depth));
     XSync(Own, False);
-    F->PutPicture(P, Picture, { 0, 0, Picture.Width(), Picture.Height() });
+    F->PutPicture(P, Picture, { 0, 0, Picture.Width, Picture.Height });
     const Pixmap Previous = PreviousRootPicture(F->Dpy, F->Root, F->RootPixmap, F->SetRootPixmap);
     // X tiles the background from the root's origin.
     XSetWindowBackgroundPixmap(F->Dpy, F->Root, P);
