@@ -1,7 +1,7 @@
 // A skinned AlphaStyle form of 100 child panels: the window region that
 // each resize step cuts again (the border strips and the children, handed
 // to the window), timed alone. Beside it, the same region built in pixman
-// from the same rectangles, a pixel larger each step. The ratio is printed.
+// from the same rectangles at the same size. The ratio is printed.
 #include "framework/forms/XForms.h"
 #include "framework/graphics/XExtCtrls.h"
 #include "bench/BenchSupport.h"
@@ -70,7 +70,8 @@ void BM_UpdateWindowRegionPerResizeStep(benchmark::State& State)
     };
     auto Pixman = [&] {
         for (int N = 0; N < Steps; ++N) {
-            const Integer W = W0 + N, H = H0 + N;
+            // The size ours cuts at: the form's own.
+            const Integer W = W0, H = H0;
             std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
                 { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
             pixman_region32_t Result, Kids;

@@ -2,7 +2,9 @@
 // children of a panel (half of them skin panels cut as rectangles, half
 // plain controls cut with rounded corners, every tenth of those a nested
 // panel of two children), beside pixman making the same shapes from their
-// rectangles and uniting them, one after the other. The ratio is printed.
+// rectangles and uniting them, one after the other, and beside pixman
+// making one region of all their rectangles at once. The ratios are
+// printed.
 #include "framework/graphics/XExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "bench/BenchSupport.h"
@@ -97,10 +99,32 @@ void BM_BuildControlsRegion(benchmark::State& State)
             pixman_region32_fini(&Result);
         }
     };
-    XBench::TRounds Turns;
-    for (auto _ : State)
+    // The same shapes' rectangles gathered and made one region at once, as
+    // ours does now.
+    auto PixmanAtOnce = [] {
+        for (int N = 0; N < Rounds; ++N) {
+            std::vector<pixman_box32_t> All;
+            for (const auto& Boxes : Scene->Shapes) {
+                pixman_region32_t Shape;
+                pixman_region32_init_rects(&Shape, Boxes.data(), int(Boxes.size()));
+                int Count = 0;
+                const pixman_box32_t* Made = pixman_region32_rectangles(&Shape, &Count);
+                All.insert(All.end(), Made, Made + Count);
+                pixman_region32_fini(&Shape);
+            }
+            pixman_region32_t Result;
+            pixman_region32_init_rects(&Result, All.data(), int(All.size()));
+            pixman_region32_translate(&Result, 10, 10);
+            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+            pixman_region32_fini(&Result);
+        }
+    };
+    XBench::TRounds Turns, AtOnce;
+    for (auto _ : State) {
         State.SetIterationTime(
             Turns.Run(Ratios, "BuildControlsRegion of 300 controls / pixman union", Ours, Pixman).Wall / Rounds);
+        AtOnce.Run(Ratios, "BuildControlsRegion of 300 controls / pixman, all boxes at once", Ours, PixmanAtOnce);
+    }
 }
 
 }

@@ -8,7 +8,8 @@
 //   mutex-and-deque queue of calls, and beside that queue doing only the
 //   steps a queue of window messages requires;
 // - hit tests over the form (the window under a point, then its graphic
-//   control), beside a linear scan of the same rectangles;
+//   control), beside a linear scan of the same rectangles, and beside one
+//   scanning the windowed controls' first, then the graphic ones';
 // - scrolling a 400 x 300 form over a child of 4000 x 100,000 pixels by
 //   steps of 7 rows (the pixels there move, the strip uncovered paints
 //   row by row), beside a cairo surface of the visible area scrolled onto
@@ -505,9 +506,30 @@ void BM_HitTests(benchmark::State& State)
         }
         benchmark::DoNotOptimize(Scanned);
     };
-    XBench::TRounds Turns;
+    // The same scan in the order the window model asks, as ours: the
+    // windowed controls (above) first, then the graphic ones (every second
+    // rectangle of the list is a windowed control's).
+    std::vector<TRect> Windowed, Graphic;
+    for (size_t I = 0; I < Bench->Rects.size(); ++I)
+        (I % 2 == 0 ? Windowed : Graphic).push_back(Bench->Rects[I]);
+    auto ScanInLayers = [&] {
+        Int64 Scanned = 0;
+        auto Topmost = [](const std::vector<TRect>& Rects, const POINT& P) {
+            for (size_t I = Rects.size(); I-- > 0;) {
+                const TRect& R = Rects[I];
+                if (P.x >= R.Left && P.x < R.Right && P.y >= R.Top && P.y < R.Bottom)
+                    return true;
+            }
+            return false;
+        };
+        for (const POINT& P : Points)
+            Scanned += Topmost(Windowed, P) || Topmost(Graphic, P);
+        benchmark::DoNotOptimize(Scanned);
+    };
+    XBench::TRounds Turns, InLayers;
     for (auto _ : State) {
         const double Took = Turns.Run(Ratios, "hit test / linear scan", Ours, Scan).Wall;
+        InLayers.Run(Ratios, "hit test / linear scan, windows then graphic controls", Ours, ScanInLayers);
         State.SetIterationTime(Took);
         State.counters["tests/s"] = HitTests / Took;
     }

@@ -3,6 +3,7 @@
 #include "framework/core/XEngine.h"
 #include "framework/graphics/XSkin.h"
 #include "platform/gdi/PngImage.h"
+#include "platform/gdi/Region.h"
 #include "framework/graphics/XSpark.VCL.Controls.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
@@ -14,6 +15,9 @@
 #include "platform/win/Painting.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowTree.h"
+#include <algorithm>
+#include <variant>
+#include <vector>
 
 X_REGISTER_CLASS(TXSkinPanel)
 X_REGISTER_CLASS(TXDesktopPanel)
@@ -266,11 +270,6 @@ void TXSkinPanel::PaintCaption()
 
 namespace {
 
-HRGN BoundsRegion(TControl* Control)
-{
-    return CreateRectRgnIndirect(Control->BoundsRect());
-}
-
 // The skin data a control publishes as "SkinData"; a property that
 // cannot be read counts as none.
 TXSkinData* PublishedSkinData(TControl* Control)
@@ -291,20 +290,34 @@ bool PublishesFullRegion(TControl* Frame)
     return GetPropInfo(Frame, u"FullRgn") && GetPropertyText(Frame, u"FullRgn", Text) && StrToBoolDef(Text, false);
 }
 
-// The region one child adds to its container's.
-HRGN ControlRegion(TControl* Control, bool Alpha)
+// A rectangle's box, its corners put in order (as CreateRectRgn does).
+pixman_box32_t BoundsBox(TControl* Control)
+{
+    const TRect R = Control->BoundsRect();
+    return { std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
+        std::max(R.Top, R.Bottom) };
+}
+
+// The region one child adds to its container's: a box of its bounds when
+// that is all, else a region.
+std::variant<pixman_box32_t, HRGN> ControlRegion(TControl* Control, bool Alpha)
 {
     if (auto* Frame = dynamic_cast<IXCommandFrameRegion*>(Control)) {
         auto* Container = DynamicCast<TWinControl>(Control);
-        return Frame->FullRegion() || !Container ? BoundsRegion(Control) : BuildControlsRegion(Container, Alpha, true);
+        if (Frame->FullRegion() || !Container)
+            return BoundsBox(Control);
+        return BuildControlsRegion(Container, Alpha, true);
     }
     if (auto* Frame = DynamicCast<TCustomFrame>(Control))
         return PublishesFullRegion(Frame) ? CreateRoundedBoundsRegion(Frame) : BuildControlsRegion(Frame, Alpha, true);
     if (auto* Panel = DynamicCast<TXSkinPanel>(Control)) {
         switch (Panel->RgnType()) {
         case rgnControls: return BuildControlsRegion(Panel, Alpha, true);
-        case rgnRect: return BoundsRegion(Panel);
-        case rgnAlphaRect: return Alpha ? CreateRoundedBoundsRegion(Panel) : BoundsRegion(Panel);
+        case rgnRect: return BoundsBox(Panel);
+        case rgnAlphaRect:
+            if (Alpha)
+                return CreateRoundedBoundsRegion(Panel);
+            return BoundsBox(Panel);
         }
     }
     HRGN Region = nullptr;
@@ -317,18 +330,24 @@ HRGN ControlRegion(TControl* Control, bool Alpha)
 
 HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset)
 {
-    HRGN Result = CreateRectRgn(0, 0, 0, 1);
-    if (!Container)
-        return Result;
-    for (Integer I = 0; I < Container->ControlCount(); ++I) {
+    // The children's boxes are gathered and made one region at the end.
+    std::vector<pixman_box32_t> Boxes;
+    for (Integer I = 0; Container && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
         if (!Child->Visible() || DynamicCast<TXSpacer>(Child))
             continue;
-        HRGN Part = ControlRegion(Child, Alpha);
-        CombineRgn(Result, Result, Part, RGN_OR);
-        DeleteObject(Part);
+        const auto Part = ControlRegion(Child, Alpha);
+        if (const auto* Box = std::get_if<pixman_box32_t>(&Part)) {
+            Boxes.push_back(*Box);
+            continue;
+        }
+        const HRGN Handle = std::get<HRGN>(Part);
+        if (const TRegion* Region = RegionOf(Handle))
+            Boxes.insert(Boxes.end(), Region->Boxes().begin(), Region->Boxes().end());
+        DeleteObject(Handle);
     }
-    if (Offset)
+    HRGN Result = CreateBoxesRgn(Boxes);
+    if (Container && Offset)
         OffsetRgn(Result, Container->Left(), Container->Top());
     return Result;
 }

@@ -1,10 +1,6 @@
 #include "framework/graphics/XSpark.VCL.Lists.h"
 #include "framework/core/XCore.Errors.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/rtl/StableSort.h"
-#include <cstdint>
-#include <utility>
-#include <vector>
 
 X_REGISTER_CLASS(TXListViewSortItem)
 X_REGISTER_CLASS(TXListViewSortCollection)
@@ -78,17 +74,8 @@ void TXCustomListView::SortByColumn()
         return;
     }
     // The data order: every item's key is read once, before the sort.
-    const int64_t Sign = SortKey < 0 ? -1 : 1;
-    std::vector<std::pair<int64_t, TListItem*>> Keyed;
-    Keyed.reserve(ItemOrder().size());
-    for (TListItem* Item : ItemOrder())
-        Keyed.emplace_back(Sign * OrderKeyOf(Item), Item);
-    StableSortInBounds(Keyed, [](const auto& A, const auto& B) { return A.first < B.first; });
-    std::vector<TListItem*> Sorted;
-    Sorted.reserve(Keyed.size());
-    for (const auto& [Key, Item] : Keyed)
-        Sorted.push_back(Item);
-    SetItemOrder(std::move(Sorted));
+    const Int64 Sign = SortKey < 0 ? -1 : 1;
+    SortItemsByKey([Sign](TListItem* Item) { return Sign * OrderKeyOf(Item); });
 }
 
 Integer TXCustomListView::OrderKeyOf(TListItem* Item)

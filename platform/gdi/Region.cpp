@@ -2,9 +2,10 @@
 #include "platform/gdi/Canvas.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
-#include <memory>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -35,10 +36,28 @@ TRegion::TRegion(const TRegion& Other)
     pixman_region32_copy(&FRegion, const_cast<pixman_region32_t*>(&Other.FRegion));
 }
 
+// A region's boxes live on the heap (or in pixman's shared empty data),
+// never inside the region itself: it moves by taking them over.
+TRegion::TRegion(TRegion&& Other) noexcept
+    : FRegion(Other.FRegion)
+{
+    pixman_region32_init(&Other.FRegion);
+}
+
 TRegion& TRegion::operator=(const TRegion& Other)
 {
     if (this != &Other)
         pixman_region32_copy(&FRegion, const_cast<pixman_region32_t*>(&Other.FRegion));
+    return *this;
+}
+
+TRegion& TRegion::operator=(TRegion&& Other) noexcept
+{
+    if (this != &Other) {
+        pixman_region32_fini(&FRegion);
+        FRegion = Other.FRegion;
+        pixman_region32_init(&Other.FRegion);
+    }
     return *this;
 }
 
@@ -121,7 +140,8 @@ namespace {
 
 struct THandleTable {
     std::mutex Lock;
-    std::map<uintptr_t, std::unique_ptr<TRegion>> Regions;
+    // Each region in its map node: its address stays while it lives.
+    std::map<uintptr_t, TRegion> Regions;
     uintptr_t Next = 1;
 };
 
@@ -136,25 +156,26 @@ HRGN Register(TRegion R)
     THandleTable& T = Table();
     std::lock_guard<std::mutex> Guard(T.Lock);
     const uintptr_t Id = T.Next++;
-    T.Regions.emplace(Id, std::make_unique<TRegion>(std::move(R)));
+    T.Regions.emplace(Id, std::move(R));
     return reinterpret_cast<HRGN>(Id);
 }
 
-// Runs Fn on the regions behind the handles under the table's lock; ERROR
-// when a handle is bad.
+// Runs Fn on the regions behind the handles (up to three) under the
+// table's lock; ERROR when a handle is bad.
 template<class F>
-auto WithRegions(std::initializer_list<HRGN> Handles, F&& Fn) -> decltype(Fn(std::vector<TRegion*> {}))
+auto WithRegions(std::initializer_list<HRGN> Handles, F&& Fn) -> decltype(Fn(std::span<TRegion* const> {}))
 {
     THandleTable& T = Table();
     std::lock_guard<std::mutex> Guard(T.Lock);
-    std::vector<TRegion*> Found;
+    std::array<TRegion*, 3> Found {};
+    size_t N = 0;
     for (HRGN H : Handles) {
         auto It = T.Regions.find(reinterpret_cast<uintptr_t>(H));
-        if (It == T.Regions.end())
+        if (It == T.Regions.end() || N == Found.size())
             return {};
-        Found.push_back(It->second.get());
+        Found[N++] = &It->second;
     }
-    return Fn(Found);
+    return Fn(std::span<TRegion* const>(Found.data(), N));
 }
 
 TRect Ordered(Integer Left, Integer Top, Integer Right, Integer Bottom)
@@ -172,6 +193,11 @@ HRGN CreateRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom)
 HRGN CreateRectRgnIndirect(const TRect& R)
 {
     return CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+}
+
+HRGN CreateBoxesRgn(std::span<const pixman_box32_t> Boxes)
+{
+    return Register(TRegion(Boxes));
 }
 
 HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
@@ -217,13 +243,22 @@ HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom
 Integer CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, Integer Mode)
 {
     if (Mode == RGN_COPY)
-        return WithRegions({ Dest, Src1 }, [](std::vector<TRegion*> R) {
+        return WithRegions({ Dest, Src1 }, [](std::span<TRegion* const> R) {
             *R[0] = *R[1];
             return RegionKind(*R[0]);
         });
     if (Mode < RGN_AND || Mode > RGN_DIFF)
         return ERROR;
-    return WithRegions({ Dest, Src1, Src2 }, [Mode](std::vector<TRegion*> R) {
+    return WithRegions({ Dest, Src1, Src2 }, [Mode](std::span<TRegion* const> R) {
+        // Dest = Dest op Src2, the way a region is built up: in place.
+        if (R[0] == R[1] && R[0] != R[2] && Mode != RGN_XOR) {
+            switch (Mode) {
+            case RGN_AND: R[0]->Intersect(*R[2]); break;
+            case RGN_OR: R[0]->Unite(*R[2]); break;
+            default: R[0]->Subtract(*R[2]); break;
+            }
+            return RegionKind(*R[0]);
+        }
         TRegion Result(*R[1]);
         switch (Mode) {
         case RGN_AND: Result.Intersect(*R[2]); break;
@@ -231,14 +266,14 @@ Integer CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, Integer Mode)
         case RGN_XOR: Result.Xor(*R[2]); break;
         default: Result.Subtract(*R[2]); break;
         }
-        *R[0] = Result;
+        *R[0] = std::move(Result);
         return RegionKind(*R[0]);
     });
 }
 
 Integer OffsetRgn(HRGN Rgn, Integer DX, Integer DY)
 {
-    return WithRegions({ Rgn }, [&](std::vector<TRegion*> R) {
+    return WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
         R[0]->Offset(DX, DY);
         return RegionKind(*R[0]);
     });
@@ -246,7 +281,7 @@ Integer OffsetRgn(HRGN Rgn, Integer DX, Integer DY)
 
 Integer GetRgnBox(HRGN Rgn, TRect* Box)
 {
-    return WithRegions({ Rgn }, [&](std::vector<TRegion*> R) {
+    return WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
         if (Box)
             *Box = R[0]->Extents();
         return RegionKind(*R[0]);
@@ -255,12 +290,12 @@ Integer GetRgnBox(HRGN Rgn, TRect* Box)
 
 bool PtInRegion(HRGN Rgn, Integer X, Integer Y)
 {
-    return WithRegions({ Rgn }, [&](std::vector<TRegion*> R) { return R[0]->Contains(X, Y); });
+    return WithRegions({ Rgn }, [&](std::span<TRegion* const> R) { return R[0]->Contains(X, Y); });
 }
 
 bool EqualRgn(HRGN A, HRGN B)
 {
-    return WithRegions({ A, B }, [](std::vector<TRegion*> R) { return *R[0] == *R[1]; });
+    return WithRegions({ A, B }, [](std::span<TRegion* const> R) { return *R[0] == *R[1]; });
 }
 
 bool DeleteObject(HRGN Rgn)
@@ -272,7 +307,7 @@ bool DeleteObject(HRGN Rgn)
 
 const TRegion* RegionOf(HRGN Rgn)
 {
-    return WithRegions({ Rgn }, [](std::vector<TRegion*> R) { return static_cast<const TRegion*>(R[0]); });
+    return WithRegions({ Rgn }, [](std::span<TRegion* const> R) { return static_cast<const TRegion*>(R[0]); });
 }
 
 Integer SelectClipRgn(TCanvas* Canvas, HRGN Rgn)
@@ -283,7 +318,7 @@ Integer SelectClipRgn(TCanvas* Canvas, HRGN Rgn)
         Canvas->ResetClip();
         return SIMPLEREGION;
     }
-    const bool Done = WithRegions({ Rgn }, [&](std::vector<TRegion*> R) {
+    const bool Done = WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
         Canvas->SetClipRegion(*R[0]);
         return true;
     });
@@ -305,7 +340,7 @@ Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
     if (!Rgn)
         return SetWindowShape(Wnd, nullptr, Redraw) ? 1 : 0;
     std::vector<RECT> Rects;
-    WithRegions({ Rgn }, [&](std::vector<TRegion*> R) {
+    WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
         for (const pixman_box32_t& B : R[0]->Boxes())
             Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
         return 0;
@@ -322,7 +357,7 @@ Integer GetWindowRgn(HWND Wnd, HRGN Rgn)
     std::vector<pixman_box32_t> Boxes;
     for (const RECT& R : Rects)
         Boxes.push_back({ R.left, R.top, R.right, R.bottom });
-    return WithRegions({ Rgn }, [&](std::vector<TRegion*> R) {
+    return WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
         *R[0] = TRegion(Boxes);
         return RegionKind(*R[0]);
     });

@@ -23,7 +23,9 @@ public:
     // The union of the boxes, in any order.
     explicit TRegion(std::span<const pixman_box32_t> Boxes);
     TRegion(const TRegion& Other);
+    TRegion(TRegion&& Other) noexcept;
     TRegion& operator=(const TRegion& Other);
+    TRegion& operator=(TRegion&& Other) noexcept;
     ~TRegion();
 
     bool IsEmpty() const;
@@ -86,6 +88,9 @@ constexpr Integer RGN_COPY = 5;
 // Corners are put in order first.
 HRGN CreateRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom);
 HRGN CreateRectRgnIndirect(const TRect& R);
+// The union of the boxes, in any order: a region of many parts made at
+// once, where a union per part would go over the region made so far again.
+HRGN CreateBoxesRgn(std::span<const pixman_box32_t> Boxes);
 // A rectangle with elliptic corners of EllipseWidth x EllipseHeight. As
 // GDI makes it, the region stops one pixel short of Right and Bottom (so
 // (0, 0, 11, 11) covers pixels 0..9); corners below 2 pixels are square.

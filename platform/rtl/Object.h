@@ -180,9 +180,11 @@ struct TClassRegistrar {
     explicit TClassRegistrar(TClass Class) { RegisterClassInfo(Class); }
 };
 template<class T>
-TClass MakeClassInfo(const char16_t* Name, TClass Parent)
+TClass MakeClassInfo(const char16_t* Name, TClass (*Parent)())
 {
-    static TClassInfo Info { Name, Parent, std::is_abstract_v<T> ? nullptr : &Factory<T>, {} };
+    // The parent is asked once, with the class's own first use: class
+    // checks ask for a class at every step up its chain.
+    static TClassInfo Info { Name, Parent(), std::is_abstract_v<T> ? nullptr : &Factory<T>, {} };
     return &Info;
 }
 }
@@ -202,7 +204,7 @@ public:                                                                         
 #define X_REGISTER_CLASS(Self)                                                                                         \
     TClass Self::StaticClass()                                                                                         \
     {                                                                                                                  \
-        return XDetail::MakeClassInfo<Self>(u## #Self, inherited::StaticClass());                                      \
+        return XDetail::MakeClassInfo<Self>(u## #Self, &inherited::StaticClass);                                       \
     }                                                                                                                  \
     static XDetail::TClassRegistrar XRegistrar_##Self(Self::StaticClass());
 
@@ -212,7 +214,7 @@ public:                                                                         
 #define X_REGISTER_CLASS_AS(Self, NameText)                                                                            \
     TClass Self::StaticClass()                                                                                         \
     {                                                                                                                  \
-        return XDetail::MakeClassInfo<Self>(NameText, inherited::StaticClass());                                       \
+        return XDetail::MakeClassInfo<Self>(NameText, &inherited::StaticClass);                                        \
     }                                                                                                                  \
     static XDetail::TClassRegistrar XRegistrar_##Self(Self::StaticClass());
 
@@ -222,7 +224,7 @@ public:                                                                         
     using inherited = Base;                                                                                            \
     static TClass StaticClass()                                                                                        \
     {                                                                                                                  \
-        return XDetail::MakeClassInfo<Self>(NameText, Base::StaticClass());                                            \
+        return XDetail::MakeClassInfo<Self>(NameText, &Base::StaticClass);                                             \
     }                                                                                                                  \
     TClass ClassType() const override                                                                                  \
     {                                                                                                                  \

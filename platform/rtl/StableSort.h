@@ -4,54 +4,73 @@
 #pragma once
 #include "platform/rtl/Types.h"
 #include <algorithm>
-#include <memory>
+#include <utility>
 #include <numeric>
 #include <vector>
 
-// Sorts Items stably by IsLess(A, B). Short runs are sorted by insertion
-// and then merged pairwise; a pair already in order is not merged (a list
-// sorted again by the same column costs one compare a run). Every index
-// stays within its run, so a contradicting IsLess leaves some order.
+namespace StableSortDetail {
+
+constexpr size_t Run = 8;
+
+// Sorts the N items of A, leaving them in A, or in B when IntoB; B is as
+// long and its items are overwritten. Halves first, each wholly: the
+// items a half compares stay in the cache while it is sorted (passes over
+// the whole range went to memory for every compare of a long list).
+template<class T, class Less>
+void SortRange(T* A, T* B, size_t N, bool IntoB, Less& IsLess)
+{
+    if (N <= Run) {
+        for (size_t I = 1; I < N; ++I) {
+            T Item = std::move(A[I]);
+            size_t J = I;
+            for (; J > 0 && IsLess(Item, A[J - 1]); --J)
+                A[J] = std::move(A[J - 1]);
+            A[J] = std::move(Item);
+        }
+        if (IntoB)
+            std::move(A, A + N, B);
+        return;
+    }
+    const size_t Mid = N / 2;
+    SortRange(A, B, Mid, !IntoB, IsLess);
+    SortRange(A + Mid, B + Mid, N - Mid, !IntoB, IsLess);
+    T* From = IntoB ? A : B;
+    T* To = IntoB ? B : A;
+    if (!IsLess(From[Mid], From[Mid - 1])) {
+        std::move(From, From + N, To);
+        return;
+    }
+    size_t I = 0, J = Mid, K = 0;
+    while (I < Mid && J < N)
+        To[K++] = IsLess(From[J], From[I]) ? std::move(From[J++]) : std::move(From[I++]);
+    std::move(From + I, From + Mid, To + K);
+    std::move(From + J, From + N, To + K + (Mid - I));
+}
+
+}
+
+// Sorts Items stably by IsLess(A, B): a merge sort, halves first, short
+// runs by insertion; a pair of halves already in order is not merged (a
+// list sorted again by the same column costs one compare a run). Every
+// index stays within its half, so a contradicting IsLess leaves some
+// order. Scratch is the merges' other half, sized to Items here: a caller
+// that sorts again and again keeps it, and then a sort allocates nothing.
+template<class T, class Less>
+void StableSortInBounds(std::vector<T>& Items, Less IsLess, std::vector<T>& Scratch)
+{
+    if (Items.size() <= StableSortDetail::Run) {
+        StableSortDetail::SortRange(Items.data(), Items.data(), Items.size(), false, IsLess);
+        return;
+    }
+    Scratch.resize(Items.size());
+    StableSortDetail::SortRange(Items.data(), Scratch.data(), Items.size(), false, IsLess);
+}
+
 template<class T, class Less>
 void StableSortInBounds(std::vector<T>& Items, Less IsLess)
 {
-    constexpr size_t Run = 8;
-    const size_t Count = Items.size();
-    for (size_t Lo = 0; Lo < Count; Lo += Run) {
-        const size_t Hi = std::min(Lo + Run, Count);
-        for (size_t I = Lo + 1; I < Hi; ++I) {
-            T Item = std::move(Items[I]);
-            size_t J = I;
-            for (; J > Lo && IsLess(Item, Items[J - 1]); --J)
-                Items[J] = std::move(Items[J - 1]);
-            Items[J] = std::move(Item);
-        }
-    }
-    if (Count <= Run)
-        return;
-    // Left uninitialised: every slot is written before it is read.
-    const std::unique_ptr<T[]> Other(new T[Count]);
-    T* From = Items.data();
-    T* To = Other.get();
-    for (size_t Width = Run; Width < Count; Width *= 2) {
-        T* A = From;
-        T* B = To;
-        for (size_t Lo = 0; Lo < Count; Lo += 2 * Width) {
-            const size_t Mid = std::min(Lo + Width, Count), Hi = std::min(Lo + 2 * Width, Count);
-            if (Mid == Hi || !IsLess(A[Mid], A[Mid - 1])) {
-                std::move(A + Lo, A + Hi, B + Lo);
-                continue;
-            }
-            size_t I = Lo, J = Mid, K = Lo;
-            while (I < Mid && J < Hi)
-                B[K++] = IsLess(A[J], A[I]) ? std::move(A[J++]) : std::move(A[I++]);
-            std::move(A + I, A + Mid, B + K);
-            std::move(A + J, A + Hi, B + K + (Mid - I));
-        }
-        std::swap(From, To);
-    }
-    if (From != Items.data())
-        std::move(From, From + Count, Items.data());
+    std::vector<T> Scratch;
+    StableSortInBounds(Items, IsLess, Scratch);
 }
 
 // The positions 0..Count-1 in a stable order by IsLess(A, B).

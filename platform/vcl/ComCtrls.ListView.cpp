@@ -935,6 +935,17 @@ void TCustomListView::SetItemOrder(std::vector<TListItem*> Order)
     ItemsChanged();
 }
 
+void TCustomListView::PutSortedOrder(TSortStorage& Storage)
+{
+    // Only a new order of the same items, as SetItemOrder.
+    const bool Same = Storage.Items.size() == FItems->FItems.size();
+    if (Same)
+        FItems->FItems.swap(Storage.Items);
+    FSortStorage = std::move(Storage);
+    if (Same)
+        ItemsChanged();
+}
+
 void TCustomListView::ColumnClick(TListColumn* Column)
 {
     if (const TLVColumnClickEvent Handler = OnColumnClick)

@@ -324,15 +324,52 @@ protected:
     template<class Less>
     void SortItemsBy(Less IsLess)
     {
-        std::vector<TListItem*> Sorted = ItemOrder();
-        StableSortInBounds(Sorted, IsLess);
-        SetItemOrder(std::move(Sorted));
+        TSortStorage Storage = TakeSortStorage();
+        Storage.Items.assign(ItemOrder().begin(), ItemOrder().end());
+        StableSortInBounds(Storage.Items, IsLess, Storage.Scratch);
+        PutSortedOrder(Storage);
+    }
+    // Orders the items stably by KeyOf(Item), an integer asked once per
+    // item before the sort.
+    template<class Key>
+    void SortItemsByKey(Key KeyOf)
+    {
+        TSortStorage Storage = TakeSortStorage();
+        Storage.Keyed.clear();
+        Storage.Keyed.reserve(ItemOrder().size());
+        for (TListItem* Item : ItemOrder())
+            Storage.Keyed.push_back({ Int64(KeyOf(Item)), Item });
+        StableSortInBounds(
+            Storage.Keyed, [](const TKeyedItem& A, const TKeyedItem& B) { return A.Key < B.Key; },
+            Storage.KeyedScratch);
+        Storage.Items.clear();
+        Storage.Items.reserve(Storage.Keyed.size());
+        for (const TKeyedItem& Keyed : Storage.Keyed)
+            Storage.Items.push_back(Keyed.Item);
+        PutSortedOrder(Storage);
     }
     const std::vector<TListItem*>& ItemOrder() const;
     // Puts the items in Order, which holds the same items in another order.
     void SetItemOrder(std::vector<TListItem*> Order);
 
 private:
+    struct TKeyedItem {
+        Int64 Key;
+        TListItem* Item;
+    };
+    // What a sort works in, kept from one sort to the next so that sorting
+    // a long list again allocates nothing. A sort takes it while it runs:
+    // one started from a comparison handler gets storage of its own.
+    struct TSortStorage {
+        std::vector<TListItem*> Items, Scratch;
+        std::vector<TKeyedItem> Keyed, KeyedScratch;
+    };
+    TSortStorage TakeSortStorage() { return std::move(FSortStorage); }
+    // Storage.Items becomes the order (as SetItemOrder), the storage is
+    // kept, with the old order's vector in place of the new one's.
+    void PutSortedOrder(TSortStorage& Storage);
+    TSortStorage FSortStorage;
+
     friend class TListItems;
     friend class TListItem;
     friend class TListColumns;

@@ -68,8 +68,12 @@ RECT ClientInside(const TWindowObject& Window, RECT R)
 
 LRESULT HitTest(HWND Wnd, LPARAM LParam)
 {
-    // One look-up: hit tests ask this of every window they pass.
-    TWindowRef Window = FindWindow(Wnd);
+    // One look-up, none for a window of this thread: hit tests ask this of
+    // every window they pass.
+    TWindowRef Held;
+    const TWindowObject* Window = PeekOwnWindow(Wnd);
+    if (!Window && (Held = FindWindow(Wnd)))
+        Window = Held.get();
     if (!Window)
         return HTNOWHERE;
     const POINT Origin = ScreenOrigin(*Window);

@@ -455,6 +455,10 @@ TWindowObject* PeekOwnWindow(HWND Wnd)
 {
     if (!Wnd)
         return nullptr;
+    // The window whose procedure runs now is often the one asked for (its
+    // default handling looks itself up).
+    if (OwnCalls && OwnCalls->Window->Handle == Wnd && OwnCalls->Window->Alive)
+        return OwnCalls->Window;
     for (const TOwnRecent& R : OwnRecent)
         if (R.Handle == Wnd)
             return R.Window;

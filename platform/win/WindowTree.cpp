@@ -11,9 +11,18 @@ using namespace WinDetail;
 POINT WinDetail::ScreenOrigin(const TWindowObject& Window)
 {
     POINT P { Window.Rect.left, Window.Rect.top };
-    for (TWindowRef Up = ParentOf(Window); Up; Up = ParentOf(*Up)) {
+    // Parents of this thread are read without a reference (nothing runs
+    // meanwhile); others are held while read.
+    for (HWND Parent = Window.Parent; Parent;) {
+        TWindowRef Held;
+        const TWindowObject* Up = PeekOwnWindow(Parent);
+        if (!Up && (Held = FindWindow(Parent)))
+            Up = Held.get();
+        if (!Up)
+            break;
         P.x += Up->Client.left + Up->Rect.left;
         P.y += Up->Client.top + Up->Rect.top;
+        Parent = Up->Parent;
     }
     return P;
 }
@@ -78,8 +87,9 @@ TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& H
                 return Found;
         }
     }
-    // The window is held already: on its own thread it is asked straight.
-    Hit = Window->ThreadId == GetCurrentThreadId() ? CallWindow(Window, WM_NCHITTEST, 0, PointToLParam(Point))
+    // The window is held already: on its own thread it is asked straight,
+    // and its default answer finds it without a look-up.
+    Hit = Window->ThreadId == GetCurrentThreadId() ? CallOwnWindow(*Window, WM_NCHITTEST, 0, PointToLParam(Point))
                                                    : SendMessage(Window->Handle, WM_NCHITTEST, 0, PointToLParam(Point));
     return Hit == HTTRANSPARENT || !Window->Alive ? nullptr : Window;
 }

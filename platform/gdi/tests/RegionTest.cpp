@@ -34,14 +34,27 @@ TEST(Region, CombineModes)
         { RGN_COPY, SIMPLEREGION, { true, true, false, false } },
     };
     const TPoint Probes[4] = { { 2, 2 }, { 7, 7 }, { 12, 12 }, { 20, 20 } };
+    TRect Box;
     for (const auto& C : Cases) {
         EXPECT_EQ(CombineRgn(D, A, B, C.Mode), C.Kind) << "mode " << C.Mode;
         for (int I = 0; I < 4; ++I)
             EXPECT_EQ(PtInRegion(D, Probes[I].X, Probes[I].Y), C.In[I]) << "mode " << C.Mode << " probe " << I;
+        // The same with the destination the first source, or the second.
+        TRgn First(CreateRectRgn(0, 0, 10, 10)), Second(CreateRectRgn(5, 5, 15, 15));
+        EXPECT_EQ(CombineRgn(First, First, B, C.Mode), C.Kind) << "mode " << C.Mode;
+        EXPECT_TRUE(EqualRgn(First, D)) << "mode " << C.Mode;
+        EXPECT_EQ(CombineRgn(Second, A, Second, C.Mode), C.Kind) << "mode " << C.Mode;
+        EXPECT_TRUE(EqualRgn(Second, D)) << "mode " << C.Mode;
     }
+    // Boxes in any order, overlapping, touching or empty, make their union.
+    const pixman_box32_t Boxes[] = { { 5, 5, 15, 15 }, { 9, 9, 9, 20 }, { 0, 0, 10, 10 }, { 0, 0, 10, 10 } };
+    TRgn Union(CreateBoxesRgn(Boxes));
+    EXPECT_EQ(CombineRgn(D, A, B, RGN_OR), COMPLEXREGION);
+    EXPECT_TRUE(EqualRgn(Union, D));
+    TRgn None(CreateBoxesRgn({}));
+    EXPECT_EQ(GetRgnBox(None, &Box), NULLREGION);
     // The destination may be a source.
     EXPECT_EQ(CombineRgn(A, A, B, RGN_AND), SIMPLEREGION);
-    TRect Box;
     EXPECT_EQ(GetRgnBox(A, &Box), SIMPLEREGION);
     EXPECT_EQ(Box, Rect(5, 5, 10, 10));
     EXPECT_EQ(OffsetRgn(A, -5, 10), SIMPLEREGION);

@@ -4,6 +4,8 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/WindowTree.h"
+#include <algorithm>
+#include <utility>
 
 using namespace ControlTests;
 
@@ -126,6 +128,33 @@ TEST_F(ListViews, CustomSortOrdersStablyByTheProcedureOrOnCompare)
     List->OnCompare = [](TObject*, TListItem*, TListItem*, Integer, Integer& Compare) { Compare = -1; };
     EXPECT_TRUE(List->AlphaSort());
     EXPECT_EQ(List->Items()->Count(), 30);
+    // A sort started by a comparison runs on storage of its own; the outer
+    // sort's order is the one kept.
+    bool Nested = false;
+    List->OnCompare = [&](TObject*, TListItem* A, TListItem* B, Integer, Integer& Compare) {
+        if (!std::exchange(Nested, true))
+            List->CustomSort(
+                [](LPARAM X, LPARAM Y, LPARAM) -> Integer {
+                    return KeyOf(reinterpret_cast<TListItem*>(Y)) - KeyOf(reinterpret_cast<TListItem*>(X));
+                },
+                0);
+        Compare = KeyOf(A) - KeyOf(B);
+    };
+    EXPECT_TRUE(List->AlphaSort());
+    EXPECT_TRUE(Nested);
+    Sorted = Keys();
+    EXPECT_EQ(Sorted.size(), 30u);
+    EXPECT_TRUE(std::is_sorted(Sorted.begin(), Sorted.end()));
+    // Sorted again after items went, on the storage of the longer list.
+    List->Items()->Delete(0);
+    List->Items()->Delete(10);
+    List->OnCompare = [](TObject*, TListItem* A, TListItem* B, Integer, Integer& Compare) {
+        Compare = KeyOf(B) - KeyOf(A);
+    };
+    EXPECT_TRUE(List->AlphaSort());
+    Sorted = Keys();
+    EXPECT_EQ(Sorted.size(), 28u);
+    EXPECT_TRUE(std::is_sorted(Sorted.rbegin(), Sorted.rend()));
 }
 
 TEST_F(ListViews, RowsScrollByWheelKeysAndTheBar)
