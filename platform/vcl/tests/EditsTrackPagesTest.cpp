@@ -4,6 +4,8 @@
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Metrics.h"
+#include <algorithm>
+#include <string>
 
 using namespace ControlTests;
 
