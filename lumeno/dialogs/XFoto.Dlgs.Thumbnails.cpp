@@ -136,6 +136,14 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
         FThnImage->AssignImage(nullptr);
         FThnImage->SetVisible(false);
     }
+    // The word-wrapped labels take their widths before their texts: they
+    // measure their height at the width they have when the text comes.
+    const Integer Margin = S(InfoMargin), Gap = S(InfoGap);
+    const Integer TextLeft = S(InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin);
+    const Integer TextWidth = Width() - TextLeft - Margin;
+    FNameLabel->SetBounds(TextLeft, Margin, TextWidth, FNameLabel->Height());
+    FAuthorLabel->SetBounds(TextLeft + S(64), FAuthorLabel->Top(), TextWidth - S(64), FAuthorLabel->Height());
+    FCopyLabel->SetBounds(TextLeft, FCopyLabel->Top(), TextWidth, FCopyLabel->Height());
     // 2-4. The texts in the current language.
     String Name = Info ? LgTextOf(Info->ImageName()) : String();
     FNameLabel->SetCaption(Name.empty() ? LgWord(FW::wNoName) : Name);
@@ -158,18 +166,12 @@ void TXFotoInfoFre::ShowPicture(TXFotoItem* Picture)
     Link(FCopyLinkLabel, Info ? LgTextOf(Info->WebCaption()) : String(), Info ? LgTextOf(Info->Web()) : String());
 
     // 5. The box holds the thumbnail with a margin above and below.
-    const Integer Margin = S(InfoMargin), Gap = S(InfoGap);
     Integer BoxHeight = std::max(ThnHeight, S(96)) + 2 * Margin;
     // 7. The visible labels stacked upwards from the box's bottom; the
     // name stays at the top.
-    const Integer TextLeft = S(InfoMargin + InfoThnWidth + 2 + 2 * InfoMargin);
-    const Integer TextWidth = Width() - TextLeft - Margin;
-    FNameLabel->SetBounds(TextLeft, Margin, TextWidth, FNameLabel->Height());
     FAuthorLinkLabel->SetLeft(TextLeft);
-    FCopyLabel->SetLeft(TextLeft);
     FCopyLinkLabel->SetLeft(TextLeft);
     FLabel1->SetLeft(TextLeft);
-    FAuthorLabel->SetLeft(TextLeft + S(64));
     Integer Needed = Margin;
     TCustomLabel* Stack[] = { FCopyLinkLabel, FCopyLabel, FAuthorLinkLabel, FAuthorLabel };
     for (TCustomLabel* Label : Stack)

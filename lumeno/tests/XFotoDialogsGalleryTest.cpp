@@ -12,8 +12,12 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Thumbnails.h"
 #include "lumeno/dialogs/XSlideShowOptionsD.h"
 #include "framework/graphics/XExtCtrls.h"
+#include "framework/graphics/XSpark.VCL.Images.h"
+#include "framework/graphics/XSpark.VCL.Labels.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/rtl/testing/LayoutCheck.h"
 #include "platform/vcl/Controls.h"
+#include <cstdlib>
 
 using namespace LumenoTesting;
 
@@ -178,6 +182,14 @@ TEST_F(DialogsGallery, DeleteConfirmationsSlideOptionsCreditsAndStrips)
         Credits->Picture()->Info()->AuthorWeb()->SetText(9, u"https://example.org/painter");
         ASSERT_TRUE(Credits->ShowForm());
         Save(Credits->Form(), "credits", Dpi);
+        // Each wrapped text is one line at its width, so the box is the
+        // thumbnail's with its margins: no empty band above the licence
+        // row (measured at too narrow a width, a text took a line a word).
+        TXFotoInfoFre* F = Credits->Frame();
+        for (TXLabel* Label : { F->NameLabel(), F->AuthorLabel(), F->CopyLabel() })
+            EXPECT_LE(Label->Height(), 2 * std::abs(Label->Font()->Height()))
+                << Testing::U8(Label->Caption()) << " at " << Dpi;
+        EXPECT_EQ(F->AboutBox()->Height(), F->ThnImage()->Height() + 2 * MulDiv(8, Dpi, 96)) << Dpi;
         Credits->CloseDialog(1);
 
         for (Integer Count : { 3, 26 }) {

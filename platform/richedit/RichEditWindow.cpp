@@ -68,6 +68,16 @@ Integer XOfChar(const TRichLine& Line, Integer Pos)
     return Line.Pieces.empty() ? 0 : Line.Pieces.back().X + Line.Pieces.back().Width;
 }
 
+// The line moved by Dx, Dy twips.
+TRichLine Moved(TRichLine Line, Integer Dx, Integer Dy)
+{
+    Line.Top += Dy;
+    Line.BulletX += Dx;
+    for (TRichLine::TPiece& P : Line.Pieces)
+        P.X += Dx;
+    return Line;
+}
+
 CHARFORMAT2W ToRecord(const TRichCharFormat& F, Cardinal Mask)
 {
     CHARFORMAT2W R;
@@ -295,9 +305,13 @@ void TRichEditWindow::Changed()
     if (FEventMask & ENM_REQUESTRESIZE) {
         RECT Client;
         GetClientRect(Wnd, &Client);
-        const TRichPage Page = LayOut(FEditor.Document(), RectWidth(Client));
+        // As tall as the text and its inset at the width it has now.
+        TRect Text;
+        LaidOut(&Text);
+        const TRichPage Page = LayOut(FEditor.Document(), Text.Width());
         REQRESIZE N;
-        N.rc = { 0, 0, Client.right, TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) };
+        N.rc = { 0, 0, Client.right,
+            LONG(TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) + Text.Top + RectHeight(Client) - Text.Bottom) };
         Notify(N.nmhdr, EN_REQUESTRESIZE);
         if (RichEditWindowOf(Wnd) != this)
             return;
@@ -426,31 +440,45 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     return Page.Next;
 }
 
-TRichPage TRichEditWindow::LaidOut(Integer* Width)
+TRect TRichEditWindow::TextRect()
+{
+    TRect Text;
+    LaidOut(&Text);
+    return Text;
+}
+
+TRichPage TRichEditWindow::LaidOut(TRect* Text)
 {
     RECT Client;
     GetClientRect(FHandle, &Client);
+    const Integer DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
     // The pointer asks on every move (WM_SETCURSOR): what was laid out for
     // the same text, window and screen serves again.
     TLayoutKey Key { RectWidth(Client), RectHeight(Client), GetWindowLongPtr(FHandle, GWL_STYLE),
-        GetWindowLongPtr(FHandle, GWL_EXSTYLE), ScreenDpi(LOGPIXELSX), ScreenDpi(LOGPIXELSY),
-        GetSystemMetrics(SM_CXVSCROLL) };
+        GetWindowLongPtr(FHandle, GWL_EXSTYLE), DpiX, DpiY, GetSystemMetrics(SM_CXVSCROLL), TextInset };
     if (FLayout && FLayout->Key == Key && FLayout->Doc == FEditor.Document()) {
-        if (Width)
-            *Width = FLayout->Width;
+        if (Text)
+            *Text = FLayout->Text;
         return FLayout->Page;
     }
-    Integer W = RectWidth(Client);
+    const Integer ClientWidth = RectWidth(Client), ClientHeight = RectHeight(Client);
+    const Integer InsetX = std::clamp(MulDiv(TextInset.X, DpiX, 96), 0, std::max((ClientWidth - 1) / 2, 0));
+    Integer W = std::max(ClientWidth - 2 * InsetX, 1);
     TRichPage Page = LayOut(FEditor.Document(), W);
+    // A field just tall enough for its first line shows that line whole.
+    const Integer FirstLine = Page.Lines.empty() ? 0 : TwipsToPixels(Page.Lines.front().Height, DpiY);
+    const Integer InsetY = std::clamp(MulDiv(TextInset.Y, DpiY, 96), 0, std::max((ClientHeight - FirstLine) / 2, 0));
     const LONG_PTR Style = GetWindowLongPtr(FHandle, GWL_STYLE);
-    if ((Style & WS_VSCROLL) &&
-        ((Style & ES_DISABLENOSCROLL) || TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) > RectHeight(Client))) {
+    const bool Bar = (Style & WS_VSCROLL) &&
+        ((Style & ES_DISABLENOSCROLL) || TwipsToPixels(Page.Bottom, DpiY) > ClientHeight - 2 * InsetY);
+    if (Bar) {
         W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
         Page = LayOut(FEditor.Document(), W);
     }
-    if (Width)
-        *Width = W;
-    FLayout = std::make_unique<TLayout>(TLayout { Key, FEditor.Document(), W, Page });
+    const TRect Area = Rect(InsetX, InsetY, InsetX + W, std::max(ClientHeight - InsetY, InsetY));
+    if (Text)
+        *Text = Area;
+    FLayout = std::make_unique<TLayout>(TLayout { Key, FEditor.Document(), Area, Bar, Page });
     // The copy only compares: it holds no container's records alive.
     for (const TRichObject& Object : FLayout->Doc.Objects())
         Object.Live = nullptr;
@@ -459,14 +487,12 @@ TRichPage TRichEditWindow::LaidOut(Integer* Width)
 
 TRichEditWindow::TScrollState TRichEditWindow::VertScroll()
 {
-    RECT Client;
-    GetClientRect(FHandle, &Client);
-    Integer Width = 0;
-    const TRichPage Page = LaidOut(&Width);
+    TRect Text;
+    const TRichPage Page = LaidOut(&Text);
     TScrollState S;
     S.Total = TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY));
-    S.Page = RectHeight(Client);
-    S.Bar = Width < RectWidth(Client);
+    S.Page = Text.Height();
+    S.Bar = FLayout->Bar;
     FScrollY = std::clamp(FScrollY, 0, std::max(S.Total - S.Page, 0));
     S.Position = FScrollY;
     return S;
@@ -485,40 +511,38 @@ bool TRichEditWindow::ScrollTo(Integer Position)
 
 void TRichEditWindow::ScrollCaret()
 {
-    RECT Client;
-    GetClientRect(FHandle, &Client);
-    const TRichPage Page = LaidOut();
+    TRect Text;
+    const TRichPage Page = LaidOut(&Text);
     const Integer Caret = FEditor.Caret(), DpiY = ScreenDpi(LOGPIXELSY);
     for (const TRichLine& Line : Page.Lines)
         if ((Caret >= Line.Start && Caret < Line.End) || &Line == &Page.Lines.back()) {
             const Integer Top = TwipsToPixels(Line.Top, DpiY), Bottom = TwipsToPixels(Line.Top + Line.Height, DpiY);
             if (Top < FScrollY)
                 ScrollTo(Top);
-            else if (Bottom > FScrollY + RectHeight(Client))
-                ScrollTo(Bottom - RectHeight(Client));
+            else if (Bottom > FScrollY + Text.Height())
+                ScrollTo(Bottom - Text.Height());
             return;
         }
 }
 
 void TRichEditWindow::LineKey(Word Key, bool Shift)
 {
-    RECT Client;
-    GetClientRect(FHandle, &Client);
-    const TRichPage Page = LaidOut();
+    TRect Text;
+    const TRichPage Page = LaidOut(&Text);
     const Integer Caret = FEditor.Caret(), DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
     for (size_t I = 0; I < Page.Lines.size(); ++I) {
         const TRichLine& Line = Page.Lines[I];
         if (!((Caret >= Line.Start && Caret < Line.End) || I + 1 == Page.Lines.size()))
             continue;
         const Integer Rows = (Key == VK_PRIOR || Key == VK_NEXT)
-            ? std::max(RectHeight(Client) * 1440 / DpiY / std::max(Line.Height, 1), 1)
+            ? std::max(Text.Height() * 1440 / DpiY / std::max(Line.Height, 1), 1)
             : 1;
         const bool Up = Key == VK_UP || Key == VK_PRIOR;
         const size_t To =
             Up ? I - std::min<size_t>(I, size_t(Rows)) : std::min(I + size_t(Rows), Page.Lines.size() - 1);
         const TRichLine& Target = Page.Lines[To];
-        const Integer Y = TwipsToPixels(Target.Top, DpiY) - FScrollY;
-        const Integer Pos = CharFromPos(Point(TwipsToPixels(XOfChar(Line, Caret), DpiX), Y));
+        const Integer Y = Text.Top + TwipsToPixels(Target.Top, DpiY) - FScrollY;
+        const Integer Pos = CharFromPos(Point(Text.Left + TwipsToPixels(XOfChar(Line, Caret), DpiX), Y));
         FEditor.SetSel(Shift
                 ? (FEditor.SelStart() == Caret ? FEditor.SelStart() + FEditor.SelLength() : FEditor.SelStart())
                 : Pos,
@@ -529,9 +553,10 @@ void TRichEditWindow::LineKey(Word Key, bool Shift)
 
 Integer TRichEditWindow::CharFromPos(TPoint Pos)
 {
-    const TRichPage Page = LaidOut();
-    const Integer X = PixelsToTwips(Pos.X, ScreenDpi(LOGPIXELSX));
-    const Integer Y = PixelsToTwips(Pos.Y + FScrollY, ScreenDpi(LOGPIXELSY));
+    TRect Text;
+    const TRichPage Page = LaidOut(&Text);
+    const Integer X = PixelsToTwips(Pos.X - Text.Left, ScreenDpi(LOGPIXELSX));
+    const Integer Y = PixelsToTwips(Pos.Y - Text.Top + FScrollY, ScreenDpi(LOGPIXELSY));
     for (const TRichLine& Line : Page.Lines) {
         if (Y >= Line.Top + Line.Height && &Line != &Page.Lines.back())
             continue;
@@ -554,9 +579,10 @@ Integer TRichEditWindow::CharFromPos(TPoint Pos)
 
 Integer TRichEditWindow::CharUnder(TPoint Pos)
 {
-    const TRichPage Page = LaidOut();
-    const Integer X = PixelsToTwips(Pos.X, ScreenDpi(LOGPIXELSX));
-    const Integer Y = PixelsToTwips(Pos.Y + FScrollY, ScreenDpi(LOGPIXELSY));
+    TRect Text;
+    const TRichPage Page = LaidOut(&Text);
+    const Integer X = PixelsToTwips(Pos.X - Text.Left, ScreenDpi(LOGPIXELSX));
+    const Integer Y = PixelsToTwips(Pos.Y - Text.Top + FScrollY, ScreenDpi(LOGPIXELSY));
     for (const TRichLine& Line : Page.Lines) {
         if (Y < Line.Top || Y >= Line.Top + Line.Height)
             continue;
@@ -574,9 +600,7 @@ Integer TRichEditWindow::CursorShapeAt(TPoint Pos)
 {
     RECT Client;
     GetClientRect(FHandle, &Client);
-    Integer Width = 0;
-    LaidOut(&Width);
-    if (Pos.X >= Width && Width < RectWidth(Client))
+    if (VertScroll().Bar && Pos.X >= RectWidth(Client) - GetSystemMetrics(SM_CXVSCROLL))
         return XC_left_ptr; // the scroll bar's strip
     const Integer At = CharUnder(Pos);
     if (At < 0)
@@ -597,19 +621,22 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->FillRect(Client);
     const TRichDocument& Doc = FEditor.Document();
-    Integer Width = 0;
-    const TRichPage Whole = LaidOut(&Width);
+    TRect Text;
+    const TRichPage Whole = LaidOut(&Text);
+    Text = Rect(Client.Left + Text.Left, Client.Top + Text.Top, Client.Left + Text.Right, Client.Top + Text.Bottom);
     const Integer DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
-    FScrollY = std::clamp(FScrollY, 0, std::max(TwipsToPixels(Whole.Bottom, DpiY) - Client.Height(), 0));
-    // The lines in view, moved up by the scroll.
-    const Integer Offset = PixelsToTwips(FScrollY, DpiY), Room = PixelsToTwips(Client.Height(), DpiY);
-    TRichPage Page;
+    FScrollY = std::clamp(FScrollY, 0, std::max(TwipsToPixels(Whole.Bottom, DpiY) - Text.Height(), 0));
+    // The lines in view, moved up by the scroll; Shown moved onto the text's
+    // place for drawing.
+    const Integer Offset = PixelsToTwips(FScrollY, DpiY), Room = PixelsToTwips(Text.Height(), DpiY);
+    TRichPage Page, Shown;
     for (const TRichLine& L : Whole.Lines)
         if (L.Top + L.Height > Offset && L.Top < Offset + Room) {
             Page.Lines.push_back(L);
             Page.Lines.back().Top -= Offset;
+            Shown.Lines.push_back(
+                Moved(Page.Lines.back(), PixelsToTwips(Text.Left, DpiX), PixelsToTwips(Text.Top, DpiY)));
         }
-    const TRect Text = Rect(Client.Left, Client.Top, Client.Left + Width, Client.Bottom);
     const Integer SelStart = FEditor.SelStart(), SelEnd = SelStart + FEditor.SelLength();
     const bool ShowSel = SelEnd > SelStart && (Focused || !FHideSelection);
     if (ShowSel) {
@@ -618,21 +645,21 @@ void TRichEditWindow::Paint(TCanvas* Canvas, const TRect& Client, bool Focused)
             const Integer A = std::max(Line.Start, SelStart), B = std::min(Line.End, SelEnd);
             if (A >= B)
                 continue;
-            Canvas->FillRect(Rect(Client.Left + TwipsToPixels(XOfChar(Line, A), DpiX),
-                Client.Top + TwipsToPixels(Line.Top, DpiY), Client.Left + TwipsToPixels(XOfChar(Line, B), DpiX),
-                Client.Top + TwipsToPixels(Line.Top + Line.Height, DpiY)));
+            Canvas->FillRect(Rect(Text.Left + TwipsToPixels(XOfChar(Line, A), DpiX),
+                Text.Top + TwipsToPixels(Line.Top, DpiY), Text.Left + TwipsToPixels(XOfChar(Line, B), DpiX),
+                Text.Top + TwipsToPixels(Line.Top + Line.Height, DpiY)));
         }
     }
-    DrawRange(Canvas, Doc, Page, DpiX, DpiY, Text);
+    DrawRange(Canvas, Doc, Shown, DpiX, DpiY, Text);
     if (Focused && !ShowSel) {
         const Integer Caret = FEditor.Caret();
         for (const TRichLine& Line : Page.Lines)
             if ((Caret >= Line.Start && Caret < Line.End) ||
                 (&Line == &Page.Lines.back() && Line.End >= Doc.Length() && Caret >= Line.End)) {
-                const Integer X = Client.Left + TwipsToPixels(XOfChar(Line, Caret), DpiX);
+                const Integer X = Text.Left + TwipsToPixels(XOfChar(Line, Caret), DpiX);
                 Canvas->Pen()->SetColor(clBlack);
-                Canvas->MoveTo(X, Client.Top + TwipsToPixels(Line.Top, DpiY));
-                Canvas->LineTo(X, Client.Top + TwipsToPixels(Line.Top + Line.Height, DpiY));
+                Canvas->MoveTo(X, Text.Top + TwipsToPixels(Line.Top, DpiY));
+                Canvas->LineTo(X, Text.Top + TwipsToPixels(Line.Top + Line.Height, DpiY));
                 break;
             }
     }

@@ -76,6 +76,15 @@ public:
     // the parent window. EN_CHANGE comes as OnChange, else WM_COMMAND.
     std::function<LRESULT(NMHDR& Header)> OnNotify;
     std::function<void()> OnChange;
+    // The room between the client area's edges and the text, in pixels at
+    // 96 dpi (scaled to the screen's): an edit field keeps its text off its
+    // border, as the desktop's toolkits do. None for a bare window of the
+    // class. Drawing, hit testing and scrolling all keep to it; a field too
+    // low for its inset and a line gives up the inset above and below.
+    TPoint TextInset;
+    // Where the text lies in the client area: inside the inset, left of the
+    // vertical bar's strip while one shows.
+    TRect TextRect();
     // A right-button release asks the window for its context menu
     // (WM_CONTEXTMENU), as an edit control does; a rich-edit window leaves
     // that to its owner unless it is turned on.
@@ -102,20 +111,23 @@ private:
     bool StreamIn(WPARAM Format, EDITSTREAM& Stream);
     bool StreamOut(WPARAM Format, EDITSTREAM& Stream);
     LRESULT FormatRange(bool Render, FORMATRANGE* Range);
-    // The text laid out at the width it wraps at, and that width in pixels.
-    TRichPage LaidOut(Integer* Width = nullptr);
+    // The text laid out at the width it wraps at, and where it lies in the
+    // client area (TextRect).
+    TRichPage LaidOut(TRect* Text = nullptr);
     // The last layout and what it was made for (the window's size and
     // styles, the screen's resolution and bar width, the text itself).
     struct TLayoutKey {
         Integer ClientWidth = 0, ClientHeight = 0;
         LONG_PTR Style = 0, ExStyle = 0;
         Integer DpiX = 0, DpiY = 0, BarWidth = 0;
+        TPoint Inset;
         bool operator==(const TLayoutKey&) const = default;
     };
     struct TLayout {
         TLayoutKey Key;
         TRichDocument Doc;
-        Integer Width = 0;
+        TRect Text;
+        bool Bar = false; // the vertical bar's strip shows
         TRichPage Page;
     };
     std::unique_ptr<TLayout> FLayout;

@@ -130,8 +130,9 @@ void TCustomButtonedEdit::PaintWindow(HDC Dc)
     Canvas->SetFont(Font());
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->Brush()->SetColor(FColor == clBtnFace ? clWindow : FColor);
-    const TRect R = ClientRect();
-    Canvas->FillRect(R);
+    Canvas->FillRect(ClientRect());
+    // Where the engine would draw the text.
+    const TRect R = TextRect();
     if (Hint)
         PaintHint(Canvas, R);
     else
@@ -143,7 +144,7 @@ void TCustomButtonedEdit::PaintHint(TCanvas* Canvas, const TRect& R)
 {
     Canvas->Brush()->SetStyle(bsClear);
     Canvas->Font()->SetColor(clGrayText);
-    Canvas->TextOut(R.Left + 1, R.Top + 1, FTextHint);
+    Canvas->TextOut(R.Left, R.Top, FTextHint);
 }
 
 void TCustomButtonedEdit::PaintMasked(TCanvas* Canvas, const TRect& R)
@@ -152,7 +153,7 @@ void TCustomButtonedEdit::PaintMasked(TCanvas* Canvas, const TRect& R)
     const String Mask(size_t(Length), FPasswordChar);
     const Integer Start = std::clamp(SelStart(), 0, Length);
     const Integer End = std::clamp(Start + SelLength(), Start, Length);
-    const Integer X0 = R.Left + 1, Y0 = R.Top + 1;
+    const Integer X0 = R.Left, Y0 = R.Top;
     auto XOf = [&](Integer N) { return X0 + Canvas->TextWidth(Mask.substr(0, size_t(N))); };
     Canvas->Brush()->SetStyle(bsClear);
     Canvas->TextOut(X0, Y0, Mask);

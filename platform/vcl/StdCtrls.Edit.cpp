@@ -48,6 +48,9 @@ void TCustomEdit::CreateWnd()
         W->OnChange = [this] { Change(); };
         // As the system's edit control: a right click asks for PopupMenu.
         W->ContextMenuOnRightUp = true;
+        // The desktop toolkits' entries keep their text a few pixels off
+        // the border.
+        W->TextInset = Point(3, 2);
     }
     Perform(EM_SETREADONLY, FReadOnly, 0);
 }
@@ -78,6 +81,12 @@ void TCustomEdit::PaintWindow(HDC Dc)
     FEditCanvas->SetFont(Font());
     PaintRichEdit(FHandle, FEditCanvas.get(), ClientRect(), Focused());
     FEditCanvas->SetHandle(nullptr);
+}
+
+TRect TCustomEdit::TextRect()
+{
+    TRichEditWindow* W = FHandle ? RichEditWindowOf(FHandle) : nullptr;
+    return W ? W->TextRect() : ClientRect();
 }
 
 namespace {

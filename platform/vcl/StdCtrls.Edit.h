@@ -60,6 +60,9 @@ protected:
     // The window's class: the engine's unless a descendant names another.
     virtual String EditClassName() const;
     TControlCanvas* EditCanvas() const { return FEditCanvas.get(); }
+    // Where the text lies in the client area: inside the inner margin that
+    // keeps it off the border.
+    TRect TextRect();
 
 private:
     TOwnedPtr<TControlCanvas> FEditCanvas;

@@ -39,3 +39,14 @@ menu_item() {
   [ -n "${2:-}" ] && shot "$menu" "$tour_name-menu"
   click_in "$menu" 90 "$1"
 }
+# Row $1 of the menu (separators are passed over) chosen with the keys,
+# sent to the menu's window: the keyboard's focus may still be on a window
+# that is going (the one closed before), which ends xdotool's own look-up.
+# Return's release finds the menu gone; the next window shows that it came.
+# Rows are counted, not measured, so this serves at every resolution.
+menu_row() {
+  local menu
+  menu=$(open_menu)
+  xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
+  xdotool key --window "$menu" Return 2>/dev/null || true
+}

@@ -304,16 +304,6 @@ icon=$(icon_window)
 menu=$(open_menu)
 xdotool key Escape
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open at 144 dpi"
-# Row $1 of the menu (separators are passed over) chosen with the keys,
-# sent to the menu's window: the keyboard's focus may still be on a window
-# that is going (the one closed before), which ends xdotool's own look-up.
-# Return's release finds the menu gone; the next window shows that it came.
-menu_row() {
-  local menu
-  menu=$(open_menu)
-  xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
-  xdotool key --window "$menu" Return 2>/dev/null || true
-}
 at_144() {
   local w
   menu_row "$1"

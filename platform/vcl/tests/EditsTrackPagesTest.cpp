@@ -4,6 +4,8 @@
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Metrics.h"
+#include <algorithm>
+#include <string>
 
 using namespace ControlTests;
 
@@ -170,6 +172,89 @@ TEST_F(Edits, GalleryOfHintPasswordAndSelectionAt96And144Dpi)
             for (Integer Y = Px(12); Y < Px(30); ++Y)
                 Grey |= Bmp->Pixel(X, Y) != Bmp->Pixel(Px(170), Px(20)) && Bmp->Pixel(X, Y) != HintPixelRow;
         EXPECT_TRUE(Grey) << "the hint shows in the empty edit";
+    }
+    SetScreenDPI(96, 96);
+}
+
+namespace {
+
+// The box around the dark pixels of Area (empty when there are none).
+TRect InkIn(TBitmap* Bmp, const TRect& Area)
+{
+    TRect Ink { Area.Right, Area.Bottom, Area.Left, Area.Top };
+    for (Integer Y = Area.Top; Y < Area.Bottom; ++Y)
+        for (Integer X = Area.Left; X < Area.Right; ++X)
+            if ((Bmp->Pixel(X, Y) & 0xFF) < 0x80)
+                Ink = { std::min(Ink.Left, X), std::min(Ink.Top, Y), std::max(Ink.Right, X + 1),
+                    std::max(Ink.Bottom, Y + 1) };
+    return Ink;
+}
+
+}
+
+// Text, caret and clicks keep to the inner margin alike: the text is drawn
+// off the border, a click on a glyph puts the caret before that glyph, and
+// a memo scrolled to its end shows its caret above the bottom margin.
+TEST_F(Edits, TextCaretClicksAndScrollingKeepTheInnerMarginAt96And144Dpi)
+{
+    for (Integer Dpi : { 96, 144 }) {
+        SetScreenDPI(Dpi, Dpi);
+        auto Px = [Dpi](Integer N) { return MulDiv(N, Dpi, 96); };
+        TOwnedPtr<TForm> Host = GalleryHost(Dpi, 240, 140);
+        auto* Field = New<TEdit>(Host.get());
+        Field->SetParent(Host.get());
+        Field->SetBounds(Px(10), Px(10), Px(200), Px(25));
+        Field->SetAutoSelect(false);
+        Field->SetText(u"WWWWWWWW");
+        auto* Memo = New<TMemo>(Host.get());
+        Memo->SetParent(Host.get());
+        Memo->SetBounds(Px(10), Px(45), Px(200), Px(80));
+        Memo->SetScrollBars(ssVertical);
+        Memo->SetText(u"1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12");
+        Host->Show();
+        Memo->SetFocus();
+        Memo->SetSelStart(Integer(Memo->Text().size()));
+        Memo->Perform(EM_SCROLLCARET, 0, 0);
+        Pump();
+        // Client areas in the host's picture.
+        auto ClientIn = [&](TWinControl* C) {
+            const TPoint S = C->ClientToScreen({ 0, 0 }), H = Host->ClientToScreen({ 0, 0 });
+            return Rect(S.X - H.X, S.Y - H.Y, S.X - H.X + C->ClientWidth(), S.Y - H.Y + C->ClientHeight());
+        };
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        ASSERT_TRUE(GetWindowBitmap(Host->Handle(), Bmp.get()));
+        SavePicture(Host->Handle(), "edit-margins-" + std::to_string(Dpi) + ".png");
+        const TRect FieldArea = ClientIn(Field), MemoArea = ClientIn(Memo);
+        const TRect Glyphs = InkIn(Bmp.get(), FieldArea);
+        ASSERT_FALSE(Glyphs.IsEmpty());
+        EXPECT_GE(Glyphs.Left - FieldArea.Left, Px(2)) << Dpi;
+        const TRect Lines = InkIn(Bmp.get(),
+            Rect(MemoArea.Left, MemoArea.Top, MemoArea.Right - GetSystemMetrics(SM_CXVSCROLL), MemoArea.Bottom));
+        EXPECT_LE(Lines.Bottom, MemoArea.Bottom - Px(2)) << Dpi << ": the caret's line above the margin";
+        // The caret at K: where the engine places it, drawn.
+        Field->SetFocus();
+        auto CaretAt = [&](Integer K) {
+            Field->SetSelStart(K);
+            Pump();
+            EXPECT_TRUE(GetWindowBitmap(Host->Handle(), Bmp.get()));
+            // The caret is the only ink above the glyphs.
+            return InkIn(Bmp.get(), Rect(FieldArea.Left, FieldArea.Top, FieldArea.Right, Glyphs.Top));
+        };
+        const TRect First = CaretAt(0);
+        ASSERT_FALSE(First.IsEmpty()) << Dpi;
+        EXPECT_GE(First.Left - FieldArea.Left, Px(2)) << Dpi;
+        EXPECT_GE(First.Top - FieldArea.Top, Px(2)) << Dpi;
+        // A click on either side of glyph K puts the caret at K.
+        for (Integer K : { 0, 3, 6 }) {
+            const Integer From = CaretAt(K).Left, To = CaretAt(K + 1).Left;
+            for (const Integer X : { From + Px(2), To - Px(2) }) {
+                const TPoint At = Host->ClientToScreen(Point(X, FieldArea.Top + FieldArea.Height() / 2));
+                PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, true));
+                PostInput(TInputEvent::ButtonEvent({ At.X, At.Y }, mbiLeft, false));
+                Pump();
+                EXPECT_EQ(Field->SelStart(), K) << Dpi << " at x " << X - FieldArea.Left;
+            }
+        }
     }
     SetScreenDPI(96, 96);
 }
