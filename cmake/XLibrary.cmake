@@ -40,12 +40,18 @@ endfunction()
 # combination. x_screens_tests(NAME SCRIPT) adds one CTest test a row,
 # NAME_<size>_<dpi>_<monitors>, running "bash SCRIPT SOURCE BUILD size dpi
 # monitors": the rows run side by side, each on an X server of its own.
+# Not in the sanitizer tree: the rows look at places and pictures, which
+# the tours already run there, and two passes of the table would not fit
+# CI's time.
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one
   1280x800:96:side 1280x800:144:stacked
   1920x1080:96:one 1920x1080:144:side)
 function(x_screens_tests name script)
+  if(X_SANITIZE)
+    return()
+  endif()
   foreach(row ${X_SCREENS})
     string(REPLACE ":" ";" fields ${row})
     list(GET fields 0 size)

@@ -56,12 +56,20 @@ new_window() {
   done
   return 1
 }
-# The tray icon's tooltip, the pointer resting on the icon.
-before=$(program_windows)
-xdotool mousemove --window "$icon" 8 8
-tip=$(until_ok $event_wait new_window "$before" && new_window "$before") || fail "the tray icon showed no tooltip"
-must_be_on_work_area "$tip" "the tray icon's tooltip"
-shot "$tip" "$tour_name-tray-tooltip"
+# The tray icon's tooltip, the pointer resting on the icon (moved off it
+# first: the tooltip comes once the pointer came anew).
+tooltip() {
+  for w in $(program_windows); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && { echo "$w"; return 0; }
+  done
+  return 1
+}
+hover_icon() {
+  xdotool mousemove 0 0
+  xdotool mousemove --window "$icon" 8 8
+  until_ok $event_wait tooltip && tooltip
+}
+check_pop_up "the tray icon's tooltip" "$tour_name-tray-tooltip" hover_icon
 
 # The tray menu and its Run at startup submenu, opened with the keys.
 menu=$(open_menu)

@@ -169,9 +169,10 @@ outer_rect() {
 }
 # Window $1, frame included, lies within the work area of one monitor
 # (the monitor's rectangle and the desktop's work area, _NET_WORKAREA).
-on_work_area() {
-  local rect area
-  rect=$(outer_rect "$1")
+on_work_area() { rect_on_work_area "$(outer_rect "$1")"; }
+# The same for a rectangle "left top width height".
+rect_on_work_area() {
+  local rect=$1 area
   area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d , | awk '{print $1, $2, $3, $4}')
   monitor_rects | awk -v r="$rect" -v a="$area" '
     BEGIN { split(r, R, " "); split(a, A, " ") }
@@ -181,8 +182,24 @@ on_work_area() {
     END { exit !found }'
 }
 # Fails unless window $1 (named $2 in the message) is on the work area.
-must_be_on_work_area() {
-  on_work_area "$1" || fail "$2 reaches off the work area: $(outer_rect "$1") (left top width height) on monitors $(monitor_rects | tr '\n' ';') work area $(xprop -root _NET_WORKAREA | sed -n 's/.*= //p')"
+must_be_on_work_area() { must_rect_be_on_work_area "$(outer_rect "$1")" "$2"; }
+must_rect_be_on_work_area() {
+  rect_on_work_area "$1" || fail "$2 reaches off the work area: $1 (left top width height) on monitors $(monitor_rects | tr '\n' ';') work area $(xprop -root _NET_WORKAREA | sed -n 's/.*= //p')"
+}
+# A pop-up that goes by itself (a tooltip): "$@" shows it and answers its
+# window; its rectangle and picture ($2 of the gallery) are taken while it
+# shows, asked again (at most ten times) when it went meanwhile; fails
+# naming $1 when it is off the work area.
+check_pop_up() {
+  local name=$1 picture=$2 w rect try
+  shift 2
+  for ((try = 0; try < 10; try++)); do
+    w=$("$@") || fail "no $name"
+    rect=$(outer_rect "$w" 2>/dev/null) || continue
+    must_rect_be_on_work_area "$rect" "$name"
+    shot "$w" "$picture" 2>/dev/null && return 0
+  done
+  fail "$name went before it could be pictured, ten times"
 }
 
 # A fresh home, XDG folders and runtime folder under $work/$1; the

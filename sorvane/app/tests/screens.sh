@@ -61,8 +61,10 @@ on_screen welcome
 # The program's windows (X class "quorvale"), sorted.
 program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null | sort || true; }
 before=$(program_windows)
+# Where the box lies both beside the share buttons and, on a narrow
+# window, in their place.
 size
-click_in "$window" "$(px 293)" $((H - $(px 20)))
+click_in "$window" "$(px 230)" $((H - $(px 20)))
 xdotool key alt+Down
 list_shows() { comm -13 <(echo "$before") <(program_windows) | grep -q .; }
 until_ok $event_wait list_shows || fail "the mode list did not drop down"
