@@ -43,6 +43,11 @@ endfunction()
 # Not in the sanitizer tree: the rows look at places and pictures, which
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
+# Rows that fail today, for what they find: lumeno 800x600:144:side (the
+# tray menu at 144 dpi is taller than an 800 x 600 monitor and does not
+# scroll), lumeno 800x600:96:one (Holidays and Journal larger than the
+# work area), sorvane 800x600:144:side (the wizard's pages below their
+# designed size: controls cut and overlapping, the found files' panel).
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one
