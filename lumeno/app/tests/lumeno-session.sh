@@ -50,3 +50,19 @@ menu_row() {
   xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
   xdotool key --window "$menu" Return 2>/dev/null || true
 }
+# The step $1's window, titled as $2, once the program lives, has shown it
+# and checked its layout; pictured as $tour_name-$1. Answers its id.
+step() {
+  must_live "$1"
+  local w
+  w=$(wait_window "$2")
+  layout_checked "$w"
+  shot "$w" "$tour_name-$1"
+  echo "$w"
+}
+# Closes window $1 as its close box does; the program lives on.
+close() {
+  keys_to "$1" alt+F4
+  until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
+  must_live "closing a window"
+}
