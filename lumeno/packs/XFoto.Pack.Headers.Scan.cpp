@@ -77,7 +77,8 @@ bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Type
         ClearXError();
     };
     const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned Readers = unsigned(std::clamp<Integer>(Count / PacksPerReader, 1, Integer(std::min(Cores, MaxReaders))));
+    const unsigned Readers =
+        unsigned(std::clamp<Integer>(Count / PacksPerReader, 1, Integer(std::min(Cores, MaxReaders))));
     std::vector<std::thread> Helpers;
     for (unsigned I = 1; I < Readers; ++I)
         Helpers.emplace_back([&] {
