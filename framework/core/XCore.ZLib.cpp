@@ -209,9 +209,12 @@ void TXZCompressionStream::Finish()
 struct TXZDecompressionStream::TState {
     z_stream Z {};
     bool Initialised = false;
-    // Left uninitialised: a catalogue opens a stream per pack, and clearing
-    // a quarter megabyte for each cost more than reading its header.
-    std::unique_ptr<Byte[]> In { new Byte[InputBlockSize] };
+    // Made at the first read, no larger than the compressed data when its
+    // size is known, and left uninitialised: a catalogue opens a stream per
+    // pack, and a quarter megabyte taken from the heap and given back for
+    // each cost more than reading its header.
+    std::unique_ptr<Byte[]> In;
+    size_t InSize = InputBlockSize;
 };
 
 TXZDecompressionStream::TXZDecompressionStream() = default;
@@ -246,7 +249,9 @@ Int64 TXZDecompressionStream::Inflate(Byte* Out, Int64 Count)
     Int64 Done = 0;
     while (Done < Count && !FEnded) {
         if (Z.avail_in == 0) {
-            Int64 N = FSource->Read(FState->In.get(), Int64(InputBlockSize));
+            if (!FState->In)
+                FState->In.reset(new Byte[FState->InSize]);
+            Int64 N = FSource->Read(FState->In.get(), Int64(FState->InSize));
             if (N <= 0)
                 throw EZDecompressionError(u"Compressed data ends early");
             Z.next_in = FState->In.get();
@@ -285,15 +290,24 @@ Int64 TXZDecompressionStream::DecompressToStream(TStream* Dest, IXProgress* Prog
     FTotal = Total;
     FProgress = Progress;
     FByInput = true;
-    std::vector<Byte> Block(BlockSize);
+    if (!FState->In && Total > 0)
+        FState->InSize = size_t(std::min<Int64>(Total, Int64(InputBlockSize)));
+    // Uninitialised too (inflate writes what is passed on), and first sized
+    // for a few times the compressed data: most records are small.
+    size_t Size = size_t(std::clamp<Int64>(Total * 4, 4096, Int64(BlockSize)));
+    std::unique_ptr<Byte[]> Block(new Byte[Size]);
     Int64 Written = 0;
     while (!FEnded) {
-        Int64 N = Inflate(Block.data(), Int64(Block.size()));
+        Int64 N = Inflate(Block.get(), Int64(Size));
         if (N > Limit - Written)
             throw EZDecompressionError(u"Decompressed data is larger than allowed");
         if (N > 0)
-            Dest->WriteBuffer(Block.data(), N);
+            Dest->WriteBuffer(Block.get(), N);
         Written += N;
+        if (N == Int64(Size) && Size < BlockSize) {
+            Size = BlockSize;
+            Block.reset(new Byte[Size]);
+        }
     }
     return Written;
 }

@@ -301,8 +301,10 @@ void TTrayForm::SetData(TData* Value)
 {
     if (FData == Value)
         return;
-    if (FData)
+    if (FData) {
         FData->RemoveFreeNotification(this);
+        FData->Titles()->OnScanned = nullptr;
+    }
     FData = Value;
     if (FData)
         FData->FreeNotification(this);
@@ -327,6 +329,8 @@ void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 void TTrayForm::BeforeDestruction()
 {
     FIconsWatch.reset();
+    if (FData)
+        FData->Titles()->OnScanned = nullptr;
     if (TXAppEngine* Engine = GetAppEngine())
         Engine->UnsubscribeComponent(this);
     if (FHideTimer)
@@ -480,7 +484,21 @@ void TTrayForm::AppWizLoadData(TObject* Sender)
     WireEditions();
     if (TXFavIconDialog* Icons = FData->FavIconDlg(); Icons && FData->FavIcons())
         CopyImageGroups(Icons->ImageGroup(), FData->FavIcons()->Images());
-    FData->Titles()->ScanAll(nullptr);
+    // A folder of many packs takes a while to catalogue: it is read while
+    // the message loop runs, and the desktop starts once it is in (no
+    // picture is chosen from a catalogue not yet read).
+    FData->Titles()->OnScanned = [this](TObject*) { PacksCatalogued(); };
+    FData->Titles()->ScanAllInBackground();
+}
+
+void TTrayForm::PacksCatalogued()
+{
+    FData->Titles()->OnScanned = nullptr;
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    TXFotoDeskIni* Ini = IniOf(FData);
+    if (!Engine || !Ini)
+        return;
+    const String DataFolder = QVApp() ? IncludePathDelimiter(QVApp()->DataFolder()) : String();
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");

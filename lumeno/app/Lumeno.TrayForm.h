@@ -75,7 +75,11 @@ public:
     // The application wizard's events (TDuzO forwards them).
     void AppWizInitApp(TObject* Sender);
     void AppWizLoadIni(TObject* Sender);
+    // Loads the data and starts cataloguing the packs; the desktop, the
+    // clocks and the tray icon start when the catalogue is in
+    // (PacksCatalogued).
     void AppWizLoadData(TObject* Sender);
+    void PacksCatalogued();
     void AppWizSaveIni(TObject* Sender);
     void AppWizTerminate(TObject* Sender);
     void AppWizXMessage(TMessage& Message, bool& Handled);

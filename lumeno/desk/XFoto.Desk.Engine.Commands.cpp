@@ -146,7 +146,7 @@ TXFotoPackIniObject* TXFotoDeskEngine::MonitorPack(Integer Monitor)
 void TXFotoDeskEngine::StepFoto(Integer Monitor, bool Forward)
 {
     TXFotoPackIniObject* S = MonitorPack(Monitor);
-    if (!S || !Headers())
+    if (!S || !Headers() || !Headers()->Catalogued())
         return;
     const String From = Forward ? Headers()->NextAddress(S->ActiveImage()) : Headers()->PrevAddress(S->ActiveImage());
     S->SetActiveImage(FindFoto(Monitor, From, Forward));

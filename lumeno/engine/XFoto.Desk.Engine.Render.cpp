@@ -177,7 +177,9 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap*
         TOwnedPtr<TXPageObject> Page(New<TXPageObject>());
 
         S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
-        const String Foto = S->FotoPack()->ActiveImage();
+        // Drawn without its photo while the catalogue is read, not marked
+        // as one that cannot be shown.
+        const String Foto = !Headers() || Headers()->Catalogued() ? S->FotoPack()->ActiveImage() : String();
         // A picture that cannot be shown leaves the page without its photo
         // (the page's colour shows), and rotation passes it by.
         if (!Foto.empty() && (!LoadFoto(Foto, fpPartDisplay) || !FotoDecodes(LoadedPack(), M->Bounds))) {

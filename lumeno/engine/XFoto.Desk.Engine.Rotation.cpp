@@ -62,6 +62,9 @@ bool TXCustomFotoDeskEngine::CheckFotoChange(Integer Index)
 {
     if (!FIni || Index < 0 || Index >= FIni->Desktop()->Monitors()->Count())
         return false;
+    // A catalogue still being read is no reason to change the picture.
+    if (Headers() && !Headers()->Catalogued())
+        return false;
     TXFotoPackIniObject* S = FIni->Desktop()->Monitors()->Items(Index)->FotoPack();
     const TXLocalTime Now = ClockNow();
     UInt64 Stamp = 0;
@@ -81,6 +84,9 @@ bool TXCustomFotoDeskEngine::CheckFotoChange(Integer Index)
 
 String TXCustomFotoDeskEngine::FindFoto(Integer Index, const String& Address, bool Forward)
 {
+    // Until the catalogue is in, the picture chosen before stays.
+    if (Headers() && !Headers()->Catalogued())
+        return Address;
     if (!Headers() || Headers()->Count() == 0)
         return {};
     TXFotoPosition P;
@@ -184,6 +190,8 @@ bool TXCustomFotoDeskEngine::IsFotoUnshowable(const String& Address)
 
 String TXCustomFotoDeskEngine::FindRandomFoto(Integer Index, const String& Current)
 {
+    if (Headers() && !Headers()->Catalogued())
+        return Current;
     if (!Headers() || Headers()->Count() == 0)
         return {};
     TXFotoPosition P;

@@ -5,6 +5,7 @@
 #include "framework/core/XCore.IO.h"
 #include "framework/core/XSpark.Lg.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
+#include <algorithm>
 #include <cstdio>
 
 X_REGISTER_CLASS(TXFotoPackHeaders)
@@ -63,9 +64,15 @@ void TXFotoPackHeaders::Create(TComponent* AOwner)
     FFolders->Add(u"<data>MyPictures/");
 }
 
+void TXFotoPackHeaders::BeforeDestruction()
+{
+    FScan.reset();
+    inherited::BeforeDestruction();
+}
+
 bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
 {
-    return Type >= 0 && Type <= 15 && (FTypes & FotoPackTypeBit(Type)) != 0;
+    return AcceptsFotoPackType(FTypes, Type);
 }
 
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const
@@ -96,65 +103,104 @@ bool TXFotoPackHeaders::IsForceCopyright(const String& Address) const
     return Header && Header->ForceCopyright();
 }
 
-void TXFotoPackHeaders::Sort()
+void SortFotoPackHeaders(TXFotoPackHeaderList* List)
 {
-    FItems->Sort(TComparer<TObject*>::Construct([](TObject* const& L, TObject* const& R) {
+    List->Sort(TComparer<TObject*>::Construct([](TObject* const& L, TObject* const& R) {
         return CompareFotoPackHeaders(static_cast<TXFotoPackHeader*>(L), static_cast<TXFotoPackHeader*>(R));
     }));
+}
+
+void TXFotoPackHeaders::Sort()
+{
+    SortFotoPackHeaders(FItems.get());
 }
 
 void TXFotoPackHeaders::ScanFolder(const String& Folder, TXProgress* Progress)
 {
     XGuarded(xecNone, false, [&] {
-        const String Expanded = IncludePathDelimiter(ExpandPathMacros(Folder));
-        TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
-        AddFilesToList(Expanded, String(u"*") + FotoPackExt, Files.get(), true);
-        AddFilesToList(Expanded, String(u"*") + FotoListExt, Files.get(), true);
-        // Sorted once: inserting into a sorted list costs a shift a file.
-        Files->SetSorted(true);
-        if (Progress)
-            Progress->SetMax(Cardinal(Files->Count()));
-        TOwnedPtr<TXFotoPack> Scratch = NewScratchPack();
-        const Cardinal LgID = GetCurrentLgID();
-        for (Integer I = 0; I < Files->Count(); ++I) {
-            const String File = Files->Strings(I);
-            Scratch->Header()->Clear();
-            if (LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch.get(), fpPartHeader) &&
-                Scratch->L()->LType() == 0 && Accepts(Scratch->Header()->FotoPackType())) {
-                TXFotoPackHeader* Header = FItems->AddNew();
-                Header->Assign(Scratch->Header());
-                const bool InFolder =
-                    File.size() >= Expanded.size() && SameText(StringView(File).substr(0, Expanded.size()), Expanded);
-                Header->FileName = InFolder ? Folder + File.substr(Expanded.size()) : File;
-                Header->FoundFileName = File;
-                Header->Localize(LgID);
-            }
-            if (Progress)
-                Progress->StepIt();
-        }
+        const TXFotoPackScanFolder Scan { Folder, IncludePathDelimiter(ExpandPathMacros(Folder)) };
+        ReadFotoPackFolder(Scan, FTypes, GetCurrentLgID(), FItems.get(), Progress, {});
         Sort();
     });
     ClearXError();
 }
 
-void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
+std::vector<TXFotoPackScanFolder> TXFotoPackHeaders::FoldersToScan() const
 {
-    if (Progress)
-        Progress->SetMax(Cardinal(FFolders->Count()));
-    Clear();
-    TOwnedPtr<TStringList> Scanned = MakeOwned<TStringList>();
+    std::vector<TXFotoPackScanFolder> Folders;
     for (Integer I = 0; I < FFolders->Count(); ++I) {
         const String Entry = FFolders->Strings(I);
         String Expanded;
         XGuarded(xecNone, false, [&] { Expanded = IncludePathDelimiter(ExpandPathMacros(Entry)); });
+        const bool Seen = std::any_of(Folders.begin(), Folders.end(),
+            [&](const TXFotoPackScanFolder& F) { return SameText(F.Expanded, Expanded); });
+        if (!Expanded.empty() && !Seen)
+            Folders.push_back({ Entry, Expanded });
+    }
+    ClearXError();
+    return Folders;
+}
+
+void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
+{
+    // A scan asked for now makes one that runs out of date; its list is
+    // this one.
+    const bool Awaited = FScan != nullptr;
+    ++FScanNumber;
+    FScan.reset();
+    if (Progress)
+        Progress->SetMax(Cardinal(FFolders->Count()));
+    Clear();
+    const std::vector<TXFotoPackScanFolder> Folders = FoldersToScan();
+    size_t Next = 0;
+    for (Integer I = 0; I < FFolders->Count(); ++I) {
         TXProgress* Step = Progress ? Progress->BeginStep() : nullptr;
-        if (!Expanded.empty() && Scanned->IndexOf(Expanded) < 0) {
-            Scanned->Add(Expanded);
+        const String Entry = FFolders->Strings(I);
+        if (Next < Folders.size() && Folders[Next].Folder == Entry) {
+            ++Next;
             ScanFolder(Entry, Step);
         }
         if (Step)
             Step->Finish();
     }
+    FScanned = true;
+    if (Awaited && OnScanned)
+        OnScanned(this);
+}
+
+void TXFotoPackHeaders::ScanAllInBackground()
+{
+    // The old thread goes first, so its end can no longer install a list.
+    FScan.reset();
+    const UInt64 Number = ++FScanNumber;
+    FScan.reset(New<TXFotoPackScanThread>(FoldersToScan(), FTypes, GetCurrentLgID()));
+    // Handed over without waiting: the thread is freed by what it hands
+    // over, which a wait inside its own ending would dead-lock.
+    FScan->OnRead = [this, Number, Alive = std::weak_ptr<bool>(FAlive)] {
+        TThread::Queue(nullptr, [this, Number, Alive] {
+            if (!Alive.expired() && Number == FScanNumber && FScan)
+                BackgroundScanEnded();
+        });
+    };
+    FScan->Start();
+}
+
+void TXFotoPackHeaders::BackgroundScanEnded()
+{
+    TOwnedPtr<TXFotoPackScanThread> Scan = std::move(FScan);
+    TXFotoPackHeaderList* Found = Scan->Result();
+    if (Scan->FatalException() || Scan->Terminated())
+        return;
+    Clear();
+    FItems->SetCapacity(Found->Count());
+    Found->SetOwnsObjects(false);
+    for (Integer I = 0; I < Found->Count(); ++I)
+        FItems->Add(Found->GetItem(I));
+    Found->Clear();
+    FScanned = true;
+    Scan.reset();
+    if (OnScanned)
+        OnScanned(this);
 }
 
 void TXFotoPackHeaders::AddressToPosition(const TXFotoName& Name, TXFotoPosition& Position) const

@@ -7,10 +7,17 @@
 //     String Next = Headers->NextAddress(Current);   // empty: no picture
 //
 // Every scan rebuilds the list: headers and positions are valid only
-// until the next one.
+// until the next one. A catalogue of many packs can be built in the
+// background while the message loop runs:
+//
+//     Headers->OnScanned = [](TObject*) { ... the new list is in ... };
+//     Headers->ScanAllInBackground();
 #pragma once
 #include "framework/core/XCore.Engine.Progress.h"
+#include "lumeno/packs/XFoto.Pack.Headers.Scan.h"
 #include "lumeno/packs/XFoto.Pack.h"
+#include "platform/rtl/StringList.h"
+#include <memory>
 #include <random>
 
 class TXClientCollection;
@@ -38,6 +45,8 @@ class TXFotoPackHeaders : public TXComponent {
     X_CLASS(TXFotoPackHeaders, TXComponent)
 public:
     void Create(TComponent* AOwner) override;
+    // A scan that runs is stopped and waited for.
+    void BeforeDestruction() override;
 
     Integer Count() const { return FItems->Count(); }
     TXFotoPackHeader* Items(Integer Index) const { return FItems->GetItem(Index); }
@@ -61,6 +70,20 @@ public:
     // The list rebuilt from every entry of Folders; a folder two entries
     // name is scanned once, under the first.
     void ScanAll(TXProgress* Progress);
+    // The same scan on a thread of its own. The list in use stays until the
+    // new one takes its place, on the main thread through the message
+    // loop; then OnScanned runs. Asked for again while it runs, the running
+    // scan is stopped and a new one takes its place.
+    void ScanAllInBackground();
+    // A background scan has been asked for and its list is not in yet.
+    bool Scanning() const { return FScan != nullptr; }
+    // False only while no scan has ended yet but one runs: the list is
+    // empty for want of a catalogue, not for want of packs.
+    bool Catalogued() const { return FScanned || !FScan; }
+    // After a background scan's list took the place of the old one, or
+    // ScanAll's list took the place of the one a background scan was
+    // reading.
+    TNotifyEvent OnScanned;
 
     // Positions and addresses. A position out of range names nothing.
     void AddressToPosition(const TXFotoName& Name, TXFotoPosition& Position) const;
@@ -91,17 +114,28 @@ public:
 
 private:
     void Sort();
+    // Each entry of Folders expanded, a folder two entries name once.
+    std::vector<TXFotoPackScanFolder> FoldersToScan() const;
+    void BackgroundScanEnded();
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
     TOwnedPtr<TXFotoPackHeaderList> FItems;
     TOwnedPtr<TStringList> FFolders;
     std::mt19937 FRandom { std::random_device {}() };
+    TOwnedPtr<TXFotoPackScanThread> FScan;
+    // Which background scan is the last asked for.
+    UInt64 FScanNumber = 0;
+    bool FScanned = false;
+    // Whether this catalogue still exists, for what its scans hand over.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // Later PackDate (by day) first, then TitleText ascending without regard
 // to case.
 Integer CompareFotoPackHeaders(TXFotoPackHeader* A, TXFotoPackHeader* B);
+// List sorted by CompareFotoPackHeaders.
+void SortFotoPackHeaders(TXFotoPackHeaderList* List);
 
 // Makes the dated packs ("*.wft") of Folder whose PackDate is Today or
 // earlier into packs: each becomes ".wfp" with one rename, which replaces

@@ -3,6 +3,9 @@
 #include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/testing/Testing.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdio>
@@ -184,37 +187,116 @@ TEST_F(FotoPackHeaders, DatedPacksBecomePacksOnTheirDay)
     EXPECT_EQ(Activated->Text(), u"Tomorrow.wfp\r\n");
 }
 
-// A Pictures folder of many packs, each with a title and date of its own,
-// is catalogued in time that follows the number of files: 10,000 within
-// 5 s, a generous wall bound (100,000 took 40 s when each record of a pack
-// was read with a seek and a read of its own).
-TEST_F(FotoPackHeaders, ManyPacksAreCataloguedInTimeThatFollowsTheirNumber)
+// A Pictures folder of 100,000 packs, each with a title and date of its
+// own, is catalogued in the background in time that follows the number of
+// files (a generous wall bound: 60 s; the figure is printed), and the
+// message loop answers meanwhile: a message posted once the scan started
+// is handled before its list is in.
+TEST_F(FotoPackHeaders, ManyPacksAreCataloguedInTheBackgroundWhileMessagesAreHandled)
 {
     const std::string P = Pictures();
     std::filesystem::create_directories(P);
-    const Integer Count = Testing::SanitizedBuild ? 2000 : 10000;
-    // A hundred packs of their own, each copied by plain writes (saving
-    // every one through the filer would sync every file).
-    std::vector<Testing::Bytes> Kinds;
+    const Integer Count = Testing::SanitizedBuild ? 2000 : 100000;
+    // A hundred packs of their own, each given many names: a link costs
+    // the fixture far less than writing the file again.
     {
         TOwnedPtr<TXFotoPack> Pack = MakePack(Plan("title", { "1" }));
         for (Integer I = 0; I < 100; ++I) {
             Pack->Header()->Title()->SetText(9, S("pack " + std::to_string(I)));
             Pack->Header()->SetPackDate(EncodeDate(2020, 1, 1) + (I * 37) % 100);
-            ASSERT_TRUE(SaveFotoPackFile(Temp.File("kind.wfp"), Pack.get()));
-            Kinds.push_back(ReadFileBytes(Temp / "kind.wfp"));
+            ASSERT_TRUE(SaveFotoPackFile(Temp.File("kind" + std::to_string(I) + ".wfp"), Pack.get()));
         }
     }
     for (Integer I = 0; I < Count; ++I)
-        WriteFileBytes(P + "/" + std::to_string(I) + ".wfp", Kinds[size_t(I % 100)]);
+        std::filesystem::create_hard_link(Temp / ("kind" + std::to_string(I % 100) + ".wfp"),
+            P + "/" + std::to_string(I) + ".wfp");
+
+    bool HandledWhileScanning = false;
+    Integer Scanned = 0;
+    HWND Window = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg == WM_APP)
+            HandledWhileScanning = Headers->Scanning();
+    });
+    Headers->OnScanned = [&](TObject*) { ++Scanned; };
     const auto Start = std::chrono::steady_clock::now();
-    Headers->ScanAll(nullptr);
+    Headers->ScanAllInBackground();
+    PostMessage(Window, WM_APP, 0, 0);
+    ASSERT_TRUE(ControlTests::PumpUntil([&] { return Scanned > 0; }, Testing::EventWaitLimit, false));
     const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    DeallocateHWnd(Window);
     std::printf("%d packs catalogued in %.2f s\n", int(Count), Seconds);
+    EXPECT_TRUE(HandledWhileScanning);
+    EXPECT_EQ(Scanned, 1);
     ASSERT_EQ(Headers->Count(), Count);
     if (!Testing::SanitizedBuild)
-        EXPECT_LT(Seconds, 5.0);
+        EXPECT_LT(Seconds, 60.0);
     for (Integer I = 1; I < Count; ++I)
         ASSERT_LE(CompareFotoPackHeaders(Headers->Items(I - 1), Headers->Items(I)), 0) << I;
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/99.wfp"), 0);
+}
+
+// The background scan gives the list the scan in place gives; a newer
+// scan, in the background or in place, takes the place of one that runs
+// (only the newest list is installed, OnScanned once); a catalogue freed
+// while it scans stops the scan.
+TEST_F(FotoPackHeaders, ABackgroundScanGivesTheListOfTheScanInPlace)
+{
+    const std::string P = Pictures();
+    for (int I = 0; I < 300; ++I)
+        WritePack(P + "/" + std::to_string(I % 7) + "/" + std::to_string(I) + ".wfp",
+            Plan("Pack " + std::to_string(I % 50), { "1" }).Dated(EncodeDate(2024, 1, 1) + I % 11));
+    WritePack(P + "/e.wfp", Plan("Refused", { "1" }).Refused());
+    WriteFileBytes(P + "/g.wfp", Bytes(100, 'x'));
+    auto Listed = [&] {
+        String Out;
+        for (Integer I = 0; I < Headers->Count(); ++I)
+            Out += Headers->Items(I)->TitleText + u"|" + Headers->Items(I)->FileName + u"|" +
+                Headers->Items(I)->FoundFileName + u";";
+        return Out;
+    };
+    Headers->ScanAll(nullptr);
+    const String InPlace = Listed();
+    ASSERT_EQ(Headers->Count(), 300);
+    Integer Scanned = 0;
+    Headers->OnScanned = [&](TObject*) { ++Scanned; };
+    auto WaitForScan = [&] {
+        ASSERT_TRUE(ControlTests::PumpUntil([&] { return !Headers->Scanning(); }, Testing::EventWaitLimit, false));
+        // Nothing more is handed over afterwards.
+        Application->ProcessMessages();
+    };
+
+    // The old list stays until the new one is in.
+    Headers->ScanAllInBackground();
+    EXPECT_TRUE(Headers->Catalogued());
+    EXPECT_EQ(Headers->Count(), 300);
+    WaitForScan();
+    EXPECT_EQ(Listed(), InPlace);
+    EXPECT_EQ(Scanned, 1);
+
+    Scanned = 0;
+    Headers->ScanAllInBackground();
+    Headers->ScanAllInBackground();
+    WaitForScan();
+    EXPECT_EQ(Scanned, 1);
+    EXPECT_EQ(Listed(), InPlace);
+
+    Scanned = 0;
+    Headers->ScanAllInBackground();
+    Headers->ScanAll(nullptr);
+    EXPECT_EQ(Scanned, 1);
+    EXPECT_FALSE(Headers->Scanning());
+    WaitForScan();
+    EXPECT_EQ(Scanned, 1);
+    EXPECT_EQ(Listed(), InPlace);
+
+    // A first scan in the background: not catalogued until it is in.
+    Headers.reset(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
+    Headers->SetTypes(AllTypes);
+    Headers->OnScanned = [&](TObject*) { ++Scanned; };
+    Scanned = 0;
+    Headers->ScanAllInBackground();
+    EXPECT_FALSE(Headers->Catalogued());
+    Headers.reset();
+    Application->ProcessMessages();
+    EXPECT_EQ(Scanned, 0);
 }

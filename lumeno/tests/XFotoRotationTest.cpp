@@ -3,6 +3,7 @@
 // monitor, and dated packs that become packs on their day.
 #include "lumeno/tests/DeskEngineFixture.h"
 #include "framework/core/XCore.IO.h"
+#include "platform/vcl/tests/PumpUntil.h"
 #include <gtest/gtest.h>
 #include <set>
 
@@ -219,4 +220,32 @@ TEST_F(Rotation, AnEngineFreedWhileTheDayWaitsIsLeftAlone)
     Clock.Advance(20);
     Raw->ClockDay(nullptr);
     EXPECT_FALSE(Engine);
+}
+
+// While the first catalogue is read in the background (as at start), the
+// picture chosen before stays: a due change, a render and "next" neither
+// empty nor move it; once the list is in, the rotation goes on from it.
+TEST_F(Rotation, ThePictureStaysWhileTheFirstCatalogueIsRead)
+{
+    Start();
+    FotoSettings(0)->SetFrequency(wfHourly);
+    const String Chosen = FotoSettings(0)->ActiveImage();
+    ASSERT_FALSE(Chosen.empty());
+    TOwnedPtr<TXFotoPackHeaders> Fresh(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
+    Fresh->SetTypes(Headers->Types());
+    Engine->SetHeaders(Fresh.get());
+    // The list comes in through the message loop, which nothing below
+    // turns.
+    Fresh->ScanAllInBackground();
+    Minutes(60);
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Chosen);
+    Engine->RenderWallpaper();
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Chosen);
+    Engine->Command(nullptr, 0, xhtCustom, u"next", u"next", u"");
+    EXPECT_EQ(FotoSettings(0)->ActiveImage(), Chosen);
+    ASSERT_TRUE(ControlTests::PumpUntil([&] { return !Fresh->Scanning(); }, EventWaitLimit, false));
+    Minutes(60);
+    EXPECT_NE(FotoSettings(0)->ActiveImage(), Chosen);
+    EXPECT_FALSE(FotoSettings(0)->ActiveImage().empty());
+    Engine->SetHeaders(Headers.get());
 }

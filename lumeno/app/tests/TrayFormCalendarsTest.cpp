@@ -44,6 +44,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/tests/ModalScript.h"
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,9 @@ protected:
             S(DataFolder.Path().string()) + u"/");
         Data->Ini()->SetDefaults();
         Tray->AppWizLoadData(nullptr);
+        // The packs are catalogued in the background; the rest follows.
+        ASSERT_TRUE(
+            ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
         Pump();
     }
     TXFavIconFre* PickerFrame() const { return Data->FavIconDlg()->Frame(); }

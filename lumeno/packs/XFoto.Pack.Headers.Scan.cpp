@@ -1,0 +1,127 @@
+#include "lumeno/packs/XFoto.Pack.Headers.Scan.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "lumeno/packs/XFoto.Pack.Headers.h"
+#include "platform/rtl/StrUtils.h"
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+X_REGISTER_CLASS(TXFotoPackScanThread)
+
+namespace {
+
+// More readers than this gain little: the files' opening and the heap
+// are shared.
+constexpr unsigned MaxReaders = 4;
+// Packs a reader is worth starting for.
+constexpr Integer PacksPerReader = 64;
+
+// The header of File when it reads and is accepted; null otherwise.
+TOwnedPtr<TXFotoPackHeader> ReadAcceptedHeader(TXFotoPack* Scratch, const String& File,
+    const TXFotoPackScanFolder& Folder, TXFotoPackTypes Types, Cardinal LgID)
+{
+    Scratch->Header()->Clear();
+    if (!LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch, fpPartHeader) || Scratch->L()->LType() != 0 ||
+        !AcceptsFotoPackType(Types, Scratch->Header()->FotoPackType()))
+        return {};
+    TOwnedPtr<TXFotoPackHeader> Header(New<TXFotoPackHeader>());
+    Header->Assign(Scratch->Header());
+    const String& Expanded = Folder.Expanded;
+    const bool InFolder =
+        File.size() >= Expanded.size() && SameText(StringView(File).substr(0, Expanded.size()), Expanded);
+    Header->FileName = InFolder ? Folder.Folder + File.substr(Expanded.size()) : File;
+    Header->FoundFileName = File;
+    Header->Localize(LgID);
+    return Header;
+}
+
+} // namespace
+
+bool AcceptsFotoPackType(TXFotoPackTypes Types, TXFotoPackType Type)
+{
+    return Type >= 0 && Type <= 15 && (Types & FotoPackTypeBit(Type)) != 0;
+}
+
+bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Types, Cardinal LgID,
+    TXFotoPackHeaderList* List, TXProgress* Progress, const std::function<bool()>& Cancelled)
+{
+    TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
+    AddFilesToList(Folder.Expanded, String(u"*") + FotoPackExt, Files.get(), true);
+    AddFilesToList(Folder.Expanded, String(u"*") + FotoListExt, Files.get(), true);
+    // Sorted once: inserting into a sorted list costs a shift a file.
+    Files->SetSorted(true);
+    const Integer Count = Files->Count();
+    if (Progress)
+        Progress->SetMax(Cardinal(Count));
+
+    // Each reader takes the next file and keeps its header at the file's
+    // place, so the list comes out in file order whoever read what.
+    std::vector<TOwnedPtr<TXFotoPackHeader>> Read(static_cast<size_t>(Count));
+    std::atomic<Integer> Next { 0 };
+    std::atomic<bool> Stopped { false };
+    auto Reader = [&] {
+        XGuarded(xecNone, false, [&] {
+            TOwnedPtr<TXFotoPack> Scratch(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+            for (Integer I; !Stopped.load() && (I = Next.fetch_add(1)) < Count;) {
+                if (Cancelled && Cancelled()) {
+                    Stopped = true;
+                    break;
+                }
+                XGuarded(xecNone, false, [&] {
+                    Read[size_t(I)] = ReadAcceptedHeader(Scratch.get(), Files->Strings(I), Folder, Types, LgID);
+                });
+            }
+        });
+        ClearXError();
+    };
+    const unsigned Cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned Readers =
+        unsigned(std::clamp<Integer>(Count / PacksPerReader, 1, Integer(std::min(Cores, MaxReaders))));
+    std::vector<std::thread> Helpers;
+    for (unsigned I = 1; I < Readers; ++I)
+        Helpers.emplace_back([&] {
+            // Each keeps an error record of its own, not the main thread's.
+            AddXErrorThread(GetCurrentThreadId());
+            Reader();
+            RemoveXErrorThread(GetCurrentThreadId());
+        });
+    Reader();
+    for (std::thread& Helper : Helpers)
+        Helper.join();
+    if (Stopped.load())
+        return false;
+
+    List->SetCapacity(List->Count() + Count);
+    for (TOwnedPtr<TXFotoPackHeader>& Header : Read)
+        if (Header)
+            List->Add(Header.release());
+    for (Integer I = 0; Progress && I < Count; ++I)
+        Progress->StepIt();
+    return true;
+}
+
+void TXFotoPackScanThread::Create(std::vector<TXFotoPackScanFolder> Folders, TXFotoPackTypes Types, Cardinal LgID)
+{
+    inherited::Create(true);
+    FFolders = std::move(Folders);
+    FTypes = Types;
+    FLgID = LgID;
+    FResult.reset(New<TXFotoPackHeaderList>());
+}
+
+void TXFotoPackScanThread::Execute()
+{
+    AddXErrorThread(GetCurrentThreadId());
+    XGuarded(xecNone, false, [&] {
+        for (const TXFotoPackScanFolder& Folder : FFolders) {
+            if (!ReadFotoPackFolder(Folder, FTypes, FLgID, FResult.get(), nullptr, [this] { return Terminated(); }))
+                return;
+            SortFotoPackHeaders(FResult.get());
+        }
+    });
+    RemoveXErrorThread(GetCurrentThreadId());
+    if (OnRead)
+        OnRead();
+}
