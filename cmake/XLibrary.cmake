@@ -43,11 +43,9 @@ endfunction()
 # Not in the sanitizer tree: the rows look at places and pictures, which
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
-# Rows that fail today, for what they find: lumeno 800x600:144:side (the
-# tray menu at 144 dpi is taller than an 800 x 600 monitor and does not
-# scroll), lumeno 800x600:96:one (Holidays and Journal larger than the
-# work area), lumeno 1920x1080:96:one (Holidays restored from maximised
-# as large as the monitor, its frame off the work area), sorvane 800x600:144:side (the wizard's pages below their
+# Rows that fail today, for what they find: lumeno 800x600:144:side
+# (Holidays and Journal below their designed size: controls overlapping
+# and cut), sorvane 800x600:144:side (the wizard's pages below their
 # designed size: controls cut and overlapping, the found files' panel).
 set(X_SCREENS
   800x600:96:one 800x600:144:side
