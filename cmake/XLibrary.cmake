@@ -44,15 +44,11 @@ endfunction()
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
 # Rows that fail today are run only when asked (DISABLED, named by the
-# fault they find): lumeno 800x600:144:side (the tray menu at 144 dpi is
-# taller than an 800 x 600 monitor and does not scroll), lumeno
-# 800x600:96:one (Holidays and Journal larger than the work area), lumeno
-# 1920x1080:96:one (Holidays restored from maximised as large as the
-# monitor, its frame off the work area), sorvane 800x600:144:side (the
-# wizard's pages below their designed size: controls cut and overlapping).
-set(X_SCREENS_FAILING
-  lumeno_screens_800x600_144_side lumeno_screens_800x600_96_one
-  lumeno_screens_1920x1080_96_one sorvane_screens_800x600_144_side)
+# fault they find): lumeno 800x600:144:side (Holidays and Journal below
+# their designed size: controls overlapping and cut), sorvane
+# 800x600:144:side (the wizard's pages below their designed size:
+# controls cut and overlapping).
+set(X_SCREENS_FAILING lumeno_screens_800x600_144_side sorvane_screens_800x600_144_side)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one

@@ -224,24 +224,44 @@ void TCustomForm::WMSysCommand(TMessage& Message)
 {
     const UINT Command = UINT(Message.WParam & 0xFFF0);
     const bool WasZoomed = FHandle && IsZoomed(FHandle);
+    // The window manager tells of a maximise before it sizes the window:
+    // the bounds now are the ones to give back.
+    const TRect Before = BoundsRect();
     TLifeWatch Watch(FLife);
     X_INHERITED_MESSAGE(Message);
     if (Watch.Freed() || !FHandle)
         return;
     // The window manager's maximise and restore are the form's state too.
-    if (Command == SC_MAXIMIZE && IsZoomed(FHandle))
+    if (Command == SC_MAXIMIZE && IsZoomed(FHandle)) {
         FWindowState = wsMaximized;
-    else if (Command == SC_RESTORE && WasZoomed && !IsZoomed(FHandle)) {
+        if (!WasZoomed)
+            FRestoreBounds = Before;
+    } else if (Command == SC_RESTORE && WasZoomed && !IsZoomed(FHandle)) {
         FWindowState = wsNormal;
-        // The window manager gives back the place the window had before
-        // (a window maximised as it first showed may reach off the work
-        // area), often after it told of the restore, and puts its frame
-        // back around the window after that: the form is kept within the
-        // work area now and at its next few moves, each with the frame
-        // the window manager tells then.
-        KeepInWorkArea(ExpectedFrame());
+        // The window manager tells of the restore while the window still
+        // has the work area's size, then puts its frame back and gives
+        // back a place of its own (one that may reach off the work area
+        // for a window maximised as it first showed): the form asks for
+        // its bounds from before, kept within the work area, now and at
+        // its next few moves, each with the frame the window manager
+        // tells then.
         FMovesKeptAfterRestore = 3;
+        FMaximisedSize = { FWidth, FHeight };
+        RestoreBounds();
     }
+}
+
+void TCustomForm::RestoreBounds()
+{
+    // Only the maximised size is taken back: a size the user gives the
+    // window meanwhile stays.
+    TLifeWatch Watch(FLife);
+    if (!FRestoreBounds.IsEmpty() && TPoint { FWidth, FHeight } == FMaximisedSize) {
+        SetBoundsRect(FRestoreBounds);
+        if (Watch.Freed())
+            return;
+    }
+    KeepInWorkArea(ExpectedFrame());
 }
 
 void TCustomForm::WMWindowPosChanged(TMessage& Message)
@@ -250,7 +270,7 @@ void TCustomForm::WMWindowPosChanged(TMessage& Message)
     if (FMovesKeptAfterRestore <= 0 || !FHandle || IsZoomed(FHandle))
         return;
     --FMovesKeptAfterRestore;
-    KeepInWorkArea(ExpectedFrame());
+    RestoreBounds();
 }
 
 void TCustomForm::CreateWnd()

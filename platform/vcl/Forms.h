@@ -413,6 +413,8 @@ private:
     // The frame the window manager will draw around such a form.
     RECT ExpectedFrame();
     void KeepInWorkArea(const RECT& Frame);
+    // Back to the bounds from before a maximise, within the work area.
+    void RestoreBounds();
     // The monitor DefaultMonitor names; null for dmDesktop.
     TMonitor* ChosenMonitor();
     void CloseModal();
@@ -433,6 +435,10 @@ private:
     // Restored from maximised: kept within the work area at this many of
     // the next moves (the window manager's frame comes back late).
     Integer FMovesKeptAfterRestore = 0;
+    // The bounds the form had before it was maximised (empty: none), given
+    // back when it is restored.
+    TRect FRestoreBounds;
+    TPoint FMaximisedSize; // the size it had maximised, taken back after
     bool FKeyPreview = false;
     bool FActive = false;
     TFormState FFormState;

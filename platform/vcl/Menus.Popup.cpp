@@ -23,7 +23,11 @@ struct TMenuMetrics {
     Integer Separator = Px(9);
     Integer Check = Px(24); // the column of check marks
     Integer Arrow = Px(20); // the column of sub-menu arrows
+    Integer Scroller = Px(16); // the band of a scrolling level's arrow
 };
+
+constexpr UINT_PTR ScrollTimer = 1;
+constexpr UINT ScrollInterval = 60; // ms a row while the pointer rests on an arrow
 
 bool IsPointerMessage(UINT Msg)
 {
@@ -76,6 +80,10 @@ public:
     std::vector<TMenuItem*> Rows;
     std::vector<Integer> RowTops; // one more than Rows: the bottom
     Integer Hot = -1;
+    // Taller than the work area: rows from First show between two arrows.
+    bool Scrolls = false;
+    Integer First = 0;
+    Integer Resting = 0; // the arrow the pointer rests on: -1 up, 1 down
 
     // Rows and size from the items, at the screen's DPI.
     TPoint Measure()
@@ -109,15 +117,63 @@ public:
         return { 2 * M.Border + M.Check + TextWidth + KeysWidth + M.Arrow + Px(8), Y + M.Border };
     }
 
+    // Where the rows show: below the upper arrow, above the lower one.
+    Integer ViewTop() const
+    {
+        const TMenuMetrics M;
+        return M.Border + (Scrolls ? M.Scroller : 0);
+    }
+    Integer ViewBottom()
+    {
+        const TMenuMetrics M;
+        return ClientHeight() - M.Border - (Scrolls ? M.Scroller : 0);
+    }
+    // The last First that still fills the view.
+    Integer LastFirst()
+    {
+        Integer F = 0;
+        while (F + 1 < Integer(Rows.size()) && RowTops.back() - RowTops[size_t(F)] > ViewBottom() - ViewTop())
+            ++F;
+        return F;
+    }
+    bool ScrollBy(Integer Delta)
+    {
+        const Integer To = Scrolls ? std::clamp(First + Delta, 0, LastFirst()) : 0;
+        if (To == First)
+            return false;
+        First = To;
+        Invalidate();
+        return true;
+    }
+    // The row wholly in view.
+    void ScrollTo(Integer Row)
+    {
+        if (!Scrolls || Row < 0)
+            return;
+        if (Row < First)
+            ScrollBy(Row - First);
+        while (RowRect(Row).Bottom > ViewBottom() && ScrollBy(1)) { }
+    }
+    // The arrow at a client point: -1 the upper, 1 the lower, 0 none.
+    Integer ArrowAt(TPoint P)
+    {
+        if (!Scrolls || P.X < 0 || P.X >= ClientWidth())
+            return 0;
+        return P.Y < ViewTop() ? -1 : P.Y >= ViewBottom() ? 1 : 0;
+    }
+
     TRect RowRect(Integer Row)
     {
         const TMenuMetrics M;
-        return { M.Border, RowTops[size_t(Row)], ClientWidth() - M.Border, RowTops[size_t(Row) + 1] };
+        const Integer Shift = Scrolls ? RowTops[size_t(First)] - ViewTop() : 0;
+        return { M.Border, RowTops[size_t(Row)] - Shift, ClientWidth() - M.Border, RowTops[size_t(Row) + 1] - Shift };
     }
     Integer RowAt(TPoint P)
     {
-        if (P.X < 0 || P.X >= ClientWidth())
+        if (P.X < 0 || P.X >= ClientWidth() || ArrowAt(P))
             return -1;
+        const Integer Shift = Scrolls ? RowTops[size_t(First)] - ViewTop() : 0;
+        P.Y += Shift;
         for (size_t I = 0; I < Rows.size(); ++I)
             if (P.Y >= RowTops[I] && P.Y < RowTops[I + 1])
                 return Integer(I);
@@ -142,6 +198,13 @@ protected:
             Menu->CloseMenu();
             return;
         }
+        if (Message.Msg == WM_TIMER && Message.WParam == ScrollTimer) {
+            const auto Level = std::find(Menu->FLevels.begin(), Menu->FLevels.end(), this);
+            if (!Resting || Level == Menu->FLevels.end() ||
+                !Menu->ScrollLevel(Integer(Level - Menu->FLevels.begin()), Resting))
+                KillTimer(Handle(), ScrollTimer);
+            return;
+        }
         inherited::WndProc(Message);
     }
     void Paint() override
@@ -154,12 +217,12 @@ protected:
         C->FillRect(R);
         C->Pen()->SetColor(clBtnShadow);
         C->Pen()->SetWidth(1);
-        C->Brush()->SetStyle(bsClear);
-        C->Rectangle(R);
         C->SetFont(FFont.get());
         for (size_t I = 0; I < Rows.size(); ++I) {
             const TMenuItem* Item = Rows[I];
             const TRect Row = RowRect(Integer(I));
+            if (Row.Bottom <= ViewTop() || Row.Top >= ViewBottom())
+                continue;
             if (IsMenuSeparator(Item)) {
                 const Integer Y = (Row.Top + Row.Bottom) / 2;
                 C->Brush()->SetStyle(bsSolid);
@@ -206,6 +269,29 @@ protected:
                 C->Polygon(Arrow);
             }
         }
+        if (Scrolls) {
+            // Over the rows cut at the view's edges; an arrow at its end
+            // greyed.
+            const Integer X = R.Width() / 2, D = Px(4);
+            for (const Integer Way : { -1, 1 }) {
+                const TRect Band =
+                    Way < 0 ? TRect { 0, 0, R.Right, ViewTop() } : TRect { 0, ViewBottom(), R.Right, R.Bottom };
+                C->Brush()->SetStyle(bsSolid);
+                C->Brush()->SetColor(clMenu);
+                C->FillRect(Band);
+                const bool AtEnd = Way < 0 ? First == 0 : First >= LastFirst();
+                const TColor Ink = AtEnd ? clGrayText : clMenuText;
+                C->Brush()->SetColor(Ink);
+                C->Pen()->SetColor(Ink);
+                const Integer Mid = (Band.Top + Band.Bottom) / 2;
+                const std::array<TPoint, 3> Arrow { TPoint { X - D, Mid - Way * D / 2 },
+                    TPoint { X + D, Mid - Way * D / 2 }, TPoint { X, Mid + Way * D / 2 } };
+                C->Polygon(Arrow);
+            }
+        }
+        C->Pen()->SetColor(clBtnShadow);
+        C->Brush()->SetStyle(bsClear);
+        C->Rectangle(R);
         C->Brush()->SetStyle(bsSolid);
     }
 };
@@ -255,6 +341,11 @@ HWND TPopupMenu::LevelHandle(Integer Level) const
 Integer TPopupMenu::HotIndex(Integer Level) const
 {
     return Level >= 0 && Level < LevelCount() ? FLevels[size_t(Level)]->Hot : -1;
+}
+
+Integer TPopupMenu::FirstShown(Integer Level) const
+{
+    return Level >= 0 && Level < LevelCount() ? FLevels[size_t(Level)]->First : 0;
 }
 
 TRect TPopupMenu::ItemRect(Integer Level, Integer Index) const
@@ -339,7 +430,7 @@ void TPopupMenu::OpenLevel(TMenuItem* Parent, TRect Anchor, bool Beside)
     auto* W = New<TMenuWindow>(this);
     W->Menu = this;
     W->Parent = Parent;
-    const TPoint Size = W->Measure();
+    TPoint Size = W->Measure();
     if (W->Rows.empty()) {
         W->Free();
         return;
@@ -355,6 +446,10 @@ void TPopupMenu::OpenLevel(TMenuItem* Parent, TRect Anchor, bool Beside)
     // A sub-menu overlaps its row's level a little, as the system's do.
     // Its first row lies level with the row it came from.
     const TMenuMetrics M;
+    if (Size.Y > Work.bottom - Work.top) {
+        W->Scrolls = true;
+        Size.Y = Work.bottom - Work.top;
+    }
     const Integer Overlap = Beside ? M.Border : 0;
     Integer Left = Anchor.Right - Overlap, Top = Anchor.Top - Overlap;
     if (Left + Size.X > Work.right)
@@ -409,10 +504,20 @@ bool TPopupMenu::LevelAt(TPoint P, Integer& Level, Integer& Row) const
 void TPopupMenu::SetHot(Integer Level, Integer Row)
 {
     TMenuWindow* W = FLevels[size_t(Level)];
+    W->ScrollTo(Row);
     if (W->Hot == Row)
         return;
     W->Hot = Row;
     W->Invalidate();
+}
+
+bool TPopupMenu::ScrollLevel(Integer Level, Integer Delta)
+{
+    TMenuWindow* W = FLevels[size_t(Level)];
+    if (!W->ScrollBy(Delta))
+        return false;
+    CloseLevelsAfter(Level);
+    return true;
 }
 
 void TPopupMenu::Choose(TMenuItem* Item)
@@ -440,9 +545,20 @@ void TPopupMenu::PointerMessage(const MSG& Msg)
     const TPoint P { Msg.pt.x, Msg.pt.y };
     Integer Level = -1, Row = -1;
     const bool Inside = LevelAt(P, Level, Row);
+    // The arrow of a scrolling level the pointer is on (0 none).
+    Integer Arrow = 0;
+    if (Inside)
+        Arrow = FLevels[size_t(Level)]->ArrowAt(FLevels[size_t(Level)]->ScreenToClient(P));
     switch (Msg.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE: {
+        for (Integer L = 0; L < LevelCount(); ++L) {
+            TMenuWindow* W = FLevels[size_t(L)];
+            const Integer Resting = L == Level ? Arrow : 0;
+            if (Resting && !W->Resting)
+                SetTimer(W->Handle(), ScrollTimer, ScrollInterval, nullptr);
+            W->Resting = Resting;
+        }
         if (!Inside || Row < 0)
             return;
         SetHot(Level, Row);
@@ -464,6 +580,8 @@ void TPopupMenu::PointerMessage(const MSG& Msg)
         // A press anywhere else closes the menu; the press is spent.
         if (!Inside)
             CloseMenu();
+        else if (Arrow)
+            ScrollLevel(Level, Arrow);
         return;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:

@@ -134,7 +134,10 @@ public:
     void SetPopupComponent(TComponent* Value);
 
     // X, Y: the menu's top-left corner on the screen; a menu that would
-    // leave the monitor's work area opens to the left or upwards there.
+    // leave the monitor's work area opens to the left or upwards there. A
+    // level taller than the work area fills its height and scrolls: arrows
+    // at its top and bottom scroll while the pointer rests on them or
+    // presses them, and the keys scroll to the row they highlight.
     virtual void Popup(Integer X, Integer Y);
     // Closes every level without a choice; Popup then returns.
     void CloseMenu();
@@ -146,8 +149,11 @@ public:
     HWND LevelHandle(Integer Level) const;
     Integer HotIndex(Integer Level) const;
     // The screen rectangle of row Index of a level (items hidden are no
-    // rows); empty when there is no such row.
+    // rows), where it lies as the level is scrolled now; empty when there
+    // is no such row.
     TRect ItemRect(Integer Level, Integer Index) const;
+    // The first row a scrolling level shows (0 for one that does not).
+    Integer FirstShown(Integer Level) const;
 
     TNotifyEvent OnPopup;
 
@@ -175,4 +181,6 @@ private:
     // Where the screen point is: a level and its row, or -1.
     bool LevelAt(TPoint P, Integer& Level, Integer& Row) const;
     void SetHot(Integer Level, Integer Row);
+    // Scrolls a level by Delta rows, its sub-menus closed; false at its end.
+    bool ScrollLevel(Integer Level, Integer Delta);
 };

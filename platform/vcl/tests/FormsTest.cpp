@@ -333,3 +333,38 @@ TEST(FormPlacement, AFramedFormIsKeptWithinTheWorkAreaFrameAndAll)
         Form->Free();
     }
 }
+
+// The window manager tells of a restore while the window still has the
+// maximised size: the form asks for the bounds it had before maximising,
+// and again when the screen then places it at the maximised size; a size
+// the user gives it afterwards stays.
+TEST(FormPlacement, ARestoredFormGetsBackItsBoundsFromBeforeMaximising)
+{
+    THeadlessPresenter Presenter;
+    Presenter.SetMonitors({ { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, 96, 96, true, u"M", 0, u"Card" } });
+    Presenter.SetFrameExtents({ 1, 19, 1, 1 });
+    auto* Form = New<TForm>(nullptr);
+    Form->SetBounds(200, 150, 552, 452);
+    Form->Show();
+    Application->ProcessMessages();
+    const TRect Normal = Form->BoundsRect();
+    auto Screen = [&](TInputEvent::TKind Kind, bool Down, RECT Bounds = {}) {
+        TInputEvent E = TInputEvent::WindowEvent(Kind, Form->Handle());
+        E.Down = Down;
+        E.Bounds = Bounds;
+        PostInput(E);
+        Application->ProcessMessages();
+    };
+    Screen(TInputEvent::Maximized, true);
+    ASSERT_EQ(Form->WindowState(), wsMaximized);
+    const TRect Maximised = Form->BoundsRect();
+    ASSERT_NE(Maximised, Normal);
+    Screen(TInputEvent::Maximized, false);
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_EQ(Form->BoundsRect(), Normal);
+    Screen(TInputEvent::Placed, false, { 1, 20, 1 + Maximised.Width(), 20 + Maximised.Height() });
+    EXPECT_EQ(Form->BoundsRect(), Normal);
+    Screen(TInputEvent::Placed, false, { 300, 200, 300 + 672, 200 + 542 });
+    EXPECT_EQ(Form->BoundsRect(), TRect(300, 200, 300 + 672, 200 + 542));
+    Form->Free();
+}

@@ -431,3 +431,71 @@ TEST_F(PopupMenus, GalleryOfAMenuWithItsSubMenuOpenAt96And144Dpi)
     }
     SetScreenDPI(96, 96);
 }
+
+// A menu taller than its monitor's work area is kept within it and
+// scrolls: the keys bring the row they highlight into view, a press on an
+// arrow scrolls a row, the pointer resting on one scrolls on.
+TEST_F(PopupMenus, AMenuTallerThanTheWorkAreaStaysOnItAndScrolls)
+{
+    Presenter.SetMonitors({ { { 0, 0, 640, 300 }, { 0, 20, 640, 280 }, 96, 96, true, u"A", 0, u"Card" } });
+    for (int I = 0; I < 20; ++I)
+        Add(Menu->Items(), u"Row " + S(std::to_string(I)));
+    // Rows 0-4 are the fixture's (2 the separator), 5-24 the new ones.
+    auto View = [&] {
+        RECT B;
+        GetWindowRect(Menu->LevelHandle(0), &B);
+        return TRect { B.left, B.top, B.right, B.bottom };
+    };
+    auto Shown = [&](Integer Row) {
+        const TRect R = Menu->ItemRect(0, Row), B = View();
+        return R.Top >= B.Top && R.Bottom <= B.Bottom;
+    };
+    Keys({ VK_UP });
+    TRect Last;
+    Script.StartAfterInput({ [&] {
+                                if (!HasLevels(1))
+                                    return;
+                                EXPECT_EQ(View(), TRect(100, 20, View().Right, 280));
+                                EXPECT_EQ(Menu->HotIndex(0), 24);
+                                EXPECT_TRUE(Shown(24));
+                                EXPECT_FALSE(Shown(0));
+                                Last = Menu->ItemRect(0, 24);
+                                TOwnedPtr<TBitmap> Level(MakeOwned<TBitmap>());
+                                ASSERT_TRUE(GetWindowBitmap(Menu->LevelHandle(0), Level.get()));
+                                TOwnedPtr<TPngImage> Png(MakeOwned<TPngImage>());
+                                Png->Assign(Level.get());
+                                Png->SaveToFile(S(Testing::TestPicturePath("vcl-popup-menu-scrolled.png").string()));
+                                // A press on the upper arrow: one row back.
+                                const TRect B = View();
+                                PointerAt({ (B.Left + B.Right) / 2, B.Top + 4 }, { true, false });
+                                Script.PostAfterInput(&Clock);
+                            },
+                               [&] {
+                                   EXPECT_EQ(Menu->ItemRect(0, 24).Top, Last.Bottom);
+                                   // Resting on it scrolls on, a row a tick of the clock.
+                                   const TRect B = View();
+                                   PointerAt({ (B.Left + B.Right) / 2, B.Top + 4 });
+                                   Script.PostAfterInput(&Clock);
+                               },
+                               [&] {
+                                   Clock.Advance(60);
+                                   Script.PostAfterInput(&Clock);
+                               },
+                               [&] {
+                                   EXPECT_EQ(Menu->ItemRect(0, 24).Top, Last.Bottom + (Last.Bottom - Last.Top));
+                                   // Off the menu it rests; Down from the last row goes round to
+                                   // the first, in view.
+                                   PointerAt({ 20, 150 });
+                                   Keys({ VK_DOWN });
+                                   Script.PostAfterInput(&Clock);
+                               },
+                               [&] {
+                                   EXPECT_EQ(Menu->HotIndex(0), 0);
+                                   EXPECT_EQ(Menu->FirstShown(0), 0);
+                                   EXPECT_TRUE(Shown(0));
+                                   Menu->CloseMenu();
+                               } },
+        &Clock);
+    Menu->Popup(100, 200);
+    EXPECT_TRUE(Script.Done());
+}
