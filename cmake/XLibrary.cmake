@@ -35,6 +35,41 @@ function(x_test_shards program)
   endforeach()
 endfunction()
 
+# The screens' table: every size at both font resolutions, each monitor
+# layout (one, two side by side, two stacked) in several rows, not every
+# combination. x_screens_tests(NAME SCRIPT) adds one CTest test a row,
+# NAME_<size>_<dpi>_<monitors>, running "bash SCRIPT SOURCE BUILD size dpi
+# monitors": the rows run side by side, each on an X server of its own.
+# Not in the sanitizer tree: the rows look at places and pictures, which
+# the tours already run there, and two passes of the table would not fit
+# CI's time.
+# Rows that fail today, for what they find: lumeno 800x600:144:side (the
+# tray menu at 144 dpi is taller than an 800 x 600 monitor and does not
+# scroll), lumeno 800x600:96:one (Holidays and Journal larger than the
+# work area), lumeno 1920x1080:96:one (Holidays restored from maximised
+# as large as the monitor, its frame off the work area), sorvane 800x600:144:side (the wizard's pages below their
+# designed size: controls cut and overlapping, the found files' panel).
+set(X_SCREENS
+  800x600:96:one 800x600:144:side
+  1024x768:96:stacked 1024x768:144:one
+  1280x800:96:side 1280x800:144:stacked
+  1920x1080:96:one 1920x1080:144:side)
+function(x_screens_tests name script)
+  if(X_SANITIZE)
+    return()
+  endif()
+  foreach(row ${X_SCREENS})
+    string(REPLACE ":" ";" fields ${row})
+    list(GET fields 0 size)
+    list(GET fields 1 dpi)
+    list(GET fields 2 monitors)
+    add_test(NAME ${name}_${size}_${dpi}_${monitors} COMMAND bash ${script}
+      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${size} ${dpi} ${monitors})
+    set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt")
+  endforeach()
+endfunction()
+
 function(x_library target)
   cmake_parse_arguments(X "" "" "FOLDERS;LIBS;DEPS;TEST_DEPS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

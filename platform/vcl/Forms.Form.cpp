@@ -419,8 +419,14 @@ void TCustomForm::KeepInWorkArea(const RECT& Frame)
     if (RoomWidth <= 0 || RoomHeight <= 0)
         return;
     // Smaller where it does not fit (its aligned parts take the loss),
-    // then moved in, by its frame's corner.
+    // then moved in, by its frame's corner. A least size the work area
+    // cannot hold with the frame gives way to it: else the window would
+    // reach off its monitor with what lies at its edges.
     const Integer W = std::min(FWidth, RoomWidth), H = std::min(FHeight, RoomHeight);
+    if (Constraints()->MinWidth() > W)
+        Constraints()->SetMinWidth(W);
+    if (Constraints()->MinHeight() > H)
+        Constraints()->SetMinHeight(H);
     const Integer L = std::clamp(FLeft, Work.Left, Work.Right - Frame.left - Frame.right - W);
     const Integer T = std::clamp(FTop, Work.Top, Work.Bottom - Frame.top - Frame.bottom - H);
     if (L != FLeft || T != FTop || W != FWidth || H != FHeight)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <utility>
 
 const Char* const MessageLabelName = u"MessageLabel";
 
@@ -271,18 +272,21 @@ void ReportLayoutWhenAsked(TWinControl* Window)
     static const char* const File = std::getenv("X_LAYOUT_REPORT");
     if (!File || !*File || !Window || Window->Parent())
         return;
-    // The last report of each caption: a window is written again only when
-    // its findings change.
-    static std::map<std::string, std::string> Last;
+    // The last report of each caption and the size it was made at: a
+    // window is written again when its findings change, or its size (a
+    // test that maximises, restores or resizes it waits for the report
+    // of the new size).
+    static std::map<std::string, std::pair<std::string, std::pair<Integer, Integer>>> Last;
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "== " + Caption + "\n";
     // As the user sees it: on the screen too (a window or control the
     // work area cuts is a finding).
     for (const TLayoutFinding& F : CheckLayout(Window, true))
         Report += Caption + ": " + F.Control + ": " + F.Problem + "\n";
-    std::string& Written = Last[Caption];
-    if (Written == Report)
+    const std::pair<Integer, Integer> Size { Window->Width(), Window->Height() };
+    auto& Written = Last[Caption];
+    if (Written.first == Report && Written.second == Size)
         return;
-    Written = Report;
+    Written = { Report, Size };
     std::ofstream(File, std::ios::app) << Report;
 }

@@ -36,7 +36,8 @@ extern const Char* const MessageLabelName;
 std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen = false);
 
 // After a top-level window's paint: its findings into the X_LAYOUT_REPORT
-// file when that is set and they differ from the ones written last, as
+// file when that is set and they or the window's size differ from the
+// ones written last, as
 // "== caption" and one "caption: control: problem" line each; checked on
 // its screen too (OnScreen).
 void ReportLayoutWhenAsked(TWinControl* Window);

@@ -39,3 +39,29 @@ menu_item() {
   [ -n "${2:-}" ] && shot "$menu" "$tour_name-menu"
   click_in "$menu" 90 "$1"
 }
+# Row $1 of the menu (separators are passed over) chosen with the keys,
+# sent to the menu's window: the keyboard's focus may still be on a window
+# that is going (the one closed before), which ends xdotool's own look-up.
+# Return's release finds the menu gone; the next window shows that it came.
+menu_row() {
+  local menu
+  menu=$(open_menu)
+  xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
+  xdotool key --window "$menu" Return 2>/dev/null || true
+}
+# The step $1's window, titled as $2, once the program lives, has shown it
+# and checked its layout; pictured as $tour_name-$1. Answers its id.
+step() {
+  must_live "$1"
+  local w
+  w=$(wait_window "$2")
+  layout_checked "$w"
+  shot "$w" "$tour_name-$1"
+  echo "$w"
+}
+# Closes window $1 as its close box does; the program lives on.
+close() {
+  keys_to "$1" alt+F4
+  until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
+  must_live "closing a window"
+}

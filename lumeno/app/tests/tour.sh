@@ -48,19 +48,6 @@ until_ok $event_wait test -s "$data/wallpaper0.bmp" || fail "no wallpaper file"
 must_live start
 shot_screen "$tour_name-desktop"
 
-step() {
-  must_live "$1"
-  local w
-  w=$(wait_window "$2")
-  layout_checked "$w"
-  shot "$w" "$tour_name-$1"
-  echo "$w"
-}
-close() {
-  keys_to "$1" alt+F4
-  until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$1'" || fail "a window did not close"
-  must_live "closing a window"
-}
 # The file $1 changed from its copy $2.
 changed() { ! cmp -s "$1" "$2"; }
 # Runs "$@" until the wallpaper changes (a click that lands while the
@@ -304,16 +291,6 @@ icon=$(icon_window)
 menu=$(open_menu)
 xdotool key Escape
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open at 144 dpi"
-# Row $1 of the menu (separators are passed over) chosen with the keys,
-# sent to the menu's window: the keyboard's focus may still be on a window
-# that is going (the one closed before), which ends xdotool's own look-up.
-# Return's release finds the menu gone; the next window shows that it came.
-menu_row() {
-  local menu
-  menu=$(open_menu)
-  xdotool key --window "$menu" --repeat $(($1 + 1)) Down || fail "the keys did not reach the menu"
-  xdotool key --window "$menu" Return 2>/dev/null || true
-}
 at_144() {
   local w
   menu_row "$1"
@@ -322,12 +299,6 @@ at_144() {
   close "$w"
 }
 # The settings' other pages, their tabs where they are drawn at 144 dpi.
-# Clicks at $2 $3 in window $1 and waits until its picture changed.
-click_changes() {
-  window_pixels "$1" "$work/before.ppm"
-  click_in "$@"
-  until_ok $event_wait pixels_changed "$1" "$work/before.ppm" || fail "the window did not change after a click at $2 $3"
-}
 settings_pages() {
   click_changes "$1" 126 18
   shot "$1" "$tour_name-settings-design-144"

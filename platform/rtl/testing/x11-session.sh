@@ -54,22 +54,29 @@ claim_display_number() {
   done
   fail "no free display number"
 }
-# Xvfb of WIDTHxHEIGHT with openbox and, when asked, a tray host (trayer);
-# the server's process is display_pid.
+# A display of WIDTHxHEIGHT with openbox and, when asked, a tray host
+# (trayer); the server's process is display_pid. Monitors: "one" (Xvfb, the
+# default), or two of that size, "side" by side or "stacked" one above the
+# other (Xorg with the dummy driver: Xvfb ignores xrandr --setmonitor).
 # -noreset: a server resets when its last client leaves, and a client
 # that connects during the reset is refused (openbox behind a probe).
 start_display() {
-  local size=$1 tray=${2:-}
+  local size=$1 tray=${2:-} monitors=${3:-one}
   rm -f "$work/ready"
   mkfifo "$work/ready"
   claim_display_number
-  Xvfb ":$display_number" -displayfd 3 -nolock -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
+  case $monitors in
+    one) Xvfb ":$display_number" -displayfd 3 -nolock -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" & ;;
+    side | stacked) start_xorg_dummy "$size" ;;
+    *) fail "no such monitor layout: $monitors" ;;
+  esac
   display_pid=$!
   session_pids+=($display_pid)
   disown
   local display
-  read -r -t $((event_wait / 10)) display <"$work/ready" || fail "Xvfb did not start: $(tail -n 5 "$work/xvfb.log")"
+  read -r -t $((event_wait / 10)) display <"$work/ready" || fail "the X server did not start: $(tail -n 5 "$work/xvfb.log")"
   export DISPLAY=:$display
+  [ "$monitors" = one ] || two_monitors "$size" "$monitors"
   # The server's first synthetic key brings a new keymap, and openbox takes
   # all its key bindings again when it hears of one: a key no binding uses,
   # pressed before it starts, keeps a later Alt+F4 from coming meanwhile.
@@ -86,6 +93,115 @@ start_display() {
     until_ok $event_wait xwininfo -name panel || fail "no tray host"
   fi
 }
+# Xorg with the dummy video driver in the background, one output of
+# WIDTHxHEIGHT configured (platform/rtl/testing/XorgDummy.cpp explains the
+# choices); its display number goes to $work/ready. The server itself, not
+# the /usr/bin/Xorg wrapper, which a user without a console may not pass.
+start_xorg_dummy() {
+  local w=${1%x*} h=${1#*x} program
+  for program in /usr/lib/xorg/Xorg /usr/libexec/Xorg ""; do [ -x "$program" ] && break; done
+  [ -n "$program" ] && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+    { echo "no Xorg with the dummy driver (xserver-xorg-core, xserver-xorg-video-dummy): skipped"; exit 77; }
+  cat >"$work/xorg.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "AutoBindGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 262144
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "${w}x${h}q" $(mode_timings "$w" "$h")
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "${w}x${h}q"
+  EndSubSection
+EndSection
+CONF
+  "$program" ":$display_number" -displayfd 3 -config "$work/xorg.conf" -logfile "$work/xorg.log" -noreset \
+    +extension RANDR -nolisten tcp -keeptty -novtswitch -sharevts 3>"$work/ready" >"$work/xvfb.log" 2>&1 &
+}
+# A mode's timings at about 30 Hz (the dummy driver checks the clock of a
+# configured mode: 11 to 300 MHz).
+mode_timings() {
+  awk -v w="$1" -v h="$2" 'BEGIN { c = (w + 32) * (h + 8) * 30 / 1e6; if (c < 12) c = 12
+    printf "%.2f %d %d %d %d %d %d %d %d", c, w, w + 8, w + 16, w + 32, h, h + 2, h + 4, h + 8 }'
+}
+# Two monitors of WIDTHxHEIGHT, the second right of the first ("side") or
+# below it ("stacked"), as xrandr sets them; fails unless the server then
+# lists both.
+two_monitors() {
+  local w=${1%x*} h=${1#*x} at
+  [ "$2" = side ] && at=${w}x0 || at=0x$h
+  xrandr --addmode DUMMY1 "${w}x${h}q" &&
+    xrandr --output DUMMY0 --mode "${w}x${h}q" --pos 0x0 --primary --output DUMMY1 --mode "${w}x${h}q" --pos "$at" ||
+    fail "xrandr cannot show two monitors of $1"
+  [ "$(monitor_rects | wc -l)" -eq 2 ] || fail "the server lists no two monitors: $(xrandr --listmonitors)"
+}
+# The server's monitors, one "left top width height" line each.
+monitor_rects() {
+  xrandr --listmonitors | sed -n 's|^ *[0-9]*: [^ ]* \([0-9]*\)/[0-9]*x\([0-9]*\)/[0-9]*+\([0-9]*\)+\([0-9]*\).*|\3 \4 \1 \2|p'
+}
+# Window $1's rectangle on the screen with its frame, "left top width
+# height" (the frame's extents as the window manager tells them).
+outer_rect() {
+  local x y w h l=0 r=0 t=0 b=0 extents
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/{print $4}')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/{print $4}')
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+  [ -z "$extents" ] || read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+# Window $1, frame included, lies within the work area of one monitor
+# (the monitor's rectangle and the desktop's work area, _NET_WORKAREA).
+on_work_area() { rect_on_work_area "$(outer_rect "$1")"; }
+# The same for a rectangle "left top width height".
+rect_on_work_area() {
+  local rect=$1 area
+  area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d , | awk '{print $1, $2, $3, $4}')
+  monitor_rects | awk -v r="$rect" -v a="$area" '
+    BEGIN { split(r, R, " "); split(a, A, " ") }
+    { l = $1 > A[1] ? $1 : A[1]; t = $2 > A[2] ? $2 : A[2]
+      rr = $1 + $3 < A[1] + A[3] ? $1 + $3 : A[1] + A[3]; bb = $2 + $4 < A[2] + A[4] ? $2 + $4 : A[2] + A[4]
+      if (R[1] >= l && R[2] >= t && R[1] + R[3] <= rr && R[2] + R[4] <= bb) found = 1 }
+    END { exit !found }'
+}
+# Fails unless window $1 (named $2 in the message) is on the work area.
+must_be_on_work_area() { must_rect_be_on_work_area "$(outer_rect "$1")" "$2"; }
+must_rect_be_on_work_area() {
+  rect_on_work_area "$1" || fail "$2 reaches off the work area: $1 (left top width height) on monitors $(monitor_rects | tr '\n' ';') work area $(xprop -root _NET_WORKAREA | sed -n 's/.*= //p')"
+}
+# A pop-up that goes by itself (a tooltip): "$@" shows it and answers its
+# window; its rectangle and picture ($2 of the gallery) are taken while it
+# shows, asked again (at most ten times) when it went meanwhile; fails
+# naming $1 when it is off the work area.
+check_pop_up() {
+  local name=$1 picture=$2 w rect try
+  shift 2
+  for ((try = 0; try < 10; try++)); do
+    w=$("$@") || fail "no $name"
+    rect=$(outer_rect "$w" 2>/dev/null) || continue
+    must_rect_be_on_work_area "$rect" "$name"
+    shot "$w" "$picture" 2>/dev/null && return 0
+  done
+  fail "$name went before it could be pictured, ten times"
+}
+
 # A fresh home, XDG folders and runtime folder under $work/$1; the
 # programs' layout reports go to $work/layout-report.
 fresh_home() {
@@ -130,6 +246,12 @@ shot() {
 window_pixels() { xwd -silent -id "$1" | convert xwd:- ${3:+-crop "$3" +repage} "ppm:$2"; }
 # The pixels of window $1 (cropped to $3) differ from those in the file $2.
 pixels_changed() { window_pixels "$1" "$2.now" "${3:-}" && ! cmp -s "$2.now" "$2"; }
+# Clicks at $2 $3 in window $1 and waits until its picture changed.
+click_changes() {
+  window_pixels "$1" "$work/before.ppm"
+  click_in "$@"
+  until_ok $event_wait pixels_changed "$1" "$work/before.ppm" || fail "the window did not change after a click at $2 $3"
+}
 shot_screen() { xwd -root -silent | convert xwd:- "$pictures/$1.png" || fail "no picture of $1"; }
 # Brings window $1 to the front and presses keys there, as the keyboard
 # does (the window manager sees them: alt+F4 closes the window).
@@ -259,4 +381,130 @@ layout_verdict() {
   found=$( (grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null || true) | sort -u)
   [ -z "$found" ] || fail "layout findings in the windows shown:
 $found"
+}
+
+# A window's states as a user changes them, each checked by the program's
+# layout check at the window's new size (it reports a window again when
+# its size changed) and on the work area (frame included).
+# How many layout reports of window $1's title the program wrote so far.
+layout_reports() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
+  grep -cxF "== $name" "$X_LAYOUT_REPORT" 2>/dev/null || true
+}
+# Waits for a layout report of window $1 after the first $2 ones.
+layout_checked_after() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
+  until_ok $event_wait sh -c '[ "$(grep -cxF "== $1" "$2")" -gt "$3" ]' - "$name" "$X_LAYOUT_REPORT" "$2" ||
+    fail "no layout check of \"$name\" at its new size"
+}
+# The window manager offers the action $2 (MAXIMIZE_HORZ, RESIZE) on $1.
+wm_allows() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "_NET_WM_ACTION_$2"; }
+is_maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+not_maximised() { ! is_maximised "$1"; }
+# A double click on window $1's title bar (openbox then maximises it or
+# restores it).
+title_double_click() {
+  local l t w h extents fl fr ft fb
+  read -r l t w h <<<"$(outer_rect "$1")"
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+  read -r fl fr ft fb <<<"$extents"
+  xdotool mousemove $((l + w / 2)) $((t + ft / 2)) click --repeat 2 --delay 80 1
+}
+# Window $1's maximised state toggled from its title bar as a user does
+# it (openbox maximises or restores); waits until the state is $3
+# (is_maximised or not_maximised) and the program checked the window at
+# its new size; it lies on the work area; its picture is $2.
+toggle_maximised() {
+  local n
+  n=$(layout_reports "$1")
+  title_double_click "$1"
+  until_ok $event_wait "$3" "$1" || fail "$2: a double click on the title bar did not make it ${3//_/ }"
+  layout_checked_after "$1" "$n"
+  must_be_on_work_area "$1" "$2"
+  shot "$1" "$2"
+}
+# Window $1 in each of its states: maximised and restored from its title
+# bar (from the state it is in, and back), and resized by the window
+# manager (when it may be); after each the program checks it again, it
+# lies on the work area and its picture goes to the gallery as
+# $2-maximised, -restored and -resized. A window the window manager may
+# not maximise or resize skips that step.
+window_states() {
+  local w=$1 name=$2 n cw ch
+  if wm_allows "$w" MAXIMIZE_HORZ; then
+    if is_maximised "$w"; then
+      toggle_maximised "$w" "$name-restored" not_maximised
+    else
+      toggle_maximised "$w" "$name-maximised" is_maximised
+      toggle_maximised "$w" "$name-restored" not_maximised
+    fi
+  fi
+  if wm_allows "$w" RESIZE; then
+    read -r cw ch <<<"$(resized_size "$w")"
+    [ "$cw $ch" != "$(xwininfo -id "$w" | awk '/Width:/{w = $2} /Height:/{print w, $2}')" ] || return 0
+    n=$(layout_reports "$w")
+    xdotool windowsize "$w" "$cw" "$ch"
+    layout_checked_after "$w" "$n"
+    must_be_on_work_area "$w" "$name resized"
+    shot "$w" "$name-resized"
+  fi
+  if wm_allows "$w" MAXIMIZE_HORZ; then
+    toggle_maximised "$w" "$name-maximised" is_maximised
+  fi
+}
+# The work area of the monitor that holds the middle of window $1, "left
+# top right bottom".
+monitor_work_area() {
+  local rect area
+  rect=$(outer_rect "$1")
+  area=$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d , | awk '{print $1, $2, $3, $4}')
+  monitor_rects | awk -v r="$rect" -v a="$area" '
+    BEGIN { split(r, R, " "); split(a, A, " "); x = R[1] + R[3] / 2; y = R[2] + R[4] / 2 }
+    x >= $1 && x < $1 + $3 && y >= $2 && y < $2 + $4 && !done {
+      l = $1 > A[1] ? $1 : A[1]; t = $2 > A[2] ? $2 : A[2]
+      r = $1 + $3 < A[1] + A[3] ? $1 + $3 : A[1] + A[3]; b = $2 + $4 < A[2] + A[4] ? $2 + $4 : A[2] + A[4]
+      print l, t, r, b; done = 1 }'
+}
+# A new client size for window $1 as a user drags its corner: up to 120 x
+# 90 larger where its monitor's work area has room, else 60 x 40 smaller
+# (not below the least size the window asks for).
+resized_size() {
+  local l t ow oh al at ar ab cw ch dw dh minw minh
+  read -r l t ow oh <<<"$(outer_rect "$1")"
+  read -r al at ar ab <<<"$(monitor_work_area "$1")"
+  [ -n "$ab" ] || fail "window $1 lies on no monitor: $(outer_rect "$1")"
+  cw=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  ch=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  dw=$((ar - l - ow)) dh=$((ab - t - oh))
+  ((dw <= 120)) || dw=120
+  ((dh <= 90)) || dh=90
+  ((dw > 8)) || dw=-60
+  ((dh > 8)) || dh=-40
+  read -r minw minh <<<"$(xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')"
+  cw=$((cw + dw)) ch=$((ch + dh))
+  ((cw >= ${minw:-0})) || cw=$minw
+  ((ch >= ${minh:-0})) || ch=$minh
+  echo "$cw $ch"
+}
+
+# No pixels left from another page: window $1's picture as shown equals
+# the same page drawn afresh, after every window of the screen was exposed
+# whole (xrefresh covers the screen and goes: the server clears the
+# program's windows and the program paints them again). The wait ends when
+# the new picture is the one shown; a page that keeps another picture
+# fails with both pictures and ImageMagick's comparison in the gallery
+# ($2-as-shown, $2-drawn-fresh, $2-difference). The pointer rests where
+# nothing follows it (a button under it would lose its hover while the
+# screen is covered). Each try takes a picture: a quarter of the tries.
+drawn_fresh() {
+  window_pixels "$1" "$work/as-shown.ppm"
+  xrefresh || fail "xrefresh failed"
+  until_ok $((event_wait / 4)) sh -c 'xwd -silent -id "$1" | convert xwd:- ppm:- | cmp -s - "$2"' - "$1" "$work/as-shown.ppm" && return 0
+  convert "$work/as-shown.ppm" "$pictures/$2-as-shown.png"
+  window_pixels "$1" "$work/fresh.ppm"
+  convert "$work/fresh.ppm" "$pictures/$2-drawn-fresh.png"
+  compare "$work/as-shown.ppm" "$work/fresh.ppm" "$pictures/$2-difference.png" 2>/dev/null || true
+  fail "$2: the page as shown differs from the same page drawn afresh in $(compare -metric AE "$work/as-shown.ppm" "$work/fresh.ppm" null: 2>&1 || true) pixels (pictures $2-as-shown, -drawn-fresh, -difference)"
 }

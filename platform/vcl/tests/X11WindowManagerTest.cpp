@@ -135,6 +135,35 @@ protected:
         Settle();
     }
 
+    // The frame's outer edges, as the window manager tells them.
+    RECT OuterFrame(TForm* Form)
+    {
+        const std::string Text = Info(Form);
+        auto Field = [&](const std::string& Name) {
+            const size_t At = Text.find(Name);
+            return At == std::string::npos ? -100000 : std::stoi(Text.substr(At + Name.size()));
+        };
+        const std::string Extents = Prop(Form, "_NET_FRAME_EXTENTS");
+        int L = 0, R = 0, T = 0, B = 0;
+        if (const size_t At = Extents.find("= "); At != std::string::npos)
+            std::sscanf(Extents.c_str() + At + 2, "%d, %d, %d, %d", &L, &R, &T, &B);
+        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
+        return RECT { LONG(X - L), LONG(Y - T), LONG(X + Field("Width:") + R), LONG(Y + Field("Height:") + B) };
+    }
+    // Waits until Form's frame lies within Work.
+    testing::AssertionResult FrameReachesWithin(TForm* Form, const RECT& Work)
+    {
+        RECT Shown {};
+        if (PumpUntil([&] {
+                Shown = OuterFrame(Form);
+                return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
+                    Shown.bottom <= Work.bottom;
+            }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+            << "the frame reaches " << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+    }
+
     TX11Presenter* X = nullptr;
     std::unique_ptr<Testing::TBesideProgram> WindowManager, Compositor;
     std::vector<TForm*> Forms;
@@ -279,28 +308,27 @@ TEST_F(X11WindowManager, AWindowRestoredFromMaximisedKeepsWithinTheWorkArea)
     ASSERT_TRUE(SendMaximize(Server->Display(), X->XWindowOf(Form->Handle()), false));
     ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(Form->Handle()); }));
     EXPECT_EQ(Form->WindowState(), wsNormal);
-    // The frame's outer edges, as the window manager tells them.
-    auto Outer = [&] {
-        const std::string Text = Info(Form);
-        auto Field = [&](const std::string& Name) {
-            const size_t At = Text.find(Name);
-            return At == std::string::npos ? -100000 : std::stoi(Text.substr(At + Name.size()));
-        };
-        const std::string Extents = Prop(Form, "_NET_FRAME_EXTENTS");
-        int L = 0, R = 0, T = 0, B = 0;
-        if (const size_t At = Extents.find("= "); At != std::string::npos)
-            std::sscanf(Extents.c_str() + At + 2, "%d, %d, %d, %d", &L, &R, &T, &B);
-        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
-        return RECT { LONG(X - L), LONG(Y - T), LONG(X + Field("Width:") + R), LONG(Y + Field("Height:") + B) };
-    };
-    const RECT Work = Monitor.rcWork;
-    RECT Shown {};
-    EXPECT_TRUE(PumpUntil([&] {
-        Shown = Outer();
-        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
-            Shown.bottom <= Work.bottom;
-    })) << Shown.left
-        << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+    EXPECT_TRUE(FrameReachesWithin(Form, Monitor.rcWork));
+}
+
+// A form whose least size is larger than the work area leaves room for its
+// frame: the work area wins over the least size, and the window shows
+// whole on its monitor.
+TEST_F(X11WindowManager, ALeastSizeLargerThanTheWorkAreaGivesWayToIt)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    MONITORINFOEX Monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
+    const Integer Width = Monitor.rcMonitor.right - Monitor.rcMonitor.left;
+    const Integer Height = Monitor.rcMonitor.bottom - Monitor.rcMonitor.top;
+    TCommandForm* Form = MakeForm({ 0, 0, Width, Height }, bsSizeable);
+    Form->Constraints()->SetMinWidth(Width);
+    Form->Constraints()->SetMinHeight(Height);
+    Form->SetPosition(poScreenCenter);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable"); }));
+    EXPECT_TRUE(FrameReachesWithin(Form, Monitor.rcWork));
 }
 
 // A window manager that answers late, as a busy one does: the program

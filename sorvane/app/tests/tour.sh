@@ -18,17 +18,12 @@ tour_name=tour-sorvane
 title='^Quorvale Sorvane Recovery$'
 pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
+source "$root/sorvane/app/tests/sorvane-session.sh"
 begin_tour "$@"
 
 # The card, its reader and its device; a large sparse card scans long.
-"$root/scripts/make-card-image" "$work/card.bin" >/dev/null
-mkdir -p "$work/sys" "$work/dev" "$work/bin" "$work/out"
-cp "$work/card.bin" "$work/dev/sdb1"
-cp "$work/card.bin" "$work/dev/sdb"
-card_bytes=$(stat -c %s "$work/card.bin")
-add_card_reader "$work/sys" sdb "$card_bytes"
-private_sysfs "$work/sys"
-private_dev "$work/dev"
+card_reader
+mkdir -p "$work/bin" "$work/out"
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
 cat >"$work/bin/xdg-open" <<STUB
@@ -42,41 +37,6 @@ start_content_server "$work/hosts"
 start_display 1024x768
 fresh_home sorvane
 
-start() {
-  "$program" >>"$log" 2>&1 &
-  pid=$!
-  session_pids+=($pid)
-  disown
-  window=$(wait_window "$title")
-}
-size() {
-  W=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
-  H=$(xwininfo -id "$window" | awk '/Height:/{print $2}')
-}
-# The command bar: its buttons from the window's bottom right.
-bar() {
-  size
-  case $1 in
-    next) click_in "$window" $((W - 212)) $((H - 16)) ;;
-    exit | finish | cancel) click_in "$window" $((W - 129)) $((H - 16)) ;;
-    help) click_in "$window" $((W - 46)) $((H - 16)) ;;
-    about) click_in "$window" 45 $((H - 16)) ;;
-  esac
-}
-# The mode list on the welcome page: 0 Typical, 1 Advanced.
-mode() {
-  size
-  click_in "$window" 293 $((H - 20))
-  xdotool key Home
-  [ "$1" -eq 1 ] && xdotool key Down
-  xdotool key Return
-}
-step() {
-  must_live "$1"
-  until_ok $event_wait has_window "$title" || fail "the wizard window is gone after: $1"
-  layout_checked "$window"
-  shot "$window" "$tour_name-$1"
-}
 # The desktop's file chooser: Path typed, accepted (its completion may
 # take the first Return). The wait ends when the program has reaped the
 # chooser: it keeps its window disabled until then and drops clicks (the
@@ -110,19 +70,6 @@ choose_file() {
 # The chooser, a child of the program, is gone (not even a zombie): the
 # program has its answer and takes clicks again before it reads any more.
 chooser_reaped() { ! pgrep -P "$pid" -x zenity; }
-# The card's size typed on the drive page (a device file has none to read).
-card_size() {
-  click_in "$window" 26 271
-  click_in "$window" 94 294
-  xdotool key ctrl+a
-  xdotool type 64
-}
-# Pages are told apart by their pictures: waits until the window's picture
-# changes from what was saved as $1.
-changed_from() {
-  until_ok $event_wait pixels_changed "$window" "$work/last-$1.ppm" || fail "the window did not change after: $1"
-}
-mark() { window_pixels "$window" "$work/last-$1.ppm"; }
 # The same for the page's header alone (its title): a click on the command
 # bar changes how the bar looks at once, the header only with the page.
 header_band=10000x56+0+0
@@ -131,28 +78,6 @@ header_changed_from() {
   until_ok $event_wait pixels_changed "$window" "$work/header-$1.ppm" $header_band || fail "the page did not change after: $1"
 }
 
-# The question's Stop button, left of Continue at its bottom right.
-answer_stop() {
-  local w h
-  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-  click_in "$1" $((w - 125)) $((h - 18))
-}
-# The exit question's check box, then its Exit button.
-answer_exit() {
-  local w h
-  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-  click_in "$1" 69 72
-  click_in "$1" $((w - 45)) $((h - 18))
-}
-# A second window of the program's title (a question) shows.
-asks_again() { [ "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 2 ]; }
-# That window.
-second_window() {
-  until_ok $event_wait asks_again || return 1
-  mapped "$title" | grep -v "^$window\$" | head -n 1
-}
 scan_big() {
   header_mark scan-welcome
   bar next

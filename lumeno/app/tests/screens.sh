@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The wallpaper calendar's windows on one screen of the screens' table: a
+# size, a font resolution and one monitor or two (side by side, stacked),
+# started as the README says ("lumeno /demo", a fresh home) in private
+# namespaces as the tour does, with its helpers. The tray icon's tooltip,
+# the tray menu and a submenu lie on the work area of a monitor; every
+# window of the menu is checked by the program's layout check and lies on
+# the work area, frame included; each window the window manager may size
+# (the settings dialog keeps its designed size) is maximised, restored and
+# resized by it, checked after each. Each
+# picture goes to the gallery (screens-lumeno-<row>-*.png).
+#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
+set -euo pipefail
+root=$1
+build=$2
+size=$3
+dpi=$4
+monitors=$5
+program=$build/bin/lumeno
+tour_name=screens-lumeno-$size-$dpi-$monitors
+pictures=$build/test-pictures
+source "$root/platform/rtl/testing/x11-session.sh"
+source "$root/lumeno/app/tests/lumeno-session.sh"
+begin_tour "$@"
+
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+hosts_for lumeno.invalid content check editions toc >"$work/hosts"
+start_content_server "$work/hosts"
+start_display "$size" tray "$monitors"
+xrdb -merge <<<"Xft.dpi: $dpi" || fail "cannot set the font resolution"
+fresh_home lumeno
+settings_title='^Lumenova - Wallpaper Calendar$'
+# Places measured at 96 dpi, scaled to the row's.
+px() { echo $(($1 * dpi / 96)); }
+
+"$program" /demo >>"$log" 2>&1 &
+pid=$!
+session_pids+=($pid)
+disown
+until_ok $event_wait icon_window || fail "the tray icon never docked"
+icon=$(icon_window)
+must_live start
+shot_screen "$tour_name-desktop"
+
+# A window of the program's that was not there before (the list $1).
+new_window() {
+  local w
+  for w in $(program_windows); do
+    grep -qx "$w" <<<"$1" || { echo "$w"; return 0; }
+  done
+  return 1
+}
+# The tray icon's tooltip, the pointer resting on the icon (moved off it
+# first: the tooltip comes once the pointer came anew).
+tooltip() {
+  for w in $(program_windows); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && { echo "$w"; return 0; }
+  done
+  return 1
+}
+hover_icon() {
+  xdotool mousemove 0 0
+  xdotool mousemove --window "$icon" 8 8
+  until_ok $event_wait tooltip && tooltip
+}
+check_pop_up "the tray icon's tooltip" "$tour_name-tray-tooltip" hover_icon
+
+# The tray menu and its Run at startup submenu, opened with the keys.
+menu=$(open_menu)
+must_be_on_work_area "$menu" "the tray menu"
+shot "$menu" "$tour_name-menu"
+before=$(program_windows)
+xdotool key --window "$menu" --repeat 10 Down
+xdotool key --window "$menu" Right
+sub=$(until_ok $event_wait new_window "$before" && new_window "$before") || fail "no Run at startup submenu"
+must_be_on_work_area "$sub" "the Run at startup submenu"
+shot "$sub" "$tour_name-submenu"
+xdotool key Escape Escape
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open"
+
+# Each window of the menu: checked, on the work area; the settings'
+# pages (their tabs where they are drawn at the row's dpi), and the
+# dialog's states.
+checked() {
+  local w
+  menu_row "$1"
+  w=$(step "$2" "$3")
+  must_be_on_work_area "$w" "the window \"$3\""
+  [ -z "${4:-}" ] || "$4" "$w"
+  window_states "$w" "$tour_name-$2"
+  close "$w"
+}
+settings() {
+  click_changes "$1" "$(px 84)" "$(px 12)"
+  shot "$1" "$tour_name-settings-design"
+  click_changes "$1" "$(px 140)" "$(px 12)"
+  shot "$1" "$tour_name-settings-options"
+}
+checked 0 settings "$settings_title" settings
+checked 1 holidays '^Holidays$'
+checked 2 journal '^Journal$'
+checked 3 quick-note '^Quick Note$'
+checked 5 print '^Print$'
+checked 6 slide-options '^Slide Show Options$'
+checked 15 about '^About$'
+menu_row 16
+timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
+layout_verdict
+echo "$tour_name: every step passed"

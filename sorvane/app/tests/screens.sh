@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The recovery wizard's windows on one screen of the screens' table: a
+# size, a font resolution and one monitor or two (side by side, stacked),
+# in private namespaces with the tour's card reader and helpers. The
+# welcome page, its mode list, Help and About, the drive page, the found
+# files and the close question: each checked by the program's layout check
+# and on the work area, frame included; the found files (the page the
+# wizard lets a user size) restored from their maximised state, resized
+# by the window manager and maximised again, checked after each; the
+# drive page and the found files equal to the same page drawn afresh
+# (no pixels left from the page before). Each picture goes to the gallery
+# (screens-sorvane-<row>-*.png).
+#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
+set -euo pipefail
+root=$1
+build=$2
+size=$3
+dpi=$4
+monitors=$5
+program=$build/bin/sorvane
+tour_name=screens-sorvane-$size-$dpi-$monitors
+title='^Quorvale Sorvane Recovery$'
+pictures=$build/test-pictures
+source "$root/platform/rtl/testing/x11-session.sh"
+source "$root/sorvane/app/tests/sorvane-session.sh"
+begin_tour "$@"
+
+card_reader
+mkdir -p "$work/bin"
+cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/opened"
+STUB
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+hosts_for sorvane.invalid content >"$work/hosts"
+start_content_server "$work/hosts"
+start_display "$size" "" "$monitors"
+xrdb -merge <<<"Xft.dpi: $dpi" || fail "cannot set the font resolution"
+fresh_home sorvane
+
+# A window of the program's checked, on the work area, pictured, closed.
+dialog() {
+  local w
+  w=$(wait_window "$1")
+  must_live "$2"
+  layout_checked "$w"
+  must_be_on_work_area "$w" "the window \"$1\""
+  shot "$w" "$tour_name-$2"
+  keys_to "$w" alt+F4
+  wait_gone "$1"
+}
+on_screen() {
+  step "$1"
+  must_be_on_work_area "$window" "the wizard window ($1)"
+}
+
+start
+on_screen welcome
+# The mode list's drop-down, opened with the keys.
+# The program's windows (X class "quorvale"), sorted.
+program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null | sort || true; }
+before=$(program_windows)
+# Where the box lies both beside the share buttons and, on a narrow
+# window, in their place.
+size
+click_in "$window" "$(px 230)" $((H - $(px 20)))
+xdotool key alt+Down
+list_shows() { comm -13 <(echo "$before") <(program_windows) | grep -q .; }
+until_ok $event_wait list_shows || fail "the mode list did not drop down"
+list=$(comm -13 <(echo "$before") <(program_windows) | head -n 1)
+must_be_on_work_area "$list" "the mode list"
+shot "$list" "$tour_name-mode-list"
+xdotool key Escape
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$list'" || fail "Escape left the mode list open"
+bar help
+dialog '^Help$' help
+bar about
+dialog '^About$' about
+
+# The Typical route's drive page and found files.
+# The pointer leaves Next for the header band at each page change: the
+# pages are compared with their fresh pictures without a button's hover.
+mark welcome
+bar next
+xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
+changed_from welcome
+on_screen drive
+drawn_fresh "$window" "$tour_name-drive"
+card_size
+mark drive
+bar next
+xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
+until_ok $event_wait is_maximised "$window" || fail "not maximised for the found files"
+until_ok $event_wait pixels_changed "$window" "$work/last-drive.ppm" || fail "no found files"
+on_screen found
+drawn_fresh "$window" "$tour_name-found"
+# The found files restored from the maximised state the program gave
+# them, resized by the window manager and maximised again, as a user does
+# (the wizard keeps the designed size on its other pages).
+window_states "$window" "$tour_name-found"
+
+# Closing with found files asks first; Exit there ends the program.
+keys_to "$window" alt+F4
+question=$(second_window) || fail "closing with found files did not ask"
+layout_checked "$question"
+must_be_on_work_area "$question" "the close question"
+shot "$question" "$tour_name-close-question"
+answer_exit "$question"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+layout_verdict
+echo "$tour_name: every step passed"

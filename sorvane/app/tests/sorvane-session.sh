@@ -1,0 +1,97 @@
+# Shell helpers of the tests that drive the recovery wizard (sourced after
+# x11-session.sh): its card reader, its window and the command bar's
+# buttons, its pages told apart, its questions answered. The sourcing
+# script sets title (the window's title as a regular expression), program
+# and, for places drawn at another font resolution than 96 dpi, dpi.
+
+# A place measured at 96 dpi, at the session's font resolution.
+px() { echo $(($1 * ${dpi:-96} / 96)); }
+# The card, its reader and its device: the card image at $work/card.bin
+# (its originals beside it), a fake sysfs whose USB card reader holds it as
+# sdb with one partition, a /dev of the test's whose sdb and sdb1 are
+# copies of it; its size as card_bytes.
+card_reader() {
+  "$root/scripts/make-card-image" "$work/card.bin" >/dev/null
+  mkdir -p "$work/sys" "$work/dev"
+  cp "$work/card.bin" "$work/dev/sdb1"
+  cp "$work/card.bin" "$work/dev/sdb"
+  card_bytes=$(stat -c %s "$work/card.bin")
+  add_card_reader "$work/sys" sdb "$card_bytes"
+  private_sysfs "$work/sys"
+  private_dev "$work/dev"
+}
+# Starts the program and waits for its window.
+start() {
+  "$program" >>"$log" 2>&1 &
+  pid=$!
+  session_pids+=($pid)
+  disown
+  window=$(wait_window "$title")
+}
+# The wizard window's size as W and H.
+size() {
+  W=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
+  H=$(xwininfo -id "$window" | awk '/Height:/{print $2}')
+}
+# The command bar: its buttons from the window's bottom right (measured at
+# 96 dpi, scaled to $dpi).
+bar() {
+  size
+  case $1 in
+    next) click_in "$window" $((W - $(px 212))) $((H - $(px 16))) ;;
+    exit | finish | cancel) click_in "$window" $((W - $(px 129))) $((H - $(px 16))) ;;
+    help) click_in "$window" $((W - $(px 46))) $((H - $(px 16))) ;;
+    about) click_in "$window" "$(px 45)" $((H - $(px 16))) ;;
+  esac
+}
+# The mode list on the welcome page: 0 Typical, 1 Advanced.
+mode() {
+  size
+  click_in "$window" "$(px 293)" $((H - $(px 20)))
+  xdotool key Home
+  [ "$1" -eq 1 ] && xdotool key Down
+  xdotool key Return
+}
+# The page of step $1 once the program lives and has checked its layout;
+# pictured as $tour_name-$1.
+step() {
+  must_live "$1"
+  until_ok $event_wait has_window "$title" || fail "the wizard window is gone after: $1"
+  layout_checked "$window"
+  shot "$window" "$tour_name-$1"
+}
+# The card's size typed on the drive page (a device file has none to read).
+card_size() {
+  click_in "$window" "$(px 26)" "$(px 271)"
+  click_in "$window" "$(px 94)" "$(px 294)"
+  xdotool key ctrl+a
+  xdotool type 64
+}
+# Pages are told apart by their pictures: waits until the window's picture
+# changes from what was saved as $1.
+changed_from() {
+  until_ok $event_wait pixels_changed "$window" "$work/last-$1.ppm" || fail "the window did not change after: $1"
+}
+mark() { window_pixels "$window" "$work/last-$1.ppm"; }
+# The question's Stop button, left of Continue at its bottom right.
+answer_stop() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" $((w - $(px 125))) $((h - $(px 18)))
+}
+# The exit question's check box, then its Exit button.
+answer_exit() {
+  local w h
+  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
+  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  click_in "$1" "$(px 69)" "$(px 72)"
+  click_in "$1" $((w - $(px 45))) $((h - $(px 18)))
+}
+# A second window of the program's title (a question) shows.
+asks_again() { [ "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 2 ]; }
+# That window.
+second_window() {
+  until_ok $event_wait asks_again || return 1
+  mapped "$title" | grep -v "^$window\$" | head -n 1
+}
