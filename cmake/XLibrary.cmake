@@ -47,8 +47,7 @@ endfunction()
 # tray menu at 144 dpi is taller than an 800 x 600 monitor and does not
 # scroll), lumeno 800x600:96:one (Holidays and Journal larger than the
 # work area), lumeno 1920x1080:96:one (Holidays restored from maximised
-# as large as the monitor, its frame off the work area), sorvane 800x600:144:side (the wizard's pages below their
-# designed size: controls cut and overlapping, the found files' panel).
+# as large as the monitor, its frame off the work area).
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one
