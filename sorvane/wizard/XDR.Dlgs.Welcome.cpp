@@ -58,10 +58,12 @@ void TXDRWelcomeFrm::AfterConstruction()
     FAboutLabel->SetHeight(FAboutGroupBox->Height() - FAboutLabel->Top() - 4);
 }
 
-void TXDRWelcomeFrm::Resize()
+void TXDRWelcomeFrm::AlignControls(TControl* AControl, TRect& Rect)
 {
-    inherited::Resize();
-    if (FStartImage) // sized while created, before its controls
+    // After the anchors placed the picture: each time the page is laid out,
+    // whether or not it was shown when it changed size.
+    inherited::AlignControls(AControl, Rect);
+    if (FStartImage) // laid out while created, before its controls
         FitStartImage();
 }
 

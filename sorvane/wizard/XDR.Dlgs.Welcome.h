@@ -22,7 +22,7 @@ public:
     TXLabel* AboutLabel() const { return FAboutLabel; }
 
 protected:
-    void Resize() override;
+    void AlignControls(TControl* AControl, TRect& Rect) override;
 
 private:
     void FitStartImage();
