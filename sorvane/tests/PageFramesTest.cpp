@@ -794,6 +794,12 @@ TEST_F(PageFrames, Gallery)
             W->TopPanel()->SetPageCaption(Header);
             for (TXButton* B : { W->BackBtn(), W->NextBtn(), W->CancelBtn() })
                 B->SetVisible(true);
+            if (Width) {
+                // The window's least size gives way to the room asked for,
+                // as the work area makes it give way.
+                W->Constraints()->SetMinWidth(0);
+                W->Constraints()->SetMinHeight(0);
+            }
             if (Width)
                 W->SetClientSize(MulDiv(Width, Dpi, 96), MulDiv(Height, Dpi, 96));
             Page->SetParent(W->MainPanel());
@@ -819,6 +825,12 @@ TEST_F(PageFrames, Gallery)
             Disk->RefreshDrivesBtnClick(nullptr);
             Disk->SizeGroupBox()->SetVisible(true);
         });
+        // The room an 800 x 600 screen leaves the pages at 144 dpi.
+        Shoot(
+            "welcome-small", u"Photo recovery", Frame(NewDRFrame<TXDRWelcomeFrm>(nullptr, Engine.get())), [] {}, 532,
+            352);
+        Shoot(
+            "disk-small", u"Select Drive", Disk, [&] { Disk->SizeGroupBox()->SetVisible(true); }, 532, 352);
         auto* Log = Frame(NewDRFrame<TXDRImageFileFrm>(nullptr, Engine.get()));
         Shoot("image-file", u"Creating memory card image file...", Log, [&] {
             for (const char16_t* Line :

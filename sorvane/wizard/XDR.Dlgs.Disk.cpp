@@ -94,6 +94,39 @@ TXGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const String& Name,
     return G;
 }
 
+// The height Label's caption takes wrapped at Width, in the label's font.
+Integer WrappedHeight(TCustomLabel* Label, Integer Width)
+{
+    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
+    Measure->SetFont(Label->Font());
+    TRect R { 0, 0, Width, 0 };
+    Measure->DrawText(Label->Caption(), R, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    return R.Height();
+}
+
+// A group's hint column, its sizes as designed at 96 dpi: Hint (and Link
+// below it, when there is one) keep their designed width and height while
+// the group has the room, else wrap to the room left of the group's right
+// margin and take the height their lines need; the group grows to hold
+// them, never below its designed height.
+void FitHintColumn(TXGroupBox* Group, Integer GroupHeight, TCustomLabel* Hint, Integer HintHeight,
+    TCustomLabel* Link = nullptr, Integer LinkTop = 0)
+{
+    constexpr Integer Width = 280;
+    const Integer Margin = ScaleToDPI(12);
+    auto Fit = [&](TCustomLabel* Label, Integer Top, Integer Height) {
+        const Integer Room = std::clamp(Group->ClientWidth() - Label->Left() - Margin, 0, ScaleToDPI(Width));
+        // No width yet (a group not laid out): nothing to wrap to.
+        const Integer Lines = Room > 0 ? WrappedHeight(Label, Room) : 0;
+        Label->SetBounds(Label->Left(), Top, Room, std::max(ScaleToDPI(Height), Lines));
+        return Label->Top() + Label->Height();
+    };
+    Integer Bottom = Fit(Hint, Hint->Top(), HintHeight);
+    if (Link)
+        Bottom = Fit(Link, std::max(ScaleToDPI(LinkTop), Bottom + ScaleToDPI(4)), 17);
+    Group->SetHeight(std::max(ScaleToDPI(GroupHeight), Bottom + Margin));
+}
+
 void ShowIconOf(TXImage* Image, TXImageCollection* Pictures)
 {
     const Integer Size = ScaleToDPI(32);
@@ -121,6 +154,8 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FWarning1Image->SetParent(FSelectDriveGroupBox);
     FCardHelpLabel = New<TXLinkLabel>(this);
     FCardHelpLabel->SetName(u"CardHelpLabel");
+    FCardHelpLabel->SetAutoSize(false);
+    FCardHelpLabel->SetWordWrap(true);
     FCardHelpLabel->SetBounds(316, 76, 280, 17);
     FCardHelpLabel->SetParent(FSelectDriveGroupBox);
     FCardHelpLabel->OnClick = [this](TObject* Sender) { CardHelpLabelClick(Sender); };
@@ -202,6 +237,19 @@ void TXDRDiskFrm::Create(TComponent* AOwner)
     FComposer = New<TXComposer>(this);
     FLoading = false;
     ComposeDisk();
+    FSelectDriveGroupBox->OnResize = [this](TObject*) { ArrangeHints(); };
+    FSizeGroupBox->OnResize = [this](TObject*) { ArrangeHints(); };
+}
+
+void TXDRDiskFrm::ArrangeHints()
+{
+    // Growing a group resizes it again, and the group below it.
+    if (FArranging)
+        return;
+    FArranging = true;
+    FitHintColumn(FSelectDriveGroupBox, 113, FLabel1, 48, FCardHelpLabel, 76);
+    FitHintColumn(FSizeGroupBox, 141, FLabel2, 100);
+    FArranging = false;
 }
 
 void TXDRDiskFrm::ComposeDisk()
@@ -210,6 +258,8 @@ void TXDRDiskFrm::ComposeDisk()
     if (TXDREngine* E = Engine(); E && E->ViewGear)
         if (const TXComposeMethod Disk = SkinComposeMethod(E->ViewGear->Skin, DiskComposeMethod))
             Disk->Compose(FComposer);
+    // Empty, the panel would only take room from the groups above it.
+    FComposablePanel->SetVisible(FComposablePanel->ControlCount() > 0);
 }
 
 void TXDRDiskFrm::SetParent(TWinControl* AParent)
@@ -234,6 +284,7 @@ void TXDRDiskFrm::LanguageChanged()
     FSizeGroupBox->SetCaption(LgWord(wSelectSize));
     FFixedSizeBtn->SetCaption(LgWord(wPredefinedSize));
     FCustomSizeBtn->SetCaption(LgWord(wCustomSize));
+    ArrangeHints();
     if (Lg())
         FHelpDlg->Data()->LoadFromStream(u".rtf", Lg()->GetStream(u"kxrcardhelp"));
 }
@@ -258,6 +309,7 @@ void TXDRDiskFrm::FrameShown()
     SendDisk();
     ShowIconOf(FWarning1Image, SkinWarningImages());
     ShowIconOf(FInfo4Image, SkinInfoImages());
+    ArrangeHints();
 }
 
 void TXDRDiskFrm::ProcessUpdateDataNotification(IXNotification* Msg)

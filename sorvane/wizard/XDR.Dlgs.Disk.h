@@ -95,6 +95,9 @@ public:
 private:
     // The skin's "Disk" method, when it has one, composes into the panel.
     void ComposeDisk();
+    // The hints beside the drive list and the size choice wrap to the
+    // room their groups have; the groups grow to hold them.
+    void ArrangeHints();
 
     TXGroupBox* FSelectDriveGroupBox = nullptr;
     TXLabel* FLabel1 = nullptr;
@@ -119,4 +122,5 @@ private:
     bool FRebuilding = false;
     bool FLoading = true;
     bool FSizeTextSet = false;
+    bool FArranging = false;
 };

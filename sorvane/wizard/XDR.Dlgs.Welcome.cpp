@@ -5,6 +5,7 @@
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
 #include "framework/graphics/XSpark.VCL.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXDRWelcomeFrm)
 
@@ -55,6 +56,31 @@ void TXDRWelcomeFrm::AfterConstruction()
     FAboutGroupBox->Font()->SetStyle(FAboutGroupBox->Font()->Style() | StyleBit(fsBold));
     FAboutGroupBox->SetHeight(ScaleToDPI(88));
     FAboutLabel->SetHeight(FAboutGroupBox->Height() - FAboutLabel->Top() - 4);
+}
+
+void TXDRWelcomeFrm::AlignControls(TControl* AControl, TRect& Rect)
+{
+    // After the anchors placed the picture: each time the page is laid out,
+    // whether or not it was shown when it changed size.
+    inherited::AlignControls(AControl, Rect);
+    if (FStartImage) // laid out while created, before its controls
+        FitStartImage();
+}
+
+void TXDRWelcomeFrm::FitStartImage()
+{
+    // The picture keeps its bottom where its anchor holds it and its
+    // designed size while there is room; on a page shorter than designed
+    // (a small screen at a large font) it shrinks, centred where it stood,
+    // so as to stay below the group instead of covering it.
+    const Integer Top = FAboutGroupBox->Top() + FAboutGroupBox->Height() + ScaleToDPI(4);
+    const Integer Bottom = FStartImage->Top() + FStartImage->Height();
+    const Integer Height = std::clamp(Bottom - Top, 0, ScaleToDPI(200));
+    const Integer Width = ScaleToDPI(400) * Height / std::max(ScaleToDPI(200), 1);
+    if (Width == FStartImage->Width() && Height == FStartImage->Height())
+        return;
+    const Integer Centre = FStartImage->Left() + FStartImage->Width() / 2;
+    FStartImage->SetBounds(Centre - Width / 2, Bottom - Height, Width, Height);
 }
 
 void TXDRWelcomeFrm::LanguageChanged()

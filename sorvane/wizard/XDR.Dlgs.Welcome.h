@@ -21,7 +21,12 @@ public:
     TXImage* AboutImage() const { return FAboutImage; }
     TXLabel* AboutLabel() const { return FAboutLabel; }
 
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+
 private:
+    void FitStartImage();
+
     TXImage* FStartImage = nullptr;
     TXGroupBox* FAboutGroupBox = nullptr;
     TXImage* FAboutImage = nullptr;
