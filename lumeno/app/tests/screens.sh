@@ -23,13 +23,7 @@ source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_tour "$@"
 
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<STUB
-#!/bin/sh
-printf '%s\n' "\$@" >>"$work/opened"
-STUB
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+record_opened
 hosts_for lumeno.invalid content check editions toc >"$work/hosts"
 start_content_server "$work/hosts"
 start_display "$size" tray "$monitors"

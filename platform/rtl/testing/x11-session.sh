@@ -283,6 +283,17 @@ enter_private_namespaces() {
   fi
   ip link set lo up || fail "no loopback"
 }
+# Documents and addresses the program opens are written to $work/opened
+# instead: an xdg-open of the tour's own first on the PATH.
+record_opened() {
+  mkdir -p "$work/bin"
+  cat >"$work/bin/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/opened"
+STUB
+  chmod +x "$work/bin/xdg-open"
+  export PATH=$work/bin:$PATH
+}
 # The start every tour shares: a work folder made outside the namespaces
 # (and removed there when the tour ends), the tour run again inside them,
 # the session's programs ended with it. Call as: begin_tour "$@".

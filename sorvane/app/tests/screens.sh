@@ -26,13 +26,7 @@ source "$root/sorvane/app/tests/sorvane-session.sh"
 begin_tour "$@"
 
 card_reader
-mkdir -p "$work/bin"
-cat >"$work/bin/xdg-open" <<STUB
-#!/bin/sh
-printf '%s\n' "\$@" >>"$work/opened"
-STUB
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+record_opened
 hosts_for sorvane.invalid content >"$work/hosts"
 start_content_server "$work/hosts"
 start_display "$size" "" "$monitors"

@@ -26,12 +26,7 @@ card_reader
 mkdir -p "$work/bin" "$work/out"
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
-cat >"$work/bin/xdg-open" <<STUB
-#!/bin/sh
-printf '%s\n' "\$@" >>"$work/opened"
-STUB
-chmod +x "$work/bin/xdg-open"
-export PATH=$work/bin:$PATH
+record_opened
 hosts_for sorvane.invalid content >"$work/hosts"
 start_content_server "$work/hosts"
 start_display 1024x768
