@@ -24,6 +24,9 @@ open_menu() {
   for ((t = 0; t < 300; t++)); do
     for w in $(program_windows); do
       grep -qx "$w" <<<"$before" && continue
+      # The menu is a pop-up the window manager leaves alone; a desktop
+      # window the program makes anew meanwhile is not it.
+      xwininfo -id "$w" 2>/dev/null | grep -q "Override Redirect State: yes" || continue
       size_of "$w"
       [ "$H" -gt 300 ] && { echo "$w"; return 0; }
     done
