@@ -365,6 +365,6 @@ TEST(FormPlacement, ARestoredFormGetsBackItsBoundsFromBeforeMaximising)
     Screen(TInputEvent::Placed, false, { 1, 20, 1 + Maximised.Width(), 20 + Maximised.Height() });
     EXPECT_EQ(Form->BoundsRect(), Normal);
     Screen(TInputEvent::Placed, false, { 300, 200, 300 + 672, 200 + 542 });
-    EXPECT_EQ(Form->BoundsRect(), TRect(300, 200, 300 + 672, 200 + 542));
+    EXPECT_EQ(Form->BoundsRect(), Rect(300, 200, 300 + 672, 200 + 542));
     Form->Free();
 }

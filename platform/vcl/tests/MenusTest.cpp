@@ -455,7 +455,7 @@ TEST_F(PopupMenus, AMenuTallerThanTheWorkAreaStaysOnItAndScrolls)
     Script.StartAfterInput({ [&] {
                                 if (!HasLevels(1))
                                     return;
-                                EXPECT_EQ(View(), TRect(100, 20, View().Right, 280));
+                                EXPECT_EQ(View(), Rect(100, 20, View().Right, 280));
                                 EXPECT_EQ(Menu->HotIndex(0), 24);
                                 EXPECT_TRUE(Shown(24));
                                 EXPECT_FALSE(Shown(0));
