@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <mutex>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 
 X_REGISTER_CLASS(TReplacementFileStream)
 
@@ -22,19 +25,14 @@ namespace {
     throw E;
 }
 
-// The process number of Name when it is a temporary file of Base
-// ("<Base>.~<pid>-<n>"; any non-empty Base when Base is empty), else 0.
-pid_t TemporaryOwner(std::string_view Name, std::string_view Base)
+// The process number of Name when it is a save's temporary file
+// ("<name>.~<pid>-<n>", name not empty), else 0.
+pid_t TemporaryOwner(std::string_view Name)
 {
-    if (Base.empty()) {
-        const size_t Mark = Name.rfind(".~");
-        if (Mark == 0 || Mark == std::string_view::npos)
-            return 0;
-        Base = Name.substr(0, Mark);
-    }
-    if (Name.size() <= Base.size() + 2 || Name.substr(0, Base.size()) != Base || Name.substr(Base.size(), 2) != ".~")
+    const size_t Mark = Name.rfind(".~");
+    if (Mark == 0 || Mark == std::string_view::npos)
         return 0;
-    Name.remove_prefix(Base.size() + 2);
+    Name.remove_prefix(Mark + 2);
     const size_t Dash = Name.find('-');
     if (Dash == 0 || Dash == std::string_view::npos || Dash > 9 || Dash + 1 == Name.size())
         return 0;
@@ -47,17 +45,21 @@ pid_t TemporaryOwner(std::string_view Name, std::string_view Base)
 }
 
 // A save cut short by the end of its process (a signal, a crash) leaves
-// its temporary file behind: the next save of the same file removes those
-// of processes that no longer exist (with Base empty, those of every file
-// of Folder). Only plain files of that exact name form go; a process that
-// still runs may be saving right now.
-void RemoveStaleTemporariesIn(const std::string& Folder, const std::string& Base)
+// its temporary file behind: a later save into the same folder removes
+// those of processes that no longer exist. Only plain files of that exact
+// name form go; a process that still runs may be saving right now.
+// Answers the entries read.
+size_t RemoveStaleTemporariesIn(const std::string& Folder)
 {
     DIR* Dir = ::opendir(Folder.c_str());
     if (!Dir)
-        return;
+        return 0;
+    size_t Entries = 0;
     while (const dirent* Entry = ::readdir(Dir)) {
-        const pid_t Owner = TemporaryOwner(Entry->d_name, Base);
+        if (std::strcmp(Entry->d_name, ".") == 0 || std::strcmp(Entry->d_name, "..") == 0)
+            continue;
+        ++Entries;
+        const pid_t Owner = TemporaryOwner(Entry->d_name);
         if (Owner <= 0 || Owner == ::getpid() || ::kill(Owner, 0) == 0 || errno != ESRCH)
             continue;
         struct stat St { };
@@ -65,6 +67,7 @@ void RemoveStaleTemporariesIn(const std::string& Folder, const std::string& Base
             ::unlinkat(::dirfd(Dir), Entry->d_name, 0);
     }
     ::closedir(Dir);
+    return Entries;
 }
 
 // Target's folder, with its slash ("./" for a bare name).
@@ -74,10 +77,34 @@ std::string FolderOf(const std::string& Target)
     return Slash == std::string::npos ? "./" : Target.substr(0, Slash + 1);
 }
 
-void RemoveStaleTemporaries(const std::string& Target)
+// Sweeps Folder of dead saves' temporaries, though not on every save: a
+// sweep reads the whole folder, so once a sweep has read N entries the
+// next comes after N more saves into that folder. A folder filled with
+// many files thus costs each file a bounded amount of work, while the
+// first save of a process into a folder (the one after a crash) always
+// sweeps.
+void SweepStaleTemporaries(const std::string& Folder)
 {
-    const size_t Slash = Target.rfind('/');
-    RemoveStaleTemporariesIn(FolderOf(Target), Slash == std::string::npos ? Target : Target.substr(Slash + 1));
+    struct TSweep {
+        size_t Entries = 0, SavesSince = 0;
+    };
+    static std::mutex Lock;
+    static std::unordered_map<std::string, TSweep> Sweeps;
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        auto It = Sweeps.find(Folder);
+        if (It != Sweeps.end() && ++It->second.SavesSince < It->second.Entries)
+            return;
+        // Remembered folders are bounded: forgetting them only brings
+        // their next sweep forward.
+        if (It == Sweeps.end() && Sweeps.size() >= 256)
+            Sweeps.clear();
+        // No other thread sweeps it meanwhile.
+        Sweeps[Folder] = TSweep { SIZE_MAX, 0 };
+    }
+    const size_t Entries = RemoveStaleTemporariesIn(Folder);
+    std::lock_guard<std::mutex> Guard(Lock);
+    Sweeps[Folder] = TSweep { Entries, 0 };
 }
 
 // The file a link named Target points to, else Target.
@@ -142,7 +169,7 @@ void TReplacementFileStream::Create(const String& AFileName, bool NewFile)
     // A link keeps pointing where it did: the file it names is replaced.
     if (!NewFile)
         FTarget = FollowLink(FTarget);
-    RemoveStaleTemporaries(FTarget);
+    SweepStaleTemporaries(FolderOf(FTarget));
     const int Fd = OpenTemporary(FTarget, FTemp, NewFile);
     if (Fd < 0)
         CreateFailed(AFileName, errno);
@@ -262,13 +289,7 @@ bool TReplacementFileSet::Add(const String& FileName, std::string_view Data)
     if (F.Target.empty() || F.Target.find('\0') != std::string::npos)
         CreateFailed(FileName, ENOENT);
     F.Target = FollowLink(F.Target);
-    // Each folder is cleared of dead saves' leftovers once, not once a
-    // file: a reply of many files in one folder stays linear.
-    const std::string Folder = FolderOf(F.Target);
-    if (std::find(FCleanedFolders.begin(), FCleanedFolders.end(), Folder) == FCleanedFolders.end()) {
-        RemoveStaleTemporariesIn(Folder, std::string());
-        FCleanedFolders.push_back(Folder);
-    }
+    SweepStaleTemporaries(FolderOf(F.Target));
     const int Fd = OpenTemporary(F.Target, F.Temp, false);
     if (Fd < 0)
         CreateFailed(FileName, errno);

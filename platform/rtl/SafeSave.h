@@ -96,6 +96,5 @@ private:
     void Discard();
     size_t FMaxFiles;
     std::vector<TFile> FFiles;
-    std::vector<std::string> FCleanedFolders;
     std::vector<bool> FPlaced;
 };

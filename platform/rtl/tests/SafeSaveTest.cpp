@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,8 +104,8 @@ TEST(SafeSave, ReplacementFileStreamTakesThePlaceOnlyWhenCommitted)
 }
 
 // A save killed halfway (here by the file size limit's signal) leaves its
-// temporary file; the next save of that file removes the temporaries of
-// processes that are gone, and nothing else.
+// temporary file; the next save into that folder removes the temporaries
+// of processes that are gone (of any file), and nothing else.
 TEST(SafeSave, TheNextSaveRemovesTemporariesOfDeadProcesses)
 {
     Testing::TTempFolder Dir;
@@ -124,23 +125,61 @@ TEST(SafeSave, TheNextSaveRemovesTemporariesOfDeadProcesses)
     const std::string Left = "data.bin.~" + std::to_string(Child) + "-0";
     ASSERT_TRUE(std::filesystem::exists(Dir / Left));
 
-    // What stays: a live process's, our own, other names, other files' and
-    // a link of the dead process's form.
+    // What stays: a live process's, our own, other names and a link of the
+    // dead process's form.
     const std::string Dead = std::to_string(Child);
     const std::vector<std::string> Kept = { "data.bin.~1-0", "data.bin.~" + std::to_string(::getpid()) + "-3",
-        "data.bin.~" + Dead + "-x", "data.bin.~" + Dead, "data.bin~" + Dead + "-0", "other.bin.~" + Dead + "-0" };
+        "data.bin.~" + Dead + "-x", "data.bin.~" + Dead, "data.bin~" + Dead + "-0", ".~" + Dead + "-0" };
     for (const std::string& K : Kept)
         Testing::WriteFileBytes(Dir / K, BytesOf("kept"));
     ASSERT_EQ(::symlink("data.bin", (Dir / ("data.bin.~" + Dead + "-1")).c_str()), 0);
     Testing::WriteFileBytes(Dir / ("data.bin.~" + Dead + "-7"), BytesOf("stale"));
+    Testing::WriteFileBytes(Dir / ("other.bin.~" + Dead + "-0"), BytesOf("stale"));
 
     SaveBytesToFileSafely(Name, "new");
     EXPECT_EQ(Testing::ReadFileBytes(Dir / "data.bin"), BytesOf("new"));
     EXPECT_FALSE(std::filesystem::exists(Dir / Left));
     EXPECT_FALSE(std::filesystem::exists(Dir / ("data.bin.~" + Dead + "-7")));
+    EXPECT_FALSE(std::filesystem::exists(Dir / ("other.bin.~" + Dead + "-0")));
     EXPECT_TRUE(std::filesystem::is_symlink(Dir / ("data.bin.~" + Dead + "-1")));
     for (const std::string& K : Kept)
         EXPECT_TRUE(std::filesystem::exists(Dir / K)) << K;
+}
+
+// Files saved one after another into one folder cost each a bounded
+// amount of work: the sweep for dead saves' temporaries reads the folder
+// only now and then, not once a file (which made filling a folder
+// quadratic). The kernel tells each read of the folder (inotify's access
+// event of the folder itself).
+TEST(SafeSave, ManyFilesIntoOneFolderReadItOnlyNowAndThen)
+{
+    Testing::TTempFolder Dir;
+    const int Notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(Notify, 0);
+    ASSERT_GE(::inotify_add_watch(Notify, Dir.Path().c_str(), IN_ACCESS | IN_ONLYDIR), 0);
+    // Whether the last save read the folder; identical events in a row
+    // merge, so the queue is emptied after each save.
+    auto FolderRead = [&] {
+        bool Read = false;
+        alignas(inotify_event) char Buffer[4096];
+        for (ssize_t N; (N = ::read(Notify, Buffer, sizeof Buffer)) > 0;)
+            for (char* P = Buffer; P < Buffer + N;) {
+                const auto* E = reinterpret_cast<const inotify_event*>(P);
+                Read = Read || ((E->mask & IN_ACCESS) && E->len == 0);
+                P += sizeof(inotify_event) + E->len;
+            }
+        return Read;
+    };
+    constexpr int Files = 1000;
+    int Reads = 0;
+    for (int I = 0; I < Files; ++I) {
+        SaveBytesToFileSafely(Dir.File("file-" + std::to_string(I)), "x");
+        Reads += FolderRead();
+    }
+    ::close(Notify);
+    EXPECT_GT(Reads, 0) << "the folder was never swept";
+    EXPECT_LT(Reads, Files / 20);
+    EXPECT_EQ(SortedNames(Dir.Path()).size(), size_t(Files));
 }
 
 // CommitNew never replaces: a taken name answers false and keeps the file
