@@ -201,12 +201,18 @@ void TXCustomNetTocDialog::TocLoaded(TObject* Sender, TXNetWrapper* Wrapper)
     auto* Received = Wrapper ? DynamicCast<TXTocCollection>(Wrapper->Filer()->Target()) : nullptr;
     if (!Received || Wrapper->ResultCode != 0)
         return; // the end report and the download dialog told the user
+    TakeToc(Received);
+    Execute();
+}
+
+void TXCustomNetTocDialog::TakeToc(TXTocCollection* Received)
+{
     Groups()->Clear();
-    Toc()->Assign(Received);
-    RemoveInapplicableUpdateItems(Toc());
+    Toc()->Clear();
+    RemoveInapplicableUpdateItems(Received);
+    Toc()->TakeItems(Received);
     SetoptShowEmpty(false);
     InvalidateFormData();
-    Execute();
 }
 
 void TXNetTocDialog::InitDialog()

@@ -42,6 +42,10 @@ public:
     // A table received: it replaces the dialog's (update items for other
     // versions left out) and the dialog runs modally.
     virtual void TocLoaded(TObject* Sender, TXNetWrapper* Wrapper);
+    // Received's items become the dialog's table (update items for other
+    // versions left out), moved rather than copied: a large table is held
+    // once. Received is left empty.
+    void TakeToc(TXTocCollection* Received);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -379,11 +379,10 @@ void RemoveInapplicableUpdateItems(TXTocCollection* Toc, const String& ProgramVe
     if (!Toc)
         return;
     const TXVersionRec Program = TXVersionRec::Parse(ProgramVersion);
-    for (Integer I = Toc->Count() - 1; I >= 0; --I) {
-        TXTocItem* Item = Toc->Items(I);
-        if (Item->DisplayName() == u"update" && !UpdateApplies(Item->TocData(), Program))
-            Toc->Delete(I);
-    }
+    Toc->DeleteItems([&](TCollectionItem* I) {
+        auto* Item = static_cast<TXTocItem*>(I);
+        return Item->DisplayName() == u"update" && !UpdateApplies(Item->TocData(), Program);
+    });
 }
 
 void SelectTocScreenSizeAction(TXTocCollection* Toc)

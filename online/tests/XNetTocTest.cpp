@@ -13,6 +13,8 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/SystemFolders.h"
 #include "platform/win/tests/ModalScript.h"
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +167,43 @@ TEST_F(TocDialogs, AnEmptyTableShowsTheMessageInsteadOfTheDialog)
     EXPECT_EQ(Dialog->Execute(), 2);
     EXPECT_EQ(GTocMessages, std::vector<std::string> { "There are no new downloads available at this time." });
     EXPECT_EQ(U8(Dialog->ShownCaption()), "Download");
+}
+
+// A table received is moved into the dialog, not copied: taking one of
+// some 64 MB raises the peak resident size by a small part of that
+// (a copy would double it), measured in a process of its own. Update
+// items for other versions are left out and the rest keep their order.
+TEST_F(TocDialogs, AReceivedTableIsMovedIntoTheDialogNotCopied)
+{
+    if (Testing::SanitizedBuild)
+        GTEST_SKIP() << "a sanitizer's quarantine holds what is freed";
+    if (!std::getenv("X_TEST_TOC_TAKE")) {
+        const Testing::TToolResult Child = Testing::RunThisTestWith({ "X_TEST_TOC_TAKE=1" });
+        EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        return;
+    }
+    TOwnedPtr<TXNetTocDialog> Dialog(New<TXNetTocDialog>(static_cast<TComponent*>(nullptr)));
+    AddEntry(Dialog->Toc(), u"before", xhtDownload, u"");
+    TOwnedPtr<TXTocCollection> Received(New<TXTocCollection>(static_cast<TPersistent*>(nullptr)));
+    constexpr int Items = 4000;
+    const String Text(8000, u'x');
+    for (int I = 0; I < Items; ++I) {
+        TXTocItem* Item = AddEntry(Received.get(), u"entry " + IntToStr(I), xhtDownload, u"");
+        Item->Rtf()->SetText(9, Text);
+        if (I % 1000 == 1)
+            AddEntry(Received.get(), u"update", xhtDownload, u"")->SetTocData(u"<version>0.0.0.0</version>");
+    }
+    const size_t Bytes = size_t(Items) * Text.size() * sizeof(char16_t);
+
+    const Testing::TMemoryBudget Budget(size_t(1) << 30);
+    Dialog->TakeToc(Received.get());
+    const size_t Growth = Budget.PeakGrowth();
+    EXPECT_EQ(Received->Count(), 0);
+    ASSERT_EQ(Dialog->Toc()->Count(), Items);
+    for (int I : { 0, 1, 2, Items - 1 })
+        EXPECT_EQ(U8(Dialog->Toc()->Items(I)->DisplayName()), "entry " + std::to_string(I));
+    std::printf("%zu bytes of table, %zu bytes more at the peak\n", Bytes, Growth);
+    EXPECT_LT(Growth, Bytes / 4);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/rtl/Collection.h"
+#include <vector>
 
 X_REGISTER_CLASS(TCollectionItem)
 X_REGISTER_CLASS(TCollection)
@@ -187,6 +188,32 @@ void TCollection::DeleteItems(const std::function<bool(TCollectionItem*)>& Pick)
         throw;
     }
     EndUpdate();
+}
+
+void TCollection::TakeItems(TCollection* Source)
+{
+    if (!Source || Source == this || Source->Count() == 0)
+        return;
+    CheckItemClass();
+    for (TCollectionItem* Item : Source->FItems)
+        if (!Item->InheritsFrom(FItemClass))
+            throw EInvalidCast(u"Cannot add a " + Item->ClassName() + u" to a collection of " + FItemClass->Name);
+    Source->BeginUpdate();
+    BeginUpdate();
+    // Taken out of Source whole: one item at a time from its front would
+    // shift the rest each time.
+    std::vector<TCollectionItem*> Moving(Source->FItems.begin(), Source->FItems.end());
+    Source->FItems.Clear();
+    FItems.SetCapacity(FItems.Count() + Integer(Moving.size()));
+    for (TCollectionItem* Item : Moving) {
+        Source->Notify(Item, cnExtracting);
+        FItems.Add(Item);
+        Item->FCollection = this;
+        Item->FID = FNextID++;
+        Notify(Item, cnAdded);
+    }
+    EndUpdate();
+    Source->EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(Integer ID) const

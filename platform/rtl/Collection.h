@@ -63,6 +63,11 @@ public:
     // Frees every item Pick picks, in one pass over the items: deleting
     // many items one by one costs a search and a shift each.
     void DeleteItems(const std::function<bool(TCollectionItem*)>& Pick);
+    // Moves every item of Source, in its order, to the end of this
+    // collection in one pass (no copies; Source is left empty). Raises
+    // EInvalidCast, moving nothing, when an item is not of this
+    // collection's item class.
+    void TakeItems(TCollection* Source);
     TCollectionItem* FindItemID(Integer ID) const;
     // Puts the items in Comparer's order in one pass; equal items keep
     // their order.
