@@ -1243,7 +1243,18 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
 {
     TLifeWatch Watch(FLife);
     inherited::KeyDown(Key, Shift);
-    if (Watch.Freed() || Key == 0 || FItems->Count() == 0)
+    if (Watch.Freed() || Key == 0)
+        return;
+    // A report wider than the list scrolls sideways by a step, as its
+    // strip's arrows do; the selection stays.
+    if ((Key == VK_LEFT || Key == VK_RIGHT) && HorzScrollNeeded()) {
+        const Integer Step = Key == VK_LEFT ? -FHScroll.LineStep() : FHScroll.LineStep();
+        Key = 0;
+        if (FHScroll.SetPosition(FHScroll.Position() + Step))
+            Invalidate();
+        return;
+    }
+    if (FItems->Count() == 0)
         return;
     if (Key == VK_SPACE) {
         if (FCheckboxes && FSelected) {

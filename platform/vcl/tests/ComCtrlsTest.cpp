@@ -181,6 +181,47 @@ TEST_F(ListViews, RowsScrollByWheelKeysAndTheBar)
     EXPECT_EQ(List->Selected(), nullptr);
 }
 
+// Left and Right scroll a report wider than the list sideways by a step,
+// up to its edges, and leave the selection alone; Home and End still walk
+// the items. A report that fits passes the keys on.
+TEST_F(ListViews, LeftAndRightScrollAWideReportSideways)
+{
+    List->SetFocus();
+    List->SetItemIndex(3);
+    Key(VK_RIGHT);
+    EXPECT_EQ(List->HorzScrollPosition(), 0) << "the columns fit";
+    EXPECT_EQ(List->ItemIndex(), 3);
+
+    TListColumn* Wide = List->Columns()->Add();
+    Wide->SetCaption(u"Folder");
+    Wide->SetWidth(300);
+    Pump();
+    ASSERT_TRUE(List->HorzScrollNeeded());
+    Key(VK_RIGHT);
+    const Integer Step = List->HorzScrollPosition();
+    EXPECT_GT(Step, 0);
+    EXPECT_EQ(List->ItemIndex(), 3);
+    Key(VK_RIGHT);
+    EXPECT_EQ(List->HorzScrollPosition(), 2 * Step);
+    Key(VK_LEFT);
+    EXPECT_EQ(List->HorzScrollPosition(), Step);
+    for (Integer I = 0; I < 100; ++I)
+        Key(VK_RIGHT);
+    const Integer Rightmost = List->HorzScrollPosition();
+    EXPECT_GT(Rightmost, 2 * Step);
+    EXPECT_LT(Rightmost, List->ColumnsWidth());
+    EXPECT_EQ(List->ItemIndex(), 3);
+    SavePicture(Form->Handle(), "listview-report-scrolled-right.png");
+    Key(VK_END);
+    EXPECT_EQ(List->ItemIndex(), 29);
+    EXPECT_EQ(List->HorzScrollPosition(), Rightmost);
+    for (Integer I = 0; I < 100; ++I)
+        Key(VK_LEFT);
+    EXPECT_EQ(List->HorzScrollPosition(), 0);
+    Key(VK_HOME);
+    EXPECT_EQ(List->ItemIndex(), 0);
+}
+
 namespace {
 
 class TreeViews : public TFormFixture {
