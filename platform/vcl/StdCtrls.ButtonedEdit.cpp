@@ -1,6 +1,7 @@
 #include "platform/richedit/RichEditWindow.h"
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/win/Input.h"
+#include "platform/win/Painting.h"
 #include <algorithm>
 #include <cwctype>
 
@@ -145,6 +146,50 @@ void TCustomButtonedEdit::PaintHint(TCanvas* Canvas, const TRect& R)
     Canvas->Brush()->SetStyle(bsClear);
     Canvas->Font()->SetColor(clGrayText);
     Canvas->TextOut(R.Left, R.Top, FTextHint);
+}
+
+void TCustomButtonedEdit::PlaceClick(Integer X, Integer Y)
+{
+    if (!FPasswordChar) {
+        inherited::PlaceClick(X, Y);
+        return;
+    }
+    // A click lands where the stars show, not where the text's own glyphs
+    // would stand: those widths would move the caret and tell the text.
+    const Integer Pos = MaskedCharAt(X);
+    DWORD Anchor = 0;
+    Perform(EM_GETSEL, WPARAM(&Anchor), 0);
+    const bool Shift = GetKeyState(VK_SHIFT) < 0;
+    Perform(EM_SETSEL, WPARAM(Shift ? Integer(Anchor) : Pos), LPARAM(Pos));
+}
+
+Integer TCustomButtonedEdit::MaskedCharAt(Integer X)
+{
+    const Integer Length = Integer(Perform(WM_GETTEXTLENGTH, 0, 0));
+    const TRect R = TextRect();
+    if (Length == 0 || X <= R.Left)
+        return 0;
+    // Measured as PaintMasked draws the stars.
+    const String Mask(size_t(Length), FPasswordChar);
+    const HDC Dc = GetDC(Handle());
+    TControlCanvas* Canvas = EditCanvas();
+    Canvas->SetHandle(Dc);
+    Canvas->SetFont(Font());
+    auto XOf = [&](Integer N) { return R.Left + Canvas->TextWidth(Mask.substr(0, size_t(N))); };
+    // The first boundary at or past X, or the one before when nearer.
+    Integer Low = 0, High = Length;
+    while (Low < High) {
+        const Integer Mid = (Low + High) / 2;
+        if (XOf(Mid) < X)
+            Low = Mid + 1;
+        else
+            High = Mid;
+    }
+    if (Low > 0 && X - XOf(Low - 1) < XOf(Low) - X)
+        --Low;
+    Canvas->SetHandle(nullptr);
+    ReleaseDC(Handle(), Dc);
+    return Low;
 }
 
 void TCustomButtonedEdit::PaintMasked(TCanvas* Canvas, const TRect& R)

@@ -107,7 +107,12 @@ void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
     // The engine places the caret and tells of links; a handler there may
     // free this edit.
     if (!Watch.Freed() && Button == mbLeft && FHandle)
-        RichEditWindowProc(FHandle, WM_LBUTTONDOWN, 0, PointParam(X, Y));
+        PlaceClick(X, Y);
+}
+
+void TCustomEdit::PlaceClick(Integer X, Integer Y)
+{
+    RichEditWindowProc(FHandle, WM_LBUTTONDOWN, 0, PointParam(X, Y));
 }
 
 void TCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

@@ -55,6 +55,9 @@ protected:
     bool PaintsFocus() override { return true; }
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    // Places the caret for a left press at client X, Y (Shift held: extends
+    // the selection); the engine does it by the text's glyphs.
+    virtual void PlaceClick(Integer X, Integer Y);
     // Text changed in the window.
     virtual void Change();
     // The window's class: the engine's unless a descendant names another.
@@ -163,6 +166,7 @@ protected:
     void PaintWindow(HDC Dc) override;
     void DoEnter() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+    void PlaceClick(Integer X, Integer Y) override;
 
 private:
     // The text as the case option has it.
@@ -171,6 +175,8 @@ private:
     bool CopiesOut(const TMessage& Message) const;
     // The masked text, or the hint, in place of the engine's picture.
     void PaintMasked(TCanvas* Canvas, const TRect& R);
+    // The place between two stars of the masked text nearest client X.
+    Integer MaskedCharAt(Integer X);
     void PaintHint(TCanvas* Canvas, const TRect& R);
 
     TEditCharCase FCharCase = ecNormal;

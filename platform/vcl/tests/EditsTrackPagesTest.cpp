@@ -1,5 +1,6 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/richedit/RichEditMessages.h"
+#include "platform/richedit/RichEditWindow.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/win/Clipboard.h"
@@ -119,6 +120,39 @@ TEST_F(Edits, AMaskedTextNeverReachesTheClipboard)
     Pump();
     const TPoint In { 20, 21 };
     EXPECT_NE(PixelAt(In), PixelAt({ In.X, In.Y + 40 }));
+}
+
+// A click in a masked edit lands where the stars show, measured by the
+// mask's widths: the text's own glyphs (wide and narrow here) neither
+// move the caret nor show through where it lands. Shift extends the
+// selection the same way.
+TEST_F(Edits, AClickInAMaskedEditLandsBetweenTheStarsShown)
+{
+    Edit->SetPasswordChar(u'*');
+    Edit->SetText(u"WWWWWWiiiiii");
+    Edit->SetFocus();
+    TOwnedPtr<TBitmap> Measure(MakeOwned<TBitmap>());
+    Measure->SetSize(1, 1);
+    Measure->Canvas()->SetFont(Edit->Font());
+    const TRect Text = RichEditWindowOf(Edit->Handle())->TextRect();
+    // A point just past the N-th star, in the form's coordinates.
+    auto PastStars = [&](Integer N) {
+        const Integer X = Text.Left + Measure->Canvas()->TextWidth(String(size_t(N), u'*')) + 1;
+        return Form->ScreenToClient(Edit->ClientToScreen({ X, Text.Top + Text.Height() / 2 }));
+    };
+    for (Integer N : { 0, 3, 9, 12 }) {
+        Click(PastStars(N));
+        EXPECT_EQ(Edit->SelStart(), N);
+        EXPECT_EQ(Edit->SelLength(), 0) << N;
+    }
+    Click(PastStars(4));
+    PostInput(TInputEvent::KeyEvent(VK_SHIFT, true));
+    Click(PastStars(9));
+    PostInput(TInputEvent::KeyEvent(VK_SHIFT, false));
+    Pump();
+    EXPECT_EQ(Edit->SelStart(), 4);
+    EXPECT_EQ(Edit->SelLength(), 5);
+    SavePicture(Form->Handle(), "edit-masked-selection.png");
 }
 
 TEST_F(Edits, AutoSelectSelectsAllWhenTheFocusComesByKeyNotByClick)
