@@ -88,8 +88,9 @@ void SweepStaleTemporaries(const std::string& Folder)
     struct TSweep {
         size_t Entries = 0, SavesSince = 0;
     };
-    static std::mutex Lock;
-    static std::unordered_map<std::string, TSweep> Sweeps;
+    // Never destroyed: a thread may still save while the program ends.
+    static std::mutex& Lock = *new std::mutex;
+    static auto& Sweeps = *new std::unordered_map<std::string, TSweep>;
     {
         std::lock_guard<std::mutex> Guard(Lock);
         auto It = Sweeps.find(Folder);
