@@ -1,29 +1,34 @@
 // A "next" hot key on the desktop to the new root picture, beside what a
-// user would run instead to put a ready picture on the desktop: feh
-// --bg-fill and xwallpaper --zoom of the engine's own picture. All on Xorg
-// with the dummy driver and two 3840 x 2160 monitors; the desktop engine
-// runs in this process on the X presenter with the demo pack, "next" set
-// to Ctrl+Alt+N on both monitors. Ours runs from xdotool's key press to
-// the root window naming the new picture (the key's grab, the posted
-// command, the next picture read, both pages rendered, the root set), seen
-// by a connection of its own; the setters' from their start to their end
-// (they set the root before they end). All pay one program start:
-// xdotool's or the setter's. The three run in turns, round by round; the
-// CPU ratios count our whole change (the files written after the picture
-// shows too) against the setter's whole run.
+// user would run instead to put the same photos on the desktop: feh
+// --bg-fill and xwallpaper --zoom, each given the pack's JPEG of every
+// monitor as the calendar shows it after the key (one per monitor). All
+// on Xorg with the dummy driver and two 3840 x 2160 monitors; the desktop
+// engine runs in this process on the X presenter with the demo pack,
+// "next" set to Ctrl+Alt+N on both monitors. Ours runs from xdotool's key
+// press to the root window naming the new picture (the key's grab, the
+// posted command, the next picture read, both pages rendered, the root
+// set), seen by a connection of its own, and its CPU time is the
+// process's up to that moment (the files written after the picture are
+// not the setters' work) plus xdotool's; the setters' from their start to
+// their end (they set the root before they end). All pay one program
+// start: xdotool's or the setter's. The three run in turns, round by
+// round.
 #include "bench/BenchSupport.h"
 #include "bench/DeskBench.h"
 #include "framework/core/XCore.Clock.h"
 #include "framework/core/XSpark.App.h"
 #include "lumeno/skins/XFoto.ControlImages.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/X11Presenter.h"
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include "bench/RootPictureWatch.h"
 
@@ -80,26 +85,67 @@ bool PumpUntilRendered(Integer Before)
     return Desk->Engine->RenderCount > Before;
 }
 
-// Seconds from the key press to the new root picture; negative when none
-// came within a minute.
-double NextHotKey()
+// From the key press to the new root picture: the wall seconds, and the
+// CPU seconds of this process up to the picture plus xdotool's; negative
+// seconds when none came within a minute.
+XBench::TTimes NextHotKey()
 {
     const Integer Before = Desk->Engine->RenderCount;
-    XBench::TRootPictureWatch Watch;
+    std::atomic<double> CpuAtPicture { -1 };
+    XBench::TRootPictureWatch Watch([&] { CpuAtPicture = XBench::ProcessCpuSeconds(); });
+    const double Own = XBench::ProcessCpuSeconds();
+    const double Children = XBench::CpuWithChildrenSeconds() - Own;
     const auto Start = std::chrono::steady_clock::now();
     Testing::RunTool({ "xdotool", "key", "ctrl+alt+n" });
+    const double Xdotool = XBench::CpuWithChildrenSeconds() - XBench::ProcessCpuSeconds() - Children;
     std::chrono::steady_clock::time_point At;
     if (!PumpUntilRendered(Before) || !Testing::WaitUntil([&] { return Watch.Changed(At); }, 10000))
-        return -1;
-    return std::chrono::duration<double>(At - Start).count();
+        return { -1, -1 };
+    return { std::chrono::duration<double>(At - Start).count(), CpuAtPicture - Own + Xdotool };
 }
 
-double Setter(std::vector<std::string> Argv)
+// The pack's photo of each monitor as the calendar shows it now, each a
+// file of its own (written once per photo); empty when one is not found.
+std::vector<std::string> ShownPhotos()
 {
-    Argv.push_back(Testing::U8(Desk->Engine->WallpaperPngFile()));
+    static TOwnedPtr<TXFotoPack> Pack;
+    static std::map<String, std::string> Written;
+    if (!Pack) {
+        Pack.reset(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+        if (!LoadFotoPackFile(S(X_DEMO_PACK), TXFotoPackFiler::StaticClass(), Pack.get(), fpPartAll))
+            return {};
+    }
+    std::vector<std::string> Result;
+    for (Integer M = 0; M < Desk->Ini->Desktop()->Monitors()->Count(); ++M) {
+        const String Address = Desk->Ini->Desktop()->Monitors()->Items(M)->FotoPack()->ActiveImage();
+        const String Name = Address.substr(Address.find(u'!') + 1);
+        auto Found = Written.find(Name);
+        if (Found == Written.end()) {
+            TXFotoItem* Foto = nullptr;
+            for (Integer I = 0; I < Pack->Fotos()->Count() && !Foto; ++I)
+                if (Pack->Fotos()->Items(I)->GetName() == Name)
+                    Foto = Pack->Fotos()->Items(I);
+            if (!Foto)
+                return {};
+            TStream* Data = Foto->ImageData()->DataStream();
+            Data->SetPosition(0);
+            Testing::Bytes Bytes(size_t(Data->Size()));
+            Data->ReadBuffer(Bytes.data(), Int64(Bytes.size()));
+            const fs::path File = Desk->Folder.Path() / ("photo" + std::to_string(Written.size()) + ".jpg");
+            Testing::WriteFileBytes(File, Bytes);
+            Found = Written.emplace(Name, File.string()).first;
+        }
+        Result.push_back(Found->second);
+    }
+    return Result;
+}
+
+// A setter's run, its wall and CPU seconds; negative seconds when it failed.
+XBench::TTimes Setter(const std::vector<std::string>& Argv)
+{
     int Exit = -1;
-    const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool(Argv).ExitCode; });
-    return Exit == 0 ? Seconds : -1;
+    XBench::TTimes T = XBench::Measured([&] { Exit = Testing::RunTool(Argv).ExitCode; });
+    return Exit == 0 ? T : XBench::TTimes { -1, -1 };
 }
 
 void BM_NextHotKeyToTheNewRootPicture(benchmark::State& State)
@@ -107,37 +153,46 @@ void BM_NextHotKeyToTheNewRootPicture(benchmark::State& State)
     const bool HaveFeh = Testing::HaveTool("feh");
     XBench::TRounds ToXwallpaper, ToFeh;
     bool Failed = false;
+    // The photos the setters set: the ones the calendar shows after its
+    // latest key (a setter going first in its round sets the ones before).
+    std::vector<std::string> Photos = ShownPhotos();
     for (auto _ : State) {
-        double Ours = 0;
+        XBench::TTimes Ours;
         auto Key = [&] {
             Ours = NextHotKey();
-            Failed = Failed || Ours < 0;
+            Failed = Failed || Ours.Wall < 0;
+            Photos = ShownPhotos();
+            Failed = Failed || Photos.size() != 2;
             return Ours;
         };
-        auto Check = [&](double Seconds) {
-            Failed = Failed || Seconds < 0;
-            return Seconds;
+        auto Check = [&](XBench::TTimes T) {
+            Failed = Failed || T.Wall < 0 || Photos.size() != 2;
+            return T;
         };
         ToXwallpaper.Run(Ratios, "\"next\" hot key to the new root picture / xwallpaper --zoom", Key, [&] {
-            return Check(Setter({ "xwallpaper", "--zoom" }));
+            return Check(Photos.size() == 2 ? Setter({ "xwallpaper", "--output", "DUMMY0", "--zoom", Photos[0],
+                                                  "--output", "DUMMY1", "--zoom", Photos[1] })
+                                            : XBench::TTimes { -1, -1 });
         });
-        const double First = Ours;
+        const XBench::TTimes First = Ours;
         if (HaveFeh)
             ToFeh.Run(Ratios, "\"next\" hot key to the new root picture / feh --bg-fill", Key, [&] {
-                return Check(Setter({ "feh", "--no-fehbg", "--bg-fill" }));
+                return Check(Photos.size() == 2 ? Setter({ "feh", "--no-fehbg", "--bg-fill", Photos[0], Photos[1] })
+                                                : XBench::TTimes { -1, -1 });
             });
         if (Failed) {
             State.SkipWithError("the hot key or a setter gave no new wallpaper");
             return;
         }
-        State.SetIterationTime(First);
-        State.counters["ours ms"] = First * 1000;
+        State.SetIterationTime(First.Wall);
+        State.counters["ours ms"] = First.Wall * 1000;
+        State.counters["ours cpu ms"] = First.Cpu * 1000;
     }
 }
 
 }
 
-BENCHMARK(BM_NextHotKeyToTheNewRootPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_NextHotKeyToTheNewRootPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 int main(int argc, char** argv)
 {

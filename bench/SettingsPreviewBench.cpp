@@ -127,13 +127,20 @@ void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
 {
     TXFotoDeskEngine* Engine = Scene->Engine.get();
     auto Ours = [&] { Engine->UpdatePreview(0, { .Style = true }); };
-    auto Composite = [] {
+    // Both sides keep their buffers from refresh to refresh, as a preview
+    // does: made anew, the reference's 33 MB page was first touched inside
+    // the clock, its page faults (huge pages or not, as the kernel found
+    // memory) moving its time several-fold from run to run.
+    cairo_surface_t* Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
+    cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
+    auto Composite = [&] {
         // The month in its new style, drawn as a layer of its own.
-        cairo_surface_t* Month = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1100, 700);
         cairo_t* MonthCr = cairo_create(Month);
+        cairo_set_operator(MonthCr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(MonthCr);
+        cairo_set_operator(MonthCr, CAIRO_OPERATOR_OVER);
         XBench::DrawMonthPanel(MonthCr, 0, 0);
         cairo_destroy(MonthCr);
-        cairo_surface_t* Out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, MonitorWidth, MonitorHeight);
         cairo_t* Cr = cairo_create(Out);
         cairo_set_source_surface(Cr, Scene->Picture, 0, 0);
         cairo_paint(Cr);
@@ -141,9 +148,10 @@ void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
         cairo_paint(Cr);
         cairo_destroy(Cr);
         cairo_surface_flush(Out);
-        cairo_surface_destroy(Out);
-        cairo_surface_destroy(Month);
     };
+    // Each buffer touched once before the clock, on both sides.
+    Ours();
+    Composite();
     // Each reference in turns with a refresh of its own.
     XBench::TRounds ByRender, ByCairo;
     for (auto _ : State) {
@@ -154,6 +162,8 @@ void BM_StyleRefreshOfA4KPreview(benchmark::State& State)
         State.SetIterationTime(Mine.Wall);
         State.counters["ours ms"] = Mine.Wall * 1000;
     }
+    cairo_surface_destroy(Out);
+    cairo_surface_destroy(Month);
 }
 
 void BM_FillTheImagesPage(benchmark::State& State)
@@ -186,7 +196,7 @@ void BM_FillTheImagesPage(benchmark::State& State)
 
 }
 
-BENCHMARK(BM_StyleRefreshOfA4KPreview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StyleRefreshOfA4KPreview)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(BM_FillTheImagesPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)

@@ -4,7 +4,9 @@
 #include "platform/gdi/JpegImage.h"
 #include "framework/graphics/XMedia.Drawing.h"
 #include "framework/graphics/XMedia.Pixels.h"
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 X_REGISTER_CLASS(TXDGroupItem)
 X_REGISTER_CLASS(TXDSpaceItem)
@@ -335,29 +337,48 @@ void TXDBorderItem::CopyFrom(TXDesignItem* Source)
     inherited::CopyFrom(Source);
 }
 
-void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardinal, TColor Key)
+TRect TXDBorderItem::PictureBody(const TRect& R) const
 {
     const Integer I = FBorderStyle == bsBlendLowered || FBorderStyle == bsBlendRaised ? 0 : PixBorderWidth;
-    TCanvas* C = Bitmap->Canvas();
-    C->Brush()->SetStyle(FBgColor == clNone ? bsClear : bsSolid);
-    C->Brush()->SetColor(FTransparentColor == clNone ? SafeColor(FBgColor) : Key);
-    const TRect Body = Rect(R.Left + I, R.Top + I, R.Right - I - PixShadowDX, R.Bottom - I - PixShadowDY);
-    if (Body.Right <= Body.Left || Body.Bottom <= Body.Top)
-        return;
-    const TXFilterKernel* Kernel = FPage ? FPage->Kernel() : nullptr;
-    TOwnedPtr<TGraphic> Picture;
-    if (FImagePosition != ipDefault && FImagePosition != ipColorOnly && !FImage->IsEmpty())
+    return Rect(R.Left + I, R.Top + I, R.Right - I - PixShadowDX, R.Bottom - I - PixShadowDY);
+}
+
+TGraphic* TXDBorderItem::PictureFor(const TRect& Body, bool Keep)
+{
+    if (FImagePosition == ipDefault || FImagePosition == ipColorOnly || FImage->IsEmpty()) {
+        FKeptPicture.reset();
+        FKeptBytes.clear();
+        FKeptMade = false;
+        return nullptr;
+    }
+    // The bytes are compared, not trusted to be unchanged: the image
+    // object's stream is written by whoever holds it.
+    TMemoryStream* Data = FImage->DataStream();
+    const Byte* Bytes = static_cast<const Byte*>(Data->Memory());
+    const size_t Size = size_t(std::max<Int64>(Data->Size(), 0));
+    const bool Same = FKeptMade && FKeptClass == FImage->DataClass() && FKeptBytes.size() == Size &&
+        (Size == 0 || std::memcmp(FKeptBytes.data(), Bytes, Size) == 0);
+    if (!Same) {
+        FKeptPicture.reset();
+        FKeptBytes.assign(Bytes, Bytes + Size);
+        FKeptClass = FImage->DataClass();
+        FKeptMade = true;
         try {
-            Picture.reset(FImage->ToGraphic());
+            FKeptPicture.reset(FImage->ToGraphic());
         } catch (const Exception&) {
             // A picture that does not decode leaves the fill alone.
-            Picture.reset();
+            FKeptPicture.reset();
         }
-    if (!Picture) {
-        if (FBgColor != clNone)
-            C->FillRect(Body);
-        return;
+        // Made, a picture has its full size.
+        FKeptWidth = FKeptPicture ? FKeptPicture->Width() : 0;
+        FKeptHeight = FKeptPicture ? FKeptPicture->Height() : 0;
+        if (FKeptPicture && !DynamicCast<TJPEGImage>(FKeptPicture.get()))
+            ++FPictureDecodes;
     }
+    TGraphic* Picture = FKeptPicture.get();
+    auto* Jpeg = DynamicCast<TJPEGImage>(Picture);
+    if (!Jpeg)
+        return Picture;
     // A photo larger than its place is decoded at the smallest DCT scale
     // that still covers it where it is resampled down anyway: a camera's
     // photo costs a fraction of its full decode.
@@ -368,31 +389,98 @@ void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardina
     case ipFitHeight:
     case ipDownScaledBestFit:
     case ipDownScaledCenter:
-        if (auto* Jpeg = DynamicCast<TJPEGImage>(Picture.get()))
-            Jpeg->SetScale(CoveringJpegScale(Jpeg->Width(), Jpeg->Height(), Body.Width(), Body.Height()));
+        Jpeg->SetScale(CoveringJpegScale(FKeptWidth, FKeptHeight, Body.Width(), Body.Height()));
         break;
-    default: break;
+    default: Jpeg->SetScale(jsFullSize); break;
+    }
+    // Kept, the pixels are decoded whole once; otherwise a resampled photo
+    // is read row by row as it is drawn, and never held.
+    if (!Jpeg->Decoded()) {
+        ++FPictureDecodes;
+        if (Keep)
+            Jpeg->Bitmap();
+    }
+    return Picture;
+}
+
+bool TXDBorderItem::PictureCoversBody(const TRect& Body)
+{
+    if (Body.Right <= Body.Left || Body.Bottom <= Body.Top)
+        return false;
+    // A JPEG has no transparent pixels; centred it is scaled to cover its
+    // place, stretched it fills it.
+    switch (FImagePosition) {
+    case ipCustom:
+    case ipCenter:
+    case ipStretch: break;
+    default: return false;
+    }
+    try {
+        auto* Jpeg = DynamicCast<TJPEGImage>(PictureFor(Body, true));
+        return Jpeg && Jpeg->Decoded() && Jpeg->Width() > 0 && Jpeg->Height() > 0;
+    } catch (const Exception&) {
+        // Its paint meets the fault again and fills its place.
+        return false;
+    }
+}
+
+void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardinal, TColor Key)
+{
+    TCanvas* C = Bitmap->Canvas();
+    C->Brush()->SetStyle(FBgColor == clNone ? bsClear : bsSolid);
+    C->Brush()->SetColor(FTransparentColor == clNone ? SafeColor(FBgColor) : Key);
+    const TRect Body = PictureBody(R);
+    if (Body.Right <= Body.Left || Body.Bottom <= Body.Top)
+        return;
+    const TXFilterKernel* Kernel = FPage ? FPage->Kernel() : nullptr;
+    // A print render keeps nothing of its pictures once drawn.
+    const bool Keep = !FPage || FPage->CacheLayers;
+    struct TDrop {
+        TXDBorderItem* Item;
+        bool Keep;
+        ~TDrop()
+        {
+            if (!Keep) {
+                Item->FKeptPicture.reset();
+                Item->FKeptBytes.clear();
+                Item->FKeptMade = false;
+            }
+        }
+    } Drop { this, Keep };
+    TGraphic* Picture = nullptr;
+    try {
+        Picture = PictureFor(Body, Keep);
+    } catch (const Exception&) {
+        // The place shows its fill, as when the draw itself failed.
+        if (FBgColor != clNone)
+            C->FillRect(Body);
+        throw;
+    }
+    if (!Picture) {
+        if (FBgColor != clNone)
+            C->FillRect(Body);
+        return;
     }
     switch (FImagePosition) {
     case ipCustom:
-    case ipCenter: DrawGraphicCenter(C, Body, Picture.get(), Kernel); break;
-    case ipBestFit: DrawGraphicBestFit(C, Body, Picture.get(), Kernel); break;
+    case ipCenter: DrawGraphicCenter(C, Body, Picture, Kernel); break;
+    case ipBestFit: DrawGraphicBestFit(C, Body, Picture, Kernel); break;
     case ipStretch:
         if (FImage->IsIcon())
             DrawImageObjectStretch(C, Body, FImage.get(), Kernel);
         else
-            StretchDrawResampled(C, Body, Picture.get(), Kernel);
+            StretchDrawResampled(C, Body, Picture, Kernel);
         break;
-    case ipFitWidth: DrawGraphicFitWidth(C, Body, Picture.get(), Kernel); break;
-    case ipFitHeight: DrawGraphicFitHeight(C, Body, Picture.get(), Kernel); break;
+    case ipFitWidth: DrawGraphicFitWidth(C, Body, Picture, Kernel); break;
+    case ipFitHeight: DrawGraphicFitHeight(C, Body, Picture, Kernel); break;
     case ipTile:
         if (PixImageWidth == FImage->Width() && PixImageHeight == FImage->Height())
-            DrawGraphicTile(C, Body, Picture.get());
+            DrawGraphicTile(C, Body, Picture);
         else if (PixImageWidth > 0 && PixImageHeight > 0)
-            DrawGraphicTileSized(C, Body, Picture.get(), PixImageHeight, PixImageWidth);
+            DrawGraphicTileSized(C, Body, Picture, PixImageHeight, PixImageWidth);
         break;
-    case ipDownScaledBestFit: DrawGraphicDownScaledBestFit(C, Body, Picture.get(), Kernel); break;
-    case ipDownScaledCenter: DrawGraphicDownScaledCenter(C, Body, Picture.get(), Kernel); break;
+    case ipDownScaledBestFit: DrawGraphicDownScaledBestFit(C, Body, Picture, Kernel); break;
+    case ipDownScaledCenter: DrawGraphicDownScaledCenter(C, Body, Picture, Kernel); break;
     default: break;
     }
 }

@@ -6,6 +6,8 @@
 #include "calendar_pages/XDesign.Items.h"
 #include "framework/graphics/XMedia.Images.h"
 #include "framework/graphics/XMedia.Types.h"
+#include "platform/gdi/Graphic.h"
+#include <vector>
 
 enum TXDShadowStyle { ssFlat, ssBlur };
 X_ENUM_INFO(TXDShadowStyle, ssFlat, ssBlur)
@@ -125,6 +127,15 @@ public:
 
     // The painting steps the picture kinds share.
     void PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardinal Flags, TColor Key);
+    // Where the picture of the box R goes: R less the border and the shadow.
+    TRect PictureBody(const TRect& R) const;
+    // Whether the picture, drawn into Body, leaves none of it showing
+    // through: an opaque picture placed to cover it, decoded without fault.
+    bool PictureCoversBody(const TRect& Body);
+    // How often the picture's pixels were decoded from Image: a page
+    // rendered again with the same picture at the same size decodes it
+    // once, whatever else changed.
+    Integer PictureDecodes() const { return FPictureDecodes; }
     void PaintShadow(TBitmap* Bitmap, const TRect& R);
     void PaintBorder(TBitmap* Bitmap, const TRect& R, Cardinal Flags, TColor Key);
 
@@ -140,4 +151,17 @@ protected:
     TOwnedPtr<TXGradientObject> FBgGradient;
     TOwnedPtr<TXImageObject> FImage;
     TOwnedPtr<TXGradientObject> FBorderGradient;
+
+private:
+    // The picture of Image as it is drawn into Body (a JPEG at the scale
+    // its place asks for, decoded when Keep), made again only when Image's
+    // bytes differ from the ones it was made from; null when there is none
+    // or it does not decode.
+    TGraphic* PictureFor(const TRect& Body, bool Keep);
+    TOwnedPtr<TGraphic> FKeptPicture;
+    std::vector<Byte> FKeptBytes;
+    String FKeptClass;
+    bool FKeptMade = false;
+    Integer FKeptWidth = 0, FKeptHeight = 0;
+    Integer FPictureDecodes = 0;
 };

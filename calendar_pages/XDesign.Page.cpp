@@ -260,12 +260,15 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
         return false;
     Bitmap->SetPixelFormat(pf32bit);
     Bitmap->SetSize(W, H);
-    Bitmap->Fill(FBgColor);
     if (ForceLayout) {
         LayoutNeeded = true;
         GuardedStep([&] { LayoutPage(FDPI, FDPI); });
     }
     const TRect R = Rect(0, 0, W, H);
+    // Under a photo that covers the page the colour would never show.
+    TXDBgItem* Bg = FindBgItem();
+    if (!Bg || !Bg->HidesPage(R))
+        Bitmap->Fill(FBgColor);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
         GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, dpfRender); });
     return true;

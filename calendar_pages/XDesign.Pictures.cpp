@@ -234,6 +234,15 @@ void TXDBgItem::Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags)
     PaintContent(Target, PageRect, Flags, KeyColor());
 }
 
+bool TXDBgItem::HidesPage(const TRect& PageRect)
+{
+    if (FAlpha != 255 || FImage->IsIcon())
+        return false;
+    const TRect Body = PictureBody(GetBoundsRect());
+    return Body.Left <= PageRect.Left && Body.Top <= PageRect.Top && Body.Right >= PageRect.Right &&
+        Body.Bottom >= PageRect.Bottom && PictureCoversBody(Body);
+}
+
 void TXDBgItem::PaintContent(TBitmap* Bitmap, const TRect&, Cardinal Flags, TColor Key)
 {
     const TRect R = GetBoundsRect();

@@ -50,6 +50,9 @@ public:
     TRect GetBoundsRect() const override;
     // Straight into the page, visible or not; no layers.
     void Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags) override;
+    // Whether its paint sets every pixel of PageRect whatever was there:
+    // an opaque photo covering the page, drawn without blending.
+    bool HidesPage(const TRect& PageRect);
     void PaintContent(TBitmap* Bitmap, const TRect& PageRect, Cardinal Flags, TColor Key) override;
 };
 

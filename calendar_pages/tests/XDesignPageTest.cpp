@@ -1,4 +1,5 @@
 #include "calendar_pages/tests/DesignTestSupport.h"
+#include "platform/gdi/JpegImage.h"
 #include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -412,4 +413,112 @@ TEST(DesignPage, HostilePagesFinishBounded)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
 }
 
+}
+
+namespace {
+
+// A photo-like JPEG of W x H whose pixels depend on Seed.
+void FillJpeg(TXImageObject* Image, Integer W, Integer H, Integer Seed)
+{
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetPixelFormat(pf24bit);
+    B->SetSize(W, H);
+    for (Integer Y = 0; Y < H; ++Y) {
+        Byte* P = B->ScanLine(Y);
+        for (Integer X = 0; X < W; ++X, P += 3) {
+            P[0] = Byte(X * 3 + Seed);
+            P[1] = Byte(Y * 5);
+            P[2] = Byte(X + Y + Seed);
+        }
+    }
+    TOwnedPtr<TJPEGImage> Jpeg(MakeOwned<TJPEGImage>());
+    Jpeg->Assign(B.get());
+    ASSERT_TRUE(Image->LoadFromObject(Jpeg.get()));
+}
+
+// The page rendered into a bitmap that held Old everywhere before.
+TOwnedPtr<TBitmap> RenderOver(TXPageObject* Page, TColor Old)
+{
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetPixelFormat(pf32bit);
+    B->SetSize(Page->Width(), Page->Height());
+    B->Fill(Old);
+    EXPECT_TRUE(Page->RenderPage(B.get(), true));
+    return B;
+}
+
+bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    if (A->Width() != B->Width() || A->Height() != B->Height())
+        return false;
+    for (Integer Y = 0; Y < A->Height(); ++Y)
+        for (Integer X = 0; X < A->Width(); ++X)
+            if (At(A, X, Y) != At(B, X, Y))
+                return false;
+    return true;
+}
+
+}
+
+// The background's photo is decoded once and drawn again from its kept
+// pixels until the photo itself changes; where it covers the page the
+// page's colour is not filled in first, and every pixel is still set
+// whatever the bitmap held: rendered over two different colours, the
+// page comes out the same.
+TEST(DesignPage, TheBackgroundPhotoIsKeptAndHidesThePageOnlyWhereItCovers)
+{
+    struct TCase {
+        const char* Name;
+        bool Jpeg;
+        Integer W, H;
+        TXImagePosition Position;
+        Byte Alpha;
+        Integer Border;
+        bool Hides;
+    };
+    const TCase Cases[] = {
+        { "covering JPEG, centred", true, 160, 100, ipCustom, 255, 0, true },
+        { "smaller JPEG, centred to cover", true, 60, 30, ipCenter, 255, 0, true },
+        { "JPEG stretched", true, 200, 90, ipStretch, 255, 0, true },
+        { "smaller JPEG at its own size", true, 40, 30, ipDownScaledCenter, 255, 0, false },
+        { "JPEG fitted", true, 40, 80, ipBestFit, 255, 0, false },
+        { "JPEG half transparent", true, 160, 100, ipCustom, 128, 0, false },
+        { "JPEG inside a border", true, 160, 100, ipCustom, 255, 4, false },
+        { "PNG centred", false, 160, 100, ipCustom, 255, 0, false },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Page = NewPage(120, 80);
+        Page->SetBgColor(0x336699);
+        TXDBgItem* Bg = Page->GetBgItem();
+        Bg->SetColorProp(100, 0x204020);
+        if (C.Jpeg)
+            FillJpeg(Bg->Image(), C.W, C.H, 1);
+        else
+            FillPicture(Bg->Image(), C.W, C.H, 0x0000C0);
+        Bg->SetImagePosition(C.Position);
+        Bg->SetByteProp(0, C.Alpha);
+        Bg->SetIntProp(100, C.Border);
+        Layout(Page.get());
+        EXPECT_EQ(Bg->HidesPage(Rect(0, 0, Page->PixPageWidth, Page->PixPageHeight)), C.Hides);
+        const TOwnedPtr<TBitmap> OverRed = RenderOver(Page.get(), 0x0000FF);
+        const TOwnedPtr<TBitmap> OverGreen = RenderOver(Page.get(), 0x00FF00);
+        EXPECT_TRUE(SamePixels(OverRed.get(), OverGreen.get()));
+        EXPECT_EQ(Bg->PictureDecodes(), 1);
+        // A look of the page changing leaves the photo decoded.
+        Page->SetBgColor(0x112233);
+        RenderOver(Page.get(), 0);
+        EXPECT_EQ(Bg->PictureDecodes(), 1);
+        // Another photo is decoded and shown, not the kept one.
+        if (!C.Jpeg)
+            continue;
+        FillJpeg(Bg->Image(), C.W, C.H, 90);
+        const TOwnedPtr<TBitmap> Changed = RenderOver(Page.get(), 0x0000FF);
+        EXPECT_EQ(Bg->PictureDecodes(), 2);
+        TOwnedPtr<TXPageObject> Fresh(New<TXPageObject>());
+        Fresh->Assign(Page.get());
+        const TOwnedPtr<TBitmap> Expected = RenderOver(Fresh.get(), 0x0000FF);
+        EXPECT_TRUE(SamePixels(Changed.get(), Expected.get()));
+        EXPECT_FALSE(SamePixels(Changed.get(), OverRed.get()));
+    }
 }

@@ -206,9 +206,12 @@ bool CoverSize(const TRect& R, Int64 SW, Int64 SH, bool DownScaled, Int64& W, In
 
 void DrawGraphicCenter(TCanvas* Canvas, const TRect& R, TGraphic* Graphic, const TXFilterKernel* Kernel)
 {
-    Canvas->FillRect(R);
     Int64 W = 0, H = 0;
-    if (Drawable(Graphic) && CoverSize(R, Graphic->Width(), Graphic->Height(), false, W, H))
+    const bool Covers = Drawable(Graphic) && CoverSize(R, Graphic->Width(), Graphic->Height(), false, W, H);
+    // Scaled to cover R, a JPEG (opaque) leaves nothing of the fill.
+    if (!Covers || !DynamicCast<TJPEGImage>(Graphic))
+        Canvas->FillRect(R);
+    if (Covers)
         StretchDrawResampled(Canvas, Centred(R, W, H), Graphic, Kernel);
 }
 

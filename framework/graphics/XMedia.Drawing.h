@@ -7,7 +7,8 @@
 //     Canvas->Brush()->SetColor(clBlack);
 //     DrawGraphicCenter(Canvas, Rect(0, 0, 3840, 2160), Photo, XLanczosKernel());
 //
-// Every placement first fills the rectangle with the canvas's brush. Sizes
+// Every placement first fills the rectangle with the canvas's brush (but
+// where an opaque picture covers it whole). Sizes
 // are worked out in 64 bits; only what the canvas clip lets through is
 // resampled, so a covering picture's invisible part is never made.
 #pragma once

@@ -5,6 +5,7 @@
 // their buttons.
 #include "lumeno/tests/DeskEngineFixture.h"
 #include "lumeno/tests/MessageBoxRecorder.h"
+#include "calendar_pages/XDesign.Borders.h"
 #include "calendar_pages/XDesign.Gradients.h"
 #include "calendar_pages/XDesign.Preview.h"
 #include "calendar_windows/XVGears.h"
@@ -78,6 +79,18 @@ protected:
 
     TModalScript Player;
 };
+
+// The same size and colours (the fourth byte aside).
+bool SameBitmaps(TBitmap* A, TBitmap* B)
+{
+    if (A->Width() != B->Width() || A->Height() != B->Height())
+        return false;
+    for (Integer Y = 0; Y < A->Height(); ++Y)
+        for (Integer X = 0; X < A->Width(); ++X)
+            if ((A->Pixel(X, Y) & 0xFFFFFF) != (B->Pixel(X, Y) & 0xFFFFFF))
+                return false;
+    return true;
+}
 
 } // namespace
 
@@ -209,6 +222,50 @@ TEST_F(Settings, ALayoutLeavesOneControlRowAndStylesKeepIt)
     TOwnedPtr<TXPageObject> Expected(New<TXPageObject>());
     Engine->LoadMonitorLayout(0, Expected.get());
     EXPECT_EQ(Engine->Monitors()->Items(0)->Layout()->AllItems()->Count(), Expected->AllItems()->Count());
+}
+
+// The preview keeps its photo decoded across changes of style: a style
+// decodes nothing, another photo is decoded, and what shows is each time
+// what the page renders from scratch. (The packs' photos differ in their
+// bytes, not their pixels: the design page tests show a kept photo never
+// shows for another.)
+TEST_F(Settings, AStyleChangeDrawsTheKeptPhotoAnotherPhotoIsDecoded)
+{
+    Open(0, { [&] {
+        TXPageObject* P = PreviewPage(0);
+        ASSERT_NE(P, nullptr);
+        TBitmap* Shown = Engine->Monitors()->Items(0)->DesignForm()->Preview()->PreviewBitmap();
+        auto Photo = [&]() -> TXDBorderItem* {
+            for (Integer I = 0; I < P->AllItems()->Count(); ++I)
+                if (auto* B = DynamicCast<TXDBorderItem>(P->AllItems()->Items(I)))
+                    if (!B->Image()->IsEmpty() && B->ImagePosition() != ipColorOnly)
+                        return B;
+            return nullptr;
+        };
+        auto ShowsAFreshRender = [&] {
+            TOwnedPtr<TXPageObject> Fresh(New<TXPageObject>());
+            Fresh->Assign(P);
+            TOwnedPtr<TBitmap> Expected(MakeOwned<TBitmap>());
+            EXPECT_TRUE(Fresh->RenderPage(Expected.get(), true));
+            EXPECT_TRUE(SameBitmaps(Shown, Expected.get()));
+        };
+        ASSERT_NE(Photo(), nullptr);
+        TXDBorderItem* Before = Photo();
+        const Integer Decodes = Before->PictureDecodes();
+        EXPECT_EQ(Decodes, 1);
+        Command(u"style");
+        Command(u"color");
+        EXPECT_EQ(Photo(), Before);
+        EXPECT_EQ(Before->PictureDecodes(), Decodes);
+        ShowsAFreshRender();
+        const String Shows = FotoSettings(0)->ActiveImage();
+        Command(u"image", 0,
+            Shows == u"<data>Pictures/Sea.wfp!Noon" ? u"<data>Pictures/Sea.wfp!Dusk" : u"<data>Pictures/Sea.wfp!Noon");
+        EXPECT_NE(FotoSettings(0)->ActiveImage(), Shows);
+        ASSERT_NE(Photo(), nullptr);
+        EXPECT_EQ(Photo()->PictureDecodes(), Photo() == Before ? Decodes + 1 : 1);
+        ShowsAFreshRender();
+    } });
 }
 
 TEST_F(Settings, ImageShowsThePictureOnTheMonitorOnly)
