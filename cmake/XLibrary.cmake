@@ -52,6 +52,10 @@ set(X_SCREENS
   1024x768:96:stacked 1024x768:144:one
   1280x800:96:side 1280x800:144:stacked
   1920x1080:96:one 1920x1080:144:side)
+# The rows a two-core machine runs (scripts/test leaves out those labelled
+# "screens-more" there): each size once, each font resolution and each
+# monitor layout at least once, at half the table's time.
+set(X_SCREENS_TWO_CORES 800x600:144:side 1024x768:96:stacked 1280x800:144:stacked 1920x1080:96:one)
 function(x_screens_tests name script)
   if(X_SANITIZE)
     return()
@@ -71,6 +75,9 @@ function(x_screens_tests name script)
       ${script} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${size} ${dpi} ${monitors})
     set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt")
+    if(NOT row IN_LIST X_SCREENS_TWO_CORES)
+      set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES LABELS screens-more)
+    endif()
     if(${name}_${size}_${dpi}_${monitors} IN_LIST X_SCREENS_FAILING)
       set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES DISABLED TRUE)
     endif()
