@@ -334,7 +334,7 @@ bool FileExistsCheck(const String& FileName)
     return Stat(Sys(FileName), St) && !S_ISDIR(St.st_mode);
 }
 
-TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize)
+TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size)
 {
     TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
     // What was opened is checked, not the name, which may change meanwhile.
@@ -343,6 +343,8 @@ TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize)
         throw EReadError(u"Not a regular file: " + FileName);
     if (Int64(St.st_size) > MaxSize)
         throw EReadError(u"The file is too large to read: " + FileName);
+    if (Size)
+        *Size = Int64(St.st_size);
     return File;
 }
 

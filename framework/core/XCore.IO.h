@@ -42,7 +42,9 @@ bool FolderExists(const String& Path);
 // Opens a file of outside data for reading: a regular file (a link to one
 // is followed) of at most MaxSize bytes. A device, pipe or folder of that
 // name, or a larger file, raises EReadError: /dev/zero would never end.
-TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize);
+// Size (when given) gets the size of what was opened, which saves the
+// caller the seeks of asking the stream.
+TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size = nullptr);
 
 // Creates the folder and its parents; True when it exists afterwards.
 bool SafeForceDirectories(const String& Path);

@@ -378,18 +378,16 @@ bool TXFotoPackImageFiler::ReadGroups(TXRStream* Stream, TXProgress* Progress)
 bool LoadFotoPackFile(const String& FileName, TClass FilerClass, TObject* Target, Integer Mode)
 {
     ClearXError();
-    if (!FileOrFolderExists(FileName) || FileName.empty()) {
-        SetXError(xecFileNotFound, 0, FileName, false);
-        return false;
-    }
     TOwnedPtr<TFileStream> File;
     TOwnedPtr<TMemoryStream> Small;
-    const bool Opened = XGuarded(xecReadFailed, false, [&] {
-        File = OpenDataFile(FileName, MaxFotoPackFileSize);
+    // Opened first and asked about only when that fails: a catalogue opens
+    // thousands of packs, and a look before each costs a call a pack.
+    const bool Opened = !FileName.empty() && XGuarded(xecReadFailed, false, [&] {
+        Int64 Size = 0;
+        File = OpenDataFile(FileName, MaxFotoPackFileSize, &Size);
         // A small pack is read whole, in one go: the container's scan reads
         // each record's header on its own, and a read and a seek a record
         // cost more than the file (a folder of many packs is scanned so).
-        const Int64 Size = File->Size();
         if (Size <= SmallFotoPackFileSize) {
             Small = MakeOwned<TMemoryStream>();
             Small->SetSize(Size);
@@ -398,7 +396,11 @@ bool LoadFotoPackFile(const String& FileName, TClass FilerClass, TObject* Target
         }
     });
     if (!Opened) {
-        FailRead();
+        if (FileName.empty() || !FileOrFolderExists(FileName)) {
+            ClearXError();
+            SetXError(xecFileNotFound, 0, FileName, false);
+        } else
+            FailRead();
         return false;
     }
     TStream* Source = Small ? static_cast<TStream*>(Small.get()) : File.get();

@@ -4,9 +4,11 @@
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "lumeno/packs/XFoto.Pack.Headers.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 X_REGISTER_CLASS(TXFotoPackScanThread)
 
@@ -17,6 +19,8 @@ namespace {
 constexpr unsigned MaxReaders = 4;
 // Packs a reader is worth starting for.
 constexpr Integer PacksPerReader = 64;
+// Moves of the progress a folder makes at most.
+constexpr Integer ProgressSteps = 200;
 
 // The header of File when it reads and is accepted; null otherwise.
 TOwnedPtr<TXFotoPackHeader> ReadAcceptedHeader(TXFotoPack* Scratch, const String& File,
@@ -44,22 +48,51 @@ bool AcceptsFotoPackType(TXFotoPackTypes Types, TXFotoPackType Type)
     return Type >= 0 && Type <= 15 && (Types & FotoPackTypeBit(Type)) != 0;
 }
 
+namespace {
+
+// The packs ("*.wfp", "*.wfl") of Folder and its sub-folders, in file-name
+// order.
+std::vector<String> ListFotoPackFiles(const String& Folder)
+{
+    // One walk of the tree for both kinds: the dated packs the mask takes
+    // too are left out afterwards.
+    TOwnedPtr<TStringList> Listed = MakeOwned<TStringList>();
+    AddFilesToList(Folder, u"*.wf?", Listed.get(), true);
+    std::vector<String> Files;
+    Files.reserve(size_t(Listed->Count()));
+    for (Integer I = 0; I < Listed->Count(); ++I) {
+        String File = Listed->Strings(I);
+        const StringView Ext = StringView(File).substr(File.size() - 4);
+        if (SameText(Ext, FotoPackExt) || SameText(Ext, FotoListExt))
+            Files.push_back(std::move(File));
+    }
+    std::stable_sort(Files.begin(), Files.end(),
+        [](const String& A, const String& B) { return AnsiCompareText(A, B) < 0; });
+    return Files;
+}
+
+} // namespace
+
 bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Types, Cardinal LgID,
     TXFotoPackHeaderList* List, TXProgress* Progress, const std::function<bool()>& Cancelled)
 {
-    TOwnedPtr<TStringList> Files = MakeOwned<TStringList>();
-    AddFilesToList(Folder.Expanded, String(u"*") + FotoPackExt, Files.get(), true);
-    AddFilesToList(Folder.Expanded, String(u"*") + FotoListExt, Files.get(), true);
-    // Sorted once: inserting into a sorted list costs a shift a file.
-    Files->SetSorted(true);
-    const Integer Count = Files->Count();
-    if (Progress)
-        Progress->SetMax(Cardinal(Count));
+    const std::vector<String> Files = ListFotoPackFiles(Folder.Expanded);
+    const Integer Count = Integer(Files.size());
+    Cardinal Shown = 0;
+    if (Progress) {
+        Progress->SetMax(Cardinal(std::max<Integer>(Count, 1)));
+        Shown = Progress->Position();
+    }
+    const Cardinal Base = Shown;
+    // The bar moves as the packs are read, a few hundred times at most.
+    const Integer ShowEvery = std::max<Integer>(1, Count / ProgressSteps);
+    const std::thread::id Caller = std::this_thread::get_id();
 
     // Each reader takes the next file and keeps its header at the file's
     // place, so the list comes out in file order whoever read what.
     std::vector<TOwnedPtr<TXFotoPackHeader>> Read(static_cast<size_t>(Count));
     std::atomic<Integer> Next { 0 };
+    std::atomic<Integer> Done { 0 };
     std::atomic<bool> Stopped { false };
     auto Reader = [&] {
         XGuarded(xecNone, false, [&] {
@@ -70,8 +103,14 @@ bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Type
                     break;
                 }
                 XGuarded(xecNone, false, [&] {
-                    Read[size_t(I)] = ReadAcceptedHeader(Scratch.get(), Files->Strings(I), Folder, Types, LgID);
+                    Read[size_t(I)] = ReadAcceptedHeader(Scratch.get(), Files[size_t(I)], Folder, Types, LgID);
                 });
+                const Integer Now = Done.fetch_add(1) + 1;
+                // The step belongs to the caller's thread: only it moves it.
+                if (Progress && std::this_thread::get_id() == Caller && Now - Integer(Shown - Base) >= ShowEvery) {
+                    Shown = Base + Cardinal(Now);
+                    Progress->SetPosition(Shown);
+                }
             }
         });
         ClearXError();
@@ -97,8 +136,8 @@ bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Type
     for (TOwnedPtr<TXFotoPackHeader>& Header : Read)
         if (Header)
             List->Add(Header.release());
-    for (Integer I = 0; Progress && I < Count; ++I)
-        Progress->StepIt();
+    if (Progress)
+        Progress->SetPosition(Base + Cardinal(Count));
     return true;
 }
 

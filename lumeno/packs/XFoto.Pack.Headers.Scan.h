@@ -27,8 +27,9 @@ bool AcceptsFotoPackType(TXFotoPackTypes Types, TXFotoPackType Type);
 // the folder and its sub-folders, in file-name order, each with its
 // FileName in macro form, its FoundFileName and its texts for LgID.
 // Unreadable packs, refused headers and types outside Types are left out.
-// Progress (when given) gets one step per file. Answers False, adding
-// nothing, when Cancelled answered True before the reading ended.
+// Progress (when given) counts the files, moved on the calling thread as
+// they are read. Answers False, adding nothing, when Cancelled answered
+// True before the reading ended.
 bool ReadFotoPackFolder(const TXFotoPackScanFolder& Folder, TXFotoPackTypes Types, Cardinal LgID,
     TXFotoPackHeaderList* List, TXProgress* Progress, const std::function<bool()>& Cancelled);
 

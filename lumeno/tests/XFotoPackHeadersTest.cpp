@@ -7,10 +7,12 @@
 #include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace Testing;
@@ -233,6 +235,37 @@ TEST_F(FotoPackHeaders, ManyPacksAreCataloguedInTheBackgroundWhileMessagesAreHan
     for (Integer I = 1; I < Count; ++I)
         ASSERT_LE(CompareFotoPackHeaders(Headers->Items(I - 1), Headers->Items(I)), 0) << I;
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/99.wfp"), 0);
+}
+
+// A folder's progress moves as its packs are read, not all at once after
+// the last: the calling thread, one of the readers, sees it grow between
+// its packs, and the step ends at the number of packs.
+TEST_F(FotoPackHeaders, AFolderScanMovesItsProgressAsThePacksAreRead)
+{
+    const std::string P = Pictures();
+    std::filesystem::create_directories(P);
+    const Integer Count = 1000;
+    WritePack(Temp / "one.wfp", Plan("one", { "1" }));
+    for (Integer I = 0; I < Count; ++I)
+        std::filesystem::create_hard_link(Temp / "one.wfp", P + "/" + std::to_string(I) + ".wfp");
+    TOwnedPtr<TXProgress> Progress(New<TXProgress>(static_cast<TXProgress*>(nullptr)));
+    TOwnedPtr<TXFotoPackHeaderList> List(New<TXFotoPackHeaderList>());
+    const std::thread::id Caller = std::this_thread::get_id();
+    std::vector<Cardinal> Seen;
+    const bool Read =
+        ReadFotoPackFolder({ u"<data>Pictures/", S(P + "/") }, AllTypes, 9, List.get(), Progress.get(), [&] {
+            if (std::this_thread::get_id() == Caller)
+                Seen.push_back(Progress->Position());
+            return false;
+        });
+    ASSERT_TRUE(Read);
+    EXPECT_EQ(List->Count(), Count);
+    EXPECT_EQ(Progress->Max(), Cardinal(Count));
+    EXPECT_EQ(Progress->Position(), Cardinal(Count));
+    ASSERT_FALSE(Seen.empty());
+    EXPECT_TRUE(std::is_sorted(Seen.begin(), Seen.end()));
+    EXPECT_TRUE(std::any_of(Seen.begin(), Seen.end(), [&](Cardinal At) { return At > 0 && At < Cardinal(Count); }))
+        << "the progress stood at " << Seen.back() << " until the reading ended";
 }
 
 // The background scan gives the list the scan in place gives; a newer
