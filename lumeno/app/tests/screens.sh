@@ -12,16 +12,13 @@
 #   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
 set -euo pipefail
 root=$1
-build=$2
 size=$3
 dpi=$4
 monitors=$5
-program=$build/bin/lumeno
 tour_name=screens-lumeno-$size-$dpi-$monitors
-pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
-begin_tour "$@"
+begin_program_tour lumeno "$@"
 
 record_opened
 hosts_for lumeno.invalid content check editions toc >"$work/hosts"
@@ -33,10 +30,7 @@ settings_title='^Lumenova - Wallpaper Calendar$'
 # Places measured at 96 dpi, scaled to the row's.
 px() { echo $(($1 * dpi / 96)); }
 
-"$program" /demo >>"$log" 2>&1 &
-pid=$!
-session_pids+=($pid)
-disown
+start_program /demo
 until_ok $event_wait icon_window || fail "the tray icon never docked"
 icon=$(icon_window)
 must_live start

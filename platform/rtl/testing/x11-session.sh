@@ -315,6 +315,26 @@ begin_tour() {
   set -E
   trap '[ "$BASHPID" != "$$" ] || fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 }
+# The start of a tour or row of the program $1 of the build, called as
+# begin_program_tour NAME "$@" by a script run as "SCRIPT SOURCE_DIR
+# BUILD_DIR ...": build, program (BUILD_DIR/bin/NAME) and pictures (the
+# gallery) are set, then begin_tour. The script sets tour_name first.
+begin_program_tour() {
+  local name=$1
+  shift
+  build=$2
+  program=$build/bin/$name
+  pictures=$build/test-pictures
+  begin_tour "$@"
+}
+# Starts the program with the arguments "$@", its output in the log, ended
+# with the session; pid is its process.
+start_program() {
+  "$program" "$@" >>"$log" 2>&1 &
+  pid=$!
+  session_pids+=($pid)
+  disown
+}
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
 # The folder $1 as /sys: block devices as the test makes them.
