@@ -13,9 +13,16 @@ event_wait=1200
 session_cleanup() {
   for p in "${session_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
 }
-# Ends the test with a picture of the screen and the program's output.
+# Ends the test with a picture of the screen and the program's output;
+# the layout reports and the places of the windows checked (window_log)
+# go to the gallery beside the picture, to tell which state a finding
+# came from.
 fail() {
   echo "${tour_name:-test}: $*" >&2
+  if [ -n "${pictures:-}" ] && [ -n "${work:-}" ]; then
+    cp "${X_LAYOUT_REPORT:-/nonexistent}" "$pictures/${tour_name:-test}-layout-report.txt" 2>/dev/null || true
+    cp "$work/window-log" "$pictures/${tour_name:-test}-windows.txt" 2>/dev/null || true
+  fi
   if [ -n "${DISPLAY:-}" ]; then
     xwd -root -silent 2>/dev/null | convert xwd:- "$pictures/${tour_name:-test}-failure.png" 2>/dev/null || true
   fi
@@ -404,6 +411,12 @@ layout_checked() {
   local name
   name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
   until_ok $event_wait grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
+  window_log "$1" "$name"
+}
+# Notes window $1 (titled $2) as it is now: the layout reports written so
+# far, its place with its frame, its state.
+window_log() {
+  echo "$(grep -c . "$X_LAYOUT_REPORT" 2>/dev/null) lines reported; $2: $(outer_rect "$1" 2>/dev/null) (left top width height) $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" >>"$work/window-log"
 }
 # Every finding any layout check wrote (the pages of a wizard share one
 # window); fails naming them all.
@@ -429,6 +442,7 @@ layout_checked_after() {
   name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
   until_ok $event_wait sh -c '[ "$(grep -cxF "== $1" "$2")" -gt "$3" ]' - "$name" "$X_LAYOUT_REPORT" "$2" ||
     fail "no layout check of \"$name\" at its new size"
+  window_log "$1" "$name"
 }
 # The window manager offers the action $2 (MAXIMIZE_HORZ, RESIZE) on $1.
 wm_allows() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "_NET_WM_ACTION_$2"; }
