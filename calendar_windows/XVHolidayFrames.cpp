@@ -5,6 +5,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/ExtCtrls.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXVHolidayFre)
 X_REGISTER_CLASS(TXVHolidaysFre)
@@ -152,16 +153,46 @@ void TXVHolidaysFre::Create(TComponent* AOwner)
     FDeleteBtn->SetName(u"DeleteBtn");
     Integer Left = Gap;
     for (TXButton* Button : { FNewBtn, FDeleteBtn }) {
-        Button->SetBounds(Left, Height - ButtonRow + 4, 94, 25);
+        Button->SetBounds(Left, Height - ButtonRow + 4, FButtonWidth, 25);
         Button->SetAnchors(TAnchors { akLeft, akBottom });
         Button->SetParent(this);
-        Left += 94 + Gap;
+        Left += FButtonWidth + Gap;
     }
     FNewBtn->OnClick = [this](TObject* Sender) { NewBtnClick(Sender); };
     FDeleteBtn->OnClick = [this](TObject* Sender) { DeleteBtnClick(Sender); };
     FHolidayFrame->SetLeft(TreeWidth + 2 * Gap);
     FHolidayFrame->SetAlign(alRight);
     FHolidayFrame->SetParent(this);
+}
+
+void TXVHolidaysFre::ChangeScale(Integer M, Integer D)
+{
+    // Scaled first: the alignment at the end of the scaling fits the
+    // buttons.
+    FButtonWidth = MulDiv(FButtonWidth, M, D);
+    inherited::ChangeScale(M, D);
+}
+
+void TXVHolidaysFre::AlignControls(TControl* AControl, TRect& Rect)
+{
+    inherited::AlignControls(AControl, Rect);
+    // Fitted as part of the alignment: the anchors keep the designed
+    // bounds, and the next alignment starts from them again.
+    FControlState.Include(csAligning);
+    FitButtons();
+    FControlState.Exclude(csAligning);
+}
+
+void TXVHolidaysFre::FitButtons()
+{
+    // A window the screen made narrower than designed narrows the tree;
+    // the buttons below it follow rather than run under the holiday frame.
+    if (!FTreeFrame || !FNewBtn || !FDeleteBtn)
+        return;
+    const Integer Space = FNewBtn->Left();
+    const Integer Width = std::max<Integer>(0, std::min(FButtonWidth, (FTreeFrame->Width() - Space) / 2));
+    FNewBtn->SetWidth(Width);
+    FDeleteBtn->SetBounds(FNewBtn->Left() + Width + Space, FDeleteBtn->Top(), Width, FDeleteBtn->Height());
 }
 
 void TXVHolidaysFre::LanguageChanged()

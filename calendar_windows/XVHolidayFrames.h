@@ -45,6 +45,8 @@ class TXVHolidaysFre : public TXVDataSkinFre {
 public:
     void Create(TComponent* AOwner) override;
     void LanguageChanged() override;
+    // The buttons' designed width scales with the form.
+    void ChangeScale(Integer M, Integer D) override;
     // The tree and the holiday frame get the gear; the tree lists every
     // holiday, earlier days first.
     TXVDataSkinFre* SetGear(TXVTreeGear* Gear) override;
@@ -58,7 +60,15 @@ public:
     TXVTreeFre* TreeFrame() const { return FTreeFrame; }
     TXVHolidayFre* HolidayFrame() const { return FHolidayFrame; }
 
+protected:
+    // The anchors place the tree and the buttons; the buttons then fit.
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+
 private:
+    // The buttons side by side below the tree, at their designed width
+    // where the tree is that wide, else sharing its width.
+    void FitButtons();
+    Integer FButtonWidth = 94;
     TXButton* FNewBtn = nullptr;
     TXButton* FDeleteBtn = nullptr;
     TXVTreeFre* FTreeFrame = nullptr;

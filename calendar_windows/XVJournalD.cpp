@@ -1,6 +1,7 @@
 #include "calendar_windows/XVJournalD.h"
 #include "framework/core/XSpark.Lg.h"
 #include "platform/rtl/LifeWatch.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXVSimpleJournalFre)
 X_REGISTER_CLASS(TXVSimpleJournalDialog)
@@ -63,7 +64,7 @@ void TXVSimpleJournalFre::Create(TComponent* AOwner)
 
     FTreeFrame = New<TXVTreeFre>(this);
     FTreeFrame->SetName(u"TreeFrame");
-    FTreeFrame->SetHeight(257);
+    FTreeFrame->SetHeight(FTreeHeight);
     FTreeFrame->SetAlign(alTop);
     FTreeFrame->SetParent(FLeftPanel);
     FCalendarSplitter = New<TSplitter>(this);
@@ -85,6 +86,35 @@ void TXVSimpleJournalFre::Create(TComponent* AOwner)
     FMonthCalendar->SetAlign(alClient);
     FMonthCalendar->SetParent(FCalendarPanel);
     FitCalendar(96);
+    FLeftPanel->OnResize = [this](TObject*) { FitTree(); };
+}
+
+void TXVSimpleJournalFre::ChangeScale(Integer M, Integer D)
+{
+    // The panels resize one by one while they scale: the tree is fitted
+    // once all have.
+    FTreeHeight = MulDiv(FTreeHeight, M, D);
+    FScaling = true;
+    inherited::ChangeScale(M, D);
+    FScaling = false;
+    FFittedHeight = FTreeFrame->Height();
+    FitTree();
+}
+
+void TXVSimpleJournalFre::FitTree()
+{
+    // A window the screen made shorter than designed takes the room from
+    // the tree, never from the month (which would slide over it).
+    if (FScaling)
+        return;
+    // A height set since the last fit (the splitter dragged, a stored
+    // screen state) is the one chosen now.
+    if (FTreeFrame->Height() != FFittedHeight)
+        FTreeHeight = FTreeFrame->Height();
+    const Integer Room = FLeftPanel->ClientHeight() - FCalendarPanel->Height() - FCalendarSplitter->Height();
+    FFittedHeight = std::max<Integer>(0, std::min(FTreeHeight, Room));
+    if (FTreeFrame->Height() != FFittedHeight)
+        FTreeFrame->SetHeight(FFittedHeight);
 }
 
 void TXVSimpleJournalFre::FitCalendar(Integer Dpi)
@@ -94,6 +124,7 @@ void TXVSimpleJournalFre::FitCalendar(Integer Dpi)
     const Integer Spacer = MulDiv(SpacerWidth, Dpi, 96);
     FCalendarPanel->SetHeight(Month.cy + Spacer);
     FLeftPanel->SetWidth(std::max<Integer>(FLeftPanel->Width(), Month.cx + 2 * Spacer + 2));
+    FitTree();
 }
 
 void TXVSimpleJournalFre::BeforeDestruction()

@@ -17,6 +17,8 @@ public:
     void Create(TComponent* AOwner) override;
     // The gear lets go of the month calendar.
     void BeforeDestruction() override;
+    // The tree's chosen height scales with the form.
+    void ChangeScale(Integer M, Integer D) override;
     // The tree, the editor and the calendar on the gear; the tree filled
     // with the stored journals, later days first; today shown.
     TXVDataSkinFre* SetGear(TXVTreeGear* Gear) override;
@@ -34,6 +36,9 @@ public:
 private:
     // The calendar panel and the left panel to the month's size.
     void FitCalendar(Integer Dpi);
+    // The tree at its chosen height where the left panel has the room,
+    // else shorter: the month below it stays whole.
+    void FitTree();
     TPanel* NewPanel(const String& Name, TWinControl* Parent, TAlign Align);
     TPanel* FMainPanel = nullptr;
     TPanel* FLeftPanel = nullptr;
@@ -44,6 +49,10 @@ private:
     TPanel* FCalendarPanel = nullptr;
     TXMonthCalendar* FMonthCalendar = nullptr;
     TXVJournalEditorFre* FEditorFrame = nullptr;
+    // The tree's chosen height, and the one the last fit gave it.
+    Integer FTreeHeight = 257;
+    Integer FFittedHeight = 257;
+    bool FScaling = false;
 };
 
 class TXVSimpleJournalDialog : public TXCustomVCalendarsDialog {

@@ -43,10 +43,9 @@ endfunction()
 # Not in the sanitizer tree: the rows look at places and pictures, which
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
-# Rows that fail today are run only when asked (DISABLED, named by the
-# fault they find): lumeno 800x600:144:side (Holidays and Journal below
-# their designed size: controls overlapping and cut).
-set(X_SCREENS_FAILING lumeno_screens_800x600_144_side)
+# Rows that fail today are run only when asked (DISABLED, named here with
+# the fault they find); none does now.
+set(X_SCREENS_FAILING)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one

@@ -9,6 +9,7 @@
 #include "calendar_windows/XVJournalD.h"
 #include "framework/core/XSpark.Lg.English.h"
 #include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.RichEdit.Frames.h"
 #include "framework/graphics/XExtCtrls.FlowPanel.h"
 #include "framework/graphics/XSpark.VCL.Fonts.h"
 #include "framework/graphics/XSpark.VCL.h"
@@ -788,7 +789,8 @@ TEST_F(CalendarEditors, AWindowFreedByItsOwnHandler)
 
 // The journal window is never smaller than its content needs (the frame
 // 420 x 300, the left panel and the editor 200 wide each, at the screen's
-// scale), whether the program or the screen sizes it; nothing sticks out.
+// scale), whether the program or the screen sizes it; nothing sticks out
+// or overlaps at that size.
 TEST_F(CalendarEditors, TheJournalWindowKeepsItsMinimumSizes)
 {
     for (Integer Dpi : { 96, 144 }) {
@@ -809,6 +811,15 @@ TEST_F(CalendarEditors, TheJournalWindowKeepsItsMinimumSizes)
             EXPECT_LE(Editor->Left() + Editor->Width(), Frame->MainPanel()->ClientWidth());
             EXPECT_LE(Frame->Left() + Frame->Width(), Window->ClientWidth());
             EXPECT_LE(Frame->Top() + Frame->Height(), Window->ClientHeight());
+            // The tree gives the month its room; the format bar's boxes
+            // stay on the editor (the charset box on a row of its own).
+            EXPECT_LE(Frame->TreeFrame()->Top() + Frame->TreeFrame()->Height(), Frame->CalendarSplitter()->Top());
+            EXPECT_LE(Frame->CalendarSplitter()->Top() + Frame->CalendarSplitter()->Height(),
+                Frame->CalendarPanel()->Top());
+            TXEditorFormatFre* Bar = Frame->EditorFrame()->FormatFrame();
+            for (TControl* Box :
+                std::initializer_list<TControl*> { Bar->FontBox(), Bar->FontSizeBox(), Bar->FontCharsetBox() })
+                EXPECT_LE(Box->Left() + Box->Width(), Bar->FontPanel()->ClientWidth());
         };
         Window->SetBounds(10, 10, 100, 100);
         Check("the program");

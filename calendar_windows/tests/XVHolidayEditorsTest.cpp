@@ -634,6 +634,44 @@ TEST_F(HolidayEditors, ClosingTheModalWindowStoresTheChange)
     EXPECT_EQ(WeekDays(Again->RRule()->Items(0)), "0:5");
 }
 
+// The window narrower and shorter than designed, as a small screen and a
+// user's drag make it at 144 dpi: the tree gives way, New and Delete share
+// its width below it, and none of them runs under the holiday frame.
+TEST_F(HolidayEditors, TheWindowBelowItsDesignedSizeKeepsTheButtonsBesideTheHoliday)
+{
+    Presenter.SetMonitors({ { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 144, 144, true } });
+    TScopedDpi Scoped(144);
+    ::Screen->SetPixelsPerInch(144);
+    InitSharedFonts();
+    TOwnedPtr<TXFotoHolidayDialog> Dialog(New<TXFotoHolidayDialog>(static_cast<TComponent*>(nullptr)));
+    Dialog->DataGear()->SetpEngine(Cal.Engine.get());
+    ASSERT_TRUE(Dialog->ShowForm());
+    Pump();
+    auto* F = DynamicCast<TXVHolidaysFre>(Dialog->ContentFrame());
+    ASSERT_NE(F, nullptr);
+    TCustomForm* Window = Dialog->Form();
+    const TRect Designed = Window->BoundsRect();
+    for (const Integer Less : { 0, 30, 90, 150, 0 }) {
+        SCOPED_TRACE(Less);
+        Window->SetBounds(Designed.Left, Designed.Top, Designed.Width() - Less, Designed.Height() - Less / 2);
+        Pump();
+        const TRect Tree = F->TreeFrame()->BoundsRect(), New = F->NewBtn()->BoundsRect(),
+                    Delete = F->DeleteBtn()->BoundsRect(), Holiday = F->HolidayFrame()->BoundsRect();
+        EXPECT_GE(New.Top, Tree.Bottom);
+        EXPECT_EQ(Delete.Top, New.Top);
+        EXPECT_LT(New.Right, Delete.Left);
+        EXPECT_LE(Delete.Right, Tree.Right);
+        EXPECT_LE(Delete.Right, Holiday.Left);
+        EXPECT_LE(Delete.Bottom, F->ClientHeight());
+        EXPECT_EQ(New.Width(), Less == 0 ? MulDiv(94, 144, 96) : Delete.Width());
+    }
+    Dialog->CloseDialog(2);
+    Dialog.reset();
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
+    Pump();
+}
+
 // The window with each repeat kind, for a person to look at.
 TEST_F(HolidayEditors, GalleryOfTheHolidaysWindow)
 {

@@ -18,6 +18,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/Metrics.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXEditorFre)
 X_REGISTER_CLASS(TXEditorFormatFre)
@@ -531,8 +532,31 @@ void TXEditorFormatFre::FontCharsetBoxChange(TObject* Sender)
 
 void TXEditorFormatFre::FrameResize(TObject* Sender)
 {
-    const Integer Gap = MulDiv(6, ::Screen->PixelsPerInch(), 96);
-    FFontBox->SetWidth(std::max(0, FFontSizeBox->Left() - Gap - FFontBox->Left()));
+    // Measured from the boxes as placed, so at any scale of the form: the
+    // face box's margin is the gap between boxes, its designed width is in
+    // proportion to the size box's (161 to 50).
+    const Integer Gap = FFontBox->Left(), Top = FFontBox->Top(), Row = FFontBox->Height() + Gap;
+    const Integer SizeWidth = FFontSizeBox->Width(), CharsetWidth = FFontCharsetBox->Width();
+    // A glyph the bar's host moved into the font panel (the quick note's
+    // icon at its right end) keeps its place.
+    Integer Right = ClientWidth();
+    if (FIcoBtn && FIcoBtn->Parent() == FFontPanel && FIcoBtn->Visible())
+        Right = std::min(Right, FIcoBtn->Left());
+    const Integer FaceWidth = std::clamp(Right - 3 * Gap - SizeWidth, 2 * SizeWidth, MulDiv(SizeWidth, 161, 50));
+    FFontBox->SetWidth(FaceWidth);
+    FFontSizeBox->SetLeft(Gap + FaceWidth + Gap);
+    const Integer Beside = FFontSizeBox->Left() + SizeWidth + Gap;
+    const bool Wrapped = Beside + CharsetWidth + Gap > Right;
+    FFontCharsetBox->SetBounds(Wrapped ? Gap : Beside, Wrapped ? Top + Row : Top, CharsetWidth,
+        FFontCharsetBox->Height());
+    if (Wrapped == FCharsetWrapped)
+        return;
+    FCharsetWrapped = Wrapped;
+    FFontPanel->SetHeight(FFontPanel->Height() + (Wrapped ? Row : -Row));
+    // Without the tool panel (which sizes the bar to its rows) the bar is
+    // the font panel's height.
+    if (!FToolPanel->Parent())
+        SetHeight(FFontPanel->Height());
 }
 
 void TXEditorFormatFre::XMSkinChanged(TMessage& Message)

@@ -144,6 +144,9 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void XMSkinChanged(TMessage& Message);
+    // The face box takes the room left of the size box up to its designed
+    // width; a charset box with no room beside them goes to a second row
+    // of the font panel, which grows (and the bar with it).
     void FrameResize(TObject* Sender);
 
 private:
@@ -198,5 +201,6 @@ private:
     TSaveDialog* FSaveDlg = nullptr;
     TAction *FactLoad = nullptr, *FactSave = nullptr, *FactColor = nullptr, *FactIcon = nullptr, *FactPrint = nullptr;
     Integer FOrder = 0; // the next button's place in the tool panel
+    bool FCharsetWrapped = false;
     bool FUpdating = false;
 };

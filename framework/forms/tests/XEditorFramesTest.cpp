@@ -534,17 +534,6 @@ TEST_F(EditorFrames, LinksOpenOnlyWithTheLeftButton)
     EXPECT_EQ(Runs, Expected);
 }
 
-TEST_F(EditorFrames, TheFontBoxReachesTheSizeBoxOnResize)
-{
-    for (const Integer Dpi : { 96, 144 }) {
-        TScopedDpi Scoped(Dpi);
-        ::Screen->SetPixelsPerInch(Dpi);
-        Bar->SetWidth(Bar->Width() + 10);
-        EXPECT_EQ(Bar->FontBox()->Left() + Bar->FontBox()->Width() + MulDiv(6, Dpi, 96), Bar->FontSizeBox()->Left());
-    }
-    ::Screen->SetPixelsPerInch(96);
-}
-
 TEST_F(EditorFrames, TheGlyphGroupsShareSkinDataAndFindTheFormsOnASkinChange)
 {
     TXForm* Skinned = NewForm();
@@ -670,6 +659,50 @@ TGalleryScene MakeGalleryScene(Integer Dpi, Integer Height)
     Scene.Editor->Editor()->SetFocus();
     return Scene;
 }
+}
+
+// The face, size and charset boxes at every width of the bar, at both
+// DPIs: one row where the design fits, else the charset box on a second
+// row of the font panel, which grows and pushes the tools and the editor
+// down; no box overlaps another or reaches out of the panel.
+TEST_F(EditorFrames, TheFontBoxesKeepToTheBarAtEveryWidth)
+{
+    for (const Integer Dpi : { 96, 144 }) {
+        TScopedDpi Scoped(Dpi);
+        ::Screen->SetPixelsPerInch(Dpi);
+        InitSharedFonts();
+        TGalleryScene Scene = MakeGalleryScene(Dpi, 300);
+        const Integer Gap = MulDiv(6, Dpi, 96);
+        TXEditorFormatFre* Bar = Scene.Bar;
+        for (const Integer Width : { 600, 360, 300, 220, 600 }) {
+            SCOPED_TRACE(testing::Message() << Dpi << " dpi, " << Width << " px");
+            Scene.Host->SetClientWidth(MulDiv(Width, Dpi, 96));
+            Pump();
+            const TRect Boxes[] = { Bar->FontBox()->BoundsRect(), Bar->FontSizeBox()->BoundsRect(),
+                Bar->FontCharsetBox()->BoundsRect() };
+            const TRect& Face = Boxes[0];
+            const TRect& Size = Boxes[1];
+            const TRect& Charset = Boxes[2];
+            EXPECT_EQ(Face.Right + Gap, Size.Left);
+            EXPECT_EQ(Charset.Top == Face.Top, Width >= 360);
+            for (const TRect& Box : Boxes) {
+                EXPECT_GE(Box.Left, 0);
+                EXPECT_LE(Box.Right, Bar->FontPanel()->ClientWidth());
+                EXPECT_LE(Box.Bottom, Bar->FontPanel()->ClientHeight());
+                for (const TRect& Other : Boxes)
+                    if (&Other != &Box)
+                        EXPECT_TRUE(Box.Right <= Other.Left || Other.Right <= Box.Left || Box.Bottom <= Other.Top ||
+                            Other.Bottom <= Box.Top);
+            }
+            EXPECT_LE(Bar->FontPanel()->Height(), Bar->ToolPanel()->Top());
+            EXPECT_LE(Bar->Top() + Bar->Height(), Scene.Editor->Top());
+            EXPECT_GE(Bar->Height(), Bar->ToolPanel()->Top() + Bar->ToolPanel()->Height());
+        }
+        Scene.Host.reset();
+        Pump();
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
 
 TEST_F(EditorFrames, Gallery)

@@ -12,16 +12,13 @@
 #   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
 set -euo pipefail
 root=$1
-build=$2
 size=$3
 dpi=$4
 monitors=$5
-program=$build/bin/lumeno
 tour_name=screens-lumeno-$size-$dpi-$monitors
-pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
-begin_tour "$@"
+begin_program_tour lumeno "$@"
 
 record_opened
 hosts_for lumeno.invalid content check editions toc >"$work/hosts"
@@ -33,10 +30,7 @@ settings_title='^Lumenova - Wallpaper Calendar$'
 # Places measured at 96 dpi, scaled to the row's.
 px() { echo $(($1 * dpi / 96)); }
 
-"$program" /demo >>"$log" 2>&1 &
-pid=$!
-session_pids+=($pid)
-disown
+start_program /demo
 until_ok $event_wait icon_window || fail "the tray icon never docked"
 icon=$(icon_window)
 must_live start
@@ -128,6 +122,37 @@ checked 3 quick-note '^Quick Note$'
 checked 5 print '^Print$'
 checked 6 slide-options '^Slide Show Options$'
 checked 15 about '^About$'
+
+# The desktop controls of the first monitor's row (credits, print,
+# previous, next, recover, desktop icons, notes, calendar, pictures,
+# settings): the program's square panels over the wallpaper, of the row's
+# icon size, from the left. Picture Credits and the pictures window they
+# open are checked as the menu's windows are.
+desk_controls() {
+  local first
+  first=$(monitor_rects | head -n 1)
+  xwininfo -root -children | sed -n 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) *+.*/\1 \2 \3 \4/p' |
+    awk -v m="$first" 'BEGIN { split(m, M, " ") }
+      $1 == $2 && ($1 == 24 || $1 == 32 || $1 == 48) && $3 >= M[1] && $3 < M[1] + M[3] && $4 >= M[2] && $4 < M[2] + M[4] { print $3 + $1 / 2, $4 + $2 / 2 }' |
+    sort -n
+}
+control() {
+  local at
+  at=$(desk_controls | sed -n "$(($1 + 1))p")
+  [ -n "$at" ] || fail "no desktop control $1 among: $(desk_controls | tr '\n' ';')"
+  xdotool mousemove $at click 1
+}
+[ "$(desk_controls | wc -l)" = 10 ] || fail "the desktop controls are not the ten of the demo: $(desk_controls | tr '\n' ';')"
+from_control() {
+  local w
+  control "$1"
+  w=$(step "$2" "$3")
+  must_be_on_work_area "$w" "the window \"$3\""
+  window_states "$w" "$tour_name-$2"
+  close "$w"
+}
+from_control 0 credits '^Picture Credits$'
+from_control 8 pictures '^Lumenova - Wallpaper Calendar $'
 menu_row 16
 timeout 60 tail --pid="$pid" -f /dev/null || fail "Exit did not end the program"
 layout_verdict

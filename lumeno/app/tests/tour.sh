@@ -14,13 +14,10 @@
 #   tour.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 root=$1
-build=$2
-program=$build/bin/lumeno
 tour_name=tour-lumeno
-pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
-begin_tour "$@"
+begin_program_tour lumeno "$@"
 
 mkdir -p "$work/bin" "$work/out"
 record_opened
@@ -31,10 +28,7 @@ fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktopdemo
 settings_title='^Lumenova - Wallpaper Calendar$'
 
-"$program" /demo >>"$log" 2>&1 &
-pid=$!
-session_pids+=($pid)
-disown
+start_program /demo
 
 until_ok $event_wait icon_window || fail "the tray icon never docked"
 icon=$(icon_window)
@@ -277,10 +271,7 @@ layout_verdict
 # not measured), for the layout check; Escape closes the menu first.
 xrdb -merge <<<"Xft.dpi: 144" || fail "cannot set the font resolution"
 : >"$X_LAYOUT_REPORT"
-"$program" /demo >>"$log" 2>&1 &
-pid=$!
-session_pids+=($pid)
-disown
+start_program /demo
 until_ok $event_wait icon_window || fail "the tray icon never docked at 144 dpi"
 icon=$(icon_window)
 menu=$(open_menu)

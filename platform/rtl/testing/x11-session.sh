@@ -13,9 +13,16 @@ event_wait=1200
 session_cleanup() {
   for p in "${session_pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
 }
-# Ends the test with a picture of the screen and the program's output.
+# Ends the test with a picture of the screen and the program's output;
+# the layout reports and the places of the windows checked (window_log)
+# go to the gallery beside the picture, to tell which state a finding
+# came from.
 fail() {
   echo "${tour_name:-test}: $*" >&2
+  if [ -n "${pictures:-}" ] && [ -n "${work:-}" ]; then
+    cp "${X_LAYOUT_REPORT:-/nonexistent}" "$pictures/${tour_name:-test}-layout-report.txt" 2>/dev/null || true
+    cp "$work/window-log" "$pictures/${tour_name:-test}-windows.txt" 2>/dev/null || true
+  fi
   if [ -n "${DISPLAY:-}" ]; then
     xwd -root -silent 2>/dev/null | convert xwd:- "$pictures/${tour_name:-test}-failure.png" 2>/dev/null || true
   fi
@@ -315,6 +322,26 @@ begin_tour() {
   set -E
   trap '[ "$BASHPID" != "$$" ] || fail "stopped at line $LINENO: $BASH_COMMAND"' ERR
 }
+# The start of a tour or row of the program $1 of the build, called as
+# begin_program_tour NAME "$@" by a script run as "SCRIPT SOURCE_DIR
+# BUILD_DIR ...": build, program (BUILD_DIR/bin/NAME) and pictures (the
+# gallery) are set, then begin_tour. The script sets tour_name first.
+begin_program_tour() {
+  local name=$1
+  shift
+  build=$2
+  program=$build/bin/$name
+  pictures=$build/test-pictures
+  begin_tour "$@"
+}
+# Starts the program with the arguments "$@", its output in the log, ended
+# with the session; pid is its process.
+start_program() {
+  "$program" "$@" >>"$log" 2>&1 &
+  pid=$!
+  session_pids+=($pid)
+  disown
+}
 # Host names of the file $1 (hosts(5)) instead of the machine's.
 private_hosts() { mount --bind "$1" /etc/hosts || fail "cannot map the host names"; }
 # The folder $1 as /sys: block devices as the test makes them.
@@ -384,6 +411,12 @@ layout_checked() {
   local name
   name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
   until_ok $event_wait grep -qxF "== $name" "$X_LAYOUT_REPORT" || fail "no layout check of the window \"$name\""
+  window_log "$1" "$name"
+}
+# Notes window $1 (titled $2) as it is now: the layout reports written so
+# far, its place with its frame, its state.
+window_log() {
+  echo "$(grep -c . "$X_LAYOUT_REPORT" 2>/dev/null) lines reported; $2: $(outer_rect "$1" 2>/dev/null) (left top width height) $(xprop -id "$1" _NET_WM_STATE 2>/dev/null)" >>"$work/window-log"
 }
 # Every finding any layout check wrote (the pages of a wizard share one
 # window); fails naming them all.
@@ -409,6 +442,7 @@ layout_checked_after() {
   name=$(xdotool getwindowname "$1" 2>/dev/null) || fail "the window $1 is gone"
   until_ok $event_wait sh -c '[ "$(grep -cxF "== $1" "$2")" -gt "$3" ]' - "$name" "$X_LAYOUT_REPORT" "$2" ||
     fail "no layout check of \"$name\" at its new size"
+  window_log "$1" "$name"
 }
 # The window manager offers the action $2 (MAXIMIZE_HORZ, RESIZE) on $1.
 wm_allows() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "_NET_WM_ACTION_$2"; }
