@@ -5,6 +5,7 @@
 #include "platform/win/WindowDecor.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
+#include <utility>
 
 X_MESSAGES(TCustomForm)
 {
@@ -267,10 +268,32 @@ void TCustomForm::RestoreBounds()
 void TCustomForm::WMWindowPosChanged(TMessage& Message)
 {
     X_INHERITED_MESSAGE(Message);
+    if (const auto* Pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam); Pos && (Pos->flags & SWP_FRAMECHANGED)) {
+        FrameChanged();
+        return;
+    }
     if (FMovesKeptAfterRestore <= 0 || !FHandle || IsZoomed(FHandle))
         return;
     --FMovesKeptAfterRestore;
     RestoreBounds();
+}
+
+void TCustomForm::FrameChanged()
+{
+    // A restore brings back the borders a maximised window had not, and a
+    // busy window manager tells of them after the restore's moves: the
+    // window that fitted without them would reach past the work area by
+    // them. A window the user put partly off its monitor stays there.
+    const RECT Frame = ExpectedFrame();
+    const RECT Before = std::exchange(FFrame, Frame);
+    TMonitor* M = KeptInWorkArea() ? Monitor() : nullptr;
+    const TRect Work = M ? M->WorkareaRect() : TRect {};
+    if (Work.IsEmpty())
+        return;
+    const bool Fitted = FLeft - Before.left >= Work.Left && FTop - Before.top >= Work.Top &&
+        FLeft + FWidth + Before.right <= Work.Right && FTop + FHeight + Before.bottom <= Work.Bottom;
+    if (Fitted)
+        KeepInWorkArea(Frame);
 }
 
 void TCustomForm::CreateWnd()
