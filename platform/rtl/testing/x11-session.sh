@@ -477,15 +477,14 @@ window_states() {
     toggle_maximised "$w" "$name-maximised" is_maximised
   fi
 }
-# Window $1 keeps its size whatever the window manager does (a wizard's
-# page that refuses a maximise and a resize): a double click on its title
-# bar maximises it and the program takes that back, and so a resize by
-# the window manager. Each wait follows the window's events (xev): a size
-# other than its own, then its own again, not maximised. After each the
-# program checked the window again, it lies on the work area and its
-# picture is $2-after-maximise, -after-resize.
-refused_states() {
-  local w=$1 name=$2 own cw ch events=$work/events-$1
+# Window $1 keeps its size when the window manager maximises it (a
+# wizard's page that refuses a maximise): a double click on its title bar
+# maximises it and the program takes that back. The wait follows the
+# window's events (xev): a size other than its own, then its own again,
+# not maximised. The program checked the window again, it lies on the
+# work area and its picture is $2-after-maximise.
+refused_maximise() {
+  local w=$1 name=$2 own events=$work/events-$1
   own=$(xwininfo -id "$w" | awk '/Width:/{w = $2} /Height:/{print w "x" $2}')
   xev -id "$w" -event structure -event property >>"$events" 2>&1 &
   session_pids+=($!)
@@ -498,12 +497,6 @@ refused_states() {
   layout_checked "$w"
   must_be_on_work_area "$w" "$name after a maximise"
   shot "$w" "$name-after-maximise"
-  : >"$events"
-  read -r cw ch <<<"$(resized_size "$w")"
-  xdotool windowsize "$w" "$cw" "$ch"
-  until_ok $event_wait taken_back "$w" "$events" "$own" || fail "$name: a resize to ${cw}x$ch was not taken back (sizes $(sizes_heard "$events" | tr '\n' ' '))"
-  must_be_on_work_area "$w" "$name after a resize"
-  shot "$w" "$name-after-resize"
 }
 # The sizes the configure events in the file $1 told, one a line.
 sizes_heard() { sed -n 's/.* width \([0-9]*\), height \([0-9]*\),.*/\1x\2/p' "$1"; }

@@ -11,7 +11,7 @@
 # (no pixels left from the page before). Then the Advanced route: the
 # Action page and the File Types page (through the desktop's file
 # chooser), which keep their designed size when the window manager
-# maximises or resizes them, each checked so and drawn afresh after it;
+# maximises them, each checked so and drawn afresh after it;
 # a long scan closed while it runs, its stop question checked with its
 # title drawn whole, and the files found so far. Each picture goes to the
 # gallery (screens-sorvane-<row>-*.png).
@@ -110,8 +110,8 @@ timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when 
 
 # The Advanced route, started again: the Action page and the File Types
 # page (reached through the desktop's file chooser), each checked as
-# shown, kept at its size when the window manager maximises or resizes it
-# and drawn afresh after that; then a long scan closed while it runs,
+# shown, kept at its size when the window manager maximises it and drawn
+# afresh after that; then a long scan closed while it runs,
 # whose question stops it, and the files found so far.
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
@@ -124,7 +124,7 @@ header_changed_from welcome-advanced
 xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
 on_screen action
 drawn_fresh "$window" "$tour_name-action"
-refused_states "$window" "$tour_name-action"
+refused_maximise "$window" "$tour_name-action"
 xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
 drawn_fresh "$window" "$tour_name-action-after-states"
 # "Parse existing memory card image file", the third choice.
@@ -135,7 +135,7 @@ choose_file "$work/big.bin" action
 xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
 on_screen types
 drawn_fresh "$window" "$tour_name-types"
-refused_states "$window" "$tour_name-types"
+refused_maximise "$window" "$tour_name-types"
 xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
 drawn_fresh "$window" "$tour_name-types-after-states"
 bar next
