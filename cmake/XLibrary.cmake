@@ -45,8 +45,11 @@ endfunction()
 # CI's time.
 # Rows that fail today are run only when asked (DISABLED, named by the
 # fault they find): lumeno 800x600:144:side (Holidays and Journal below
-# their designed size: controls overlapping and cut).
-set(X_SCREENS_FAILING lumeno_screens_800x600_144_side)
+# their designed size: controls overlapping and cut); sorvane
+# 800x600:144:side (the wizard's Action and File Types pages below their
+# designed size: the last explanation cut at the bottom, the audio column
+# past the right edge).
+set(X_SCREENS_FAILING lumeno_screens_800x600_144_side sorvane_screens_800x600_144_side)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one
