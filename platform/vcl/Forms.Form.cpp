@@ -5,6 +5,7 @@
 #include "platform/win/WindowDecor.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
+#include <utility>
 
 X_MESSAGES(TCustomForm)
 {
@@ -267,10 +268,35 @@ void TCustomForm::RestoreBounds()
 void TCustomForm::WMWindowPosChanged(TMessage& Message)
 {
     X_INHERITED_MESSAGE(Message);
+    if (const auto* Pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam); Pos && (Pos->flags & SWP_FRAMECHANGED)) {
+        FrameChanged();
+        return;
+    }
     if (FMovesKeptAfterRestore <= 0 || !FHandle || IsZoomed(FHandle))
         return;
     --FMovesKeptAfterRestore;
     RestoreBounds();
+}
+
+void TCustomForm::FrameChanged()
+{
+    // A restore brings back the borders a maximised window had not, and a
+    // busy window manager tells of them after the restore's moves: the
+    // window that fitted without them would reach past the work area by
+    // them. A window shown before its frame was told (the window manager
+    // answered late) was not fitted at all. A window the user put partly
+    // off its monitor stays there.
+    const RECT Frame = ExpectedFrame();
+    const RECT Before = std::exchange(FFrame, Frame);
+    TMonitor* M = KeptInWorkArea() ? Monitor() : nullptr;
+    const TRect Work = M ? M->WorkareaRect() : TRect {};
+    if (Work.IsEmpty())
+        return;
+    const bool Unknown = !(Before.left || Before.top || Before.right || Before.bottom);
+    const bool Fitted = FLeft - Before.left >= Work.Left && FTop - Before.top >= Work.Top &&
+        FLeft + FWidth + Before.right <= Work.Right && FTop + FHeight + Before.bottom <= Work.Bottom;
+    if (Unknown || Fitted)
+        KeepInWorkArea(Frame);
 }
 
 void TCustomForm::CreateWnd()
@@ -432,6 +458,7 @@ void TCustomForm::KeepInWorkArea(const RECT& Frame)
     // forms as they are.
     if (!KeptInWorkArea() || !(Frame.left || Frame.top || Frame.right || Frame.bottom))
         return;
+    FFrame = Frame;
     TMonitor* M = Monitor();
     const TRect Work = M ? M->WorkareaRect() : TRect {};
     const Integer RoomWidth = Work.Width() - Frame.left - Frame.right;

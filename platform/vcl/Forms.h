@@ -413,6 +413,9 @@ private:
     // The frame the window manager will draw around such a form.
     RECT ExpectedFrame();
     void KeepInWorkArea(const RECT& Frame);
+    // The window manager framed the window anew: one that lay within the
+    // work area with the frame before is kept within it with this one.
+    void FrameChanged();
     // Back to the bounds from before a maximise, within the work area.
     void RestoreBounds();
     // The monitor DefaultMonitor names; null for dmDesktop.
@@ -439,6 +442,7 @@ private:
     // back when it is restored.
     TRect FRestoreBounds;
     TPoint FMaximisedSize; // the size it had maximised, taken back after
+    RECT FFrame {}; // the frame last kept to or told (none: not known yet)
     bool FKeyPreview = false;
     bool FActive = false;
     TFormState FFormState;

@@ -386,6 +386,10 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
             ScreenMaximized(Window, Event.Down);
         return false;
+    case TInputEvent::FrameChanged:
+        if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
+            ScreenFramed(Window);
+        return false;
     case TInputEvent::Exposed:
         // The picture is whole; it only goes to the screen again.
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)

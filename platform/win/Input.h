@@ -44,6 +44,7 @@ struct TInputEvent {
         Placed, // the screen moved or sized Window to Bounds (WM_SIZING first)
         Minimized, // Window was minimised (Down) or restored (not Down) by the screen
         Maximized, // Window was maximised (Down) or restored (not Down) by the screen
+        FrameChanged, // the window manager's frame around Window changed: WM_WINDOWPOSCHANGED with SWP_FRAMECHANGED
         Exposed, // Bounds of Window (window coordinates) must be shown again
         WorkAreaChanged, // the desktop's work area changed: WM_SETTINGCHANGE(SPI_SETWORKAREA) to every top-level window
         DisplayChanged, // the monitors changed, Bounds the new screen: WM_DISPLAYCHANGE to every top-level window

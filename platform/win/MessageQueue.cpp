@@ -116,7 +116,8 @@ bool TakeScreenPlacement(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock
         case TInputEvent::Exposed: continue;
         case TInputEvent::Placed:
         case TInputEvent::Minimized:
-        case TInputEvent::Maximized: {
+        case TInputEvent::Maximized:
+        case TInputEvent::FrameChanged: {
             const TInputEvent Event = *It;
             Queue.Input.erase(It);
             Lock.unlock();

@@ -67,4 +67,16 @@ void ScreenMaximized(const TWindowRef& Window, bool Maximized)
         Presenter().ShowWindow(Window->Handle, Zoomed() ? SW_MAXIMIZE : SW_RESTORE);
 }
 
+void ScreenFramed(const TWindowRef& Window)
+{
+    WINDOWPOS Pos {};
+    Pos.hwnd = Window->Handle;
+    Pos.x = Window->Rect.left;
+    Pos.y = Window->Rect.top;
+    Pos.cx = RectWidth(Window->Rect);
+    Pos.cy = RectHeight(Window->Rect);
+    Pos.flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED;
+    SendMessage(Window->Handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
+}
+
 }

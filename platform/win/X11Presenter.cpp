@@ -748,6 +748,10 @@ void TX11Presenter::TState::Translate(XEvent& E)
             NoteIconic(*S, Wnd);
             break;
         }
+        if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xproperty.atom == NetFrameExtents) {
+            PostInput(TInputEvent::WindowEvent(TInputEvent::FrameChanged, Wnd));
+            break;
+        }
         // The window manager maximised or restored the window.
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xproperty.atom == NetWmState && S->Mapped && !S->Iconic) {
             const bool Zoomed = ReadZoomed(S->Win);

@@ -174,6 +174,18 @@ outer_rect() {
   [ -z "$extents" ] || read -r l r t b <<<"$extents"
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
+# How wide window $1's title is drawn in its frame while it is active, in
+# pixels from its first letter to its last: the theme's active title text
+# is pure white, nothing else in the title bar is. A title the window
+# manager cut short ("Quorvale… Recovery") is narrower than the same
+# title drawn whole.
+title_ink_width() {
+  local l t w h ft
+  read -r l t w h <<<"$(outer_rect "$1")"
+  ft=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d , | awk '{print $3}')
+  [ "${ft:-0}" -gt 0 ] || return 1
+  xwd -root -silent | convert xwd:- -crop "${w}x${ft}+${l}+${t}" +repage -fill black +opaque '#ffffff' -trim -format %w info:
+}
 # Window $1, frame included, lies within the work area of one monitor
 # (the monitor's rectangle and the desktop's work area, _NET_WORKAREA).
 on_work_area() { rect_on_work_area "$(outer_rect "$1")"; }
@@ -498,6 +510,36 @@ window_states() {
   if wm_allows "$w" MAXIMIZE_HORZ; then
     toggle_maximised "$w" "$name-maximised" is_maximised
   fi
+}
+# Window $1 keeps its size when the window manager maximises it (a
+# wizard's page that refuses a maximise): a double click on its title bar
+# maximises it and the program takes that back. The wait follows the
+# window's events (xev): a size other than its own, then its own again,
+# not maximised. The program checked the window again, it lies on the
+# work area and its picture is $2-after-maximise.
+refused_maximise() {
+  local w=$1 name=$2 own events=$work/events-$1
+  own=$(xwininfo -id "$w" | awk '/Width:/{w = $2} /Height:/{print w "x" $2}')
+  xev -id "$w" -event structure -event property >>"$events" 2>&1 &
+  session_pids+=($!)
+  # Listening once a property change of the test's own is heard.
+  until_ok $event_wait sh -c 'xprop -id "$1" -f _X_TEST_MARK 8s -set _X_TEST_MARK 1 && grep -q _X_TEST_MARK "$2"' - "$w" "$events" ||
+    fail "$name: no events of the window"
+  : >"$events"
+  title_double_click "$w"
+  until_ok $event_wait taken_back "$w" "$events" "$own" || fail "$name: a maximise was not taken back (sizes $(sizes_heard "$events" | tr '\n' ' '))"
+  layout_checked "$w"
+  must_be_on_work_area "$w" "$name after a maximise"
+  shot "$w" "$name-after-maximise"
+}
+# The sizes the configure events in the file $1 told, one a line.
+sizes_heard() { sed -n 's/.* width \([0-9]*\), height \([0-9]*\),.*/\1x\2/p' "$1"; }
+# The file $2 of window $1's events told another size than $3 and then $3
+# again, and the window is not maximised.
+taken_back() {
+  local heard
+  heard=$(sizes_heard "$2")
+  grep -qvx "$3" <<<"$heard" && [ "$(tail -n 1 <<<"$heard")" = "$3" ] && not_maximised "$1"
 }
 # The work area of the monitor that holds the middle of window $1, "left
 # top right bottom".

@@ -1,5 +1,7 @@
 #include "platform/vcl/tests/X11TestClient.h"
+#include <array>
 #include <cstdio>
+#include <map>
 #include <vector>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -95,6 +97,7 @@ struct TStandInWindowManager::TState {
     Display* Dpy = nullptr;
     bool Ok = false;
     int Requests = 0;
+    std::map<unsigned long, std::array<long, 4>> Frames;
 };
 
 namespace {
@@ -147,8 +150,10 @@ int TStandInWindowManager::Serve()
             XMapWindow(F->Dpy, E.xmaprequest.window);
         } else if (E.type == ConfigureRequest) {
             XWindowChanges C {};
-            C.x = E.xconfigurerequest.x;
-            C.y = E.xconfigurerequest.y;
+            const auto Framed = F->Frames.find(E.xconfigurerequest.window);
+            const bool HasFrame = Framed != F->Frames.end();
+            C.x = E.xconfigurerequest.x + int(HasFrame ? Framed->second[0] : 0);
+            C.y = E.xconfigurerequest.y + int(HasFrame ? Framed->second[2] : 0);
             C.width = E.xconfigurerequest.width;
             C.height = E.xconfigurerequest.height;
             XConfigureWindow(F->Dpy, E.xconfigurerequest.window,
@@ -159,6 +164,15 @@ int TStandInWindowManager::Serve()
     }
     XSync(F->Dpy, False);
     return F->Requests;
+}
+
+void TStandInWindowManager::Frame(unsigned long Window, long Left, long Right, long Top, long Bottom)
+{
+    F->Frames[Window] = { Left, Right, Top, Bottom };
+    const long Extents[] = { Left, Right, Top, Bottom };
+    XChangeProperty(F->Dpy, Window, XInternAtom(F->Dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(Extents), 4);
+    XSync(F->Dpy, False);
 }
 
 void TStandInWindowManager::Show(unsigned long Window, TShown Shown)

@@ -39,6 +39,11 @@ public:
     // ways, the vertical one only (half way through), or none.
     enum TShown { Maximised, VerticalOnly, NotMaximised };
     void Show(unsigned long Window, TShown Shown);
+    // Window's frame as the window manager tells it (_NET_FRAME_EXTENTS:
+    // left, right, top, bottom); from then on a window asked to a place
+    // shows there with its frame's corner, as a framing window manager
+    // puts it.
+    void Frame(unsigned long Window, long Left, long Right, long Top, long Bottom);
 
 private:
     struct TState;

@@ -373,6 +373,33 @@ TEST_F(X11WindowManager, MaximisedStatesShownLateAreNotTakenForTheUsers)
     EXPECT_EQ(Form->Commands.back(), SC_MAXIMIZE);
 }
 
+// A busy window manager tells of the borders a window gets (back, after a
+// restore from maximised) only after its moves: the window, which fitted
+// the work area without them, keeps within it with them.
+TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
+{
+    TStandInWindowManager Manager(Server->Display());
+    ASSERT_TRUE(Manager.Ok()) << "another window manager runs";
+    MONITORINFOEX Monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
+    const RECT Work = Monitor.rcWork;
+    TCommandForm* Form = MakeForm({ Work.left, Work.top, Work.right, Work.bottom }, bsSizeable);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        return Has(Info(Form), "IsViewable");
+    }));
+    Manager.Frame(X->XWindowOf(Form->Handle()), 1, 1, 20, 5);
+    RECT Shown {};
+    EXPECT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        Shown = OuterFrame(Form);
+        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
+            Shown.bottom <= Work.bottom;
+    })) << "the frame reaches "
+        << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+}
+
 TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
 {
     if (!StartWindowManager())

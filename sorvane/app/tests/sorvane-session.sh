@@ -47,7 +47,7 @@ bar() {
 # The mode list on the welcome page: 0 Typical, 1 Advanced.
 mode() {
   size
-  click_in "$window" "$(px 293)" $((H - $(px 20)))
+  click_in "$window" "$(px 230)" $((H - $(px 20)))
   xdotool key Home
   [ "$1" -eq 1 ] && xdotool key Down
   xdotool key Return
@@ -94,4 +94,44 @@ asks_again() { [ "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | w
 second_window() {
   until_ok $event_wait asks_again || return 1
   mapped "$title" | grep -v "^$window\$" | head -n 1
+}
+# The desktop's file chooser: Path typed, accepted (its completion may
+# take the first Return). The wait ends when the program has reaped the
+# chooser: it keeps its window disabled until then and drops clicks (the
+# chooser's window leaving the screen comes earlier). With a second
+# argument the chooser leads to the wizard's next page: the page's header
+# was kept under that name (header_mark) before the click that opened the
+# chooser, and the wait ends when the header changed too (the wizard's
+# picture while the chooser shows is no page: the chooser's part of it is
+# gone before the program has its answer).
+# The chooser is zenity's window (found by its class), titled as the program.
+chooser_window() { xdotool search --onlyvisible --classname '^zenity$' 2>/dev/null | head -n 1; }
+has_chooser() { [ -n "$(chooser_window)" ]; }
+no_chooser() { ! has_chooser; }
+choose_file() {
+  local chooser
+  until_ok $event_wait has_chooser || fail "no file chooser"
+  chooser=$(chooser_window)
+  [ "$(xdotool getwindowname "$chooser")" = "Quorvale Sorvane Recovery" ] || fail "the file chooser is titled \"$(xdotool getwindowname "$chooser")\""
+  xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
+  xdotool key ctrl+l ctrl+a
+  xdotool type --delay 5 "$1"
+  for ((i = 0; i < 50; i++)); do
+    no_chooser && break
+    xdotool key Return
+    until_ok 5 no_chooser && break
+  done
+  no_chooser || fail "the file chooser stayed"
+  until_ok $event_wait chooser_reaped || fail "the program did not take the chooser's answer"
+  [ -z "${2:-}" ] || header_changed_from "$2"
+}
+# The chooser, a child of the program, is gone (not even a zombie): the
+# program has its answer and takes clicks again before it reads any more.
+chooser_reaped() { ! pgrep -P "$pid" -x zenity; }
+# The same for the page's header alone (its title): a click on the command
+# bar changes how the bar looks at once, the header only with the page.
+header_band=10000x56+0+0
+header_mark() { window_pixels "$window" "$work/header-$1.ppm" $header_band; }
+header_changed_from() {
+  until_ok $event_wait pixels_changed "$window" "$work/header-$1.ppm" $header_band || fail "the page did not change after: $1"
 }
