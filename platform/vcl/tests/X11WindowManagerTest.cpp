@@ -383,21 +383,31 @@ TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
     MONITORINFOEX Monitor;
     ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
     const RECT Work = Monitor.rcWork;
-    TCommandForm* Form = MakeForm({ Work.left, Work.top, Work.right, Work.bottom }, bsSizeable);
-    Form->Show();
-    ASSERT_TRUE(PumpUntil([&] {
-        Manager.Serve();
-        return Has(Info(Form), "IsViewable");
-    }));
-    Manager.Frame(X->XWindowOf(Form->Handle()), 1, 1, 20, 5);
-    RECT Shown {};
-    EXPECT_TRUE(PumpUntil([&] {
-        Manager.Serve();
-        Shown = OuterFrame(Form);
-        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
-            Shown.bottom <= Work.bottom;
-    })) << "the frame reaches "
-        << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+    // A window that filled the work area without borders (a restore told
+    // of its borders after its moves), and one shown past it before the
+    // window manager told of any frame (it answered late).
+    const TRect Shapes[] = { { Work.left, Work.top, Work.right, Work.bottom },
+        { Work.left + 100, Work.top + 40, Work.right + 100, Work.bottom + 24 } };
+    for (const TRect& Bounds : Shapes) {
+        SCOPED_TRACE(testing::Message() << "shown at " << Bounds.Left << "," << Bounds.Top << " - "
+                                        << Bounds.Right << "," << Bounds.Bottom);
+        TCommandForm* Form = MakeForm(Bounds, bsSizeable);
+        Form->Show();
+        ASSERT_TRUE(PumpUntil([&] {
+            Manager.Serve();
+            return Has(Info(Form), "IsViewable");
+        }));
+        Manager.Frame(X->XWindowOf(Form->Handle()), 1, 1, 20, 5);
+        RECT Shown {};
+        EXPECT_TRUE(PumpUntil([&] {
+            Manager.Serve();
+            Shown = OuterFrame(Form);
+            return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
+                Shown.bottom <= Work.bottom;
+        })) << "the frame reaches "
+            << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+        Form->Hide();
+    }
 }
 
 TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
