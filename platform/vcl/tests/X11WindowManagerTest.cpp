@@ -389,8 +389,8 @@ TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
     const TRect Shapes[] = { { Work.left, Work.top, Work.right, Work.bottom },
         { Work.left + 100, Work.top + 40, Work.right + 100, Work.bottom + 24 } };
     for (const TRect& Bounds : Shapes) {
-        SCOPED_TRACE(testing::Message() << "shown at " << Bounds.Left << "," << Bounds.Top << " - "
-                                        << Bounds.Right << "," << Bounds.Bottom);
+        SCOPED_TRACE(testing::Message() << "shown at " << Bounds.Left << "," << Bounds.Top << " - " << Bounds.Right
+                                        << "," << Bounds.Bottom);
         TCommandForm* Form = MakeForm(Bounds, bsSizeable);
         Form->Show();
         ASSERT_TRUE(PumpUntil([&] {
