@@ -44,8 +44,11 @@ endfunction()
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
 # Rows that fail today are run only when asked (DISABLED, named here with
-# the fault they find); none does now.
-set(X_SCREENS_FAILING)
+# the fault they find): lumeno 800x600:144:side fails about one run in
+# two, both runs of a test alike: the settings window it pictures is gone
+# when the row minimises it (another made in its place), or Holidays
+# shows at its designed size, past the work area.
+set(X_SCREENS_FAILING lumeno_screens_800x600_144_side)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one
