@@ -122,6 +122,17 @@ fi
 # shown, kept at its size when the window manager maximises it and drawn
 # afresh after that; then a long scan closed while it runs,
 # whose question stops it, and the files found so far.
+# A page of its own size ($1): checked as shown, kept at its size when
+# the window manager maximises it, and drawn afresh before and after (the
+# pointer off the controls, so no hover shows).
+fixed_page() {
+  xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
+  on_screen "$1"
+  drawn_fresh "$window" "$tour_name-$1"
+  refused_maximise "$window" "$tour_name-$1"
+  xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
+  drawn_fresh "$window" "$tour_name-$1-after-states"
+}
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
 wait_gone "$title"
@@ -130,23 +141,13 @@ mode 1
 header_mark welcome-advanced
 bar next
 header_changed_from welcome-advanced
-xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
-on_screen action
-drawn_fresh "$window" "$tour_name-action"
-refused_maximise "$window" "$tour_name-action"
-xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
-drawn_fresh "$window" "$tour_name-action-after-states"
+fixed_page action
 # "Parse existing memory card image file", the third choice.
 click_in "$window" "$(px 25)" "$(px 332)"
 header_mark action
 bar next
 choose_file "$work/big.bin" action
-xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
-on_screen types
-drawn_fresh "$window" "$tour_name-types"
-refused_maximise "$window" "$tour_name-types"
-xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
-drawn_fresh "$window" "$tour_name-types-after-states"
+fixed_page types
 bar next
 xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
 until_ok $event_wait is_maximised "$window" || fail "not maximised while scanning"
