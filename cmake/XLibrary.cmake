@@ -45,9 +45,12 @@ endfunction()
 # CI's time.
 # Rows that fail today are run only when asked (DISABLED, named here with
 # the fault they find): lumeno 800x600:144:side fails about one run in
-# two, both runs of a test alike: the settings window it pictures is gone
-# when the row minimises it (another made in its place), or Holidays
-# shows at its designed size, past the work area.
+# three, both runs of a test alike: the settings window it pictures is
+# gone when the row minimises it (another made in its place), or Holidays
+# or Journal shows at its designed size, past the work area: shown before
+# the window manager told of its frame (the frame request's wait ran
+# out), it is fitted a moment later, but its first layout check saw it
+# unfitted.
 set(X_SCREENS_FAILING lumeno_screens_800x600_144_side)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
