@@ -8,11 +8,12 @@ X_REGISTER_CLASS(TXDRFileBytesStream)
 
 // ---- TXDRFileBytesStream ----
 
-void TXDRFileBytesStream::Create(Int64 AFrom, std::vector<Byte>&& ABytes)
+void TXDRFileBytesStream::Create(Int64 AFrom, std::unique_ptr<Byte[]>&& ABytes, size_t ACount)
 {
     inherited::Create();
     FFrom = std::max<Int64>(AFrom, 0);
     FBytes = std::move(ABytes);
+    FCount = FBytes ? ACount : 0;
 }
 
 Int64 TXDRFileBytesStream::Read(void* Buffer, Int64 Count)
@@ -24,7 +25,7 @@ Int64 TXDRFileBytesStream::Read(void* Buffer, Int64 Count)
     const Int64 Zeros = std::clamp<Int64>(FFrom - FPosition, 0, N);
     std::memset(Out, 0, size_t(Zeros));
     if (N > Zeros)
-        std::memcpy(Out + Zeros, FBytes.data() + (FPosition + Zeros - FFrom), size_t(N - Zeros));
+        std::memcpy(Out + Zeros, FBytes.get() + (FPosition + Zeros - FFrom), size_t(N - Zeros));
     FPosition += N;
     return N;
 }
@@ -123,7 +124,7 @@ void TXDRPicturePool::Withdraw(TJob* Job)
     FDone.wait(Lock, [Job] { return Job->State != TJob::TState::Running; });
 }
 
-Int64 TXDRPicturePool::ThumbnailPixels(const std::vector<Byte>& Bytes)
+Int64 TXDRPicturePool::ThumbnailPixels(std::span<const Byte> Bytes)
 {
     // The segments up to the frame header; each step moves on.
     size_t At = 2;
