@@ -2,6 +2,7 @@
 #include "platform/rtl/Threads.h"
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 #include <system_error>
 
 X_REGISTER_CLASS(TXDRFileBytesStream)
@@ -70,7 +71,13 @@ TXDRPicturePool::~TXDRPicturePool()
 
 Integer TXDRPicturePool::DefaultThreads()
 {
-    const unsigned Cores = std::thread::hardware_concurrency();
+    // The cores this process may run on, which a cpuset or taskset makes
+    // fewer than the machine's: decoders beyond them only take turns with
+    // the scanning thread, which reads for all of them.
+    cpu_set_t Allowed;
+    CPU_ZERO(&Allowed);
+    const unsigned Cores = sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 ? unsigned(CPU_COUNT(&Allowed))
+                                                                               : std::thread::hardware_concurrency();
     return Cores > 1 ? Integer(Cores - 1) : 0;
 }
 
