@@ -20,6 +20,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,13 @@ void MakeImage()
     }
     Card.Delete("DCIM/MVI_0001.MP4");
     CardBytes = double(std::filesystem::file_size(ImagePath));
+    // Read once before the rounds, so every tool finds the card in the page
+    // cache: the first reader of the fresh image otherwise pays the kernel
+    // filling a gigabyte of pages (most of them the image's holes, cleared).
+    std::ifstream Warm(ImagePath, std::ios::binary);
+    std::vector<char> Chunk(size_t(1) << 20);
+    while (Warm.read(Chunk.data(), std::streamsize(Chunk.size())) || Warm.gcount() > 0)
+        ;
 }
 
 // The card's files found again byte for byte under Folder, each once; and

@@ -65,13 +65,39 @@ void TBitmap::SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer A
     if (Format != pf24bit && Format != pf32bit)
         throw EInvalidGraphicOperation(u"Unsupported pixel format");
     CheckGraphicSize(AWidth, AHeight);
-    const Integer NewStride = StrideOf(AWidth, Format);
-    const size_t Bytes = size_t(NewStride) * size_t(AHeight);
+    const size_t Bytes = size_t(StrideOf(AWidth, Format)) * size_t(AHeight);
     if (FBits.size() != Bytes) {
         TPixelBytes Bits;
         Bits.resize(Bytes);
         FBits.swap(Bits);
     }
+    TakeSizeForOverwrite(Format, AWidth, AHeight);
+}
+
+void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+{
+    if (Format != pf24bit && Format != pf32bit)
+        throw EInvalidGraphicOperation(u"Unsupported pixel format");
+    CheckGraphicSize(AWidth, AHeight);
+    // Emptied first: a buffer too small is replaced, not copied into the
+    // new one; the bytes are not initialised either way.
+    FBits.clear();
+    FBits.resize(size_t(StrideOf(AWidth, Format)) * size_t(AHeight));
+    TakeSizeForOverwrite(Format, AWidth, AHeight);
+}
+
+void TBitmap::SwapPixels(TBitmap& Other) noexcept
+{
+    std::swap(FPixelFormat, Other.FPixelFormat);
+    std::swap(FWidth, Other.FWidth);
+    std::swap(FHeight, Other.FHeight);
+    std::swap(FStride, Other.FStride);
+    FBits.swap(Other.FBits);
+}
+
+void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+{
+    const Integer NewStride = StrideOf(AWidth, Format);
     FPixelFormat = Format;
     FWidth = AWidth;
     FHeight = AHeight;

@@ -51,6 +51,14 @@ public:
     // written); only the padding at the rows' ends is set to 0. The memory
     // stays when the size in bytes does.
     void SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
+    // As SetSizeForOverwrite, but the memory stays while it holds the new
+    // size: for a scratch bitmap sized again at every use.
+    void ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
+    // Exchanges the pixels (format, size and memory) with Other's; each
+    // keeps its canvas.
+    void SwapPixels(TBitmap& Other) noexcept;
+    // The bytes the pixels' memory holds, used or not.
+    size_t PixelCapacity() const { return FBits.capacity(); }
 
     Integer BytesPerPixel() const { return FPixelFormat == pf32bit ? 4 : 3; }
     // Bytes from one row to the next.
@@ -68,6 +76,9 @@ public:
 
 private:
     static Integer StrideOf(Integer Width, TPixelFormat Format);
+    // The size taken over memory already sized for it; the rows' padding
+    // cleared.
+    void TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
     TPixelFormat FPixelFormat = pf24bit;
     Integer FWidth = 0;
     Integer FHeight = 0;

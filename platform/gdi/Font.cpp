@@ -113,6 +113,7 @@ void DoneFonts()
     while (!KeptLayouts().empty())
         (*KeptLayouts().begin())->Release();
     ForgetShapedTexts();
+    ReleaseTextMask();
     for (auto& [Kind, Context] : SharedContexts)
         g_object_unref(Context);
     SharedContexts.clear();

@@ -20,6 +20,9 @@ PangoFontMap* FontMap();
 // each kind is shared (a reference to it given out): nobody changes it.
 PangoContext* NewContext(TFontQuality Quality, bool RightToLeft = false);
 cairo_antialias_t Antialias(TFontQuality Quality);
+// Lets go of the surface the calling thread draws its texts' masks on
+// (kept from one text to the next).
+void ReleaseTextMask();
 
 // A layout of Text (UTF-8) in Font on Context, one paragraph; the caller
 // frees it. Underline and strike-out come from the font's style.

@@ -4,6 +4,7 @@
 #include "platform/gdi/FontSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,6 +26,82 @@ struct TDrawOptions {
     int TabWidth = 0; // pixels between tab stops; 0 leaves pango's
 };
 
+// The mask surface a thread draws its texts into, kept with its context
+// from one text to the next: a repaint of many captions made and freed a
+// surface and a context for each. Boxes larger than KeptPixels get a
+// surface of their own, so a thread keeps at most that much.
+class TKeptMask {
+public:
+    static constexpr Integer KeptPixels = 256 * 1024;
+
+    static TKeptMask& OfThread()
+    {
+        thread_local TKeptMask Mask;
+        return Mask;
+    }
+    ~TKeptMask() { Drop(); }
+    void Drop()
+    {
+        if (FCr)
+            cairo_destroy(FCr);
+        FCr = nullptr;
+        FWidth = FHeight = 0;
+    }
+    // A context on a surface of at least Width x Height, null when it
+    // could not be made.
+    cairo_t* For(Integer Width, Integer Height)
+    {
+        if (FCr && cairo_status(FCr) != CAIRO_STATUS_SUCCESS)
+            Drop();
+        if (!FCr || FWidth < Width || FHeight < Height) {
+            const Integer W = std::max(FWidth, Width), H = std::max(FHeight, Height);
+            Drop();
+            cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+            FCr = cairo_create(Surface);
+            cairo_surface_destroy(Surface);
+            if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
+                Drop();
+                return nullptr;
+            }
+            FWidth = W, FHeight = H;
+        }
+        return FCr;
+    }
+
+private:
+    cairo_t* FCr = nullptr;
+    Integer FWidth = 0, FHeight = 0;
+};
+
+// Draws into Cr's A8 surface, cleared and clipped to the Box-sized corner,
+// and hands that corner to Paint.
+template<class D, class F>
+void RenderMaskOn(cairo_t* Cr, const TFont* Font, const TRect& Box, D&& Draw, F&& Paint)
+{
+    cairo_surface_t* Surface = cairo_get_target(Cr);
+    cairo_surface_flush(Surface);
+    Byte* Data = cairo_image_surface_get_data(Surface);
+    const Integer Stride = Integer(cairo_image_surface_get_stride(Surface));
+    for (Integer Y = 0; Y < Box.Height(); ++Y)
+        std::memset(Data + size_t(Y) * size_t(Stride), 0, size_t(Box.Width()));
+    cairo_surface_mark_dirty_rectangle(Surface, 0, 0, Box.Width(), Box.Height());
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        cairo_save(Cr);
+        cairo_new_path(Cr);
+        cairo_rectangle(Cr, 0, 0, Box.Width(), Box.Height());
+        cairo_clip(Cr);
+        cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
+        cairo_translate(Cr, -Box.Left, -Box.Top);
+        cairo_set_source_rgba(Cr, 0, 0, 0, 1);
+        Draw(Cr);
+        cairo_new_path(Cr);
+        cairo_restore(Cr);
+    }
+    cairo_surface_flush(Surface);
+    Paint(static_cast<const Byte*>(Data), Stride);
+}
+
 // An 8-bit coverage mask over Box, drawn by Draw on a cairo context in the
 // canvas's coordinates (under the font system's lock), handed to Paint.
 // Box is already cut to what may be seen.
@@ -33,24 +110,27 @@ void RenderMask(const TFont* Font, const TRect& Box, D&& Draw, F&& Paint)
 {
     if (Box.IsEmpty())
         return;
-    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
-    if (cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(Surface);
+    if (Int64(Box.Width()) * Box.Height() <= TKeptMask::KeptPixels) {
+        if (cairo_t* Cr = TKeptMask::OfThread().For(Box.Width(), Box.Height()))
+            RenderMaskOn(Cr, Font, Box, std::forward<D>(Draw), std::forward<F>(Paint));
         return;
     }
-    {
-        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        cairo_t* Cr = cairo_create(Surface);
-        cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
-        cairo_translate(Cr, -Box.Left, -Box.Top);
-        cairo_set_source_rgba(Cr, 0, 0, 0, 1);
-        Draw(Cr);
-        cairo_destroy(Cr);
-    }
-    cairo_surface_flush(Surface);
-    Paint(cairo_image_surface_get_data(Surface), Integer(cairo_image_surface_get_stride(Surface)));
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
+    cairo_t* Cr = cairo_create(Surface);
     cairo_surface_destroy(Surface);
+    if (cairo_status(Cr) == CAIRO_STATUS_SUCCESS)
+        RenderMaskOn(Cr, Font, Box, std::forward<D>(Draw), std::forward<F>(Paint));
+    cairo_destroy(Cr);
 }
+
+} // namespace
+
+void FontSystem::ReleaseTextMask()
+{
+    TKeptMask::OfThread().Drop();
+}
+
+namespace {
 
 // A laid-out line whose cell starts at X, Top: the layout's own baseline
 // sits on the font's.

@@ -25,6 +25,52 @@ std::vector<TControlCanvas*>& OwnContexts()
     return List;
 }
 
+// Scratch pixels between contexts. A canvas takes the thread's spare when
+// bound and gives it back when let go, so a form's repaint draws all its
+// controls in one buffer instead of making and freeing one per control,
+// while a control that is not painting still holds no pixels (a box of
+// thousands of panels costs what shows). Two spares cover a canvas bound
+// while another is; a spare beyond SpareLimit (a window-sized box) is
+// freed rather than kept.
+class TScratchSpares {
+public:
+    static constexpr size_t SpareLimit = size_t(4) << 20;
+
+    static TScratchSpares& OfThread()
+    {
+        thread_local TScratchSpares Spares;
+        return Spares;
+    }
+    // Moves the largest spare's pixels into Scratch (which holds none).
+    void Lend(TBitmap& Scratch)
+    {
+        TBitmap* Best = nullptr;
+        for (TOwnedPtr<TBitmap>& Spare : FSpares)
+            if (Spare && (!Best || Spare->PixelCapacity() > Best->PixelCapacity()))
+                Best = Spare.get();
+        if (Best && Best->PixelCapacity() > 0 && Scratch.PixelCapacity() == 0)
+            Scratch.SwapPixels(*Best);
+    }
+    // Keeps Scratch's pixels as a spare, or frees them.
+    void Return(TBitmap& Scratch)
+    {
+        const size_t Bytes = Scratch.PixelCapacity();
+        if (Bytes > 0 && Bytes <= SpareLimit)
+            for (TOwnedPtr<TBitmap>& Spare : FSpares) {
+                if (!Spare)
+                    Spare = MakeOwned<TBitmap>();
+                if (Spare->PixelCapacity() == 0) {
+                    Spare->SwapPixels(Scratch);
+                    break;
+                }
+            }
+        Scratch.SetSize(0, 0);
+    }
+
+private:
+    TOwnedPtr<TBitmap> FSpares[2];
+};
+
 void CopyToBitmap(const TPixelBuffer& From, const RECT& Source, TBitmap& To, LONG X, LONG Y)
 {
     for (LONG Row = 0; Row < RectHeight(Source); ++Row)
@@ -116,11 +162,10 @@ void TControlCanvas::Bind(HDC Dc)
         return;
     }
     FBox = Box;
-    // The scratch is empty between contexts (Unbind) and what the box holds
-    // is copied in whole just below: nothing to clear first.
-    if (FScratch->Width() < RectWidth(Box) || FScratch->Height() < RectHeight(Box))
-        FScratch->SetSizeForOverwrite(pf32bit, std::max<Integer>(FScratch->Width(), RectWidth(Box)),
-            std::max<Integer>(FScratch->Height(), RectHeight(Box)));
+    // What the box holds is copied in whole just below: nothing to clear
+    // first.
+    TScratchSpares::OfThread().Lend(*FScratch);
+    FScratch->ReuseForOverwrite(pf32bit, RectWidth(Box), RectHeight(Box));
     SetOrigin({ Box.left, Box.top });
     CopyToBitmap(*S.Bitmap, RectOffset(Box, S.Offset.x, S.Offset.y), *FScratch, 0, 0);
     SetClipRect({ Box.left, Box.top, Box.right, Box.bottom });
@@ -144,7 +189,7 @@ void TControlCanvas::Unbind()
     // What the control drew lives in its top-level window's store: between
     // paints a control keeps no pixels, so thousands of controls cost
     // nothing for what they once showed.
-    FScratch->SetSize(0, 0);
+    TScratchSpares::OfThread().Return(*FScratch);
     ResetClip();
     SetOrigin({});
     if (FOwnDC) {

@@ -2,17 +2,19 @@
 #include "platform/rtl/Threads.h"
 #include <algorithm>
 #include <cstring>
+#include <sched.h>
 #include <system_error>
 
 X_REGISTER_CLASS(TXDRFileBytesStream)
 
 // ---- TXDRFileBytesStream ----
 
-void TXDRFileBytesStream::Create(Int64 AFrom, std::vector<Byte>&& ABytes)
+void TXDRFileBytesStream::Create(Int64 AFrom, std::unique_ptr<Byte[]>&& ABytes, size_t ACount)
 {
     inherited::Create();
     FFrom = std::max<Int64>(AFrom, 0);
     FBytes = std::move(ABytes);
+    FCount = FBytes ? ACount : 0;
 }
 
 Int64 TXDRFileBytesStream::Read(void* Buffer, Int64 Count)
@@ -24,7 +26,7 @@ Int64 TXDRFileBytesStream::Read(void* Buffer, Int64 Count)
     const Int64 Zeros = std::clamp<Int64>(FFrom - FPosition, 0, N);
     std::memset(Out, 0, size_t(Zeros));
     if (N > Zeros)
-        std::memcpy(Out + Zeros, FBytes.data() + (FPosition + Zeros - FFrom), size_t(N - Zeros));
+        std::memcpy(Out + Zeros, FBytes.get() + (FPosition + Zeros - FFrom), size_t(N - Zeros));
     FPosition += N;
     return N;
 }
@@ -69,7 +71,13 @@ TXDRPicturePool::~TXDRPicturePool()
 
 Integer TXDRPicturePool::DefaultThreads()
 {
-    const unsigned Cores = std::thread::hardware_concurrency();
+    // The cores this process may run on, which a cpuset or taskset makes
+    // fewer than the machine's: decoders beyond them only take turns with
+    // the scanning thread, which reads for all of them.
+    cpu_set_t Allowed;
+    CPU_ZERO(&Allowed);
+    const unsigned Cores = sched_getaffinity(0, sizeof Allowed, &Allowed) == 0 ? unsigned(CPU_COUNT(&Allowed))
+                                                                               : std::thread::hardware_concurrency();
     return Cores > 1 ? Integer(Cores - 1) : 0;
 }
 
@@ -123,7 +131,7 @@ void TXDRPicturePool::Withdraw(TJob* Job)
     FDone.wait(Lock, [Job] { return Job->State != TJob::TState::Running; });
 }
 
-Int64 TXDRPicturePool::ThumbnailPixels(const std::vector<Byte>& Bytes)
+Int64 TXDRPicturePool::ThumbnailPixels(std::span<const Byte> Bytes)
 {
     // The segments up to the frame header; each step moves on.
     size_t At = 2;

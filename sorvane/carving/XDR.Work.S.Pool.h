@@ -9,7 +9,9 @@
 #include "sorvane/carving/XDR.Work.P.h"
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -21,18 +23,23 @@ class TXDRFileBytesStream : public TStream {
     X_CLASS(TXDRFileBytesStream, TStream)
 public:
     using inherited::Create;
-    void Create(Int64 AFrom, std::vector<Byte>&& ABytes);
+    // Count bytes, read into memory made for them (NewBytes).
+    void Create(Int64 AFrom, std::unique_ptr<Byte[]>&& ABytes, size_t ACount);
+    // Memory for Count bytes that a read fills: not cleared first (a
+    // file's megabytes were, on the scanning thread, before each read).
+    static std::unique_ptr<Byte[]> NewBytes(size_t Count) { return std::make_unique_for_overwrite<Byte[]>(Count); }
 
     Int64 Read(void* Buffer, Int64 Count) override;
     Int64 Write(const void*, Int64) override { return 0; }
     Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
-    Int64 Size() override { return FFrom + Int64(FBytes.size()); }
+    Int64 Size() override { return FFrom + Int64(FCount); }
     // The bytes held, from From on.
-    const std::vector<Byte>& Bytes() const { return FBytes; }
+    std::span<const Byte> Bytes() const { return { FBytes.get(), FCount }; }
 
 private:
     Int64 FFrom = 0;
-    std::vector<Byte> FBytes;
+    std::unique_ptr<Byte[]> FBytes;
+    size_t FCount = 0;
     Int64 FPosition = 0;
 };
 
@@ -73,7 +80,7 @@ public:
     // The pixels a thumbnail decodes from the JPEG that Bytes start with
     // (at an eighth, unless that is under 200 pixels a side), from its
     // frame header; 0 when there is none to read.
-    static Int64 ThumbnailPixels(const std::vector<Byte>& Bytes);
+    static Int64 ThumbnailPixels(std::span<const Byte> Bytes);
     // Pictures of this many pixels and more are decoded one at a time.
     static constexpr Int64 LargeDecode = Int64(16) << 20;
 

@@ -279,12 +279,12 @@ private:
         if (Found.Contains(Item->Blocks(), Item->Extension) ||
             !C.Format->ThumbnailBytes(Item->Blocks()->Size(), From, To) || To - From > PooledFileLimit)
             return;
-        std::vector<Byte> Bytes(size_t(To - From));
+        std::unique_ptr<Byte[]> Bytes = TXDRFileBytesStream::NewBytes(size_t(To - From));
         TOwnedPtr<TXBlockStream> File(New<TXBlockStream>(Carving.Volume, Item->Blocks()));
         bool Read = false;
         try {
             File->Seek(From, soBeginning);
-            Read = File->Read(Bytes.data(), To - From) == To - From;
+            Read = File->Read(Bytes.get(), To - From) == To - From;
         } catch (const std::exception&) {
             // As the picture's own reading reports a read that raises.
         }
@@ -294,7 +294,7 @@ private:
             return;
         }
         C.Held = To - From;
-        C.Bytes.reset(New<TXDRFileBytesStream>(From, std::move(Bytes)));
+        C.Bytes.reset(New<TXDRFileBytesStream>(From, std::move(Bytes), size_t(To - From)));
         C.Picture = TCandidate::TPicture::Pooled;
         C.Job.Format = C.Format.get();
         C.Job.Image = Item->Thumbnail();

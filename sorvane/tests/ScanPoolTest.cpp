@@ -15,6 +15,7 @@
 #include "sorvane/carving/XDR.Work.S.Pool.h"
 #include <cstdio>
 #include <filesystem>
+#include <sched.h>
 
 using namespace CarvingTest;
 
@@ -349,6 +350,29 @@ size_t ThreadCount()
 {
     std::error_code E;
     return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task", E), {}));
+}
+
+TEST(ScanPool, ThePoolCountsTheCoresTheProcessMayRunOn)
+{
+    // A taskset or cpuset allows fewer cores than the machine has: the
+    // pool is sized by those, one less than them (none on one core).
+    cpu_set_t Allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof Allowed, &Allowed), 0);
+    const int Cores = CPU_COUNT(&Allowed);
+    if (Cores < 2)
+        GTEST_SKIP() << "one core allowed";
+    for (const int Keep : { 1, 2 }) {
+        cpu_set_t Fewer;
+        CPU_ZERO(&Fewer);
+        for (int Cpu = 0, Kept = 0; Cpu < CPU_SETSIZE && Kept < Keep; ++Cpu)
+            if (CPU_ISSET(Cpu, &Allowed))
+                CPU_SET(Cpu, &Fewer), ++Kept;
+        ASSERT_EQ(sched_setaffinity(0, sizeof Fewer, &Fewer), 0);
+        const Integer Threads = TXDRPicturePool::DefaultThreads();
+        ASSERT_EQ(sched_setaffinity(0, sizeof Allowed, &Allowed), 0);
+        EXPECT_EQ(Threads, Keep - 1);
+    }
+    EXPECT_EQ(TXDRPicturePool::DefaultThreads(), Cores - 1);
 }
 
 TEST(ScanPool, AScanThatFindsNothingStartsNoPictureThread)

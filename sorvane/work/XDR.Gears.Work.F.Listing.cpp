@@ -392,12 +392,12 @@ bool TFATLister::Prepare(TListedFile& File)
     if (TXDRPicturePool::DefaultThreads() == 0 || !File.Format->ThumbnailBytes(Item->Blocks()->Size(), From, To) ||
         To - From > PooledFileLimit)
         return false;
-    std::vector<Byte> Bytes(size_t(To - From));
+    std::unique_ptr<Byte[]> Bytes = TXDRFileBytesStream::NewBytes(size_t(To - From));
     TOwnedPtr<TXBlockStream> Source(New<TXBlockStream>(Stream, Item->Blocks()));
     bool Read = false;
     try {
         Source->Seek(From, soBeginning);
-        Read = Source->Read(Bytes.data(), To - From) == To - From;
+        Read = Source->Read(Bytes.get(), To - From) == To - From;
     } catch (const std::exception&) {
         // As the picture's own reading reports a read that raises.
     }
@@ -410,7 +410,7 @@ bool TFATLister::Prepare(TListedFile& File)
     if (!Pool)
         Pool = std::make_unique<TXDRPicturePool>(TXDRPicturePool::DefaultThreads());
     File.Held = To - From;
-    File.Bytes.reset(New<TXDRFileBytesStream>(From, std::move(Bytes)));
+    File.Bytes.reset(New<TXDRFileBytesStream>(From, std::move(Bytes), size_t(To - From)));
     File.Pooled = true;
     File.Job.Format = File.Format.get();
     File.Job.Image = Item->Thumbnail();

@@ -3,6 +3,7 @@
 #include "platform/gdi/Metafile.h"
 #include <functional>
 #include <set>
+#include <thread>
 
 using namespace GdiTest;
 
@@ -478,6 +479,38 @@ TEST(Text, TheNextTextOrFontIsDrawnAsAFreshCanvasDrawsIt)
         EXPECT_FALSE(InkBox(Kept.get(), clWhite).IsEmpty()) << Name;
         EXPECT_TRUE(SamePixels(Kept.get(), Fresh.get())) << Name;
         EXPECT_EQ(K->PenPos(), F->PenPos()) << Name;
+    }
+}
+
+TEST(Text, ATextDrawsAsOnAThreadThatNeverDrewWhateverCameBefore)
+{
+    // The mask a thread draws its texts into is kept from one text to the
+    // next: a small text after larger ones (the kept mask's size, and one
+    // too large to keep) must show nothing of them.
+    auto Small = [](TBitmap* B, bool Lines) {
+        B->Fill(clWhite);
+        TCanvas* C = TextCanvas(B, u"Arial", -13);
+        if (Lines) {
+            TRect R = Rect(5, 5, 115, 55);
+            C->DrawText(u"il\nj", R, DT_WORDBREAK);
+        } else
+            C->TextOut(7, 6, u"il j");
+    };
+    for (const bool Lines : { false, true }) {
+        TOwnedPtr<TBitmap> Fresh(WhiteBitmap(120, 60));
+        std::thread([&] { Small(Fresh.get(), Lines); }).join();
+        ASSERT_FALSE(InkBox(Fresh.get(), clWhite).IsEmpty());
+        for (const Integer Height : { -48, -700 }) {
+            TOwnedPtr<TBitmap> Large(WhiteBitmap(3000, 900));
+            TCanvas* L = TextCanvas(Large.get(), u"Arial", Height);
+            L->Font()->SetStyle(StyleBit(fsBold));
+            L->TextOut(0, 0, u"WWWWWW");
+            TRect R = Rect(0, 0, 3000, 900);
+            L->DrawText(u"MMMM\nMMMM", R, DT_WORDBREAK);
+            TOwnedPtr<TBitmap> After(WhiteBitmap(120, 60));
+            Small(After.get(), Lines);
+            EXPECT_TRUE(SamePixels(After.get(), Fresh.get())) << Height << (Lines ? " DrawText" : " TextOut");
+        }
     }
 }
 
