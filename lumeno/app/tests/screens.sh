@@ -106,7 +106,7 @@ preview() {
   until_ok $event_wait screen_still || fail "the preview never held still"
   covers_screen || fail "the preview went with the settings"
   shot_screen "$tour_name-preview"
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  unminimise "$1"
 }
 settings() {
   preview "$1"

@@ -174,6 +174,26 @@ outer_rect() {
   [ -z "$extents" ] || read -r l r t b <<<"$extents"
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
+# Window $1 stands whole where the window manager put it: viewable, its
+# frame (the window manager's parent of it) holding it with the extents
+# it tells. A window restored from minimised is mapped and active while
+# openbox still grows its frame from the icon's place, the window itself
+# partly off the screen, where its pixels cannot be read.
+frame_settled() {
+  local parent info
+  info=$(xwininfo -id "$1" -children) || return 1
+  parent=$(awk '/Parent window id:/{print $4}' <<<"$info")
+  [ "$(xwininfo -id "$1" | awk '/Map State:/{print $3}')" = IsViewable ] || return 1
+  [ "$parent" != "$(xwininfo -root | awk '/Window id:/{print $4}')" ] || return 0
+  [ "$(xwininfo -id "$parent" | awk '/Absolute upper-left X:/{x = $4} /Absolute upper-left Y:/{y = $4}
+    /Width:/{w = $2} /Height:/{print x, y, w, $2}')" = "$(outer_rect "$1")" ]
+}
+# Brings window $1 back from minimised, as its task button does, and waits
+# until it stands whole.
+unminimise() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  until_ok $event_wait frame_settled "$1" || fail "the window $1 did not come back whole: frame $(xwininfo -id "$1" -children | awk '/Parent window id:/{print $4}'), $(outer_rect "$1")"
+}
 # How wide window $1's title is drawn in its frame while it is active, in
 # pixels from its first letter to its last: the theme's active title text
 # is pure white, nothing else in the title bar is. A title the window
