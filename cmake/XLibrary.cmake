@@ -44,18 +44,8 @@ endfunction()
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
 # Rows that fail today are run only when asked (DISABLED, named here with
-# the fault they find): lumeno 800x600:144:side fails about one run in
-# three, both runs of a test alike: the settings window it pictures is
-# gone when the row minimises it (another made in its place), or Holidays
-# or Journal shows at its designed size, past the work area: shown before
-# the window manager told of its frame (the frame request's wait ran
-# out), it is fitted a moment later, but its first layout check saw it
-# unfitted. lumeno 1920x1080 (both rows) began to fail at the end of the
-# day, every run: the settings window, brought back after the preview was
-# pictured whole, shows as its title bar alone and its pixels cannot be
-# read (BadMatch); not traced.
-set(X_SCREENS_FAILING lumeno_screens_800x600_144_side lumeno_screens_1920x1080_96_one
-  lumeno_screens_1920x1080_144_side)
+# the fault they find); none now.
+set(X_SCREENS_FAILING)
 set(X_SCREENS
   800x600:96:one 800x600:144:side
   1024x768:96:stacked 1024x768:144:one

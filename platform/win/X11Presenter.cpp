@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <utility>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
@@ -302,6 +303,13 @@ void TX11Presenter::ShowWindow(HWND Wnd, Integer Cmd)
     auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Show(Wnd, Cmd != SW_HIDE); });
     if (!S)
         return;
+    if (Cmd != SW_HIDE && (!S->Mapped || S->HeldBack))
+        S->ShownSerial = NextRequest(F->Dpy);
+    if (Cmd != SW_HIDE && std::exchange(S->BoundsUnsent, false)) {
+        const RECT& B = S->Bounds;
+        XMoveResizeWindow(F->Dpy, S->Win, B.left, B.top, unsigned(std::max<LONG>(B.right - B.left, 1)),
+            unsigned(std::max<LONG>(B.bottom - B.top, 1)));
+    }
     switch (Cmd) {
     case SW_HIDE:
         S->Mapped = false;
@@ -385,7 +393,9 @@ void TX11Presenter::SetBounds(HWND Wnd, const RECT& Bounds)
             XSetWMNormalHints(F->Dpy, S->Win, &Hints);
         }
     }
-    XMoveResizeWindow(F->Dpy, S->Win, Bounds.left, Bounds.top, unsigned(W), unsigned(H));
+    S->BoundsUnsent = !S->Mapped;
+    if (!S->BoundsUnsent)
+        XMoveResizeWindow(F->Dpy, S->Win, Bounds.left, Bounds.top, unsigned(W), unsigned(H));
     XFlush(F->Dpy);
 }
 
@@ -706,7 +716,7 @@ void TX11Presenter::TState::Translate(XEvent& E)
             PostInput(TInputEvent::WindowEvent(TInputEvent::Close, Wnd));
         break;
     case ConfigureNotify:
-        if (auto* S = Wnd ? Find(Wnd) : nullptr) {
+        if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xconfigure.serial >= S->ShownSerial) {
             int X = 0, Y = 0;
             Window Child;
             XTranslateCoordinates(Dpy, S->Win, Root, 0, 0, &X, &Y, &Child);

@@ -97,6 +97,16 @@ struct TX11Presenter::TState {
         // before the request, not the user's choice.
         bool ZoomAsked = false;
         bool Sizable = false; // the window manager may size it (else its size hints are fixed)
+        // A place asked for while the window was not shown, sent with its
+        // map: a window manager answers each move or size it was asked for,
+        // and a late answer to one of the several a window is placed with
+        // before it shows would be taken for the window manager's own.
+        bool BoundsUnsent = false;
+        // The first request of its latest show: a notice of its place the
+        // server sent before that tells of the window before it showed (a
+        // window manager sizing it as it looks at it for its frame), not
+        // of a place the window manager gave it.
+        unsigned long ShownSerial = 0;
     };
     std::map<HWND, TSurface> Surfaces;
     std::map<Window, HWND> Handles;

@@ -95,18 +95,18 @@ covers_screen() {
   done
   return 1
 }
-screen_changed() { xwd -root -silent | convert xwd:- "ppm:$work/screen.now" && ! cmp -s "$work/screen.now" "$work/screen.ppm"; }
+screen_changed() { screen_picture "ppm:$work/screen.now" && ! cmp -s "$work/screen.now" "$work/screen.ppm"; }
 screen_still() { cp "$work/screen.now" "$work/screen.ppm" && ! screen_changed; }
 preview() {
   until_ok $event_wait covers_screen || fail "no preview covers the screen"
   shot_screen "$tour_name-settings-over-preview"
-  xwd -root -silent | convert xwd:- "ppm:$work/screen.ppm"
+  screen_picture "ppm:$work/screen.ppm" || fail "no picture of the screen"
   xdotool windowminimize "$1"
   until_ok $event_wait screen_changed || fail "the settings did not give way to the preview"
   until_ok $event_wait screen_still || fail "the preview never held still"
   covers_screen || fail "the preview went with the settings"
   shot_screen "$tour_name-preview"
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  unminimise "$1"
 }
 settings() {
   preview "$1"

@@ -174,6 +174,26 @@ outer_rect() {
   [ -z "$extents" ] || read -r l r t b <<<"$extents"
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
+# Window $1 stands whole where the window manager put it: viewable, its
+# frame (the window manager's parent of it) holding it with the extents
+# it tells. A window restored from minimised is mapped and active while
+# openbox still grows its frame from the icon's place, the window itself
+# partly off the screen, where its pixels cannot be read.
+frame_settled() {
+  local parent info
+  info=$(xwininfo -id "$1" -children) || return 1
+  parent=$(awk '/Parent window id:/{print $4}' <<<"$info")
+  [ "$(xwininfo -id "$1" | awk '/Map State:/{print $3}')" = IsViewable ] || return 1
+  [ "$parent" != "$(xwininfo -root | awk '/Window id:/{print $4}')" ] || return 0
+  [ "$(xwininfo -id "$parent" | awk '/Absolute upper-left X:/{x = $4} /Absolute upper-left Y:/{y = $4}
+    /Width:/{w = $2} /Height:/{print x, y, w, $2}')" = "$(outer_rect "$1")" ]
+}
+# Brings window $1 back from minimised, as its task button does, and waits
+# until it stands whole.
+unminimise() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  until_ok $event_wait frame_settled "$1" || fail "the window $1 did not come back whole: frame $(xwininfo -id "$1" -children | awk '/Parent window id:/{print $4}'), $(outer_rect "$1")"
+}
 # How wide window $1's title is drawn in its frame while it is active, in
 # pixels from its first letter to its last: the theme's active title text
 # is pure white, nothing else in the title bar is. A title the window
@@ -249,6 +269,18 @@ wait_gone() { until_ok "${2:-$event_wait}" no_window "$1" || fail "the window \"
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 # Clicks at a point of window $1 (button $4, 1 by default).
 click_in() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
+# The screen's picture as the file $1 (ImageMagick's output; options for
+# it follow). xwd walks the window tree and ends on a window that went
+# meanwhile (BadWindow, a program's pop-up closing): asked again then, at
+# most ten times.
+screen_picture() {
+  local out=$1 try
+  shift
+  for ((try = 0; try < 10; try++)); do
+    xwd -root -silent 2>/dev/null | convert xwd:- "$@" "$out" 2>/dev/null && return 0
+  done
+  return 1
+}
 # A picture of window $1 as pictures/$2.png (the screen's part it covers).
 shot() {
   local x y w h
@@ -256,8 +288,7 @@ shot() {
   y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/{print $4}')
   w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
   h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
-  xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$pictures/$2.png" ||
-    fail "no picture of $2"
+  screen_picture "$pictures/$2.png" -crop "${w}x${h}+${x}+${y}" +repage || fail "no picture of $2"
 }
 # The pixels of window $1 into the file $2, cropped to the geometry $3
 # when given. A PPM holds the pixels and the size alone: a PNG also holds
@@ -271,7 +302,7 @@ click_changes() {
   click_in "$@"
   until_ok $event_wait pixels_changed "$1" "$work/before.ppm" || fail "the window did not change after a click at $2 $3"
 }
-shot_screen() { xwd -root -silent | convert xwd:- "$pictures/$1.png" || fail "no picture of $1"; }
+shot_screen() { screen_picture "$pictures/$1.png" || fail "no picture of $1"; }
 # Brings window $1 to the front and presses keys there, as the keyboard
 # does (the window manager sees them: alt+F4 closes the window).
 keys_to() {

@@ -175,6 +175,12 @@ void TStandInWindowManager::Frame(unsigned long Window, long Left, long Right, l
     XSync(F->Dpy, False);
 }
 
+void TStandInWindowManager::Resize(unsigned long Window, unsigned Width, unsigned Height)
+{
+    XResizeWindow(F->Dpy, Window, Width, Height);
+    XSync(F->Dpy, False);
+}
+
 void TStandInWindowManager::Show(unsigned long Window, TShown Shown)
 {
     std::vector<Atom> States;

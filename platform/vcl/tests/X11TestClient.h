@@ -44,6 +44,9 @@ public:
     // shows there with its frame's corner, as a framing window manager
     // puts it.
     void Frame(unsigned long Window, long Left, long Right, long Top, long Bottom);
+    // Sizes Window itself, as a window manager may while it looks at a
+    // window that has not shown yet (for its frame).
+    void Resize(unsigned long Window, unsigned Width, unsigned Height);
 
 private:
     struct TState;

@@ -28,6 +28,7 @@ public:
     bool Refuse = false;
     DWORD ExtraExStyle = 0;
     bool CaptionPressed = false;
+    std::vector<TPoint> Sizes; // after each WM_WINDOWPOSCHANGED
     void WndProc(TMessage& Message) override
     {
         if (Message.Msg == WM_SYSCOMMAND) {
@@ -37,6 +38,8 @@ public:
         }
         CaptionPressed = CaptionPressed || Message.Msg == WM_NCLBUTTONDOWN;
         inherited::WndProc(Message);
+        if (Message.Msg == WM_WINDOWPOSCHANGED)
+            Sizes.push_back({ Width(), Height() });
         // The top 20 rows are a caption.
         if (Message.Msg == WM_NCHITTEST && Message.Result == HTCLIENT) {
             POINT P { GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam) };
@@ -408,6 +411,34 @@ TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
             << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
         Form->Hide();
     }
+}
+
+// A form is placed more than once before it shows (centred, then with its
+// frame, then kept within the work area). A window manager answers every
+// move and size it was asked for, a busy one late, and may size the window
+// as it looks at it for its frame: none of these is taken for a place of
+// its own, and the form never takes such a size once it shows.
+TEST_F(X11WindowManager, PlacesBeforeShowingAreNotTakenLate)
+{
+    TStandInWindowManager Manager(Server->Display());
+    ASSERT_TRUE(Manager.Ok()) << "another window manager runs";
+    TCommandForm* Form = MakeForm({ 40, 40, 680, 480 }, bsSizeable);
+    // Made on the screen, as a form asking for its frame makes it.
+    GetExpectedWindowFrameExtents(Form->Handle());
+    Manager.Resize(X->XWindowOf(Form->Handle()), 680, 400);
+    Form->SetBounds(20, 30, 700, 500);
+    Form->SetBounds(50, 60, 300, 200);
+    Form->Sizes.clear();
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        return Has(Info(Form), "IsViewable");
+    }));
+    Settle();
+    for (const TPoint& Size : Form->Sizes)
+        EXPECT_TRUE(Size.X == 300 && Size.Y == 200)
+            << "the form took " << Size.X << " x " << Size.Y << ", a size it had before it showed";
+    EXPECT_EQ(Form->BoundsRect(), TRect(50, 60, 350, 260));
 }
 
 TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
