@@ -113,9 +113,10 @@ timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when 
 # shown, kept at its size when the window manager maximises it and drawn
 # afresh after that; then a long scan closed while it runs,
 # whose question stops it, and the files found so far.
-# A page of its own size ($1): checked as shown, kept at its size when
-# the window manager maximises it, and drawn afresh before and after (the
-# pointer off the controls, so no hover shows).
+# A page of its own size ($1): checked as shown, kept at its size and
+# place when the window manager maximises and resizes it, and drawn
+# afresh before and after (the pointer off the controls, so no hover
+# shows).
 fixed_page() {
   xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
   on_screen "$1"
@@ -126,6 +127,7 @@ fixed_page() {
   if [ "$size $dpi" != "800x600 144" ]; then
     refused_maximise "$window" "$tour_name-$1"
   fi
+  refused_resize "$window" "$tour_name-$1"
   xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
   drawn_fresh "$window" "$tour_name-$1-after-states"
 }
