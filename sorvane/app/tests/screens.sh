@@ -10,8 +10,9 @@
 # drive page and the found files equal to the same page drawn afresh
 # (no pixels left from the page before). Then the Advanced route: the
 # Action page and the File Types page (through the desktop's file
-# chooser), which keep their designed size when the window manager
-# maximises them, each checked so and drawn afresh after it;
+# chooser), which keep their designed size and place when the window
+# manager maximises or resizes them, each checked so and drawn afresh
+# after it;
 # a long scan closed while it runs, its stop question checked with its
 # title drawn whole, and the files found so far. Each picture goes to the
 # gallery (screens-sorvane-<row>-*.png).
