@@ -49,6 +49,10 @@ struct TWindowObject {
     RECT Rect; // the parent's client coordinates (the screen's at the top)
     RECT Client; // the client area in window coordinates
     bool Placed = false; // given a place (created with one, moved or sized)
+    // A top-level window's place is where the screen said the window went,
+    // not the place the program asked for (which a window manager takes as
+    // its frame's corner).
+    bool PlacedByScreen = false;
     UINT ClassStyle = 0;
     HCURSOR ClassCursor = nullptr;
     TRectRegion Update; // window coordinates

@@ -29,6 +29,7 @@ void ScreenPlaced(const TWindowRef& Window, const RECT& Bounds)
 {
     const HWND Wnd = Window->Handle;
     const RECT Old = Window->Rect;
+    const bool OldFromScreen = Window->PlacedByScreen;
     RECT Asked = Bounds;
     const bool Sized = RectWidth(Old) != RectWidth(Bounds) || RectHeight(Old) != RectHeight(Bounds);
     // Maximising and minimising place the window too; only the user's
@@ -42,10 +43,24 @@ void ScreenPlaced(const TWindowRef& Window, const RECT& Bounds)
     }
     PlaceWindow(Window, nullptr, Asked.left, Asked.top, RectWidth(Asked), RectHeight(Asked),
         SWP_NOZORDER | SWP_NOACTIVATE, true);
+    // The screen's place, unless the window's answer moved it.
+    Window->PlacedByScreen = Window->Rect.left == Bounds.left && Window->Rect.top == Bounds.top;
     // The window's answer (WM_SIZING, its tracking sizes) differs from what
-    // the screen did: the screen is asked for the answer.
-    if (Window->Alive && Window->HasSurface && Window->Rect != Bounds)
-        Presenter().SetBounds(Wnd, Window->Rect);
+    // the screen did: the screen is asked for the answer. The screen places
+    // a framed window by its frame's corner: an answer that keeps the place
+    // the screen told is asked for as that corner, else a refused resize
+    // moved the window down and right by the frame every time. A corner
+    // above or left of the screen's origin is no frame's: that place was
+    // told before the window manager framed the window.
+    if (Window->Alive && Window->HasSurface && Window->Rect != Bounds) {
+        RECT R = Window->Rect;
+        if (OldFromScreen && R.left == Old.left && R.top == Old.top) {
+            const RECT Frame = Presenter().FrameExtents(Wnd);
+            if (R.left >= Frame.left && R.top >= Frame.top)
+                R = { R.left - Frame.left, R.top - Frame.top, R.right - Frame.left, R.bottom - Frame.top };
+        }
+        Presenter().SetBounds(Wnd, R);
+    }
 }
 
 void ScreenMinimized(const TWindowRef& Window, bool Minimized)

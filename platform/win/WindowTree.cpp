@@ -192,6 +192,10 @@ bool PlaceWindow(const TWindowRef& Window, HWND InsertAfter, Integer X, Integer 
     const RECT OldClient = Window->Client;
 
     Window->Rect = New;
+    if (FromScreen)
+        Window->PlacedByScreen = true;
+    else if (Moved)
+        Window->PlacedByScreen = false;
     if (Moved || Sized) {
         Window->Placed = true;
         if (TWindowRef Parent = ParentOf(*Window))

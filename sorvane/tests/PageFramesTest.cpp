@@ -831,6 +831,8 @@ TEST_F(PageFrames, Gallery)
             352);
         Shoot(
             "disk-small", u"Select Drive", Disk, [&] { Disk->SizeGroupBox()->SetVisible(true); }, 532, 352);
+        Shoot(
+            "action-small", u"Select Action", Frame(NewDRFrame<TXDRActionFrm>(nullptr, Engine.get())), [] {}, 532, 352);
         auto* Log = Frame(NewDRFrame<TXDRImageFileFrm>(nullptr, Engine.get()));
         Shoot("image-file", u"Creating memory card image file...", Log, [&] {
             for (const char16_t* Line :
@@ -841,6 +843,9 @@ TEST_F(PageFrames, Gallery)
         auto* Types = Frame(NewDRFrame<TXDRFileTypesFrm>(nullptr, Engine.get()));
         Settings->FileTypes()->SelectDefaults();
         Shoot("file-types", u"Select File Types", Types, [&] { Tell(Types, New<TXDialogInitDataAspect>()); });
+        Shoot(
+            "file-types-small", u"Select File Types", Types, [&] { Tell(Types, New<TXDialogInitDataAspect>()); }, 532,
+            352);
 
         // The found files: photos with thumbnails, a video, a sound, a
         // file whose kind has no picture.

@@ -94,16 +94,6 @@ TXGroupBox* NewGroup(TComponent* Owner, TWinControl* Parent, const String& Name,
     return G;
 }
 
-// The height Label's caption takes wrapped at Width, in the label's font.
-Integer WrappedHeight(TCustomLabel* Label, Integer Width)
-{
-    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
-    Measure->SetFont(Label->Font());
-    TRect R { 0, 0, Width, 0 };
-    Measure->DrawText(Label->Caption(), R, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
-    return R.Height();
-}
-
 // A group's hint column, its sizes as designed at 96 dpi: Hint (and Link
 // below it, when there is one) keep their designed width and height while
 // the group has the room, else wrap to the room left of the group's right

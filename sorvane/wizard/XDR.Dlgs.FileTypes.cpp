@@ -5,24 +5,30 @@
 #include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/carving/XDR.Work.P.h"
+#include "framework/core/XSpark.App.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXDRFileTypesFrm)
 
 namespace {
 
+// The columns' designed places at 96 dots per inch: the first one's left
+// edge, their width and the gap between them; the lists' tops and bottom
+// margin.
+constexpr Integer ColumnLeft = 12, ColumnWidth = 185, ColumnGap = 12, ListTop = 50, ListBottom = 18;
+
 struct TColumn {
     const char16_t* CheckName;
     const char16_t* Caption;
     const char16_t* ViewName;
-    Integer Left;
     std::span<const char16_t* const> Extensions;
     Integer Common; // how many lead the list as "Common"
 };
 
 const TColumn Columns[] = {
-    { u"ImagesChk", u"Image file types", u"ImageTypesView", 12, ImageExtensions, 10 },
-    { u"VideoChk", u"Video file types", u"VideoTypesView", 209, VideoExtensions, 4 },
-    { u"AudioChk", u"Audio file types", u"AudioTypesView", 406, AudioExtensions, 2 },
+    { u"ImagesChk", u"Image file types", u"ImageTypesView", ImageExtensions, 10 },
+    { u"VideoChk", u"Video file types", u"VideoTypesView", VideoExtensions, 4 },
+    { u"AudioChk", u"Audio file types", u"AudioTypesView", AudioExtensions, 2 },
 };
 
 // The published flag of an extension: ".jpg" is "_jpg".
@@ -51,12 +57,12 @@ void TXDRFileTypesFrm::Create(TComponent* AOwner)
         auto* Check = New<TXCheckBox>(this);
         Check->SetName(C.CheckName);
         Check->SetCaption(C.Caption);
-        Check->SetBounds(C.Left, 28, 185, 17);
+        const Integer Left = ColumnLeft + I * (ColumnWidth + ColumnGap);
+        Check->SetBounds(Left, 28, ColumnWidth, 17);
         Check->SetParent(FFileTypesGroupBox);
         auto* View = New<TXListView>(this);
         View->SetName(C.ViewName);
-        View->SetBounds(C.Left, 50, 185, 268);
-        View->SetAnchors({ akLeft, akTop, akBottom });
+        View->SetBounds(Left, ListTop, ColumnWidth, 268);
         View->SetCheckboxes(true);
         View->SetViewStyle(vsSmallIcon);
         View->SetRowSelect(true);
@@ -81,6 +87,26 @@ void TXDRFileTypesFrm::Create(TComponent* AOwner)
         }
         FChecks[I] = Check;
         FViews[I++] = View;
+    }
+    FFileTypesGroupBox->OnResize = [this](TObject*) { ArrangeColumns(); };
+}
+
+void TXDRFileTypesFrm::ArrangeColumns()
+{
+    // The columns share the group's width, each no wider than designed;
+    // the lists reach down to the group's bottom margin and scroll what
+    // they do not show.
+    const Integer Width = FFileTypesGroupBox->ClientWidth(), Height = FFileTypesGroupBox->ClientHeight();
+    if (Width <= 0 || Height <= 0)
+        return;
+    const Integer Margin = ScaleToDPI(ColumnLeft), Gap = ScaleToDPI(ColumnGap);
+    const Integer Column = std::clamp((Width - 2 * Margin - 2 * Gap) / 3, 1, ScaleToDPI(ColumnWidth));
+    const Integer Top = ScaleToDPI(ListTop);
+    const Integer ListHeight = std::max(Height - Top - ScaleToDPI(ListBottom), 1);
+    for (Integer I = 0; I < 3; ++I) {
+        const Integer Left = Margin + I * (Column + Gap);
+        FChecks[I]->SetBounds(Left, FChecks[I]->Top(), Column, FChecks[I]->Height());
+        FViews[I]->SetBounds(Left, Top, Column, ListHeight);
     }
 }
 

@@ -23,6 +23,8 @@ public:
     TXDRFileTypes* FileTypes() const;
     void ShowFileTypes(TXDRFileTypes* Types);
     void TakeFileTypes(TXDRFileTypes* Types);
+    // The three columns share the room the group has.
+    void ArrangeColumns();
 
     TXCheckBox* ImagesChk() const { return FChecks[0]; }
     TXCheckBox* VideoChk() const { return FChecks[1]; }

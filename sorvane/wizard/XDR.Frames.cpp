@@ -1,7 +1,11 @@
 #include "sorvane/wizard/XDR.Frames.h"
 #include "framework/core/XSpark.Lg.h"
 #include "platform/vcl/Forms.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
 #include "platform/win/Metrics.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXCustomDRFrame)
 
@@ -38,14 +42,25 @@ void TXCustomDRFrame::SetPadding(Integer Left, Integer Top, Integer Right, Integ
     Realign();
 }
 
-void TXCustomDRFrame::AlignControls(TControl* AControl, TRect& Rect)
+TRect TXCustomDRFrame::Padded(TRect Rect) const
 {
     const Integer Ppi = Screen->PixelsPerInch();
     Rect.Left += MulDiv(FPadding.Left, Ppi, 96);
     Rect.Top += MulDiv(FPadding.Top, Ppi, 96);
     Rect.Right -= MulDiv(FPadding.Right, Ppi, 96);
     Rect.Bottom -= MulDiv(FPadding.Bottom, Ppi, 96);
+    return Rect;
+}
+
+void TXCustomDRFrame::AlignControls(TControl* AControl, TRect& Rect)
+{
+    Rect = Padded(Rect);
     inherited::AlignControls(AControl, Rect);
+}
+
+TRect TXCustomDRFrame::ContentRect()
+{
+    return Padded(ClientRect());
 }
 
 void TXCustomDRFrame::InitFrame()
@@ -59,4 +74,23 @@ void TXCustomDRFrame::AfterConstruction()
     inherited::AfterConstruction();
     if (!ComponentState().Contains(csDesigning))
         ScaleBy(Screen->PixelsPerInch(), 96);
+}
+
+Integer WrappedHeight(TCustomLabel* Label, Integer Width)
+{
+    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
+    Measure->SetFont(Label->Font());
+    TRect R { 0, 0, Width, 0 };
+    Measure->DrawText(Label->Caption(), R, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+    return R.Height();
+}
+
+Integer CaptionedBoxWidth(TControl* Box)
+{
+    TCustomStyleServices* Style = StyleServices();
+    const Integer Mark = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
+    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
+    Measure->SetFont(Box->Font());
+    // A pixel spare: the text is measured as the box draws it, rounded.
+    return Mark + 4 + Measure->TextWidth(Box->Caption()) + 1;
 }

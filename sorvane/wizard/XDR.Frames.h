@@ -17,6 +17,13 @@ class TXImage;
 class TXPanel;
 
 class TXDRFrameEngineScope;
+class TCustomLabel;
+
+// The height Label's caption takes wrapped at Width, in the label's font.
+Integer WrappedHeight(TCustomLabel* Label, Integer Width);
+// The width a check box or radio button needs for its caption on one line:
+// the box, its gap and the text.
+Integer CaptionedBoxWidth(TControl* Box);
 
 class TXCustomDRFrame : public TXCustomFrame {
     X_CLASS(TXCustomDRFrame, TXCustomFrame)
@@ -35,8 +42,11 @@ public:
 
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
+    // The client area inside the padding.
+    TRect ContentRect();
 
 private:
+    TRect Padded(TRect Rect) const;
     TRect FPadding {};
     friend class TXDRFrameEngineScope;
     TXDREngine* FEngine = nullptr; // the engine outlives its frames

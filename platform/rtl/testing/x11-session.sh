@@ -551,11 +551,7 @@ window_states() {
 refused_maximise() {
   local w=$1 name=$2 own events=$work/events-$1
   own=$(xwininfo -id "$w" | awk '/Width:/{w = $2} /Height:/{print w "x" $2}')
-  xev -id "$w" -event structure -event property >>"$events" 2>&1 &
-  session_pids+=($!)
-  # Listening once a property change of the test's own is heard.
-  until_ok $event_wait sh -c 'xprop -id "$1" -f _X_TEST_MARK 8s -set _X_TEST_MARK 1 && grep -q _X_TEST_MARK "$2"' - "$w" "$events" ||
-    fail "$name: no events of the window"
+  listen_to "$w" "$name"
   : >"$events"
   title_double_click "$w"
   until_ok $event_wait taken_back "$w" "$events" "$own" || fail "$name: a maximise was not taken back (sizes $(sizes_heard "$events" | tr '\n' ' '))"
@@ -563,6 +559,41 @@ refused_maximise() {
   must_be_on_work_area "$w" "$name after a maximise"
   shot "$w" "$name-after-maximise"
 }
+# Window $1 keeps its size and place when the window manager resizes it (a
+# wizard's page that refuses a resize): resized with xdotool (as
+# resized_size picks), the program takes that back. The wait follows the
+# window's events as refused_maximise's does; the frame is where it was,
+# the program checked the window again, it lies on the work area and its
+# picture is $2-after-resize.
+refused_resize() {
+  local w=$1 name=$2 own place cw ch events=$work/events-$1
+  own=$(xwininfo -id "$w" | awk '/Width:/{w = $2} /Height:/{print w "x" $2}')
+  place=$(outer_rect "$w")
+  read -r cw ch <<<"$(resized_size "$w")"
+  [ "${cw}x$ch" != "$own" ] || return 0
+  listen_to "$w" "$name"
+  : >"$events"
+  xdotool windowsize "$w" "$cw" "$ch"
+  until_ok $event_wait taken_back "$w" "$events" "$own" || fail "$name: a resize was not taken back (sizes $(sizes_heard "$events" | tr '\n' ' '))"
+  until_ok $event_wait placed_at "$w" "$place" || fail "$name: a resize taken back moved the window from $place to $(outer_rect "$w")"
+  layout_checked "$w"
+  must_be_on_work_area "$w" "$name after a resize"
+  shot "$w" "$name-after-resize"
+}
+# Logs window $1's structure and property events (xev) to
+# $work/events-$1, from now until the session ends; once for a window.
+listen_to() {
+  local events=$work/events-$1
+  [ ! -e "$events.listening" ] || return 0
+  xev -id "$1" -event structure -event property >>"$events" 2>&1 &
+  session_pids+=($!)
+  # Listening once a property change of the test's own is heard.
+  until_ok $event_wait sh -c 'xprop -id "$1" -f _X_TEST_MARK 8s -set _X_TEST_MARK 1 && grep -q _X_TEST_MARK "$2"' - "$1" "$events" ||
+    fail "$2: no events of the window"
+  : >"$events.listening"
+}
+# Window $1's frame lies at $2 (outer_rect's "left top width height").
+placed_at() { [ "$(outer_rect "$1")" = "$2" ]; }
 # The sizes the configure events in the file $1 told, one a line.
 sizes_heard() { sed -n 's/.* width \([0-9]*\), height \([0-9]*\),.*/\1x\2/p' "$1"; }
 # The file $2 of window $1's events told another size than $3 and then $3

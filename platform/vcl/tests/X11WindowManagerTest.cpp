@@ -26,11 +26,21 @@ class TCommandForm : public TForm {
 public:
     std::vector<WPARAM> Commands;
     bool Refuse = false;
+    // Refuses the window manager's resizes (WM_SIZING answered with the
+    // form's own rectangle), counting them.
+    bool RefuseSizing = false;
+    Integer Sizings = 0;
     DWORD ExtraExStyle = 0;
     bool CaptionPressed = false;
     std::vector<TPoint> Sizes; // after each WM_WINDOWPOSCHANGED
     void WndProc(TMessage& Message) override
     {
+        if (Message.Msg == WM_SIZING && RefuseSizing) {
+            ++Sizings;
+            *reinterpret_cast<RECT*>(Message.LParam) = { Left(), Top(), Left() + Width(), Top() + Height() };
+            Message.Result = 1;
+            return;
+        }
         if (Message.Msg == WM_SYSCOMMAND) {
             Commands.push_back(Message.WParam & 0xFFF0);
             if (Refuse)
@@ -439,6 +449,35 @@ TEST_F(X11WindowManager, PlacesBeforeShowingAreNotTakenLate)
         EXPECT_TRUE(Size.X == 300 && Size.Y == 200)
             << "the form took " << Size.X << " x " << Size.Y << ", a size it had before it showed";
     EXPECT_EQ(Form->BoundsRect(), TRect(50, 60, 350, 260));
+}
+
+// The window manager places a framed window by its frame's corner: a
+// refused resize that asked for the window's own place again moved it
+// down and right by the frame, at every resize.
+TEST_F(X11WindowManager, AResizeTheWindowRefusesLeavesItWhereItWas)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    TCommandForm* Form = MakeForm({ 100, 100, 400, 300 }, bsSizeable);
+    Form->RefuseSizing = true;
+    Form->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Has(Info(Form), "IsViewable") && Has(Prop(Form, "_NET_FRAME_EXTENTS"), "= "); }));
+    Settle();
+    const RECT Before = OuterFrame(Form);
+    for (int Resize = 0; Resize < 2; ++Resize) {
+        SCOPED_TRACE(Resize);
+        Form->Sizings = 0;
+        Run({ "xdotool", "windowsize", Id(Form), "420", "340" });
+        ASSERT_TRUE(PumpUntil([&] { return Form->Sizings > 0; }));
+        RECT Shown {};
+        EXPECT_TRUE(PumpUntil([&] {
+            Shown = OuterFrame(Form);
+            return Shown == Before;
+        })) << "the frame at "
+            << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom << ", before at "
+            << Before.left << "," << Before.top << " - " << Before.right << "," << Before.bottom;
+    }
 }
 
 TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)

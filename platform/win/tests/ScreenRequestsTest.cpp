@@ -110,6 +110,45 @@ TEST_F(ScreenRequests, AResizeAsksWMSizingAndAChangedAnswerGoesBackToTheScreen)
     EXPECT_EQ(R, (RECT { 0, 0, 250, 300 }));
 }
 
+TEST_F(ScreenRequests, ARefusedResizeOfAFramedWindowLeavesItWhereItIs)
+{
+    // A window manager's frame: 4 px borders under a 30 px title bar. It
+    // places a window by its frame's corner and tells where the window
+    // itself went.
+    Screen.SetFrameExtents({ 4, 30, 4, 4 });
+    const struct {
+        const char* Name;
+        bool Told; // the screen told where the window went
+    } Cases[] = { { "placed by the screen", true }, { "not told yet", false } };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TProbe Form;
+        Form.Handler = [&](HWND Wnd, UINT M, WPARAM, LPARAM L) -> std::optional<LRESULT> {
+            if (M != WM_SIZING)
+                return std::nullopt;
+            GetWindowRect(Wnd, reinterpret_cast<RECT*>(L)); // the size it has
+            return 1;
+        };
+        // Asked for its frame's corner at 100, 100.
+        HWND F = Make(Form, WS_VISIBLE | WS_OVERLAPPEDWINDOW, { 100, 100, 300, 300 });
+        RECT Place { 100, 100, 300, 300 };
+        if (C.Told) {
+            Place = { 104, 130, 304, 330 };
+            PostPlaced(F, Place);
+        }
+        for (int Resize = 0; Resize < 2; ++Resize) {
+            SCOPED_TRACE(Resize);
+            // Grown from the bottom right corner.
+            PostPlaced(F, { 104, 130, 424, 420 });
+            RECT R;
+            GetWindowRect(F, &R);
+            EXPECT_EQ(R, Place);
+            // The frame's corner goes back where it was: the window with it.
+            EXPECT_EQ(Screen.Bounds(F), (RECT { 100, 100, 300, 300 }));
+        }
+    }
+}
+
 TEST_F(ScreenRequests, MinimisingMaximisingAndRestoringAreSystemCommandsARefusedOneIsUndone)
 {
     struct TCase {
