@@ -158,6 +158,7 @@ TEST_F(Rotation, DatedPacksTodayAndTomorrow)
     WritePack(Pictures("Spring.wft"), Plan("Spring", { "Bud" }).Dated(EncodeDate(2024, 3, 1)));
     WritePack(Pictures("Summer.wft"), Plan("Summer", { "Sun" }).Dated(EncodeDate(2024, 3, 2)));
     Start();
+    WaitForCatalogue();
     EXPECT_TRUE(std::filesystem::exists(Pictures("Spring.wfp")));
     EXPECT_FALSE(std::filesystem::exists(Pictures("Spring.wft")));
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wft")));
@@ -170,6 +171,7 @@ TEST_F(Rotation, DatedPacksTodayAndTomorrow)
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wft")));
     Minutes(1);
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wfp")));
+    WaitForCatalogue();
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Summer.wfp"), 0);
     EXPECT_EQ(Engine->NewPacks()->Count(), 2);
 
@@ -192,6 +194,7 @@ TEST_F(Rotation, StoredDownloadsActivateAtOnce)
     Engine->SettingsOpen = false;
     Engine->RefreshNewPacks();
     EXPECT_FALSE(Engine->PacksAdded);
+    WaitForCatalogue();
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Autumn.wfp"), 0);
 }
 
