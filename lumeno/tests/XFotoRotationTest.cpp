@@ -198,6 +198,36 @@ TEST_F(Rotation, StoredDownloadsActivateAtOnce)
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Autumn.wfp"), 0);
 }
 
+// Packs fetched into a Pictures folder of a few thousand: the folder is
+// read again on the scan thread and the windows answer meanwhile (a
+// message posted after the request is handled before the new list is in);
+// the new list comes in whole.
+TEST_F(Rotation, TheWindowsAnswerWhileALargePicturesFolderIsReadAgain)
+{
+    Start();
+    WaitForCatalogue();
+    const Integer Before = Headers->Count();
+    // One pack under many names: a link costs far less than a file.
+    const Integer Count = Testing::SanitizedBuild ? 1000 : 4000;
+    WritePack(Temp / "one.wfp", Plan("One", { "a" }));
+    for (Integer I = 0; I < Count; ++I)
+        std::filesystem::create_hard_link(Temp / "one.wfp", Pictures(std::to_string(I) + ".wfp"));
+    bool Answered = false, AnsweredWhileReading = false;
+    HWND Window = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg != WM_APP)
+            return;
+        Answered = true;
+        AnsweredWhileReading = Headers->Scanning() && Headers->Count() == Before;
+    });
+    Engine->PacksRefreshed(nullptr);
+    PostMessage(Window, WM_APP, 0, 0);
+    WaitForCatalogue();
+    DeallocateHWnd(Window);
+    EXPECT_TRUE(Answered);
+    EXPECT_TRUE(AnsweredWhileReading) << "the message waited for the packs";
+    EXPECT_EQ(Headers->Count(), Before + Count);
+}
+
 TEST_F(Rotation, RandomChangesShowTheOtherPicture)
 {
     std::filesystem::remove(Pictures("Sea.wfp"));

@@ -651,60 +651,6 @@ TEST_F(TrayForms, ARescanWhileTheSettingsAreOpenShowsTheNewList)
     EXPECT_EQ(Data->Titles()->Count(), 2);
 }
 
-// A Pictures folder of a few thousand packs read again at another start's
-// request: the windows answer meanwhile (a message posted after the
-// request is handled before the new list is in), and the settings open on
-// the new list once it is.
-TEST_F(TrayForms, TheWindowsAnswerWhileALargePicturesFolderIsReadAgain)
-{
-    MakeData();
-    TTempFolder Program, DataFolder;
-    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
-    const std::filesystem::path Pictures = DataFolder.Path() / "Pictures";
-    Data->Titles()->ScanAll(nullptr);
-    Data->Ini()->SetDefaults();
-    TXFotoDeskEngine* Engine = Data->WEngine();
-    Engine->SetIni(Data->Ini());
-    Engine->InitEngine();
-    // One pack under many names: a link costs far less than a file.
-    const Integer Count = Testing::SanitizedBuild ? 1000 : 4000;
-    std::filesystem::create_directories(Pictures);
-    LumenoTesting::WritePack(Program.Path() / "one.wfp", LumenoTesting::Plan("One", { "a" }));
-    for (Integer I = 0; I < Count; ++I)
-        std::filesystem::create_hard_link(Program.Path() / "one.wfp", Pictures / (std::to_string(I) + ".wfp"));
-
-    bool Answered = false, AnsweredWhileReading = false;
-    HWND Window = AllocateHWnd([&](TMessage& M) {
-        if (M.Msg != WM_APP)
-            return;
-        Answered = true;
-        AnsweredWhileReading = Data->Titles()->Scanning() && Data->Titles()->Count() == 0;
-    });
-    bool Opened = false;
-    Integer Listed = -1;
-    TModalScript Player;
-    Engine->SettingsDialog()->OnExecute = [&](TObject*) {
-        Player.Start({ [&] {
-            Opened = Engine->SettingsOpen;
-            Listed = Data->Titles()->Count();
-            Engine->SettingsDialog()->CloseDialog(1);
-        } });
-    };
-    TMessage Message { WM_QVMACTIVATEAPPLICATION, 0, 1, 0 };
-    bool Handled = false;
-    Tray->AppWizXMessage(Message, Handled);
-    PostMessage(Window, WM_APP, 0, 0);
-    EXPECT_TRUE(ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
-    Pump();
-    DeallocateHWnd(Window);
-    Engine->SettingsDialog()->OnExecute = nullptr;
-    EXPECT_TRUE(Answered);
-    EXPECT_TRUE(AnsweredWhileReading) << "the message waited for the packs";
-    EXPECT_TRUE(Player.Done());
-    EXPECT_TRUE(Opened);
-    EXPECT_EQ(Listed, Count);
-}
-
 TEST_F(TrayForms, PrintCalendarOpensThePrintDialogOnThePrimaryMonitorsPicture)
 {
     MakeData();
