@@ -873,6 +873,8 @@ TEST_F(DeskCommands, DeleteFromAThumbnailButton)
             Player.PostAfterInput(&Clock);
         },
         [&] {
+            // The page is filled again once the packs are read again.
+            WaitForCatalogue();
             GroupsAfter = Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count();
             Engine->SettingsDialog()->CloseDialog(1);
         },
