@@ -328,6 +328,7 @@ void TTrayForm::Notification(TComponent* AComponent, TOperation Operation)
 
 void TTrayForm::BeforeDestruction()
 {
+    FAlive.reset();
     FIconsWatch.reset();
     if (FData)
         FData->Titles()->OnScanned = nullptr;
@@ -545,8 +546,15 @@ void TTrayForm::AppWizXMessage(TMessage& Message, bool& Handled)
     if (Message.Msg != WM_QVMACTIVATEAPPLICATION || Message.WParam != 0 || Message.LParam != 1)
         return;
     Handled = true;
+    // A large pack folder takes a while: the windows answer meanwhile.
     if (FData)
-        FData->Titles()->ScanAll(nullptr);
+        FData->Titles()->ScanAllInBackground(FAlive, [this] { PacksRescanned(); });
+    else
+        PacksRescanned();
+}
+
+void TTrayForm::PacksRescanned()
+{
     TXFotoDeskEngine* Engine = EngineOf(FData);
     if (Engine && Engine->SettingsOpen)
         Engine->Command(nullptr, 0, xhtCustom, u"", u"refresh", u"");

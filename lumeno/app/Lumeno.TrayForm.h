@@ -82,7 +82,11 @@ public:
     void PacksCatalogued();
     void AppWizSaveIni(TObject* Sender);
     void AppWizTerminate(TObject* Sender);
+    // Another start of the program asks for the pictures: the packs are
+    // read again on the catalogue's scan thread, then PacksRescanned.
     void AppWizXMessage(TMessage& Message, bool& Handled);
+    // The open settings show the new list, else they open.
+    void PacksRescanned();
 
     // The ads (Lumeno.TrayForm.Adv.cpp): the client service made and
     // registered; the clients of "clients.adv" (and a delivered
@@ -242,4 +246,7 @@ private:
     // The session ends (WM_ENDSESSION): the notes stored without a question,
     // the slide show stopped, the settings saved.
     void SessionEnds();
+    // Held while the form lives, for what a catalogue scan runs after it
+    // is in.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

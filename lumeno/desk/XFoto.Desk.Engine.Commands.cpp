@@ -69,11 +69,7 @@ const TXFotoDeskEngine::TDeskCommand TXFotoDeskEngine::DeskCommands[] = {
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
             E.SelectImage(C.Monitor, C.Args.empty() ? C.HitName : C.Args);
         } },
-    { u"refresh", false,
-        [](TXFotoDeskEngine& E, const TDeskCall& C) {
-            if (E.SettingsOpen && E.FImagesPage->Form())
-                E.FillImagesPage(C.Monitor);
-        } },
+    { u"refresh", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.RefreshImagesPage(); } },
     // The desktop controls' commands.
     { u"copyright", true,
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
@@ -309,8 +305,9 @@ void TXFotoDeskEngine::DeletePack(const String& Address)
         // The loaded pack may be the one that goes.
         FreePack();
         DeleteFileForced(Found);
-        Headers()->ScanAll(nullptr);
-        Command(nullptr, 0, xhtCustom, u"refresh", u"refresh", u"");
+        // Until the catalogue is read again the old list stays, whole; its
+        // entry of the deleted pack only fails to load.
+        Headers()->ScanAllInBackground(FAlive, [this] { Command(nullptr, 0, xhtCustom, u"refresh", u"refresh", u""); });
         return true;
     });
     if (!Done)

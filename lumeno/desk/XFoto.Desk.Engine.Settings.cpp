@@ -199,6 +199,19 @@ void TXFotoDeskEngine::ImagesPageFill(void*, Integer, Integer First, TXFotoPackH
         FImagesPage->AddPack(Headers()->Items(LoadedPackIndex()), Thumbnails(), First);
 }
 
+void TXFotoDeskEngine::RefreshImagesPage()
+{
+    // While the dialog opens it fills the page itself.
+    if (!SettingsOpen || SettingsOpening || !FImagesPage || !FImagesPage->Form())
+        return;
+    TXFotoImagesFre* Frame = FImagesPage->Frame();
+    // A list that comes in while the user works on the page: the checks
+    // made meanwhile are kept, not emptied with the page.
+    if (Frame)
+        Frame->StorePanelStates();
+    FillImagesPage(Frame ? Frame->MonitorIndex() : 0);
+}
+
 void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
 {
     // Emptied first: with no pack left the callback never comes, and the
@@ -385,6 +398,14 @@ void TXFotoDeskEngine::ShowNewFotos()
     FThnDialog->ShowForm();
     if (!Watch.Freed())
         PlaceUpdatedFloat();
+}
+
+void TXFotoDeskEngine::PacksRescanned()
+{
+    TLifeWatch Watch(FLife);
+    inherited::PacksRescanned();
+    if (!Watch.Freed())
+        RefreshImagesPage();
 }
 
 void TXFotoDeskEngine::HideNewFotos()

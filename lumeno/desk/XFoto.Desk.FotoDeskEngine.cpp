@@ -40,6 +40,8 @@ void TXFotoDeskEngine::Create(TComponent* AOwner)
 
 void TXFotoDeskEngine::BeforeDestruction()
 {
+    // A catalogue step that comes while the dialogs close finds no engine.
+    FAlive.reset();
     // The window of new pictures tells the engine when it closes, the
     // pages store into the settings: both while the engine is whole.
     auto FreeDialog = [](auto*& Dialog) {

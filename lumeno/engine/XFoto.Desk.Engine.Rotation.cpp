@@ -248,7 +248,13 @@ void TXCustomFotoDeskEngine::RefreshNewPacks()
         return;
     PacksAdded = false;
     if (Headers())
-        Headers()->ScanAll(nullptr);
+        Headers()->ScanAllInBackground(FAlive, [this] { PacksRescanned(); });
+    else
+        PacksRescanned();
+}
+
+void TXCustomFotoDeskEngine::PacksRescanned()
+{
     if (FNewPacks->Count() > 0)
         ShowNewFotos();
 }

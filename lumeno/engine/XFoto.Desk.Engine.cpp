@@ -121,6 +121,7 @@ void TXCustomFotoDeskEngine::Create(TComponent* AOwner)
 
 void TXCustomFotoDeskEngine::BeforeDestruction()
 {
+    FAlive.reset();
     UnregisterLanguageListener(TXAnyProcedure::Method<&TXCustomFotoDeskEngine::UpdateHints>(this));
     if (FSlideTimer) {
         FSlideTimer->SetEnabled(false);

@@ -34,6 +34,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/win/Presenter.h"
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,11 @@ public:
     void EnsureFotoPackChecked(Integer Index, const String& Address);
     // Dated packs of "<data>Pictures/" whose day came become packs.
     void ActivateDatedPacks();
+    // When packs were added, the catalogue is read again on its scan
+    // thread; PacksRescanned follows once the new list is in.
     void RefreshNewPacks();
+    // The window of new pictures; the desktop engine's settings page too.
+    virtual void PacksRescanned();
     // The editions engine stored new packs.
     void PacksRefreshed(TObject* Sender);
     // The window of new pictures comes with the settings dialog; until
@@ -321,6 +326,11 @@ private:
     // Pictures that could not be shown, with what their files were then.
     std::map<String, std::string> FUnshowable;
     std::string FotoFilesStamp(const String& Address);
+
+protected:
+    // Held while the engine lives: what a catalogue scan runs after it
+    // is in needs the engine whole.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 class TXFotoSettingsDialog;
@@ -421,6 +431,9 @@ public:
     // The window of new pictures near the primary monitor's controls.
     void ShowNewFotos() override;
     void HideNewFotos() override;
+    // Then the Images page, while the settings are open, shows the new
+    // list.
+    void PacksRescanned() override;
 
     // ---- printing (XFoto.Desk.Engine.Print.cpp) ----
     // The calendar print dialog on the picture Address of monitor
@@ -448,6 +461,9 @@ private:
     void SelectImage(Integer Monitor, const String& Address);
     // The Images page emptied and filled again from every pack.
     void FillImagesPage(Integer Monitor);
+    // While the dialog is open: the page's checks stored, then the page
+    // filled again from the catalogue as it is now.
+    void RefreshImagesPage();
     // A command of kind xhtCustom as its row receives it.
     struct TDeskCall {
         Integer Monitor;

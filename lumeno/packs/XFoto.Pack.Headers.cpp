@@ -7,6 +7,7 @@
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 X_REGISTER_CLASS(TXFotoPackHeaders)
 
@@ -67,6 +68,9 @@ void TXFotoPackHeaders::Create(TComponent* AOwner)
 void TXFotoPackHeaders::BeforeDestruction()
 {
     FScan.reset();
+    FScanSteps.clear();
+    FNextSteps.clear();
+    FScanAgain = false;
     inherited::BeforeDestruction();
 }
 
@@ -143,11 +147,16 @@ std::vector<TXFotoPackScanFolder> TXFotoPackHeaders::FoldersToScan() const
 
 void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
 {
-    // A scan asked for now makes one that runs out of date; its list is
-    // this one.
+    // A scan asked for now makes one that runs, or one waiting to follow
+    // it, out of date; its list is this one, and their steps follow it.
     const bool Awaited = FScan != nullptr;
     ++FScanNumber;
     FScan.reset();
+    std::vector<TScanStep> Steps = std::move(FScanSteps);
+    std::move(FNextSteps.begin(), FNextSteps.end(), std::back_inserter(Steps));
+    FScanSteps.clear();
+    FNextSteps.clear();
+    FScanAgain = false;
     if (Progress)
         Progress->SetMax(Cardinal(FFolders->Count()));
     Clear();
@@ -164,14 +173,27 @@ void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
             Step->Finish();
     }
     FScanned = true;
-    if (Awaited && OnScanned)
-        OnScanned(this);
+    RunScanSteps(std::move(Steps), Awaited);
 }
 
-void TXFotoPackHeaders::ScanAllInBackground()
+void TXFotoPackHeaders::ScanAllInBackground(std::weak_ptr<const void> Owner, std::function<void()> Done)
 {
-    // The old thread goes first, so its end can no longer install a list.
-    FScan.reset();
+    // The running scan may have read a folder before what this request
+    // follows changed it: a second scan follows, one for all asked
+    // meanwhile.
+    if (FScan) {
+        FScanAgain = true;
+        if (Done)
+            FNextSteps.push_back({ std::move(Owner), std::move(Done) });
+        return;
+    }
+    if (Done)
+        FScanSteps.push_back({ std::move(Owner), std::move(Done) });
+    StartBackgroundScan();
+}
+
+void TXFotoPackHeaders::StartBackgroundScan()
+{
     const UInt64 Number = ++FScanNumber;
     FScan.reset(New<TXFotoPackScanThread>(FoldersToScan(), FTypes, GetCurrentLgID()));
     // Handed over without waiting: the thread is freed by what it hands
@@ -188,19 +210,49 @@ void TXFotoPackHeaders::ScanAllInBackground()
 void TXFotoPackHeaders::BackgroundScanEnded()
 {
     TOwnedPtr<TXFotoPackScanThread> Scan = std::move(FScan);
-    TXFotoPackHeaderList* Found = Scan->Result();
-    if (Scan->FatalException() || Scan->Terminated())
-        return;
-    Clear();
-    FItems->SetCapacity(Found->Count());
-    Found->SetOwnsObjects(false);
-    for (Integer I = 0; I < Found->Count(); ++I)
-        FItems->Add(Found->GetItem(I));
-    Found->Clear();
+    // Only a scan stopped for a newer one ends unread, and its end never
+    // comes here; a read that failed keeps the list in use.
+    if (!Scan->FatalException() && !Scan->Terminated()) {
+        TXFotoPackHeaderList* Found = Scan->Result();
+        Clear();
+        FItems->SetCapacity(Found->Count());
+        Found->SetOwnsObjects(false);
+        for (Integer I = 0; I < Found->Count(); ++I)
+            FItems->Add(Found->GetItem(I));
+        Found->Clear();
+    }
     FScanned = true;
     Scan.reset();
-    if (OnScanned)
+    std::vector<TScanStep> Steps = std::move(FScanSteps);
+    FScanSteps.clear();
+    // The scan asked for meanwhile starts before the steps run: one of
+    // them may wait in a loop of its own a long while.
+    if (FScanAgain) {
+        FScanAgain = false;
+        FScanSteps = std::move(FNextSteps);
+        FNextSteps.clear();
+        StartBackgroundScan();
+    }
+    RunScanSteps(std::move(Steps), true);
+}
+
+void TXFotoPackHeaders::RunScanSteps(std::vector<TScanStep> Steps, bool Notify)
+{
+    const std::weak_ptr<bool> Alive = FAlive;
+    if (Notify && OnScanned) {
         OnScanned(this);
+        if (Alive.expired())
+            return;
+    }
+    // Each owner is asked for just before its step: an earlier step may
+    // have freed it.
+    for (TScanStep& Step : Steps) {
+        if (Step.Owner.expired())
+            continue;
+        Step.Run();
+        if (Alive.expired())
+            return;
+    }
 }
 
 void TXFotoPackHeaders::AddressToPosition(const TXFotoName& Name, TXFotoPosition& Position) const

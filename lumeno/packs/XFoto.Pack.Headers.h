@@ -8,17 +8,21 @@
 //
 // Every scan rebuilds the list: headers and positions are valid only
 // until the next one. A catalogue of many packs can be built in the
-// background while the message loop runs:
+// background while the message loop runs, with a step of the caller's
+// own once the new list is in:
 //
 //     Headers->OnScanned = [](TObject*) { ... the new list is in ... };
-//     Headers->ScanAllInBackground();
+//     // FAlive: a std::shared_ptr the owner holds while it lives.
+//     Headers->ScanAllInBackground(FAlive, [this] { ... });
 #pragma once
 #include "framework/core/XCore.Engine.Progress.h"
 #include "lumeno/packs/XFoto.Pack.Headers.Scan.h"
 #include "lumeno/packs/XFoto.Pack.h"
 #include "platform/rtl/StringList.h"
+#include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 class TXClientCollection;
 class TXAdvData;
@@ -45,7 +49,7 @@ class TXFotoPackHeaders : public TXComponent {
     X_CLASS(TXFotoPackHeaders, TXComponent)
 public:
     void Create(TComponent* AOwner) override;
-    // A scan that runs is stopped and waited for.
+    // A scan that runs is stopped and waited for; no step runs after.
     void BeforeDestruction() override;
 
     Integer Count() const { return FItems->Count(); }
@@ -71,10 +75,13 @@ public:
     // name is scanned once, under the first.
     void ScanAll(TXProgress* Progress);
     // The same scan on a thread of its own. The list in use stays until the
-    // new one takes its place, on the main thread through the message
-    // loop; then OnScanned runs. Asked for again while it runs, the running
-    // scan is stopped and a new one takes its place.
-    void ScanAllInBackground();
+    // new one takes its place, whole, on the main thread through the
+    // message loop; then OnScanned runs, then Done while Owner (a token
+    // its owner holds while it lives) is not gone. Never two scans at
+    // once: asked for while one runs, a second follows once the first is
+    // in, answering every request made meanwhile, their steps in the order
+    // asked. A read that failed keeps the old list and still runs them.
+    void ScanAllInBackground(std::weak_ptr<const void> Owner = {}, std::function<void()> Done = {});
     // A background scan has been asked for and its list is not in yet.
     bool Scanning() const { return FScan != nullptr; }
     // False only while no scan has ended yet but one runs: the list is
@@ -82,7 +89,7 @@ public:
     bool Catalogued() const { return FScanned || !FScan; }
     // After a background scan's list took the place of the old one, or
     // ScanAll's list took the place of the one a background scan was
-    // reading.
+    // reading. The steps asked for with those scans run after it.
     TNotifyEvent OnScanned;
 
     // Positions and addresses. A position out of range names nothing.
@@ -116,7 +123,16 @@ private:
     void Sort();
     // Each entry of Folders expanded, a folder two entries name once.
     std::vector<TXFotoPackScanFolder> FoldersToScan() const;
+    // A step to run once a scan's list is in, while its owner lives.
+    struct TScanStep {
+        std::weak_ptr<const void> Owner;
+        std::function<void()> Run;
+    };
+    void StartBackgroundScan();
     void BackgroundScanEnded();
+    // OnScanned, then the steps in order; a handler that frees this
+    // catalogue ends the round.
+    void RunScanSteps(std::vector<TScanStep> Steps, bool Notify);
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
@@ -126,6 +142,11 @@ private:
     TOwnedPtr<TXFotoPackScanThread> FScan;
     // Which background scan is the last asked for.
     UInt64 FScanNumber = 0;
+    // The steps the running scan answers; the steps of a scan asked for
+    // while it runs, which follows it (FScanAgain).
+    std::vector<TScanStep> FScanSteps;
+    std::vector<TScanStep> FNextSteps;
+    bool FScanAgain = false;
     bool FScanned = false;
     // Whether this catalogue still exists, for what its scans hand over.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -10,6 +10,7 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/Time.h"
 #include "platform/win/WinApi.h"
+#include "platform/vcl/tests/PumpUntil.h"
 #include <gtest/gtest.h>
 
 namespace LumenoTesting {
@@ -94,6 +95,13 @@ protected:
             TranslateMessage(&Msg);
             DispatchMessage(&Msg);
         }
+    }
+    // A catalogue read again on its scan thread (new packs, a deleted
+    // one): until its list is in and the steps after it ran.
+    void WaitForCatalogue()
+    {
+        ASSERT_TRUE(ControlTests::PumpUntil([&] { return !Headers->Scanning(); }, Testing::EventWaitLimit, false));
+        Pump();
     }
     TXFotoPackIniObject* FotoSettings(Integer Monitor) const
     {

@@ -536,6 +536,7 @@ TEST_F(DeskCommands, AnUnshowablePickLeavesTheStripWorking)
     PutText(Pack->Fotos()->Items(1)->ImageData()->DataStream(), Bomb);
     ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Sea.wfp")), Pack.get()));
     Engine->PacksRefreshed(nullptr);
+    WaitForCatalogue();
     const String Noon = u"<data>Pictures/Sea.wfp!Noon";
     FotoSettings(0)->SetActiveImage(Oak);
     Command(u"photo", 0);
@@ -584,6 +585,7 @@ TEST_F(DeskCommands, APackFetchedAgainOverItsFileShowsItsNewTitle)
     ASSERT_EQ(Titles(), (std::vector<String> { u"Hills", u"Sea" }));
     WritePack(Pictures("Sea.wfp"), Plan("Ocean", { "Dawn", "Noon", "Dusk" }));
     Engine->PacksRefreshed(nullptr);
+    WaitForCatalogue();
     EXPECT_EQ(Titles(), (std::vector<String> { u"Hills", u"Ocean" }));
     EXPECT_TRUE(Unexpected.Boxes.empty());
 }
@@ -651,7 +653,24 @@ TEST_F(DeskCommands, DeletingPacks)
         EXPECT_TRUE(Clicked);
         EXPECT_EQ(std::filesystem::exists(Pictures("Hills.wfp")), Answer == 7);
     }
+    // The packs are read again on the scan thread: the old list stays
+    // whole until the new one is in.
+    EXPECT_TRUE(Headers->Scanning());
+    EXPECT_GE(Headers->IndexOfFoundFile(S(Pictures("Hills.wfp"))), 0);
+    WaitForCatalogue();
     EXPECT_LT(Headers->IndexOfFoundFile(S(Pictures("Hills.wfp"))), 0);
+
+    // An engine freed before the list is in is not called back (clean
+    // under ASan); the catalogue still takes the new list.
+    Player.Start({ [&] {
+        ClickButton(TXFotoConfirmPackDeleteFrm::StaticClass(), 6);
+        Clock.Advance(50);
+    } });
+    Command(u"delete", 0, u"<data>Pictures/Sea.wfp!Dawn");
+    EXPECT_FALSE(std::filesystem::exists(Pictures("Sea.wfp")));
+    Engine.reset();
+    WaitForCatalogue();
+    EXPECT_LT(Headers->IndexOfFoundFile(S(Pictures("Sea.wfp"))), 0);
 }
 
 // "calendar_day" arguments that are no day open nothing and make no
@@ -854,6 +873,8 @@ TEST_F(DeskCommands, DeleteFromAThumbnailButton)
             Player.PostAfterInput(&Clock);
         },
         [&] {
+            // The page is filled again once the packs are read again.
+            WaitForCatalogue();
             GroupsAfter = Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count();
             Engine->SettingsDialog()->CloseDialog(1);
         },

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -268,10 +270,10 @@ TEST_F(FotoPackHeaders, AFolderScanMovesItsProgressAsThePacksAreRead)
         << "the progress stood at " << Seen.back() << " until the reading ended";
 }
 
-// The background scan gives the list the scan in place gives; a newer
-// scan, in the background or in place, takes the place of one that runs
-// (only the newest list is installed, OnScanned once); a catalogue freed
-// while it scans stops the scan.
+// The background scan gives the list the scan in place gives; one asked
+// for while a scan runs follows it (each list installed whole, one scan at
+// a time); a scan in place takes the place of one that runs (OnScanned
+// once); a catalogue freed while it scans stops the scan.
 TEST_F(FotoPackHeaders, ABackgroundScanGivesTheListOfTheScanInPlace)
 {
     const std::string P = Pictures();
@@ -309,8 +311,13 @@ TEST_F(FotoPackHeaders, ABackgroundScanGivesTheListOfTheScanInPlace)
     Scanned = 0;
     Headers->ScanAllInBackground();
     Headers->ScanAllInBackground();
-    WaitForScan();
+    Headers->ScanAllInBackground();
+    ASSERT_TRUE(ControlTests::PumpUntil([&] { return Scanned > 0; }, Testing::EventWaitLimit, false));
     EXPECT_EQ(Scanned, 1);
+    EXPECT_TRUE(Headers->Scanning()) << "the requests made meanwhile have a scan of their own";
+    EXPECT_EQ(Listed(), InPlace);
+    WaitForScan();
+    EXPECT_EQ(Scanned, 2);
     EXPECT_EQ(Listed(), InPlace);
 
     Scanned = 0;
@@ -332,4 +339,67 @@ TEST_F(FotoPackHeaders, ABackgroundScanGivesTheListOfTheScanInPlace)
     Headers.reset();
     Application->ProcessMessages();
     EXPECT_EQ(Scanned, 0);
+}
+
+// Each background scan runs its caller's step once its list is in: a
+// request made while a scan runs is answered by the scan that follows,
+// which reads what changed meanwhile; the steps run in the order asked,
+// each seeing its own list; a step whose owner went does not run, nor
+// does any after a step that frees the catalogue; a scan in place answers
+// every request waiting.
+TEST_F(FotoPackHeaders, EachBackgroundScanRunsItsStepsOnceItsListIsIn)
+{
+    const std::string P = Pictures();
+    for (int I = 0; I < 200; ++I)
+        WritePack(P + "/" + std::to_string(I) + ".wfp", Plan("Pack " + std::to_string(I), { "1" }));
+    std::vector<std::string> Log;
+    auto Owner = std::make_shared<bool>(true);
+    auto Step = [&](std::string Name) {
+        return [&Log, this, Name] { Log.push_back(Name + ":" + std::to_string(Headers->Count())); };
+    };
+    auto WaitForSteps = [&](size_t Count) {
+        ASSERT_TRUE(ControlTests::PumpUntil([&] { return Log.size() >= Count; }, Testing::EventWaitLimit, false));
+        ASSERT_TRUE(ControlTests::PumpUntil([&] { return !Headers->Scanning(); }, Testing::EventWaitLimit, false));
+        Application->ProcessMessages();
+    };
+
+    Headers->ScanAllInBackground(Owner, Step("first"));
+    // Asked for while the first reads: a pack added now is in the list of
+    // the scan that answers it.
+    WritePack(P + "/new.wfp", Plan("New", { "1" }));
+    auto Gone = std::make_shared<bool>(true);
+    Headers->ScanAllInBackground(Owner, Step("second"));
+    Headers->ScanAllInBackground(Gone, Step("owner gone"));
+    Headers->ScanAllInBackground(Owner, Step("third"));
+    Gone.reset();
+    EXPECT_TRUE(Log.empty()) << "no step runs before its list is in";
+    WaitForSteps(3);
+    ASSERT_EQ(Log.size(), 3u);
+    EXPECT_TRUE(Log[0] == "first:200" || Log[0] == "first:201") << Log[0];
+    EXPECT_EQ(Log[1], "second:201");
+    EXPECT_EQ(Log[2], "third:201");
+
+    // A step that frees the catalogue ends the round.
+    Log.clear();
+    Headers->ScanAllInBackground(Owner, [&] {
+        Log.push_back("frees");
+        Headers.reset();
+    });
+    Headers->ScanAllInBackground(Owner, Step("after the free"));
+    ASSERT_TRUE(ControlTests::PumpUntil([&] { return !Headers; }, Testing::EventWaitLimit, false));
+    Application->ProcessMessages();
+    EXPECT_EQ(Log, std::vector<std::string> { "frees" });
+
+    // A scan in place answers the running scan's requests and the waiting
+    // ones, at once.
+    Headers.reset(New<TXFotoPackHeaders>(static_cast<TComponent*>(nullptr)));
+    Headers->SetTypes(AllTypes);
+    Log.clear();
+    Headers->ScanAllInBackground(Owner, Step("running"));
+    Headers->ScanAllInBackground(Owner, Step("waiting"));
+    Headers->ScanAll(nullptr);
+    EXPECT_EQ(Log, (std::vector<std::string> { "running:201", "waiting:201" }));
+    EXPECT_FALSE(Headers->Scanning());
+    Application->ProcessMessages();
+    EXPECT_EQ(Log.size(), 2u);
 }

@@ -158,6 +158,7 @@ TEST_F(Rotation, DatedPacksTodayAndTomorrow)
     WritePack(Pictures("Spring.wft"), Plan("Spring", { "Bud" }).Dated(EncodeDate(2024, 3, 1)));
     WritePack(Pictures("Summer.wft"), Plan("Summer", { "Sun" }).Dated(EncodeDate(2024, 3, 2)));
     Start();
+    WaitForCatalogue();
     EXPECT_TRUE(std::filesystem::exists(Pictures("Spring.wfp")));
     EXPECT_FALSE(std::filesystem::exists(Pictures("Spring.wft")));
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wft")));
@@ -170,6 +171,7 @@ TEST_F(Rotation, DatedPacksTodayAndTomorrow)
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wft")));
     Minutes(1);
     EXPECT_TRUE(std::filesystem::exists(Pictures("Summer.wfp")));
+    WaitForCatalogue();
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Summer.wfp"), 0);
     EXPECT_EQ(Engine->NewPacks()->Count(), 2);
 
@@ -192,7 +194,38 @@ TEST_F(Rotation, StoredDownloadsActivateAtOnce)
     Engine->SettingsOpen = false;
     Engine->RefreshNewPacks();
     EXPECT_FALSE(Engine->PacksAdded);
+    WaitForCatalogue();
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Autumn.wfp"), 0);
+}
+
+// Packs fetched into a Pictures folder of a few thousand: the folder is
+// read again on the scan thread and the windows answer meanwhile (a
+// message posted after the request is handled before the new list is in);
+// the new list comes in whole.
+TEST_F(Rotation, TheWindowsAnswerWhileALargePicturesFolderIsReadAgain)
+{
+    Start();
+    WaitForCatalogue();
+    const Integer Before = Headers->Count();
+    // One pack under many names: a link costs far less than a file.
+    const Integer Count = Testing::SanitizedBuild ? 1000 : 4000;
+    WritePack(Temp / "one.wfp", Plan("One", { "a" }));
+    for (Integer I = 0; I < Count; ++I)
+        std::filesystem::create_hard_link(Temp / "one.wfp", Pictures(std::to_string(I) + ".wfp"));
+    bool Answered = false, AnsweredWhileReading = false;
+    HWND Window = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg != WM_APP)
+            return;
+        Answered = true;
+        AnsweredWhileReading = Headers->Scanning() && Headers->Count() == Before;
+    });
+    Engine->PacksRefreshed(nullptr);
+    PostMessage(Window, WM_APP, 0, 0);
+    WaitForCatalogue();
+    DeallocateHWnd(Window);
+    EXPECT_TRUE(Answered);
+    EXPECT_TRUE(AnsweredWhileReading) << "the message waited for the packs";
+    EXPECT_EQ(Headers->Count(), Before + Count);
 }
 
 TEST_F(Rotation, RandomChangesShowTheOtherPicture)

@@ -482,6 +482,7 @@ TEST_F(Settings, APackDatedTodayThatComesWhileOpenIsTakenInAtTheClose)
         EXPECT_LT(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
     } });
     EXPECT_FALSE(Engine->PacksAdded);
+    WaitForCatalogue();
     EXPECT_GE(Headers->IndexOfFile(u"<data>Pictures/Spring.wfp"), 0);
     EXPECT_EQ(Engine->NewPacks()->IndexOf(u"<data>Pictures/Spring.wfp") >= 0, true);
     // The next opening shows it.

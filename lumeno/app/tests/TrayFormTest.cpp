@@ -3,6 +3,7 @@
 #include "framework/core/XSpark.Lg.English.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "platform/gdi/PngImage.h"
+#include "framework/graphics/XExtCtrls.GroupPanels.h"
 #include "framework/graphics/XImagePanels.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
@@ -28,6 +29,7 @@
 #include "platform/win/tests/ModalScript.h"
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -284,18 +286,24 @@ TEST_F(TrayForms, AnotherProgramsRequestToShowThePicturesRescansThePacks)
     for (const auto& Case : Cases) {
         TMessage Message { WM_QVMACTIVATEAPPLICATION, Case.WParam, Case.LParam, 0 };
         bool Handled = false;
-        // Taken: the settings open on the pictures.
+        // Taken: the settings open on the pictures, once they are read.
         bool Opened = false;
-        Player.Start({ [&] {
-            Opened = Data->WEngine()->SettingsOpen;
-            Data->WEngine()->SettingsDialog()->CloseDialog(1);
-        } });
+        Data->WEngine()->SettingsDialog()->OnExecute = [&](TObject*) {
+            Player.Start({ [&] {
+                Opened = Data->WEngine()->SettingsOpen;
+                Data->WEngine()->SettingsDialog()->CloseDialog(1);
+            } });
+        };
         Tray->AppWizXMessage(Message, Handled);
+        // The packs are read on the scan thread; the settings open after.
+        ASSERT_TRUE(
+            ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
         Pump();
         EXPECT_EQ(Opened, Case.Taken);
         EXPECT_EQ(Handled, Case.Taken) << Case.WParam << "/" << Case.LParam;
         EXPECT_EQ(Data->Titles()->Count(), Case.Taken ? 1 : 0);
     }
+    Data->WEngine()->SettingsDialog()->OnExecute = nullptr;
 }
 
 // The entry carries the program's one name, the title of its windows; an
@@ -564,6 +572,8 @@ TEST_F(TrayForms, APicturesRequestWhileThePageIsOpenAfterEveryPackWent)
         bool Handled = false;
         Tray->AppWizXMessage(Message, Handled);
         EXPECT_TRUE(Handled);
+        EXPECT_TRUE(
+            ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
         Pump();
         After = View->Groups()->Groups()->Count();
         Engine->SettingsDialog()->CloseDialog(1);
@@ -573,6 +583,72 @@ TEST_F(TrayForms, APicturesRequestWhileThePageIsOpenAfterEveryPackWent)
     EXPECT_EQ(Before, 1);
     EXPECT_EQ(After, 0);
     EXPECT_EQ(Data->Titles()->Count(), 0);
+}
+
+// Another start asks for the pictures while the settings show them, and
+// the packs changed: while they are read again the page keeps its own
+// copies and answers (a group unchecked meanwhile stays unchecked), then it
+// shows the new list, and a picture of the new pack can be chosen. Nothing
+// of the page points into the headers the rescan frees (clean under ASan).
+TEST_F(TrayForms, ARescanWhileTheSettingsAreOpenShowsTheNewList)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    const std::filesystem::path Pictures = DataFolder.Path() / "Pictures";
+    LumenoTesting::WritePack(Pictures / "Sea.wfp", LumenoTesting::Plan("Sea", { "a", "b" }));
+    LumenoTesting::WritePack(Pictures / "Hills.wfp", LumenoTesting::Plan("Hills", { "c" }));
+    Data->Titles()->ScanAll(nullptr);
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->InitEngine();
+    using TKeys = std::vector<String>;
+    TKeys Before, During, After;
+    bool ReadMeanwhile = false, SeaKeptOff = false;
+    Integer ListedMeanwhile = -1;
+    String Chosen;
+    TModalScript Player;
+    Player.Start({ [&] {
+        TXFotoImagesFre* F = Engine->ImagesPage()->Frame();
+        TXIThnPanels* Groups = F->ImagesView()->Groups();
+        auto Keys = [&] {
+            TKeys Out;
+            for (Integer I = 0; I < Groups->Groups()->Count(); ++I)
+                for (const String& Key : F->GroupKeys(I))
+                    Out.push_back(Key);
+            return Out;
+        };
+        Before = Keys();
+        std::filesystem::remove(Pictures / "Hills.wfp");
+        LumenoTesting::WritePack(Pictures / "Forest.wfp", LumenoTesting::Plan("Forest", { "d" }));
+        TMessage Message { WM_QVMACTIVATEAPPLICATION, 0, 1, 0 };
+        bool Handled = false;
+        Tray->AppWizXMessage(Message, Handled);
+        ReadMeanwhile = Data->Titles()->Scanning();
+        ListedMeanwhile = Data->Titles()->Count();
+        During = Keys();
+        if (Groups->Groups()->Count() == 2)
+            Groups->Groups()->GetItem(1)->GroupPanel()->SetChecked(false);
+        EXPECT_TRUE(
+            ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
+        Pump();
+        After = Keys();
+        SeaKeptOff = Groups->Groups()->Count() == 2 && !Groups->Groups()->GetItem(1)->GroupPanel()->Checked();
+        Engine->Command(nullptr, 0, xhtCustom, u"<data>Pictures/Forest.wfp!d", u"image", u"");
+        Chosen = Data->Ini()->Desktop()->Monitors()->Items(0)->FotoPack()->ActiveImage();
+        Engine->SettingsDialog()->CloseDialog(1);
+    } });
+    Engine->ShowSettings(0);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Before, (TKeys { u"<data>Pictures/Hills.wfp", u"<data>Pictures/Sea.wfp" }));
+    EXPECT_TRUE(ReadMeanwhile) << "the packs were read before the request returned";
+    EXPECT_EQ(ListedMeanwhile, 2);
+    EXPECT_EQ(During, Before);
+    EXPECT_EQ(After, (TKeys { u"<data>Pictures/Forest.wfp", u"<data>Pictures/Sea.wfp" }));
+    EXPECT_TRUE(SeaKeptOff) << "the check made while the packs were read was lost";
+    EXPECT_EQ(Chosen, u"<data>Pictures/Forest.wfp!d");
+    EXPECT_EQ(Data->Titles()->Count(), 2);
 }
 
 TEST_F(TrayForms, PrintCalendarOpensThePrintDialogOnThePrimaryMonitorsPicture)
