@@ -448,7 +448,7 @@ TEST_F(X11WindowManager, PlacesBeforeShowingAreNotTakenLate)
     for (const TPoint& Size : Form->Sizes)
         EXPECT_TRUE(Size.X == 300 && Size.Y == 200)
             << "the form took " << Size.X << " x " << Size.Y << ", a size it had before it showed";
-    EXPECT_EQ(Form->BoundsRect(), TRect(50, 60, 350, 260));
+    EXPECT_EQ(Form->BoundsRect(), Rect(50, 60, 350, 260));
 }
 
 // The window manager places a framed window by its frame's corner: a
