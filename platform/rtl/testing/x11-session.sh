@@ -191,7 +191,7 @@ frame_settled() {
 # Brings window $1 back from minimised, as its task button does, and waits
 # until it stands whole.
 unminimise() {
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
   until_ok $event_wait frame_settled "$1" || fail "the window $1 did not come back whole: frame $(xwininfo -id "$1" -children | awk '/Parent window id:/{print $4}'), $(outer_rect "$1")"
 }
 # How wide window $1's title is drawn in its frame while it is active, in
@@ -309,7 +309,7 @@ keys_to() {
   local w=$1
   shift
   for ((i = 0; i < 100; i++)); do
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
+    timeout 2 xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
     if [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ]; then
       xdotool key "$@" 2>/dev/null || true
       return 0

@@ -65,7 +65,7 @@ until_ok_for() {
 # does, to the active window (keys sent to the window itself stay held
 # down when it goes before their release, and the server repeats them).
 close_window() {
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
   xdotool key alt+F4 2>/dev/null || true
 }
 windows() { xdotool search --name "$title" 2>/dev/null | wc -l; }
@@ -141,7 +141,7 @@ next
 # The desktop's file chooser: the card's path typed in.
 timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
 chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
-xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+timeout 10 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
 xdotool type --delay 5 "$work/card.bin"
 choose
@@ -206,7 +206,7 @@ click 25 328
 next
 timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
 chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
-xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+timeout 10 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
 xdotool key ctrl+l
 xdotool type --delay 5 "$work/big.bin"
 choose

@@ -170,14 +170,14 @@ command_bar=10000x$(px 40)+0+$((H - $(px 40)))
 window_pixels "$window" "$work/bar-scanning.ppm" "$command_bar"
 # The title as the wizard's frame draws it whole, to measure the
 # question's against (both active, in the same font).
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+timeout 10 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 until_ok $event_wait sh -c '[ "$(xdotool getactivewindow)" = "$1" ]' - "$window" || fail "the wizard never came to the front"
 whole_title=$(title_ink_width "$window") || fail "the wizard window has no title bar"
 keys_to "$window" alt+F4
 question=$(second_window) || fail "closing during the scan did not ask"
 layout_checked "$question"
 must_be_on_work_area "$question" "the stop question"
-xdotool windowactivate --sync "$question" >/dev/null 2>&1 || true
+timeout 10 xdotool windowactivate --sync "$question" >/dev/null 2>&1 || true
 until_ok $event_wait sh -c '[ "$(xdotool getactivewindow)" = "$1" ]' - "$question" || fail "the stop question is not active"
 shot "$question" "$tour_name-stop-question"
 question_title=$(title_ink_width "$question") || fail "the stop question has no title bar"

@@ -113,7 +113,7 @@ choose_file() {
   until_ok $event_wait has_chooser || fail "no file chooser"
   chooser=$(chooser_window)
   [ "$(xdotool getwindowname "$chooser")" = "Quorvale Sorvane Recovery" ] || fail "the file chooser is titled \"$(xdotool getwindowname "$chooser")\""
-  xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$chooser" >/dev/null 2>&1 || true
   xdotool key ctrl+l ctrl+a
   xdotool type --delay 5 "$1"
   for ((i = 0; i < 50; i++)); do
