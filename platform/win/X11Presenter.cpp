@@ -425,11 +425,20 @@ RECT TX11Presenter::FrameExtents(HWND Wnd)
     auto S = F->Open(Wnd);
     if (!S)
         return {};
+    // A maximised window's frame (often without side borders or a bottom
+    // edge) is not the one the window has when it is restored, or when it
+    // takes the maximise back: until the window manager shows the window
+    // normal again, its frame told too, the frame is the one it had then,
+    // or none yet. Fitted or placed by the maximised frame, the window
+    // would end past the work area by the borders that come back.
+    if (S->FrameAwaited || F->ReadZoomed(S->Win))
+        return S->NormalFrame;
     const std::vector<long> E = F->ReadLongs(S->Win, F->NetFrameExtents, XA_CARDINAL, 4);
     // A frame is a few dozen pixels; anything else is no answer.
     if (E.size() != 4 || std::any_of(E.begin(), E.end(), [](long V) { return V < 0 || V > 1000; }))
         return {};
-    return { LONG(E[0]), LONG(E[2]), LONG(E[1]), LONG(E[3]) };
+    S->NormalFrame = { LONG(E[0]), LONG(E[2]), LONG(E[1]), LONG(E[3]) };
+    return S->NormalFrame;
 }
 
 RECT TX11Presenter::ExpectedFrameExtents(HWND Wnd)
@@ -759,6 +768,10 @@ void TX11Presenter::TState::Translate(XEvent& E)
             break;
         }
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xproperty.atom == NetFrameExtents) {
+            // The window manager may still be finishing the state it
+            // showed before it took up the one asked of it.
+            if (!S->ZoomAsked && E.xproperty.serial >= S->FrameSerial)
+                S->FrameAwaited = false;
             PostInput(TInputEvent::WindowEvent(TInputEvent::FrameChanged, Wnd));
             break;
         }
@@ -769,6 +782,8 @@ void TX11Presenter::TState::Translate(XEvent& E)
                 S->ZoomAsked = Zoomed != S->Zoomed;
             else if (Zoomed != S->Zoomed) {
                 S->Zoomed = Zoomed;
+                S->FrameAwaited = true;
+                S->FrameSerial = E.xproperty.serial;
                 TInputEvent Ev = TInputEvent::WindowEvent(TInputEvent::Maximized, Wnd);
                 Ev.Down = Zoomed;
                 PostInput(Ev);

@@ -97,6 +97,16 @@ struct TX11Presenter::TState {
         // before the request, not the user's choice.
         bool ZoomAsked = false;
         bool Sizable = false; // the window manager may size it (else its size hints are fixed)
+        // The frame the window manager last told while the window was not
+        // maximised: left, top, right, bottom.
+        RECT NormalFrame {};
+        // A maximise or restore under way: the window manager tells of its
+        // state first and of the frame that goes with it later, and until
+        // then the frame it tells is the other state's. Awaited until a
+        // notice of the frame sent from FrameSerial on, once the state
+        // asked for shows.
+        bool FrameAwaited = false;
+        unsigned long FrameSerial = 0;
         // A place asked for while the window was not shown, sent with its
         // map: a window manager answers each move or size it was asked for,
         // and a late answer to one of the several a window is placed with

@@ -78,6 +78,8 @@ void TX11Presenter::TState::PublishStates(TSurface& S, const std::vector<Atom>& 
     // Both ways at once, as the window manager's own button asks: one way
     // alone would be shown for a while, and read as the user's restore.
     if (Has(Before, MaxVert) != Has(Now, MaxVert)) {
+        S.FrameAwaited = true;
+        S.FrameSerial = NextRequest(Dpy);
         AskState(MaxVert, MaxHorz, S.Zoomed);
         S.ZoomAsked = true;
     }

@@ -324,6 +324,56 @@ TEST_F(X11WindowManager, AWindowRestoredFromMaximisedKeepsWithinTheWorkArea)
     EXPECT_TRUE(FrameReachesWithin(Form, Monitor.rcWork));
 }
 
+// A form that fills the work area, frame and all, maximised by the window
+// manager and then either given back (a restore) or taken back at once (a
+// form of a fixed size refuses the maximise and the resize that comes
+// with it): its frame ends where it stood, within the work area, though
+// the window manager tells of the frame of the maximised window (no side
+// borders) until the normal one is back.
+TEST_F(X11WindowManager, AWindowFillingTheWorkAreaComesBackFromAMaximiseWhereItWas)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    MONITORINFOEX Monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
+    const RECT Work = Monitor.rcWork;
+    for (const bool Refused : { false, true }) {
+        SCOPED_TRACE(Refused ? "a maximise refused" : "a maximise restored");
+        TCommandForm* Form = MakeForm({ Work.left, Work.top, Work.right, Work.bottom }, bsSizeable);
+        Form->Show();
+        ASSERT_TRUE(
+            PumpUntil([&] { return Has(Info(Form), "IsViewable") && Has(Prop(Form, "_NET_FRAME_EXTENTS"), "= "); }));
+        ASSERT_TRUE(FrameReachesWithin(Form, Work));
+        WindowManagerCaughtUp();
+        const RECT Before = OuterFrame(Form);
+        const unsigned long Win = X->XWindowOf(Form->Handle());
+        Form->Refuse = Refused;
+        Form->RefuseSizing = Refused;
+        ASSERT_TRUE(SendMaximize(Server->Display(), Win, true));
+        if (Refused) {
+            ASSERT_TRUE(PumpUntil([&] { return !Form->Commands.empty(); }));
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return IsZoomed(Form->Handle()); }));
+            ASSERT_TRUE(SendMaximize(Server->Display(), Win, false));
+            ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(Form->Handle()); }));
+        }
+        RECT Shown {};
+        EXPECT_TRUE(PumpUntil([&] {
+            Shown = OuterFrame(Form);
+            return Shown == Before && !Has(Prop(Form, "_NET_WM_STATE"), "MAXIMIZED");
+        })) << "the frame at "
+            << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom << ", before at "
+            << Before.left << "," << Before.top << " - " << Before.right << "," << Before.bottom;
+        // Nothing moves it later.
+        WindowManagerCaughtUp();
+        Shown = OuterFrame(Form);
+        EXPECT_TRUE(Shown == Before) << "the frame moved on to " << Shown.left << "," << Shown.top << " - "
+                                     << Shown.right << "," << Shown.bottom;
+        EXPECT_EQ(Form->WindowState(), wsNormal);
+        Form->Hide();
+    }
+}
+
 // A form whose least size is larger than the work area leaves room for its
 // frame: the work area wins over the least size, and the window shows
 // whole on its monitor.

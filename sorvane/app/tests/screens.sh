@@ -122,12 +122,7 @@ fixed_page() {
   xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
   on_screen "$1"
   drawn_fresh "$window" "$tour_name-$1"
-  # At 800x600 and 144 dpi the page fills the work area, and the window
-  # comes back from a maximise taken back 1 px right and 6 px lower, its
-  # frame past the screen's bottom (not traced yet): not walked there.
-  if [ "$size $dpi" != "800x600 144" ]; then
-    refused_maximise "$window" "$tour_name-$1"
-  fi
+  refused_maximise "$window" "$tour_name-$1"
   refused_resize "$window" "$tour_name-$1"
   xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
   drawn_fresh "$window" "$tour_name-$1-after-states"
