@@ -884,6 +884,19 @@ TEST_F(PageFrames, Gallery)
         };
         Shoot(
             "images", u"Select the files to restore", Images, [&] { FillImages(true); }, 960, 600);
+        // The room an 800 x 600 screen leaves the page at 144 dpi: the
+        // preview's caption wraps whole rather than end in an ellipsis.
+        Shoot(
+            "images-small", u"Select the files to restore", Images,
+            [&] {
+                FillImages(true);
+                Pump();
+                TXLabel* Caption = Images->Label2();
+                EXPECT_LE(WrappedHeight(Caption, Caption->Width()), Caption->Height()) << Dpi << " dpi";
+                TControl* Band = Caption->Parent();
+                EXPECT_LE(Band->Top() + Band->Height(), Band->Parent()->ClientHeight()) << Dpi << " dpi";
+            },
+            532, 352);
         Shoot("images-details", u"Select the files to restore", Images, [&] {
             FillImages(false);
             Images->ShowDetailsBtn()->SetChecked(true);

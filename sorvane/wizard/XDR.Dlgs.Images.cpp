@@ -155,7 +155,12 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FFilesPanel->OnResize = [this](TObject* Sender) { FilesPanelResize(Sender); };
     FImagePanel = NewPanel(this, FFilesPanel, u"ImagePanel", alRight);
     FImagePanel->SetWidth(396);
-    FImagePanel->OnResize = [this](TObject* Sender) { FilesPanelResize(Sender); };
+    FImagePanel->OnResize = [this](TObject* Sender) {
+        FilesPanelResize(Sender);
+        // The caption's band grows while the panel aligns its bands, and
+        // keeps the place it had until they are aligned again.
+        FImagePanel->Realign();
+    };
     FImageTopPanel = NewPanel(this, FImagePanel, u"ImageTopPanel", alTop);
     FImageTopPanel->SetHeight(27);
     FImageLabel = NewLabel(this, FImageTopPanel, u"ImageLabel", String());
@@ -164,15 +169,15 @@ void TXDRImagesFrm::Create(TComponent* AOwner)
     FPanel1->SetHeight(27);
     FLabel2 = NewLabel(this, FPanel1, u"Label2", u"LIMITED SIZE QUICK PREVIEW");
     FLabel2->SetBounds(8, 6, 380, 17);
-    // Cut with an ellipsis only where the screen leaves the preview less.
-    FLabel2->SetEllipsisPosition(epEndEllipsis);
+    // Where the screen leaves the preview less than the caption's line,
+    // the caption wraps and its band grows.
+    FLabel2->SetAutoSize(false);
+    FLabel2->SetWordWrap(true);
     // The captions take their panel's width, whatever the panel's.
     FImageTopPanel->OnResize = [this](TObject*) {
         FImageLabel->SetBounds(8, 6, std::max(FImageTopPanel->Width() - 16, 0), FImageLabel->Height());
     };
-    FPanel1->OnResize = [this](TObject*) {
-        FLabel2->SetBounds(8, 6, std::max(FPanel1->Width() - 16, 0), FLabel2->Height());
-    };
+    FPanel1->OnResize = [this](TObject*) { FitPreviewCaption(); };
     FPreviewImage = New<TXImage>(this);
     FPreviewImage->SetName(u"PreviewImage");
     FPreviewImage->SetAlign(alClient);
@@ -290,6 +295,7 @@ void TXDRImagesFrm::LanguageChanged()
     FLabel1->SetCaption(LgWord(wSortBy));
     FLabel2->SetCaption(
         LgWord(wLimitedPreview) + u" (" + xStr::FormatSafe(LgWord(wAtMost), { String(u"600x600") }) + u")");
+    FitPreviewCaption();
     FCheckAllBtn->SetCaption(LgWord(wCheckAll));
     FUncheckAllBtn->SetCaption(LgWord(wUncheckAll));
     FShowThnBtn->SetCaption(LgWord(wShowThumbnails));
@@ -607,7 +613,7 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     // The list takes the room it needs from the preview, down to the
     // preview's caption; a list still too narrow scrolls. On a screen too
     // small for both the list keeps two thumbnails abreast (and its least
-    // width) and the caption ends in an ellipsis.
+    // width) and the caption wraps.
     const Integer Room = FFilesPanel->ClientWidth();
     const Integer ListLeast = std::max(MulDiv(200, Ppi, 96), ListWidthNeeded(2));
     const Integer Caption = MeasureText(FLabel2->Font(), FLabel2->Caption()).cx + MulDiv(24, Ppi, 96);
@@ -621,6 +627,19 @@ void TXDRImagesFrm::FilesPanelResize(TObject* Sender)
     }
     FPreviewImage->Invalidate();
     FInLayout = false;
+}
+
+void TXDRImagesFrm::FitPreviewCaption()
+{
+    // Designed at 96 dots per inch: one line 17 px high, 6 px above it
+    // and 4 below, 8 px in from each side.
+    const auto Scaled = [](Integer Value) { return MulDiv(Value, Screen->PixelsPerInch(), 96); };
+    const Integer Width = std::max(FPanel1->ClientWidth() - Scaled(16), 0);
+    const Integer Height = std::max(WrappedHeight(FLabel2, Width), Scaled(17));
+    FLabel2->SetBounds(Scaled(8), Scaled(6), Width, Height);
+    const Integer Band = Height + Scaled(10);
+    if (FPanel1->Height() != Band)
+        FPanel1->SetHeight(Band);
 }
 
 void TXDRImagesFrm::ArrangeViewChoice()

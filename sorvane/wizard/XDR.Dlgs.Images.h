@@ -93,6 +93,9 @@ public:
     // The view choice beside the buttons, or under them when the box is
     // too narrow for one row.
     void ArrangeViewChoice();
+    // The preview's caption across its band, wrapped where the band is
+    // narrower than its line; the band as high as the caption.
+    void FitPreviewCaption();
 
     // The file an item shows.
     static TXDRFileItem* FileOf(TListItem* Item);
