@@ -542,10 +542,12 @@ void TXCustomDialog::PlaceForm()
     } else {
         const Integer X = FAnchor.X;
         const Integer Y = FAnchor.Y;
+        POINT Anchor { X, Y };
         if ((Flags & dpfRelative) && FAnchorControl) {
             const TRect C = ScreenBounds(FAnchorControl);
             L = (Flags & dpfLeft) ? C.Left - X : C.Right + X;
             T = (Flags & dpfTop) ? C.Top - Y - F->Height() : C.Bottom + Y;
+            Anchor = { (C.Left + C.Right) / 2, (C.Top + C.Bottom) / 2 };
         } else {
             if (Flags & dpfRight)
                 L = X - F->Width();
@@ -556,8 +558,12 @@ void TXCustomDialog::PlaceForm()
             else if (Flags & dpfTop)
                 T = Y;
         }
-        L = std::max(L, Desktop.Left);
-        T = std::max(T, Desktop.Top);
+        // Whole on the work area of the anchor's monitor: a panel lies
+        // over the rest, and beyond it the window would be cut.
+        TMonitor* M = Screen ? Screen->MonitorFromPoint(Anchor) : nullptr;
+        const TRect Work = M ? M->WorkareaRect() : Desktop;
+        L = std::max(std::min(L, Work.Right - F->Width()), Work.Left);
+        T = std::max(std::min(T, Work.Bottom - F->Height()), Work.Top);
     }
     if (OnRealign)
         OnRealign(this, L, T);

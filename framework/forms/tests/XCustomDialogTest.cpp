@@ -203,6 +203,7 @@ TEST_F(FrameDialogs, PlacementFlags)
         { "64 below and right of the control", { 5, 7 }, dpfRelative, true, { 605, 407 } },
         { "64 | 2 | 8 above, from the control's left", { 5, 7 }, dpfRelative | dpfTop | dpfLeft, true, { 395, 143 } },
         { "64 without a control: by the point", { 300, 50 }, dpfRelative | dpfTop | dpfLeft, false, { 300, 50 } },
+        { "2 | 8 past the work area's corner: kept on it", { 900, 700 }, dpfTop | dpfLeft, false, { 774, 590 } },
     };
     Make(false);
     TXWinForm* Form = Dialog->Form();
@@ -222,6 +223,16 @@ TEST_F(FrameDialogs, PlacementFlags)
     Dialog->PlaceAt({ 300, 50 }, dpfTop | dpfLeft);
     EXPECT_EQ(Point(Form->Left(), Form->Top()), Point(301, 52));
     Dialog->OnRealign = nullptr;
+
+    // A panel along the top of the second monitor: a dialog anchored on
+    // it lies below the panel, a dialog anchored on the first lies whole
+    // on its monitor.
+    Presenter.SetMonitors({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 }, 96, 96, true },
+        { { 1024, 0, 2048, 768 }, { 1024, 32, 2048, 768 }, 96, 96, false } });
+    Dialog->PlaceAt({ 1500, 100 }, dpfBottom | dpfRight);
+    EXPECT_EQ(Point(Form->Left(), Form->Top()), Point(1250, 32));
+    Dialog->PlaceAt({ 1010, 760 }, dpfTop | dpfLeft);
+    EXPECT_EQ(Point(Form->Left(), Form->Top()), Point(1024 - 250, 740 - 150));
 
     // A desktop-wide dialog centres on the monitor of its anchor point.
     Presenter.SetMonitors({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 }, 96, 96, true },
