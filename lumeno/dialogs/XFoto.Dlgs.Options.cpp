@@ -58,12 +58,17 @@ Integer LabelWidthOf(const String& Caption, TFont* Font)
     return MeasureTextWidth(Caption, Font) + 1;
 }
 
+// Right of the hot key editor, as the designed row places it.
+Integer RowRightMargin()
+{
+    return ScaleToDPI(OptRowWidth) - ScaleToDPI(OptKeyLeft) - ScaleToDPI(OptKeyWidth);
+}
+
 // The least width of a row, packed, in Font.
 Integer LeastRowWidth(TFont* Font)
 {
     return ScaleToDPI(OptCheckLeft) + CheckBoxWidthOf(LgWord(FW::wShowControl), Font) + ScaleToDPI(OptPackedGap) +
-        LabelWidthOf(LgWord(FW::wHotKey), Font) + ScaleToDPI(OptLabelGap) + ScaleToDPI(OptKeyLeast) +
-        ScaleToDPI(OptRowWidth) - ScaleToDPI(OptKeyLeft + OptKeyWidth);
+        LabelWidthOf(LgWord(FW::wHotKey), Font) + ScaleToDPI(OptLabelGap) + ScaleToDPI(OptKeyLeast) + RowRightMargin();
 }
 
 }
@@ -129,11 +134,11 @@ void TXIDeskIconPanel::ArrangeHotKey()
     // and a narrow page narrow: the editor gives way, at its designed place
     // while it keeps its least width, else the check box, the label and the
     // editor are packed from the left.
-    const Integer Right = Width() - (ScaleToDPI(OptRowWidth) - ScaleToDPI(OptKeyLeft + OptKeyWidth));
+    const Integer Right = Width() - RowRightMargin();
     const Integer Least = ScaleToDPI(OptKeyLeast);
-    Integer CheckWidth = ScaleToDPI(OptCheckLeft + OptCheckWidth) - ScaleToDPI(OptCheckLeft);
+    Integer CheckWidth = ScaleToDPI(OptCheckWidth);
     Integer LabelLeft = ScaleToDPI(OptKeyLabelLeft);
-    Integer LabelWidth = ScaleToDPI(OptKeyLabelLeft + OptKeyLabelWidth) - LabelLeft;
+    Integer LabelWidth = ScaleToDPI(OptKeyLabelWidth);
     Integer KeyLeft = ScaleToDPI(OptKeyLeft);
     if (Right - KeyLeft < Least) {
         CheckWidth = CheckBoxWidthOf(FCheckBox->Caption(), FCheckBox->Font());
@@ -336,10 +341,13 @@ void TXFotoLEOptionsFre::ArrangeColumns()
             SideLeast = std::max(SideLeast, LabelWidthOf(Captioned->Caption(), Captioned->Font()) + 2 * Margin);
         SideLeast = std::max(SideLeast, LabelWidthOf(FOtherBtn->Caption(), FOtherBtn->Font()) + 2 * Margin);
         const Integer Side = std::max(DesignedSide - Short, std::min(DesignedSide, SideLeast));
-        const Integer SideLeft = Margin + List + Gap;
-        const Integer ListHeight = std::max(Height - FGroupBox1->Top() - Margin, ScaleToDPI(OptListLeastHeight));
+        // Places in the content, which a scrolled frame shows moved.
+        const Integer Origin = FGroupBox1->Left() - Margin;
+        const Integer SideLeft = Origin + Margin + List + Gap;
+        const Integer ListHeight = std::max(Height - ScaleToDPI(40) - Margin, ScaleToDPI(OptListLeastHeight));
         FMonitorsBox->SetBounds(FMonitorsBox->Left(), FMonitorsBox->Top(),
-            std::clamp(Width - FMonitorsBox->Left() - Margin, std::min(SideLeast, Span(196, 300)), Span(196, 300)),
+            std::clamp(Width - (FMonitorsBox->Left() - Origin) - Margin, std::min(SideLeast, Span(196, 300)),
+                Span(196, 300)),
             FMonitorsBox->Height());
         FGroupBox1->SetBounds(FGroupBox1->Left(), FGroupBox1->Top(), List, ListHeight);
         FHotView->SetBounds(FHotView->Left(), FHotView->Top(), List - 2 * FHotView->Left(),
