@@ -4,6 +4,7 @@
 #include "framework/forms/XSpark.VCL.Dlgs.Locale.h"
 #include "framework/forms/XSpark.VCL.Edits.h"
 #include "framework/graphics/XExtCtrls.GroupPanels.h"
+#include "framework/graphics/XMedia.VCL.h"
 #include "framework/graphics/XSpark.VCL.Buttons.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "framework/graphics/XSpark.VCL.Lists.h"
@@ -13,6 +14,7 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Themes.h"
 
 X_REGISTER_CLASS(TXIDeskIconPanel)
 X_REGISTER_CLASS(TXIDeskIconPanels)
@@ -29,8 +31,45 @@ namespace {
 // beside it.
 constexpr Integer OptFrameWidth = 600, OptFrameHeight = 440;
 constexpr Integer OptListWidth = 410, OptSideLeft = 426, OptSideWidth = 166;
-// One row of the control list.
+// Narrower than designed, the list keeps at least the height of the
+// column beside it.
+constexpr Integer OptListLeastHeight = 145;
+// One row of the control list; its hot key editor at the right, at least
+// wide enough for a key with two modifiers.
 constexpr Integer OptRowWidth = 390, OptRowHeight = 79;
+constexpr Integer OptCheckLeft = 8, OptCheckTop = 52, OptCheckWidth = 170, OptCheckHeight = 17;
+constexpr Integer OptKeyLabelLeft = 180, OptKeyLabelTop = 53, OptKeyLabelWidth = 78, OptKeyLabelHeight = 15;
+constexpr Integer OptKeyLeft = 261, OptKeyTop = 50, OptKeyWidth = 121, OptKeyHeight = 21, OptKeyLeast = 72;
+// A narrow row packs the check box, the label and the editor from the
+// left with these gaps.
+constexpr Integer OptPackedGap = 12, OptLabelGap = 4;
+
+// A check box as wide as its box, the four-pixel gap and its caption.
+Integer CheckBoxWidthOf(const String& Caption, TFont* Font)
+{
+    TCustomStyleServices* Style = StyleServices();
+    const Integer Box = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
+    // A pixel spare: the text is measured as the box draws it, rounded.
+    return Box + 4 + MeasureTextWidth(Caption, Font) + 1;
+}
+
+Integer LabelWidthOf(const String& Caption, TFont* Font)
+{
+    return MeasureTextWidth(Caption, Font) + 1;
+}
+
+// Right of the hot key editor, as the designed row places it.
+Integer RowRightMargin()
+{
+    return ScaleToDPI(OptRowWidth) - ScaleToDPI(OptKeyLeft) - ScaleToDPI(OptKeyWidth);
+}
+
+// The least width of a row, packed, in Font.
+Integer LeastRowWidth(TFont* Font)
+{
+    return ScaleToDPI(OptCheckLeft) + CheckBoxWidthOf(LgWord(FW::wShowControl), Font) + ScaleToDPI(OptPackedGap) +
+        LabelWidthOf(LgWord(FW::wHotKey), Font) + ScaleToDPI(OptLabelGap) + ScaleToDPI(OptKeyLeast) + RowRightMargin();
+}
 
 }
 
@@ -72,13 +111,44 @@ void TXIDeskIconPanel::CreateControls()
     FImage->SetPosition(ipBestFit);
     FImage->SetBevelStyle(bvNone);
     FHintLabel = Place<TLabel>(this, this, Scaled(52), Scaled(16), Scaled(330), Scaled(15));
-    FCheckBox = Place<TXCheckBox>(this, this, Scaled(8), Scaled(52), Scaled(170), Scaled(17));
-    FHotKeyLabel = Place<TLabel>(this, this, Scaled(180), Scaled(53), Scaled(78), Scaled(15));
-    FHotKey = Place<THotKey>(this, this, Scaled(261), Scaled(50), Scaled(121), Scaled(21));
-    // The list makes its rows as wide as its client, which the scroll bar
-    // narrows: the editor gives way rather than reach under the bar.
-    FHotKey->SetAnchors({ akLeft, akTop, akRight });
+    FCheckBox = Place<TXCheckBox>(this, this, Scaled(OptCheckLeft), Scaled(OptCheckTop), Scaled(OptCheckWidth),
+        Scaled(OptCheckHeight));
+    FHotKeyLabel = Place<TLabel>(this, this, Scaled(OptKeyLabelLeft), Scaled(OptKeyLabelTop), Scaled(OptKeyLabelWidth),
+        Scaled(OptKeyLabelHeight));
+    FHotKey =
+        Place<THotKey>(this, this, Scaled(OptKeyLeft), Scaled(OptKeyTop), Scaled(OptKeyWidth), Scaled(OptKeyHeight));
     UpdateTexts();
+}
+
+void TXIDeskIconPanel::Resize()
+{
+    inherited::Resize();
+    ArrangeHotKey();
+}
+
+void TXIDeskIconPanel::ArrangeHotKey()
+{
+    if (!FHotKey)
+        return;
+    // The list makes its rows as wide as its client, which its scroll bar
+    // and a narrow page narrow: the editor gives way, at its designed place
+    // while it keeps its least width, else the check box, the label and the
+    // editor are packed from the left.
+    const Integer Right = Width() - RowRightMargin();
+    const Integer Least = ScaleToDPI(OptKeyLeast);
+    Integer CheckWidth = ScaleToDPI(OptCheckWidth);
+    Integer LabelLeft = ScaleToDPI(OptKeyLabelLeft);
+    Integer LabelWidth = ScaleToDPI(OptKeyLabelWidth);
+    Integer KeyLeft = ScaleToDPI(OptKeyLeft);
+    if (Right - KeyLeft < Least) {
+        CheckWidth = CheckBoxWidthOf(FCheckBox->Caption(), FCheckBox->Font());
+        LabelLeft = ScaleToDPI(OptCheckLeft) + CheckWidth + ScaleToDPI(OptPackedGap);
+        LabelWidth = LabelWidthOf(FHotKeyLabel->Caption(), FHotKeyLabel->Font());
+        KeyLeft = LabelLeft + LabelWidth + ScaleToDPI(OptLabelGap);
+    }
+    FCheckBox->SetBounds(FCheckBox->Left(), FCheckBox->Top(), CheckWidth, FCheckBox->Height());
+    FHotKeyLabel->SetBounds(LabelLeft, FHotKeyLabel->Top(), LabelWidth, FHotKeyLabel->Height());
+    FHotKey->SetBounds(KeyLeft, FHotKey->Top(), std::max(Right - KeyLeft, 1), FHotKey->Height());
 }
 
 void TXIDeskIconPanel::UpdateTexts()
@@ -87,6 +157,7 @@ void TXIDeskIconPanel::UpdateTexts()
         FHotKeyLabel->SetCaption(LgWord(FW::wHotKey));
     if (FCheckBox)
         FCheckBox->SetCaption(LgWord(FW::wShowControl));
+    ArrangeHotKey();
 }
 
 TXFotoDeskIconItem* TXIDeskIconPanel::Item() const
@@ -212,8 +283,8 @@ void TXFotoLEOptionsFre::InitFrame()
     FLabel1 = Place<TLabel>(this, this, 8, 11, 170, 15);
     FMonitorsBox = Place<TXMonitorsComboBox>(this, this, 196, 8, 300, 21);
     FMonitorsBox->OnChange = [this](TObject* Sender) { MonitorsBoxChange(Sender); };
+    // Placed at the frame's size by ArrangeColumns.
     FGroupBox1 = Place<TXGroupBox>(this, this, 8, 40, OptListWidth, OptFrameHeight - 48);
-    FGroupBox1->SetAnchors({ akLeft, akTop, akBottom });
     FHotView = Place<TXIDeskIconPanelsBox>(this, FGroupBox1, 8, 18, OptListWidth - 16, OptFrameHeight - 48 - 26);
     FHotView->SetAnchors({ akLeft, akTop, akRight, akBottom });
     FHotView->Groups()->OnItemCheckChanged = [this](TObject* Sender) { HotViewGroupsItemCheckChanged(Sender); };
@@ -231,6 +302,65 @@ void TXFotoLEOptionsFre::InitFrame()
     FOtherBtn = Place<TXButton>(this, this, OptSideLeft, 160, OptSideWidth, 25);
     FOtherBtn->OnClick = [this](TObject* Sender) { OtherBtnClick(Sender); };
     FLocaleDlg = New<TXLocaleDialog>(this);
+}
+
+void TXFotoLEOptionsFre::FrameResized()
+{
+    inherited::FrameResized();
+    ArrangeColumns();
+}
+
+void TXFotoLEOptionsFre::ArrangeColumns()
+{
+    if (FArranging || !FOtherBtn)
+        return;
+    FArranging = true;
+    auto Span = [](Integer Left, Integer Width) { return ScaleToDPI(Left + Width) - ScaleToDPI(Left); };
+    const Integer Margin = ScaleToDPI(8);
+    const Integer DesignedList = Span(8, OptListWidth), DesignedSide = Span(OptSideLeft, OptSideWidth);
+    const Integer Gap = ScaleToDPI(OptSideLeft) - ScaleToDPI(8 + OptListWidth);
+    // Twice: a scroll bar the frame shows or hides changes its client.
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+        const Integer Width = ClientWidth(), Height = ClientHeight();
+        if (Width <= 0 || Height <= 0)
+            break;
+        // Narrower than designed, the list gives way first, down to where
+        // its rows keep their least width beside its scroll bar; then the
+        // column beside it, down to its widest caption; only then does the
+        // frame scroll.
+        Integer Short = std::max(Span(0, OptFrameWidth) - Width, 0);
+        const Integer BarRoom = FHotView->VertScrollBar()->IsScrollBarVisible() ? 0 : FHotView->VertScrollBar()->Size();
+        const Integer ListChrome = FGroupBox1->Width() - FHotView->ClientWidth() + BarRoom;
+        TFont* RowFont = Rows() && Rows()->Count() > 0 ? Rows()->Items(0)->Font() : Font();
+        const Integer ListLeast = std::min(DesignedList, LeastRowWidth(RowFont) + ListChrome);
+        const Integer List = std::max(DesignedList - Short, ListLeast);
+        Short -= DesignedList - List;
+        Integer SideLeast = 0;
+        for (TControl* Captioned :
+            { static_cast<TControl*>(FIconTransparencyGroup), static_cast<TControl*>(FIconSizeGroup) })
+            SideLeast = std::max(SideLeast, LabelWidthOf(Captioned->Caption(), Captioned->Font()) + 2 * Margin);
+        SideLeast = std::max(SideLeast, LabelWidthOf(FOtherBtn->Caption(), FOtherBtn->Font()) + 2 * Margin);
+        const Integer Side = std::max(DesignedSide - Short, std::min(DesignedSide, SideLeast));
+        // Places in the content, which a scrolled frame shows moved.
+        const Integer Origin = FGroupBox1->Left() - Margin;
+        const Integer SideLeft = Origin + Margin + List + Gap;
+        const Integer ListHeight = std::max(Height - ScaleToDPI(40) - Margin, ScaleToDPI(OptListLeastHeight));
+        FMonitorsBox->SetBounds(FMonitorsBox->Left(), FMonitorsBox->Top(),
+            std::clamp(Width - (FMonitorsBox->Left() - Origin) - Margin, std::min(SideLeast, Span(196, 300)),
+                Span(196, 300)),
+            FMonitorsBox->Height());
+        FGroupBox1->SetBounds(FGroupBox1->Left(), FGroupBox1->Top(), List, ListHeight);
+        FHotView->SetBounds(FHotView->Left(), FHotView->Top(), List - 2 * FHotView->Left(),
+            ListHeight - FHotView->Top() - Margin);
+        for (TControl* Box : { static_cast<TControl*>(FIconTransparencyGroup), static_cast<TControl*>(FIconSizeGroup),
+                 static_cast<TControl*>(FOtherBtn) })
+            Box->SetBounds(SideLeft, Box->Top(), Side, Box->Height());
+        for (TControl* Inner : { static_cast<TControl*>(FIconTransparencyTrack), static_cast<TControl*>(FIconSizeBox) })
+            Inner->SetBounds(Inner->Left(), Inner->Top(), Side - 2 * Inner->Left(), Inner->Height());
+        if (ClientWidth() == Width && ClientHeight() == Height)
+            break;
+    }
+    FArranging = false;
 }
 
 void TXFotoLEOptionsFre::LanguageChanged()
@@ -252,6 +382,8 @@ void TXFotoLEOptionsFre::LanguageChanged()
         for (Integer I = 0; I < List->Count(); ++I)
             if (auto* Row = DynamicCast<TXIDeskIconPanel>(List->Items(I)))
                 Row->UpdateTexts();
+    // The least widths follow the words.
+    ArrangeColumns();
 }
 
 Integer TXFotoLEOptionsFre::MonitorIndex() const

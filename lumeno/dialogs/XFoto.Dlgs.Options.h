@@ -45,6 +45,8 @@ public:
     void UpdateCheck() override;
     virtual void CreateControls();
     virtual void UpdateTexts();
+    // The check box, hot key label and editor at the row's width.
+    void ArrangeHotKey();
 
     TXFotoDeskIconItem* Item() const;
     TXImage* Image() const { return FImage; }
@@ -52,6 +54,9 @@ public:
     TXCheckBox* CheckBox() const { return FCheckBox; }
     TLabel* HotKeyLabel() const { return FHotKeyLabel; }
     THotKey* HotKeyEdit() const { return FHotKey; }
+
+protected:
+    void Resize() override;
 
 private:
     TXImage* FImage = nullptr;
@@ -97,6 +102,11 @@ class TXFotoLEOptionsFre : public TXCustomFrame {
 public:
     void InitFrame() override;
     void LanguageChanged() override;
+    void FrameResized() override;
+    // The control list and the column beside it at the frame's width: as
+    // designed where that fits, else the list, then the column, narrowed
+    // to their least; the list as high as the frame allows.
+    void ArrangeColumns();
 
     void SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObject* DeskSettings, TXImagesBox* ControlImages,
         TXFormatSettingsObject* CalendarFormat);
@@ -137,6 +147,7 @@ private:
     TXButton* FOtherBtn = nullptr;
     TXLocaleDialog* FLocaleDlg = nullptr;
     bool FLoading = false;
+    bool FArranging = false;
     // The monitor whose items the rows edit.
     Integer FShown = 0;
 };

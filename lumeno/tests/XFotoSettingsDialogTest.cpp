@@ -16,12 +16,14 @@
 #include "framework/graphics/tests/ScopedDpi.h"
 #include "framework/graphics/XImagePanels.h"
 #include "framework/graphics/XMedia.Images.h"
+#include "framework/graphics/XSpark.VCL.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Options.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/rtl/testing/LayoutCheck.h"
 #include "platform/win/tests/ModalScript.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -385,6 +387,67 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
             } });
     }
     ::Screen->SetPixelsPerInch(96);
+}
+
+// Every page lays itself out at the size the dialog gets: fitted to a
+// small screen at 144 dpi (the window openbox leaves it on 800 x 600) the
+// pages need no sideways scroll, and the Options page narrows its control
+// list so the column beside it shows whole; where the design fits, it
+// stands as designed.
+TEST_F(Settings, EveryPageFitsTheDialogsWidthWithTheOptionsColumnInView)
+{
+    ::LoadEnglishWords();
+    for (TXCustomWinDialog* Dialog : { static_cast<TXCustomWinDialog*>(Engine->SettingsDialog()),
+             static_cast<TXCustomWinDialog*>(Engine->ImagesPage()),
+             static_cast<TXCustomWinDialog*>(Engine->DesignPage()),
+             static_cast<TXCustomWinDialog*>(Engine->OptionsPage()) })
+        Dialog->LanguageChanged();
+    struct TCase {
+        Integer Dpi, Width, Height;
+        bool Designed;
+        const char* Name;
+    };
+    for (const TCase& Case : { TCase { 144, 798, 579, false, "800x600-144" },
+             TCase { 144, 950, 747, true, "1024x768-144" }, TCase { 96, 633, 480, true, "96" } }) {
+        SCOPED_TRACE(Case.Name);
+        TScopedDpi Scaled(Case.Dpi);
+        // The fonts at the resolution too, as a start there makes them.
+        ::Screen->SetPixelsPerInch(Case.Dpi);
+        InitSharedFonts();
+        for (Integer Page = 0; Page < 3; ++Page)
+            Open(Page, { [&] {
+                TXWinForm* Form = Engine->SettingsDialog()->Form();
+                Form->SetClientSize(Case.Width, Case.Height);
+                Pump();
+                auto* Frame =
+                    DynamicCast<TScrollingWinControl>(Engine->SettingsDialog()->ActivePageDialog()->ContentFrame());
+                ASSERT_NE(Frame, nullptr);
+                EXPECT_FALSE(Frame->HorzScrollBar()->IsScrollBarVisible()) << "page " << Page;
+                Testing::ExpectSoundLayout(Form, std::string(Case.Name) + " page " + std::to_string(Page));
+                if (Page != 2)
+                    return;
+                TXFotoLEOptionsFre* Options = Engine->OptionsPage()->Frame();
+                const TPoint Origin = Frame->ClientToScreen({ 0, 0 });
+                const TRect Visible { Origin.X, Origin.Y, Origin.X + Frame->ClientWidth(),
+                    Origin.Y + Frame->ClientHeight() };
+                for (TControl* Control : { static_cast<TControl*>(Options->IconTransparencyTrack()->Parent()),
+                         static_cast<TControl*>(Options->IconSizeBox()->Parent()),
+                         static_cast<TControl*>(Options->OtherBtn()) }) {
+                    const TPoint At = Control->Parent()->ClientToScreen({ Control->Left(), Control->Top() });
+                    EXPECT_GE(At.X, Visible.Left) << Testing::U8(Control->Caption());
+                    EXPECT_GE(At.Y, Visible.Top) << Testing::U8(Control->Caption());
+                    EXPECT_LE(At.X + Control->Width(), Visible.Right) << Testing::U8(Control->Caption());
+                    EXPECT_LE(At.Y + Control->Height(), Visible.Bottom) << Testing::U8(Control->Caption());
+                }
+                // The designed list where it fits.
+                EXPECT_EQ(Options->HotView()->Parent()->Width() == MulDiv(410, Case.Dpi, 96), Case.Designed);
+                TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+                ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Shot.get()));
+                SaveLumenoPicture(Shot.get(), std::string("settings-options-") + Case.Name + ".png");
+            } });
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }
 
 // The layouts show their pages, drawn when the dialog first opens (not at
