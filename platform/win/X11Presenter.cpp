@@ -726,9 +726,16 @@ void TX11Presenter::TState::Translate(XEvent& E)
         break;
     case ConfigureNotify:
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xconfigure.serial >= S->ShownSerial) {
-            int X = 0, Y = 0;
+            // A notice the window manager sends, and one from while the
+            // window was the root's own, tell the place on the screen. Inside
+            // a frame the place is the frame's to give and is asked; asked
+            // for a notice from before the frame, the answer would be the
+            // frame's first place (the screen's corner while the window
+            // manager takes the window in), not the one the notice told.
+            int X = E.xconfigure.x, Y = E.xconfigure.y;
             Window Child;
-            XTranslateCoordinates(Dpy, S->Win, Root, 0, 0, &X, &Y, &Child);
+            if (!E.xconfigure.send_event && S->Framed)
+                XTranslateCoordinates(Dpy, S->Win, Root, 0, 0, &X, &Y, &Child);
             const RECT R { X, Y, X + E.xconfigure.width, Y + E.xconfigure.height };
             if (R == S->Bounds)
                 break;
@@ -737,6 +744,10 @@ void TX11Presenter::TState::Translate(XEvent& E)
             Ev.Bounds = R;
             PostInput(Ev);
         }
+        break;
+    case ReparentNotify:
+        if (auto* S = Wnd ? Find(Wnd) : nullptr)
+            S->Framed = E.xreparent.parent != Root;
         break;
     case UnmapNotify:
         // Hidden by the window manager (minimised), not by the program. A
