@@ -726,12 +726,13 @@ void TX11Presenter::TState::Translate(XEvent& E)
         break;
     case ConfigureNotify:
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xconfigure.serial >= S->ShownSerial) {
-            // A notice the window manager sends, and one from while the
-            // window was the root's own, tell the place on the screen. Inside
-            // a frame the place is the frame's to give and is asked; asked
-            // for a notice from before the frame, the answer would be the
-            // frame's first place (the screen's corner while the window
-            // manager takes the window in), not the one the notice told.
+            // The window manager's notices (sent ones) and the server's
+            // while the window was the root's child tell its place on the
+            // screen. One from inside a frame tells the place in the frame:
+            // the screen's is asked of the server. Asked for every notice,
+            // the answer is the moment of asking's: for a notice from
+            // before the frame, the frame's first place (the screen's
+            // corner while the window manager takes the window in).
             int X = E.xconfigure.x, Y = E.xconfigure.y;
             Window Child;
             if (!E.xconfigure.send_event && S->Framed)
