@@ -726,9 +726,17 @@ void TX11Presenter::TState::Translate(XEvent& E)
         break;
     case ConfigureNotify:
         if (auto* S = Wnd ? Find(Wnd) : nullptr; S && E.xconfigure.serial >= S->ShownSerial) {
-            int X = 0, Y = 0;
+            // The window manager's notices (sent ones) and the server's
+            // while the window was the root's child tell its place on the
+            // screen. One from inside a frame tells the place in the frame:
+            // the screen's is asked of the server. Asked for every notice,
+            // the answer is the moment of asking's: for a notice from
+            // before the frame, the frame's first place (the screen's
+            // corner while the window manager takes the window in).
+            int X = E.xconfigure.x, Y = E.xconfigure.y;
             Window Child;
-            XTranslateCoordinates(Dpy, S->Win, Root, 0, 0, &X, &Y, &Child);
+            if (!E.xconfigure.send_event && S->Framed)
+                XTranslateCoordinates(Dpy, S->Win, Root, 0, 0, &X, &Y, &Child);
             const RECT R { X, Y, X + E.xconfigure.width, Y + E.xconfigure.height };
             if (R == S->Bounds)
                 break;
@@ -737,6 +745,10 @@ void TX11Presenter::TState::Translate(XEvent& E)
             Ev.Bounds = R;
             PostInput(Ev);
         }
+        break;
+    case ReparentNotify:
+        if (auto* S = Wnd ? Find(Wnd) : nullptr)
+            S->Framed = E.xreparent.parent != Root;
         break;
     case UnmapNotify:
         // Hidden by the window manager (minimised), not by the program. A

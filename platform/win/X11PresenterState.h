@@ -117,6 +117,9 @@ struct TX11Presenter::TState {
         // window manager sizing it as it looks at it for its frame), not
         // of a place the window manager gave it.
         unsigned long ShownSerial = 0;
+        // Taken into a window manager's frame: as of the last notice read,
+        // so a notice tells what the window's parent was when it was sent.
+        bool Framed = false;
     };
     std::map<HWND, TSurface> Surfaces;
     std::map<Window, HWND> Handles;

@@ -142,9 +142,10 @@ protected:
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CONFIG_HOME", (Home / "config").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_RUNTIME_DIR", (Home / "run").string()));
         Env.emplace_back(std::make_unique<TScopedEnv>("XDG_CURRENT_DESKTOP", std::nullopt));
+        // A panel as a desktop's: it reserves its strip of the screen.
         Tray = std::make_unique<TBesideProgram>(
             std::vector<std::string> { "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                "200", "--heighttype", "pixel", "--height", "32" },
+                "200", "--heighttype", "pixel", "--height", "32", "--SetPartialStrut", "true" },
             [] {
                 return RunTool({ "xwininfo", "-name", "panel" }).ExitCode == 0;
             },

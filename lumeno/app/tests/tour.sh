@@ -124,20 +124,23 @@ w=$(step slide-options '^Slide Show Options$')
 click_in "$w" 224 79
 wait_gone '^Slide Show Options$'
 menu_item 185
-fullscreen() {
+# The slide's form covers the monitor's work area (the screen but the
+# panel's strip).
+read -r _ _ work_w work_h <<<"$(xprop -root _NET_WORKAREA | sed -n 's/.*= //p' | tr -d , | awk '{print $1, $2, $3, $4}')"
+slide_form() {
   local w
   for w in $(program_windows); do
     size_of "$w"
-    [ "$W" -eq 1280 ] && [ "$H" -eq 800 ] && { echo "$w"; return 0; }
+    [ "$W" -eq "$work_w" ] && [ "$H" -eq "$work_h" ] && { echo "$w"; return 0; }
   done
   return 1
 }
-until_ok $event_wait fullscreen || fail "no slide show"
+until_ok $event_wait slide_form || fail "no slide show"
 shot_screen "$tour_name-slide-show"
 # The same item now stops it.
 menu_item 185
-no_fullscreen() { ! fullscreen; }
-until_ok $event_wait no_fullscreen || fail "the slide show stayed"
+no_slide_form() { ! slide_form; }
+until_ok $event_wait no_slide_form || fail "the slide show stayed"
 must_live "slide show"
 
 # Hide Desktop Icons is not available on this desktop: nothing happens.

@@ -96,7 +96,7 @@ start_display() {
   until_ok $event_wait wm_up_or_gone "$wm" || true
   wm_up || fail "no window manager$(kill -0 "$wm" 2>/dev/null || echo " (openbox ended)"): $(cat "$work/openbox.log")"
   if [ -n "$tray" ]; then
-    beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32
+    beside trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel --height 32 --SetPartialStrut true
     until_ok $event_wait xwininfo -name panel || fail "no tray host"
   fi
 }

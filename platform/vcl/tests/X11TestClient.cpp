@@ -98,6 +98,12 @@ struct TStandInWindowManager::TState {
     bool Ok = false;
     int Requests = 0;
     std::map<unsigned long, std::array<long, 4>> Frames;
+    // The frame windows of TakeIn, and where each window lies in its own.
+    struct TTakenIn {
+        Window Frame;
+        int Left, Top;
+    };
+    std::map<unsigned long, TTakenIn> TakenIn;
 };
 
 namespace {
@@ -190,5 +196,40 @@ void TStandInWindowManager::Show(unsigned long Window, TShown Shown)
         States.push_back(XInternAtom(F->Dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
     XChangeProperty(F->Dpy, Window, XInternAtom(F->Dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(States.data()), int(States.size()));
+    XSync(F->Dpy, False);
+}
+
+void TStandInWindowManager::TakeIn(unsigned long Window, int Left, int Top)
+{
+    XWindowAttributes A {};
+    if (!XGetWindowAttributes(F->Dpy, Window, &A))
+        return;
+    const ::Window Frame = XCreateSimpleWindow(F->Dpy, DefaultRootWindow(F->Dpy), 0, 0, unsigned(A.width + Left),
+        unsigned(A.height + Top), 0, 0, 0);
+    // Back on the root when this connection closes, as with any window
+    // manager that ends.
+    XAddToSaveSet(F->Dpy, Window);
+    XReparentWindow(F->Dpy, Window, Frame, Left, Top);
+    XMapWindow(F->Dpy, Frame);
+    F->TakenIn[Window] = { Frame, Left, Top };
+    XSync(F->Dpy, False);
+}
+
+void TStandInWindowManager::PlaceFrame(unsigned long Window, int X, int Y)
+{
+    const auto It = F->TakenIn.find(Window);
+    XWindowAttributes A {};
+    if (It == F->TakenIn.end() || !XGetWindowAttributes(F->Dpy, Window, &A))
+        return;
+    XMoveWindow(F->Dpy, It->second.Frame, X - It->second.Left, Y - It->second.Top);
+    XEvent E {};
+    E.xconfigure.type = ConfigureNotify;
+    E.xconfigure.event = Window;
+    E.xconfigure.window = Window;
+    E.xconfigure.x = X;
+    E.xconfigure.y = Y;
+    E.xconfigure.width = A.width;
+    E.xconfigure.height = A.height;
+    XSendEvent(F->Dpy, Window, False, StructureNotifyMask, &E);
     XSync(F->Dpy, False);
 }

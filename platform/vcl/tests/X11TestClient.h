@@ -47,6 +47,13 @@ public:
     // Sizes Window itself, as a window manager may while it looks at a
     // window that has not shown yet (for its frame).
     void Resize(unsigned long Window, unsigned Width, unsigned Height);
+    // Takes Window into a frame of its own made at the screen's corner,
+    // the window at (Left, Top) in it: a framing window manager takes a
+    // window in first and places the frame after.
+    void TakeIn(unsigned long Window, int Left, int Top);
+    // Moves Window's frame so that the window lies at (X, Y) on the
+    // screen, and tells the window (a synthetic ConfigureNotify).
+    void PlaceFrame(unsigned long Window, int X, int Y);
 
 private:
     struct TState;

@@ -33,6 +33,7 @@ public:
     DWORD ExtraExStyle = 0;
     bool CaptionPressed = false;
     std::vector<TPoint> Sizes; // after each WM_WINDOWPOSCHANGED
+    std::vector<TPoint> Places; // the same, of the place
     void WndProc(TMessage& Message) override
     {
         if (Message.Msg == WM_SIZING && RefuseSizing) {
@@ -48,8 +49,10 @@ public:
         }
         CaptionPressed = CaptionPressed || Message.Msg == WM_NCLBUTTONDOWN;
         inherited::WndProc(Message);
-        if (Message.Msg == WM_WINDOWPOSCHANGED)
+        if (Message.Msg == WM_WINDOWPOSCHANGED) {
             Sizes.push_back({ Width(), Height() });
+            Places.push_back({ Left(), Top() });
+        }
         // The top 20 rows are a caption.
         if (Message.Msg == WM_NCHITTEST && Message.Result == HTCLIENT) {
             POINT P { GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam) };
@@ -499,6 +502,36 @@ TEST_F(X11WindowManager, PlacesBeforeShowingAreNotTakenLate)
         EXPECT_TRUE(Size.X == 300 && Size.Y == 200)
             << "the form took " << Size.X << " x " << Size.Y << ", a size it had before it showed";
     EXPECT_EQ(Form->BoundsRect(), Rect(50, 60, 350, 260));
+}
+
+// A framing window manager takes a shown window into a frame at the
+// screen's corner and places the frame after. The place the server told
+// while the window was still the root's (the one the form asked for) is
+// where the window is, though by the time the form reads it the window
+// lies in the frame, which is not placed yet: the form never takes the
+// frame's first place for its own.
+TEST_F(X11WindowManager, APlaceToldBeforeTheFrameIsNotTakenFromTheFrame)
+{
+    TStandInWindowManager Manager(Server->Display());
+    ASSERT_TRUE(Manager.Ok()) << "another window manager runs";
+    TCommandForm* Form = MakeForm({ 40, 40, 389, 137 }, bsDialog);
+    // Made on the screen, then placed: the place goes with the map.
+    GetExpectedWindowFrameExtents(Form->Handle());
+    Form->SetBounds(224, 257, 349, 97);
+    Form->Places.clear();
+    Form->Show();
+    const unsigned long Window = X->XWindowOf(Form->Handle());
+    // Moved and mapped as asked, then taken in, before the form reads a
+    // word of it.
+    Manager.Serve();
+    Manager.TakeIn(Window, 1, 20);
+    Settle();
+    Manager.PlaceFrame(Window, 224, 257);
+    Settle();
+    for (const TPoint& Place : Form->Places)
+        EXPECT_TRUE(Place.X == 224 && Place.Y == 257) << "the form took " << Place.X << "," << Place.Y;
+    EXPECT_EQ(Form->BoundsRect(), Rect(224, 257, 573, 354));
+    Form->Hide();
 }
 
 // The window manager places a framed window by its frame's corner: a
