@@ -325,6 +325,18 @@ TEST_F(X11WindowManager, AWindowRestoredFromMaximisedKeepsWithinTheWorkArea)
     ASSERT_TRUE(PumpUntil([&] { return !IsZoomed(Form->Handle()); }));
     EXPECT_EQ(Form->WindowState(), wsNormal);
     EXPECT_TRUE(FrameReachesWithin(Form, Monitor.rcWork));
+    // Once the restore is over, a fit takes the frame the window manager
+    // shows now (not the maximised one, nor none), and nothing moves the
+    // window off the work area later.
+    WindowManagerCaughtUp();
+    const std::string Extents = Prop(Form, "_NET_FRAME_EXTENTS");
+    int L = 0, R = 0, T = 0, B = 0;
+    ASSERT_EQ(std::sscanf(Extents.c_str() + Extents.find("= ") + 2, "%d, %d, %d, %d", &L, &R, &T, &B), 4) << Extents;
+    const RECT Used = GetWindowFrameExtents(Form->Handle());
+    EXPECT_TRUE(Used.left == L && Used.right == R && Used.top == T && Used.bottom == B)
+        << "a fit takes the frame " << Used.left << ", " << Used.right << ", " << Used.top << ", " << Used.bottom
+        << "; the window manager shows " << Extents;
+    EXPECT_TRUE(FrameReachesWithin(Form, Monitor.rcWork));
 }
 
 // A form that fills the work area, frame and all, maximised by the window
