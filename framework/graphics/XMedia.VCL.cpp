@@ -3,6 +3,8 @@
 #include "platform/gdi/PngImage.h"
 #include "framework/graphics/XMedia.Drawing.h"
 #include "framework/graphics/XMedia.Types.h"
+#include "platform/vcl/Themes.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXImageCollectionToImageListConverter)
 
@@ -18,6 +20,14 @@ Integer MeasureTextWidth(const String& Text, TFont* Font)
     if (Font)
         Measure->Canvas()->SetFont(Font);
     return Measure->Canvas()->TextWidth(Text);
+}
+
+Integer CheckBoxWidth(const String& Caption, TFont* Font)
+{
+    TCustomStyleServices* Style = StyleServices();
+    const Integer Box = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
+    // A pixel spare: the text is measured as the box draws it, rounded.
+    return Box + 4 + MeasureTextWidth(Caption, Font) + 1;
 }
 
 void DrawPngFitted(TBitmap* Bitmap, Integer Width, Integer Height, const TXFilterKernel* Kernel, TPngImage* Png)

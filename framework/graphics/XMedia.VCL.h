@@ -22,6 +22,9 @@ class TPngImage;
 void ResampleBitmap32(TBitmap* Source, TBitmap* Target, Integer Width, Integer Height, const TXFilterKernel* Kernel);
 // The text's width in the font (measured on a bitmap of its own).
 Integer MeasureTextWidth(const String& Text, TFont* Font);
+// The width a check box or radio button needs for Caption on one line in
+// the font: the box, its four-pixel gap and the text.
+Integer CheckBoxWidth(const String& Caption, TFont* Font);
 // With a PNG: the bitmap becomes the PNG's size fitted into Width x Height
 // (proportions kept), filled with its brush, and the PNG is drawn into all
 // of it resampled with the kernel. Without one nothing changes.

@@ -14,7 +14,6 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/vcl/Themes.h"
 
 X_REGISTER_CLASS(TXIDeskIconPanel)
 X_REGISTER_CLASS(TXIDeskIconPanels)
@@ -44,15 +43,6 @@ constexpr Integer OptKeyLeft = 261, OptKeyTop = 50, OptKeyWidth = 121, OptKeyHei
 // left with these gaps.
 constexpr Integer OptPackedGap = 12, OptLabelGap = 4;
 
-// A check box as wide as its box, the four-pixel gap and its caption.
-Integer CheckBoxWidthOf(const String& Caption, TFont* Font)
-{
-    TCustomStyleServices* Style = StyleServices();
-    const Integer Box = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
-    // A pixel spare: the text is measured as the box draws it, rounded.
-    return Box + 4 + MeasureTextWidth(Caption, Font) + 1;
-}
-
 Integer LabelWidthOf(const String& Caption, TFont* Font)
 {
     return MeasureTextWidth(Caption, Font) + 1;
@@ -67,7 +57,7 @@ Integer RowRightMargin()
 // The least width of a row, packed, in Font.
 Integer LeastRowWidth(TFont* Font)
 {
-    return ScaleToDPI(OptCheckLeft) + CheckBoxWidthOf(LgWord(FW::wShowControl), Font) + ScaleToDPI(OptPackedGap) +
+    return ScaleToDPI(OptCheckLeft) + CheckBoxWidth(LgWord(FW::wShowControl), Font) + ScaleToDPI(OptPackedGap) +
         LabelWidthOf(LgWord(FW::wHotKey), Font) + ScaleToDPI(OptLabelGap) + ScaleToDPI(OptKeyLeast) + RowRightMargin();
 }
 
@@ -141,7 +131,7 @@ void TXIDeskIconPanel::ArrangeHotKey()
     Integer LabelWidth = ScaleToDPI(OptKeyLabelWidth);
     Integer KeyLeft = ScaleToDPI(OptKeyLeft);
     if (Right - KeyLeft < Least) {
-        CheckWidth = CheckBoxWidthOf(FCheckBox->Caption(), FCheckBox->Font());
+        CheckWidth = CheckBoxWidth(FCheckBox->Caption(), FCheckBox->Font());
         LabelLeft = ScaleToDPI(OptCheckLeft) + CheckWidth + ScaleToDPI(OptPackedGap);
         LabelWidth = LabelWidthOf(FHotKeyLabel->Caption(), FHotKeyLabel->Font());
         KeyLeft = LabelLeft + LabelWidth + ScaleToDPI(OptLabelGap);
@@ -336,10 +326,9 @@ void TXFotoLEOptionsFre::ArrangeColumns()
         const Integer List = std::max(DesignedList - Short, ListLeast);
         Short -= DesignedList - List;
         Integer SideLeast = 0;
-        for (TControl* Captioned :
-            { static_cast<TControl*>(FIconTransparencyGroup), static_cast<TControl*>(FIconSizeGroup) })
+        for (TControl* Captioned : { static_cast<TControl*>(FIconTransparencyGroup),
+                 static_cast<TControl*>(FIconSizeGroup), static_cast<TControl*>(FOtherBtn) })
             SideLeast = std::max(SideLeast, LabelWidthOf(Captioned->Caption(), Captioned->Font()) + 2 * Margin);
-        SideLeast = std::max(SideLeast, LabelWidthOf(FOtherBtn->Caption(), FOtherBtn->Font()) + 2 * Margin);
         const Integer Side = std::max(DesignedSide - Short, std::min(DesignedSide, SideLeast));
         // Places in the content, which a scrolled frame shows moved.
         const Integer Origin = FGroupBox1->Left() - Margin;

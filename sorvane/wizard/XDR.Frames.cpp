@@ -1,9 +1,9 @@
 #include "sorvane/wizard/XDR.Frames.h"
 #include "framework/core/XSpark.Lg.h"
+#include "framework/graphics/XMedia.VCL.h"
 #include "platform/vcl/Forms.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/vcl/Themes.h"
 #include "platform/win/Metrics.h"
 #include <algorithm>
 
@@ -87,10 +87,5 @@ Integer WrappedHeight(TCustomLabel* Label, Integer Width)
 
 Integer CaptionedBoxWidth(TControl* Box)
 {
-    TCustomStyleServices* Style = StyleServices();
-    const Integer Mark = std::max(Style->GetElementSize(Style->GetElementDetails(teCheckBoxUnchecked)).X, 1);
-    TOwnedPtr<TCanvas> Measure(MakeOwned<TCanvas>());
-    Measure->SetFont(Box->Font());
-    // A pixel spare: the text is measured as the box draws it, rounded.
-    return Mark + 4 + Measure->TextWidth(Box->Caption()) + 1;
+    return CheckBoxWidth(Box->Caption(), Box->Font());
 }
