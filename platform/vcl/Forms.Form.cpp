@@ -235,6 +235,7 @@ void TCustomForm::WMSysCommand(TMessage& Message)
     // The window manager's maximise and restore are the form's state too.
     if (Command == SC_MAXIMIZE && IsZoomed(FHandle)) {
         FWindowState = wsMaximized;
+        FRestoredRefitsAtFrame = false;
         if (!WasZoomed)
             FRestoreBounds = Before;
     } else if (Command == SC_RESTORE && WasZoomed && !IsZoomed(FHandle)) {
@@ -247,6 +248,7 @@ void TCustomForm::WMSysCommand(TMessage& Message)
         // its next few moves, each with the frame the window manager
         // tells then.
         FMovesKeptAfterRestore = 3;
+        FRestoredRefitsAtFrame = true;
         FMaximisedSize = { FWidth, FHeight };
         RestoreBounds();
     }
@@ -285,7 +287,8 @@ void TCustomForm::FrameChanged()
     // window that fitted without them would reach past the work area by
     // them. A window shown before its frame was told (the window manager
     // answered late) was not fitted at all. A window the user put partly
-    // off its monitor stays there.
+    // off its monitor stays there, but for a frame that changes after a
+    // restore (FRestoredRefitsAtFrame).
     const RECT Frame = ExpectedFrame();
     const RECT Before = std::exchange(FFrame, Frame);
     TMonitor* M = KeptInWorkArea() ? Monitor() : nullptr;
@@ -295,7 +298,7 @@ void TCustomForm::FrameChanged()
     const bool Unknown = !(Before.left || Before.top || Before.right || Before.bottom);
     const bool Fitted = FLeft - Before.left >= Work.Left && FTop - Before.top >= Work.Top &&
         FLeft + FWidth + Before.right <= Work.Right && FTop + FHeight + Before.bottom <= Work.Bottom;
-    if (Unknown || Fitted)
+    if (Unknown || Fitted || (FRestoredRefitsAtFrame && Frame != Before))
         KeepInWorkArea(Frame);
 }
 

@@ -438,6 +438,12 @@ private:
     // Restored from maximised: kept within the work area at this many of
     // the next moves (the window manager's frame comes back late).
     Integer FMovesKeptAfterRestore = 0;
+    // Restored from maximised (until maximised again): a new frame keeps
+    // the window within the work area wherever it lies. The frame told
+    // during a restore may be the maximised one, read between the window
+    // manager's state and its frame: by that frame the place the window
+    // manager gives back looked like one the user chose off the screen.
+    bool FRestoredRefitsAtFrame = false;
     // The bounds the form had before it was maximised (empty: none), given
     // back when it is restored.
     TRect FRestoreBounds;

@@ -187,6 +187,12 @@ void TStandInWindowManager::Resize(unsigned long Window, unsigned Width, unsigne
     XSync(F->Dpy, False);
 }
 
+void TStandInWindowManager::Place(unsigned long Window, int X, int Y, unsigned Width, unsigned Height)
+{
+    XMoveResizeWindow(F->Dpy, Window, X, Y, Width, Height);
+    XSync(F->Dpy, False);
+}
+
 void TStandInWindowManager::Show(unsigned long Window, TShown Shown)
 {
     std::vector<Atom> States;

@@ -47,6 +47,9 @@ public:
     // Sizes Window itself, as a window manager may while it looks at a
     // window that has not shown yet (for its frame).
     void Resize(unsigned long Window, unsigned Width, unsigned Height);
+    // Moves and sizes Window itself, as a window manager does at a
+    // maximise or restore.
+    void Place(unsigned long Window, int X, int Y, unsigned Width, unsigned Height);
     // Takes Window into a frame of its own made at the screen's corner,
     // the window at (Left, Top) in it: a framing window manager takes a
     // window in first and places the frame after.

@@ -488,6 +488,53 @@ TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
     }
 }
 
+// A busy window manager's restore, read late: by the time the program
+// reads the state told at the window's maximise, the restore shows
+// already, with the maximised frame (a title bar only) still told, which
+// the program takes for the window's own. The restore's moves are over
+// before the normal frame comes, and the place they gave, off the work
+// area with that frame, is no choice of the user's: the window keeps
+// within the work area with the frame.
+TEST_F(X11WindowManager, AFrameToldAfterARestoresMovesKeepsTheWindowWithinTheWorkArea)
+{
+    TStandInWindowManager Manager(Server->Display());
+    ASSERT_TRUE(Manager.Ok()) << "another window manager runs";
+    MONITORINFOEX Monitor;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({ 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &Monitor));
+    const RECT Work = Monitor.rcWork;
+    const unsigned Width = unsigned(Work.right - Work.left), Height = unsigned(Work.bottom - Work.top);
+    TCommandForm* Form = MakeForm({ Work.left, Work.top, Work.right, Work.bottom }, bsSizeable);
+    Form->SetWindowState(wsMaximized);
+    Form->Show();
+    ASSERT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        return Has(Info(Form), "IsViewable");
+    }));
+    const unsigned long Win = X->XWindowOf(Form->Handle());
+    Manager.Show(Win, TStandInWindowManager::Maximised);
+    Manager.Frame(Win, 0, 0, 19, 0);
+    Manager.Place(Win, Work.left, Work.top + 19, Width, Height - 19);
+    Manager.Show(Win, TStandInWindowManager::NotMaximised);
+    Settle();
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    // More moves than a restored form keeps itself in for, each back to
+    // the window manager's place.
+    for (int Move = 0; Move < 4; ++Move) {
+        Manager.Place(Win, Work.left + 1, Work.top + 20, Width, Height - 19);
+        Manager.Serve();
+        Settle();
+    }
+    Manager.Frame(Win, 1, 1, 20, 5);
+    RECT Shown {};
+    EXPECT_TRUE(PumpUntil([&] {
+        Manager.Serve();
+        Shown = OuterFrame(Form);
+        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
+            Shown.bottom <= Work.bottom;
+    })) << "the frame reaches "
+        << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+}
+
 // A form is placed more than once before it shows (centred, then with its
 // frame, then kept within the work area). A window manager answers every
 // move and size it was asked for, a busy one late, and may size the window
