@@ -166,11 +166,14 @@ protected:
         const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
         return RECT { LONG(X - L), LONG(Y - T), LONG(X + Field("Width:") + R), LONG(Y + Field("Height:") + B) };
     }
-    // Waits until Form's frame lies within Work.
-    testing::AssertionResult FrameReachesWithin(TForm* Form, const RECT& Work)
+    // Waits until Form's frame lies within Work; Turn (a stand-in window
+    // manager's service) runs at each look.
+    testing::AssertionResult FrameReachesWithin(
+        TForm* Form, const RECT& Work, const std::function<void()>& Turn = [] {})
     {
         RECT Shown {};
         if (PumpUntil([&] {
+                Turn();
                 Shown = OuterFrame(Form);
                 return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
                     Shown.bottom <= Work.bottom;
@@ -476,14 +479,7 @@ TEST_F(X11WindowManager, BordersToldLateKeepTheWindowWithinTheWorkArea)
             return Has(Info(Form), "IsViewable");
         }));
         Manager.Frame(X->XWindowOf(Form->Handle()), 1, 1, 20, 5);
-        RECT Shown {};
-        EXPECT_TRUE(PumpUntil([&] {
-            Manager.Serve();
-            Shown = OuterFrame(Form);
-            return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
-                Shown.bottom <= Work.bottom;
-        })) << "the frame reaches "
-            << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+        EXPECT_TRUE(FrameReachesWithin(Form, Work, [&] { Manager.Serve(); }));
         Form->Hide();
     }
 }
@@ -525,14 +521,7 @@ TEST_F(X11WindowManager, AFrameToldAfterARestoresMovesKeepsTheWindowWithinTheWor
         Settle();
     }
     Manager.Frame(Win, 1, 1, 20, 5);
-    RECT Shown {};
-    EXPECT_TRUE(PumpUntil([&] {
-        Manager.Serve();
-        Shown = OuterFrame(Form);
-        return Shown.left >= Work.left && Shown.top >= Work.top && Shown.right <= Work.right &&
-            Shown.bottom <= Work.bottom;
-    })) << "the frame reaches "
-        << Shown.left << "," << Shown.top << " - " << Shown.right << "," << Shown.bottom;
+    EXPECT_TRUE(FrameReachesWithin(Form, Work, [&] { Manager.Serve(); }));
 }
 
 // A form is placed more than once before it shows (centred, then with its
