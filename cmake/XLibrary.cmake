@@ -37,9 +37,13 @@ endfunction()
 
 # The screens' table: every size at both font resolutions, each monitor
 # layout (one, two side by side, two stacked) in several rows, not every
-# combination. x_screens_tests(NAME SCRIPT) adds one CTest test a row,
-# NAME_<size>_<dpi>_<monitors>, running "bash SCRIPT SOURCE BUILD size dpi
-# monitors": the rows run side by side, each on an X server of its own.
+# combination, each row in a locale (<language>_<territory>, UTF-8): most
+# in en_US, one row each in de_DE, fr_FR, ja_JP and ar_EG (the locales
+# scripts/setup generates), de_DE among the two-core rows.
+# x_screens_tests(NAME SCRIPT) adds one CTest test a row,
+# NAME_<size>_<dpi>_<monitors>_<locale>, running "bash SCRIPT SOURCE BUILD
+# size dpi monitors locale.UTF-8": the rows run side by side, each on an X
+# server of its own.
 # Not in the sanitizer tree: the rows look at places and pictures, which
 # the tours already run there, and two passes of the table would not fit
 # CI's time.
@@ -47,14 +51,14 @@ endfunction()
 # the fault they find); none now.
 set(X_SCREENS_FAILING)
 set(X_SCREENS
-  800x600:96:one 800x600:144:side
-  1024x768:96:stacked 1024x768:144:one
-  1280x800:96:side 1280x800:144:stacked
-  1920x1080:96:one 1920x1080:144:side)
+  800x600:96:one:ar_EG 800x600:144:side:de_DE
+  1024x768:96:stacked:en_US 1024x768:144:one:fr_FR
+  1280x800:96:side:ja_JP 1280x800:144:stacked:en_US
+  1920x1080:96:one:en_US 1920x1080:144:side:en_US)
 # The rows a two-core machine runs (scripts/test leaves out those labelled
 # "screens-more" there): each size once, each font resolution and each
 # monitor layout at least once, at half the table's time.
-set(X_SCREENS_TWO_CORES 800x600:144:side 1024x768:96:stacked 1280x800:144:stacked 1920x1080:96:one)
+set(X_SCREENS_TWO_CORES 800x600:144:side:de_DE 1024x768:96:stacked:en_US 1280x800:144:stacked:en_US 1920x1080:96:one:en_US)
 function(x_screens_tests name script)
   if(X_SANITIZE)
     return()
@@ -64,21 +68,23 @@ function(x_screens_tests name script)
     list(GET fields 0 size)
     list(GET fields 1 dpi)
     list(GET fields 2 monitors)
+    list(GET fields 3 locale)
+    set(test ${name}_${size}_${dpi}_${monitors}_${locale})
     # A row that fails runs once more, its first report kept above the
     # second: under a heavy load a row has failed once in a while on a
     # window manager's move racing the program's (the wizard restored at
     # its maximised size, 1 px past the work area) and on a cause not yet
     # found; a fault that holds fails both runs.
-    add_test(NAME ${name}_${size}_${dpi}_${monitors} COMMAND bash -c
+    add_test(NAME ${test} COMMAND bash -c
       "bash \"$0\" \"$@\" || { echo '-- the row failed; run again'; bash \"$0\" \"$@\"; }"
-      ${script} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${size} ${dpi} ${monitors})
-    set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+      ${script} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${size} ${dpi} ${monitors} ${locale}.UTF-8)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt")
     if(NOT row IN_LIST X_SCREENS_TWO_CORES)
-      set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES LABELS screens-more)
+      set_tests_properties(${test} PROPERTIES LABELS screens-more)
     endif()
-    if(${name}_${size}_${dpi}_${monitors} IN_LIST X_SCREENS_FAILING)
-      set_tests_properties(${name}_${size}_${dpi}_${monitors} PROPERTIES DISABLED TRUE)
+    if(${test} IN_LIST X_SCREENS_FAILING)
+      set_tests_properties(${test} PROPERTIES DISABLED TRUE)
     endif()
   endforeach()
 endfunction()

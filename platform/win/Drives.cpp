@@ -1,4 +1,5 @@
 #include "platform/win/Drives.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/VolumeInfo.h"
@@ -105,8 +106,10 @@ String SizeText(Int64 Bytes)
         Value /= 1024.0;
         ++Unit;
     }
+    // One decimal, written with the user's decimal separator ("63,0 MB" in
+    // Germany), as the wizard's other sizes are.
     const Int64 Tenths = Int64(Value * 10.0 + 0.5);
-    return IntToStr(Tenths / 10) + u"." + IntToStr(Tenths % 10) + u" " + Units[Unit];
+    return IntToStr(Tenths / 10) + FormatSettings.DecimalSeparator + IntToStr(Tenths % 10) + u" " + Units[Unit];
 }
 
 // The lines of a small file of the proc folder beside the sysfs root

@@ -9,13 +9,16 @@
 # (the settings dialog keeps its designed size) is maximised, restored and
 # resized by it, checked after each. Each
 # picture goes to the gallery (screens-lumeno-<row>-*.png).
-#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
+#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked [LOCALE]
+# LOCALE (de_DE.UTF-8, say) is the program's locale; without it the
+# program keeps the one it is started in.
 set -euo pipefail
 root=$1
 size=$3
 dpi=$4
 monitors=$5
-tour_name=screens-lumeno-$size-$dpi-$monitors
+program_locale=${6:-}
+tour_name=screens-lumeno-$size-$dpi-$monitors${program_locale:+-${program_locale%%.*}}
 source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_program_tour lumeno "$@"

@@ -348,6 +348,12 @@ STUB
 # (and removed there when the tour ends), the tour run again inside them,
 # the session's programs ended with it. Call as: begin_tour "$@".
 begin_tour() {
+  # A locale asked for that the machine lacks skips the test
+  # (scripts/setup generates the ones the tests use).
+  if [ -n "${program_locale:-}" ] && ! locale -a 2>/dev/null | grep -qix "${program_locale%%.*}\.utf-*8"; then
+    echo "the locale $program_locale is not generated here (scripts/setup makes it): skipped"
+    exit 77
+  fi
   mkdir -p "$pictures"
   if [ -z "${X_PRIVATE_NAMESPACES:-}" ]; then
     work=$(mktemp -d)
@@ -377,10 +383,21 @@ begin_program_tour() {
   pictures=$build/test-pictures
   begin_tour "$@"
 }
-# Starts the program with the arguments "$@", its output in the log, ended
-# with the session; pid is its process.
+# Runs "$@" in the locale program_locale names (de_DE.UTF-8, say), where
+# one is set: LANG, LC_ALL and LANGUAGE in that command's environment
+# alone, so the tools of the test (xdotool, xprop, ImageMagick) keep
+# parsing numbers and names as they do.
+in_program_locale() {
+  if [ -n "${program_locale:-}" ]; then
+    LANG=$program_locale LC_ALL=$program_locale LANGUAGE=${program_locale%%.*} "$@"
+  else
+    "$@"
+  fi
+}
+# Starts the program with the arguments "$@" (in program_locale), its
+# output in the log, ended with the session; pid is its process.
 start_program() {
-  "$program" "$@" >>"$log" 2>&1 &
+  in_program_locale "$program" "$@" >>"$log" 2>&1 &
   pid=$!
   session_pids+=($pid)
   disown

@@ -4,7 +4,9 @@
 #include "platform/win/FakeDevice.h"
 #include "platform/win/tests/FakeSysfsSupport.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <fstream>
+#include <locale.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -81,6 +83,40 @@ TEST_F(FakeSysfs, CaptionsNameModelSizeNodeAndTheCardsLabel)
     for (const TDriveEntry& D : ListDrives())
         if (D.Root == u"/dev/sdb1")
             EXPECT_EQ(U8(DriveCaption(D)), "Generic Card Reader (63.0 MB) /dev/sdb1");
+}
+
+// A drive's size is written as the user's locale writes numbers, read as
+// a start reads it: the test runs again in each locale.
+TEST_F(FakeSysfs, CaptionSizesUseTheLocalesDecimalSeparator)
+{
+    const struct {
+        const char* Locale;
+        const char* Caption;
+    } Cases[] = {
+        { "de_DE.UTF-8", "Fast SSD 512 (476,9 GB) /dev/sda" },
+        { "fr_FR.UTF-8", "Fast SSD 512 (476,9 GB) /dev/sda" },
+        { "en_US.UTF-8", "Fast SSD 512 (476.9 GB) /dev/sda" },
+    };
+    const char* Row = std::getenv("X_TEST_LOCALE_ROW");
+    if (!Row) {
+        for (size_t I = 0; I < std::size(Cases); ++I) {
+            SCOPED_TRACE(Cases[I].Locale);
+            if (locale_t L = newlocale(LC_NUMERIC_MASK, Cases[I].Locale, locale_t(0)))
+                freelocale(L);
+            else
+                GTEST_SKIP() << Cases[I].Locale << " is not generated here (scripts/setup makes it)";
+            const std::string L = Cases[I].Locale;
+            const Testing::TToolResult Child =
+                Testing::RunThisTestWith({ "LANG=" + L, "LC_ALL=" + L, "X_TEST_LOCALE_ROW=" + std::to_string(I) });
+            EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
+        }
+        return;
+    }
+    TSysfsRootScope Scope(Folder / "sys");
+    std::map<String, String> Captions;
+    for (const TDriveEntry& D : ListDrives())
+        Captions[D.Root] = DriveCaption(D);
+    EXPECT_EQ(U8(Captions[u"/dev/sda"]), Cases[size_t(std::atoi(Row)) % std::size(Cases)].Caption);
 }
 
 // The machine's system on its fixed disk (root, the EFI partition, a swap

@@ -16,15 +16,18 @@
 # a long scan closed while it runs, its stop question checked with its
 # title drawn whole, and the files found so far. Each picture goes to the
 # gallery (screens-sorvane-<row>-*.png).
-#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked
+#   screens.sh SOURCE_DIR BUILD_DIR WIDTHxHEIGHT DPI one|side|stacked [LOCALE]
+# LOCALE (de_DE.UTF-8, say) is the program's locale; without it the
+# program keeps the one it is started in.
 set -euo pipefail
 root=$1
 build=$2
 size=$3
 dpi=$4
 monitors=$5
+program_locale=${6:-}
 program=$build/bin/sorvane
-tour_name=screens-sorvane-$size-$dpi-$monitors
+tour_name=screens-sorvane-$size-$dpi-$monitors${program_locale:+-${program_locale%%.*}}
 title='^Quorvale Sorvane Recovery$'
 pictures=$build/test-pictures
 source "$root/platform/rtl/testing/x11-session.sh"

@@ -20,9 +20,9 @@ card_reader() {
   private_sysfs "$work/sys"
   private_dev "$work/dev"
 }
-# Starts the program and waits for its window.
+# Starts the program (in program_locale) and waits for its window.
 start() {
-  "$program" >>"$log" 2>&1 &
+  in_program_locale "$program" >>"$log" 2>&1 &
   pid=$!
   session_pids+=($pid)
   disown
