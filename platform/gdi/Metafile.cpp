@@ -212,11 +212,39 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     const TMetafile::TRecord& R, std::span<const TPoint> Source)
 {
     const Integer W = Frame.Width(), H = Frame.Height();
-    const Integer MW = Integer(std::clamp(std::ceil(W * SY / SX), 1.0, 1e9));
-    // A coverage far beyond the frame is not made: the frame is too thin
-    // for text to show.
-    if (Int64(MW) * H > Int64(64) * 1024 * 1024 || W <= 0 || H <= 0)
+    // A coverage far beyond the frame is not made (nor measured for): the
+    // frame is too thin for text to show.
+    auto TooLarge = [&](double Across) { return std::ceil(W * Across / SX) * H > 64.0 * 1024 * 1024; };
+    if (W <= 0 || H <= 0 || TooLarge(SY))
         return;
+    auto SetFont = [&](TFont* F, double Scale) {
+        F->SetName(R.FontName);
+        const double Height = std::clamp(std::nearbyint(R.FontHeight * Scale), -1e6, 1e6);
+        F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
+        F->SetStyle(R.FontStyle);
+        F->SetQuality(R.FontQuality);
+    };
+    // A font's advances do not grow in step with its height (hinting): a
+    // line as wide as its frame at the recorded size may be wider at the
+    // height's scale, and its last letters were cut. The coverage widens by
+    // that growth, so the line keeps its share of the frame.
+    double Growth = 1;
+    const bool OneLine =
+        R.Text.find(u'\n') == String::npos && (R.Kind == TMetafile::mkTextOut || !(R.Format & DT_WORDBREAK));
+    if (OneLine && !R.Text.empty()) {
+        TOwnedPtr<TBitmap> Probe(MakeOwned<TBitmap>());
+        Probe->SetSize(1, 1);
+        TCanvas* C = Probe->Canvas();
+        SetFont(C->Font(), 1);
+        const Integer Recorded = C->TextWidth(R.Text);
+        SetFont(C->Font(), SY);
+        if (Recorded > 0)
+            Growth = std::clamp(C->TextWidth(R.Text) / (Recorded * SY), 1.0, 2.0);
+    }
+    const double MX = SY * Growth; // the coverage's scale across
+    if (TooLarge(MX))
+        return;
+    const Integer MW = Integer(std::clamp(std::ceil(W * MX / SX), 1.0, 1e9));
     // Only the part of the frame that shows is stretched (a frame far
     // larger than its bitmap costs what the bitmap does), and nothing is
     // made for a frame that does not show.
@@ -233,17 +261,12 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     Mask->Fill(TColor(0));
     {
         TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>(Mask.get()));
-        TFont* F = C->Font();
-        F->SetName(R.FontName);
-        const double Height = std::clamp(std::nearbyint(R.FontHeight * SY), -1e6, 1e6);
-        F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
-        F->SetStyle(R.FontStyle);
-        F->SetColor(TColor(0xFFFFFF));
-        F->SetQuality(R.FontQuality);
+        SetFont(C->Font(), SY);
+        C->Font()->SetColor(TColor(0xFFFFFF));
         C->Brush()->SetStyle(bsClear);
         auto Map = [&](TPoint P) {
             auto Coord = [](double V) { return Integer(std::clamp(std::nearbyint(V), -1e9, 1e9)); };
-            return Point(Coord(P.X * SY), Coord(P.Y * SY));
+            return Point(Coord(P.X * MX), Coord(P.Y * SY));
         };
         if (R.Kind == TMetafile::mkTextOut && Source.size() == 1) {
             const TPoint P = Map(Source[0]);

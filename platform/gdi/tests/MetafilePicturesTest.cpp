@@ -165,3 +165,38 @@ TEST(MetafilePictures, ThePenEndsAfterRecordedTextInItsOwnFont)
     Recording->MoveTo(1, 2);
     EXPECT_EQ(Recording->PenPos(), Point(1, 2));
 }
+
+// A line of text stretched to a frame of another shape keeps its share of
+// the frame at every size: its last letter whole, as far from the frame's
+// end as it was recorded. A font's advances do not grow in step with its
+// height, and a line recorded at a small size cut its last letter.
+TEST(MetafilePictures, TextStretchedToAnotherShapeKeepsItsLastLetterWhole)
+{
+    for (const Integer Height : { -7, -9, -11, -13, -16 }) {
+        SCOPED_TRACE(testing::Message() << "recorded at height " << Height);
+        auto Measure = SolidBitmap(pf24bit, 1, 1, clWhite);
+        TFont* F = Measure->Canvas()->Font();
+        F->SetName(u"DejaVu Sans");
+        F->SetHeight(Height);
+        F->SetStyle(StyleBit(fsBold));
+        const String Text = u"December 2026";
+        const Integer TW = Measure->Canvas()->TextWidth(Text), TH = Measure->Canvas()->TextHeight(Text);
+        auto Mf = MakeOwned<TMetafile>();
+        Mf->SetSize(TW + 2, TH); // two pixels clear after the text
+        {
+            auto C = MakeOwned<TMetafileCanvas>(Mf.get());
+            C->Font()->Assign(F);
+            C->Brush()->SetStyle(bsClear);
+            C->TextOut(0, 0, Text);
+        }
+        // Eight times as wide and three times as high.
+        const TRect Frame = Rect(0, 0, (TW + 2) * 8, TH * 3);
+        auto Out = SolidBitmap(pf24bit, Frame.Right, Frame.Bottom, clWhite);
+        Mf->Draw(Out.get(), Frame);
+        const TRect Ink = InkBox(Out.get(), clWhite);
+        ASSERT_FALSE(Ink.IsEmpty());
+        EXPECT_LE(Ink.Right, Frame.Right - 8) << "the text reaches " << Ink.Right << " of " << Frame.Right;
+        if (Height == -9)
+            SavePicture(Out.get(), "metafile-stretched-text.png");
+    }
+}

@@ -165,11 +165,12 @@ monitor_rects() {
 # Window $1's rectangle on the screen with its frame, "left top width
 # height" (the frame's extents as the window manager tells them).
 outer_rect() {
-  local x y w h l=0 r=0 t=0 b=0 extents
-  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X:/{print $4}')
-  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y:/{print $4}')
-  w=$(xwininfo -id "$1" | awk '/Width:/{print $2}')
-  h=$(xwininfo -id "$1" | awk '/Height:/{print $2}')
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  # One look: a window that goes meanwhile (a tooltip) fails, not 0 0 0 0.
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  read -r x y w h < <(awk '/Absolute upper-left X:/{x = $4} /Absolute upper-left Y:/{y = $4}
+    /Width:/{w = $2} /Height:/{h = $2} END {print x, y, w, h}' <<<"$info")
+  [ -n "$h" ] || return 1
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
   [ -z "$extents" ] || read -r l r t b <<<"$extents"
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
