@@ -192,22 +192,15 @@ TEST_F(TrayCalendars, DatesAndTimesFollowTheLocaleTheProgramStartsIn)
         { "ja_JP.UTF-8", u"2024/06/21", u"14時05分09秒" },
         { "en_US.UTF-8", u"6/21/2024", u"2:05:09 PM" },
     };
-    const char* Row = std::getenv("X_TEST_LOCALE_ROW");
-    if (!Row) {
-        for (size_t I = 0; I < std::size(Cases); ++I) {
-            SCOPED_TRACE(Cases[I].Locale);
-            if (locale_t L = newlocale(LC_TIME_MASK, Cases[I].Locale, locale_t(0)))
-                freelocale(L);
-            else
-                GTEST_SKIP() << Cases[I].Locale << " is not generated here (scripts/setup makes it)";
-            const std::string L = Cases[I].Locale;
-            const Testing::TToolResult Child =
-                Testing::RunThisTestWith({ "LANG=" + L, "LC_ALL=" + L, "X_TEST_LOCALE_ROW=" + std::to_string(I) });
-            EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
-        }
+    std::vector<std::string> Locales;
+    for (const auto& Case : Cases)
+        Locales.push_back(Case.Locale);
+    const Testing::TLocaleRuns Runs = Testing::RunThisTestInEachLocale(Locales, LC_TIME_MASK);
+    if (!Runs.Missing.empty())
+        GTEST_SKIP() << Runs.Missing << " is not generated here (scripts/setup makes it)";
+    if (!Runs.Row)
         return;
-    }
-    const auto& C = Cases[size_t(std::atoi(Row)) % std::size(Cases)];
+    const auto& C = Cases[*Runs.Row];
     LoadData();
     const TDateTime Afternoon = EncodeDateTime(2024, 6, 21, 14, 5, 9, 0);
     Clock.SetLocalTime(Afternoon);

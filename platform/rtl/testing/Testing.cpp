@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <locale.h>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -209,6 +210,26 @@ TToolResult RunThisTestWith(const std::vector<std::string>& Env)
     if (Result.ExitCode == 0 && Result.Output.find("[  PASSED  ] 1 test.") == std::string::npos)
         Result.ExitCode = 1;
     return Result;
+}
+
+TLocaleRuns RunThisTestInEachLocale(const std::vector<std::string>& Locales, int CategoryMask)
+{
+    static constexpr const char* RowVariable = "X_TEST_LOCALE_ROW";
+    if (const char* Row = std::getenv(RowVariable))
+        return { size_t(std::atoi(Row)) % std::max<size_t>(Locales.size(), 1), {} };
+    for (const std::string& L : Locales) {
+        locale_t Made = newlocale(CategoryMask, L.c_str(), locale_t(0));
+        if (!Made)
+            return { std::nullopt, L };
+        freelocale(Made);
+    }
+    for (size_t I = 0; I < Locales.size(); ++I) {
+        const std::string& L = Locales[I];
+        const TToolResult Child =
+            RunThisTestWith({ "LANG=" + L, "LC_ALL=" + L, std::string(RowVariable) + "=" + std::to_string(I) });
+        EXPECT_EQ(Child.ExitCode, 0) << L << "\n" << Child.Output;
+    }
+    return {};
 }
 
 namespace {

@@ -148,6 +148,19 @@ std::filesystem::path TestPicturePath(const std::string& Name);
 // only when the test ran there and passed; Output is what the run printed.
 TToolResult RunThisTestWith(const std::vector<std::string>& Env);
 
+// A test of the user's locale runs itself again in each of Locales, LANG
+// and LC_ALL in the child's environment, so its program reads them as a
+// start in that locale does. In the test itself Row is empty: the
+// children ran (each that failed failed the test), or none did because the
+// machine lacks the locale Missing names (CategoryMask, LC_TIME_MASK say,
+// is the part asked for; the test skips). In a child Row is its locale's
+// index in Locales.
+struct TLocaleRuns {
+    std::optional<size_t> Row;
+    std::string Missing;
+};
+TLocaleRuns RunThisTestInEachLocale(const std::vector<std::string>& Locales, int CategoryMask);
+
 // Memory of this process from /proc/self/status, in KiB (-1 when unknown):
 // its resident size now and the largest it has had since the start or the
 // last ResetPeakResident.

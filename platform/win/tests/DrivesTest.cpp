@@ -97,26 +97,19 @@ TEST_F(FakeSysfs, CaptionSizesUseTheLocalesDecimalSeparator)
         { "fr_FR.UTF-8", "Fast SSD 512 (476,9 GB) /dev/sda" },
         { "en_US.UTF-8", "Fast SSD 512 (476.9 GB) /dev/sda" },
     };
-    const char* Row = std::getenv("X_TEST_LOCALE_ROW");
-    if (!Row) {
-        for (size_t I = 0; I < std::size(Cases); ++I) {
-            SCOPED_TRACE(Cases[I].Locale);
-            if (locale_t L = newlocale(LC_NUMERIC_MASK, Cases[I].Locale, locale_t(0)))
-                freelocale(L);
-            else
-                GTEST_SKIP() << Cases[I].Locale << " is not generated here (scripts/setup makes it)";
-            const std::string L = Cases[I].Locale;
-            const Testing::TToolResult Child =
-                Testing::RunThisTestWith({ "LANG=" + L, "LC_ALL=" + L, "X_TEST_LOCALE_ROW=" + std::to_string(I) });
-            EXPECT_EQ(Child.ExitCode, 0) << Child.Output;
-        }
+    std::vector<std::string> Locales;
+    for (const auto& C : Cases)
+        Locales.push_back(C.Locale);
+    const Testing::TLocaleRuns Runs = Testing::RunThisTestInEachLocale(Locales, LC_NUMERIC_MASK);
+    if (!Runs.Missing.empty())
+        GTEST_SKIP() << Runs.Missing << " is not generated here (scripts/setup makes it)";
+    if (!Runs.Row)
         return;
-    }
     TSysfsRootScope Scope(Folder / "sys");
     std::map<String, String> Captions;
     for (const TDriveEntry& D : ListDrives())
         Captions[D.Root] = DriveCaption(D);
-    EXPECT_EQ(U8(Captions[u"/dev/sda"]), Cases[size_t(std::atoi(Row)) % std::size(Cases)].Caption);
+    EXPECT_EQ(U8(Captions[u"/dev/sda"]), Cases[*Runs.Row].Caption);
 }
 
 // The machine's system on its fixed disk (root, the EFI partition, a swap
