@@ -204,6 +204,17 @@ void TMetafile::SaveToStream(TStream* Stream)
 
 namespace {
 
+// The record's font at Scale times its height (the font grows with the
+// frame's height), never shrunk to nothing.
+void SetRecordedFont(TFont* F, const TMetafile::TRecord& R, double Scale)
+{
+    F->SetName(R.FontName);
+    const double Height = std::clamp(std::nearbyint(R.FontHeight * Scale), -1e6, 1e6);
+    F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
+    F->SetStyle(R.FontStyle);
+    F->SetQuality(R.FontQuality);
+}
+
 // Text of a frame stretched to another shape than the recorded one: drawn
 // as coverage at the height's scale on both axes, that coverage stretched
 // to the frame, and the font's colour laid on Dest through it. A font
@@ -217,13 +228,6 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     auto TooLarge = [&](double Across) { return std::ceil(W * Across / SX) * H > 64.0 * 1024 * 1024; };
     if (W <= 0 || H <= 0 || TooLarge(SY))
         return;
-    auto SetFont = [&](TFont* F, double Scale) {
-        F->SetName(R.FontName);
-        const double Height = std::clamp(std::nearbyint(R.FontHeight * Scale), -1e6, 1e6);
-        F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
-        F->SetStyle(R.FontStyle);
-        F->SetQuality(R.FontQuality);
-    };
     // A font's advances do not grow in step with its height (hinting): a
     // line as wide as its frame at the recorded size may be wider at the
     // height's scale, and its last letters were cut. The coverage widens by
@@ -235,9 +239,9 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
         TOwnedPtr<TBitmap> Probe(MakeOwned<TBitmap>());
         Probe->SetSize(1, 1);
         TCanvas* C = Probe->Canvas();
-        SetFont(C->Font(), 1);
+        SetRecordedFont(C->Font(), R, 1);
         const Integer Recorded = C->TextWidth(R.Text);
-        SetFont(C->Font(), SY);
+        SetRecordedFont(C->Font(), R, SY);
         if (Recorded > 0)
             Growth = std::clamp(C->TextWidth(R.Text) / (Recorded * SY), 1.0, 2.0);
     }
@@ -261,7 +265,7 @@ void DrawStretchedText(TBitmap* Dest, const TRect& Frame, const TRect& Clip, dou
     Mask->Fill(TColor(0));
     {
         TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>(Mask.get()));
-        SetFont(C->Font(), SY);
+        SetRecordedFont(C->Font(), R, SY);
         C->Font()->SetColor(TColor(0xFFFFFF));
         C->Brush()->SetStyle(bsClear);
         auto Map = [&](TPoint P) {
@@ -345,14 +349,8 @@ void TMetafile::Draw(TBitmap* Dest, const TRect& Rect)
                 DrawStretchedText(Dest, Rect, C->ClipRect(), SX, SY, R, R.Points);
                 break;
             }
-            TFont* F = C->Font();
-            F->SetName(R.FontName);
-            // The font grows with the frame's height.
-            const double Height = std::clamp(std::nearbyint(R.FontHeight * SY), -1e6, 1e6);
-            F->SetHeight(Integer(Height == 0 && R.FontHeight != 0 ? (R.FontHeight < 0 ? -1 : 1) : Height));
-            F->SetStyle(R.FontStyle);
-            F->SetColor(R.FontColor);
-            F->SetQuality(R.FontQuality);
+            SetRecordedFont(C->Font(), R, SY);
+            C->Font()->SetColor(R.FontColor);
             if (R.Kind == mkTextOut && Points.size() == 1) {
                 C->TextOut(Points[0].X, Points[0].Y, R.Text);
             } else if (Points.size() == 2) {
