@@ -1,5 +1,6 @@
 #include "framework/forms/XSpark.VCL.Dlgs.Locale.h"
 #include "framework/core/XCore.Engine.Aspects.h"
+#include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/forms/XActFrm.h"
 #include "framework/forms/XSpark.VCL.Edits.h"
@@ -8,7 +9,9 @@
 #include "framework/graphics/XSpark.VCL.Lists.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXLocaleDialogOptions)
 X_REGISTER_CLASS(TXLocaleDialogData)
@@ -60,21 +63,93 @@ void GetUserLocaleSettings(TXFormatSettings& Settings)
         Locale->GetUserFormatSettings(Settings);
 }
 
-TXEdit* TXLocaleFrm::NewEdit(TTabSheet* Page, Integer Left, Integer Top, Integer Width)
+TXEdit* TXLocaleFrm::NewEdit(TWinControl* Box, Integer Left, Integer Top, Integer Width)
 {
     auto* Edit = New<TXEdit>(this);
     Edit->SetBounds(Left, Top, Width, EditHeight);
-    Edit->SetParent(Page);
+    Edit->SetParent(Box);
     return Edit;
 }
 
-TLabel* TXLocaleFrm::NewLabel(TTabSheet* Page, Integer Left, Integer Top)
+TLabel* TXLocaleFrm::NewLabel(TWinControl* Box, Integer Left, Integer Top)
 {
     auto* Label = New<TLabel>(this);
     Label->SetLeft(Left);
     Label->SetTop(Top);
-    Label->SetParent(Page);
+    Label->SetParent(Box);
     return Label;
+}
+
+TScrollBox* TXLocaleFrm::NewPageBox(TTabSheet* Page)
+{
+    auto* Box = New<TScrollBox>(this);
+    Box->SetBorderStyle(bsNone);
+    Box->SetAlign(alClient);
+    Box->SetParent(Page);
+    Box->OnResize = [this, Box](TObject*) { FitColumns(Box); };
+    return Box;
+}
+
+void TXLocaleFrm::FitColumns(TScrollBox* Box)
+{
+    // Places are taken once the frame is at the screen's scale.
+    if (FFitting || !Box || !FAtScreenScale)
+        return;
+    FFitting = true;
+    std::vector<TLabel*> Columns;
+    for (TLabel* Caption : Box == FMonthBox ? std::vector<TLabel*> { FLongMonthLabel, FShortMonthLabel }
+                                            : std::vector<TLabel*> { FLongDayLabel, FShortDayLabel, FLetterLabel })
+        if (Caption->Visible()) {
+            Columns.push_back(Caption);
+            FDesignedColumns.try_emplace(Caption, Caption->Left(), ColumnEdits(Caption).front()->Width());
+        }
+    // Twice: the scroll bar the narrowing hides or shows changes the client.
+    for (Integer Pass = 0; Pass < 2 && !Columns.empty(); ++Pass) {
+        const Integer Start = FDesignedColumns[Columns.front()].first;
+        const auto [LastLeft, LastWidth] = FDesignedColumns[Columns.back()];
+        const Integer End = LastLeft + LastWidth;
+        // The room right of the last column as designed stays.
+        const Integer Room = Box->ClientWidth() - ScaleToDPI(RowLabelLeft) - Start;
+        const Integer Designed = End - Start;
+        if (Room <= 0 || Designed <= 0)
+            break;
+        const Integer Num = std::min(Room, Designed), Den = Designed;
+        for (TLabel* Caption : Columns) {
+            const auto [Left, Width] = FDesignedColumns[Caption];
+            PlaceColumn(Caption, Start + MulDiv(Left - Start, Num, Den),
+                std::max(MulDiv(Width, Num, Den), std::min(Width, ScaleToDPI(LetterWidth))));
+        }
+    }
+    FFitting = false;
+}
+
+std::vector<TXEdit*> TXLocaleFrm::ColumnEdits(TLabel* Caption) const
+{
+    const auto Of = [](const auto& Edits) { return std::vector<TXEdit*>(Edits.begin(), Edits.end()); };
+    if (Caption == FLongMonthLabel)
+        return Of(FLM);
+    if (Caption == FShortMonthLabel)
+        return Of(FSM);
+    if (Caption == FLongDayLabel)
+        return Of(FLD);
+    if (Caption == FShortDayLabel)
+        return Of(FSD);
+    return Of(FFL);
+}
+
+void TXLocaleFrm::PlaceColumn(TLabel* Caption, Integer Left, Integer Width)
+{
+    Caption->SetLeft(Left);
+    for (TXEdit* Edit : ColumnEdits(Caption))
+        Edit->SetBounds(Left, Edit->Top(), Width, Edit->Height());
+}
+
+void TXLocaleFrm::ScaleToScreen()
+{
+    inherited::ScaleToScreen();
+    FAtScreenScale = true;
+    FitColumns(FMonthBox);
+    FitColumns(FDayBox);
 }
 
 void TXLocaleFrm::InitFrame()
@@ -93,33 +168,35 @@ void TXLocaleFrm::InitFrame()
 
     FMonthTab = New<TTabSheet>(this);
     FMonthTab->SetPageControl(FPageControl1);
-    FLongMonthLabel = NewLabel(FMonthTab, LongMonthLeft, CaptionTop);
-    FShortMonthLabel = NewLabel(FMonthTab, ShortMonthLeft, CaptionTop);
+    FMonthBox = NewPageBox(FMonthTab);
+    FLongMonthLabel = NewLabel(FMonthBox, LongMonthLeft, CaptionTop);
+    FShortMonthLabel = NewLabel(FMonthBox, ShortMonthLeft, CaptionTop);
     for (Integer M = 0; M < 12; ++M) {
         const Integer Top = FirstRowTop + M * RowStep;
-        FMonthRows[size_t(M)] = NewLabel(FMonthTab, RowLabelLeft, Top + 3);
-        FLM[size_t(M)] = NewEdit(FMonthTab, LongMonthLeft, Top, MonthEditWidth);
-        FSM[size_t(M)] = NewEdit(FMonthTab, ShortMonthLeft, Top, MonthEditWidth);
+        FMonthRows[size_t(M)] = NewLabel(FMonthBox, RowLabelLeft, Top + 3);
+        FLM[size_t(M)] = NewEdit(FMonthBox, LongMonthLeft, Top, MonthEditWidth);
+        FSM[size_t(M)] = NewEdit(FMonthBox, ShortMonthLeft, Top, MonthEditWidth);
     }
 
     FDayTab = New<TTabSheet>(this);
     FDayTab->SetPageControl(FPageControl1);
-    FLongDayLabel = NewLabel(FDayTab, LongDayLeft, CaptionTop);
-    FShortDayLabel = NewLabel(FDayTab, ShortDayLeft, CaptionTop);
-    FLetterLabel = NewLabel(FDayTab, LetterLeft, CaptionTop);
+    FDayBox = NewPageBox(FDayTab);
+    FLongDayLabel = NewLabel(FDayBox, LongDayLeft, CaptionTop);
+    FShortDayLabel = NewLabel(FDayBox, ShortDayLeft, CaptionTop);
+    FLetterLabel = NewLabel(FDayBox, LetterLeft, CaptionTop);
     for (Integer D = 0; D < 7; ++D) {
         const Integer Top = FirstRowTop + D * RowStep;
-        FDayRows[size_t(D)] = NewLabel(FDayTab, RowLabelLeft, Top + 3);
-        FLD[size_t(D)] = NewEdit(FDayTab, LongDayLeft, Top, DayEditWidth);
-        FSD[size_t(D)] = NewEdit(FDayTab, ShortDayLeft, Top, DayEditWidth);
-        FFL[size_t(D)] = NewEdit(FDayTab, LetterLeft, Top, LetterWidth);
+        FDayRows[size_t(D)] = NewLabel(FDayBox, RowLabelLeft, Top + 3);
+        FLD[size_t(D)] = NewEdit(FDayBox, LongDayLeft, Top, DayEditWidth);
+        FSD[size_t(D)] = NewEdit(FDayBox, ShortDayLeft, Top, DayEditWidth);
+        FFL[size_t(D)] = NewEdit(FDayBox, LetterLeft, Top, LetterWidth);
     }
     const Integer Below = FirstRowTop + 7 * RowStep + 8;
-    FWDayLabel = NewLabel(FDayTab, RowLabelLeft, Below);
+    FWDayLabel = NewLabel(FDayBox, RowLabelLeft, Below);
     FFirstDayBox = New<TXComboBox>(this);
     FFirstDayBox->SetStyle(csDropDownList);
     FFirstDayBox->SetBounds(RowLabelLeft, Below + 18, LongDayLeft + DayEditWidth - RowLabelLeft, EditHeight);
-    FFirstDayBox->SetParent(FDayTab);
+    FFirstDayBox->SetParent(FDayBox);
 
     FPageControl1->SetActivePage(FMonthTab);
 }
@@ -168,6 +245,10 @@ void TXLocaleFrm::ApplyOptions(const TXLocaleDialogOptions* Options)
 {
     if (!Options || !FPageControl1)
         return;
+    // The columns move from their designed places, not narrowed ones.
+    for (const auto& [Caption, Place] : FDesignedColumns)
+        PlaceColumn(Caption, Place.first, Place.second);
+    FDesignedColumns.clear();
     const bool LongMonth = Options->ShowLongMonth(), ShortMonth = Options->ShowShortMonth();
     if (!LongMonth && !ShortMonth)
         FMonthTab->SetPageControl(FPageControl2);

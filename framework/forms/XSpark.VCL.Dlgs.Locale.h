@@ -15,9 +15,12 @@
 #include "framework/forms/XSpark.Dlgs.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include <array>
+#include <map>
+#include <vector>
 
 class TLabel;
 class TPageControl;
+class TScrollBox;
 class TTabSheet;
 class TXEdit;
 class TXComboBox;
@@ -87,6 +90,7 @@ public:
     // Restore defaults (-35) shows the user's locale names; anything else
     // goes to the frame's observers.
     void ProcessAction(IXNotification* Notification) override;
+    void ScaleToScreen() override;
 
     TPageControl* PageControl1() const { return FPageControl1; }
     TPageControl* PageControl2() const { return FPageControl2; }
@@ -108,9 +112,20 @@ public:
     TXEdit* FLEdit(Integer Day) const { return FFL[size_t(Day)]; }
     TXComboBox* FirstDayBox() const { return FFirstDayBox; }
 
+    // The scrolled area of each page, which holds its captions and edits.
+    TScrollBox* MonthBox() const { return FMonthBox; }
+    TScrollBox* DayBox() const { return FDayBox; }
+
 private:
-    TXEdit* NewEdit(TTabSheet* Page, Integer Left, Integer Top, Integer Width);
-    TLabel* NewLabel(TTabSheet* Page, Integer Left, Integer Top);
+    TXEdit* NewEdit(TWinControl* Box, Integer Left, Integer Top, Integer Width);
+    TLabel* NewLabel(TWinControl* Box, Integer Left, Integer Top);
+    // A page shorter than its rows scrolls; its edit columns then narrow
+    // by what the scroll bar takes, so the page never scrolls sideways.
+    TScrollBox* NewPageBox(TTabSheet* Page);
+    void FitColumns(TScrollBox* Box);
+    // The edits under a column's caption, and the column placed.
+    std::vector<TXEdit*> ColumnEdits(TLabel* Caption) const;
+    void PlaceColumn(TLabel* Caption, Integer Left, Integer Width);
     // Every control of a column: its caption and its edits.
     template<size_t N>
     static void ShowColumn(TLabel* Caption, const std::array<TXEdit*, N>& Edits, bool Visible);
@@ -121,6 +136,13 @@ private:
     TPageControl* FPageControl2 = nullptr;
     TTabSheet* FMonthTab = nullptr;
     TTabSheet* FDayTab = nullptr;
+    TScrollBox* FMonthBox = nullptr;
+    TScrollBox* FDayBox = nullptr;
+    // Each column's caption: its place and width as designed (the options
+    // and the screen's scale applied), taken before it was first narrowed.
+    std::map<TLabel*, std::pair<Integer, Integer>> FDesignedColumns;
+    bool FFitting = false;
+    bool FAtScreenScale = false;
     TLabel* FLongMonthLabel = nullptr;
     TLabel* FShortMonthLabel = nullptr;
     TLabel* FLongDayLabel = nullptr;

@@ -158,6 +158,15 @@ void TXFotoDeskEngine::TakeHolidayColors()
         FHolidayDialog->DataGear()->Colors()->Assign(Month->CalendarColors());
 }
 
+TOwnedPtr<TBitmap> TXFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
+{
+    TOwnedPtr<TBitmap> Page = inherited::RenderMonitor(Index, DesktopBitmap);
+    // DefaultsB holds the month colours this page was drawn with.
+    if (Page && Index == 0)
+        TakeHolidayColors();
+    return Page;
+}
+
 void TXFotoDeskEngine::CalendarWindowHidden()
 {
     if (!SettingsOpen && CalendarEngine() && CalendarEngine()->Changed)

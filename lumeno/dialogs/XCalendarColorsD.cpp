@@ -14,6 +14,7 @@
 #include "platform/rtl/SafeSave.h"
 #include "platform/rtl/Streams.h"
 #include "platform/vcl/Dialogs.h"
+#include <algorithm>
 #include <string>
 
 X_REGISTER_CLASS(TXCalendarColorsFre)
@@ -153,6 +154,33 @@ void TXCalendarColorsFre::InitFrame()
     FSaveDlg->SetOptions(Options);
     FSaveDlg->SetDefaultExt(u"dcl");
     FButtons[0]->SetChecked(true);
+}
+
+void TXCalendarColorsFre::FrameResized()
+{
+    inherited::FrameResized();
+    FitWidth();
+}
+
+void TXCalendarColorsFre::FitWidth()
+{
+    if (FFitting || !FGroup || !FColorPicker)
+        return;
+    FFitting = true;
+    const Integer DesignedGroup = ScaleToDPI(ColFrameWidth - 2 * ColGroupLeft);
+    const Integer RightMargin = DesignedGroup - ScaleToDPI(ColPickerLeft + ColPickerWidth);
+    const Integer LeastPicker = ScaleToDPI(ColPickerWidth / 2);
+    // Twice: a scroll bar the frame shows or hides changes its client.
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+        const Integer Room = ClientWidth() - 2 * FGroup->Left();
+        if (Room <= 0)
+            break;
+        const Integer Picker =
+            std::clamp(Room - FColorPicker->Left() - RightMargin, LeastPicker, ScaleToDPI(ColPickerWidth));
+        FColorPicker->SetWidth(Picker);
+        FGroup->SetWidth(FColorPicker->Left() + Picker + RightMargin);
+    }
+    FFitting = false;
 }
 
 void TXCalendarColorsFre::LanguageChanged()

@@ -72,10 +72,15 @@ public:
 
 protected:
     void WndProc(TMessage& Message) override;
+    void FrameResized() override;
 
 private:
     void ShowColors();
     void ColorChanged();
+    // The group and the picker take the width the frame gets, down to a
+    // least picker: a dialog shortened to the work area shows a vertical
+    // scroll bar, which must not bring a sideways one.
+    void FitWidth();
     TOwnedPtr<TXCalendarColors> FColors;
     TXCalendarColors* FDefaultColors = nullptr;
     TXGroupBox* FGroup = nullptr;
@@ -87,6 +92,7 @@ private:
     TOpenDialog* FOpenDlg = nullptr;
     TSaveDialog* FSaveDlg = nullptr;
     bool FShowing = false;
+    bool FFitting = false;
 };
 
 class TXCalendarColorsDialog : public TXCustomDialog {

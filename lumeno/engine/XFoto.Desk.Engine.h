@@ -411,6 +411,9 @@ public:
     void ShowQuickNote();
     // The holiday dialog, modally; OK renders the wallpaper.
     void ShowHolidays();
+    // The first monitor's page also gives the holidays window its colour
+    // samples, so they show before the settings were ever opened.
+    TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap) override;
     // The action of commands nobody knows; never assigned by the program.
     TBasicAction* DefaultAction() const { return FDefaultAction; }
     void SetDefaultAction(TBasicAction* Value) { FDefaultAction = Value; }

@@ -747,10 +747,27 @@ TEST_F(DeskCommands, CalendarWindowsRenderWhenTheCalendarChanged)
 }
 
 
+// A wallpaper drawn gives the holidays window its samples: before the
+// settings were ever opened they showed nothing.
+TEST_F(DeskCommands, TheHolidaysWindowHasTheFirstMonitorsColoursBeforeTheSettingsOpen)
+{
+    for (Integer Monitor : { 0, 1 }) {
+        TXFotoDesignIniObject* Design = Ini->Desktop()->Monitors()->Items(Monitor)->Design();
+        Design->SetUseDefaultColors(false);
+        for (Integer I = 0; I < cciCount; ++I)
+            Design->MonthColors()->CalendarColors()->SetColorByIndex(I, TColor((Monitor + 4) * 0x100000 + I));
+    }
+    Engine->RenderWallpaper();
+    TXCalendarColors* Samples = Engine->HolidayDialog()->DataGear()->Colors();
+    EXPECT_EQ(Samples->ColorByIndex(cciHolidayBg), TColor(0x400000 + cciHolidayBg));
+    EXPECT_EQ(Samples->ColorByIndex(cciHoliday), TColor(0x400000 + cciHoliday));
+}
+
 // The holidays window's samples of the "Day" and "Holiday" colour types
-// are the month colours the first monitor's wallpaper shows, as the
-// settings' preview made them last: a refresh that makes no new month
-// colours leaves them, and the second monitor's never reach them.
+// are the month colours the first monitor's wallpaper shows, or while the
+// settings are open, as their preview made them last: a refresh that makes
+// no new month colours leaves them, and the second monitor's never reach
+// them.
 TEST_F(DeskCommands, TheHolidaysWindowShowsTheFirstMonitorsMonthColours)
 {
     const auto SetMonthColors = [&](Integer Monitor, TColor Base) {
@@ -783,6 +800,8 @@ TEST_F(DeskCommands, TheHolidaysWindowShowsTheFirstMonitorsMonthColours)
         Integer Bg, Text;
     };
     const TSample Rows[] = { { vdcDay, cciBg, cciDay }, { vdcHoliday, cciHolidayBg, cciHoliday } };
+    // OK drew the wallpaper again with the first monitor's stored colours.
+    TXCalendarColors* Shown = Ini->Desktop()->Monitors()->Items(0)->Design()->MonthColors()->CalendarColors();
     Player.Start({ [&] {
         auto* Frame = DynamicCast<TXVHolidaysFre>(Engine->HolidayDialog()->ContentFrame());
         ASSERT_NE(Frame, nullptr);
@@ -792,8 +811,8 @@ TEST_F(DeskCommands, TheHolidaysWindowShowsTheFirstMonitorsMonthColours)
             SCOPED_TRACE(Row.Type);
             Details->ColorBox()->SetItemIndex(Row.Type);
             Details->ColorBoxChange(Details->ColorBox());
-            EXPECT_EQ(Details->CellColor(0), TColor(0x300000 + Row.Bg));
-            EXPECT_EQ(Details->CellColor(1), TColor(0x300000 + Row.Text));
+            EXPECT_EQ(Details->CellColor(0), Shown->ColorByIndex(Row.Bg));
+            EXPECT_EQ(Details->CellColor(1), Shown->ColorByIndex(Row.Text));
         }
         Engine->HolidayDialog()->CloseDialog(2);
     } });

@@ -20,6 +20,7 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Options.h"
+#include "framework/forms/XSpark.VCL.Dlgs.Locale.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
@@ -550,4 +551,60 @@ TEST_F(Settings, APackDatedTodayThatComesWhileOpenIsTakenInAtTheClose)
     EXPECT_EQ(Engine->NewPacks()->IndexOf(u"<data>Pictures/Spring.wfp") >= 0, true);
     // The next opening shows it.
     Open(0, { [&] { EXPECT_EQ(Engine->ImagesPage()->Frame()->ImagesView()->Groups()->Groups()->Count(), 3); } });
+}
+
+// The calendar colours and the month and day names lay themselves out at
+// the size they get: shortened to the work area of 800 x 600 at 144 dpi as
+// a window manager leaves them, they scroll down to their last row and
+// never sideways.
+TEST_F(Settings, TheColourAndNameDialogsFitAShortenedWindow)
+{
+    ::LoadEnglishWords();
+    {
+        TScopedDpi Scaled(144);
+        ::Screen->SetPixelsPerInch(144);
+        InitSharedFonts();
+        const auto Shortened = [](TCustomForm* Form, const std::string& Name) {
+            Form->SetClientSize(Form->ClientWidth(), 520);
+            Pump();
+            TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Shot.get()));
+            SaveLumenoPicture(Shot.get(), Name + ".png");
+            Testing::ExpectSoundLayout(Form, Name);
+        };
+        const auto Scrolls = [](TScrollingWinControl* Box, TControl* Last, const char* What) {
+            EXPECT_FALSE(Box->HorzScrollBar()->IsScrollBarVisible()) << What;
+            EXPECT_TRUE(Box->VertScrollBar()->IsScrollBarVisible()) << What;
+            EXPECT_GE(Box->VertScrollBar()->Range(), Last->Top() + Last->Height() + Box->VertScrollBar()->Position())
+                << What;
+        };
+        Open(1,
+            { [&] {
+                 Player.Post();
+                 Engine->DesignPage()->Frame()->ColorsBtn()->Click();
+             },
+                [&] {
+                    TXCalendarColorsDialog* Dialog = Engine->DesignPage()->Frame()->CalColorsDlg();
+                    Shortened(dynamic_cast<TCustomForm*>(Dialog->Form()), "calendar-colors-800x600-144");
+                    auto* Frame = DynamicCast<TXCalendarColorsFre>(Dialog->ContentFrame());
+                    ASSERT_NE(Frame, nullptr);
+                    Scrolls(Frame, Frame->Cell(cciGrid), "calendar colours");
+                    Dialog->CloseDialog(2);
+                } });
+        Open(2,
+            { [&] {
+                 Player.Post();
+                 Engine->OptionsPage()->Frame()->OtherBtn()->Click();
+             },
+                [&] {
+                    TXLocaleDialog* Dialog = Engine->OptionsPage()->Frame()->LocaleDlg();
+                    Shortened(dynamic_cast<TCustomForm*>(Dialog->Form()), "month-and-day-names-800x600-144");
+                    auto* Frame = DynamicCast<TXLocaleFrm>(static_cast<TObject*>(Dialog->ContentFrame()));
+                    ASSERT_NE(Frame, nullptr);
+                    Scrolls(Frame->MonthBox(), Frame->SMEdit(11), "month names");
+                    Dialog->CloseDialog(2);
+                } });
+    }
+    ::Screen->SetPixelsPerInch(96);
+    InitSharedFonts();
 }

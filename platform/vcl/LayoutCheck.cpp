@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <string>
 #include <utility>
 
 const Char* const MessageLabelName = u"MessageLabel";
@@ -267,10 +268,64 @@ std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen)
     return std::move(Checker.Findings);
 }
 
+namespace {
+
+// Where each button a user may press lies in Window's client area, so the
+// tests press it where the program put it at the screen's size.
+void AddButtonPlaces(TWinControl* Window, TWinControl* Parent, const std::string& Caption, std::string& Report)
+{
+    const TPoint Origin = Window->ClientToScreen({ 0, 0 });
+    const TRect Client = Window->ClientRect();
+    for (Integer I = 0; I < Parent->ControlCount(); ++I) {
+        TControl* Child = Parent->Controls(I);
+        if (!Child->Visible())
+            continue;
+        if (DynamicCast<TCustomButton>(Child) && Child->Enabled() && !Child->Caption().empty()) {
+            const TPoint At = Child->ClientToScreen({ Child->Width() / 2, Child->Height() / 2 });
+            const TPoint In { At.X - Origin.X, At.Y - Origin.Y };
+            // Its middle in view: not cut off by a parent that scrolls.
+            bool Shown = true;
+            for (TWinControl* P = Parent; Shown && P != Window; P = P->Parent()) {
+                const TPoint Corner = P->ClientToScreen({ 0, 0 });
+                Shown = At.X >= Corner.X && At.X < Corner.X + P->ClientWidth() && At.Y >= Corner.Y &&
+                    At.Y < Corner.Y + P->ClientHeight();
+            }
+            if (Shown && In.X >= Client.Left && In.X < Client.Right && In.Y >= Client.Top && In.Y < Client.Bottom)
+                Report += "@@ " + Caption + ": " + StringToUTF8(Child->Caption()) + " at " + std::to_string(In.X) +
+                    " " + std::to_string(In.Y) + "\n";
+        }
+        if (auto* Win = DynamicCast<TWinControl>(Child))
+            AddButtonPlaces(Window, Win, Caption, Report);
+    }
+}
+
+// After any paint in a window, a child's too (a page shown anew paints
+// only itself): "@= caption" and the buttons' places, when they changed.
+void ReportButtonPlaces(const char* File, TWinControl* Painted)
+{
+    TWinControl* Window = Painted;
+    while (Window->Parent())
+        Window = Window->Parent();
+    static std::map<std::string, std::string> Last;
+    const std::string Caption = StringToUTF8(Window->Caption());
+    std::string Report = "@= " + Caption + "\n";
+    AddButtonPlaces(Window, Window, Caption, Report);
+    std::string& Written = Last[Caption];
+    if (Written == Report)
+        return;
+    Written = Report;
+    std::ofstream(File, std::ios::app) << Report;
+}
+
+}
+
 void ReportLayoutWhenAsked(TWinControl* Window)
 {
     static const char* const File = std::getenv("X_LAYOUT_REPORT");
-    if (!File || !*File || !Window || Window->Parent())
+    if (!File || !*File || !Window)
+        return;
+    ReportButtonPlaces(File, Window);
+    if (Window->Parent())
         return;
     // The last report of each caption and the size it was made at: a
     // window is written again when its findings change, or its size (a

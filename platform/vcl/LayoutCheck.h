@@ -39,5 +39,8 @@ std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen = false);
 // file when that is set and they or the window's size differ from the
 // ones written last, as
 // "== caption" and one "caption: control: problem" line each; checked on
-// its screen too (OnScreen).
+// its screen too (OnScreen). After any paint in a window, where each
+// enabled button with a caption lies in its client area, when that
+// changed: "@= caption", then one "@@ caption: button at X Y" line each,
+// for the tests that press it.
 void ReportLayoutWhenAsked(TWinControl* Window);

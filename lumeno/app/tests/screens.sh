@@ -76,8 +76,9 @@ xdotool key Escape Escape
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open"
 
 # Each window of the menu: checked, on the work area; the settings'
-# pages (their tabs where they are drawn at the row's dpi), and the
-# dialog's states.
+# pages (their tabs where they are drawn at the row's dpi) with the
+# calendar colours and the month and day names they open, the print
+# dialog's calendar colours, and the dialog's states.
 checked() {
   local w
   menu_row "$1"
@@ -111,18 +112,42 @@ preview() {
   shot_screen "$tour_name-preview"
   unminimise "$1"
 }
+# The button $2 of window $1 in view: where a small screen scrolls the
+# page, the wheel turns on the page's scroll bar at the window's right
+# edge until the program reports the button placed.
+button_or_scroll() {
+  button_place "$1" "$2" && return 0
+  geometry "$1"
+  xdotool mousemove --window "$1" $((WIDTH - $(px 8))) $((HEIGHT / 2)) click 5
+  return 1
+}
+# The dialog a button of window $1 opens, the button ($2) pressed where
+# the program put it: checked as the menu's windows are (pictured as
+# $3), then closed.
+from_button() {
+  local w
+  until_ok $event_wait button_or_scroll "$1" "$2" || fail "no button \"$2\" in view in the window $1"
+  press_button "$1" "$2"
+  w=$(step "$3" "$4")
+  must_be_on_work_area "$w" "the window \"$4\""
+  window_states "$w" "$tour_name-$3"
+  close "$w"
+}
 settings() {
   preview "$1"
   click_changes "$1" "$(px 84)" "$(px 12)"
   shot "$1" "$tour_name-settings-design"
+  from_button "$1" "Edit Calendar Colors" calendar-colors '^Calendar Colors$'
   click_changes "$1" "$(px 140)" "$(px 12)"
   shot "$1" "$tour_name-settings-options"
+  from_button "$1" "Other Settings" month-and-day-names '^Month and Day Names$'
 }
+print_colors() { from_button "$1" "Calendar Colors" print-colors '^Calendar Colors$'; }
 checked 0 settings "$settings_title" settings
 checked 1 holidays '^Holidays$'
 checked 2 journal '^Journal$'
 checked 3 quick-note '^Quick Note$'
-checked 5 print '^Print$'
+checked 5 print '^Print$' print_colors
 checked 6 slide-options '^Slide Show Options$'
 checked 15 about '^About$'
 

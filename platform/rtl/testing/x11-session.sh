@@ -483,7 +483,7 @@ window_log() {
 # window); fails naming them all.
 layout_verdict() {
   local found
-  found=$( (grep -v '^== ' "$X_LAYOUT_REPORT" 2>/dev/null || true) | sort -u)
+  found=$( (grep -v '^== \|^@[=@] ' "$X_LAYOUT_REPORT" 2>/dev/null || true) | sort -u)
   [ -z "$found" ] || fail "layout findings in the windows shown:
 $found"
 }
@@ -504,6 +504,22 @@ layout_checked_after() {
   until_ok $event_wait sh -c '[ "$(grep -cxF "== $1" "$2")" -gt "$3" ]' - "$name" "$X_LAYOUT_REPORT" "$2" ||
     fail "no layout check of \"$name\" at its new size"
   window_log "$1" "$name"
+}
+# Where the button captioned $2 lies in window $1's client area ("X Y"),
+# as the program's last layout report of the window placed it.
+button_place() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+  awk -v head="@= $name" -v key="@@ $name: $2 at " '
+    $0 == head { at = "" }
+    index($0, key) == 1 { at = substr($0, length(key) + 1) }
+    END { if (at == "") exit 1; print at }' "$X_LAYOUT_REPORT" 2>/dev/null
+}
+# Presses the button captioned $2 of window $1 with the pointer.
+press_button() {
+  local at
+  at=$(until_ok $event_wait button_place "$1" "$2" && button_place "$1" "$2") || fail "no button \"$2\" in the window $1"
+  click_in "$1" $at
 }
 # The window manager offers the action $2 (MAXIMIZE_HORZ, RESIZE) on $1.
 wm_allows() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q "_NET_WM_ACTION_$2"; }
