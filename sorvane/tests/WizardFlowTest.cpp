@@ -189,6 +189,10 @@ protected:
         Engine.reset(E.release());
         Engine->ViewGear->Subscribe(TXActionCancelAspect::StaticClass(),
             TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
+        // The stand-in drive page has a drive chosen, as the card the user
+        // put in would be.
+        if (StandIns)
+            ChooseDisk(u"/dev/fakecard", 1 << 20);
     }
     TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }
     TXKXRFrm* Window() const { return View()->Window(); }

@@ -92,9 +92,32 @@ Integer TXDRWizardPageState::Ask(const String& Text, Integer Icon, TClass Button
     return MessageBoxProc ? MessageBoxProc(Text, String(), TXMessageIcon(Icon), DefaultTag, Buttons) : 2;
 }
 
+namespace {
+
+// Stop questions showing now: one operation runs at a time, so at most one.
+Integer StopQuestionsOpen = 0;
+
+}
+
 bool TXDRWizardPageState::AskStop(Cardinal TextId)
 {
+    ++StopQuestionsOpen;
+    struct TClosed {
+        ~TClosed() { --StopQuestionsOpen; }
+    } Closed;
     return Ask(Word(TextId), IDI_QUESTION, TXCmdStopContinue::StaticClass(), 7) == 6;
+}
+
+void TXDRWizardPageState::WithdrawStopQuestion()
+{
+    if (StopQuestionsOpen == 0 || !Screen)
+        return;
+    // The question is the innermost modal window: the last made modal.
+    for (Integer I = Screen->FormCount() - 1; I >= 0; --I)
+        if (TCustomForm* Form = Screen->Forms(I); Form->FormState().Contains(fsModal)) {
+            Form->SetModalResult(mrCancel);
+            return;
+        }
 }
 
 String TXDRWizardPageState::Word(Cardinal Id)
@@ -111,6 +134,10 @@ void TXDRWelcomeWizardPageState::Enter(TXKXRPageID)
     SetNext(Word(wPageNextStep), true);
     SetCancel(Word(wPageExit));
     SetControl(u"Mode", String(), true, true);
+    // The size the other pages give the window, from the first showing on,
+    // so the command bar's buttons stay where they are when the user comes
+    // back here.
+    NormalWindow();
 }
 
 TXKXRPageID TXDRWelcomeWizardPageState::GetNextPage()
@@ -193,10 +220,26 @@ void TXDRDiskWizardPageState::Enter(TXKXRPageID)
     SetHeader(Word(wPageSelectDrive), 0);
     HideMode();
     ShowPrevious();
-    ShowNext();
+    ShowNextFor(Data() ? Data()->DiskName() : String());
     ShowCancel();
     NormalWindow();
     CloseSource();
+}
+
+String TXDRDiskWizardPageState::NextCaption()
+{
+    return Word(wWizardNext) + u" >";
+}
+
+void TXDRDiskWizardPageState::ShowNextFor(const String& Disk)
+{
+    SetNext(NextCaption(), !Disk.empty());
+}
+
+TXKXRPageID TXDRDiskWizardPageState::GetNextPage()
+{
+    // Nothing to read: the scan would only report a card that is gone.
+    return Data() && Data()->DiskName().empty() ? PageID : inherited::GetNextPage();
 }
 
 bool TXDRDiskWizardPageState::CanCancel(TXKXRPageID& Page)
@@ -207,8 +250,11 @@ bool TXDRDiskWizardPageState::CanCancel(TXKXRPageID& Page)
 
 void TXDRDiskWizardPageState::AspectReceived(IXNotification* Notification)
 {
-    if (auto* Chosen = DynamicCast<TXDiskAspect>(Notification ? Notification->GetAspect() : nullptr))
+    if (auto* Chosen = DynamicCast<TXDiskAspect>(Notification ? Notification->GetAspect() : nullptr)) {
         DiskRefused = Chosen->Flag;
+        if (Active)
+            ShowNextFor(Chosen->Disk);
+    }
     inherited::AspectReceived(Notification);
 }
 
