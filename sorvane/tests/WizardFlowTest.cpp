@@ -342,6 +342,18 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
 TEST_F(WizardFlow, TheWindowIsNormalOnTheChoicePagesAndMaximisedWhileScanning)
 {
     Build<TWizardFlowEngine>();
+    // The Welcome page shows at the size it has when the user comes back.
+    Window()->Show();
+    Pump();
+    EXPECT_EQ(Window()->ClientWidth(), 640);
+    EXPECT_EQ(Window()->ClientHeight(), 480);
+    const TRect Bar = Window()->NextBtn()->BoundsRect();
+    Next();
+    Cancel();
+    ASSERT_EQ(Page(), wpWelcome);
+    EXPECT_EQ(Window()->ClientWidth(), 640);
+    EXPECT_EQ(Window()->ClientHeight(), 480);
+    EXPECT_EQ(Window()->NextBtn()->BoundsRect(), Bar);
     Next();
     EXPECT_EQ(Window()->WindowState(), wsNormal);
     EXPECT_EQ(Window()->Width(), 640);

@@ -127,17 +127,18 @@ String TXDRWizardPageState::Word(Cardinal Id)
 
 // ---- Welcome ----
 
-void TXDRWelcomeWizardPageState::Enter(TXKXRPageID)
+void TXDRWelcomeWizardPageState::Enter(TXKXRPageID FromPage)
 {
     SetHeader(Application ? Application->Title() : String(), 0);
     HidePrevious();
     SetNext(Word(wPageNextStep), true);
     SetCancel(Word(wPageExit));
     SetControl(u"Mode", String(), true, true);
-    // The size the other pages give the window, from the first showing on,
-    // so the command bar's buttons stay where they are when the user comes
-    // back here.
-    NormalWindow();
+    // The window first shows at the size the other pages give it (and
+    // leave it at when they lead back here), so the command bar's buttons
+    // stay where they are when the user comes back.
+    if (FromPage == wpNone)
+        NormalWindow();
 }
 
 TXKXRPageID TXDRWelcomeWizardPageState::GetNextPage()
