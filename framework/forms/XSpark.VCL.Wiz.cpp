@@ -64,13 +64,22 @@ void TXWizTopPanel::Resize()
     BuildBackground();
 }
 
+void TXWizTopPanel::SetShowProgress(bool Value)
+{
+    if (FSubProgress->Visible() == Value)
+        return;
+    FSubProgress->SetVisible(Value);
+    BuildBackground();
+}
+
 void TXWizTopPanel::PlaceProgress()
 {
-    // Up to a margin before the right-edge picture, never over it.
+    // Up to a margin before the band's right edge, as designed (a bar that
+    // stopped before the right-edge picture was a sliver in a window of
+    // the normal size).
     if (!FSubProgress)
         return;
-    const Integer Edge = FRightEdge ? std::max(1, ScaleToDPI(FRightEdge->Width())) : 0;
-    FSubProgress->SetWidth(std::max(0, Width() - Edge - FSubProgress->Left() - ScaleToDPI(8)));
+    FSubProgress->SetWidth(std::max(0, Width() - FSubProgress->Left() - ScaleToDPI(8)));
 }
 
 void TXWizTopPanel::BuildBackground()
@@ -86,7 +95,8 @@ void TXWizTopPanel::BuildBackground()
     // Right to left: the right-edge picture at the right edge, the tile
     // repeated from its left edge to the band's.
     Integer Edge = Width();
-    if (FRightEdge) {
+    const bool BarShown = FSubProgress && FSubProgress->Visible() && FTile;
+    if (FRightEdge && !BarShown) {
         const Integer W = std::max(1, ScaleToDPI(FRightEdge->Width()));
         StretchDrawResampled(C, Rect(Edge - W, 0, Edge, Height()), FRightEdge->Graphic(), XLanczosKernel());
         Edge -= W;

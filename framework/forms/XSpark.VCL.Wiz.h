@@ -22,7 +22,10 @@ public:
     String PageCaption() const { return FSubLabel->Caption(); }
     void SetPageCaption(const String& Value) { FSubLabel->SetCaption(Value); }
     bool ShowProgress() const { return FSubProgress->Visible(); }
-    void SetShowProgress(bool Value) { FSubProgress->SetVisible(Value); }
+    // The bar runs across the band's right part as designed: while it
+    // shows, the band is the tile alone (the right-edge picture would show
+    // cut by the bar).
+    void SetShowProgress(bool Value);
     Integer Progress() const { return FSubProgress->Position(); }
     void SetProgress(Integer Value) { FSubProgress->SetPosition(Value); }
 

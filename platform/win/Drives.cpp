@@ -210,6 +210,17 @@ String LinkedLabel(const String& Root)
     return {};
 }
 
+String KindName(TXDriveType Type)
+{
+    switch (Type) {
+    case dtRemovable: return u"Removable Disk";
+    case dtRemote: return u"Network Drive";
+    case dtCDROM: return u"CD Drive";
+    case dtRAMDISK: return u"RAM Disk";
+    default: return u"Local Disk";
+    }
+}
+
 // The FAT label of the drive, read from its boot sector; empty when the
 // drive cannot be read or holds no label.
 String FatLabel(const String& Root)
@@ -318,7 +329,9 @@ TXDriveType GetDriveType(const String& Root)
 
 String DriveCaption(const TDriveEntry& Drive)
 {
-    String Caption = Drive.Model;
+    // A disk its bus names only by number (a virtual disk) is named by its
+    // kind, as the system names such drives.
+    String Caption = Drive.Model.empty() ? KindName(Drive.Type) : Drive.Model;
     if (Drive.Size > 0)
         Caption += (Caption.empty() ? u"(" : u" (") + SizeText(Drive.Size) + u")";
     Caption += (Caption.empty() ? u"" : u" ") + Drive.Root;

@@ -55,9 +55,10 @@ std::vector<TDriveEntry> ListDrives();
 void ListLogicalDriveRoots(TStrings* List);
 // The type of the drive whose root is Root; dtNoRoot when there is none.
 TXDriveType GetDriveType(const String& Root);
-// What the drive lists show: model, size, node and the file system's label
-// (the FAT label when the drive can be read, else the system's by-label
-// name): "Card Reader (62.5 MB) /dev/sdb1 [NIKON]".
+// What the drive lists show: model (or, without one, the kind: "Local
+// Disk"), size, node and the file system's label (the FAT label when the
+// drive can be read, else the system's by-label name): "Card Reader
+// (62.5 MB) /dev/sdb1 [NIKON]".
 String DriveCaption(const TDriveEntry& Drive);
 // The root of the drive that holds Path (the drive whose device number is
 // Path's st_dev); empty when none does (a folder on tmpfs or overlay).

@@ -594,6 +594,34 @@ TEST_F(PageFrames, ChecksFollowTheFilesAndTheGroupMenus)
     EXPECT_EQ(Checks(), "10000");
 }
 
+// A kind of file shows its heading with its first file, in the kinds'
+// order whichever comes first; a kind not found shows none, and a new scan
+// starts without headings.
+TEST_F(PageFrames, AKindShowsItsHeadingOnlyWithFiles)
+{
+    auto* Page = Make<TXDRImagesFrm>();
+    Page->EnableGroups(true);
+    Tell(Page, New<TXDialogInitDataAspect>());
+    TXListView* List = Page->RecoveredList();
+    auto Headings = [&] {
+        std::vector<std::string> H;
+        for (Integer I = 0; I < List->Groups()->Count(); ++I)
+            H.push_back(StringToUTF8(List->Groups()->Items(I)->Header()));
+        return H;
+    };
+    EXPECT_TRUE(Headings().empty());
+    Found(Page, AddFile(u"song.mp3", u".mp3"));
+    Found(Page, AddFile(u"a.jpg", u".jpg"));
+    Found(Page, AddFile(u"b.jpg", u".jpg"));
+    EXPECT_EQ(Headings(), (std::vector<std::string> { "Image file types", "Audio file types" }));
+    Found(Page, AddFile(u"clip.mov", u".mov"));
+    EXPECT_EQ(Headings(), (std::vector<std::string> { "Image file types", "Video file types", "Audio file types" }));
+    for (Integer I = 0; I < List->Items()->Count(); ++I)
+        EXPECT_TRUE(List->Groups()->FindGroupID(List->Items()->Item(I)->GroupID()));
+    Tell(Page, New<TXDialogInitDataAspect>());
+    EXPECT_TRUE(Headings().empty());
+}
+
 TEST_F(PageFrames, SortingByTheChoiceOrByAColumn)
 {
     auto* Page = Make<TXDRImagesFrm>();

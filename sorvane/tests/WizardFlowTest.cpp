@@ -12,6 +12,8 @@
 #include "sorvane/wizard/XDR.Skin.h"
 #include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.Dlgs.Action.h"
+#include "sorvane/wizard/XDR.Dlgs.Disk.h"
+#include "framework/forms/XShellCtrls.h"
 #include "sorvane/wizard/XDR.Dlgs.Finish.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "sorvane/wizard/XDR.Dlgs.Images.h"
@@ -28,6 +30,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Painting.h"
 #include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/tests/FakeSysfsSupport.h"
 #include "platform/win/tests/ModalScript.h"
 #include <atomic>
 #include <cstring>
@@ -189,6 +192,10 @@ protected:
         Engine.reset(E.release());
         Engine->ViewGear->Subscribe(TXActionCancelAspect::StaticClass(),
             TXNotificationHandler::Of<&TCancels::Seen>(&Cancels));
+        // The stand-in drive page has a drive chosen, as the card the user
+        // put in would be.
+        if (StandIns)
+            ChooseDisk(u"/dev/fakecard", 1 << 20);
     }
     TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }
     TXKXRFrm* Window() const { return View()->Window(); }
@@ -335,6 +342,18 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
 TEST_F(WizardFlow, TheWindowIsNormalOnTheChoicePagesAndMaximisedWhileScanning)
 {
     Build<TWizardFlowEngine>();
+    // The Welcome page shows at the size it has when the user comes back.
+    Window()->Show();
+    Pump();
+    EXPECT_EQ(Window()->ClientWidth(), 640);
+    EXPECT_EQ(Window()->ClientHeight(), 480);
+    const TRect Bar = Window()->NextBtn()->BoundsRect();
+    Next();
+    Cancel();
+    ASSERT_EQ(Page(), wpWelcome);
+    EXPECT_EQ(Window()->ClientWidth(), 640);
+    EXPECT_EQ(Window()->ClientHeight(), 480);
+    EXPECT_EQ(Window()->NextBtn()->BoundsRect(), Bar);
     Next();
     EXPECT_EQ(Window()->WindowState(), wsNormal);
     EXPECT_EQ(Window()->Width(), 640);
@@ -590,6 +609,82 @@ TEST_F(WizardFlow, ARefusedDriveAndAMissingChoiceKeepThePage)
     EXPECT_EQ(Page(), wpImages);
 }
 
+// A machine without a card: the real drive page chooses nothing, and its
+// Next waits for the user's choice in both modes (a Next asked for all the
+// same, as a default button's Enter would, keeps the page and asks
+// nothing); the chosen drive lets the wizard on.
+TEST_F(WizardFlow, NextWaitsForADriveInBothModes)
+{
+    const struct TRow {
+        const char* Name;
+        const char* Steps; // to the drive page
+        TXKXRPageID Page;
+        const char* Next; // its caption
+        TXKXRPageID After;
+        const char* Header; // of the page after it
+    } Rows[] = {
+        { "typical", "N", wpDisk, "Next >", wpScanning, "Please wait..." },
+        { "advanced, from the card", "AN0N", wpDisk, "Next >", wpFileTypes, "Select File Types" },
+        { "advanced, the card copied", "AN1N", wpImageFileDisk, "Next >", wpImageFile, "Please wait..." },
+    };
+    Testing::TTempFolder Machine;
+    DriveTests::MakeFakeSysfs(Machine / "sys");
+    // Only fixed disks are left, none of them the user's card.
+    for (const char* Card : { "sdb", "mmcblk0" })
+        std::filesystem::remove(Machine / "sys" / "block" / Card);
+    TSysfsRootScope Fake(Machine / "sys");
+    // The drive the user then chooses opens.
+    TOwnedPtr<TFakeDevice> Card(New<TFakeDevice>(RawBytes(size_t(1) << 20, char(0))));
+    TFakeDeviceRegistration Registered(u"/dev/loop0", Card.get());
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Build<TWizardFlowEngine>(false);
+        ChooseFile((Temp.Path() / "copy.bin").string());
+        Window()->Show();
+        for (size_t I = 0; Row.Steps[I]; ++I)
+            switch (Row.Steps[I]) {
+            case 'N': Next(); break;
+            case 'A': Advanced(true); break;
+            default: ChooseAction(Byte(Row.Steps[I] - '0')); break;
+            }
+        ASSERT_EQ(Page(), Row.Page);
+        auto* Disk = DynamicCast<TXDRDiskFrm>(View()->FrameOf(Row.Page));
+        ASSERT_TRUE(Disk);
+        TXDriveComboBox* Box = Disk->DriveBox();
+        ASSERT_EQ(Box->ItemIndex(), -1);
+        EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), "Select Memory Card");
+        EXPECT_TRUE(Window()->NextBtn()->Visible());
+        EXPECT_FALSE(Window()->NextBtn()->Enabled());
+        EXPECT_EQ(StringToUTF8(Window()->NextBtn()->Caption()), Row.Next);
+        View()->PageGear()->Next();
+        Pump();
+        EXPECT_EQ(Page(), Row.Page);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        EXPECT_TRUE(Sent().empty()) << Sent().front();
+
+        // The user chooses a drive of the list.
+        Integer Loop = -1;
+        for (size_t I = 0; I < Box->ShownDrives().size(); ++I)
+            if (Box->ShownDrives()[I].Root == u"/dev/loop0")
+                Loop = Integer(I);
+        ASSERT_GE(Loop, 0);
+        Box->SetItemIndex(Loop);
+        Box->OnChange(Box);
+        Pump();
+        EXPECT_TRUE(Window()->NextBtn()->Enabled());
+        EXPECT_EQ(StringToUTF8(Window()->NextBtn()->Caption()), Row.Next);
+        EXPECT_EQ(Disk->NoDisk, false);
+        Next();
+        EXPECT_EQ(Page(), Row.After);
+        EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), Row.Header);
+        EXPECT_EQ(Data()->DiskName(), u"/dev/loop0");
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
+}
+
 // ---- whole runs on the real engine ----
 
 namespace {
@@ -750,11 +845,91 @@ TEST_F(WizardRun, TheRestoringBarFollowsTheFilesOnDisk)
     EXPECT_EQ(OnDisk(), Count);
 }
 
-// The window closed while the wizard scans, as it ends, and after it, by
-// the window's own close road (the window manager's close): the search's
+namespace {
+
+// The program's own boxes, each answered from inside its own loop, as a
+// user answers it, by the next of BoxSteps (given the box).
+std::deque<std::function<void(TXWinForm* Box)>> BoxSteps;
+Testing::TModalScript* BoxPlayer = nullptr;
+
+TXWinForm* ShownBox()
+{
+    for (Integer I = ::Screen->FormCount() - 1; I >= 0; --I)
+        if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I));
+            F && F->FormState().Contains(fsModal) && F->FindComponent(u"MessageLabel"))
+            return F;
+    return nullptr;
+}
+
+void PlayBoxStep()
+{
+    if (!BoxPlayer || BoxSteps.empty())
+        return;
+    auto Step = std::move(BoxSteps.front());
+    BoxSteps.pop_front();
+    BoxPlayer->Start({ [Step] { Step(ShownBox()); } });
+}
+
+Integer RealBox(const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer Default, TClass Buttons)
+{
+    Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    PlayBoxStep();
+    return XMessageBox(Text, Caption, Icon, Default, Buttons);
+}
+
+Integer RealCheckBox(const String& Text, const String& Caption, const String& CheckCaption, const TXMessageIcon& Icon,
+    Integer Default, Integer Enable, TClass Buttons, bool& Checked)
+{
+    Asked.push_back({ StringToUTF8(Text), Icon.Id, Buttons ? StringToUTF8(Buttons->ClassName()) : "" });
+    PlayBoxStep();
+    return XMessageBoxCheck(Text, Caption, CheckCaption, Icon, Default, Enable, Buttons, Checked);
+}
+
+// The control of Box that Pick finds, depth first.
+TControl* FindInBox(TWinControl* Parent, const std::function<bool(TControl*)>& Pick)
+{
+    for (Integer I = 0; Parent && I < Parent->ControlCount(); ++I) {
+        TControl* C = Parent->Controls(I);
+        if (Pick(C))
+            return C;
+        if (TControl* Found = FindInBox(DynamicCast<TWinControl>(C), Pick))
+            return Found;
+    }
+    return nullptr;
+}
+
+// Clicks the box's button whose answer is Tag (checking its box first when
+// Check), as the user does.
+void Answer(TXWinForm* Box, Integer Tag, bool Check = false)
+{
+    ASSERT_TRUE(Box);
+    if (Check) {
+        auto* C = DynamicCast<TCheckBox>(FindInBox(Box, [](TControl* C) { return DynamicCast<TCheckBox>(C); }));
+        ASSERT_TRUE(C);
+        C->SetChecked(true);
+    }
+    auto* B = DynamicCast<TXButton>(
+        FindInBox(Box, [Tag](TControl* C) { return DynamicCast<TXButton>(C) && C->Tag() == Tag; }));
+    ASSERT_TRUE(B) << "no button " << Tag;
+    ASSERT_TRUE(B->Enabled() && B->Visible());
+    B->Click();
+}
+
+std::string BoxText(TXWinForm* Box)
+{
+    auto* Label = Box ? DynamicCast<TLabel>(Box->FindComponent(u"MessageLabel")) : nullptr;
+    return Label ? StringToUTF8(Label->Caption()) : std::string();
+}
+
+}
+
+// The window closed while the wizard scans, as the search ends and after
+// it, by the window's own close road (the window manager's close), the
+// program's own boxes answered as a user answers them: the search's
 // question promises the files found so far, so Stop stops the search and
-// they show. A question answered after the search ended beneath it asks
-// what the found files' page asks on a close; only that page's Exit ends.
+// they show. A search that ends beneath the question closes it, and the
+// found files' page asks its own question in its place over its files;
+// only that page's Exit ends.
 TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
 {
     enum TMoment { During, AsItEnds, After };
@@ -763,19 +938,29 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
     const struct TRow {
         const char* Name;
         TMoment Moment;
-        std::vector<Integer> Answers; // 6 Stop, 7 Continue; 1 Back, 2 Exit (checked)
+        std::vector<Integer> Answers; // 6 Stop, 7 Continue; 1 Back, 2 Exit (checked); 0 none: the end closes it
         std::vector<std::string> Questions;
         bool Runs;
         bool AllFound; // the whole scan's files, else those found before the close
     } Rows[] = {
         { "during, Stop", During, { 6 }, { StopQuestion }, true, false },
         { "during, Continue", During, { 7 }, { StopQuestion }, true, true },
-        { "as it ends, Stop, Back", AsItEnds, { 6, 1 }, { StopQuestion, ExitQuestion }, true, true },
-        { "as it ends, Stop, Exit", AsItEnds, { 6, 2 }, { StopQuestion, ExitQuestion }, false, true },
-        { "as it ends, Continue", AsItEnds, { 7 }, { StopQuestion }, true, true },
+        { "as it ends, Back", AsItEnds, { 0, 1 }, { StopQuestion, ExitQuestion }, true, true },
+        { "as it ends, Exit", AsItEnds, { 0, 2 }, { StopQuestion, ExitQuestion }, false, true },
         { "after, Back", After, { 1 }, { ExitQuestion }, true, true },
         { "after, Exit", After, { 2 }, { ExitQuestion }, false, true },
     };
+    MessageBoxProc = RealBox;
+    MessageBoxCheckProc = RealCheckBox;
+    Testing::TModalScript Player;
+    BoxPlayer = &Player;
+    struct TUnplay {
+        ~TUnplay()
+        {
+            BoxPlayer = nullptr;
+            BoxSteps.clear();
+        }
+    } Unplay;
     Integer Whole = 0;
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
@@ -813,19 +998,35 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             FoundAtClose = Data()->FoundFiles()->Count();
         }
         ASSERT_GT(FoundAtClose, 0);
-        Answers.assign(Row.Answers.begin(), Row.Answers.end());
-        CheckAnswer = true;
-        // The search ends beneath the question.
-        if (Row.Moment == AsItEnds)
-            WhileAsked = [&] {
+        // What each box says, and what shows beneath it.
+        std::vector<std::string> Texts, Beneath;
+        BoxSteps.clear();
+        for (Integer Tag : Row.Answers)
+            BoxSteps.push_back([&, Tag](TXWinForm* Box) {
+                Texts.push_back(BoxText(Box));
+                Beneath.push_back(StringToUTF8(Window()->TopPanel()->PageCaption()));
+                if (Tag != 0) {
+                    Answer(Box, Tag, Tag == 2);
+                    return;
+                }
+                // The search ends beneath the question, which goes with it.
                 Gate.Release();
                 WaitForPage(wpImages);
-            };
+                if (Box->ModalResult() == mrNone) {
+                    ADD_FAILURE() << "the stop question outlived the search";
+                    Answer(Box, 6);
+                }
+            });
         Window()->Close();
+        EXPECT_TRUE(BoxSteps.empty()) << "a box was not shown";
         std::vector<std::string> Questions;
         for (const TAsked& A : Asked)
             Questions.push_back(A.Text);
         EXPECT_EQ(Questions, Row.Questions);
+        EXPECT_EQ(Texts, Row.Questions);
+        // The found files' question is asked over the found files.
+        for (size_t I = 0; I < Texts.size(); ++I)
+            EXPECT_EQ(Beneath[I], Texts[I] == ExitQuestion ? "Found Files" : "Please wait...") << Texts[I];
         const bool Quit = PeekMessage(&Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         EXPECT_EQ(Window()->Visible() && !Quit && Exits == 0, Row.Runs);
         // The stop reaches the search before it reads on.
@@ -847,7 +1048,9 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
             ASSERT_TRUE(Images);
             EXPECT_EQ(Images->RecoveredList()->Items()->Count(), Found);
+            EXPECT_EQ(StringToUTF8(Images->FoundGroupBox()->Caption()), "Found Files: " + std::to_string(Found));
         }
+        EXPECT_EQ(ShownBox(), nullptr);
         Gate.Release();
         Engine->ViewGear->UnsubscribeComponent(&Cancels);
         Engine.reset();
@@ -1070,10 +1273,14 @@ TEST_F(WizardFlow, Gallery)
         { "AN1NNI", "image-file-finish" },
     };
     const std::string Image = (Temp.Path() / "card.bin").string();
-    // The real drive page chooses a drive of this machine, which holds the
-    // temporary folder: the files go to memory instead.
+    // The real drive page chooses the fake machine's card, a blank one.
     const std::filesystem::path Out = std::filesystem::path("/dev/shm") / Temp.Path().filename();
     FolderAnswer = UTF8ToString(Out.string()) + u"/";
+    Testing::TTempFolder Machine;
+    DriveTests::MakeFakeSysfs(Machine / "sys");
+    TSysfsRootScope Fake(Machine / "sys");
+    TOwnedPtr<TFakeDevice> Card(New<TFakeDevice>(RawBytes(size_t(1) << 20, char(0))));
+    TFakeDeviceRegistration Registered(u"/dev/mmcblk0", Card.get());
     for (Integer Dpi : { 96, 144 }) {
         TScreenAtDpi AtDpi(Dpi);
         for (const TShot& Shot : Shots) {

@@ -18,6 +18,7 @@
 #include "sorvane/carving/XDR.Work.P.h"
 #include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/Themes.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXDRImagesFrm)
 X_REGISTER_CLASS(TXDRFoundFilesList)
@@ -315,14 +316,8 @@ void TXDRImagesFrm::EnableGroups(bool Value)
     if (!Value)
         return;
     FRecoveredList->SetGroupView(true);
+    // Each kind's group comes with its first file (ShowGroup).
     FRecoveredList->Groups()->Clear();
-    const char16_t* Headers[] = { u"Image file types", u"Video file types", u"Audio file types" };
-    for (Integer I = 0; I < 3; ++I) {
-        TListGroup* Group = FRecoveredList->Groups()->Add();
-        Group->SetGroupID(I);
-        Group->SetHeader(Headers[I]);
-        Group->SetCollapsible(true);
-    }
     FCheckAllBtn->SetStyle(bsSplitButton);
     FCheckAllBtn->SetDropDownMenu(FCheckPopupMenu);
     FUncheckAllBtn->SetStyle(bsSplitButton);
@@ -346,6 +341,8 @@ void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* Msg)
         return;
     FRecoveredList->Items()->BeginUpdate();
     FRecoveredList->Items()->Clear();
+    // A kind shows its heading only with files of its own.
+    FRecoveredList->Groups()->Clear();
     FImages.clear();
     FRecoveredList->Items()->EndUpdate();
     FFoundGroupBox->SetCaption(LgWord(wFoundFiles));
@@ -451,12 +448,32 @@ void TXDRImagesFrm::AddFoundFile(IXNotification* Notification)
     Item->SubItems()->Add(LowerCase(File->Extension));
     Item->SubItems()->Add(File->Created == 0 ? LgWord(wUnknownDate) : DateTimeText(File->Created));
     Item->SetImageIndex(FRecoveredList->ViewStyle() == vsIcon ? Images.Large : Images.Small);
-    if (UseGroups)
-        Item->SetGroupID(GroupOfExtension(File->Extension));
+    if (UseGroups) {
+        const Integer Group = GroupOfExtension(File->Extension);
+        ShowGroup(Group);
+        Item->SetGroupID(Group);
+    }
     // The scan's end turns the preview on while the window may still be
     // taking found files in parts: the count follows them.
     if (ShowPreview)
         ShowFoundCount();
+}
+
+void TXDRImagesFrm::ShowGroup(Integer GroupID)
+{
+    TListGroups* Groups = FRecoveredList->Groups();
+    if (Groups->FindGroupID(GroupID))
+        return;
+    static const char16_t* const Headers[] = { u"Image file types", u"Video file types", u"Audio file types" };
+    TListGroup* Group = Groups->Add();
+    Group->SetGroupID(GroupID);
+    Group->SetHeader(Headers[std::clamp<Integer>(GroupID, 0, 2)]);
+    Group->SetCollapsible(true);
+    // The kinds keep their order, whichever is found first.
+    Integer Index = 0;
+    while (Index < Groups->Count() - 1 && Groups->Items(Index)->GroupID() < GroupID)
+        ++Index;
+    Group->SetIndex(Index);
 }
 
 void TXDRImagesFrm::RefreshChecks(IXNotification* Notification)

@@ -101,6 +101,9 @@ public:
     static TXDRFileItem* FileOf(TListItem* Item);
     // The group of an extension: 1 video, 2 audio, else 0.
     static Integer GroupOfExtension(const String& Extension);
+    // The group of that kind, made when its first file comes (a kind with
+    // no file shows no heading).
+    void ShowGroup(Integer GroupID);
 
     bool ShowPreview = false;
     bool UseGroups = false;

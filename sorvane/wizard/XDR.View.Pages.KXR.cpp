@@ -29,15 +29,15 @@ X_REGISTER_CLASS(TXKXRViewGear)
 
 // ---- states ----
 
-void TXKXRDiskWizardPageState::Enter(TXKXRPageID FromPage)
+String TXKXRDiskWizardPageState::NextCaption()
 {
-    inherited::Enter(FromPage);
-    if (Data() && !Data()->Advanced)
-        SetNext(Word(wPageNextStep), true);
+    return Data() && !Data()->Advanced ? Word(wPageNextStep) : inherited::NextCaption();
 }
 
 TXKXRPageID TXKXRDiskWizardPageState::GetNextPage()
 {
+    if (inherited::GetNextPage() == PageID)
+        return PageID;
     return Data() && Data()->Advanced ? wpFileTypes : wpScanning;
 }
 
@@ -48,6 +48,8 @@ TXKXRPageID TXKXRDiskWizardPageState::GetPreviousPage()
 
 TXKXRPageID TXKXRImageFileDiskWizardPageState::GetNextPage()
 {
+    if (inherited::GetNextPage() == PageID)
+        return PageID;
     if (DiskRefused) {
         Ask(Word(wPageDriveRefused), IDI_EXCLAMATION, TXCmdOK::StaticClass(), 1);
         return PageID;
@@ -87,14 +89,15 @@ void TXKXRWizardPageGear::RequestAction(IXNotification* Notification)
         const bool Agreed = Asking->CanCancel(Page);
         if (Watch.Freed())
             return;
-        if (!Agreed)
-            break;
-        // Agreed after its cause was gone: a close asks the page shown now.
+        // The question's cause went while it showed (its answer, if any,
+        // no longer applies): a close asks the page shown now.
         if (Current() != Asking) {
             if (!Close)
                 break;
             continue;
         }
+        if (!Agreed)
+            break;
         if (!Close) {
             if (Page != wpNone)
                 GoToPage(Page);
@@ -263,6 +266,9 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
         IPtr<IXCommand> Held(New<TXDRDiskDisconnectedCommand>(Error.Code, Error.SubCode, Node));
         static_cast<TXCommand*>(InterfaceToObject(Held.Get()))->Execute();
     };
+    // Nothing is left to stop: the page after the operation asks its own
+    // question, if any.
+    TXDRWizardPageState::WithdrawStopQuestion();
     const bool Scan = Ended->Name == u"Scan" || Ended->Name == u"DeepScan";
     if (CodeTrekEnabled()) {
         const String What = Scan          ? u"Scan finished: "

@@ -31,12 +31,14 @@ class TXKXRActionWizardPageState : public TXDRActionWizardPageState {
 class TXKXRDiskWizardPageState : public TXDRDiskWizardPageState {
     X_CLASS(TXKXRDiskWizardPageState, TXDRDiskWizardPageState)
 public:
-    // Typical mode names its Next button as the Welcome page does.
-    void Enter(TXKXRPageID FromPage) override;
     // Advanced: FileTypes; Typical: straight to the scan.
     TXKXRPageID GetNextPage() override;
     // Advanced: Action; Typical: Welcome.
     TXKXRPageID GetPreviousPage() override;
+
+protected:
+    // Typical mode names its Next button as the Welcome page does.
+    String NextCaption() override;
 };
 
 class TXKXRImageFileDiskWizardPageState : public TXDRDiskWizardPageState {
@@ -87,7 +89,7 @@ public:
     // The window's requests. A cancel or a close asks the page shown; a
     // page whose close only stops its work (the scan) keeps the window. A
     // question is modal, and the work it asks about may end while it
-    // shows and move the wizard on: its answer is then dropped, and a
+    // shows and move the wizard on: the end closes the question, and a
     // close asks the page shown by then.
     void RequestAction(IXNotification* Notification);
 

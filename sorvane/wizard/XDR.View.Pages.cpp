@@ -92,9 +92,32 @@ Integer TXDRWizardPageState::Ask(const String& Text, Integer Icon, TClass Button
     return MessageBoxProc ? MessageBoxProc(Text, String(), TXMessageIcon(Icon), DefaultTag, Buttons) : 2;
 }
 
+namespace {
+
+// Stop questions showing now: one operation runs at a time, so at most one.
+Integer StopQuestionsOpen = 0;
+
+}
+
 bool TXDRWizardPageState::AskStop(Cardinal TextId)
 {
+    ++StopQuestionsOpen;
+    struct TClosed {
+        ~TClosed() { --StopQuestionsOpen; }
+    } Closed;
     return Ask(Word(TextId), IDI_QUESTION, TXCmdStopContinue::StaticClass(), 7) == 6;
+}
+
+void TXDRWizardPageState::WithdrawStopQuestion()
+{
+    if (StopQuestionsOpen == 0 || !Screen)
+        return;
+    // The question is the innermost modal window: the last made modal.
+    for (Integer I = Screen->FormCount() - 1; I >= 0; --I)
+        if (TCustomForm* Form = Screen->Forms(I); Form->FormState().Contains(fsModal)) {
+            Form->SetModalResult(mrCancel);
+            return;
+        }
 }
 
 String TXDRWizardPageState::Word(Cardinal Id)
@@ -104,13 +127,18 @@ String TXDRWizardPageState::Word(Cardinal Id)
 
 // ---- Welcome ----
 
-void TXDRWelcomeWizardPageState::Enter(TXKXRPageID)
+void TXDRWelcomeWizardPageState::Enter(TXKXRPageID FromPage)
 {
     SetHeader(Application ? Application->Title() : String(), 0);
     HidePrevious();
     SetNext(Word(wPageNextStep), true);
     SetCancel(Word(wPageExit));
     SetControl(u"Mode", String(), true, true);
+    // The window first shows at the size the other pages give it (and
+    // leave it at when they lead back here), so the command bar's buttons
+    // stay where they are when the user comes back.
+    if (FromPage == wpNone)
+        NormalWindow();
 }
 
 TXKXRPageID TXDRWelcomeWizardPageState::GetNextPage()
@@ -193,10 +221,26 @@ void TXDRDiskWizardPageState::Enter(TXKXRPageID)
     SetHeader(Word(wPageSelectDrive), 0);
     HideMode();
     ShowPrevious();
-    ShowNext();
+    ShowNextFor(Data() ? Data()->DiskName() : String());
     ShowCancel();
     NormalWindow();
     CloseSource();
+}
+
+String TXDRDiskWizardPageState::NextCaption()
+{
+    return Word(wWizardNext) + u" >";
+}
+
+void TXDRDiskWizardPageState::ShowNextFor(const String& Disk)
+{
+    SetNext(NextCaption(), !Disk.empty());
+}
+
+TXKXRPageID TXDRDiskWizardPageState::GetNextPage()
+{
+    // Nothing to read: the scan would only report a card that is gone.
+    return Data() && Data()->DiskName().empty() ? PageID : inherited::GetNextPage();
 }
 
 bool TXDRDiskWizardPageState::CanCancel(TXKXRPageID& Page)
@@ -207,8 +251,11 @@ bool TXDRDiskWizardPageState::CanCancel(TXKXRPageID& Page)
 
 void TXDRDiskWizardPageState::AspectReceived(IXNotification* Notification)
 {
-    if (auto* Chosen = DynamicCast<TXDiskAspect>(Notification ? Notification->GetAspect() : nullptr))
+    if (auto* Chosen = DynamicCast<TXDiskAspect>(Notification ? Notification->GetAspect() : nullptr)) {
         DiskRefused = Chosen->Flag;
+        if (Active)
+            ShowNextFor(Chosen->Disk);
+    }
     inherited::AspectReceived(Notification);
 }
 

@@ -96,6 +96,12 @@ protected:
     static Integer Ask(const String& Text, Integer Icon, TClass Buttons, Integer DefaultTag);
     // Asks whether the running operation stops: True on Stop (6).
     static bool AskStop(Cardinal TextId);
+
+public:
+    // The end of the operation answers its stop question: the question
+    // open, if any, closes as if Continue was pressed (its answer is not
+    // used; the page that follows the operation asks its own).
+    static void WithdrawStopQuestion();
     static String Word(Cardinal Id);
 };
 
@@ -130,12 +136,20 @@ class TXDRDiskWizardPageState : public TXDRWizardPageState {
     X_CLASS(TXDRDiskWizardPageState, TXDRWizardPageState)
 public:
     void Enter(TXKXRPageID FromPage) override;
+    // No drive chosen: the page stays (its Next is disabled until one is).
+    TXKXRPageID GetNextPage() override;
     bool CanCancel(TXKXRPageID& Page) override;
     bool CanClose() override { return true; }
-    // Keeps the flag of the drive the frame reports.
+    // Keeps the flag of the drive the frame reports; Next follows the choice.
     void AspectReceived(IXNotification* Notification) override;
 
     Byte DiskRefused = 0;
+
+protected:
+    // The Next button's caption on this page.
+    virtual String NextCaption();
+    // Next is enabled exactly while a drive is chosen.
+    void ShowNextFor(const String& Disk);
 };
 
 class TXDRImageFileWizardPageState : public TXDRWizardPageState {

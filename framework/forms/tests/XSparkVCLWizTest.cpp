@@ -73,9 +73,14 @@ TEST_F(WizardBand, TheRightEdgePictureStaysRightAndTheTileFillsTheRest)
             EXPECT_EQ(BandPixel(Band, C.Width - EdgeWidth + 2, 30), TColor(0xC00000));
         EXPECT_EQ(BandPixel(Band, C.Width - EdgeWidth - 2, 30), C.Tile ? TColor(0x0000C0) : TColor(0x00FF00));
         EXPECT_EQ(BandPixel(Band, 0, 30), C.Tile ? TColor(0x0000C0) : TColor(0x00FF00));
-        // The progress bar reaches to a margin before the right-edge picture.
-        EXPECT_EQ(Band->SubProgress()->Left() + Band->SubProgress()->Width(),
-            C.Width - EdgeWidth - MulDiv(8, C.Dpi, 96));
+        // The progress bar reaches to a margin before the band's right edge
+        // (over the right-edge picture, as designed); while it shows, the
+        // band is its tile alone, so the picture is not cut by it.
+        EXPECT_EQ(Band->SubProgress()->Left() + Band->SubProgress()->Width(), C.Width - MulDiv(8, C.Dpi, 96));
+        Band->SetShowProgress(true);
+        EXPECT_EQ(BandPixel(Band, C.Width - 1, 30), C.Tile ? TColor(0x0000C0) : TColor(0xC00000));
+        Band->SetShowProgress(false);
+        EXPECT_EQ(BandPixel(Band, C.Width - 1, 30), C.Edge ? TColor(0xC00000) : TColor(0x0000C0));
         Band->Free();
     }
 }

@@ -143,8 +143,9 @@ TEST_F(FakeSysfs, TheSystemsDrivesAreMarkedAndSwapLeftOut)
         ASSERT_TRUE(Drives.count(Root)) << Root;
         EXPECT_EQ(Drives[Root].System, System) << Root;
     }
-    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda"])), "(256.0 GB) /dev/vda");
-    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda1"])), "(256.0 GB) /dev/vda1 [Spare Disk]");
+    // Named by its kind, as the others by their model.
+    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda"])), "Local Disk (256.0 GB) /dev/vda");
+    EXPECT_EQ(U8(DriveCaption(Drives["/dev/vda1"])), "Local Disk (256.0 GB) /dev/vda1 [Spare Disk]");
 }
 
 TEST_F(FakeSysfs, APathsDriveIsTheDriveOfItsDeviceNumber)
