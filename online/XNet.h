@@ -15,7 +15,7 @@
 #include "framework/core/XEngine.Gears.h"
 #include "online/XNetE.h"
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 
 class TXNetEngine;
 class TXCustomNetDialog;
@@ -156,7 +156,7 @@ bool AskSaveFileName(String& FileName);
 // wait its user sees).
 struct TXRefreshLimits {
     const std::atomic<bool>* CancelFlag = nullptr;
-    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
+    UInt64 Deadline = UINT64_MAX; // a tick of the time source
 };
 
 // Reloads Servers from the refresh request of the registered default
