@@ -493,6 +493,11 @@ void TXSimpleTagCgiNetFilerThread::Prepare()
     FStartTick = TimeSource().TickCount();
     FDeadline = NetDeadlineAfter(NetRequestBudget());
     FServerFailed = false;
+    if (FFiler->CheckConnection && !CheckInternetConnection(FProxy.get(), { &FCancelled, FDeadline })) {
+        if (!Terminated())
+            Abort(xecNetworkFailed);
+        return;
+    }
     WatchTransfers();
     FHttp->HandleRedirects = false;
     bool Ok = TryServers();
