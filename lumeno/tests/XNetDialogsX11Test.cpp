@@ -165,7 +165,9 @@ private:
     TXMessageBoxProc FOldProc = nullptr;
 };
 
-enum class TLeave { CancelButton, CloseBox, Escape };
+// How the user leaves a dialog; Destroyed: another client destroys its
+// window (xdotool windowclose), which is not a close.
+enum class TLeave { CancelButton, CloseBox, Escape, Destroyed };
 
 }
 
@@ -173,18 +175,20 @@ enum class TLeave { CancelButton, CloseBox, Escape };
 // dialog is up from the click, before anything has answered (the
 // connection check of the editions requests runs inside it), with its
 // caption and a Cancel that works while the request runs; Cancel, the
-// close box and Esc each end the request (its thread, and its check, too)
-// at once, without a word; a second click meanwhile starts nothing.
+// close box, Esc and another client destroying its window each end the
+// request (its thread, and its check, too) at once, without a word; a
+// second click meanwhile starts nothing.
 TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
 {
     NetTest::THostServer Web;
     Serve(Web, TServers::Silent);
     for (const TCommand& C : Commands())
-        for (const TLeave Leave : { TLeave::CancelButton, TLeave::CloseBox, TLeave::Escape }) {
+        for (const TLeave Leave : { TLeave::CancelButton, TLeave::CloseBox, TLeave::Escape, TLeave::Destroyed }) {
             const std::string Name = std::string(C.Name) + " left by " +
                 (Leave == TLeave::CancelButton      ? "Cancel"
                         : Leave == TLeave::CloseBox ? "the close box"
-                                                    : "Esc");
+                        : Leave == TLeave::Escape   ? "Esc"
+                                                    : "its window destroyed");
             GMessages.clear();
             const size_t Checks = Asked(Web, CheckHosts), Posts = Asked(Web, AllHosts);
             C.Start();
@@ -228,6 +232,9 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
                               { "xdotool", "windowfocus", "--sync", std::to_string(Window), "key", "Escape" })
                               .ExitCode,
                     0);
+                break;
+            case TLeave::Destroyed:
+                EXPECT_EQ(Testing::RunTool({ "xdotool", "windowclose", std::to_string(Window) }).ExitCode, 0);
                 break;
             }
             // A bound, not a wait: the request ends, its thread with it,
