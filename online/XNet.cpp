@@ -474,12 +474,14 @@ bool CheckInternetConnection(TXProxySettings* ProxySettings, const TXNetLimits& 
     if (ProxySettings)
         ProxySettings->ApplyTo(Proxy);
     const Integer Timeout = Integer(std::min<Int64>({ 15000, NetReadTimeout(), Left }));
+    // The whole of each HEAD ends with the caller's time, when it has one.
+    const Int64 Total = Limits.Deadline == UINT64_MAX ? 0 : Left;
     std::vector<std::unique_ptr<THttpClient>> Clients;
     std::vector<std::thread> Threads;
     for (const char* Host : CheckHosts) {
         auto Client = std::make_unique<THttpClient>();
         Client->ReadTimeout = Timeout;
-        Client->TotalTimeout = Left;
+        Client->TotalTimeout = Total;
         Client->HandleRedirects = true;
         Client->Referer = XNetReferer;
         Client->UserAgent = XNetUserAgent;
