@@ -88,6 +88,10 @@ public:
     void SetTarget(TObject* Value) { FTarget.reset(Value); }
     Byte Mode = 0;
     TXNetOptions Options = 0;
+    // A CGI request the user waits for asks first whether the internet can
+    // be reached at all (CheckInternetConnection), on its own thread: its
+    // dialog shows from the start, and Cancel breaks the check off.
+    bool CheckConnection = false;
     bool HasOption(TXNetOption O) const { return (Options & XNetOption(O)) != 0; }
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/rtl/Threads.h"
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -380,7 +381,7 @@ bool TryRefresh(THttpClient& Client, const String& URL, TXServers* Servers, TStr
 }
 
 bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams,
-    const TXRefreshLimits& Limits)
+    const TXNetLimits& Limits)
 {
     bool Ok = false;
     XGuarded(xecNone, false, [&] {
@@ -437,39 +438,50 @@ struct TConnectionCheck {
 // timer or a command the wait let through) waits for the same answer.
 std::shared_ptr<TConnectionCheck> GMainCheck;
 
+// How often a check waiting on another thread looks at its caller's
+// cancel flag, which is set without a word to the check.
+constexpr auto CancelLookEvery = std::chrono::milliseconds(50);
+
 // Waits for Check's answer; the main thread keeps its loop turning, so
 // windows paint and answer meanwhile, and stops waiting once the program
-// is ending.
-bool AwaitCheck(const std::shared_ptr<TConnectionCheck>& Check)
+// is ending or the caller cancels.
+bool AwaitCheck(const std::shared_ptr<TConnectionCheck>& Check, const TXNetLimits& Limits)
 {
     if (GetCurrentThreadId() == MainThreadID && Application) {
-        while (!Check->Decided() && !Application->Terminated())
+        while (!Check->Decided() && !Application->Terminated() && !Limits.Cancelled())
             Application->HandleMessage();
     } else {
         std::unique_lock Guard(Check->Lock);
-        Check->Changed.wait(Guard, [&] { return Check->Ok || Check->Pending == 0; });
+        while (!Check->Ok && Check->Pending > 0 && !Limits.Cancelled())
+            Check->Changed.wait_for(Guard, CancelLookEvery);
     }
     std::lock_guard Guard(Check->Lock);
-    return Check->Ok && !(Application && Application->Terminated());
+    return Check->Ok && !Limits.Cancelled() && !(Application && Application->Terminated());
 }
 
 }
 
-bool CheckInternetConnection(TXProxySettings* ProxySettings)
+bool CheckInternetConnection(TXProxySettings* ProxySettings, const TXNetLimits& Limits)
 {
     const bool Main = GetCurrentThreadId() == MainThreadID;
     if (Main && GMainCheck)
-        return AwaitCheck(std::shared_ptr<TConnectionCheck>(GMainCheck));
+        return AwaitCheck(std::shared_ptr<TConnectionCheck>(GMainCheck), Limits);
+    const Int64 Left = NetMillisecondsLeft(Limits.Deadline);
+    if (Left <= 0 || Limits.Cancelled())
+        return false;
     auto Check = std::make_shared<TConnectionCheck>();
     THttpProxy Proxy;
     if (ProxySettings)
         ProxySettings->ApplyTo(Proxy);
-    const Integer Timeout = std::min<Integer>(15000, NetReadTimeout());
+    const Integer Timeout = Integer(std::min<Int64>({ 15000, NetReadTimeout(), Left }));
+    // The whole of each HEAD ends with the caller's time, when it has one.
+    const Int64 Total = Limits.Deadline == UINT64_MAX ? 0 : Left;
     std::vector<std::unique_ptr<THttpClient>> Clients;
     std::vector<std::thread> Threads;
     for (const char* Host : CheckHosts) {
         auto Client = std::make_unique<THttpClient>();
         Client->ReadTimeout = Timeout;
+        Client->TotalTimeout = Total;
         Client->HandleRedirects = true;
         Client->Referer = XNetReferer;
         Client->UserAgent = XNetUserAgent;
@@ -508,7 +520,7 @@ bool CheckInternetConnection(TXProxySettings* ProxySettings)
     }
     if (Main)
         GMainCheck = Check;
-    const bool Ok = AwaitCheck(Check);
+    const bool Ok = AwaitCheck(Check, Limits);
     if (Main)
         GMainCheck.reset();
     Check->Stop = true;

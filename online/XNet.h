@@ -15,7 +15,7 @@
 #include "framework/core/XEngine.Gears.h"
 #include "online/XNetE.h"
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 
 class TXNetEngine;
 class TXCustomNetDialog;
@@ -151,12 +151,13 @@ private:
 // path, false with an empty name when the user cancels (or it fails).
 bool AskSaveFileName(String& FileName);
 
-// What a refresh may still spend: a request's cancel flag and the end of
-// its time (the refresh of a request that shows a dialog is part of the
-// wait its user sees).
-struct TXRefreshLimits {
+// What a step of a request may still spend: the request's cancel flag and
+// the end of its time (the refresh and the connection check of a request
+// that shows a dialog are part of the wait its user sees).
+struct TXNetLimits {
     const std::atomic<bool>* CancelFlag = nullptr;
-    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::time_point::max();
+    UInt64 Deadline = UINT64_MAX; // a tick of the time source
+    bool Cancelled() const { return CancelFlag && CancelFlag->load(); }
 };
 
 // Reloads Servers from the refresh request of the registered default
@@ -164,13 +165,14 @@ struct TXRefreshLimits {
 // on the first reply that loads. Never raises; gives up once Limits are
 // spent.
 bool RefreshServerList(TXProxySettings* ProxySettings, TXServers* Servers, TStrings* RefreshParams,
-    const TXRefreshLimits& Limits = {});
+    const TXNetLimits& Limits = {});
 // HEAD to our connectivity hosts, all at once on threads of their own;
 // true on the first that answers (the others are broken off), false when
-// none does or the program ends meanwhile. The main thread turns its loop
-// while it waits, so windows keep painting and answering; a check asked
-// for on it while one runs waits for that one's answer.
-bool CheckInternetConnection(TXProxySettings* ProxySettings);
+// none does, Limits are spent or cancelled, or the program ends meanwhile.
+// The main thread turns its loop while it waits, so windows keep painting
+// and answering; a check asked for on it while one runs waits for that
+// one's answer.
+bool CheckInternetConnection(TXProxySettings* ProxySettings, const TXNetLimits& Limits = {});
 // The CGI path of the server-list refresh.
 String NetRefreshPath();
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <sys/statvfs.h>
 
 X_REGISTER_CLASS(TXCustomNetThread)
@@ -102,12 +103,15 @@ void SetNetRequestBudgetForTesting(Integer Milliseconds)
     GRequestBudget = Milliseconds;
 }
 
-Int64 NetMillisecondsLeft(std::chrono::steady_clock::time_point Deadline)
+UInt64 NetDeadlineAfter(Int64 Milliseconds)
 {
-    const auto Now = std::chrono::steady_clock::now();
-    if (Deadline <= Now)
-        return 0;
-    return std::chrono::ceil<std::chrono::milliseconds>(Deadline - Now).count();
+    return TimeSource().TickCount() + UInt64(std::max<Int64>(Milliseconds, 0));
+}
+
+Int64 NetMillisecondsLeft(UInt64 Deadline)
+{
+    const UInt64 Now = TimeSource().TickCount();
+    return Deadline <= Now ? 0 : Int64(std::min<UInt64>(Deadline - Now, UInt64(INT64_MAX)));
 }
 
 String NetTimeStampText(TDateTime Value)
@@ -487,8 +491,13 @@ void TXSimpleTagCgiNetFilerThread::Prepare()
     FFiler->Mode = 2;
     FProgressStyle = xnpMarquee;
     FStartTick = TimeSource().TickCount();
-    FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NetRequestBudget());
+    FDeadline = NetDeadlineAfter(NetRequestBudget());
     FServerFailed = false;
+    if (FFiler->CheckConnection && !CheckInternetConnection(FProxy.get(), { &FCancelled, FDeadline })) {
+        if (!Terminated())
+            Abort(xecNetworkFailed);
+        return;
+    }
     WatchTransfers();
     FHttp->HandleRedirects = false;
     bool Ok = TryServers();

@@ -15,7 +15,6 @@
 #include "online/XThread.h"
 #include "platform/net/HttpClient.h"
 #include <atomic>
-#include <chrono>
 
 class TXNetWrapper;
 
@@ -37,8 +36,11 @@ Int64 NetTransferTimeLimit(Int64 Bytes);
 // (60000 ms): however many servers the list holds, nobody waits longer.
 Integer NetRequestBudget();
 void SetNetRequestBudgetForTesting(Integer Milliseconds);
-// Milliseconds from now to Deadline, 0 once it has passed.
-Int64 NetMillisecondsLeft(std::chrono::steady_clock::time_point Deadline);
+// A request's deadline: Milliseconds from now on the time source's ticks.
+UInt64 NetDeadlineAfter(Int64 Milliseconds);
+// Milliseconds from now to Deadline (a tick of the time source), 0 once it
+// has passed.
+Int64 NetMillisecondsLeft(UInt64 Deadline);
 
 // The progress display's styles.
 inline constexpr Byte xnpNormal = 0;
@@ -158,7 +160,7 @@ private:
     bool PostParse(TStrings* Fields, TXNetDataFiler* Reply);
     void ListLoaded();
     String FServerURL;
-    std::chrono::steady_clock::time_point FDeadline {};
+    UInt64 FDeadline = 0; // a tick of the time source
 };
 
 // "yyyy.mm.dd hh:nn" with the user's time separator.

@@ -166,11 +166,6 @@ bool TXFotoEditionsEngine::Connected()
     return ConnectionCheck && ConnectionCheck();
 }
 
-bool TXFotoEditionsEngine::Ending()
-{
-    return Application && Application->Terminated();
-}
-
 void TXFotoEditionsEngine::Save()
 {
     if (SaveSettings)
@@ -230,6 +225,9 @@ TXNetWrapper* TXFotoEditionsEngine::Send(const String& Name, TXServers* Servers,
             }
         });
     TXInternetDataFiler* Filer = W->Filer();
+    // A request the user waits for checks the connection inside its
+    // dialog, which shows from the click; the automatic ones checked first.
+    Filer->CheckConnection = (DialogFlags & xndHasDialog) != 0;
     Filer->ServerListTarget = Servers;
     Filer->CgiPath = CgiPath;
     IPtr<IXHTTPParamsService> Service = GetHTTPParamsService();
@@ -256,13 +254,11 @@ void TXFotoEditionsEngine::RequestToc(bool Auto, const String& Id)
     if (!Claim(Name))
         return;
     TLifeWatch Watch(FLife);
-    if (!Connected()) {
-        if (Watch.Freed())
-            return;
-        Unclaim(Name);
-        // A check broken off because the program ends tells nothing.
-        if (!Auto && FNetEngine && !Ending())
-            FNetEngine->ShowConnectionError();
+    // The user's request checks the connection inside its dialog; the
+    // automatic one asks first and, without a connection, does nothing.
+    if (Auto && !Connected()) {
+        if (!Watch.Freed())
+            Unclaim(Name);
         return;
     }
     if (Watch.Freed())
@@ -324,18 +320,10 @@ void TXFotoEditionsEngine::RequestEditions()
     if (!Claim(Name))
         return;
     TLifeWatch Watch(FLife);
-    if (!Connected()) {
-        if (Watch.Freed())
-            return;
-        Unclaim(Name);
-        if (FNetEngine && !Ending())
-            FNetEngine->ShowConnectionError();
-        return;
-    }
-    if (Watch.Freed())
-        return;
     if (EditionsFormKept())
         CollectEditionsDialog();
+    if (Watch.Freed())
+        return;
     TXNetWrapper* W =
         Send(Name, FIni ? FIni->EditionServers() : nullptr, u"fotoeditions", Decoded(EditionsPath), TocHead(String()),
             true, {}, TXTocItemTagFiler::StaticClass(), New<TXTocCollection>(static_cast<TPersistent*>(nullptr)),

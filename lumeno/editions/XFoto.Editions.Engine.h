@@ -68,7 +68,8 @@ public:
     // once, so the first check may come right away.
     void Start();
     // "toc" (with Id as "idw" when given) or "auto_toc"; nothing while the
-    // table-of-contents dialog shows or a request of that name runs.
+    // table-of-contents dialog shows or a request of that name runs. The
+    // user's "toc" shows its dialog at once, its connection check inside.
     void RequestToc(bool Auto, const String& Id);
     // Loads the editions and shows them; the user's checks go into the
     // settings, which are saved. With none cached the servers are asked
@@ -87,8 +88,9 @@ public:
     void TocReceived(TObject* Sender, TXNetWrapper* Wrapper);
     void EditionsReceived(TObject* Sender, TXNetWrapper* Wrapper);
 
-    // Whether the servers can be reached (the process-wide proxy settings);
-    // tests answer for it.
+    // Whether the servers can be reached (the process-wide proxy settings),
+    // asked before an automatic request; tests answer for it. The user's
+    // requests ("toc", "editions") check inside their dialog instead.
     std::function<bool()> ConnectionCheck;
     // Saves the settings (the application wizard's settings by default).
     std::function<void()> SaveSettings;
@@ -111,15 +113,13 @@ protected:
 
 private:
     bool Connected();
-    // Marks Name as running from the connection check on; false when a
+    // Marks Name as running from the click on; false when a
     // request of that name runs already (one its user cancelled gives way).
     bool Claim(const String& Name);
     // The claimed Name's request once started (nil: none started).
     void Running(const String& Name, TXNetWrapper* W);
     // Name's claim ends, when it is still W's.
     void Unclaim(const String& Name, TXNetWrapper* W = nullptr);
-    // The program is ending (a connection check ends early then).
-    static bool Ending();
     void Save();
     void RefreshHeaders();
     using TParams = std::vector<std::pair<String, String>>;
@@ -154,8 +154,8 @@ private:
     TXFotoEditionsDialog* FEditionsDialog = nullptr; // owned as a component
     TXMultipleNetTocDialog* FTocDialog = nullptr; // owned as a component
     bool FEditionsShowing = false;
-    // The user's requests under way, by name, from the connection check
-    // to the end report: a second click while one runs starts nothing.
+    // The user's requests under way, by name, from the click to the end
+    // report: a second click while one runs starts nothing.
     std::map<String, TXNetWrapper*> FRunning; // watched
     // ShowEditions runs for a list the servers just sent: asking them
     // again for an empty one would never end.

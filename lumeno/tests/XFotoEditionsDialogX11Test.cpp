@@ -171,6 +171,9 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
 // Update List reaches the engine; without a connection it says so.
 TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
 {
+    NetTest::THostServer Web;
+    for (const char* Host : { "a", "b", "c", "d", "e", "f" })
+        Web.Closed(std::string(Host) + ".check.lumeno.invalid");
     bool Clicked = false;
     Player.Start({ [&] {
         auto* Frame = DynamicCast<TXFotoEditionsFre>(Engine->EditionsDialog()->TocFrame());
@@ -182,7 +185,11 @@ TEST_F(XFotoEditionsDialogX11, UpdateListAsksTheServers)
     } });
     Engine->ShowEditions();
     EXPECT_TRUE(Clicked);
-    EXPECT_EQ(GMessages.size(), 1u); // the connection error
+    ASSERT_TRUE(Session->PumpUntil([&] { return Net->WrapperCount() == 0; }));
+    EXPECT_EQ(GMessages,
+        std::vector<std::string> { "The server could not be reached. Please check the internet "
+                                   "connection and try again." });
+    EXPECT_TRUE(Web.To("a.editions.lumeno.invalid").empty());
 }
 
 // With no edition cached the servers are asked; an empty list from them
@@ -194,7 +201,7 @@ TEST_F(XFotoEditionsDialogX11, AnEmptyListSaysThereIsNothingToSubscribeTo)
     NetTest::THostServer Web;
     for (const char* Host : { "a.editions.lumeno.invalid", "b.editions.lumeno.invalid" })
         Web.On(Host, NetTest::Send(NetTest::CgiReply(1, "")));
-    Engine->ConnectionCheck = [] { return true; };
+    Web.On("a.check.lumeno.invalid", NetTest::Send(Testing::TLoopbackHttpServer::Reply(200, "")));
     const auto Quiet = [&] { return Net->WrapperCount() == 0 && !GMessages.empty(); };
 
     // Update List in the shown dialog: the servers have none any more.

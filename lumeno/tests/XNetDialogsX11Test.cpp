@@ -40,6 +40,9 @@ enum class TServers { Silent, Refusing, Failing };
 const char* const AllHosts[] = { "a.toc.lumeno.invalid", "b.toc.lumeno.invalid", "a.editions.lumeno.invalid",
     "b.editions.lumeno.invalid", "a.foto.lumeno.invalid", "b.foto.lumeno.invalid", "a.content.lumeno.invalid",
     "b.content.lumeno.invalid", "c.content.lumeno.invalid", "d.content.lumeno.invalid", "e.content.lumeno.invalid" };
+// The connection check's hosts, which the user's editions requests ask first.
+const char* const CheckHosts[] = { "a.check.lumeno.invalid", "b.check.lumeno.invalid", "c.check.lumeno.invalid",
+    "d.check.lumeno.invalid", "e.check.lumeno.invalid", "f.check.lumeno.invalid" };
 
 class NetDialogsX11 : public ControlTests::TX11Suite {
 protected:
@@ -58,7 +61,6 @@ protected:
         Engine->SetNetEngine(Net.get());
         Engine->SetEditionsFolder(Root.File("Editions/"));
         Engine->SaveSettings = [] {};
-        Engine->ConnectionCheck = [] { return true; };
         About->SetNetEngine(Net.get());
         AboutServers->AddServer(u"a.content.lumeno.invalid");
         AboutServers->AddServer(u"b.content.lumeno.invalid");
@@ -74,6 +76,16 @@ protected:
 
     void Serve(NetTest::THostServer& Web, TServers How)
     {
+        // The connection check's hosts: silent or refusing as the servers
+        // are; behind failing servers the internet itself is there.
+        for (const char* Host : CheckHosts) {
+            if (How == TServers::Refusing)
+                Web.Closed(Host);
+            else if (How == TServers::Silent)
+                Web.On(Host, [](const NetTest::THttpRequest&, NetTest::THttpConnection& C) { C.WaitForClose(); });
+            else
+                Web.On(Host, NetTest::Send(Testing::TLoopbackHttpServer::Reply(200, "")));
+        }
         for (const char* Host : AllHosts) {
             if (How == TServers::Refusing)
                 Web.Closed(Host);
@@ -91,23 +103,33 @@ protected:
         const char* Name;
         std::function<void()> Start;
         bool OnePerCommand; // a second click while it runs starts nothing
+        bool ChecksConnection; // asks the connection check's hosts first
     };
     std::vector<TCommand> Commands()
     {
         return {
-            { "Check for Updates (tray)", [this] { Engine->RequestToc(false, u""); }, true },
-            { "Check for Updates (About)", [this] { About->RequestToc(AboutServers.get(), Service.get(), u""); },
-                true },
-            { "Update List", [this] { Engine->RequestEditions(); }, true },
-            { "Subscribe to Editions, nothing cached", [this] { Engine->ShowEditions(); }, true },
+            { "Check for New Pictures (tray)", [this] { Engine->RequestToc(false, u""); }, true, true },
+            { "Check for Updates (About)", [this] { About->RequestToc(AboutServers.get(), Service.get(), u""); }, true,
+                false },
+            { "Update List", [this] { Engine->RequestEditions(); }, true, true },
+            { "Subscribe to Editions, nothing cached", [this] { Engine->ShowEditions(); }, true, true },
             { "pack download",
                 [this] {
                     Net->Download(u"p1", u"", xndHasDialog | xndShowFileName | xndCloseWhenDone, 0, u"",
                         Root.File("Pictures/p1.wft"), u"http://www.a.foto.lumeno.invalid/p1.wft",
                         Net->OnDownloadComplete);
                 },
-                false },
+                false, false },
         };
+    }
+    // What reached Hosts so far.
+    template<size_t N>
+    static size_t Asked(const NetTest::THostServer& Web, const char* const (&Hosts)[N])
+    {
+        size_t Count = 0;
+        for (const char* Host : Hosts)
+            Count += Web.To(Host).size();
+        return Count;
     }
 
     // The dialog of the request under way.
@@ -143,28 +165,43 @@ private:
     TXMessageBoxProc FOldProc = nullptr;
 };
 
-enum class TLeave { CancelButton, CloseBox, Escape };
+// How the user leaves a dialog; Destroyed: another client destroys its
+// window (xdotool windowclose), which is not a close.
+enum class TLeave { CancelButton, CloseBox, Escape, Destroyed };
 
 }
 
-// A server that never answers: the dialog has its caption and a Cancel
-// that works while the request runs; Cancel, the close box and Esc each
-// end the request (its thread too) at once, without a word; a second
-// click meanwhile starts nothing.
+// A server that never answers, and an internet that does not either: the
+// dialog is up from the click, before anything has answered (the
+// connection check of the editions requests runs inside it), with its
+// caption and a Cancel that works while the request runs; Cancel, the
+// close box, Esc and another client destroying its window each end the
+// request (its thread, and its check, too) at once, without a word; a
+// second click meanwhile starts nothing.
 TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
 {
     NetTest::THostServer Web;
     Serve(Web, TServers::Silent);
     for (const TCommand& C : Commands())
-        for (const TLeave Leave : { TLeave::CancelButton, TLeave::CloseBox, TLeave::Escape }) {
+        for (const TLeave Leave : { TLeave::CancelButton, TLeave::CloseBox, TLeave::Escape, TLeave::Destroyed }) {
             const std::string Name = std::string(C.Name) + " left by " +
                 (Leave == TLeave::CancelButton      ? "Cancel"
                         : Leave == TLeave::CloseBox ? "the close box"
-                                                    : "Esc");
+                        : Leave == TLeave::Escape   ? "Esc"
+                                                    : "its window destroyed");
             GMessages.clear();
+            const size_t Checks = Asked(Web, CheckHosts), Posts = Asked(Web, AllHosts);
             C.Start();
-            TXNetDownloadDialog* D = nullptr;
-            ASSERT_TRUE(Session->PumpUntil([&] { return (D = RunningDialog()) != nullptr; })) << Name;
+            // Up at once: nothing has been answered, nor could have been.
+            TXNetDownloadDialog* D = RunningDialog();
+            ASSERT_NE(D, nullptr) << Name << ": no dialog from the click";
+            if (C.ChecksConnection) {
+                // The check runs inside the dialog; no server is asked
+                // before it has answered.
+                EXPECT_TRUE(Session->PumpUntil([&] { return Asked(Web, CheckHosts) == Checks + 6; })) << Name;
+                EXPECT_EQ(RunningDialog(), D) << Name;
+                EXPECT_EQ(Asked(Web, AllHosts), Posts) << Name;
+            }
             TXNetDownloadDlg* F = D->DownloadForm();
             EXPECT_EQ(Testing::U8(F->Caption()), Testing::U8(LgWord(2164310418u))) << Name;
             EXPECT_FALSE(F->Caption().empty()) << Name;
@@ -195,6 +232,9 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
                               { "xdotool", "windowfocus", "--sync", std::to_string(Window), "key", "Escape" })
                               .ExitCode,
                     0);
+                break;
+            case TLeave::Destroyed:
+                EXPECT_EQ(Testing::RunTool({ "xdotool", "windowclose", std::to_string(Window) }).ExitCode, 0);
                 break;
             }
             // A bound, not a wait: the request ends, its thread with it,

@@ -4,6 +4,7 @@
 #include "online/XNetD.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Time.h"
 #include "platform/win/tests/ModalScript.h"
 #include <atomic>
 #include <filesystem>
@@ -195,6 +196,41 @@ TEST(NetCgi, StallsAndEndlessRepliesEnd)
         TXNetWrapper* W = CgiRequest(Rig, { "bad.invalid" });
         EXPECT_EQ(Rig.Run(W).Code, 1000) << C.Name;
     }
+}
+
+// The request's budget runs on the program's clock: once a server's late
+// answer has spent it, no other server is asked and no refresh starts, and
+// the user hears that the servers cannot be reached.
+TEST(NetCgi, NoPostStartsOnceTheBudgetIsSpent)
+{
+    const struct {
+        const char* Name;
+        UInt64 Taken; // by the first server's answer
+        Integer Code;
+        size_t NextAsked;
+    } Cases[] = {
+        { "the clock stands", 0, 0, 1 },
+        { "the budget spent", 1000, 1000, 0 },
+    };
+    SetNetRequestBudgetForTesting(1000);
+    for (const auto& C : Cases) {
+        // Before the server, whose threads move it; at the system's tick,
+        // so what the tests after this one arm meanwhile is not far ahead.
+        TManualClock Clock(Now(), TimeSource().TickCount());
+        THostServer Hosts;
+        TNetRig Rig;
+        Hosts.On("late.invalid", [&](const THttpRequest&, THttpConnection& Conn) {
+            Clock.Advance(C.Taken);
+            Conn.Send(TLoopbackHttpServer::Reply(500, "late"));
+        });
+        Hosts.On("next.invalid", Send(CgiReply(1, ServersXml({ "x.invalid" }))));
+        TXNetWrapper* W = CgiRequest(Rig, { "late.invalid", "next.invalid" });
+        EXPECT_EQ(Rig.Run(W).Code, C.Code) << C.Name;
+        EXPECT_EQ(Hosts.To("next.invalid").size(), C.NextAsked) << C.Name;
+        for (const char* D : { "a", "b", "c", "d", "e" })
+            EXPECT_TRUE(Hosts.To(std::string(D) + ".content.lumeno.invalid").empty()) << C.Name << ": a refresh";
+    }
+    SetNetRequestBudgetForTesting(60000);
 }
 
 namespace {

@@ -347,12 +347,20 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
             SetActiveWindow(Window->Handle);
         return false;
     case TInputEvent::Deactivate: SetActiveWindow(nullptr); return false;
-    case TInputEvent::Close:
-        if (!OwnWindow(Event.Window))
+    case TInputEvent::Destroyed:
+    case TInputEvent::Close: {
+        TWindowRef Window = OwnWindow(Event.Window);
+        if (!Window)
             return false;
+        // Gone from the screen: a show makes a new surface, and the program
+        // hears of it as of its close box, so what the window stands for (a
+        // dialog, its request) ends with it.
+        if (Event.Kind == TInputEvent::Destroyed && !Window->Parent)
+            Window->HasSurface = false;
         Msg = NewMessage(Event.Window, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(Word(CursorX.load()), Word(CursorY.load())),
             { CursorX.load(), CursorY.load() });
         return true;
+    }
     case TInputEvent::Placed:
         if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent)
             ScreenPlaced(Window, Event.Bounds);

@@ -41,6 +41,7 @@ struct TInputEvent {
         Activate, // Window became the active window on the screen
         Deactivate, // another program's window became active
         Close, // the screen asks Window to close (SC_CLOSE)
+        Destroyed, // another client destroyed Window's surface: none until it shows again; asked to close (SC_CLOSE)
         Placed, // the screen moved or sized Window to Bounds (WM_SIZING first)
         Minimized, // Window was minimised (Down) or restored (not Down) by the screen
         Maximized, // Window was maximised (Down) or restored (not Down) by the screen

@@ -263,15 +263,9 @@ void TX11Presenter::DestroySurface(HWND Wnd)
     auto S = F->Open(Wnd, [&](TX11Tray& Tray) { Tray.Destroy(Wnd); });
     if (!S)
         return;
-    if (F->Moving.Wnd == Wnd) {
-        XUngrabPointer(F->Dpy, CurrentTime);
-        F->Moving = {};
-    }
-    if (S->Ic)
-        XDestroyIC(S->Ic);
-    XDestroyWindow(F->Dpy, S->Win);
-    F->Handles.erase(S->Win);
-    F->Surfaces.erase(Wnd);
+    const Window Win = S->Win;
+    F->Forget(Wnd, *S);
+    XDestroyWindow(F->Dpy, Win);
     XFlush(F->Dpy);
 }
 
@@ -800,6 +794,15 @@ void TX11Presenter::TState::Translate(XEvent& E)
                 Ev.Down = Zoomed;
                 PostInput(Ev);
             }
+        }
+        break;
+    case DestroyNotify:
+        // Another client destroyed one of our windows (xdotool windowclose):
+        // ours are forgotten before we destroy them. The window has no
+        // surface now, and is asked to close.
+        if (auto* S = Wnd && E.xdestroywindow.window == E.xdestroywindow.event ? Find(Wnd) : nullptr) {
+            Forget(Wnd, *S);
+            PostInput(TInputEvent::WindowEvent(TInputEvent::Destroyed, Wnd));
         }
         break;
     case MappingNotify:

@@ -236,6 +236,20 @@ struct TX11Presenter::TState {
         return Opened;
     }
 
+    // Lets go of Wnd's surface S: its input context, its grab and both
+    // look-ups; the X window itself is the caller's to destroy (or gone).
+    void Forget(HWND Wnd, TSurface& S)
+    {
+        if (Moving.Wnd == Wnd) {
+            XUngrabPointer(Dpy, CurrentTime);
+            Moving = {};
+        }
+        if (S.Ic)
+            XDestroyIC(S.Ic);
+        Handles.erase(S.Win);
+        Surfaces.erase(Wnd);
+    }
+
     HWND HandleOf(Window Win)
     {
         auto It = Handles.find(Win);

@@ -290,10 +290,11 @@ TEST_F(TrayFormOnline, TheMenusOnlineActionsReachTheEditionsEngine)
     EXPECT_EQ(DateOf(Settings()->LastUpdatesDate()), DateOf(Date()));
 }
 
-// Hosts that accept and never answer: while the connection check waits
-// for them, the program's loop keeps turning, so the tray menu opens; a
-// second Check for New Pictures meanwhile starts nothing (one check, one
-// answer). Each host is asked once, all at once.
+// Hosts that accept and do not answer: Check for New Pictures shows its
+// request's dialog at once, and the connection check waits for them inside
+// it; the program's loop keeps turning, so the tray menu opens; a second
+// Check for New Pictures meanwhile starts nothing (one check, one answer).
+// Each host is asked once, all at once.
 TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
 {
     std::mutex Lock;
@@ -302,6 +303,7 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
     std::atomic<Integer> Reached { 0 };
     bool MenuOpened = false;
     size_t AskedWhileWaiting = 0;
+    Integer RequestsWhileWaiting = 0;
     auto WhileWaiting = [&] {
         // Every host holds a request now.
         Player.Start({ [&] {
@@ -316,6 +318,7 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
         Released.notify_all();
         Tray->actCheckUpdates->Execute();
         AskedWhileWaiting = GAsked.size();
+        RequestsWhileWaiting = Tray->NetEngine()->WrapperCount();
     };
     // The server's threads outlive the check's answer by a little: the
     // test waits for each to leave before what they use goes.
@@ -334,8 +337,16 @@ TEST_F(TrayFormOnline, TheProgramAnswersWhileTheConnectionCheckWaits)
             });
     GAsked.clear();
     Tray->actCheckUpdates->Execute();
+    ASSERT_EQ(Tray->NetEngine()->WrapperCount(), 1);
+    TXNetWrapper* W = nullptr;
+    for (Integer I = 0; I < Tray->NetEngine()->ComponentCount() && !W; ++I)
+        W = DynamicCast<TXNetWrapper>(Tray->NetEngine()->Components(I));
+    ASSERT_NE(W, nullptr);
+    EXPECT_TRUE(W->DialogVisible()) << "no dialog from the click";
+    EXPECT_TRUE(PumpUntil([&] { return Tray->NetEngine()->WrapperCount() == 0; }));
     EXPECT_TRUE(MenuOpened);
     EXPECT_EQ(Reached.load(), 6);
+    EXPECT_EQ(RequestsWhileWaiting, 1);
     // The one check failed and said so, once.
     EXPECT_EQ(AskedWhileWaiting, 0u);
     EXPECT_EQ(GAsked.size(), 1u);

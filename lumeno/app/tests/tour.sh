@@ -7,7 +7,8 @@
 # of the default row (clicked where it is drawn), each settings page
 # with a value changed, the journal, quick note and holidays windows,
 # printing to a PDF file, About, Help, Subscribe and Check for New
-# Pictures (servers that answer, stay silent and fail), Exit. After each
+# Pictures (servers that answer, stay silent and fail; an internet that
+# answers nothing, a dialog destroyed by another client), Exit. After each
 # step the program lives, the step's window is mapped, the files it
 # changes did; each window's picture goes to the gallery
 # (tour-lumeno-*.png).
@@ -215,6 +216,23 @@ must_live "leaving a check of silent servers"
 echo failing >"$work/server-mode"
 menu_item 322
 close "$(step check-failing '^Lumenova - Wallpaper Calendar$')"
+# Neither the servers nor the connection check's hosts answer: Check for
+# New Pictures and Subscribe show their request's dialog from the click,
+# the check inside it (no server asked meanwhile). The dialog destroyed by
+# another client (not closed) ends its request: the next click starts a
+# new one.
+echo silent-all >"$work/server-mode"
+posts=$(grep -c ' /cgi-bin/' "$work/requests" || true)
+menu_item 322
+running=$(step check-unreachable '^Download$')
+xdotool windowclose "$running"
+wait_gone '^Download$' 50
+must_live "a check's dialog destroyed by another client"
+menu_item 322
+close "$(step check-unreachable-again '^Download$')"
+menu_item 300
+close "$(step subscribe-unreachable '^Download$')"
+[ "$(grep -c ' /cgi-bin/' "$work/requests" || true)" = "$posts" ] || fail "a server was asked before the connection check answered"
 : >"$work/server-mode"
 
 # Plug-ins and Help open their pages in the browser.

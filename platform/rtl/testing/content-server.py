@@ -7,7 +7,9 @@ CGI scripts answer "done, nothing new" (code 1, no data), every other path
 an empty page. The file MODE, read at each request, may turn the CGI
 scripts silent ("silent": the request is taken and never answered, until
 the client lets go) or failing ("failing": code 3, the server's own
-failure). Ends when its input closes."""
+failure), or every path silent ("silent-all": the connection check's hosts
+too, as an internet that takes requests and answers none). Ends when its
+input closes."""
 import http.server
 import re
 import sys
@@ -36,7 +38,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             f.write(f"{self.command} {self.headers.get('Host', '')} {self.path}")
             f.write(f" version={version.group(1).decode()}\n" if version else "\n")
         cgi = self.path.startswith("/cgi-bin/")
-        how = mode() if cgi else ""
+        how = mode()
+        if how == "silent-all":
+            how = "silent"
+        elif not cgi:
+            how = ""
         if how == "silent":
             while self.rfile.read(1):
                 pass

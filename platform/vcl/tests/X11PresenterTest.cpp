@@ -243,6 +243,25 @@ TEST_F(X11Screen, TheCloseButtonAsksTheFormToClose)
     EXPECT_TRUE(Form->Visible());
 }
 
+// Another client destroys the form's window (not a close): the form hears
+// of it as of its close button; shown again, it has a window again.
+TEST_F(X11Screen, AWindowDestroyedByAnotherClientAsksTheFormToClose)
+{
+    MakeForm(New<TForm>(nullptr));
+    bool Asked = false;
+    Form->OnCloseQuery = [&](TObject*, bool&) { Asked = true; };
+    const unsigned long Gone = X->XWindowOf(Form->Handle());
+    Run({ "xdotool", "windowclose", std::to_string(Gone) });
+    EXPECT_TRUE(PumpUntil([&] { return Asked && !Form->Visible(); }));
+    Form->Show();
+    Settle();
+    const unsigned long Again = X->XWindowOf(Form->Handle());
+    EXPECT_NE(Again, 0u);
+    EXPECT_NE(Again, Gone);
+    const std::string Info = Run({ "xwininfo", "-id", Hex(Again) });
+    EXPECT_NE(Info.find("Map State: IsViewable"), std::string::npos) << Info;
+}
+
 TEST_F(X11Screen, WithoutAWindowManagerTheCaptionMovesTheWindowUnderAGrab)
 {
     auto* Captioned = New<TCaptionForm>(nullptr);
