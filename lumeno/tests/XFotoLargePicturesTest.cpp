@@ -129,8 +129,8 @@ TEST_F(LargePictures, APhotoPastThePictureCapIsDrawnInEveryPosition)
         // The calendar and the notes lie over it; best fit leaves bands.
         EXPECT_GT(ShareOf(B.get(), Photo), 0.4);
         if (Row.Position == ipCustom || Row.Position == ipTile)
-            SaveLumenoPicture(B.get(), std::string("large-photo-") + (Row.Position == ipTile ? "tile" : "custom") +
-                    ".png");
+            SaveLumenoPicture(B.get(),
+                std::string("large-photo-") + (Row.Position == ipTile ? "tile" : "custom") + ".png");
     }
     EXPECT_TRUE(Boxes.Boxes.empty());
     EXPECT_EQ(Engine->FotoRefusals, 0);
