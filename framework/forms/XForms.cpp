@@ -828,6 +828,9 @@ void TXForm::WMWindowPosChanged(TMessage& Message)
     const auto* Pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
     if (Pos && !(Pos->flags & SWP_NOMOVE))
         FormMoved();
+    // Raised or lowered, the form takes its companion along.
+    if (Pos && !(Pos->flags & SWP_NOZORDER))
+        KeepCompanionBelow();
 }
 
 void TXForm::CMTextChanged(TMessage& Message)

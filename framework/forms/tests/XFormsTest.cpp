@@ -334,6 +334,7 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
     const struct {
         const char* Name;
         std::function<void()> Step;
+        bool Activates = true;
     } Steps[] = {
         { "shown", [&] { F->Show(); } },
         { "after a modal box",
@@ -362,6 +363,12 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
                 Pump();
                 F->Show();
             } },
+        { "brought to the front without activation",
+            [&] {
+                OtherActive();
+                SetWindowPos(F->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            },
+            false },
     };
     for (const auto& S : Steps) {
         SCOPED_TRACE(S.Name);
@@ -369,7 +376,8 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
         Pump();
         ASSERT_NE(F->Companion(), nullptr);
         EXPECT_TRUE(F->Companion()->Visible());
-        EXPECT_EQ(GetActiveWindow(), F->Handle());
+        if (S.Activates)
+            EXPECT_EQ(GetActiveWindow(), F->Handle());
         EXPECT_EQ(GetAncestor(WindowFromPoint(Centre), GA_ROOT), F->Handle());
         // The companion lies right beneath: off the form's region its
         // pixels are the backdrop.
