@@ -162,9 +162,10 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
     });
     if (!Done)
         ClearXError();
-    // Told once the desktop shows the page: the box waits for the user.
+    // Told once the desktop shows the page, from the loop: the box waits
+    // for the user, and whoever asked for the render goes on first.
     if (FotoRefusals != Refusals)
-        FotoCannotBeShown();
+        PostMessage(Window(), WM_XFOTOREFUSED, 0, 0);
 }
 
 TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)

@@ -144,6 +144,9 @@ public:
 
 // The private message a display change posts to the engine's own window.
 constexpr UINT WM_XDISPLAYCHANGED = WM_APP + 201;
+// The one a render posts there when it put a picture back that it could
+// not draw: the user is told from the message loop, not inside the render.
+constexpr UINT WM_XFOTOREFUSED = WM_APP + 202;
 
 class TXCustomFotoDeskEngine : public TXCustomFotoPacksEngine {
     X_CLASS(TXCustomFotoDeskEngine, TXCustomFotoPacksEngine)
@@ -170,7 +173,7 @@ public:
     // One monitor's page into DesktopBitmap; answers the page, for the
     // monitor's own file (null when it could not be made). A photo that
     // cannot be drawn is passed by from then on; the monitor shows the
-    // picture it showed before, and the render's end tells the user.
+    // picture it showed before, and the user is told after the render.
     virtual TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
     // A picture could not be drawn and was put back: the user hears why.
     virtual void FotoCannotBeShown() { }

@@ -121,6 +121,7 @@ TEST_F(LargePictures, APhotoPastThePictureCapIsDrawnInEveryPosition)
             Fire();
         else
             Engine->RenderWallpaper();
+        Pump();
         ASSERT_EQ(Engine->RenderCount, Renders + 1);
         EXPECT_EQ(Engine->FailedItems, 0);
         EXPECT_EQ(FotoSettings(0)->ActiveImage(), Address);
@@ -172,6 +173,7 @@ TEST_F(LargePictures, APhotoThatCannotBeDrawnKeepsThePreviousPictureWithTheMessa
     {
         SCOPED_TRACE("picked from the strip");
         Engine->Command(nullptr, 0, xhtCustom, Addresses[1], u"image", Addresses[1]);
+        Pump();
         ExpectKept(1);
     }
     {
@@ -179,6 +181,9 @@ TEST_F(LargePictures, APhotoThatCannotBeDrawnKeepsThePreviousPictureWithTheMessa
         std::filesystem::last_write_time(Huge, std::filesystem::last_write_time(Huge) + std::chrono::seconds(1));
         FotoSettings(0)->SetActiveImage(Addresses[1]);
         Engine->RenderWallpaper();
+        // Told from the message loop, once the render is done.
+        EXPECT_EQ(Boxes.Boxes.size(), 1u);
+        Pump();
         ExpectKept(2);
     }
     SaveLumenoPicture(Page().get(), "large-photo-kept-previous.png");
