@@ -343,12 +343,18 @@ TRect TXDBorderItem::PictureBody(const TRect& R) const
     return Rect(R.Left + I, R.Top + I, R.Right - I - PixShadowDX, R.Bottom - I - PixShadowDY);
 }
 
+void TXDBorderItem::DropKeptPicture()
+{
+    FKeptPicture.reset();
+    FKeptCorner.reset();
+    FKeptBytes.clear();
+    FKeptMade = false;
+}
+
 TGraphic* TXDBorderItem::PictureFor(const TRect& Body, bool Keep)
 {
     if (FImagePosition == ipDefault || FImagePosition == ipColorOnly || FImage->IsEmpty()) {
-        FKeptPicture.reset();
-        FKeptBytes.clear();
-        FKeptMade = false;
+        DropKeptPicture();
         return nullptr;
     }
     // The bytes are compared, not trusted to be unchanged: the image
@@ -360,6 +366,7 @@ TGraphic* TXDBorderItem::PictureFor(const TRect& Body, bool Keep)
         (Size == 0 || std::memcmp(FKeptBytes.data(), Bytes, Size) == 0);
     if (!Same) {
         FKeptPicture.reset();
+        FKeptCorner.reset();
         FKeptBytes.assign(Bytes, Bytes + Size);
         FKeptClass = FImage->DataClass();
         FKeptMade = true;
@@ -381,17 +388,25 @@ TGraphic* TXDBorderItem::PictureFor(const TRect& Body, bool Keep)
         return Picture;
     // A photo larger than its place is decoded at the smallest DCT scale
     // that still covers it where it is resampled down anyway: a camera's
-    // photo costs a fraction of its full decode.
-    switch (FImagePosition) {
-    case ipBestFit:
-    case ipStretch:
-    case ipFitWidth:
-    case ipFitHeight:
-    case ipDownScaledBestFit:
-    case ipDownScaledCenter:
+    // photo costs a fraction of its full decode, and one beyond the
+    // picture cap at full size still shows.
+    if (FImagePosition != ipTile) {
         Jpeg->SetScale(CoveringJpegScale(FKeptWidth, FKeptHeight, Body.Width(), Body.Height()));
-        break;
-    default: Jpeg->SetScale(jsFullSize); break;
+    } else if (PixImageWidth != FKeptWidth || PixImageHeight != FKeptHeight) {
+        // Each tile is the whole photo at its layout size.
+        Jpeg->SetScale(CoveringJpegScale(FKeptWidth, FKeptHeight, PixImageWidth, PixImageHeight));
+    } else {
+        // Tiled at its own size: of a photo larger than its place only the
+        // top-left part ever shows, and only that part is decoded.
+        Jpeg->SetScale(jsFullSize);
+        const Integer W = std::min(FKeptWidth, Body.Width()), H = std::min(FKeptHeight, Body.Height());
+        if (W < FKeptWidth || H < FKeptHeight) {
+            if (!FKeptCorner || FKeptCorner->Width() != W || FKeptCorner->Height() != H) {
+                FKeptCorner = DecodeJpegTopLeft(Jpeg, W, H);
+                ++FPictureDecodes;
+            }
+            return FKeptCorner.get();
+        }
     }
     // Kept, the pixels are decoded whole once; otherwise a resampled photo
     // is read row by row as it is drawn, and never held.
@@ -440,11 +455,8 @@ void TXDBorderItem::PaintFillAndPicture(TBitmap* Bitmap, const TRect& R, Cardina
         bool Keep;
         ~TDrop()
         {
-            if (!Keep) {
-                Item->FKeptPicture.reset();
-                Item->FKeptBytes.clear();
-                Item->FKeptMade = false;
-            }
+            if (!Keep)
+                Item->DropKeptPicture();
         }
     } Drop { this, Keep };
     TGraphic* Picture = nullptr;

@@ -158,7 +158,11 @@ private:
     // bytes differ from the ones it was made from; null when there is none
     // or it does not decode.
     TGraphic* PictureFor(const TRect& Body, bool Keep);
+    void DropKeptPicture();
     TOwnedPtr<TGraphic> FKeptPicture;
+    // The top-left part of a JPEG tiled at its own size that is larger
+    // than its place: all of it that shows.
+    TOwnedPtr<TBitmap> FKeptCorner;
     std::vector<Byte> FKeptBytes;
     String FKeptClass;
     bool FKeptMade = false;

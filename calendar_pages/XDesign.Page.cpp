@@ -4,6 +4,8 @@
 #include "framework/core/XCore.Engine.Progress.h"
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.Types.h"
+#include "platform/rtl/StrUtils.h"
+#include <algorithm>
 
 X_REGISTER_CLASS(TXPageObject)
 
@@ -251,9 +253,29 @@ bool TXPageObject::GuardedStep(const std::function<void()>& Step)
     return false;
 }
 
-bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
+void TXPageObject::PaintGuarded(TXDesignItem* Item, TBitmap* Bitmap, const TRect& R, Cardinal Flags)
+{
+    if (GuardedStep([&] { Item->Paint(Bitmap, R, Flags); }))
+        return;
+    for (Integer I = 0; I < Item->DefaultNames()->Count(); ++I)
+        FFailedDefaults.push_back(Item->DefaultNames()->Strings(I));
+}
+
+void TXPageObject::StartRender()
 {
     FailedItems = 0;
+    FFailedDefaults.clear();
+}
+
+bool TXPageObject::DefaultFailed(const String& Name) const
+{
+    return std::any_of(FFailedDefaults.begin(), FFailedDefaults.end(),
+        [&](const String& Line) { return SameText(Line, Name); });
+}
+
+bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
+{
+    StartRender();
     const Word D = Word(std::clamp(FDPI, 0, 65535));
     const Integer W = HiMetricToPixels(D, FWidth), H = HiMetricToPixels(D, FHeight);
     if (!DesignBitmapFits(W, H))
@@ -270,7 +292,7 @@ bool TXPageObject::RenderPage(TBitmap* Bitmap, bool ForceLayout)
     if (!Bg || !Bg->HidesPage(R))
         Bitmap->Fill(FBgColor);
     for (Integer I = 0; I < FAllItems->Count(); ++I)
-        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, dpfRender); });
+        PaintGuarded(FAllItems->Items(I), Bitmap, R, dpfRender);
     return true;
 }
 
@@ -299,7 +321,7 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     } Restore { this };
     CacheLayers = false;
     LayoutNeeded = true;
-    FailedItems = 0;
+    StartRender();
     GuardedStep([&] { LayoutPage(ADPI, ImageDPI); });
     MarkItemsDirty();
     Step();
@@ -307,10 +329,10 @@ bool TXPageObject::RenderToBitmap(TBitmap* Bitmap, Integer ADPI, Integer ImageDP
     // A page stored without a background item gets none here: the render
     // leaves the page as it was, so its preview keeps its colour.
     if (TXDBgItem* Bg = FindBgItem())
-        GuardedStep([&] { Bg->Paint(Bitmap, R, Flags | dpf24Bit); });
+        PaintGuarded(Bg, Bitmap, R, Flags | dpf24Bit);
     Step();
     for (Integer I = 0; I < FAllItems->Count(); ++I) {
-        GuardedStep([&] { FAllItems->Items(I)->Paint(Bitmap, R, Flags | dpf24Bit); });
+        PaintGuarded(FAllItems->Items(I), Bitmap, R, Flags | dpf24Bit);
         Step();
     }
     return true;

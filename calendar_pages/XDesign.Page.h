@@ -16,6 +16,7 @@
 #include "framework/graphics/XMedia.Images.h"
 #include "framework/graphics/XMedia.Resample.h"
 #include <unordered_map>
+#include <vector>
 
 class TXProgress;
 
@@ -67,6 +68,9 @@ public:
         TXProgress* Progress = nullptr);
     // The items the last render left out.
     Integer FailedItems = 0;
+    // Whether one of them takes the default Name (a line of its
+    // DefaultNames): the page's photo ("DefaultFoto") failed, say.
+    bool DefaultFailed(const String& Name) const;
     TXDesignItem* FindItem(const String& Name) const;
 
     // The anchor lists (kept by the items as their ids change).
@@ -114,6 +118,10 @@ protected:
 private:
     // Runs one step of a render; false (and counted) when it raised.
     bool GuardedStep(const std::function<void()>& Step);
+    // An item's paint as a guarded step; a failure notes its defaults.
+    void PaintGuarded(TXDesignItem* Item, TBitmap* Bitmap, const TRect& R, Cardinal Flags);
+    void StartRender();
+    std::vector<String> FFailedDefaults;
     void MarkItemsDirty();
     void RaiseSizeChanged();
     void InsertAtChainFront(TXDesignList* Chain, bool& Member, TXDesignItem* Item);

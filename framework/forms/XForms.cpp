@@ -637,6 +637,14 @@ void TXForm::PlaceCompanion()
         FCompanion->SetBoundsRect(BoundsRect());
 }
 
+void TXForm::KeepCompanionBelow()
+{
+    // Shown or raised, the companion would take the presses on the form's
+    // own pixels: it lies directly beneath the form, whatever came between.
+    if (FCompanion && FCompanion->HandleAllocated() && HandleAllocated())
+        SetWindowPos(FCompanion->Handle(), Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TXForm::UpdateCompanion()
 {
     TXCustomFormSkinData* Data = SkinData();
@@ -646,8 +654,10 @@ void TXForm::UpdateCompanion()
         FCompanion = New<TXAlphaForm>(this);
         FCompanion->FreeNotification(this);
         FCompanion->OnActivate = [this](TObject*) {
-            if (HandleAllocated())
-                SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (!HandleAllocated())
+                return;
+            SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            KeepCompanionBelow();
         };
     }
     FCompanion->SetColor(Data->AlphaColor()->Colors(FActiveFlag));
@@ -658,6 +668,7 @@ void TXForm::UpdateCompanion()
     if (Visible()) {
         FCompanion->SetVisible(true);
         PlaceCompanion();
+        KeepCompanionBelow();
     }
     SetAlphaBlendValue(Data->Color()->Alpha());
 }
@@ -727,6 +738,7 @@ void TXForm::DoShow()
     if (FCompanion) {
         FCompanion->SetVisible(true);
         PlaceCompanion();
+        KeepCompanionBelow();
     }
 }
 
@@ -803,7 +815,7 @@ void TXForm::WMActivate(TMessage& Message)
 {
     if (LOWORD(Message.WParam) != WA_INACTIVE && FCompanion && FCompanion->HandleAllocated() &&
         HWND(Message.LParam) != FCompanion->Handle())
-        SetWindowPos(FCompanion->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        KeepCompanionBelow();
     X_INHERITED_MESSAGE(Message);
 }
 
@@ -816,6 +828,9 @@ void TXForm::WMWindowPosChanged(TMessage& Message)
     const auto* Pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
     if (Pos && !(Pos->flags & SWP_NOMOVE))
         FormMoved();
+    // Raised or lowered, the form takes its companion along.
+    if (Pos && !(Pos->flags & SWP_NOZORDER))
+        KeepCompanionBelow();
 }
 
 void TXForm::CMTextChanged(TMessage& Message)

@@ -264,6 +264,8 @@ protected:
     void DropCompanion();
     void CreateCaptionFrame();
     void PlaceCompanion();
+    // The companion directly beneath the form in the z-order.
+    void KeepCompanionBelow();
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;

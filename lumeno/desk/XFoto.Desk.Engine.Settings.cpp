@@ -309,6 +309,11 @@ void TellFotoCannotBeShown()
 
 }
 
+void TXFotoDeskEngine::FotoCannotBeShown()
+{
+    TellFotoCannotBeShown();
+}
+
 void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
 {
     if (!Ini() || Monitor < 0 || Monitor >= Ini()->Desktop()->Monitors()->Count())
@@ -344,10 +349,11 @@ void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
         if (Watch.Freed())
             return;
     }
+    const Integer Refusals = FotoRefusals;
     Refresh();
     // The render found it damaged or too large: the monitor keeps the
-    // picture it had.
-    if (Watch.Freed() || !IsFotoUnshowable(Address))
+    // picture it had (a render that put it back has told the user).
+    if (Watch.Freed() || !IsFotoUnshowable(Address) || FotoRefusals != Refusals)
         return;
     Pack->SetActiveImage(Previous);
     Refresh();

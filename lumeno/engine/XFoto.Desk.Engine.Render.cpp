@@ -108,10 +108,12 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
 {
     if (DisplayChanging || !FClock->Started || !FIni)
         return;
+    const Integer Refusals = FotoRefusals;
     TXBusyCursor Busy;
     const bool Done = XGuarded(xecUnspecified, false, [this] {
         if (FCalendarEngine)
             FCalendarEngine->Changed = false;
+        FailedItems = 0;
         const TRect Desk = VirtualDesktop(FMonitors.get());
         if (Desk.Width() <= 0 || Desk.Height() <= 0)
             return false;
@@ -160,10 +162,25 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
     });
     if (!Done)
         ClearXError();
+    // Told once the desktop shows the page, from the loop: the box waits
+    // for the user, and whoever asked for the render goes on first.
+    if (FotoRefusals != Refusals)
+        PostMessage(Window(), WM_XFOTOREFUSED, 0, 0);
 }
 
 TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
 {
+    bool Refused = false;
+    TOwnedPtr<TBitmap> Result = ComposeMonitor(Index, DesktopBitmap, false, Refused);
+    if (Refused)
+        Result = ComposeMonitor(Index, DesktopBitmap, true, Refused);
+    return Result;
+}
+
+TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Again,
+    bool& Refused)
+{
+    Refused = false;
     TOwnedPtr<TBitmap> Result;
     const bool Ok = XGuarded(xecUnspecified, false, [&] {
         if (Index < 0 || Index >= FMonitors->Count() || Index >= FIni->Desktop()->Monitors()->Count())
@@ -182,9 +199,11 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap*
         const String Foto = !Headers() || Headers()->Catalogued() ? S->FotoPack()->ActiveImage() : String();
         // A picture that cannot be shown leaves the page without its photo
         // (the page's colour shows), and rotation passes it by.
-        if (!Foto.empty() && (!LoadFoto(Foto, fpPartDisplay) || !FotoDecodes(LoadedPack(), M->Bounds))) {
+        bool FotoShown = !Foto.empty();
+        if (FotoShown && (!LoadFoto(Foto, fpPartDisplay) || !FotoDecodes(LoadedPack(), M->Bounds))) {
             ClearXError();
             MarkFotoUnshowable(Foto);
+            FotoShown = false;
             if (LoadedPack())
                 LoadedPack()->CurrentFoto()->ImageData()->Clear();
         }
@@ -216,6 +235,22 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap*
         Page->ApplyDefault(Design->NotesAlpha());
         if (!Page->RenderPage(MonitorBitmap.get(), true))
             return false;
+        FailedItems += Page->FailedItems;
+        // Decoded at the scale its place needs, the photo still failed (it
+        // needs more than the picture cap): passed by from now on, and the
+        // monitor keeps the picture it showed, drawn again once.
+        if (FotoShown && Page->DefaultFailed(u"DefaultFoto")) {
+            FotoShown = false;
+            MarkFotoUnshowable(Foto);
+            ++FotoRefusals;
+            if (!Again && !M->ShownFoto.empty() && M->ShownFoto != Foto) {
+                S->FotoPack()->SetActiveImage(M->ShownFoto);
+                Refused = true;
+                return false;
+            }
+        }
+        if (FotoShown)
+            M->ShownFoto = Foto;
 
         // A slide covers the monitor: the panels lie on it, and it shows
         // the new wallpaper until its next slide.

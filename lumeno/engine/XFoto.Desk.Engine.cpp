@@ -272,6 +272,7 @@ void TXCustomFotoDeskEngine::WndProc(TMessage& Message)
         DisplayChanging = true;
         PostMessage(Window(), WM_XDISPLAYCHANGED, 0, 0);
         return;
+    case WM_XFOTOREFUSED: FotoCannotBeShown(); return;
     case WM_XDISPLAYCHANGED:
         XGuarded(xecUnspecified, false, [this] {
             UpdateMonitors();

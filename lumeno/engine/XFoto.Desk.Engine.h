@@ -106,6 +106,9 @@ public:
     TXImageBgForm* SlideForm() const { return FSlideForm.get(); }
     TXDesignBgForm* DesignForm() const { return FDesignForm.get(); }
     String SlideFoto;
+    // The picture the monitor's wallpaper shows; a picture that cannot be
+    // drawn there gives way to it.
+    String ShownFoto;
     bool SlideShown = false;
     bool InSlideShow = false;
     // The control row grows to the right (its spacer is anchored by its
@@ -141,6 +144,9 @@ public:
 
 // The private message a display change posts to the engine's own window.
 constexpr UINT WM_XDISPLAYCHANGED = WM_APP + 201;
+// The one a render posts there when it put a picture back that it could
+// not draw: the user is told from the message loop, not inside the render.
+constexpr UINT WM_XFOTOREFUSED = WM_APP + 202;
 
 class TXCustomFotoDeskEngine : public TXCustomFotoPacksEngine {
     X_CLASS(TXCustomFotoDeskEngine, TXCustomFotoPacksEngine)
@@ -165,8 +171,12 @@ public:
     // is pending or before the clock was fired. Reports nothing.
     virtual void RenderWallpaper();
     // One monitor's page into DesktopBitmap; answers the page, for the
-    // monitor's own file (null when it could not be made).
+    // monitor's own file (null when it could not be made). A photo that
+    // cannot be drawn is passed by from then on; the monitor shows the
+    // picture it showed before, and the user is told after the render.
     virtual TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
+    // A picture could not be drawn and was put back: the user hears why.
+    virtual void FotoCannotBeShown() { }
     // The monitor's layout template into Page (the first template when the
     // monitor's LayoutID names none).
     void LoadMonitorLayout(Integer Index, TXPageObject* Page);
@@ -282,6 +292,10 @@ public:
     bool MyImagesPresent = false;
     // How many wallpapers were produced; tests count renders.
     Integer RenderCount = 0;
+    // The items the last wallpaper left out, every monitor's; the photos
+    // that could not be drawn, every render's.
+    Integer FailedItems = 0;
+    Integer FotoRefusals = 0;
 
     // The ads component whose ads feed the page's ad defaults
     // (XFoto.Desk.Engine.Adv.cpp); borrowed, let go when it goes.
@@ -295,6 +309,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // RenderMonitor's one attempt; Refused: the photo could not be drawn
+    // and the monitor's picture was put back (nothing was drawn).
+    TOwnedPtr<TBitmap> ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Again, bool& Refused);
     void CreateUpdatedFloat();
     TXCustomAdv* FAdv = nullptr;
     TXAdvFloat* FUpdatedFloat = nullptr;
@@ -462,6 +479,8 @@ private:
     void PlaceUpdatedFloat();
     // "image": the picture Address on the monitor, or a refresh for none.
     void SelectImage(Integer Monitor, const String& Address);
+    // The message for a picture that cannot be shown.
+    void FotoCannotBeShown() override;
     // The Images page emptied and filled again from every pack.
     void FillImagesPage(Integer Monitor);
     // While the dialog is open: the page's checks stored, then the page

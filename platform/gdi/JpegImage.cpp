@@ -75,6 +75,8 @@ struct TJPEGDecodeState {
     size_t Size = 0;
     unsigned Denom = 1;
     bool HeaderOnly = false;
+    // The rows that will be read (0: all): the picture cap is for them.
+    unsigned RowLimit = 0;
     int Components = 3;
     Byte* Target = nullptr; // where the next row goes
     std::vector<Byte> Row;
@@ -164,7 +166,8 @@ bool StartDecode(TDecode* D)
     default: D->Info.out_color_space = JCS_EXT_BGR; break;
     }
     jpeg_calc_output_dimensions(&D->Info);
-    CheckGraphicSize(D->Info.output_width, D->Info.output_height);
+    CheckGraphicSize(D->Info.output_width,
+        D->RowLimit ? std::min(D->RowLimit, D->Info.output_height) : D->Info.output_height);
     jpeg_start_decompress(&D->Info);
     D->Components = D->Info.out_color_space == JCS_GRAYSCALE ? 1 : D->Info.out_color_space == JCS_CMYK ? 4 : 3;
     if (D->Info.output_components != D->Components)
@@ -472,7 +475,7 @@ void TJPEGImage::AssignTo(TPersistent* Dest)
     inherited::AssignTo(Dest);
 }
 
-TJPEGRowDecoder::TJPEGRowDecoder(const TJPEGImage* Image)
+TJPEGRowDecoder::TJPEGRowDecoder(const TJPEGImage* Image, Integer RowLimit)
     : FState(std::make_unique<TJPEGDecodeState>())
 {
     if (Image->FData.empty())
@@ -480,6 +483,7 @@ TJPEGRowDecoder::TJPEGRowDecoder(const TJPEGImage* Image)
     FState->Data = Image->FData.data();
     FState->Size = Image->FData.size();
     FState->Denom = DenomOf(Image->FScale);
+    FState->RowLimit = unsigned(std::max<Integer>(RowLimit, 0));
     Start(*FState);
 }
 
@@ -503,6 +507,7 @@ Integer TJPEGRowDecoder::NextRow() const
 void TJPEGRowDecoder::ReadRow(Byte* Dest)
 {
     X_VERIFY(NextRow() < Height(), "no JPEG row is left to read");
+    X_VERIFY(FState->RowLimit == 0 || unsigned(NextRow()) < FState->RowLimit, "the JPEG rows asked for are read");
     FState->Target = Dest;
     if (!ReadDecodedRow(FState.get()))
         RaiseDecodeError(*FState);
@@ -517,6 +522,21 @@ void TJPEGRowDecoder::Finish()
     }
     if (!FinishDecode(FState.get()))
         RaiseDecodeError(*FState);
+}
+
+TOwnedPtr<TBitmap> DecodeJpegTopLeft(const TJPEGImage* Image, Integer Width, Integer Height)
+{
+    TJPEGRowDecoder Rows(Image, std::max<Integer>(Height, 1));
+    const Integer W = std::clamp<Integer>(Width, 1, Rows.Width());
+    const Integer H = std::clamp<Integer>(Height, 1, Rows.Height());
+    TOwnedPtr<TBitmap> Part(MakeOwned<TBitmap>());
+    Part->SetSizeForOverwrite(pf24bit, W, H);
+    std::vector<Byte> Row(size_t(Rows.Width()) * 3);
+    for (Integer Y = 0; Y < H; ++Y) {
+        Rows.ReadRow(Row.data());
+        std::memcpy(Part->ScanLine(Y), Row.data(), size_t(W) * 3);
+    }
+    return Part;
 }
 
 TJPEGScale CoveringJpegScale(Integer FullWidth, Integer FullHeight, Integer NeedWidth, Integer NeedHeight)

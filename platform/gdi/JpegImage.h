@@ -92,7 +92,9 @@ private:
 // from the row where it shows.
 class TJPEGRowDecoder {
 public:
-    explicit TJPEGRowDecoder(const TJPEGImage* Image);
+    // RowLimit > 0: only that many rows are read, and the picture cap
+    // bounds the picture's width by them, not the whole picture.
+    explicit TJPEGRowDecoder(const TJPEGImage* Image, Integer RowLimit = 0);
     ~TJPEGRowDecoder();
     TJPEGRowDecoder(const TJPEGRowDecoder&) = delete;
     TJPEGRowDecoder& operator=(const TJPEGRowDecoder&) = delete;
@@ -109,3 +111,9 @@ public:
 private:
     std::unique_ptr<TJPEGDecodeState> FState;
 };
+
+// The picture's top-left Width x Height pixels (at most the picture) at
+// its scale, 24-bit: only those rows are decoded, so a part within the
+// picture cap is made though the whole picture is beyond it. The rows
+// below are not read.
+TOwnedPtr<TBitmap> DecodeJpegTopLeft(const TJPEGImage* Image, Integer Width, Integer Height);

@@ -282,6 +282,9 @@ std::vector<TWindowRef> TopLevelZOrder();
 TWindowRef TopLevelAt(size_t& Index, POINT Point);
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
+// Puts a top-level window directly below Above (on top when Above is no
+// top-level window), as SetWindowPos with a window to insert after.
+void PlaceTopLevelBelow(const TWindowRef& Window, HWND Above);
 void SendTopLevelToBack(const TWindowRef& Window);
 void DropFromZOrder(HWND Wnd);
 // SetWindowPos; FromScreen: the presenter reported the change, so it is not

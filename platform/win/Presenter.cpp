@@ -393,6 +393,13 @@ void THeadlessPresenter::Restack(HWND Wnd, bool Top)
         FRestacks.push_back({ Wnd, Top });
 }
 
+void THeadlessPresenter::RestackBelow(HWND Wnd, HWND Upper)
+{
+    std::lock_guard Guard(FLock);
+    if (Find(Wnd))
+        FRestacks.push_back({ Wnd, true, Upper });
+}
+
 void THeadlessPresenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture)
 {
     std::lock_guard Guard(FLock);

@@ -133,6 +133,8 @@ public:
     // Raises (Top) or lowers the window within its layer (ordinary,
     // background or desktop spot), leaving the keyboard where it is.
     virtual void Restack(HWND Wnd, bool Top) = 0;
+    // Puts the window directly below Upper, within its layer.
+    virtual void RestackBelow(HWND Wnd, HWND Upper) = 0;
     virtual HWND Foreground() = 0;
     // Changed is a rectangle of Picture (the window's composed picture,
     // the size of its window rectangle) to bring to the screen.
@@ -232,6 +234,7 @@ public:
     struct TRestack {
         HWND Wnd = nullptr;
         bool Top = true;
+        HWND Below = nullptr; // RestackBelow's window above
     };
     // Every restack asked, in order.
     std::vector<TRestack> Restacks();
@@ -285,6 +288,7 @@ public:
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;
+    void RestackBelow(HWND Wnd, HWND Upper) override;
     void Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture) override;
     void SetCursorShape(Integer Shape) override;
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;

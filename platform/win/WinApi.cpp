@@ -559,6 +559,18 @@ void BringTopLevelToFront(const TWindowRef& Window)
     KeepLayers(Z);
 }
 
+void PlaceTopLevelBelow(const TWindowRef& Window, HWND Above)
+{
+    std::lock_guard Guard(Registry().Lock);
+    auto& Z = Registry().ZOrder;
+    if (Window->Handle == Above)
+        return;
+    std::erase(Z, Window);
+    auto It = std::find_if(Z.begin(), Z.end(), [Above](const TWindowRef& W) { return W->Handle == Above; });
+    Z.insert(It == Z.end() ? Z.begin() : It + 1, Window);
+    KeepLayers(Z);
+}
+
 void SendTopLevelToBack(const TWindowRef& Window)
 {
     std::lock_guard Guard(Registry().Lock);

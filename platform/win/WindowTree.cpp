@@ -120,6 +120,18 @@ void SetTopmost(const TWindowRef& Window, bool Topmost)
         Presenter().SetExStyle(Window->Handle, DWORD(New));
 }
 
+// The screen's order follows ours: a window to insert after keeps its
+// place above the one restacked.
+void RestackSurface(HWND Wnd, HWND InsertAfter)
+{
+    if (InsertAfter == HWND_BOTTOM)
+        Presenter().Restack(Wnd, false);
+    else if (InsertAfter == HWND_TOP || InsertAfter == HWND_TOPMOST || InsertAfter == HWND_NOTOPMOST)
+        Presenter().Restack(Wnd, true);
+    else
+        Presenter().RestackBelow(Wnd, InsertAfter);
+}
+
 void Restack(const TWindowRef& Window, HWND InsertAfter)
 {
     if (TWindowRef Parent = ParentOf(*Window)) {
@@ -141,8 +153,10 @@ void Restack(const TWindowRef& Window, HWND InsertAfter)
         SetTopmost(Window, InsertAfter == HWND_TOPMOST);
     if (InsertAfter == HWND_BOTTOM)
         SendTopLevelToBack(Window);
-    else
+    else if (InsertAfter == HWND_TOP || InsertAfter == HWND_TOPMOST || InsertAfter == HWND_NOTOPMOST)
         BringTopLevelToFront(Window);
+    else
+        PlaceTopLevelBelow(Window, InsertAfter);
 }
 
 }
@@ -210,7 +224,7 @@ bool PlaceWindow(const TWindowRef& Window, HWND InsertAfter, Integer X, Integer 
     if (Restacked)
         Restack(Window, Pos.hwndInsertAfter);
     if (Restacked && !Window->Parent && Window->HasSurface && !FromScreen)
-        Presenter().Restack(Window->Handle, Pos.hwndInsertAfter != HWND_BOTTOM);
+        RestackSurface(Window->Handle, Pos.hwndInsertAfter);
     if (WasVisible && Window->Parent && (Moved || Sized || Restacked))
         Uncover(Window, Old, New, Restacked);
     if (!Window->Parent && Window->HasSurface && !FromScreen && (Moved || Sized))

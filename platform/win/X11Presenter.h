@@ -67,6 +67,7 @@ public:
     bool SetForeground(HWND Wnd) override;
     HWND Foreground() override;
     void Restack(HWND Wnd, bool Top) override;
+    void RestackBelow(HWND Wnd, HWND Upper) override;
     void Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Picture) override;
     void SetCursorShape(Integer Shape) override;
     bool GrabHotKey(UINT Modifiers, UINT VirtualKey) override;

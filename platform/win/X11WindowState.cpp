@@ -324,6 +324,32 @@ void TX11Presenter::Restack(HWND Wnd, bool Top)
     XFlush(F->Dpy);
 }
 
+void TX11Presenter::RestackBelow(HWND Wnd, HWND Upper)
+{
+    Window Sibling = 0;
+    if (auto A = F->Open(Upper); A && A->Mapped && !A->Spot)
+        Sibling = A->Win;
+    auto S = F->Open(Wnd);
+    if (!S || S->Spot)
+        return;
+    bool Placed = false;
+    if (Sibling) {
+        // Through the window manager when there is one: its frames are
+        // the siblings, not our windows.
+        TErrorTrap Trap(F->Dpy);
+        XWindowChanges C {};
+        C.sibling = Sibling;
+        C.stack_mode = Below;
+        Placed = XReconfigureWMWindow(F->Dpy, S->Win, F->ScreenNo, CWSibling | CWStackMode, &C) != 0;
+        Placed = !Trap.Failed() && Placed;
+    }
+    // Upper is not on the screen: raised, as any restack.
+    if (!Placed)
+        XRaiseWindow(F->Dpy, S->Win);
+    F->KeepBelow(*S);
+    XFlush(F->Dpy);
+}
+
 HWND TX11Presenter::Foreground()
 {
     std::lock_guard Guard(F->Lock);

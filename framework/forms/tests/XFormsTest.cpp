@@ -7,6 +7,8 @@
 #include "platform/rtl/testing/Testing.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/WindowTree.h"
+#include "platform/win/tests/ModalScript.h"
+#include <functional>
 
 using namespace FormsTests;
 
@@ -307,6 +309,80 @@ TEST_F(SkinnedForms, AlphaStyleFormsAreCutToARegionOverTheirCompanion)
     EXPECT_EQ(F->Companion(), nullptr);
     EXPECT_EQ(F->AlphaBlendValue(), 255);
     Pump();
+}
+
+// A form over its companion, made active again in each way a user meets:
+// shown, at a modal box's end, by a click after another window was active,
+// by the window manager's focus-in, hidden and shown again. Each time the
+// form's own pixels (a child at its centre) find the form, not the
+// companion beneath it, which would swallow the presses.
+TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
+{
+    Data->SetAlphaStyle(true);
+    TXForm* F = NewForm();
+    Add<ControlTests::TProbePanel>(F, { 100, 60, 200, 140 }, clWhite);
+    Skinned(F);
+    TXForm* Other = NewForm();
+    Other->SetBounds(600, 100, 200, 150);
+    const POINT Centre { F->Left() + F->Width() / 2, F->Top() + F->Height() / 2 };
+    auto OtherActive = [&] {
+        Other->Show();
+        SetActiveWindow(Other->Handle());
+        Pump();
+        ASSERT_EQ(GetActiveWindow(), Other->Handle());
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Step;
+        bool Activates = true;
+    } Steps[] = {
+        { "shown", [&] { F->Show(); } },
+        { "after a modal box",
+            [&] {
+                TXForm* Box = NewForm();
+                Box->SetBounds(150, 150, 200, 100);
+                Testing::TModalScript Player;
+                Player.Start({ [&] { Box->SetModalResult(mrOk); } });
+                Box->ShowModal();
+                EXPECT_TRUE(Player.Done());
+            } },
+        { "clicked after another window was active",
+            [&] {
+                OtherActive();
+                PostInput(TInputEvent::ButtonEvent(Centre, mbiLeft, true));
+                PostInput(TInputEvent::ButtonEvent(Centre, mbiLeft, false));
+            } },
+        { "the window manager's focus-in after another window was active",
+            [&] {
+                OtherActive();
+                PostInput(TInputEvent::WindowEvent(TInputEvent::Activate, F->Handle()));
+            } },
+        { "hidden and shown",
+            [&] {
+                F->Hide();
+                Pump();
+                F->Show();
+            } },
+        { "brought to the front without activation",
+            [&] {
+                OtherActive();
+                SetWindowPos(F->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            },
+            false },
+    };
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(S.Name);
+        S.Step();
+        Pump();
+        ASSERT_NE(F->Companion(), nullptr);
+        EXPECT_TRUE(F->Companion()->Visible());
+        if (S.Activates)
+            EXPECT_EQ(GetActiveWindow(), F->Handle());
+        EXPECT_EQ(GetAncestor(WindowFromPoint(Centre), GA_ROOT), F->Handle());
+        // The companion lies right beneath: off the form's region its
+        // pixels are the backdrop.
+        EXPECT_EQ(GetWindow(F->Handle(), GW_HWNDNEXT), F->Companion()->Handle());
+    }
 }
 
 TEST_F(SkinnedForms, HostileStoredGeometryStaysInsideTheDesktopWithoutALargeAllocation)

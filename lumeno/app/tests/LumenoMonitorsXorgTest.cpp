@@ -5,6 +5,8 @@
 // program run in real time: every wait has a deadline.
 #include "platform/gdi/Bitmap.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "lumeno/tests/LumenoTestSupport.h"
+#include "platform/gdi/JpegImage.h"
 #include "platform/gdi/PngImage.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
@@ -418,4 +420,129 @@ TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
     EXPECT_TRUE(Read(Folder / "wallpaper0.bmp") == First) << "the first monitor's page changed";
     EXPECT_FALSE(Read(Folder / "wallpaper1.bmp") == Second) << "the second monitor's page stayed";
     ExpectScreenIsTheFile("xorg-second-monitor-changed.png");
+}
+
+namespace LumenoOnXorg {
+
+// A real JPEG of one colour.
+std::string SolidJpeg(Integer W, Integer H, TColor Colour)
+{
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetSize(W, H);
+    B->FillRect(Rect(0, 0, W, H), Colour);
+    TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
+    J->Assign(B.get());
+    TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
+    J->SaveToStream(M.get());
+    const Bytes Data = StreamBytes(M.get());
+    return std::string(Data.begin(), Data.end());
+}
+
+// The centre of the screen's pixels within 8 of Colour (0xRRGGBB), where
+// there are at least Least of them.
+std::optional<TPoint> CentreOf(const TXwdPicture& Screen, Cardinal Colour, Int64 Least)
+{
+    Int64 Count = 0, SumX = 0, SumY = 0;
+    for (Integer Y = 0; Y < Screen.Height; ++Y)
+        for (Integer X = 0; X < Screen.Width; ++X) {
+            const Cardinal S = Screen.At(X, Y);
+            bool Near = true;
+            for (Integer Shift : { 0, 8, 16 })
+                Near = Near && std::abs(Integer(S >> Shift & 0xFF) - Integer(Colour >> Shift & 0xFF)) <= 8;
+            if (Near) {
+                ++Count;
+                SumX += X;
+                SumY += Y;
+            }
+        }
+    if (Count < Least)
+        return std::nullopt;
+    return TPoint { Integer(SumX / Count), Integer(SumY / Count) };
+}
+
+} // namespace LumenoOnXorg
+
+// The photo strip after a picture it cannot show, as a user meets it: a
+// pack beside the demo's holds a JPEG whose header claims 65000 x 65000
+// (its thumbnail blue) and a good red picture (its thumbnail green). The
+// bad one picked from the strip (the camera control) brings the message;
+// OK on it, a click on the desktop, then the good one picked: the
+// wallpaper shows it. The strip's see-through backdrop once came above it
+// at each activation and swallowed every later press.
+TEST_F(LumenoMonitors, TheStripStillPicksAfterAnUnshowablePictureAndADesktopClick)
+{
+    using namespace LumenoOnXorg;
+    auto WindowManager = StartWindowManager();
+    ASSERT_TRUE(WindowManager) << "openbox is missing";
+    {
+        TOwnedPtr<TXFotoPack> Pack = LumenoTesting::MakePack(LumenoTesting::Plan("Strip", { "Bad", "Good" }));
+        std::string Bad = SolidJpeg(64, 48, TColor(0x808080));
+        for (size_t I = 2; I + 9 < Bad.size(); ++I)
+            if (Byte(Bad[I]) == 0xFF && Byte(Bad[I + 1]) == 0xC0) {
+                for (size_t K : { 5, 7 }) {
+                    Bad[I + K] = char(0xFD); // 65000 high and wide
+                    Bad[I + K + 1] = char(0xE8);
+                }
+                break;
+            }
+        const std::string Data[] = { Bad, SolidJpeg(320, 200, TColor(0x0000FF)) };
+        const std::string Thumbs[] = { SolidJpeg(92, 62, TColor(0xFF0000)), SolidJpeg(92, 62, TColor(0x00FF00)) };
+        for (Integer I = 0; I < 2; ++I) {
+            TXFotoItem* Foto = Pack->Fotos()->Items(I);
+            LumenoTesting::PutText(Foto->ImageData()->DataStream(), Data[I]);
+            LumenoTesting::PutText(Foto->Thn()->DataStream(), Thumbs[I]);
+        }
+        const fs::path File = WallpaperFile().parent_path() / "Pictures" / "Strip.wfp";
+        fs::create_directories(File.parent_path());
+        ASSERT_TRUE(SaveFotoPackFile(S(File.string()), Pack.get()));
+    }
+    ASSERT_TRUE(Start());
+    auto Click = [](TPoint P) {
+        RunTool({ "xdotool", "mousemove", std::to_string(P.X), std::to_string(P.Y), "click", "1" });
+    };
+    // The camera control: the ninth of the row of ten at the bottom right.
+    std::vector<TBox> Row;
+    for (const TBox& B : Spots())
+        if (B.Width == B.Height && B.Width >= 24 && B.Top > Server->Screen().Height - 100)
+            Row.push_back(B);
+    std::sort(Row.begin(), Row.end(), [](const TBox& A, const TBox& B) { return A.Left < B.Left; });
+    ASSERT_EQ(Row.size(), 10u);
+    Click({ Row[8].Left + Row[8].Width / 2, Row[8].Top + Row[8].Height / 2 });
+    std::optional<TPoint> BadThumb, GoodThumb;
+    ASSERT_TRUE(WaitUntil([&] {
+        const TXwdPicture Screen = Server->Screen();
+        BadThumb = CentreOf(Screen, 0x0000FF, 3000);
+        GoodThumb = CentreOf(Screen, 0x00FF00, 3000);
+        return BadThumb && GoodThumb;
+    })) << "no strip with the pack's thumbnails";
+    auto Box = [] {
+        const std::string Found =
+            RunTool({ "xdotool", "search", "--onlyvisible", "--name", "^Lumenova - Wallpaper Calendar$" }).Output;
+        return Lines(Found).empty() ? std::string() : Lines(Found).front();
+    };
+    Click(*BadThumb);
+    std::string Message;
+    fs::create_directories(TestPicturePath("lumeno"));
+    ASSERT_TRUE(WaitUntil([&] { return !(Message = Box()).empty(); })) << "no message for the unshowable pick";
+    RunTool({ "convert", "xwd:-", (TestPicturePath("lumeno") / "xorg-strip-unshowable-message.png").string() }, {},
+        RunTool({ "xwd", "-silent", "-id", Message }).Output);
+    const std::string Info = RunTool({ "xwininfo", "-id", Message }).Output;
+    auto Field = [&](const std::string& Name) {
+        const size_t At = Info.find(Name);
+        return At == std::string::npos ? -1 : std::stoi(Info.substr(At + Name.size()));
+    };
+    // OK: the box's one button, at its bottom right.
+    RunTool({ "xdotool", "mousemove", "--window", Message, std::to_string(Field("Width:") - 44),
+        std::to_string(Field("Height:") - 18), "click", "1" });
+    ASSERT_TRUE(WaitUntil([&] { return Box().empty(); })) << "OK left the message open";
+    // The desktop: a plain part of the page, below the strip, beside the
+    // calendar and the notes, above the controls.
+    const TXwdPicture Screen = Server->Screen();
+    Click({ Screen.Width / 2, Screen.Height * 4 / 5 });
+    const std::string Before = Shown();
+    Click(*GoodThumb);
+    ASSERT_TRUE(Settled(Before)) << "the good pick did not change the wallpaper";
+    const std::optional<TPoint> Red = CentreOf(Server->Screen(), 0xFF0000, 100000);
+    EXPECT_TRUE(Red) << "the screen does not show the good picture";
+    EXPECT_TRUE(Server->SaveScreen(TestPicturePath("lumeno") / "xorg-strip-good-pick.png"));
 }

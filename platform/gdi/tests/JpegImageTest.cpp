@@ -1,6 +1,7 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "platform/gdi/JpegImage.h"
 #include "platform/rtl/StringList.h"
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -194,4 +195,32 @@ TEST(JpegImage, AssignsToAndFromOtherClasses)
     EXPECT_TRUE(Copy->Empty());
     auto Other = MakeOwned<TStringList>();
     EXPECT_THROW(Copy->Assign(Other.get()), EConvertError);
+}
+
+// The top-left part of a picture is the corner of its whole decode, pixel
+// for pixel, at the picture's scale; asked for more than the picture, it
+// is the whole picture.
+TEST(JpegImage, TheTopLeftPartIsTheCornerOfTheWholeDecode)
+{
+    REQUIRE_CONVERT();
+    const RawBytes Data = MakeJpeg("-size 300x200 gradient:red-blue -quality 90");
+    struct Case {
+        TJPEGScale Scale;
+        Integer W, H, ExpectW, ExpectH;
+    } Cases[] = {
+        { jsFullSize, 120, 70, 120, 70 },
+        { jsHalf, 40, 90, 40, 90 },
+        { jsFullSize, 1000, 50, 300, 50 },
+        { jsQuarter, 1000, 1000, 75, 50 },
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Scale << " " << C.W << "x" << C.H);
+        auto Jpeg = LoadJpeg(Data, C.Scale);
+        TOwnedPtr<TBitmap> Part = DecodeJpegTopLeft(Jpeg.get(), C.W, C.H);
+        ASSERT_EQ(Part->Width(), C.ExpectW);
+        ASSERT_EQ(Part->Height(), C.ExpectH);
+        const TBitmap* Whole = Jpeg->Bitmap();
+        for (Integer Y = 0; Y < Part->Height(); ++Y)
+            ASSERT_EQ(std::memcmp(Part->ScanLine(Y), Whole->ScanLine(Y), size_t(Part->Width()) * 3), 0) << Y;
+    }
 }
