@@ -38,29 +38,30 @@ changed() { ! cmp -s "$1" "$2"; }
 
 # The first start's question (Next, Cancel; no default): it opens with
 # the focus on Next, which Space and Enter press (the editions are asked
-# for); Esc presses Cancel (nothing is asked).
+# for, and their answer's lone OK closes on Enter); Esc presses Cancel
+# (nothing is asked). Exit from the tray menu ends each start.
 first_start() {
-  local key=$1 box before
+  local key=$1 box answer before
   fresh_home "first-$key"
   before=$(requests)
   start_program
   until_ok $event_wait icon_window || fail "first-$key: the tray icon never docked"
+  icon=$(icon_window)
   box=$(wait_window "$title")
   layout_checked "$box"
   shot "$box" "$tour_name-first-$key"
   key_closes "first-$key" "$box" "$key"
-  case $key in
-    Escape)
-      # The tray's menu answers: the program went on without asking.
-      icon=$(icon_window)
-      menu=$(open_menu)
-      xdotool key Escape
-      [ "$(requests)" -eq "$before" ] || fail "first-Escape: Cancel asked the servers: $(tail -n 1 "$work/requests")"
-      ;;
-    *) until_ok $event_wait more_requests "$before" || fail "first-$key: Next asked no server" ;;
-  esac
-  kill "$pid"
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "first-$key: the program did not end"
+  if [ "$key" = Escape ]; then
+    [ "$(requests)" -eq "$before" ] || fail "first-Escape: Cancel asked the servers: $(tail -n 1 "$work/requests")"
+  else
+    until_ok $event_wait more_requests "$before" || fail "first-$key: Next asked no server"
+    answer=$(wait_window "$title")
+    layout_checked "$answer"
+    shot "$answer" "$tour_name-first-$key-answer"
+    key_closes "first-$key-answer" "$answer" Return
+  fi
+  menu_row 16
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "first-$key: Exit did not end the program"
 }
 first_start Escape
 first_start space
