@@ -230,10 +230,10 @@ TEST_F(MessageBoxes, KeysPressTheDefaultAndTheCancelButton)
         String Focused;
         EXPECT_EQ(Run([&] { return XMessageBox(u"Keys", u"", IDI_QUESTION, C.DefaultTag, C.Frame); },
                       { [&](TXWinForm* Box) {
-                           if (auto* B = DynamicCast<TCustomButton>(FindControl(GetFocus())))
-                               Focused = B->Caption();
-                           Key(C.Vk)(Box);
-                       } }),
+                          if (auto* B = DynamicCast<TCustomButton>(FindControl(GetFocus())))
+                              Focused = B->Caption();
+                          Key(C.Vk)(Box);
+                      } }),
             C.Answer)
             << C.Name;
         EXPECT_FALSE(Focused.empty()) << C.Name << ": no button has the focus";
