@@ -67,6 +67,21 @@ first_start Escape
 first_start space
 first_start Return
 
+# A damaged settings file is told in a box of one OK, which keypad Enter
+# presses (the program goes on with its defaults, its tray icon docks).
+fresh_home damaged
+mkdir -p "$XDG_DATA_HOME/Quorvale/Desktop"
+echo "neither the settings' XML nor their text form" >"$XDG_DATA_HOME/Quorvale/Desktop/lumeno.ini"
+start_program
+box=$(wait_window "$title")
+layout_checked "$box"
+shot "$box" "$tour_name-damaged"
+key_closes damaged "$box" KP_Enter
+until_ok $event_wait icon_window || fail "damaged: the tray icon never docked"
+icon=$(icon_window)
+menu_row 16
+timeout 60 tail --pid="$pid" -f /dev/null || fail "damaged: Exit did not end the program"
+
 fresh_home demo
 data=$XDG_DATA_HOME/Quorvale/Desktopdemo
 start_program /demo

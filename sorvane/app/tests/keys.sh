@@ -68,9 +68,10 @@ answer=$(second_window) || fail "about-enter: no answer"
 opened updates-answer "$answer"
 # The answer's lone OK has the focus: Space presses it.
 key_closes "answer-space" "$answer" space
-# A failing server's answer: Enter presses its OK; a second one closes on Esc.
+# A failing server's answer: Enter and keypad Enter press its OK; another
+# one closes on Esc.
 echo failing >"$work/server-mode"
-for key in Return Escape; do
+for key in Return KP_Enter Escape; do
   click_in "$about" 139 181
   answer=$(second_window) || fail "failing-$key: no answer"
   opened "failing-$key" "$answer"
