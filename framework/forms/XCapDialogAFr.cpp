@@ -125,6 +125,14 @@ void TXCapDialogA::ArrangeCaption()
     }
 }
 
+bool TXCapDialogA::PressCloseBox()
+{
+    if (!FCloseBtn || !FCloseBtn->Visible() || !FCloseBtn->Enabled())
+        return false;
+    ButtonClick(FCloseBtn);
+    return true;
+}
+
 void TXCapDialogA::ApplyGroupSkins()
 {
     std::vector<TXSkinComponent*> Groups;

@@ -41,6 +41,8 @@ public:
     virtual void ArrangeCaption();
     // Runs after ArrangeCaption; empty here.
     virtual void CaptionArranged() { }
+    // The close glyph's click, when it shows.
+    bool PressCloseBox() override;
 
     // The glyph groups look their skin data up in the new form.
     void SetParent(TWinControl* AParent) override;

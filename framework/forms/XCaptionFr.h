@@ -20,6 +20,9 @@ public:
     // The label shows Text and one trailing space.
     void SetCaptionText(const String& Text);
     virtual void UpdateCaptionVisibility();
+    // Presses the bar's own close box (Esc on a skinned form); false when
+    // the bar shows none.
+    virtual bool PressCloseBox() { return false; }
 
     // A new parent is told to the frame itself: colour and caption.
     void SetParent(TWinControl* AParent) override;

@@ -6,6 +6,7 @@
 #include "framework/graphics/XSpark.VCL.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Verify.h"
+#include "platform/win/Input.h"
 #include <algorithm>
 
 X_REGISTER_CLASS(TXCommandFrame)
@@ -38,6 +39,11 @@ X_MESSAGES(TXCommandFrame)
     X_MESSAGE(XM_CMDSHOWBUTTON, XMShowButton);
     X_MESSAGE(XM_CMDENABLEBUTTON, XMEnableButton);
     X_MESSAGE(XM_CMDSETBUTTONTAG, XMSetButtonTag);
+}
+
+X_MESSAGES(TXCmdDownloadCancel)
+{
+    X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
 }
 
 namespace {
@@ -293,7 +299,9 @@ void SetDefaultCommandButton(TXCommandFrame* Frame, Integer Tag)
 
 void TXCmdOK::CreateButtons()
 {
-    AddButton(Width() - 81, 1);
+    // The one button is also the Esc key's: a box that can only be
+    // acknowledged closes on Esc as this button closes it.
+    AddButton(Width() - 81, 1)->SetCancel(true);
 }
 
 void TXCmdOK::LanguageChanged()
@@ -365,6 +373,15 @@ void TXCmdDownloadCancel::LanguageChanged()
     SetButton(0, wDownload, 1, false);
     SetButton(1, wCancel, 2, false);
     ArrangeButtons();
+}
+
+void TXCmdDownloadCancel::CMDialogKey(TMessage& Message)
+{
+    if (Word(Message.WParam) == VK_ESCAPE) {
+        Message.Result = 1;
+        return;
+    }
+    X_INHERITED_MESSAGE(Message);
 }
 
 void TXCmdRunOpenFolderCancel::LanguageChanged()

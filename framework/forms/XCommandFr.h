@@ -161,8 +161,14 @@ public:
 
 class TXCmdDownloadCancel : public TXCmd2ButtonFrame {
     X_CLASS(TXCmdDownloadCancel, TXCmd2ButtonFrame)
+    X_DECLARE_MESSAGES(TXCmdDownloadCancel)
 public:
     void LanguageChanged() override;
+
+protected:
+    // Takes Esc and does nothing with it: neither Cancel nor the form's
+    // close runs by accident.
+    void CMDialogKey(TMessage& Message);
 };
 
 class TXCmdRunOpenFolderCancel : public TXCmd3ButtonFrame {

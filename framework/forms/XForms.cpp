@@ -854,6 +854,13 @@ void TXForm::CMControlChange(TMessage& Message)
         Control->Perform(XM_SKINCHANGED);
 }
 
+bool TXForm::CloseOnEscape()
+{
+    if (FCaptionFrame && FCaptionFrame->Visible() && FCaptionFrame->PressCloseBox())
+        return true;
+    return inherited::CloseOnEscape();
+}
+
 // ---- TXPopForm ----
 
 void TXPopForm::Create(TComponent* AOwner)

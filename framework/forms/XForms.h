@@ -258,6 +258,8 @@ protected:
     void WMWindowPosChanged(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMControlChange(TMessage& Message);
+    // A skinned form's close box is its caption bar's.
+    bool CloseOnEscape() override;
 
     // The companion is made when missing, coloured and placed.
     virtual void UpdateCompanion();

@@ -544,12 +544,17 @@ void TCustomForm::WMActivate(TMessage& Message)
     if (LOWORD(Message.WParam) != WA_INACTIVE) {
         FActive = true;
         FFormState.Include(fsActivated);
-        // The focus goes to the control that had it (the form itself
-        // without one), not to the form's window first.
+        // The focus goes to the control that had it, else to the first
+        // control in tab order (so a dialog's keys work at once: Enter,
+        // Space, Esc), the form itself only without one.
         if (FActiveControl && FActiveControl->CanFocus())
             ::SetFocus(FActiveControl->Handle());
-        else if (!HIWORD(Message.WParam))
-            ::SetFocus(FHandle);
+        else if (!HIWORD(Message.WParam)) {
+            if (TWinControl* First = FindNextControl(nullptr, true, true, false))
+                ::SetFocus(First->Handle());
+            else
+                ::SetFocus(FHandle);
+        }
         if (!Watch.Freed())
             Activate();
     } else {
@@ -652,7 +657,21 @@ void TCustomForm::CMDialogKey(TMessage& Message)
         Message.Result = 1;
         return;
     }
+    TLifeWatch Watch(FLife);
     X_INHERITED_MESSAGE(Message);
+    // An Esc that no control took (no cancel button) closes the window as
+    // its close box does.
+    if (!Watch.Freed() && Message.Result == 0 && Word(Message.WParam) == VK_ESCAPE && !Shift.Contains(ssAlt) &&
+        CloseOnEscape())
+        Message.Result = 1;
+}
+
+bool TCustomForm::CloseOnEscape()
+{
+    if (FBorderStyle == bsNone || !FHandle)
+        return false;
+    PostMessage(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
 }
 
 bool TCustomForm::CloseQuery()

@@ -403,6 +403,9 @@ protected:
     void CMShowingChanged(TMessage& Message);
     void CMDialogKey(TMessage& Message);
     void CMRelease(TMessage& Message);
+    // An Esc that no control took: closes the form as its close box does
+    // (a framed form posts itself SC_CLOSE); false when it has none.
+    virtual bool CloseOnEscape();
 
 private:
     // Placed as Position says; a window in the normal state that a window

@@ -282,6 +282,11 @@ void RouteText(const TThreadQueue& Queue, const TInputEvent& Event)
 bool RouteKey(TThreadQueue& Queue, const TInputEvent& Event, MSG& Msg)
 {
     const UINT Vk = Event.VirtualKey & 0xFF;
+    // The modifiers as the keyboard had them at this key: a release the
+    // window manager took (Alt of its Alt+F4) is not left held, or Enter
+    // and Esc would come as Alt+Enter and Alt+Esc in the next window.
+    if (Event.Modifiers >= 0)
+        FollowModifiers(UINT(Event.Modifiers));
     const bool WasDown = Down(Vk);
     SetDown(Vk, Event.Down);
     if (Event.Down) {

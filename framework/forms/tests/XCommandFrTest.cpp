@@ -175,9 +175,10 @@ TEST_F(CommandFrames, SetsAndTheirKeys)
         std::vector<NativeInt> Tags;
         Integer CancelIndex; // -1: no Cancel key
     };
+    // A set of one button gives it the Cancel key: Esc closes as it does.
     const TCase Cases[] = {
-        { TXCmdOK::StaticClass(), { 1 }, -1 },
-        { TXCmdClose::StaticClass(), { 1 }, -1 },
+        { TXCmdOK::StaticClass(), { 1 }, 0 },
+        { TXCmdClose::StaticClass(), { 1 }, 0 },
         { TXCmdOKCancel::StaticClass(), { 1, 2 }, 1 },
         { TXCmdNextCancel::StaticClass(), { 1, 2 }, 1 },
         { TXCmdCheckNowNoThanks::StaticClass(), { 1, 2 }, 1 },
@@ -186,7 +187,7 @@ TEST_F(CommandFrames, SetsAndTheirKeys)
         { TXCmdRunOpenFolderCancel::StaticClass(), { 1, 6, 2 }, 2 },
         { TXCmdOpenOpenFolderCancel::StaticClass(), { 1, 6, 2 }, 2 },
         { TXCmdOpenSaveOKCancel::StaticClass(), { -10, -13, 1, 2 }, 3 },
-        { TXCmdContinue::StaticClass(), { 1 }, -1 },
+        { TXCmdContinue::StaticClass(), { 1 }, 0 },
         { TXCmdYesNo::StaticClass(), { 6, 7 }, 1 },
         { TXCmdStopContinue::StaticClass(), { 6, 7 }, 1 },
         { TXCmdBackExit::StaticClass(), { 1, 2 }, 1 },

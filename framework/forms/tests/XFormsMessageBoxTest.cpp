@@ -209,6 +209,35 @@ TEST_F(MessageBoxes, KeysPressTheDefaultAndTheCancelButton)
     EXPECT_EQ(Run([] { return XMessageBox(u"Escape", u"", IDI_QUESTION, 1, TXCmdOKCancel::StaticClass()); },
                   { Key(VK_ESCAPE) }),
         2);
+    // The box opens with the focus on its default button (Space presses
+    // it), or on its first button when no Tag matches; a lone OK answers
+    // Esc as it answers a click.
+    struct TCase {
+        const char* Name;
+        Integer DefaultTag;
+        TClass Frame;
+        UINT Vk;
+        Integer Answer;
+    };
+    const TCase Cases[] = {
+        { "Space on the default", 7, TXCmdYesNo::StaticClass(), VK_SPACE, 7 },
+        { "Space on the first button", 0, TXCmdYesNo::StaticClass(), VK_SPACE, 6 },
+        { "Enter on a lone OK of no default", 0, TXCmdOK::StaticClass(), VK_RETURN, 1 },
+        { "Esc on a lone OK", 0, TXCmdOK::StaticClass(), VK_ESCAPE, 1 },
+        { "Esc on a lone Close", 1, TXCmdClose::StaticClass(), VK_ESCAPE, 1 },
+    };
+    for (const TCase& C : Cases) {
+        String Focused;
+        EXPECT_EQ(Run([&] { return XMessageBox(u"Keys", u"", IDI_QUESTION, C.DefaultTag, C.Frame); },
+                      { [&](TXWinForm* Box) {
+                          if (auto* B = DynamicCast<TCustomButton>(FindControl(GetFocus())))
+                              Focused = B->Caption();
+                          Key(C.Vk)(Box);
+                      } }),
+            C.Answer)
+            << C.Name;
+        EXPECT_FALSE(Focused.empty()) << C.Name << ": no button has the focus";
+    }
 }
 
 TEST_F(MessageBoxes, OverAModalDialogOnlyWhatTheBoxDisabledComesBack)

@@ -563,26 +563,40 @@ TEST_F(CaptionBars, TheVisibleGlyphsPackToTheRightAndTheCaptionFollowsTheSystemG
 
 TEST_F(CaptionBars, TheCloseGlyphEndsTheDialogAsCancelOrAsOK)
 {
-    for (const auto& [Class, Result] :
-        { std::pair { TXCapDialogA::StaticClass(), 2 }, std::pair { TXCapCloseAM::StaticClass(), 1 } }) {
-        SCOPED_TRACE(StringToUTF8(Class->Name));
-        TCaptionedDialog::NextBar = Class;
-        TOwnedPtr<TCaptionedDialog> Dialog(New<TCaptionedDialog>(nullptr));
-        Testing::TModalScript Player;
-        Player.Start({ [&] {
-                          auto* Form = static_cast<TXForm*>(Dialog->Form());
-                          auto* B = DynamicCast<TXCapDialogA>(Form->CaptionFrame());
-                          ASSERT_TRUE(B);
-                          const TPoint P = B->ClientToScreen({ B->CloseBtn()->Left() + B->CloseBtn()->Width() / 2,
-                              B->CloseBtn()->Top() + B->CloseBtn()->Height() / 2 });
-                          PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, true));
-                          PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, false));
-                          Player.PostAfterInput(&Clock);
-                      },
-            // The dialog hears the command a moment after the click.
-            [&] { Clock.Advance(50); } });
-        EXPECT_EQ(Dialog->Execute(), Result);
-    }
+    // Clicked, or pressed by an Esc that nothing in the dialog takes.
+    for (const bool ByEscape : { false, true })
+        for (const auto& [Class, Result] :
+            { std::pair { TXCapDialogA::StaticClass(), 2 }, std::pair { TXCapCloseAM::StaticClass(), 1 } }) {
+            SCOPED_TRACE(StringToUTF8(Class->Name) + (ByEscape ? " by Esc" : " by a click"));
+            TCaptionedDialog::NextBar = Class;
+            TOwnedPtr<TCaptionedDialog> Dialog(New<TCaptionedDialog>(nullptr));
+            Testing::TModalScript Player;
+            Player.Start({ [&] {
+                              auto* Form = static_cast<TXForm*>(Dialog->Form());
+                              auto* B = DynamicCast<TXCapDialogA>(Form->CaptionFrame());
+                              ASSERT_TRUE(B);
+                              if (ByEscape) {
+                                  // Cancel would take Esc first: the glyph
+                                  // answers for a dialog without one.
+                                  TXCommandFrame* Buttons = Dialog->CommandFrame();
+                                  for (Integer I = 0; Buttons && I < Buttons->ControlCount(); ++I)
+                                      if (auto* Button = DynamicCast<TCustomButton>(Buttons->Controls(I)))
+                                          Button->SetCancel(false);
+                                  PostInput(TInputEvent::KeyEvent(VK_ESCAPE, true));
+                                  PostInput(TInputEvent::KeyEvent(VK_ESCAPE, false));
+                              } else {
+                                  const TPoint P =
+                                      B->ClientToScreen({ B->CloseBtn()->Left() + B->CloseBtn()->Width() / 2,
+                                          B->CloseBtn()->Top() + B->CloseBtn()->Height() / 2 });
+                                  PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, true));
+                                  PostInput(TInputEvent::ButtonEvent({ P.X, P.Y }, mbiLeft, false));
+                              }
+                              Player.PostAfterInput(&Clock);
+                          },
+                // The dialog hears the command a moment after the click.
+                [&] { Clock.Advance(50); } });
+            EXPECT_EQ(Dialog->Execute(), Result);
+        }
     TCaptionedDialog::NextBar = nullptr;
 }
 

@@ -387,6 +387,8 @@ TEST_F(FocusLooks, EveryControlThatShowsTheFocusLosesTheLookWhenItGoes)
     Tree->SetSelected(Tree->Items()->Add(nullptr, u"Node"));
     auto* Elsewhere = Add<TProbePanel>(Form, { 200, 10, 300, 60 }, 0x808080);
     Form->Show();
+    // The combo box, first in tab order, has the focus from the show.
+    Elsewhere->SetFocus();
     Pump();
     for (TWinControl* Control :
         { static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(List), static_cast<TWinControl*>(Tree) }) {

@@ -128,7 +128,8 @@ TEST_F(Controls, FocusMovesByClickAndTabWithEnterAndExit)
     PostInput(TInputEvent::KeyEvent(VK_SHIFT, false));
     Pump();
     EXPECT_TRUE(B->Focused());
-    EXPECT_EQ(Log, (std::vector<std::string> { "enter B", "exit B", "enter A", "exit A", "enter B" }));
+    // A, first in tab order, had the focus from the form's show.
+    EXPECT_EQ(Log, (std::vector<std::string> { "exit A", "enter B", "exit B", "enter A", "exit A", "enter B" }));
 
     // Tab order, not creation order, decides.
     B->SetTabOrder(0);

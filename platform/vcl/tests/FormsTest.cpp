@@ -1,6 +1,9 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/StdCtrls.Edit.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/win/tests/ModalScript.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Presenter.h"
@@ -215,6 +218,74 @@ TEST_F(ModalForms, AModalFormFreedInItsOwnHandlerEndsTheLoop)
     EXPECT_EQ(Dialog->ShowModal(), mrCancel);
     EXPECT_EQ(Dialog, nullptr);
     EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}
+
+// A dialog answers the keys from its show on: the focus starts at its
+// first control in tab order; Enter presses the default button unless
+// another button has the focus, Space the focused one; Esc the cancel
+// button, else it closes the window as its close box does (a borderless
+// window has none).
+TEST_F(ModalForms, DialogKeysWorkFromTheShowOn)
+{
+    struct TCase {
+        const char* Name;
+        bool WithEdit; // an edit before the buttons
+        bool CancelFirst; // the cancel button first in tab order
+        bool WithCancelKey;
+        TFormBorderStyle Border;
+        UINT Key;
+        const char* FocusAtShow;
+        TModalResult Result; // mrIgnore: the key left the form open
+    };
+    const TCase Cases[] = {
+        { "Enter in an edit", true, false, true, bsDialog, VK_RETURN, "Edit", mrOk },
+        { "Enter on the default", false, false, true, bsDialog, VK_RETURN, "OK", mrOk },
+        { "Enter on another button", false, true, true, bsDialog, VK_RETURN, "Cancel", mrAbort },
+        { "Space on the focused button", false, true, true, bsDialog, VK_SPACE, "Cancel", mrAbort },
+        { "Esc with a cancel button", true, false, true, bsDialog, VK_ESCAPE, "Edit", mrAbort },
+        { "Esc without one", true, false, false, bsDialog, VK_ESCAPE, "Edit", mrCancel },
+        { "Esc on a borderless window", true, false, false, bsNone, VK_ESCAPE, "Edit", mrIgnore },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOwnedPtr<TForm> Box(MakeOwned<TForm>(Form));
+        Box->SetBorderStyle(C.Border);
+        Box->SetBounds(150, 150, 300, 120);
+        if (C.WithEdit) {
+            auto* Edit = New<TEdit>(Box.get());
+            Edit->SetName(u"Edit");
+            Edit->SetBounds(10, 10, 200, 24);
+            Edit->SetParent(Box.get());
+        }
+        auto AddButton = [&](const String& Name, Integer Left, TModalResult Result) {
+            auto* B = New<TButton>(Box.get());
+            B->SetName(Name);
+            B->SetBounds(Left, 60, 75, 25);
+            B->SetModalResult(Result);
+            B->SetParent(Box.get());
+            return B;
+        };
+        AddButton(u"OK", 120, mrOk)->SetDefault(true);
+        TButton* Cancel = AddButton(u"Cancel", 200, mrAbort);
+        Cancel->SetCancel(C.WithCancelKey);
+        if (C.CancelFirst)
+            Cancel->SetTabOrder(0);
+        String Focus;
+        Testing::TModalScript Player;
+        Player.Start({ [&] {
+                          TControl* Focused = FindControl(GetFocus());
+                          Focus = Focused ? Focused->Name() : u"none";
+                          PostInput(TInputEvent::KeyEvent(C.Key, true));
+                          PostInput(TInputEvent::KeyEvent(C.Key, false));
+                          Player.PostAfterInput(&Clock);
+                      },
+            [&] {
+                if (Box->ModalResult() == mrNone)
+                    Box->SetModalResult(mrIgnore);
+            } });
+        EXPECT_EQ(Box->ShowModal(), C.Result);
+        EXPECT_EQ(StringToUTF8(Focus), C.FocusAtShow);
+    }
 }
 
 TEST_F(ModalForms, ClosingTheMainFormEndsTheProgram)

@@ -58,6 +58,8 @@ protected:
 TEST_F(ComboBoxes, TheBoxIsAsHighAsAnItemAndDrawsItsSelectionThroughCNDrawItem)
 {
     EXPECT_EQ(Box->Height(), 18 + 6);
+    // The box, the form's first control, has the focus from the show.
+    ::SetFocus(Form->Handle());
     Box->SetItemIndex(3);
     Drawn.clear();
     Pump();

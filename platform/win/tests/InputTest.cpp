@@ -325,7 +325,7 @@ TEST_F(Input, CaptionAndSizeCodesAskThePresenterToMoveOrSize)
     EXPECT_FALSE(IsWindow(F)); // DefWindowProc closed it
 }
 
-TEST_F(Input, AnActivationTakesTheModifiersTheKeyboardHolds)
+TEST_F(Input, AnActivationAndAKeyTakeTheModifiersTheKeyboardHolds)
 {
     TProbe Form;
     HWND F = Make(Form, WS_VISIBLE, { 0, 0, 200, 200 });
@@ -334,11 +334,16 @@ TEST_F(Input, AnActivationTakesTheModifiersTheKeyboardHolds)
         std::vector<UINT> Held; // pressed before, their releases lost
         Integer Modifiers; // what the keyboard holds as F gets it
         std::vector<UINT> Down, Up;
+        bool ByKey; // told with a key (Enter) rather than an activation
     } Cases[] = {
-        { { VK_MENU }, 0, {}, { VK_MENU } },
-        { { VK_MENU, VK_SHIFT, VK_RWIN }, MOD_SHIFT, { VK_SHIFT }, { VK_MENU, VK_RWIN, VK_LWIN } },
-        { {}, MOD_CONTROL | MOD_WIN, { VK_CONTROL, VK_LWIN }, { VK_MENU, VK_SHIFT } },
-        { { VK_CONTROL }, -1, { VK_CONTROL }, {} }, // nothing known: kept
+        { { VK_MENU }, 0, {}, { VK_MENU }, false },
+        { { VK_MENU, VK_SHIFT, VK_RWIN }, MOD_SHIFT, { VK_SHIFT }, { VK_MENU, VK_RWIN, VK_LWIN }, false },
+        { {}, MOD_CONTROL | MOD_WIN, { VK_CONTROL, VK_LWIN }, { VK_MENU, VK_SHIFT }, false },
+        { { VK_CONTROL }, -1, { VK_CONTROL }, {}, false }, // nothing known: kept
+        // The window manager kept Alt's release (its Alt+F4): Enter comes
+        // as a plain key, not as Alt+Enter.
+        { { VK_MENU }, 0, {}, { VK_MENU }, true },
+        { {}, MOD_ALT, { VK_MENU }, {}, true },
     };
     for (const auto& Case : Cases) {
         for (UINT Vk : { VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN })
@@ -347,16 +352,32 @@ TEST_F(Input, AnActivationTakesTheModifiersTheKeyboardHolds)
             PostInput(TInputEvent::KeyEvent(Vk, true));
         Pump();
         Form.Log.clear();
-        TInputEvent Activate = TInputEvent::WindowEvent(TInputEvent::Activate, F);
-        Activate.Modifiers = Case.Modifiers;
-        PostInput(Activate);
+        if (Case.ByKey) {
+            SetFocus(F);
+            TInputEvent Enter = TInputEvent::KeyEvent(VK_RETURN, true);
+            Enter.Modifiers = Case.Modifiers;
+            PostInput(Enter);
+        } else {
+            TInputEvent Activate = TInputEvent::WindowEvent(TInputEvent::Activate, F);
+            Activate.Modifiers = Case.Modifiers;
+            PostInput(Activate);
+        }
         Pump();
         for (UINT Vk : Case.Down)
             EXPECT_LT(GetKeyState(Vk), 0) << Case.Modifiers << " " << Vk;
         for (UINT Vk : Case.Up)
             EXPECT_EQ(GetKeyState(Vk), 0) << Case.Modifiers << " " << Vk;
-        // Only the states follow: nothing is typed.
-        EXPECT_TRUE(Form.Messages({ WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP }).empty());
+        if (Case.ByKey) {
+            // With Alt held the key is a system key.
+            const bool Alt = (Case.Modifiers & MOD_ALT) != 0;
+            EXPECT_EQ(Form.Messages({ WM_KEYDOWN }).size(), Alt ? 0u : 1u) << Case.Modifiers;
+            EXPECT_EQ(Form.Messages({ WM_SYSKEYDOWN }).size(), Alt ? 1u : 0u) << Case.Modifiers;
+            PostInput(TInputEvent::KeyEvent(VK_RETURN, false));
+            Pump();
+        } else {
+            // Only the states follow: nothing is typed.
+            EXPECT_TRUE(Form.Messages({ WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP }).empty());
+        }
     }
     for (UINT Vk : { VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN })
         PostInput(TInputEvent::KeyEvent(Vk, false));

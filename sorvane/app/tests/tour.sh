@@ -127,7 +127,7 @@ click_in "$about" 139 181
 answer=$(second_window) || fail "a failing server's check showed no answer"
 layout_checked "$answer"
 shot "$answer" "$tour_name-updates-failing"
-# A warning with OK alone has no default button: its close box ends it.
+# A warning with OK alone: its close box ends it too.
 keys_to "$answer" alt+F4
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name . | grep -qx '$answer'" || fail "the answer stayed"
 : >"$work/server-mode"

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The recovery program's dialogs and message boxes answered from the
+# keyboard, as a user answers them: each window the tour opens, on a
+# display of its own (Xvfb, openbox) in private namespaces with the
+# tour's card reader and loopback servers. Each row opens a window and
+# sends one key (xdotool key, to the window brought to the front); the
+# window opens with the focus on its default button or first control
+# (Space presses the focused button, typing goes to the first field),
+# Enter presses the default, Esc the Cancel-key button or closes a box of
+# one button, and the result is the one the button gives. Pictures go to
+# the gallery (keys-sorvane-*.png).
+#   keys.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+root=$1
+build=$2
+program=$build/bin/sorvane
+tour_name=keys-sorvane
+title='^Quorvale Sorvane Recovery$'
+pictures=$build/test-pictures
+source "$root/platform/rtl/testing/x11-session.sh"
+source "$root/sorvane/app/tests/sorvane-session.sh"
+begin_tour "$@"
+
+card_reader
+mkdir -p "$work/bin" "$work/out"
+cp "$work/card.bin" "$work/big.bin"
+truncate -s 3G "$work/big.bin"
+record_opened
+hosts_for sorvane.invalid content >"$work/hosts"
+start_content_server "$work/hosts"
+start_display 1024x768
+fresh_home sorvane
+
+# Window $1 is no longer shown.
+gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+# Row $1: the key $3 sent to window $2 closes it; the program lives.
+key_closes() {
+  keys_to "$2" "$3"
+  until_ok $event_wait gone "$2" || fail "$1: $3 left the window open"
+  must_live "$1"
+}
+# Row $1: window $2 (titled $3) pictured once the program checked it.
+opened() {
+  layout_checked "$2"
+  shot "$2" "$tour_name-$1"
+}
+# At least 20 files restored into the folder $1.
+restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
+requests() { wc -l <"$work/requests"; }
+more_requests() { [ "$(requests)" -gt "$1" ]; }
+
+start
+step welcome
+
+# About: Esc presses Close (its Cancel key).
+bar about
+about=$(wait_window '^About$')
+opened about "$about"
+key_closes "about-escape" "$about" Escape
+# About opens with the focus on its first control, Check for Updates:
+# Enter presses it (a request, answered in a box of one OK).
+bar about
+about=$(wait_window '^About$')
+before=$(requests)
+keys_to "$about" Return
+until_ok $event_wait more_requests "$before" || fail "about-enter: Enter did not check for updates"
+answer=$(second_window) || fail "about-enter: no answer"
+opened updates-answer "$answer"
+# The answer's lone OK has the focus: Space presses it.
+key_closes "answer-space" "$answer" space
+# A failing server's answer: Enter and keypad Enter press its OK; another
+# one closes on Esc.
+echo failing >"$work/server-mode"
+for key in Return KP_Enter Escape; do
+  click_in "$about" 139 181
+  answer=$(second_window) || fail "failing-$key: no answer"
+  opened "failing-$key" "$answer"
+  key_closes "failing-$key" "$answer" "$key"
+done
+# A silent server: the download dialog's Esc leaves the check.
+echo silent >"$work/server-mode"
+click_in "$about" 139 181
+running=$(wait_window '^Download$')
+opened download "$running"
+key_closes "download-escape" "$running" Escape
+: >"$work/server-mode"
+key_closes "about-escape-again" "$about" Escape
+
+# Help closes on Esc, as its close box closes it.
+bar help
+help=$(wait_window '^Help$')
+opened help "$help"
+key_closes "help-escape" "$help" Escape
+
+# The folder chooser opens with the focus in its path: the path typed at
+# once and Enter press OK (the restore goes there).
+mark welcome
+bar next
+changed_from welcome
+step typical-drive
+card_size
+mark typical-drive
+bar next
+folder_title='^Choose the folder for the recovered files$'
+for ((i = 0; i < 100; i++)); do
+  has_window "$folder_title" && break
+  bar next
+  until_ok 20 has_window "$folder_title" && break
+done
+dialog=$(wait_window "$folder_title")
+opened folder "$dialog"
+keys_to "$dialog" ctrl+a
+xdotool type --delay 5 "$work/out/typed"
+xdotool key Return
+wait_gone "$folder_title"
+until_ok $event_wait restored "$work/out/typed" || fail "folder-enter: nothing restored into the typed folder"
+step restored
+mark restored
+bar finish
+changed_from restored
+
+# The stop question (Stop, Continue the default and Cancel key): Enter,
+# Esc and Space each continue the search; Stop then stops it.
+mode 1
+header_mark welcome-advanced
+bar next
+header_changed_from welcome-advanced
+click_in "$window" 25 332
+header_mark scan-chooser
+bar next
+choose_file "$work/big.bin" scan-chooser
+bar next
+until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
+for key in Return Escape space; do
+  bar cancel
+  question=$(second_window) || fail "stop-$key: Cancel did not ask"
+  opened "stop-$key" "$question"
+  key_closes "stop-$key" "$question" "$key"
+  # Continued: the scan's Stop still asks (the found files' Exit would not).
+  must_live "stop-$key"
+done
+bar cancel
+question=$(second_window) || fail "Cancel did not ask"
+answer_stop "$question"
+until_ok $event_wait gone "$question" || fail "Stop left the question open"
+step stopped
+
+# The close question (Back the default, Exit enabled by its check box):
+# Enter presses Back and Esc closes it as its close box does; the wizard
+# stays on its found files each time.
+for key in Return Escape; do
+  keys_to "$window" alt+F4
+  question=$(second_window) || fail "close-$key: closing did not ask"
+  opened "close-$key" "$question"
+  key_closes "close-$key" "$question" "$key"
+  has_window "$title" || fail "close-$key: the wizard went"
+done
+keys_to "$window" alt+F4
+question=$(second_window) || fail "closing did not ask"
+answer_exit "$question"
+timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+layout_verdict
+echo "$tour_name: every row passed"
