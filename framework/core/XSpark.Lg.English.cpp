@@ -153,6 +153,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x8600F10Fu, "and %s more" },
     { 0x8600F110u, "Not every file could be restored" },
     { 0x8600F111u, "Restoring %s files (%s) to:" },
+    { 0x8600F140u, "The names of %s files were too long for the folder %s: they were written under shortened names." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

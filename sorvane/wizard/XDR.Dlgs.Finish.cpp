@@ -167,6 +167,8 @@ String FinishReport(const TXDRFinishFacts& Facts)
         Lines.push_back(xStr::FormatSafe(LgWord(wFinishNotWritten),
             { Reason, IntToStr(Counts.Written), IntToStr(Facts.Chosen), Facts.Folder, Names }));
     }
+    if (Counts.Shortened > 0)
+        Lines.push_back(xStr::FormatSafe(LgWord(wFinishNamesShortened), { IntToStr(Counts.Shortened), Facts.Folder }));
     if (Facts.ScanCode == 1)
         Lines.push_back(LgWord(wFinishSearchStopped));
     if (Facts.MissingBytes > 0)
