@@ -36,7 +36,8 @@ struct TXDRFinishFacts {
 // The report's lines: a stopped restore, files not written (with the
 // reason, the folder and their names), names shortened to what the folder
 // holds, a stopped search, a source that ends before its file system;
-// empty when the restore ran whole.
+// empty when the restore ran whole. The list of names breaks between
+// names only (invisible joiners inside each).
 String FinishReport(const TXDRFinishFacts& Facts);
 
 class TXDRFinishFrm : public TXCustomDRFrame {
