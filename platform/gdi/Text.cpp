@@ -328,7 +328,8 @@ struct TLineMeasure {
 // The lines of Text (mnemonic marks already removed) as DrawText lays them
 // out Width wide by Format: at CR/LF and, with DT_WORDBREAK, between
 // words where the rectangle ends.
-std::vector<TSourceLine> BreakLines(const std::string& Utf8, Cardinal Format, Integer Width, const TLineMeasure& Measure)
+std::vector<TSourceLine> BreakLines(const std::string& Utf8, Cardinal Format, Integer Width,
+    const TLineMeasure& Measure)
 {
     const bool Single = Format & DT_SINGLELINE;
     std::vector<TSourceLine> Lines;

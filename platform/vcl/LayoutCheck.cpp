@@ -190,16 +190,15 @@ private:
         TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>());
         C->SetFont(Control->Font());
         const std::vector<String> Lines = C->TextLines(Text, Width, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
-        auto Blank = [](Char Ch) {
-            return Ch == u' ' || Ch == u'\t' || Ch == u'\r' || Ch == u'\n' || Ch == u'\u200B';
-        };
+        auto Blank = [](Char Ch) { return Ch == u' ' || Ch == u'\t' || Ch == u'\r' || Ch == u'\n' || Ch == u'\u200B'; };
         size_t At = 0;
         for (size_t I = 0; I < Lines.size(); ++I) {
             const size_t Found = Text.find(Lines[I], At);
             if (Found == String::npos)
                 return;
             const bool Inside = I > 0 && Found == At && Found > 0 && Found < Text.size() && !Blank(Text[Found - 1]) &&
-                !Blank(Text[Found]) && Text[Found - 1] != u'-' && Text[Found - 1] != u'\u2010' && Text[Found - 1] != u'/';
+                !Blank(Text[Found]) && Text[Found - 1] != u'-' && Text[Found - 1] != u'\u2010' &&
+                Text[Found - 1] != u'/';
             At = Found + Lines[I].size();
             if (!Inside)
                 continue;

@@ -528,8 +528,8 @@ TEST_F(Restore, WithoutRenameFlagsAndLinksNothingIsReplaced)
     EXPECT_EQ(GetXErrorCode(), 0);
     EXPECT_EQ(Counts.Written, 3);
     EXPECT_EQ(Listing(Target),
-        (std::map<std::string, Bytes> {
-            { "A.JPG", Old }, { "A1.JPG", Slice(0, 500) }, { "A2.JPG", Slice(500, 700) }, { "B.JPG", Slice(1200, 300) } }));
+        (std::map<std::string, Bytes> { { "A.JPG", Old }, { "A1.JPG", Slice(0, 500) }, { "A2.JPG", Slice(500, 700) },
+            { "B.JPG", Slice(1200, 300) } }));
 }
 
 // While a batch takes its names the restore waits for it: the bar still

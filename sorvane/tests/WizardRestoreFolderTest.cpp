@@ -84,9 +84,9 @@ protected:
         Item->Extension = u".jpg";
         Item->Selected = true;
         Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
-        Engine->WorkerGear->Broadcast(NewNotification(New<TXOperationThreadTerminatedAspect>(u"DeepScan",
-                                                          TXErrorData::Create(0, 0, String())))
-                                          .Get());
+        Engine->WorkerGear->Broadcast(
+            NewNotification(New<TXOperationThreadTerminatedAspect>(u"DeepScan", TXErrorData::Create(0, 0, String())))
+                .Get());
         Pump();
     }
     TXKXRViewGear* View() const { return static_cast<TXKXRViewGear*>(Engine->ViewGear.get()); }

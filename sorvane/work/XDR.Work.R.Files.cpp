@@ -53,8 +53,8 @@ TRunLock LockRun(int Dir, long Run)
         // A folder that takes no file says why; anything else under the
         // name (a link, a folder) makes the number not ours to use.
         const int Error = errno;
-        const bool Folder = Error == EACCES || Error == EPERM || Error == EROFS || Error == ENOSPC ||
-            Error == EDQUOT || Error == EIO;
+        const bool Folder =
+            Error == EACCES || Error == EPERM || Error == EROFS || Error == ENOSPC || Error == EDQUOT || Error == EIO;
         Out.Error = Folder ? Error : EWOULDBLOCK;
         return Out;
     }
@@ -260,8 +260,7 @@ int TXDRNewFiles::Create(std::string& Temp)
         return -1;
     }
     for (int Attempt = 0;; ++Attempt) {
-        Temp = std::string(TempPrefix) + std::to_string(FRun) + "-" + std::to_string(FNext++) +
-            std::string(TempSuffix);
+        Temp = std::string(TempPrefix) + std::to_string(FRun) + "-" + std::to_string(FNext++) + std::string(TempSuffix);
         const int Fd = ::openat(FDir, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (Fd >= 0 || errno != EEXIST || Attempt >= 100) {
             if (Fd < 0)
