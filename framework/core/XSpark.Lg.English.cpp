@@ -153,6 +153,14 @@ constexpr TXEnglishWord Words[] = {
     { 0x8600F10Fu, "and %s more" },
     { 0x8600F110u, "Not every file could be restored" },
     { 0x8600F111u, "Restoring %s files (%s) to:" },
+    { 0x8600F141u, "The recovered files cannot be written to the folder %s." },
+    { 0x8600F142u, "The disk is read-only." },
+    { 0x8600F143u, "This user may not write there." },
+    { 0x8600F144u, "There is no space left on the disk." },
+    { 0x8600F145u, "The disk does not allow this name." },
+    { 0x8600F146u, "The system says: %s." },
+    { 0x8600F147u, "Please choose another folder." },
+    { 0x8600F140u, "The names of %s files were too long for the folder %s: they were written under shortened names." },
     // The wallpaper calendar's tray menu, its messages and its About box
     // (ids 0x87004Cxx are ours).
     { 0x87004C01u, "Wallpaper Calendar Settings..." },

@@ -204,6 +204,9 @@ public:
     // what the text needs. Answers the text's height (with DT_VCENTER or
     // DT_BOTTOM, from R's top to the text's bottom).
     virtual Integer DrawText(const String& Text, TRect& R, Cardinal Format);
+    // The lines DrawText lays Text out in, Width wide, by the DT_ flags
+    // (mnemonic marks removed unless DT_NOPREFIX; no ellipsis).
+    std::vector<String> TextLines(const String& Text, Integer Width, Cardinal Format) const;
 
 private:
     void Span(Integer Y, Integer X1, Integer X2, TColor Color);

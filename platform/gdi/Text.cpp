@@ -303,6 +303,58 @@ std::vector<TSourceLine> Paragraphs(const std::string& S)
     return Out;
 }
 
+// A line's width as DrawText draws it: its tabs at stops TabWidth apart.
+struct TLineMeasure {
+    PangoContext* Context;
+    const TFont* Font;
+    int TabWidth = 0;
+    Integer operator()(const std::string& S) const
+    {
+        if (S.empty())
+            return 0;
+        PangoLayout* Layout = FontSystem::NewLayout(Context, Font, S);
+        if (TabWidth > 0) {
+            PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, TabWidth);
+            pango_layout_set_tabs(Layout, Tabs);
+            pango_tab_array_free(Tabs);
+        }
+        PangoRectangle Logical;
+        pango_layout_get_pixel_extents(Layout, nullptr, &Logical);
+        g_object_unref(Layout);
+        return Logical.width;
+    }
+};
+
+// The lines of Text (mnemonic marks already removed) as DrawText lays them
+// out Width wide by Format: at CR/LF and, with DT_WORDBREAK, between
+// words where the rectangle ends.
+std::vector<TSourceLine> BreakLines(const std::string& Utf8, Cardinal Format, Integer Width,
+    const TLineMeasure& Measure)
+{
+    const bool Single = Format & DT_SINGLELINE;
+    std::vector<TSourceLine> Lines;
+    const std::vector<TSourceLine> Source = Single ? std::vector<TSourceLine> { { Utf8, 0 } } : Paragraphs(Utf8);
+    for (const TSourceLine& P : Source) {
+        if (!(Format & DT_WORDBREAK) || Single || P.Text.empty() || Measure(P.Text) <= Width) {
+            Lines.push_back(P);
+            continue;
+        }
+        PangoLayout* Layout = FontSystem::NewLayout(Measure.Context, Measure.Font, P.Text);
+        pango_layout_set_width(Layout, std::clamp(Width, 1, INT32_MAX / PANGO_SCALE) * PANGO_SCALE);
+        pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+        for (GSList* L = pango_layout_get_lines_readonly(Layout); L; L = L->next) {
+            const auto* Line = static_cast<PangoLayoutLine*>(L->data);
+            std::string Piece = P.Text.substr(size_t(Line->start_index), size_t(Line->length));
+            // The blanks where a line was broken are not drawn.
+            while (!Piece.empty() && (Piece.back() == ' ' || Piece.back() == '\t'))
+                Piece.pop_back();
+            Lines.push_back({ Piece, P.Start + Line->start_index });
+        }
+        g_object_unref(Layout);
+    }
+    return Lines;
+}
+
 } // namespace
 
 TSize TCanvas::TextExtent(const String& Text) const
@@ -361,6 +413,27 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
     }
 }
 
+std::vector<String> TCanvas::TextLines(const String& Text, Integer Width, Cardinal Format) const
+{
+    int UnderlineAt = -1, UnderlineLength = 0;
+    std::string Utf8 = StringToUTF8(Text);
+    if (!(Format & DT_NOPREFIX))
+        Utf8 = StripPrefixes(Utf8, UnderlineAt, UnderlineLength);
+    const int TabWidth = Format & DT_EXPANDTABS ? 8 * std::max(1, FFont->Metrics().AveCharWidth) : 0;
+    FFont->Description();
+    std::vector<TSourceLine> Lines;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        PangoContext* Context = FontSystem::NewContext(FFont->Quality(), Format & DT_RTLREADING);
+        Lines = BreakLines(Utf8, Format, std::max<Integer>(Width, 0), { Context, FFont.get(), TabWidth });
+        g_object_unref(Context);
+    }
+    std::vector<String> Out;
+    for (const TSourceLine& L : Lines)
+        Out.push_back(UTF8ToString(L.Text));
+    return Out;
+}
+
 Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
 {
     const TFontMetrics M = FFont->Metrics();
@@ -384,40 +457,8 @@ Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         PangoContext* Context = FontSystem::NewContext(FFont->Quality(), Options.RightToLeft);
-        auto Measure = [&](const std::string& S) {
-            if (S.empty())
-                return 0;
-            PangoLayout* Layout = FontSystem::NewLayout(Context, FFont.get(), S);
-            if (Options.TabWidth > 0) {
-                PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, Options.TabWidth);
-                pango_layout_set_tabs(Layout, Tabs);
-                pango_tab_array_free(Tabs);
-            }
-            PangoRectangle Logical;
-            pango_layout_get_pixel_extents(Layout, nullptr, &Logical);
-            g_object_unref(Layout);
-            return Logical.width;
-        };
-        const std::vector<TSourceLine> Source = Single ? std::vector<TSourceLine> { { Utf8, 0 } } : Paragraphs(Utf8);
-        for (const TSourceLine& P : Source) {
-            if (!(Format & DT_WORDBREAK) || Single || P.Text.empty() || Measure(P.Text) <= Width) {
-                Lines.push_back(P);
-                continue;
-            }
-            // Lines broken between words where the rectangle ends.
-            PangoLayout* Layout = FontSystem::NewLayout(Context, FFont.get(), P.Text);
-            pango_layout_set_width(Layout, std::clamp(Width, 1, INT32_MAX / PANGO_SCALE) * PANGO_SCALE);
-            pango_layout_set_wrap(Layout, PANGO_WRAP_WORD);
-            for (GSList* L = pango_layout_get_lines_readonly(Layout); L; L = L->next) {
-                const auto* Line = static_cast<PangoLayoutLine*>(L->data);
-                std::string Piece = P.Text.substr(size_t(Line->start_index), size_t(Line->length));
-                // The blanks where a line was broken are not drawn.
-                while (!Piece.empty() && (Piece.back() == ' ' || Piece.back() == '\t'))
-                    Piece.pop_back();
-                Lines.push_back({ Piece, P.Start + Line->start_index });
-            }
-            g_object_unref(Layout);
-        }
+        const TLineMeasure Measure { Context, FFont.get(), Options.TabWidth };
+        Lines = BreakLines(Utf8, Format, Width, Measure);
         for (TSourceLine& L : Lines) {
             Integer W = Measure(L.Text);
             if (W > Width && (Format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))) {

@@ -183,6 +183,41 @@ private:
                     RectText(Bounds));
     }
 
+    // A word that fits a line whole is never broken across lines: lines
+    // break at blanks (a zero-width space too), after a hyphen or a slash
+    // (a long path).
+    void CheckBreaks(TControl* Control, const String& Text, Integer Width)
+    {
+        TOwnedPtr<TCanvas> C(MakeOwned<TCanvas>());
+        C->SetFont(Control->Font());
+        const std::vector<String> Lines = C->TextLines(Text, Width, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX);
+        auto Blank = [](Char Ch) { return Ch == u' ' || Ch == u'\t' || Ch == u'\r' || Ch == u'\n' || Ch == u'\u200B'; };
+        size_t At = 0;
+        for (size_t I = 0; I < Lines.size(); ++I) {
+            const size_t Found = Text.find(Lines[I], At);
+            if (Found == String::npos)
+                return;
+            const bool Inside = I > 0 && Found == At && Found > 0 && Found < Text.size() && !Blank(Text[Found - 1]) &&
+                !Blank(Text[Found]) && Text[Found - 1] != u'-' && Text[Found - 1] != u'\u2010' &&
+                Text[Found - 1] != u'/';
+            At = Found + Lines[I].size();
+            if (!Inside)
+                continue;
+            size_t Begin = Found - 1, End = Found;
+            while (Begin > 0 && !Blank(Text[Begin - 1]))
+                --Begin;
+            while (End < Text.size() && !Blank(Text[End]))
+                ++End;
+            const String Word = Text.substr(Begin, End - Begin);
+            const Integer Need = MeasureText(Control->Font(), Word).cx;
+            if (Need <= Width)
+                Add(Control,
+                    "\"" + StringToUTF8(Word) + "\" is broken across lines after \"" +
+                        StringToUTF8(Text.substr(Begin, Found - Begin)) + "\", though it fits a line (" +
+                        std::to_string(Need) + " of " + std::to_string(Width) + " px)");
+        }
+    }
+
     void CheckText(TControl* Control)
     {
         const Integer W = Control->ClientWidth(), H = Control->ClientHeight();
@@ -191,6 +226,8 @@ private:
                 return;
             const String& Text = Label->Caption();
             Fit(Control, Text, Measure(Control, Text, W, Label->WordWrap()), { W, H });
+            if (Label->WordWrap())
+                CheckBreaks(Control, Text, W);
         } else if (auto* Button = DynamicCast<TCustomButton>(Control)) {
             // Inside the two-pixel frame, beside a split button's arrow.
             const TRect Arrow = Button->DropDownRect();

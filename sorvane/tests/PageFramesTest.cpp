@@ -775,6 +775,42 @@ TEST_F(PageFrames, TheFinishPictureComesFromTheLanguage)
     Lg()->Streams()->Clear();
 }
 
+// The disk-full list breaks between names, whatever the window's width:
+// never after the "!" that a deleted file's name may start with, nor at a
+// hyphen or a blank inside a name.
+TEST_F(PageFrames, TheFinishPagesListBreaksBetweenNamesOnly)
+{
+    auto* Page = Make<TXDRFinishFrm>();
+    TXDRFinishFacts Facts;
+    Facts.Folder = u"/media/ann/Backup/Recovered/";
+    Facts.Chosen = 30000;
+    Facts.Counts.Written = 29990;
+    Facts.Counts.Failed = 10;
+    Facts.Counts.Reason = ENOSPC;
+    for (const char16_t* Name : { u"!12600.JPG", u"_IC1.JPG", u"IMG-0001.JPG", u"Summer 2024.JPG", u"!12601.JPG",
+             u"DSC_0042.NEF", u"!12602.JPG", u"MVI-7781.MOV", u"!12603.JPG", u"!12604.JPG", u"!12605.JPG" })
+        Facts.Counts.NotWritten.push_back(Name);
+    Page->ReportLabel()->SetCaption(FinishReport(Facts));
+    Page->ReportLabel()->SetVisible(true);
+    // As the page shows a report: without the picture of photos that are back.
+    Page->ComposablePanel()->SetVisible(false);
+    Form->Show();
+    for (Integer Width = 420; Width <= 900; Width += 3) {
+        Form->SetBounds(0, 0, Width, 400);
+        Pump();
+        for (const Testing::TLayoutFinding& F : Testing::CheckLayout(Form))
+            EXPECT_EQ(F.Problem.find("broken across lines"), std::string::npos)
+                << "at " << Width << " px: " << F.Control << ": " << F.Problem;
+        if (Width == 540)
+            SavePicture(Form->Handle(), "finish-not-written-540.png");
+    }
+    // The text reads as the names joined by commas.
+    EXPECT_EQ(Testing::ReadText(Page->ReportLabel()->Caption()),
+        "The disk is full: 29990 of the 30000 chosen files were written to /media/ann/Backup/Recovered/. Not written: "
+        "!12600.JPG, _IC1.JPG, IMG-0001.JPG, Summer 2024.JPG, !12601.JPG, DSC_0042.NEF, !12602.JPG, MVI-7781.MOV, "
+        "!12603.JPG, !12604.JPG and 1 more.");
+}
+
 // ---- gallery ----
 
 namespace {

@@ -6,13 +6,20 @@
 #include "platform/rtl/Streams.h"
 #include "sorvane/work/XDR.Work.R.Files.h"
 #include "sorvane/work/XDR.Work.R.h"
+#include "framework/core/XSpark.Lg.English.h"
+#include "sorvane/wizard/XDR.Dlgs.Finish.h"
 #include <cctype>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <sched.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -288,6 +295,290 @@ TEST_F(Restore, AFolderThatCannotBeWrittenReportsItsOwnError)
         EXPECT_EQ(WEXITSTATUS(Status), 0) << "another error: errno " << WEXITSTATUS(Status) - 1;
     }
     EXPECT_TRUE(fs::is_empty(Locked));
+}
+
+// Names from a card that the folder cannot take as they are: each file is
+// restored under a name the folder holds, no restore later takes one for
+// a temporary of ours, and the Finish page says which were shortened.
+TEST_F(Restore, EveryNameIsOneTheFolderHoldsAndNoneLooksLikeATemporary)
+{
+    LoadEnglishWords();
+    auto Repeat = [](const std::string& Piece, int Times) {
+        std::string Out;
+        for (int I = 0; I < Times; ++I)
+            Out += Piece;
+        return Out;
+    };
+    const std::string Cjk = Repeat("\xE5\x86\x99", 200) + ".JPG"; // 600 bytes of name
+    const std::string Accented = Repeat("\xC3\xA9", 250) + ".JPG"; // 500 bytes
+    const std::string Full = std::string(251, 'A') + ".JPG"; // 255 bytes, already in the folder
+    const fs::path Target = Folder / "names";
+    fs::create_directories(Target);
+    const Bytes Old = RandomBytes(30, 9);
+    WriteFileBytes(Target / Full, Old);
+    const struct {
+        const char* What;
+        std::string Name;
+        std::string Expected;
+        bool Shortened;
+    } Cases[] = {
+        { "a card name of the temporaries' form", ".~sorvane-99999-.tmp", ".~sorvane-99999-.tmp", false },
+        { "the same name again, numbered", ".~sorvane-99999-.tmp", "_~sorvane-99999-1.tmp", false },
+        { "200 CJK characters", Cjk, Repeat("\xE5\x86\x99", 83) + ".JPG", true },
+        { "250 accented letters", Accented, Repeat("\xC3\xA9", 125) + ".JPG", true },
+        { "255 bytes that collide", Full, std::string(250, 'A') + "1.JPG", true },
+    };
+    Int64 At = 0;
+    for (const auto& C : Cases) {
+        Add(UTF8ToString(C.Name), u".JPG", At, 100 + At / 10);
+        At += 1000;
+    }
+    TXDRRestoreCounts Counts;
+    ClearXError();
+    RestoreFiles(UTF8ToString(Target.string()), Files.get(), IO->Stream(), nullptr, &Counts);
+    EXPECT_EQ(GetXErrorCode(), 0) << Counts.Reason;
+    EXPECT_EQ(Counts.Written, Integer(std::size(Cases)));
+    EXPECT_EQ(Counts.Failed, 0);
+    std::map<std::string, Bytes> Expected { { Full, Old } };
+    Int64 Start = 0;
+    Integer Shortened = 0;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_LE(C.Expected.size(), 255u);
+        EXPECT_FALSE(TXDRNewFiles::IsTemporaryName(C.Expected));
+        Expected[C.Expected] = Slice(Start, 100 + Start / 10);
+        Start += 1000;
+        Shortened += C.Shortened;
+    }
+    const auto First = Listing(Target);
+    EXPECT_EQ(First, Expected);
+    EXPECT_EQ(Counts.Shortened, Shortened);
+
+    // A second restore beside the first removes none of them.
+    ClearXError();
+    RestoreFiles(UTF8ToString(Target.string()), Files.get(), IO->Stream(), nullptr);
+    EXPECT_EQ(GetXErrorCode(), 0);
+    const auto Second = Listing(Target);
+    for (const auto& [Name, Data] : First)
+        EXPECT_TRUE(Second.count(Name) && Second.at(Name) == Data) << Name << " went with the second restore";
+    EXPECT_EQ(Second.size(), 2 * std::size(Cases) + 1);
+
+    // The Finish page's words.
+    TXDRFinishFacts Facts;
+    Facts.Folder = UTF8ToString(Target.string()) + u"/";
+    Facts.Chosen = Integer(std::size(Cases));
+    Facts.Counts = Counts;
+    EXPECT_EQ(StringToUTF8(FinishReport(Facts)),
+        "The names of " + std::to_string(Shortened) + " files were too long for the folder " + Target.string() +
+            "/: they were written under shortened names.");
+}
+
+namespace {
+
+// A restore's start in a child process, in a PID namespace of its own
+// where the machine allows it (there no PID of ours is alive): the child
+// ends with 0 once its TXDRNewFiles has cleared the folder.
+void StartARestoreInAnotherProcess(const fs::path& Target, bool& OwnNamespace)
+{
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Child = fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        const char Own = ::unshare(CLONE_NEWPID) == 0 ? 1 : 0;
+        ASSERT_EQ(::write(Pipe[1], &Own, 1), 1);
+        // A new PID namespace takes the next child made.
+        const pid_t Inner = fork();
+        if (Inner == 0) {
+            int Error = 0;
+            {
+                TXDRNewFiles Files(UTF8ToString(Target.string()) + u"/");
+                Error = Files.OpenError();
+            }
+            _exit(Error);
+        }
+        int Status = 0;
+        _exit(Inner > 0 && waitpid(Inner, &Status, 0) == Inner && WIFEXITED(Status) ? WEXITSTATUS(Status) : 99);
+    }
+    ::close(Pipe[1]);
+    char Own = 0;
+    ASSERT_EQ(::read(Pipe[0], &Own, 1), 1);
+    ::close(Pipe[0]);
+    OwnNamespace = Own != 0;
+    int Status = 0;
+    ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0);
+}
+
+}
+
+// Two runs that write: this process, which another PID namespace cannot
+// see, and a child that has ended while a process of its own still holds
+// its lock (as a run on another machine writing to the same share). A
+// restore starting in another process leaves their temporaries alone and
+// clears one whose lock is free though its PID (1) is alive.
+TEST_F(Restore, ARunsTemporariesStayWhileItsLockIsHeldWhateverItsPidSays)
+{
+    const fs::path Target = Folder / "shared";
+    fs::create_directories(Target);
+    const String Dir = UTF8ToString(Target.string()) + u"/";
+    WriteFileBytes(Target / ".~sorvane-1-7.tmp", { 1, 2, 3 });
+
+    auto Here = std::make_unique<TXDRNewFiles>(Dir);
+    std::string Ours;
+    const int Fd = Here->Create(Ours);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(::write(Fd, "here", 4), 4);
+    ::close(Fd);
+
+    // The ended child's run: its temporary's name comes through a pipe, its
+    // lock stays with a grandchild until Hold's write end closes; the
+    // grandchild comes to us when the child ends, so its end can be waited
+    // for.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    struct TReaper {
+        ~TReaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    } Reaper;
+    int Name[2], Hold[2];
+    ASSERT_EQ(::pipe(Name), 0);
+    ASSERT_EQ(::pipe(Hold), 0);
+    const pid_t Writer = fork();
+    ASSERT_GE(Writer, 0);
+    if (Writer == 0) {
+        ::close(Hold[1]);
+        auto* Files = new TXDRNewFiles(Dir); // never freed: the process ends mid-run
+        std::string Temp;
+        const int F = Files->Create(Temp);
+        if (F < 0)
+            _exit(1);
+        ::close(F);
+        if (fork() == 0) {
+            char C;
+            while (::read(Hold[0], &C, 1) > 0) { }
+            _exit(0);
+        }
+        Temp += '\n';
+        _exit(::write(Name[1], Temp.data(), Temp.size()) == ssize_t(Temp.size()) ? 0 : 1);
+    }
+    ::close(Name[1]);
+    ::close(Hold[0]);
+    int Status = 0;
+    ASSERT_EQ(waitpid(Writer, &Status, 0), Writer);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    char Buffer[128] = {};
+    ASSERT_GT(::read(Name[0], Buffer, sizeof Buffer - 1), 0);
+    ::close(Name[0]);
+    const std::string Theirs(Buffer, std::strchr(Buffer, '\n'));
+    long Run = 0;
+    ASSERT_TRUE(TXDRNewFiles::IsTemporaryName(Theirs, &Run));
+    ASSERT_EQ(Run, long(Writer));
+    ASSERT_NE(::kill(Writer, 0), 0) << "the writer's PID is still alive";
+
+    bool OwnNamespace = false;
+    StartARestoreInAnotherProcess(Target, OwnNamespace);
+    if (!OwnNamespace)
+        std::printf("no PID namespace here: the second restore ran beside the first\n");
+    EXPECT_TRUE(fs::exists(Target / Ours)) << "a live run's temporary was removed";
+    EXPECT_TRUE(fs::exists(Target / Theirs)) << "the temporary of a run whose lock is held was removed";
+    EXPECT_FALSE(fs::exists(Target / ".~sorvane-1-7.tmp")) << "a temporary whose lock is free stayed";
+
+    // Both runs end without giving their files names: what they left is
+    // cleared by the next restore.
+    Here.reset();
+    ::close(Hold[1]);
+    while (::wait(nullptr) > 0) { }
+    StartARestoreInAnotherProcess(Target, OwnNamespace);
+    for (const auto& E : fs::directory_iterator(Target))
+        ADD_FAILURE() << E.path().filename() << " was left";
+}
+
+// A file system that refuses the rename flag and hard links (a FUSE mount
+// may): the files still take free names and replace nothing.
+TEST_F(Restore, WithoutRenameFlagsAndLinksNothingIsReplaced)
+{
+    struct TStandIns {
+        TStandIns()
+        {
+            TXDRNewFiles::NamingCalls.Rename = [](int From, const char* Old, int To, const char* New, unsigned Flags) {
+                if (Flags != 0) {
+                    errno = EINVAL;
+                    return -1;
+                }
+                return ::renameat(From, Old, To, New);
+            };
+            TXDRNewFiles::NamingCalls.Link = [](int, const char*, int, const char*, int) {
+                errno = EPERM;
+                return -1;
+            };
+        }
+        ~TStandIns() { TXDRNewFiles::NamingCalls = {}; }
+    } StandIns;
+    const fs::path Target = Folder / "fuse";
+    fs::create_directories(Target);
+    const Bytes Old = RandomBytes(40, 3);
+    WriteFileBytes(Target / "A.JPG", Old);
+    Add(u"A.JPG", u".JPG", 0, 500);
+    Add(u"A.JPG", u".JPG", 500, 700);
+    Add(u"B.JPG", u".JPG", 1200, 300);
+    TXDRRestoreCounts Counts;
+    ClearXError();
+    RestoreFiles(UTF8ToString(Target.string()), Files.get(), IO->Stream(), nullptr, &Counts);
+    EXPECT_EQ(GetXErrorCode(), 0);
+    EXPECT_EQ(Counts.Written, 3);
+    EXPECT_EQ(Listing(Target),
+        (std::map<std::string, Bytes> { { "A.JPG", Old }, { "A1.JPG", Slice(0, 500) }, { "A2.JPG", Slice(500, 700) },
+            { "B.JPG", Slice(1200, 300) } }));
+}
+
+// While a batch takes its names the restore waits for it: the bar still
+// moves with each name given, not only once the batch is done.
+TEST_F(Restore, TheBarMovesWhileABatchTakesItsNames)
+{
+    const Integer Count = Integer(TXDRNewFiles::MinBatchFiles);
+    for (Integer I = 0; I < Count; ++I)
+        Add(u"F" + IntToStr(I) + u".JPG", u".JPG", I * 50, 50);
+    TOwnedPtr<TXWorker> Worker(New<TXWorker>(IPtr<IInterface>()));
+    IPtr<IXProgress> Progress = Worker->GetProgress();
+    static std::mutex Lock;
+    static std::condition_variable Moved;
+    static std::atomic<Integer> Named { 0 }, Shown { 0 };
+    static std::atomic<bool> Followed { true };
+    Named = 0;
+    Shown = 0;
+    Followed = true;
+    struct TSeen : TObject {
+        void Changed(IXNotification* N)
+        {
+            {
+                std::lock_guard Guard(Lock);
+                Shown = static_cast<TXProgressChangedAspect*>(N->GetAspect())->Position;
+            }
+            Moved.notify_all();
+        }
+    } Seen;
+    Progress->Subscribe(TXProgressChangedAspect::StaticClass(), TXNotificationHandler::Of<&TSeen::Changed>(&Seen));
+    // Half-way through the batch the names given so far must show before
+    // the next is given.
+    TXDRNewFiles::NamingCalls.Rename = [](int From, const char* Old, int To, const char* New, unsigned Flags) {
+        const Integer Before = Named++;
+        if (Before == Integer(TXDRNewFiles::MinBatchFiles) / 2) {
+            const Integer Want = Before * 1000 / Integer(TXDRNewFiles::MinBatchFiles);
+            std::unique_lock Guard(Lock);
+            Followed = Moved.wait_for(Guard, std::chrono::milliseconds(Testing::EventWaitLimit),
+                [&] { return Shown.load() >= Want; });
+        }
+        return ::renameat2(From, Old, To, New, Flags);
+    };
+    ClearXError();
+    RestoreFiles(UTF8ToString((Folder / "bar").string()), Files.get(), IO->Stream(), Worker.get());
+    TXDRNewFiles::NamingCalls = {};
+    Progress->UnsubscribeMethod(TXNotificationHandler::Of<&TSeen::Changed>(&Seen));
+    EXPECT_EQ(GetXErrorCode(), 0);
+    EXPECT_EQ(Named.load(), Count);
+    EXPECT_TRUE(Followed) << "the bar stood still while the batch took its names";
+    EXPECT_EQ(Progress->GetPosition(), 1000);
 }
 
 TEST_F(Restore, UnreadableSectorsAreWrittenAsZerosAtFullLength)

@@ -1196,7 +1196,7 @@ TEST_F(WizardRun, TheFinishPageTellsWhatHappened)
         auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
         ASSERT_TRUE(Finish);
         EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), Header);
-        EXPECT_EQ(StringToUTF8(Finish->ReportLabel()->Caption()), Report);
+        EXPECT_EQ(Testing::ReadText(Finish->ReportLabel()->Caption()), Report);
         EXPECT_EQ(Finish->ReportLabel()->Visible(), !Report.empty());
         EXPECT_EQ(StringToUTF8(Finish->CountLabel()->Caption()),
             "Files written: " + Written + ". Files that could not be written: " + std::to_string(Failed) + ".");

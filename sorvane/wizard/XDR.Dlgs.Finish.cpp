@@ -145,6 +145,27 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
     }
 }
 
+namespace {
+
+// A name of the list kept whole on its line: a word joiner between its
+// characters, a no-break space for its blanks. Lines break between names
+// only (after the zero-width space that follows each comma), or inside a
+// name too long for any line.
+String Unbroken(const String& Name)
+{
+    String Out;
+    for (size_t I = 0; I < Name.size(); ++I) {
+        const Char C = Name[I];
+        const bool Trailing = C >= 0xDC00 && C <= 0xDFFF; // second half of a pair
+        if (I > 0 && !Trailing)
+            Out += u'\u2060';
+        Out += C == u' ' ? u'\u00A0' : C;
+    }
+    return Out;
+}
+
+}
+
 String FinishReport(const TXDRFinishFacts& Facts)
 {
     std::vector<String> Lines;
@@ -160,13 +181,15 @@ String FinishReport(const TXDRFinishFacts& Facts)
         constexpr size_t Shown = 10;
         String Names;
         for (size_t I = 0; I < Counts.NotWritten.size() && I < Shown; ++I)
-            Names += (I > 0 ? u", " : u"") + Counts.NotWritten[I];
+            Names += (I > 0 ? u", \u200B" : u"") + Unbroken(Counts.NotWritten[I]);
         if (Counts.NotWritten.size() > Shown)
             Names += u" " +
                 xStr::FormatSafe(LgWord(wFinishMoreNames), { IntToStr(Integer(Counts.NotWritten.size() - Shown)) });
         Lines.push_back(xStr::FormatSafe(LgWord(wFinishNotWritten),
             { Reason, IntToStr(Counts.Written), IntToStr(Facts.Chosen), Facts.Folder, Names }));
     }
+    if (Counts.Shortened > 0)
+        Lines.push_back(xStr::FormatSafe(LgWord(wFinishNamesShortened), { IntToStr(Counts.Shortened), Facts.Folder }));
     if (Facts.ScanCode == 1)
         Lines.push_back(LgWord(wFinishSearchStopped));
     if (Facts.MissingBytes > 0)

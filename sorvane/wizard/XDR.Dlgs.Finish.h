@@ -19,6 +19,7 @@ inline constexpr Cardinal wFinishWriteFailed = 0x8600F10Cu;
 inline constexpr Cardinal wFinishImageShort = 0x8600F10Du;
 inline constexpr Cardinal wFinishCardShort = 0x8600F10Eu;
 inline constexpr Cardinal wFinishMoreNames = 0x8600F10Fu;
+inline constexpr Cardinal wFinishNamesShortened = 0x8600F140u;
 
 // What the finish page reports beside the folder: how the search and the
 // restore ended and what the restore wrote.
@@ -33,8 +34,10 @@ struct TXDRFinishFacts {
 };
 
 // The report's lines: a stopped restore, files not written (with the
-// reason, the folder and their names), a stopped search, a source that
-// ends before its file system; empty when the restore ran whole.
+// reason, the folder and their names), names shortened to what the folder
+// holds, a stopped search, a source that ends before its file system;
+// empty when the restore ran whole. The list of names breaks between
+// names only (invisible joiners inside each).
 String FinishReport(const TXDRFinishFacts& Facts);
 
 class TXDRFinishFrm : public TXCustomDRFrame {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -162,11 +164,44 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
         Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
         return;
     }
-    if (!SafeForceDirectories(Folder)) {
-        Warn(xStr::FormatSafe(LgWord(wFolderNotCreated), { Folder }));
+    // A folder made or one that was there: the system's reason is told,
+    // so the user knows whether another folder on the same disk helps.
+    const std::string Path = StringToUTF8(Folder);
+    struct stat St { };
+    const bool Existed = ::stat(Path.c_str(), &St) == 0;
+    std::error_code Made;
+    if (!Existed)
+        std::filesystem::create_directories(Path, Made);
+    int Error = Made.value();
+    if (!Error) {
+        if (::stat(Path.c_str(), &St) != 0)
+            Error = errno;
+        else if (!S_ISDIR(St.st_mode))
+            Error = ENOTDIR;
+        else if (::faccessat(AT_FDCWD, Path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+            Error = errno;
+    }
+    if (Error) {
+        const String What = xStr::FormatSafe(LgWord(Existed ? wFolderNotWritable : wFolderNotCreated), { Folder });
+        Warn(What + u"\r\n" + FolderFailureReason(Error) + u" " + LgWord(wChooseOtherFolder));
         return;
     }
     Done = true;
+}
+
+String FolderFailureReason(int Error)
+{
+    switch (Error) {
+    case EROFS: return LgWord(wReasonReadOnly);
+    case EACCES:
+    case EPERM: return LgWord(wReasonNotPermitted);
+    case ENOSPC:
+    case EDQUOT: return LgWord(wReasonNoSpace);
+    case EINVAL:
+    case EILSEQ:
+    case ENAMETOOLONG: return LgWord(wReasonNameNotAllowed);
+    default: return xStr::FormatSafe(LgWord(wReasonSystem), { UTF8ToString(std::strerror(Error)) });
+    }
 }
 
 void TXDRCheckDiskAndRestoreFolderCommand::Create(const String& ASourceDrive, const String& AFolder,

@@ -28,6 +28,13 @@ inline constexpr Cardinal wTargetNotPermitted = 0x8600F104u;
 inline constexpr Cardinal wTargetWriteFailed = 0x8600F105u;
 inline constexpr Cardinal wNotAnImageFile = 0x8600F106u;
 inline constexpr Cardinal wFilesWrittenFailed = 0x8600F107u;
+inline constexpr Cardinal wFolderNotWritable = 0x8600F141u;
+inline constexpr Cardinal wReasonReadOnly = 0x8600F142u;
+inline constexpr Cardinal wReasonNotPermitted = 0x8600F143u;
+inline constexpr Cardinal wReasonNoSpace = 0x8600F144u;
+inline constexpr Cardinal wReasonNameNotAllowed = 0x8600F145u;
+inline constexpr Cardinal wReasonSystem = 0x8600F146u;
+inline constexpr Cardinal wChooseOtherFolder = 0x8600F147u;
 
 class TXDRImageFileCommand : public TXCommand {
     X_CLASS(TXDRImageFileCommand, TXCommand)
@@ -74,8 +81,10 @@ class TXDRCheckRestoreFolderCommand : public TXCommand {
 public:
     using inherited::Create;
     virtual void Create(const String& AFolder, Int64 ARequiredSize);
-    // Done when the folder exists (made with its parents) and its file
-    // system has RequiredSize bytes free; otherwise the user is told why.
+    // Done when the folder exists (made with its parents), this user may
+    // write in it and its file system has RequiredSize bytes free;
+    // otherwise the user is told why (a disk that is read-only or full, no
+    // right to write, a name the disk does not allow).
     void Execute() override;
     bool Done = false;
     String Folder;
@@ -113,6 +122,10 @@ public:
 
 // The message of an operation that ended with Code on the device Node.
 String OperationFailureText(Integer Code, Integer SubCode, const String& Node);
+
+// Why a folder cannot be made or written, by the system's errno, in the
+// user's words: read-only, no permission, no space, a name not allowed.
+String FolderFailureReason(int Error);
 
 // Bytes free for an unprivileged user on the file system of Path (or of
 // its nearest existing parent); -1 when it cannot be asked.

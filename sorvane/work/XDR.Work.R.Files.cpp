@@ -7,7 +7,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
-#include <signal.h>
+#include <map>
+#include <random>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,15 +19,102 @@ namespace {
 constexpr std::string_view TempPrefix = ".~sorvane-";
 constexpr std::string_view TempSuffix = ".tmp";
 
+// The shortest name limit we shorten to: room for a number and an
+// extension beside a few letters of the name.
+constexpr size_t MinNameBytes = 32;
+// The temporaries one start looks at, whatever the folder holds.
+constexpr size_t MaxLeftovers = 65536;
+
 bool Digits(std::string_view S, size_t Max)
 {
     return !S.empty() && S.size() <= Max &&
         std::all_of(S.begin(), S.end(), [](char C) { return C >= '0' && C <= '9'; });
 }
 
+// A run's temporary number 0: never a file's, the file its lock is on.
+std::string RunLockName(long Run)
+{
+    return std::string(TempPrefix) + std::to_string(Run) + "-0" + std::string(TempSuffix);
+}
+
+struct TRunLock {
+    int Fd = -1; // open and locked
+    int Error = 0; // EWOULDBLOCK: held by a run that goes on, or not ours to use
+    bool Unlockable = false; // the file system takes no locks
+};
+
+// Locks a run's number 0, made when missing.
+TRunLock LockRun(int Dir, long Run)
+{
+    TRunLock Out;
+    const std::string Name = RunLockName(Run);
+    const int Fd = ::openat(Dir, Name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (Fd < 0) {
+        // A folder that takes no file says why; anything else under the
+        // name (a link, a folder) makes the number not ours to use.
+        const int Error = errno;
+        const bool Folder =
+            Error == EACCES || Error == EPERM || Error == EROFS || Error == ENOSPC || Error == EDQUOT || Error == EIO;
+        Out.Error = Folder ? Error : EWOULDBLOCK;
+        return Out;
+    }
+    struct stat St { };
+    if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
+        ::close(Fd);
+        Out.Error = EWOULDBLOCK;
+        return Out;
+    }
+    if (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+        const int Error = errno;
+        ::close(Fd);
+        Out.Error = Error == EWOULDBLOCK || Error == EINTR ? EWOULDBLOCK : Error;
+        Out.Unlockable = Out.Error != EWOULDBLOCK;
+        return Out;
+    }
+    // A run that ended (or a restore clearing it) may have removed the
+    // name between open and lock: the lock counts on the file the name
+    // gives only.
+    struct stat Now { };
+    if (::fstatat(Dir, Name.c_str(), &Now, AT_SYMLINK_NOFOLLOW) != 0 || Now.st_ino != St.st_ino ||
+        Now.st_dev != St.st_dev) {
+        ::close(Fd);
+        Out.Error = EWOULDBLOCK;
+        return Out;
+    }
+    Out.Fd = Fd;
+    return Out;
+}
+
+// The name goes while the lock is held, so whoever takes the lock next
+// finds the name gone or another file under it.
+void ReleaseRun(int Dir, long Run, int Fd)
+{
+    ::unlinkat(Dir, RunLockName(Run).c_str(), 0);
+    if (Fd >= 0)
+        ::close(Fd);
+}
+
+// Base + Number + Ext in at most Limit bytes: Base cut at a character's
+// start, the extension kept unless it leaves no room for the name.
+std::string FittedName(std::string Base, const std::string& Number, std::string Ext, size_t Limit, bool& Cut)
+{
+    Cut = Base.size() + Number.size() + Ext.size() > Limit;
+    if (!Cut)
+        return Base + Number + Ext;
+    if (Ext.size() + Number.size() > Limit / 2) {
+        Base += Ext;
+        Ext.clear();
+    }
+    size_t Room = Limit - Number.size() - Ext.size();
+    while (Room > 0 && (static_cast<unsigned char>(Base[Room]) & 0xC0) == 0x80)
+        --Room;
+    Base.resize(Room);
+    return Base + Number + Ext;
+}
+
 } // namespace
 
-bool TXDRNewFiles::IsTemporaryName(std::string_view Name, long* Pid)
+bool TXDRNewFiles::IsTemporaryName(std::string_view Name, long* Run)
 {
     if (Name.size() <= TempPrefix.size() + TempSuffix.size() || Name.substr(0, TempPrefix.size()) != TempPrefix ||
         Name.substr(Name.size() - TempSuffix.size()) != TempSuffix)
@@ -34,10 +123,12 @@ bool TXDRNewFiles::IsTemporaryName(std::string_view Name, long* Pid)
     const size_t Dash = Name.find('-');
     if (Dash == std::string_view::npos || !Digits(Name.substr(0, Dash), 9) || !Digits(Name.substr(Dash + 1), 20))
         return false;
-    if (Pid)
-        *Pid = std::strtol(std::string(Name.substr(0, Dash)).c_str(), nullptr, 10);
+    if (Run)
+        *Run = std::strtol(std::string(Name.substr(0, Dash)).c_str(), nullptr, 10);
     return true;
 }
+
+TXDRNewFiles::TNamingCalls TXDRNewFiles::NamingCalls;
 
 TXDRNewFiles::TXDRNewFiles(const String& Folder)
     : FFolder(Folder)
@@ -47,12 +138,20 @@ TXDRNewFiles::TXDRNewFiles(const String& Folder)
         FOpenError = errno;
         return;
     }
+    const long NameMax = ::fpathconf(FDir, _PC_NAME_MAX);
+    FNameMax = NameMax > 0 ? size_t(std::clamp<long>(NameMax, MinNameBytes, 4096)) : 255;
+    if (!ClaimRun()) {
+        ::close(FDir);
+        FDir = -1;
+        return;
+    }
     RemoveLeftovers();
     // Started here, so a thread that cannot be made raises before any
     // file is written, never leaves a batch waiting.
     try {
         FThread = std::thread([this] { Run(); });
     } catch (...) {
+        ReleaseRun(FDir, FRun, FRunLock);
         ::close(FDir);
         throw;
     }
@@ -70,14 +169,44 @@ TXDRNewFiles::~TXDRNewFiles()
         FThread.join();
     for (const TPending& F : FOpen.Files)
         Discard(F.Temp);
-    if (FDir >= 0)
+    if (FDir >= 0) {
+        ReleaseRun(FDir, FRun, FRunLock);
         ::close(FDir);
+    }
+}
+
+// Our PID first, so a run is easy to tell in a listing; another number
+// when a run elsewhere (another PID namespace, another machine, another
+// restore of ours) holds that one.
+bool TXDRNewFiles::ClaimRun()
+{
+    std::mt19937 Random(std::random_device {}());
+    std::uniform_int_distribution<long> AnyRun(1, 999999999);
+    int Error = 0;
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        const long Run = Attempt == 0 ? long(::getpid()) % 1000000000 : AnyRun(Random);
+        const TRunLock Lock = LockRun(FDir, Run);
+        if (Lock.Fd >= 0 || Lock.Unlockable) {
+            FRun = Run;
+            FRunLock = Lock.Fd;
+            FLocking = !Lock.Unlockable;
+            return true;
+        }
+        // Held by a run that goes on: another number. Anything else (a
+        // read-only folder, no right to write) no number mends.
+        if (Lock.Error != EWOULDBLOCK) {
+            Error = Lock.Error;
+            break;
+        }
+    }
+    FOpenError = Error ? Error : EEXIST;
+    return false;
 }
 
 // A restore ended by a crash, a kill or a cut cable leaves the temporary
-// files of its last batch: whole or not, none was counted, so they go. Only
-// plain files of our exact name form whose process no longer runs; a
-// restore that runs may be writing them right now.
+// files of its last batch: whole or not, none was counted, so they go.
+// Only plain files of our exact name form, and only of runs whose lock we
+// can take ourselves; a run whose lock is held may be writing them now.
 void TXDRNewFiles::RemoveLeftovers()
 {
     const int Fd = ::dup(FDir);
@@ -87,18 +216,39 @@ void TXDRNewFiles::RemoveLeftovers()
             ::close(Fd);
         return;
     }
-    bool Removed = false;
+    std::map<long, std::vector<std::string>> Runs;
+    size_t Listed = 0;
     while (const dirent* Entry = ::readdir(Dir)) {
-        long Owner = 0;
-        if (!IsTemporaryName(Entry->d_name, &Owner) || Owner <= 0 || Owner == ::getpid())
-            continue;
-        if (::kill(pid_t(Owner), 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat St { };
-        if (::fstatat(FDir, Entry->d_name, &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(St.st_mode))
-            Removed |= ::unlinkat(FDir, Entry->d_name, 0) == 0;
+        long Run = 0;
+        // A bound on what one listing costs: a folder of a million planted
+        // names is cleared a part at each restore.
+        if (IsTemporaryName(Entry->d_name, &Run) && Listed++ < MaxLeftovers)
+            Runs[Run].push_back(Entry->d_name);
     }
     ::closedir(Dir);
+    bool Removed = false;
+    for (const auto& [Run, Names] : Runs) {
+        TRunLock Lock;
+        if (Run != FRun) {
+            // Without locks nothing tells a live run from a dead one: its
+            // files stay.
+            if (!FLocking)
+                continue;
+            Lock = LockRun(FDir, Run);
+            if (Lock.Fd < 0)
+                continue;
+        }
+        const std::string Own = RunLockName(Run);
+        for (const std::string& Name : Names) {
+            struct stat St { };
+            if (Name != Own && ::fstatat(FDir, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(St.st_mode))
+                Removed |= ::unlinkat(FDir, Name.c_str(), 0) == 0;
+        }
+        if (Run != FRun) {
+            ReleaseRun(FDir, Run, Lock.Fd);
+            Removed = true;
+        }
+    }
     if (Removed)
         ::fsync(FDir);
 }
@@ -110,8 +260,7 @@ int TXDRNewFiles::Create(std::string& Temp)
         return -1;
     }
     for (int Attempt = 0;; ++Attempt) {
-        Temp = std::string(TempPrefix) + std::to_string(::getpid()) + "-" + std::to_string(FNext++) +
-            std::string(TempSuffix);
+        Temp = std::string(TempPrefix) + std::to_string(FRun) + "-" + std::to_string(FNext++) + std::string(TempSuffix);
         const int Fd = ::openat(FDir, Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (Fd >= 0 || errno != EEXIST || Attempt >= 100) {
             if (Fd < 0)
@@ -138,23 +287,38 @@ void TXDRNewFiles::Add(std::string Temp, const String& Name, Int64 Bytes)
     std::unique_lock Guard(FLock);
     if (FBusy && !Full)
         return;
-    FIdle.wait(Guard, [&] { return !FBusy; });
+    WaitIdle(Guard);
     Hand(Guard);
 }
 
 void TXDRNewFiles::Wait()
 {
     std::unique_lock Guard(FLock);
-    FIdle.wait(Guard, [&] { return !FBusy; });
+    WaitIdle(Guard);
 }
 
 void TXDRNewFiles::Finish()
 {
     std::unique_lock Guard(FLock);
-    FIdle.wait(Guard, [&] { return !FBusy; });
+    WaitIdle(Guard);
     if (!FOpen.Files.empty()) {
         Hand(Guard);
-        FIdle.wait(Guard, [&] { return !FBusy; });
+        WaitIdle(Guard);
+    }
+}
+
+void TXDRNewFiles::WaitIdle(std::unique_lock<std::mutex>& Guard)
+{
+    for (;;) {
+        FIdle.wait(Guard, [&] { return !FBusy || (FFresh && OnSettled); });
+        if (!FBusy)
+            return;
+        TXDRSettledFiles Files = std::move(FSettled);
+        FSettled = {};
+        FFresh = false;
+        Guard.unlock();
+        OnSettled(Files);
+        Guard.lock();
     }
 }
 
@@ -185,84 +349,137 @@ void TXDRNewFiles::Run()
 }
 
 // Nothing takes a name before every file of the batch is on disk; the
-// names are then put on disk with one flush of the folder.
+// names are then put on disk with one flush of the folder. Each file is
+// told as it takes its name, so the bar follows the folder.
 void TXDRNewFiles::Commit(TBatch& Batch)
 {
     if (::syncfs(FDir) != 0) {
-        const int Error = errno;
-        std::vector<String> Names;
+        TXDRSettledFiles Lost;
+        Lost.Error = errno;
+        Lost.Path = FFolder + Batch.Files.front().Name;
         for (const TPending& F : Batch.Files) {
             Discard(F.Temp);
-            Names.push_back(F.Name);
+            Lost.FailedNames.push_back(F.Name);
         }
-        Settle(0, std::move(Names), Error, FFolder + Batch.Files.front().Name);
+        Lost.Failed = Integer(Lost.FailedNames.size());
+        Settle(std::move(Lost));
         return;
     }
-    Integer Placed = 0;
-    std::vector<String> Failed;
-    int Error = 0;
-    String Path;
     for (const TPending& F : Batch.Files) {
+        TXDRSettledFiles One;
         String Tried;
-        if (const int Code = Place(F, Tried)) {
+        bool Shortened = false;
+        if (const int Code = Place(F, Tried, Shortened)) {
             Discard(F.Temp);
-            Failed.push_back(F.Name);
-            if (!Error)
-                Error = Code, Path = Tried;
+            One.Failed = 1;
+            One.FailedNames.push_back(F.Name);
+            One.Error = Code;
+            One.Path = Tried;
         } else {
-            ++Placed;
+            One.Placed = 1;
+            One.Shortened = Shortened ? 1 : 0;
         }
+        Settle(std::move(One));
     }
     // The files are on disk and readable under their names even when their
     // names are not yet: they count, and the failure is told.
-    if (::fsync(FDir) != 0 && !Error)
-        Error = errno, Path = FFolder;
-    Settle(Placed, std::move(Failed), Error, Path);
+    if (::fsync(FDir) != 0) {
+        TXDRSettledFiles Unsure;
+        Unsure.Error = errno;
+        Unsure.Path = FFolder;
+        Settle(std::move(Unsure));
+    }
 }
 
-int TXDRNewFiles::Place(const TPending& File, String& Path)
+int TXDRNewFiles::Place(const TPending& File, String& Path, bool& Shortened)
 {
-    const String Ext = ExtractFileExt(File.Name);
-    const String Base = File.Name.substr(0, File.Name.size() - Ext.size());
+    const String Ext16 = ExtractFileExt(File.Name);
+    const std::string Base = StringToUTF8(File.Name.substr(0, File.Name.size() - Ext16.size()));
+    const std::string Ext = StringToUTF8(Ext16);
+    size_t Limit = FNameMax;
     // The number to try next is kept per name, so many equal names cost
     // one try each.
     Integer& Next = FTried[File.Name];
-    for (; Next < std::numeric_limits<Integer>::max(); ++Next) {
-        const String Name = Next == 0 ? File.Name : Base + IntToStr(Next) + Ext;
-        Path = FFolder + Name;
-        const UTF8String Target = StringToUTF8(Name);
-        int Code = ::renameat2(FDir, File.Temp.c_str(), FDir, Target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        // A file system without the flag: a new link fails as well when the
-        // name is taken.
-        if (Code == EINVAL || Code == ENOSYS || Code == EOPNOTSUPP) {
-            Code = ::linkat(FDir, File.Temp.c_str(), FDir, Target.c_str(), 0) == 0 ? 0 : errno;
-            if (Code == 0)
-                Discard(File.Temp);
+    while (Next < std::numeric_limits<Integer>::max()) {
+        std::string Name = FittedName(Base, Next == 0 ? std::string() : std::to_string(Next), Ext, Limit, Shortened);
+        // A final name of our temporaries' form, numbered or not, would be
+        // taken for a dead restore's leftover and removed by the next one.
+        if (IsTemporaryName(Name))
+            Name[0] = '_';
+        Path = FFolder + UTF8ToString(Name);
+        const int Code = PutInPlace(File.Temp, Name);
+        // The folder's own measure of a name may be other than bytes (a
+        // FAT long name counts UTF-16 units): shorter until it fits.
+        if (Code == ENAMETOOLONG && Name.size() > MinNameBytes) {
+            Limit = std::max(MinNameBytes, Name.size() - std::max<size_t>(Name.size() / 8, 1));
+            continue;
         }
         if (Code != EEXIST) {
             if (Code == 0)
                 ++Next;
             return Code;
         }
+        ++Next;
     }
     return EEXIST;
 }
 
-void TXDRNewFiles::Settle(Integer Placed, std::vector<String> FailedNames, int Error, const String& Path)
+int TXDRNewFiles::PutInPlace(const std::string& Temp, const std::string& Name)
 {
-    std::lock_guard Guard(FLock);
-    FSettled.Placed += Placed;
-    FSettled.Failed += Integer(FailedNames.size());
-    for (String& Name : FailedNames)
-        FSettled.FailedNames.push_back(std::move(Name));
-    if (Error && !FSettled.Error)
-        FSettled.Error = Error, FSettled.Path = Path;
+    const auto Rename = NamingCalls.Rename ? NamingCalls.Rename : ::renameat2;
+    const auto Link = NamingCalls.Link ? NamingCalls.Link : ::linkat;
+    int Code = 0;
+    if (FNaming == nmRename) {
+        Code = Rename(FDir, Temp.c_str(), FDir, Name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        if (Code != EINVAL && Code != ENOSYS && Code != EOPNOTSUPP)
+            return Code;
+        FNaming = nmLink;
+    }
+    // A file system without the flag: a new link fails as well when the
+    // name is taken.
+    if (FNaming == nmLink) {
+        Code = Link(FDir, Temp.c_str(), FDir, Name.c_str(), 0) == 0 ? 0 : errno;
+        if (Code == 0)
+            Discard(Temp);
+        if (Code != EPERM && Code != ENOSYS && Code != EOPNOTSUPP && Code != EMLINK)
+            return Code;
+        FNaming = nmPlaceholder;
+    }
+    // Neither (a FUSE file system, say): the name is made ours first by an
+    // empty file made exclusively, which only then the temporary replaces.
+    const int Fd = ::openat(FDir, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Fd < 0)
+        return errno;
+    ::close(Fd);
+    if (Rename(FDir, Temp.c_str(), FDir, Name.c_str(), 0) != 0) {
+        Code = errno;
+        ::unlinkat(FDir, Name.c_str(), 0);
+        return Code;
+    }
+    return 0;
+}
+
+void TXDRNewFiles::Settle(TXDRSettledFiles Files)
+{
+    {
+        std::lock_guard Guard(FLock);
+        FSettled.Placed += Files.Placed;
+        FSettled.Failed += Files.Failed;
+        FSettled.Shortened += Files.Shortened;
+        for (String& Name : Files.FailedNames)
+            FSettled.FailedNames.push_back(std::move(Name));
+        if (Files.Error && !FSettled.Error)
+            FSettled.Error = Files.Error, FSettled.Path = Files.Path;
+        FFresh = true;
+    }
+    FIdle.notify_all();
 }
 
 TXDRSettledFiles TXDRNewFiles::TakeSettled()
 {
     std::lock_guard Guard(FLock);
-    TXDRSettledFiles Out = FSettled;
+    TXDRSettledFiles Out = std::move(FSettled);
     FSettled = {};
+    FFresh = false;
     return Out;
 }

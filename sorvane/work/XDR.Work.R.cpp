@@ -199,12 +199,14 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
     auto Absorb = [&](const TXDRSettledFiles& S) {
         Tally.Written += S.Placed;
         Tally.Failed += S.Failed;
+        Tally.Shortened += S.Shortened;
         Tally.NotWritten.insert(Tally.NotWritten.end(), S.FailedNames.begin(), S.FailedNames.end());
         Settled += S.Placed + S.Failed;
         if (S.Error)
             Fail(S.Error, S.Path);
         Progress->SetPerMille(Cardinal(std::nearbyint(double(Settled) * 1000.0 / double(std::max<Integer>(Count, 1)))));
     };
+    NewFiles.OnSettled = Absorb;
     std::string Temp;
     int Fd = -1;
     try {

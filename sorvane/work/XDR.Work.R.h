@@ -21,14 +21,17 @@ class TStream;
 // (created when missing), stopping before the next file once the worker
 // has ended or the application closes. Worker's progress counts an item
 // once its file is on disk under its name or has failed (an unchecked one
-// as it is passed), so the bar follows the files written. Unreadable sectors are written as zeros; the first
+// as it is passed), so the bar follows the files written, also while a
+// batch takes its names. Unreadable sectors are written as zeros; the first
 // file that could not be created or written leaves 45 in the calling
 // thread's record when the restore ends. A device that goes away raises.
 // How many chosen files a restore wrote and how many it could not, with
-// the names of those it could not write and why (errno of the first).
+// the names of those it could not write and why (errno of the first), and
+// how many were written under a name shortened to what the folder holds.
 struct TXDRRestoreCounts {
     Integer Written = 0;
     Integer Failed = 0;
+    Integer Shortened = 0;
     std::vector<String> NotWritten;
     int Reason = 0;
 };

@@ -13,6 +13,15 @@ std::string LayoutReport(const std::vector<TLayoutFinding>& Findings)
     return Report;
 }
 
+std::string ReadText(const String& Text)
+{
+    String Read;
+    for (const Char C : Text)
+        if (C != u'\u2060' && C != u'\u200B')
+            Read += C == u'\u00A0' ? u' ' : C;
+    return StringToUTF8(Read);
+}
+
 void ExpectSoundLayout(TControl* Root, const std::string& Where, bool OnScreen)
 {
     const std::vector<TLayoutFinding> Findings = CheckLayout(Root, OnScreen);

@@ -14,6 +14,11 @@ using ::TLayoutFinding;
 // The findings one a line, for a test failure; empty when there is none.
 std::string LayoutReport(const std::vector<TLayoutFinding>& Findings);
 
+// Text as a reader reads it (UTF-8): the invisible marks that steer its
+// line breaks (word joiners, zero-width spaces) left out, a no-break space
+// read as a space.
+std::string ReadText(const String& Text);
+
 // A non-fatal test failure naming Where and listing the findings of
 // CheckLayout(Root, OnScreen), when there are any.
 void ExpectSoundLayout(TControl* Root, const std::string& Where, bool OnScreen = false);

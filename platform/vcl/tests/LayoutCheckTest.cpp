@@ -170,3 +170,37 @@ TEST_F(LayoutCheck, NamesControlsCutByTheirWindowOrByTheScreen)
     ASSERT_TRUE(Host->Visible());
     EXPECT_EQ(Testing::LayoutReport(Testing::CheckLayout(Host.get(), true)).find("screen"), std::string::npos);
 }
+
+// A wrapped label's lines break at blanks or after a hyphen: a word that
+// would fit a line whole but is broken inside (after the "!" that may not
+// start a line) is named; one too long for any line may break.
+TEST_F(LayoutCheck, NamesAWordBrokenAcrossLinesThoughItFitsALine)
+{
+    TOwnedPtr<TForm> Host = GalleryHost(96, 420, 260);
+    Host->SetName(u"Host");
+    auto Label = [&](const char16_t* Name, const String& Caption, Integer Left, Integer Top, Integer Width,
+                     Integer Height = 80) {
+        auto* L = New<TLabel>(Host.get());
+        L->SetName(Name);
+        L->SetParent(Host.get());
+        L->SetAutoSize(false);
+        L->SetWordWrap(true);
+        L->SetCaption(Caption);
+        L->SetBounds(Left, Top, Width, Height);
+        return L;
+    };
+    TFont* Font = Host->Font();
+    // Room for the first name and the "!" that may not start a line.
+    const Integer Narrow = MeasureText(Font, u"_IC10000.JPG, !").cx + 2;
+    ASSERT_LT(MeasureText(Font, u"!12600.JPG").cx, Narrow);
+    Label(u"Broken", u"_IC10000.JPG, !12600.JPG", 10, 10, Narrow);
+    Label(u"Whole", u"_IC1.JPG, read-only, B.JPG", 200, 10, MeasureText(Font, u"_IC1.JPG, read-").cx + 2);
+    Label(u"TooLong", u"A" + String(60, u'W') + u".JPG", 10, 100, Narrow, 150);
+    Host->Show();
+    Pump();
+    const std::string Report = Testing::LayoutReport(Testing::CheckLayout(Host.get()));
+    EXPECT_NE(Report.find("Host/Broken (TLabel): \"!12600.JPG\" is broken across lines after \"!\""), std::string::npos)
+        << Report;
+    EXPECT_EQ(Report.find("Host/Whole"), std::string::npos) << Report;
+    EXPECT_EQ(Report.find("Host/TooLong"), std::string::npos) << Report;
+}
