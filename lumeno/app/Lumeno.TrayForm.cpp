@@ -843,6 +843,11 @@ void TTrayForm::SessionEnds()
     StopSlideShow();
     if (TXAppWizard* Wizard = AppWizard())
         Wizard->SaveAll();
+    if (Watch.Freed())
+        return;
+    // Closed as Exit closes it: the start-at-logon entry follows the
+    // settings (CloseQuery).
+    Close();
 }
 
 void TTrayForm::WizSaveFailed(TObject* Sender)
