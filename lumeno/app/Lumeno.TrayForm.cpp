@@ -819,8 +819,9 @@ bool TTrayForm::StoreOpenNotes(bool Ask)
             return false;
         if (!Ask)
             continue;
-        const Integer Answer = MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
-        if (Watch.Freed() || Answer != 1)
+        const Integer Answer =
+            MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, mrNo, TXCmdYesNo::StaticClass());
+        if (Watch.Freed() || Answer != mrYes)
             return false;
     }
     return !Watch.Freed();
