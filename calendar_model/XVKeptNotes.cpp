@@ -181,8 +181,8 @@ bool ReadOwnFile(const std::string& Name, std::string& Bytes, String& Failure)
         return false;
     }
     struct stat Info { };
-    bool Ok = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::getuid() &&
-        Info.st_size <= MaxKeptFile;
+    bool Ok =
+        ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode) && Info.st_uid == ::getuid() && Info.st_size <= MaxKeptFile;
     if (!Ok)
         Failure = u"not a file of the program's";
     Bytes.clear();
@@ -239,8 +239,8 @@ std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     return Text;
 }
 
-String KeepNotes(const String& Program, const String& CalendarsFolder,
-    const std::vector<TXCustomVDataObject*>& Objects, String& Failure)
+String KeepNotes(const String& Program, const String& CalendarsFolder, const std::vector<TXCustomVDataObject*>& Objects,
+    String& Failure)
 {
     const std::string Text = KeptNotesText(Program, CalendarsFolder, Objects);
     const String Name = NamePrefix(Program) + TimeStamp(Now()) + u"-" + IntToStr(Integer(::getpid())) + u".txt";
@@ -322,11 +322,10 @@ bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String&
         }
         const String Target = Folder + UTF8ToString(Name);
         ClearXError();
-        const bool Written = SafeForceDirectories(FilePathOf(Target)) &&
-            XGuarded(xecWriteFailed, false, [&] {
-                SaveBytesToFileSafely(Target, Stored);
-                return true;
-            });
+        const bool Written = SafeForceDirectories(FilePathOf(Target)) && XGuarded(xecWriteFailed, false, [&] {
+            SaveBytesToFileSafely(Target, Stored);
+            return true;
+        });
         if (!Written) {
             Failure = GetXErrorText().empty() ? Target : GetXErrorText();
             Ok = false;

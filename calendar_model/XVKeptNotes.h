@@ -26,8 +26,8 @@ std::vector<String> KeptNotesPlaces(const String& Program);
 
 // A new file in the first place that takes it whole: its name. Empty when
 // none did; Failure then holds the last reason.
-String KeepNotes(const String& Program, const String& CalendarsFolder,
-    const std::vector<TXCustomVDataObject*>& Objects, String& Failure);
+String KeepNotes(const String& Program, const String& CalendarsFolder, const std::vector<TXCustomVDataObject*>& Objects,
+    String& Failure);
 // The file's content, also what is left to say when no place took it.
 std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects);
