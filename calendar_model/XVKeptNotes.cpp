@@ -3,6 +3,7 @@
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.Filers.h"
 #include "framework/core/XCore.IO.h"
+#include "framework/core/XCore.Qi.CRC.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SafeSave.h"
 #include "platform/rtl/StrUtils.h"
@@ -207,6 +208,25 @@ bool ReadOwnFile(const std::string& Name, std::string& Bytes, String& Failure)
     return Ok;
 }
 
+// What a note's file holds now: "none" when there is none, else the CRC-32
+// of its bytes. A file that changed after the note was kept is not
+// written over: the user's later text would be lost.
+std::string FileState(const String& Name)
+{
+    const std::string Path = StringToUTF8(Name);
+    struct stat Info { };
+    if (::lstat(Path.c_str(), &Info) != 0 && errno == ENOENT)
+        return "none";
+    std::string Bytes;
+    String Failure;
+    Cardinal CRC = 0;
+    if (!ReadOwnFile(Path, Bytes, Failure) || !CRC32OfBuffer(CRC, Bytes.data(), Int64(Bytes.size())))
+        return "unreadable";
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%08x", unsigned(CRC));
+    return Text;
+}
+
 }
 
 std::vector<String> KeptNotesPlaces(const String& Program)
@@ -229,7 +249,8 @@ std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
         const String Name = NoteName(CalendarsFolder, Object);
         const std::string Stored = StoredForm(Object);
         if (!Name.empty() && !Stored.empty())
-            Text += std::string(StoredWord) + StringToUTF8(Name) + " " + Hex(Stored) + "\n";
+            Text += std::string(StoredWord) + StringToUTF8(Name) + " " + FileState(Object->FileName()) + " " +
+                Hex(Stored) + "\n";
     }
     Text += "\n" + StringToUTF8(Program) +
         ": these notes could not be saved when the session ended (the data folder did not take them).\n"
@@ -313,14 +334,19 @@ bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String&
         if (Line.substr(0, StoredWord.size()) != StoredWord)
             break;
         const std::string_view Fields = Line.substr(StoredWord.size());
-        const size_t Space = Fields.find(' ');
+        const size_t Space = Fields.find(' '), Second = Fields.find(' ', Space + 1);
         const std::string_view Name = Fields.substr(0, Space);
-        if (Space == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Space + 1), Stored)) {
+        if (Second == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Second + 1), Stored)) {
             Failure = u"a damaged line";
             Ok = false;
             continue;
         }
         const String Target = Folder + UTF8ToString(Name);
+        if (FileState(Target) != Fields.substr(Space + 1, Second - Space - 1)) {
+            Failure = UTF8ToString(Name) + u" was changed since";
+            Ok = false;
+            continue;
+        }
         ClearXError();
         const bool Written = SafeForceDirectories(FilePathOf(Target)) && XGuarded(xecWriteFailed, false, [&] {
             SaveBytesToFileSafely(Target, Stored);

@@ -11,9 +11,10 @@
 //             DeleteFile(Kept);
 //
 // The file (mode 0600) begins with a line of its kind, then one line a
-// note: "stored", the note's file name under the calendars' folder and its
-// stored form in hexadecimal; after a blank line, what it is and each
-// note's text for a reader who opens it.
+// note: "stored", the note's file name under the calendars' folder, what
+// that file held when the note was kept ("none", or its CRC-32) and the
+// note's stored form in hexadecimal; after a blank line, what it is and
+// each note's text for a reader who opens it.
 #pragma once
 #include "platform/rtl/Types.h"
 #include <vector>
@@ -37,6 +38,7 @@ std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
 std::vector<String> FindKeptNotes(const String& Program);
 
 // Writes each note of File back under CalendarsFolder (each through a
-// temporary file). False, with Failure, when the file is not one of ours
-// or a note could not be written; the notes written stay written.
+// temporary file), unless its file changed since it was kept (a later
+// text is not written over). False, with Failure, when the file is not one
+// of ours or a note was not written; the notes written stay written.
 bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure);

@@ -95,6 +95,29 @@ TEST(XVKeptNotes, NotesKeptAtTheEndArePutBackWholeAtTheNextStart)
     EXPECT_EQ(Description(Journal), "Journal line kept");
 }
 
+TEST(XVKeptNotes, ANoteStoredAgainSinceItWasKeptIsNotWrittenOver)
+{
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Calendars = Data / "Calendars";
+    const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
+    String Kept, Failure;
+    {
+        auto C = OpenAt(Calendars);
+        TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+        Type(Note, "Quick note kept");
+        Kept = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure);
+        ASSERT_FALSE(Kept.empty());
+        // The next run stored a newer text before the offer was taken.
+        Type(Note, "Quick note newer");
+        ASSERT_TRUE(Note->Save());
+    }
+    EXPECT_FALSE(PutBackKeptNotes(Kept, CalendarsFolder, Failure));
+    EXPECT_NE(StringToUTF8(Failure).find("changed since"), std::string::npos) << StringToUTF8(Failure);
+    auto Again = OpenAt(Calendars);
+    EXPECT_EQ(Description(Again->QNotesTab()->DefaultQuickNote()), "Quick note newer");
+}
+
 TEST(XVKeptNotes, APlaceThatTakesNothingPassesToTheNext)
 {
     TPlaces Places;
@@ -129,12 +152,13 @@ TEST(XVKeptNotes, AFileThatIsNotOneOfOursWritesNothingOutsideTheCalendars)
         const char* Name;
         std::string Text;
     } Rows[] = {
-        { "no kind line", "stored Default/QNotes/default.xqnote 41\n" },
-        { "a parent folder", "# kept notes 1\nstored ../outside 41\n" },
-        { "an absolute name", "# kept notes 1\nstored /tmp/outside 41\n" },
-        { "a name too deep", "# kept notes 1\nstored a/b/c/d/e 41\n" },
-        { "no hexadecimal", "# kept notes 1\nstored Default/x zz\n" },
-        { "an odd length", "# kept notes 1\nstored Default/x 414\n" },
+        { "no kind line", "stored Default/QNotes/default.xqnote none 41\n" },
+        { "a parent folder", "# kept notes 1\nstored ../outside none 41\n" },
+        { "an absolute name", "# kept notes 1\nstored /tmp/outside none 41\n" },
+        { "a name too deep", "# kept notes 1\nstored a/b/c/d/e none 41\n" },
+        { "no hexadecimal", "# kept notes 1\nstored Default/x none zz\n" },
+        { "an odd length", "# kept notes 1\nstored Default/x none 414\n" },
+        { "no state", "# kept notes 1\nstored Default/x 41\n" },
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
