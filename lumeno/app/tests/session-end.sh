@@ -10,7 +10,7 @@
 #   twice           two SIGTERMs 1 ms apart;
 #   full            the data folder (a small tmpfs) is full, then SIGTERM.
 # The program ends by itself within five seconds: with 0, each text in
-# its stored file and the settings written; in the row "full" with a
+# its stored file and the settings written whole; in the row "full" with a
 # failure code, the texts kept in a file of their own (mode 0600) that
 # its stderr names, and its next start offers them back: put back, they
 # are in their stored files. Every end writes the start-at-logon entry
@@ -172,6 +172,7 @@ if [ "$end" = full ]; then
 fi
 
 touch "$work/before-end"
+cp "$data/lumeno.ini" "$work/ini.before"
 rm -f "$autostart"
 case $end in
 term | full) kill -TERM "$pid" ;;
@@ -189,6 +190,7 @@ if [ "$end" != full ]; then
   holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not stored"
   holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not stored"
   [ "$data/lumeno.ini" -nt "$work/before-end" ] || fail "the settings were not saved"
+  settings_whole "$work/ini.before" || fail "the settings file is not whole"
   echo "$tour_name: stored and ended with 0"
   exit 0
 fi
@@ -202,6 +204,7 @@ case $kept in "$HOME/.local/state/lumeno/"*) ;; *) fail "the notes were kept in 
 grep -qF "Journal line full" "$kept" || fail "the journal's text is not in $kept"
 grep -qF "Quick note full" "$kept" || fail "the quick note's text is not in $kept"
 ! holds "$data/Calendars" "Quick note full" || fail "the quick note was stored though the folder was full"
+settings_whole "$work/ini.before" || fail "the settings file is not whole after the full folder refused it"
 
 # The next start, with room again, offers them back; Yes (the first of
 # the box's two buttons at its bottom right) puts them back.
