@@ -1,12 +1,22 @@
-// Shared helpers of the calendar tests: events built in one call and day
-// flags as text.
+// Shared helpers of the calendar tests: calendars opened at a folder,
+// events built in one call and day flags as text.
 #pragma once
 #include "calendar_model/XVActive.Calendar.h"
+#include "calendar_model/XVData.h"
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace CalendarTesting {
+
+// The calendars stored under Root, opened.
+inline TOwnedPtr<TXVCalendars> OpenAt(const std::filesystem::path& Root)
+{
+    TOwnedPtr<TXVCalendars> C(New<TXVCalendars>(static_cast<TComponent*>(nullptr)));
+    C->OpenStorage(UTF8ToString(Root.string()));
+    return C;
+}
 
 inline TDateTime D(Word Y, Word M, Word Day, Word H = 0, Word Mi = 0)
 {

@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TOwnedPtr<TXVCalendars> OpenAt(const fs::path& Root)
-{
-    TOwnedPtr<TXVCalendars> C(New<TXVCalendars>(static_cast<TComponent*>(nullptr)));
-    C->OpenStorage(UTF8ToString(Root.string()));
-    return C;
-}
-
 // Stores a new object of Class at Path.
 void StoreObject(TClass Class, const fs::path& Path, const String& Summary = u"stored")
 {

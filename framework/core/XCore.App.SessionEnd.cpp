@@ -19,6 +19,10 @@ void SendToTopLevelWindows(UINT Msg, WPARAM WParam)
     for (HWND Wnd : EnumWindows())
         if (IsWindow(Wnd) && GetWindowThreadProcessId(Wnd) == MainThreadID)
             SendMessage(Wnd, Msg, WParam, 0);
+    // A main form never shown may have no window yet (the tray program's):
+    // it hears of the end all the same.
+    if (TCustomForm* Main = Application ? Application->MainForm() : nullptr; Main && !Main->HandleAllocated())
+        Main->Perform(Msg, WParam, 0);
 }
 
 }

@@ -119,7 +119,8 @@ void HandAppQuit(const MSG& Quit);
 
 // The end of the user's session, as a desktop ends it (SIGTERM, SIGHUP,
 // SIGINT) or as the display goes away, taken the way Windows ends one:
-// every top-level window of the main thread is asked (WM_QUERYENDSESSION;
+// every top-level window of the main thread (and the main form that has
+// no window yet) is asked (WM_QUERYENDSESSION;
 // a form answers with its CloseQuery) and then told (WM_ENDSESSION,
 // wParam 1: what it holds is stored now), and the application ends
 // (TerminateApp, then WM_QUIT for the loop and every modal loop in it).
@@ -128,6 +129,8 @@ void HandAppQuit(const MSG& Quit);
 // answer 2 at once while it runs. A lost display is left for the headless
 // presenter first, so the end draws nowhere.
 //
+//     CatchSessionEndSignals();           // main's first line (SessionEnd.h)
+//     ...
 //     CatchSessionEnd();                  // the program's block, before its loop
 //     Application->Run();
 //

@@ -113,6 +113,11 @@ constexpr TXEnglishWord Words[] = {
     { 0x87005103u, "The data folder \"%s\" cannot be written (%s). The program ends." },
     { 0x87005104u, "Saving into the data folder \"%s\" failed (error %s): %s" },
     { 0x87005105u, "A note could not be saved. Exit anyway and lose it?" },
+    { 0x87005106u,
+        "When the session last ended, the data folder could not take the notes you had typed. They were kept in "
+        "\"%s\".\n\nPut them back into your notes now? (No keeps the file, and this question comes again at the "
+        "next start.)" },
+    { 0x87005107u, "The kept notes could not be put back (%s). They stay in \"%s\"." },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.

@@ -15,7 +15,9 @@
 #include "platform/win/Monitors.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowPlacement.h"
+#include "platform/vcl/Forms.h"
 #include <algorithm>
+#include <cstdio>
 
 TXMessageBoxProc MessageBoxProc = nullptr;
 TXMessageBoxCheckProc MessageBoxCheckProc = nullptr;
@@ -253,12 +255,26 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
 
 }
 
+namespace {
+
+// What a box would have said while the session ends goes to stderr (the
+// session's log) instead of nowhere: a store that failed is on record.
+void TellUnshownBox(const String& Text, const String& Caption)
+{
+    const String Title = Caption.empty() && Application ? Application->Title() : Caption;
+    std::fprintf(stderr, "%s: %s\n", StringToUTF8(Title).c_str(), StringToUTF8(Text).c_str());
+}
+
+}
+
 Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked)
 {
     // Nobody is there to answer while the session ends: as if closed.
-    if (SessionEnding())
+    if (SessionEnding()) {
+        TellUnshownBox(Text, Caption);
         return mrCancel;
+    }
     TMessageBoxScope Scope;
     TMessageBoxParts Parts =
         MakeMessageBox(WithCheck, Text, Caption, CheckCaption, Icon, DefaultTag, EnableTag, FrameClass, Checked);

@@ -7,7 +7,8 @@
 // Callers go through the two procedure variables, which the unit fills at
 // start-up, so a program may put another box in their place. The answer is
 // the Tag of the button pressed, 2 when the box was closed otherwise (or
-// not shown at all: while the session ends, SessionEnding()).
+// not shown at all: while the session ends, SessionEnding(), when its text
+// goes to stderr instead).
 #pragma once
 #include "framework/forms/XCommandFr.h"
 #include <functional>

@@ -27,6 +27,7 @@ const Char* const LumenoTitleWindowTitle = u"Quorvale Lumeno - Wallpaper Calenda
 const Char* const LumenoDataSubFolder = u"Quorvale/Desktop";
 const Char* const LumenoRegKey = u"Quorvale\\Lumeno";
 const Char* const LumenoIniFile = u"lumeno.ini";
+const Char* const LumenoProgramName = u"lumeno";
 
 X_REGISTER_CLASS(TlgData)
 
@@ -132,9 +133,12 @@ int RunLumeno()
     if (AcquireSingleInstance(LumenoTitle)) {
         TLumenoModules Modules;
         TXAppWizard* Wizard = PrepareLumeno(Modules);
-        if (Wizard->Start())
+        if (Wizard->Start()) {
             Application->Run();
-        else {
+            // What the session's end could not store was named on stderr.
+            if (Modules.TrayForm && Modules.TrayForm->SessionEndLoss())
+                Code = 1;
+        } else {
             Code = 1; // no usable data folder
             // Named with the system's reason, not ended without a word.
             if (!Wizard->DataFolderTried().empty()) {

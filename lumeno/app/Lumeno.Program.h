@@ -24,6 +24,9 @@ extern const Char* const LumenoDataSubFolder;
 extern const Char* const LumenoRegKey;
 // The settings file in the data folder.
 extern const Char* const LumenoIniFile;
+// The program file's name: its own folder in the user's state folder and
+// the start of the names of its files outside the data folder.
+extern const Char* const LumenoProgramName;
 // The program's version, as the About box shows it.
 // The identity of the program's language files.
 constexpr Cardinal LumenoLanguageAppID = 6001;

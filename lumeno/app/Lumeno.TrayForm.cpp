@@ -1,5 +1,6 @@
 #include "lumeno/app/Lumeno.TrayForm.h"
 #include "calendar_model/XVData.h"
+#include "calendar_model/XVKeptNotes.h"
 #include "calendar_windows/XVHolidayFrames.h"
 #include "calendar_windows/XVJournalD.h"
 #include "framework/core/XClasses.h"
@@ -35,6 +36,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/rtl/StrUtils.h"
+#include <cstdio>
 #include <cstdlib>
 
 X_REGISTER_CLASS(TXCmdClickGetPlugin)
@@ -502,6 +504,9 @@ void TTrayForm::PacksCatalogued()
     const String DataFolder = QVApp() ? IncludePathDelimiter(QVApp()->DataFolder()) : String();
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
+    OfferKeptNotes(DataFolder + u"Calendars/");
+    if (!FData)
+        return;
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
     if (Engine->SettingsDialog())
         Engine->SettingsDialog()->OnHide = [this](TObject* S) { SettingsDialogClosed(S); };
@@ -814,8 +819,9 @@ bool TTrayForm::StoreOpenNotes(bool Ask)
             return false;
         if (!Ask)
             continue;
-        const Integer Answer = MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, 2, TXCmdYesNo::StaticClass());
-        if (Watch.Freed() || Answer != 1)
+        const Integer Answer =
+            MessageBoxProc(LgWord(wExitLosesNote), u"", IDI_QUESTION, mrNo, TXCmdYesNo::StaticClass());
+        if (Watch.Freed() || Answer != mrYes)
             return false;
     }
     return !Watch.Freed();
@@ -835,14 +841,77 @@ void TTrayForm::SessionEnds()
 {
     // Exit's road without its question: the session ends whatever the
     // answer would be, so the notes are stored as far as they can be and
-    // the settings written before the loop ends.
+    // the settings written before the loop ends. The start-at-logon entry
+    // followed the settings on WM_QUERYENDSESSION (CloseQuery), as at a
+    // close. What the folder could not take is kept elsewhere.
     TLifeWatch Watch(LifeMark());
     StoreOpenNotes(false);
     if (Watch.Freed())
         return;
+    KeepUnstoredNotes();
     StopSlideShow();
-    if (TXAppWizard* Wizard = AppWizard())
+    if (TXAppWizard* Wizard = AppWizard()) {
         Wizard->SaveAll();
+        if (Watch.Freed())
+            return;
+        // Its reason went to stderr with the box nobody could see.
+        if (!Wizard->SaveFailure().empty())
+            FSessionEndLoss = true;
+    }
+}
+
+void TTrayForm::KeepUnstoredNotes()
+{
+    TXFotoDeskEngine* Engine = EngineOf(FData);
+    if (!Engine || !QVApp())
+        return;
+    // A window that could not store stays open, its gear still dirty, its
+    // object holding the text the editor gave it.
+    std::vector<TXCustomVDataObject*> Unstored;
+    for (TXCustomVCalendarsDialog* Dialog : std::initializer_list<TXCustomVCalendarsDialog*> { Engine->QNoteDialog(),
+             Engine->JournalDialog(), Engine->HolidayDialog() }) {
+        TXVTreeGear* Gear = Dialog && Dialog->IsVisible() ? Dialog->DataGear() : nullptr;
+        if (!Gear || !Gear->Dirty)
+            continue;
+        if (TXCustomVDataObject* Object = Gear->CurrentEvent ? static_cast<TXCustomVDataObject*>(Gear->CurrentEvent)
+                : Gear->CurrentJournal                       ? static_cast<TXCustomVDataObject*>(Gear->CurrentJournal)
+                                                             : Gear->CurrentQuickNote)
+            Unstored.push_back(Object);
+    }
+    if (Unstored.empty())
+        return;
+    FSessionEndLoss = true;
+    const String Calendars = IncludePathDelimiter(QVApp()->DataFolder()) + u"Calendars/";
+    String Failure;
+    const String File = KeepNotes(LumenoProgramName, Calendars, Unstored, Failure);
+    if (!File.empty()) {
+        std::fprintf(stderr, "lumeno: the notes the data folder could not take are kept in %s\n",
+            StringToUTF8(File).c_str());
+        return;
+    }
+    // No place took them: the session's log is the last one left.
+    std::fprintf(stderr, "lumeno: the notes could not be saved anywhere (%s); here they are:\n%s",
+        StringToUTF8(Failure).c_str(), KeptNotesText(LumenoProgramName, Calendars, Unstored).c_str());
+}
+
+void TTrayForm::OfferKeptNotes(const String& CalendarsFolder)
+{
+    TLifeWatch Watch(LifeMark());
+    for (const String& File : FindKeptNotes(LumenoProgramName)) {
+        // No: the file stays, and the question comes again at the next start.
+        if (MessageBoxProc(Format(LgWord(wKeptNotesFound), { File }), u"", IDI_QUESTION, mrYes,
+                TXCmdYesNo::StaticClass()) != mrYes ||
+            Watch.Freed())
+            return;
+        String Failure;
+        if (PutBackKeptNotes(File, CalendarsFolder, Failure))
+            DeleteFileForced(File);
+        else
+            MessageBoxProc(Format(LgWord(wKeptNotesNotPutBack), { Failure, File }), u"", IDI_HAND, 0,
+                TXCmdOK::StaticClass());
+        if (Watch.Freed())
+            return;
+    }
 }
 
 void TTrayForm::WizSaveFailed(TObject* Sender)

@@ -151,6 +151,9 @@ public:
     TActionList* Actions() const { return FActions; }
     TMenuItem* RunAtStartupItem() const { return FRunAtStartupItem; }
     TMenuItem* LanguagesItem() const { return FLanguagesItem; }
+    // The session's end could not store everything in the data folder:
+    // the program ends with a failure code.
+    bool SessionEndLoss() const { return FSessionEndLoss; }
 
     TAction* actOpen = nullptr;
     TAction* actHolidays = nullptr;
@@ -246,6 +249,13 @@ private:
     // The session ends (WM_ENDSESSION): the notes stored without a question,
     // the slide show stopped, the settings saved.
     void SessionEnds();
+    // The notes the open windows could not store go into a file of their
+    // own (KeepNotes), named on stderr.
+    void KeepUnstoredNotes();
+    // Kept notes of an earlier end are offered back before the calendars
+    // are read.
+    void OfferKeptNotes(const String& CalendarsFolder);
+    bool FSessionEndLoss = false;
     // Held while the form lives, for what a catalogue scan runs after it
     // is in.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

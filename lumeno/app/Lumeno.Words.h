@@ -52,6 +52,8 @@ constexpr Cardinal wSettingsDamaged = 0x87005102u;
 constexpr Cardinal wDataFolderUnusable = 0x87005103u;
 constexpr Cardinal wDataSaveFailed = 0x87005104u;
 constexpr Cardinal wExitLosesNote = 0x87005105u;
+constexpr Cardinal wKeptNotesFound = 0x87005106u;
+constexpr Cardinal wKeptNotesNotPutBack = 0x87005107u;
 
 
 }

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <iterator>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -13,16 +13,18 @@ constexpr int Signals[] = { SIGTERM, SIGHUP, SIGINT };
 // What the pipe carries: a signal's number, or this for a lost display.
 constexpr unsigned char DisplayLostByte = 0;
 
-// The pipe's writing end, -1 while nobody watches: read by the signal
-// handler and by any thread, so an atomic that never locks.
+// The pipe's writing end, -1 until the signals are caught: read by the
+// signal handler, so an atomic that never locks. The pipe lasts as long as
+// the process, as the handlers do.
 std::atomic<int> GWriteFd { -1 };
 static_assert(std::atomic<int>::is_always_lock_free);
+// A procedure watches: read by any thread (the display's error handler).
+std::atomic<bool> GWatching { false };
 
 struct TWatchState {
     int ReadFd = -1;
     TDescriptorWatchId WatchId = 0;
     std::function<void(TSessionEndCause)> Procedure;
-    struct sigaction Previous[std::size(Signals)] {};
 };
 
 TWatchState& State()
@@ -75,10 +77,9 @@ void Readable()
 
 }
 
-void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure)
+void CatchSessionEndSignals()
 {
     TWatchState& S = State();
-    S.Procedure = std::move(Procedure);
     if (S.ReadFd >= 0)
         return;
     int Pipe[2];
@@ -86,44 +87,56 @@ void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure)
         return;
     S.ReadFd = Pipe[0];
     GWriteFd = Pipe[1];
-    S.WatchId = WatchDescriptor(S.ReadFd, &Readable);
-    for (size_t I = 0; I < std::size(Signals); ++I) {
+    sigset_t Blocked;
+    sigemptyset(&Blocked);
+    for (const int Signal : Signals) {
         // A signal the starter had ignored stays ignored: a program started
         // with nohup outlives its terminal, one started in the background
         // of a shell outlives Ctrl+C there.
-        ::sigaction(Signals[I], nullptr, &S.Previous[I]);
-        if (S.Previous[I].sa_handler == SIG_IGN)
+        struct sigaction Previous { };
+        ::sigaction(Signal, nullptr, &Previous);
+        if (Previous.sa_handler == SIG_IGN)
             continue;
         struct sigaction Action { };
         Action.sa_handler = &CaughtSignal;
         sigemptyset(&Action.sa_mask);
         Action.sa_flags = SA_RESTART;
-        ::sigaction(Signals[I], &Action, nullptr);
+        ::sigaction(Signal, &Action, nullptr);
+        sigaddset(&Blocked, Signal);
     }
+    // One the starter blocked would never reach the program: the session's
+    // end would go unheard. One already sent is taken now.
+    ::pthread_sigmask(SIG_UNBLOCK, &Blocked, nullptr);
+}
+
+void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure)
+{
+    CatchSessionEndSignals();
+    TWatchState& S = State();
+    if (S.ReadFd < 0)
+        return;
+    S.Procedure = std::move(Procedure);
+    if (S.WatchId == 0)
+        S.WatchId = WatchDescriptor(S.ReadFd, &Readable);
+    GWatching = true;
 }
 
 void StopWatchingSessionEnd()
 {
     TWatchState& S = State();
-    if (S.ReadFd < 0)
-        return;
-    for (size_t I = 0; I < std::size(Signals); ++I)
-        ::sigaction(Signals[I], &S.Previous[I], nullptr);
-    UnwatchDescriptor(S.WatchId);
-    const int WriteFd = GWriteFd.exchange(-1);
-    ::close(WriteFd);
-    ::close(S.ReadFd);
-    S.ReadFd = -1;
+    GWatching = false;
+    if (S.WatchId != 0)
+        UnwatchDescriptor(S.WatchId);
     S.WatchId = 0;
     S.Procedure = nullptr;
 }
 
 bool WatchingSessionEnd()
 {
-    return State().ReadFd >= 0;
+    return GWatching.load();
 }
 
 bool ReportDisplayLost()
 {
-    return Write(DisplayLostByte);
+    return GWatching.load() && Write(DisplayLostByte);
 }

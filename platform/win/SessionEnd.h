@@ -11,6 +11,11 @@
 //
 // A second signal while the procedure runs (or after it ran) calls it
 // again; the program decides that an end already under way goes on.
+//
+// The signals are caught from the first line of main (CatchSessionEndSignals)
+// to the process's end: one that comes while the program starts waits for
+// the loop, and one during its end (after StopWatchingSessionEnd) changes
+// nothing, instead of ending the process by the default action.
 #pragma once
 #include <functional>
 
@@ -19,9 +24,15 @@ enum class TSessionEndCause {
     DisplayLost, // the connection to the display is gone
 };
 
-// Main thread. Catches the three signals from now on (the actions before
-// come back with StopWatchingSessionEnd); one that the program was started
-// with ignored (nohup, a shell's background job) stays ignored.
+// Main thread, first thing in main. Catches the three signals until the
+// process ends and lets through those the starter had blocked; one that
+// the program was started with ignored (nohup, a shell's background job)
+// stays ignored. A signal caught before WatchSessionEnd reaches the
+// procedure from the loop's first fetch.
+void CatchSessionEndSignals();
+// Main thread. Catches the signals too when main did not; the procedure is
+// called from the loop until StopWatchingSessionEnd, after which a signal
+// is taken and dropped.
 void WatchSessionEnd(std::function<void(TSessionEndCause Cause)> Procedure);
 void StopWatchingSessionEnd();
 bool WatchingSessionEnd();

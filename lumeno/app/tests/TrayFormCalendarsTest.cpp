@@ -565,6 +565,39 @@ TEST_F(TrayCalendars, ExitWithANoteThatCannotBeWrittenAsksFirst)
     EXPECT_EQ(Stored->DescriptionTitle(), u"Call the framer");
 }
 
+// The same question answered Yes (its first button): the program closes,
+// the note dropped as the user chose.
+TEST_F(TrayCalendars, ExitAnsweredYesClosesWithoutTheNote)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    LoadData();
+    TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
+    ASSERT_TRUE(Note->ShowForm());
+    Pump();
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+    ASSERT_NE(Frame, nullptr);
+    Frame->Edit()->SetText(u"Call the framer");
+    Pump();
+    Testing::TSmallFileSystem Disk(DataFolder.Path() / "Calendars", size_t(1) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+    ASSERT_TRUE(Disk.SetReadOnly(true));
+    bool Closed = false;
+    // Told, not done: the test's application goes on.
+    Tray->OnClose = [&](TObject*, TCloseAction& Action) {
+        Closed = true;
+        Action = caNone;
+    };
+    {
+        LumenoTesting::TMessageBoxRecorder Boxes(mrYes);
+        Tray->actExit->Execute();
+        ASSERT_EQ(Boxes.Boxes.size(), 2u);
+    }
+    Tray->OnClose = nullptr;
+    EXPECT_TRUE(Closed);
+    Disk.SetReadOnly(false);
+}
+
 TEST_F(TrayCalendars, GalleryOfTheCalendarWindowsAsTheProgramShowsThem)
 {
     using CalendarTesting::D;

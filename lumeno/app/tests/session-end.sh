@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # The wallpaper calendar when the session ends under it, one row of the
-# table per run: "term", "hup" and "int" send the program that signal, as
-# a desktop (or a terminal) ending the session does; "display" ends the X
-# server it shows on. Started as a user starts it (a fresh home, its first
+# table per run. Started as a user starts it (a fresh home, its first
 # start's question declined) on a display of its own with a tray, in
-# private namespaces, with the journal and a quick note open and typed
-# into. The program then ends by itself with code 0 within five seconds,
-# each text is in its stored file and the settings file was written.
-#   session-end.sh SOURCE_DIR BUILD_DIR term|hup|int|display
+# private namespaces.
+# With the journal and a quick note open and typed into:
+#   term, hup, int  the program gets that signal, as from a desktop (or a
+#                   terminal) ending the session;
+#   display         the X server it shows on ends;
+#   twice           two SIGTERMs 1 ms apart;
+#   full            the data folder (a small tmpfs) is full, then SIGTERM.
+# The program ends by itself within five seconds: with 0, each text in
+# its stored file and the settings written whole; in the row "full" with a
+# failure code, the texts kept in a file of their own (mode 0600) that
+# its stderr names, and its next start offers them back: put back, they
+# are in their stored files. Every end writes the start-at-logon entry
+# ("Run at Startup" is on by default).
+# A second start that gets SIGTERM while it starts:
+#   start-0, start-0.2, start-0.5  sent that many seconds after the launch
+#                   (the test's input, not a wait); it ends by itself with
+#                   0 and the settings whole.
+#   session-end.sh SOURCE_DIR BUILD_DIR ROW
 set -euo pipefail
 root=$1
 build=$2
@@ -22,22 +34,119 @@ begin_tour "$@"
 start_display 1280x800 tray
 fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktop
+autostart=$XDG_CONFIG_HOME/autostart/Lumenova_-_Wallpaper_Calendar.desktop
+if [ "$end" = full ]; then
+  # Room for the first start's files and little more.
+  mount -t tmpfs -o size=48m,mode=0700 tmpfs "$XDG_DATA_HOME" 2>/dev/null ||
+    { echo "no tmpfs can be mounted here: skipped"; exit 77; }
+fi
 
-# Not disowned: its exit code is waited for below. A shell's background
-# job starts with SIGINT ignored, which the program keeps; a desktop's
-# programs start with it at its default.
-env --default-signal=INT "$program" >>"$log" 2>&1 &
-pid=$!
-session_pids+=($pid)
-until_ok $event_wait icon_window || fail "the tray icon never docked"
-icon=$(icon_window)
-until_ok $event_wait test -s "$data/lumeno.ini" || fail "no settings file"
-# A first start offers the editions in a message box captioned with the
-# program's title: Escape declines.
-box=$(wait_window '^Lumenova - Wallpaper Calendar$')
-keys_to "$box" Escape
-wait_gone '^Lumenova - Wallpaper Calendar$'
-must_live start
+# Starts the program as a desktop does (the three signals at their default
+# actions, though a shell's background job ignores SIGINT), its output in
+# the log. pid is the program; launcher answers with the program's exit
+# code (128 + the signal that ended it). Offsets (seconds after the
+# launch) send SIGTERM then; one at 0 is sent before the program runs its
+# first instruction: blocked across exec (the loader could take it no
+# other way), it waits for the program to let it through.
+launch() {
+  rm -f "$work/pid"
+  python3 - "$work/pid" "$program" "$@" >>"$log" 2>&1 <<'PY' &
+import os, signal, sys, time
+pid_file, program, offsets = sys.argv[1], sys.argv[2], [float(a) for a in sys.argv[3:]]
+ends = {signal.SIGTERM, signal.SIGHUP, signal.SIGINT}
+start = time.monotonic()
+pid = os.posix_spawn(program, [program], os.environ, setsigdef=ends,
+                     setsigmask=ends if offsets[:1] == [0.0] else ())
+with open(pid_file + ".new", "w") as f:
+    f.write(str(pid))
+os.rename(pid_file + ".new", pid_file)
+for offset in offsets:
+    time.sleep(max(0.0, start + offset - time.monotonic()))
+    os.kill(pid, signal.SIGTERM)
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+PY
+  launcher=$!
+  session_pids+=($launcher)
+  until_ok $event_wait test -s "$work/pid" || fail "the program did not start"
+  pid=$(cat "$work/pid")
+  session_pids+=($pid)
+}
+# The program ends by itself within $1 tries 0.1 s apart (the bound of
+# the check, not a wait for its own sake); code is its exit code.
+ended() {
+  until_ok "$1" sh -c "! kill -0 $launcher 2>/dev/null || grep -q '^State:.*zombie' /proc/$launcher/status" ||
+    fail "the program did not end within $(($1 / 10)) seconds"
+  code=0
+  wait "$launcher" || code=$?
+}
+# The first start up: the tray icon docked, the settings written, the
+# first start's offer of the editions (a box captioned with the title)
+# declined with Escape.
+first_start_up() {
+  until_ok $event_wait icon_window || fail "the tray icon never docked"
+  icon=$(icon_window)
+  until_ok $event_wait test -s "$data/lumeno.ini" || fail "no settings file"
+  local box
+  box=$(wait_window '^Lumenova - Wallpaper Calendar$')
+  keys_to "$box" Escape
+  wait_gone '^Lumenova - Wallpaper Calendar$'
+  must_live start
+}
+# The texts are in the stored objects (container files whose groups may be
+# compressed: every zlib stream in them is looked into).
+holds() {
+  python3 - "$1" "$2" <<'PY'
+import pathlib, sys, zlib
+folder, text = pathlib.Path(sys.argv[1]), sys.argv[2].encode()
+def streams(data):
+    yield data
+    for at in range(len(data) - 1):
+        if data[at] == 0x78:
+            try:
+                yield zlib.decompressobj().decompress(data[at:])
+            except zlib.error:
+                pass
+for path in folder.rglob("*"):
+    if path.is_file() and any(text in s or text.decode().encode("utf-16-le") in s for s in streams(path.read_bytes())):
+        sys.exit(0)
+sys.exit(1)
+PY
+}
+# The settings file (XML, compressed) reads whole, with the same settings
+# as the copy $1.
+settings_whole() {
+  python3 - "$data/lumeno.ini" "$1" <<'PY'
+import pathlib, sys, zlib, xml.etree.ElementTree as ET
+def names(path):
+    data = pathlib.Path(path).read_bytes()
+    if data[:1] != b"<":
+        data = zlib.decompress(data)
+    return sorted(e.tag for e in ET.fromstring(data).iter())
+sys.exit(0 if names(sys.argv[1]) == names(sys.argv[2]) else 1)
+PY
+}
+
+launch
+first_start_up
+
+case $end in
+start-*)
+  kill -TERM "$pid"
+  ended 50
+  [ "$code" -eq 0 ] || fail "the first start ended with code $code"
+  cp "$data/lumeno.ini" "$work/ini.before"
+  rm -f "$autostart"
+  launch "${end#start-}"
+  # Bounded as a start and an end are.
+  ended $event_wait
+  [ "$code" -eq 0 ] || fail "a SIGTERM ${end#start-} s after the launch ended the program with code $code"
+  settings_whole "$work/ini.before" || fail "the settings file is not whole"
+  [ -s "$autostart" ] || fail "no start-at-logon entry"
+  echo "$tour_name: ended with 0, the settings whole"
+  exit 0
+  ;;
+esac
 
 # The journal (a window beside the others) and then the quick note (a
 # modal one), each typed into.
@@ -55,43 +164,63 @@ w=$(wait_window '^Quick Note$')
 typed "$w" 200 150 "Quick note $end"
 must_live typing
 
+if [ "$end" = full ]; then
+  # Every page of the tmpfs taken: any write there fails with ENOSPC.
+  dd if=/dev/zero of="$XDG_DATA_HOME/filler" bs=1M 2>/dev/null || true
+  dd if=/dev/zero of="$XDG_DATA_HOME/filler-pages" bs=4k 2>/dev/null || true
+  must_live "the data folder filled"
+fi
+
 touch "$work/before-end"
+cp "$data/lumeno.ini" "$work/ini.before"
+rm -f "$autostart"
 case $end in
-term) kill -TERM "$pid" ;;
+term | full) kill -TERM "$pid" ;;
 hup) kill -HUP "$pid" ;;
 int) kill -INT "$pid" ;;
 display) kill -TERM "$display_pid" ;;
+twice) python3 -c 'import os, sys, time; p = int(sys.argv[1]); os.kill(p, 15); time.sleep(0.001); os.kill(p, 15)' "$pid" ;;
 *) fail "no such end: $end" ;;
 esac
-# The bound of the check, not a wait for its own sake: the program ends
-# as soon as it has stored, long before.
-until_ok 50 sh -c "! kill -0 $pid 2>/dev/null || grep -q '^State:.*zombie' /proc/$pid/status" ||
-  fail "the program did not end within five seconds of the session's end"
-code=0
-wait "$pid" || code=$?
-[ "$code" -eq 0 ] || fail "the program ended with code $code"
+ended 50
+[ -s "$autostart" ] || fail "the session's end wrote no start-at-logon entry"
 
-# The texts are in the stored objects (container files whose groups may be
-# compressed: every zlib stream in them is looked into).
-holds() {
-  python3 - "$1" "$2" <<'PY'
-import pathlib, sys, zlib
-folder, text = pathlib.Path(sys.argv[1]), sys.argv[2].encode()
-def streams(data):
-    yield data
-    for at in range(len(data) - 1):
-        if data[at] == 0x78:
-            try:
-                yield zlib.decompressobj().decompress(data[at:])
-            except zlib.error:
-                pass
-for path in folder.rglob(sys.argv[3] if len(sys.argv) > 3 else "*"):
-    if path.is_file() and any(text in s or text.decode().encode("utf-16-le") in s for s in streams(path.read_bytes())):
-        sys.exit(0)
-sys.exit(1)
-PY
-}
-holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not stored"
-holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not stored"
-[ "$data/lumeno.ini" -nt "$work/before-end" ] || fail "the settings were not saved"
-echo "$tour_name: stored and ended with 0"
+if [ "$end" != full ]; then
+  [ "$code" -eq 0 ] || fail "the program ended with code $code"
+  holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not stored"
+  holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not stored"
+  [ "$data/lumeno.ini" -nt "$work/before-end" ] || fail "the settings were not saved"
+  settings_whole "$work/ini.before" || fail "the settings file is not whole"
+  echo "$tour_name: stored and ended with 0"
+  exit 0
+fi
+
+# The full data folder: a failure code, the texts kept where stderr says.
+[ "$code" -ne 0 ] || fail "the program ended with 0 though it could not store the notes"
+kept=$(sed -n 's/^lumeno: the notes the data folder could not take are kept in //p' "$log" | tail -n 1)
+[ -n "$kept" ] || fail "stderr names no file of kept notes"
+case $kept in "$HOME/.local/state/lumeno/"*) ;; *) fail "the notes were kept in $kept, not in the state folder" ;; esac
+[ "$(stat -c %a "$kept")" = 600 ] || fail "the kept notes' file has mode $(stat -c %a "$kept")"
+grep -qF "Journal line full" "$kept" || fail "the journal's text is not in $kept"
+grep -qF "Quick note full" "$kept" || fail "the quick note's text is not in $kept"
+! holds "$data/Calendars" "Quick note full" || fail "the quick note was stored though the folder was full"
+settings_whole "$work/ini.before" || fail "the settings file is not whole after the full folder refused it"
+
+# The next start, with room again, offers them back; Yes (the first of
+# the box's two buttons at its bottom right) puts them back.
+rm -f "$XDG_DATA_HOME/filler" "$XDG_DATA_HOME/filler-pages"
+launch
+box=$(wait_window '^Lumenova - Wallpaper Calendar$')
+shot "$box" "$tour_name-offer"
+size_of "$box"
+click_in "$box" $((W - 125)) $((H - 17))
+wait_gone '^Lumenova - Wallpaper Calendar$'
+# The file goes once every note is back in its place.
+until_ok $event_wait test ! -e "$kept" || fail "the kept notes' file stayed after the offer was taken"
+holds "$data/Calendars" "Journal line full" || fail "the journal's text was not put back"
+holds "$data/Calendars" "Quick note full" || fail "the quick note's text was not put back"
+until_ok $event_wait icon_window || fail "the tray icon never docked after the offer"
+kill -TERM "$pid"
+ended 50
+[ "$code" -eq 0 ] || fail "the start after the offer ended with code $code"
+echo "$tour_name: kept in $kept, put back at the next start"

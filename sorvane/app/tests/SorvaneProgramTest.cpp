@@ -36,6 +36,11 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -277,39 +282,157 @@ TEST_F(SorvaneProgram, AnotherProgramsTerminateRequestClosesTheWizardAndSavesThe
 // The desktop ends the session under the wizard (each of the signals it
 // may send): the wizard closes as its close box closes it, saving the
 // settings, and the program ends with 0.
-TEST_F(SorvaneProgram, TheSessionsEndClosesTheWizardAndSavesTheSettings)
-{
-    Testing::TXvfb Display;
-    if (!Display.Started())
-        GTEST_SKIP() << "no Xvfb";
-    Testing::TTempFolder Home("sorvane-home"), Runtime("sorvane-runtime");
-    ::chmod(Runtime.Path().c_str(), 0700);
-    Testing::TScopedEnv DisplayEnv("DISPLAY", Display.Display());
-    Testing::TScopedEnv HomeEnv("HOME", Home.Path().string());
-    Testing::TScopedEnv Cache("XDG_CACHE_HOME", (Home / "cache").string());
-    Testing::TScopedEnv Config("XDG_CONFIG_HOME", Registry.Path().string());
-    Testing::TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path().string());
-    const std::filesystem::path Stored = Registry.Path() / "quorvale" / "registry.txt";
-    for (const int Signal : { SIGTERM, SIGHUP, SIGINT }) {
-        SCOPED_TRACE(strsignal(Signal));
-        std::filesystem::remove(Stored);
-        Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
-        ASSERT_TRUE(Program.Started());
-        // Its window is up once its instance answers (a request that asks
-        // for nothing).
+namespace {
+
+// The program as a desktop starts it: on an Xvfb of its own, with its
+// own home, runtime and configuration (the registry) folders.
+class TSorvaneDesktop {
+public:
+    explicit TSorvaneDesktop(const Testing::TTempFolder& Registry)
+        : RegistryFolder(Registry)
+    {
+        ::chmod(Runtime.Path().c_str(), 0700);
+    }
+    bool Started() const { return Display.Started(); }
+    std::filesystem::path Stored() const { return RegistryFolder.Path() / "quorvale" / "registry.txt"; }
+    // Its window is up once its instance answers (a request that asks for
+    // nothing).
+    static bool Up()
+    {
         TInstanceRecord Nothing;
         Nothing.MessageName = u"QVMActivateApplication";
         Nothing.WParam = 3;
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Testing::EventWaitLimit);
-        bool Up = false;
-        while (!Up && std::chrono::steady_clock::now() < Deadline)
-            Up = SendInstanceRecord(SorvaneTitle(), Nothing);
-        ASSERT_TRUE(Up);
+        while (std::chrono::steady_clock::now() < Deadline)
+            if (SendInstanceRecord(SorvaneTitle(), Nothing))
+                return true;
+        return false;
+    }
+
+private:
+    const Testing::TTempFolder& RegistryFolder;
+    Testing::TXvfb Display;
+    Testing::TTempFolder Home { "sorvane-home" }, Runtime { "sorvane-runtime" };
+    Testing::TScopedEnv DisplayEnv { "DISPLAY", Display.Display() };
+    Testing::TScopedEnv HomeEnv { "HOME", Home.Path().string() };
+    Testing::TScopedEnv Cache { "XDG_CACHE_HOME", (Home / "cache").string() };
+    Testing::TScopedEnv Config { "XDG_CONFIG_HOME", RegistryFolder.Path().string() };
+    Testing::TScopedEnv RuntimeEnv { "XDG_RUNTIME_DIR", Runtime.Path().string() };
+};
+
+// Whether the process ends within the wait limit: its end is waited for,
+// as an event.
+bool EndsInTime(int Pid)
+{
+    const int Fd = int(::syscall(SYS_pidfd_open, Pid, 0));
+    if (Fd < 0)
+        return true; // already reaped
+    pollfd Ended { Fd, POLLIN, 0 };
+    const bool Done = ::poll(&Ended, 1, Testing::EventWaitLimit) == 1;
+    ::close(Fd);
+    return Done;
+}
+
+// The names of every value under Key and its keys, with their paths.
+void ValueNames(HKEY Root, const String& Key, std::vector<std::string>& Names)
+{
+    HKEY Opened = nullptr;
+    if (RegOpenKeyEx(Root, Key, 0, KEY_READ, &Opened) != 0)
+        return;
+    String Name;
+    for (DWORD I = 0; RegEnumValue(Opened, I, Name) == 0; ++I)
+        Names.push_back(StringToUTF8(Key + u"\\" + Name));
+    std::vector<String> Keys;
+    for (DWORD I = 0; RegEnumKeyEx(Opened, I, Name) == 0; ++I)
+        Keys.push_back(Name);
+    RegCloseKey(Opened);
+    for (const String& Sub : Keys)
+        ValueNames(Root, Key + u"\\" + Sub, Names);
+}
+
+// What the program wrote, read from its registry file (the configuration
+// folder's "quorvale").
+std::vector<std::string> SettingsValueNames(const std::filesystem::path& Stored)
+{
+    SetRegistryFolder(UTF8ToString(Stored.parent_path().string()));
+    std::vector<std::string> Names;
+    ValueNames(HKEY_CURRENT_USER, u"Software\\Quorvale\\KXR7", Names);
+    return Names;
+}
+
+}
+
+TEST_F(SorvaneProgram, TheSessionsEndClosesTheWizardAndSavesTheSettings)
+{
+    TSorvaneDesktop Desktop(Registry);
+    if (!Desktop.Started())
+        GTEST_SKIP() << "no Xvfb";
+    for (const int Signal : { SIGTERM, SIGHUP, SIGINT }) {
+        SCOPED_TRACE(strsignal(Signal));
+        std::filesystem::remove(Desktop.Stored());
+        Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
+        ASSERT_TRUE(Program.Started());
+        ASSERT_TRUE(Desktop.Up());
         Program.Kill(Signal);
         EXPECT_EQ(Program.Wait(), 0);
-        std::ifstream In(Stored);
+        std::ifstream In(Desktop.Stored());
         const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
         EXPECT_NE(Text.find("KXR7"), std::string::npos) << Text;
+    }
+}
+
+// SIGTERM while the wizard starts, sent that long after the launch (the
+// test's input, not a wait for anything; at 0 it is sent before the
+// program runs: blocked across exec, as the loader could take it no other
+// way), or twice 1 ms apart once it is up: it ends by itself with 0 and
+// writes every setting a whole run writes.
+TEST_F(SorvaneProgram, ASignalWhileItStartsOrTwoAtOnceEndItWithTheSettingsWhole)
+{
+    TSorvaneDesktop Desktop(Registry);
+    if (!Desktop.Started())
+        GTEST_SKIP() << "no Xvfb";
+    std::vector<std::string> Whole;
+    {
+        Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
+        ASSERT_TRUE(Program.Started() && Desktop.Up());
+        Program.Kill(SIGTERM);
+        ASSERT_EQ(Program.Wait(), 0);
+        Whole = SettingsValueNames(Desktop.Stored());
+        ASSERT_FALSE(Whole.empty());
+    }
+    const struct {
+        const char* Name;
+        int AfterLaunchMs; // -1: twice, once up
+    } Rows[] = { { "at 0 s", 0 }, { "at 0.2 s", 200 }, { "at 0.5 s", 500 }, { "twice, 1 ms apart", -1 } };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        std::filesystem::remove(Desktop.Stored());
+        sigset_t Ends, Before;
+        sigemptyset(&Ends);
+        for (const int Signal : { SIGTERM, SIGHUP, SIGINT })
+            sigaddset(&Ends, Signal);
+        if (Row.AfterLaunchMs == 0)
+            ::pthread_sigmask(SIG_BLOCK, &Ends, &Before);
+        const auto Launch = std::chrono::steady_clock::now();
+        Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
+        if (Row.AfterLaunchMs == 0)
+            ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
+        ASSERT_TRUE(Program.Started());
+        if (Row.AfterLaunchMs >= 0) {
+            std::this_thread::sleep_until(Launch + std::chrono::milliseconds(Row.AfterLaunchMs));
+            Program.Kill(SIGTERM);
+        } else {
+            ASSERT_TRUE(Desktop.Up());
+            Program.Kill(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Program.Kill(SIGTERM);
+        }
+        if (!EndsInTime(Program.Pid())) {
+            ADD_FAILURE() << "the program did not end";
+            continue;
+        }
+        EXPECT_EQ(Program.Wait(), 0);
+        EXPECT_EQ(SettingsValueNames(Desktop.Stored()), Whole);
     }
 }
 
