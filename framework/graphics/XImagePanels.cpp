@@ -1015,7 +1015,8 @@ void TXICustomPanels::PlaceGroups()
 {
     if (!FBox || Updating() || FPlaceLater)
         return;
-    ++FLayoutPasses;
+    if (FGroups->Count() > 0)
+        ++FLayoutPasses;
     Integer Y = 0;
     for (Integer G = 0; G < FGroups->Count(); ++G) {
         TXIPanelList* List = FGroups->GetItem(G);

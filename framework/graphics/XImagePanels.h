@@ -311,8 +311,8 @@ public:
     void ViewChanged();
     // The panels in view made, the others released, now.
     void UpdateView();
-    // The item and group panels made now, and the passes over all groups
-    // so far (each lays out every group once).
+    // The item and group panels made now, and the passes over the groups
+    // so far (each places every group once; one of none is not counted).
     Integer MadePanels() const { return FMadePanels; }
     Integer MadeGroupPanels() const { return Integer(FMadeGroups.size()); }
     Int64 LayoutPasses() const { return FLayoutPasses; }
