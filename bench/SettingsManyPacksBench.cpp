@@ -85,7 +85,8 @@ struct TScene : XBench::TDeskEngineScene {
         const fs::path Pictures = Folder.Path() / "data" / "Many";
         fs::create_directories(Pictures);
         for (Integer I = 0; I < ManyPacks; ++I)
-            fs::create_hard_link(Own / (std::to_string(I % OwnPacks) + ".wfp"), Pictures / (std::to_string(I) + ".wfp"));
+            fs::create_hard_link(Own / (std::to_string(I % OwnPacks) + ".wfp"),
+                Pictures / (std::to_string(I) + ".wfp"));
     }
     // The catalogue with the many packs or without them.
     void Catalogue(bool Many)

@@ -223,8 +223,8 @@ TXGroupPanel* TXIPanelList::MakeGroupPanel()
 {
     TXICustomPanels* Gear = FPanels;
     TWinControl* Host = Gear->Host();
-    auto* G = static_cast<TXGroupPanel*>(Construct(
-        static_cast<TXGroupPanel*>(Gear->GroupPanelClass()->NewInstance()), static_cast<TComponent*>(Gear)));
+    auto* G = static_cast<TXGroupPanel*>(
+        Construct(static_cast<TXGroupPanel*>(Gear->GroupPanelClass()->NewInstance()), static_cast<TComponent*>(Gear)));
     if (Host)
         G->SetColor(Host->Color());
     if (TXCustomGroupToolPanel* Bar = G->CaptionBar()) {
@@ -359,8 +359,8 @@ TXIPanel* TXIPanelList::MakePanel(Integer Index)
     TXGroupPanel* Owner = FGroupPanel ? FGroupPanel : GroupPanel();
     if (!Owner)
         return nullptr;
-    auto* Panel = static_cast<TXIPanel*>(Construct(
-        static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(Owner)));
+    auto* Panel = static_cast<TXIPanel*>(
+        Construct(static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(Owner)));
     Panel->SetGroup(this);
     Panel->SetData(E.Data);
     Panel->FChecked = E.Checked;
@@ -584,9 +584,8 @@ void TXIPanelList::SaveAllData()
 std::pair<Integer, Integer> TXIPanelList::ItemsBetween(Integer Top, Integer Bottom) const
 {
     // The entries' tops grow with their index in every layout.
-    auto First = std::partition_point(FEntries.begin(), FEntries.end(), [&](const TXIPanelEntry& E) {
-        return E.Top + std::max(E.Height, FPanels->EstimatedItemHeight()) <= Top;
-    });
+    auto First = std::partition_point(FEntries.begin(), FEntries.end(),
+        [&](const TXIPanelEntry& E) { return E.Top + std::max(E.Height, FPanels->EstimatedItemHeight()) <= Top; });
     auto Last = std::partition_point(First, FEntries.end(), [&](const TXIPanelEntry& E) { return E.Top < Bottom; });
     return { Integer(First - FEntries.begin()), Integer(Last - FEntries.begin()) };
 }
@@ -1103,9 +1102,8 @@ void TXICustomPanels::UpdateView()
             return;
         if (FGroups->IndexOf(List) < 0 || (!List->FGroupPanel && !List->MakeGroupPanel()))
             continue;
-        const auto [From, To] = List->RolledUp()
-            ? std::pair<Integer, Integer> { 0, 0 }
-            : List->ItemsBetween(Top - List->FTop, Bottom - List->FTop);
+        const auto [From, To] = List->RolledUp() ? std::pair<Integer, Integer> { 0, 0 }
+                                                 : List->ItemsBetween(Top - List->FTop, Bottom - List->FTop);
         for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
             if ((I < From || I >= To) && List->FEntries[size_t(I)].Panel)
                 List->ReleasePanel(I);

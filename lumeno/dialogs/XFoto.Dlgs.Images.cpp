@@ -421,8 +421,8 @@ void TXFotoImagesFre::PanelMade(TObject* Panel)
         FThumbnailPack.reset(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
         FThumbnailPackFile = Name.Pack;
         FThumbnailPackRead = XGuarded(xecReadFailed, false, [&] {
-            return LoadFotoPackFile(
-                ExpandPathMacros(Name.Pack), TXFotoPackFiler::StaticClass(), FThumbnailPack.get(), fpPartThumbnails);
+            return LoadFotoPackFile(ExpandPathMacros(Name.Pack), TXFotoPackFiler::StaticClass(), FThumbnailPack.get(),
+                fpPartThumbnails);
         });
         // A pack that went or does not read shows empty thumbnails.
         ClearXError();

@@ -39,8 +39,8 @@ protected:
             ASSERT_TRUE(SaveFotoPackFile(S((Own / (std::to_string(I) + ".wfp")).string()), Pack.get()));
         }
         for (Integer I = 0; I < ManyPacks; ++I)
-            std::filesystem::create_hard_link(
-                Own / (std::to_string(I % OwnPacks) + ".wfp"), Pictures(std::to_string(I) + ".wfp"));
+            std::filesystem::create_hard_link(Own / (std::to_string(I % OwnPacks) + ".wfp"),
+                Pictures(std::to_string(I) + ".wfp"));
         Start();
         Pump();
     }
