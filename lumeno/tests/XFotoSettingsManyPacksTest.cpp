@@ -7,6 +7,8 @@
 #include "lumeno/tests/DeskEngineFixture.h"
 #include "framework/graphics/XImagePanels.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
+#include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/tests/ModalScript.h"
 #include <cstdio>
@@ -120,6 +122,10 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
                 ASSERT_LE(Gear->MadeGroupPanels(), GroupBound) << Y;
                 ASSERT_GT(Gear->MadeGroupPanels(), 0) << Y;
             }
+            // The last page as it shows, for a person to look at.
+            TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+            ASSERT_TRUE(GetWindowBitmap(Engine->SettingsDialog()->Form()->Handle(), Shot.get()));
+            SaveLumenoPicture(Shot.get(), "settings-images-20000-packs-end.png");
             // Scrolling lays nothing out again.
             EXPECT_EQ(Gear->LayoutPasses(), Passes);
             // The last pack shows, its thumbnails read from its pack.
