@@ -855,16 +855,13 @@ void TXICustomPanels::SetFullWidth(bool Value)
 void TXICustomPanels::SetColors(TXIPanelColor Index, TColor Value)
 {
     FColors[Index] = Value;
-    for (TXIPanelList* List : FMadeGroups)
-        List->UpdateCaptionColors();
+    // Only what is made shows colours; the others take them when made.
     for (Integer G = 0; G < FGroups->Count(); ++G) {
         TXIPanelList* List = FGroups->GetItem(G);
-        if (!List->FGroupPanel && List->FMade == 0)
-            continue;
         List->UpdateCaptionColors();
-        for (TXIPanelEntry& E : List->FEntries)
-            if (E.Panel)
-                E.Panel->UpdateColor();
+        for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
+            if (TXIPanel* P = List->FEntries[size_t(I)].Panel)
+                P->UpdateColor();
     }
 }
 
@@ -961,15 +958,12 @@ void TXICustomPanels::UpdateFullWidth()
     if (!FFullWidth || FColumns != 1)
         return;
     const Integer W = HostClientWidth();
-    for (TXIPanelList* List : FMadeGroups)
-        for (TXIPanelEntry& E : List->FEntries)
-            if (E.Panel)
-                E.Panel->SetWidth(W);
-    if (!Lazy())
-        for (Integer G = 0; G < FGroups->Count(); ++G)
-            for (TXIPanelEntry& E : FGroups->GetItem(G)->FEntries)
-                if (E.Panel)
-                    E.Panel->SetWidth(W);
+    for (Integer G = 0; G < FGroups->Count(); ++G) {
+        TXIPanelList* List = FGroups->GetItem(G);
+        for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
+            if (TXIPanel* P = List->FEntries[size_t(I)].Panel)
+                P->SetWidth(W);
+    }
 }
 
 void TXICustomPanels::Measured(TXIPanel* Panel)
