@@ -40,6 +40,19 @@ void TXICustomPanelsBox::Layout()
         FLayingOut = false;
 }
 
+Integer TXICustomPanelsBox::ContentExtent(TScrollBarKind Kind)
+{
+    const Integer Children = inherited::ContentExtent(Kind);
+    return Kind == sbVertical && FContent ? std::max(Children, FContent->ContentHeight()) : Children;
+}
+
+void TXICustomPanelsBox::Scrolled()
+{
+    inherited::Scrolled();
+    if (FContent)
+        FContent->ViewChanged();
+}
+
 void TXIThnPanelsBox::Create(TComponent* AOwner)
 {
     inherited::Create(AOwner);

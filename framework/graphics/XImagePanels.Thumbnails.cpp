@@ -117,6 +117,16 @@ const TXThnGeometry& TXIThnPanels::Geometry()
     return FGeometry;
 }
 
+Integer TXIThnPanels::EstimatedItemHeight() const
+{
+    return const_cast<TXIThnPanels*>(this)->CellHeight();
+}
+
+Integer TXIThnPanels::EstimatedItemWidth() const
+{
+    return const_cast<TXIThnPanels*>(this)->CellWidth();
+}
+
 void TXIThnPanels::SetThumbnailSize(Integer Width, Integer Height, Integer ABorder)
 {
     FSizes[1] = std::max(Width, 0);
@@ -127,7 +137,8 @@ void TXIThnPanels::SetThumbnailSize(Integer Width, Integer Height, Integer ABord
     for (Integer G = 0; G < Groups()->Count(); ++G) {
         TXIPanelList* List = Groups()->GetItem(G);
         for (Integer I = 0; I < List->Count(); ++I)
-            List->Items(I)->LoadData();
+            if (TXIPanel* Panel = List->Panel(I))
+                Panel->LoadData();
     }
     Relayout();
     UpdateThumbnailBudget();

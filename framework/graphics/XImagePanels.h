@@ -16,6 +16,20 @@
 //     Box->SetParent(Form);
 //     Box->Groups()->AddGroup()->AddCollectionPanels(Pictures);
 //
+// In a panels box the groups and items are a list of data and states: the
+// group panels and item panels are made as they scroll into view and
+// released out of it, so thousands of items cost what a screen of them
+// costs. Items(I) and GroupPanel() make a panel on demand (it stays until
+// the next pass over the view, which runs from the message loop); the
+// states (checks, selection, captions, roll-ups) live in the lists and
+// may be read and set without making a panel:
+//
+//     for (Integer I = 0; I < Pack->Count(); ++I)
+//         Pack->SetItemChecked(I, true);           // no panel made
+//     Pack->SetGroupCaption(u"Sea");
+//
+// Outside a panels box (a form, a plain scroll box) every panel is made.
+//
 // A handler may remove its panel only through HidePanel, which frees it
 // from the message loop. Handlers may free the panel, its group or the
 // gear; the event chains stop there.
@@ -38,6 +52,12 @@ using TXThnButtonEnabledEvent = std::function<void(TObject* Sender, Integer Inde
 
 // The private message that frees a panel from the message loop.
 constexpr UINT XM_HIDEPANEL = 0x8073;
+// The private message of the gear's pass over the view: the groups laid
+// out again when they changed, then the panels in view made and the
+// others released.
+constexpr UINT XM_PANELSVIEW = 0x8074;
+
+class TXICustomPanelsBox;
 
 // One data object shown in a group.
 class TXIPanel : public TXSkinPanel {
@@ -57,7 +77,7 @@ public:
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
     // Its position in its group; -1 outside one.
-    Integer Index() const;
+    Integer Index() const { return FGroup ? FIndex : -1; }
     // Freed from the message loop through the gear. (Not named Hide: the
     // control interface's Hide only hides.)
     void HidePanel();
@@ -89,6 +109,7 @@ private:
     // The group runs Resize on a panel it adds.
     friend class TXIPanelList;
     TXIPanelList* FGroup = nullptr;
+    Integer FIndex = -1;
     TObject* FData = nullptr;
     bool FSelected = false;
     bool FChecked = false;
@@ -96,50 +117,129 @@ private:
 
 using TXIPanelClass = TClass;
 
-// A group: its panels (owned) on a group panel of the gear's class.
-class TXIPanelList : public TXComponentList<TXIPanel> {
-    X_CLASS(TXIPanelList, TXComponentList<TXIPanel>)
+// One item of a group: its data and states, its place in the group panel,
+// and its panel while that is made.
+struct TXIPanelEntry {
+    TObject* Data = nullptr;
+    TXIPanel* Panel = nullptr;
+    Integer Top = 0;
+    // The height its panel had; -1 before one was made.
+    Integer Height = -1;
+    bool Checked = false;
+    bool Selected = false;
+};
+
+// A group: its items, and their panels (owned) on a group panel of the
+// gear's class, each made while it may show.
+class TXIPanelList : public TObject {
+    X_CLASS(TXIPanelList, TObject)
 public:
-    void Create() override { inherited::Create(true); }
-    void Create(TXICustomPanels* APanels, TXGroupPanel* AGroupPanel);
+    void Create(TXICustomPanels* APanels);
     // The panels first, then the group panel, hidden.
     ~TXIPanelList() override;
 
     TXICustomPanels* Panels() const { return FPanels; }
-    // Null once it went with its parent window.
-    TXGroupPanel* GroupPanel() const { return FGroupPanel; }
+    // The group panel, made now when it was not (null once it went with
+    // its parent window, or without a host to make it in).
+    TXGroupPanel* GroupPanel();
+    // The group panel while it is made; null otherwise.
+    TXGroupPanel* MadeGroupPanel() const { return FGroupPanel; }
     Integer SelectedIndex() const { return FSelectedIndex; }
     // Index of this group in its gear; -1 when it is not there.
     Integer GroupIndex() const;
 
+    Integer Count() const { return Integer(FEntries.size()); }
+    // The panel of item Index, made now when it was not; null out of range.
+    TXIPanel* Items(Integer Index);
+    // The panel of item Index while it is made; null otherwise.
+    TXIPanel* Panel(Integer Index) const;
+    // The item a panel of this group shows; -1 for another panel.
+    Integer IndexOf(TXIPanel* Panel) const;
+    TObject* Data(Integer Index) const;
+    bool ItemChecked(Integer Index) const;
+    // Through its panel when that is made (OnItemCheckChanged with it).
+    void SetItemChecked(Integer Index, bool Value);
+    bool ItemSelected(Integer Index) const;
+
+    // A new item; its panel is made when it may show (always outside a
+    // panels box). Its index; -1 when the group has no group panel to
+    // hold it.
+    Integer AddItem(TObject* AData);
+    // A new item and its panel, made now.
     TXIPanel* AddPanel(TObject* AData);
+    // One item per collection item, in order; their panels as they show.
     void AddCollectionPanels(TCollection* Collection);
     void DeletePanel(Integer Index);
     void SetSelectedIndex(Integer Index);
-    TXIPanel* GetSelected() const;
+    TXIPanel* GetSelected();
+    // Every item checked or not; the panels that are made tell.
     void CheckAll();
     void UncheckAll();
     void SaveAllData();
-    // Places the panels from FromIndex on and fits the group panel's height.
+    // Places the items from FromIndex on and fits the group's height.
     void Layout(Integer FromIndex);
-    // The caption bar in the gear's colours for the group panel's state.
+    // The caption bar in the gear's colours for the group's state.
     void UpdateCaptionColors();
     // Forgets the selection without telling anyone (the gear resets it).
     void ResetSelectedIndex() { FSelectedIndex = -1; }
 
+    // The group's states, kept while no group panel is made.
+    String GroupCaption() const;
+    void SetGroupCaption(const String& Value);
+    bool GroupChecked() const;
+    void SetGroupChecked(bool Value);
+    bool RolledUp() const;
+    void SetRolledUp(bool Value);
+    bool GroupSelected() const;
+    void SetGroupSelected(bool Value);
+
+    // Where the group lies in the host's content, and how high it is.
+    Integer GroupTop() const { return FTop; }
+    Integer GroupHeight() const;
+    // The items' height below the caption bar.
+    Integer ContentHeight() const;
+
 private:
+    friend class TXICustomPanels;
+    friend class TXIPanel;
     void GroupSelect(TObject* Sender);
     void GroupDeselect(TObject* Sender);
     void GroupCheckChanged(TObject* Sender);
+    void GroupRollUpChanged(TObject* Sender);
     Integer CaptionHeight() const;
-    // Selected False on every panel but Keep, as long as the group lives.
-    bool DeselectOthers(TXIPanel* Keep);
+    // Selected False on every item but Keep, as long as the group lives.
+    bool DeselectOthers(Integer Keep);
+    // The panel of an entry made and placed; the group panel first.
+    TXIPanel* MakePanel(Integer Index);
+    // The panel saves its data and states into its entry and goes.
+    void ReleasePanel(Integer Index);
+    // The group panel made in the host, with the group's states.
+    TXGroupPanel* MakeGroupPanel();
+    // The panels go, then the group panel, its states kept.
+    void ReleaseGroupPanel();
+    // A panel's states into its entry.
+    void StoreStates(TXIPanel* Panel);
+    // A panel freed from outside: its item leaves the group.
+    void PanelFreed(TXIPanel* Panel);
+    void PlacePanel(TXIPanel* Panel, const TXIPanelEntry& Entry);
+    // The items whose places meet [Top, Bottom) of the group panel.
+    std::pair<Integer, Integer> ItemsBetween(Integer Top, Integer Bottom) const;
 
     TXICustomPanels* FPanels = nullptr;
     TXGroupPanel* FGroupPanel = nullptr;
+    std::vector<TXIPanelEntry> FEntries;
+    Integer FMade = 0;
     Integer FSelectedIndex = -1;
+    Integer FTop = 0;
+    // A group panel freed from outside is not made again.
+    bool FGroupPanelLost = false;
+    bool FReleasing = false;
+    String FCaption;
+    bool FChecked = false;
+    bool FShowCheckBox = true;
+    bool FRolledUp = false;
+    bool FGroupSelected = false;
     TLifeMark FLife;
-    friend class TXICustomPanels;
 };
 
 // The groups of a gear (owned).
@@ -198,6 +298,29 @@ public:
     // Host's client width; 0 without a host.
     Integer HostClientWidth() const;
 
+    // Panels are made as they show: the host is a panels box.
+    bool Lazy() const { return FBox != nullptr; }
+    // The groups' height one below the other.
+    Integer ContentHeight() const { return FContentHeight; }
+    // The groups laid out again from the message loop, once for any
+    // number of changes before it.
+    void LayoutLater();
+    // A change waiting for the message loop is laid out now.
+    void FlushLayout();
+    // The view moved or changed: the panels follow it from the message loop.
+    void ViewChanged();
+    // The panels in view made, the others released, now.
+    void UpdateView();
+    // The item and group panels made now, and the passes over the groups
+    // so far (each places every group once; one of none is not counted).
+    Integer MadePanels() const { return FMadePanels; }
+    Integer MadeGroupPanels() const { return Integer(FMadeGroups.size()); }
+    Int64 LayoutPasses() const { return FLayoutPasses; }
+    // An item's height before its panel was made: the last panel's.
+    virtual Integer EstimatedItemHeight() const { return std::max(FItemHeight, 0); }
+    // An item's width before a panel was made; -1 unknown.
+    virtual Integer EstimatedItemWidth() const { return FItemWidth; }
+
     TNotifyEvent OnItemSelected;
     TNotifyEvent OnItemDeselected;
     TNotifyEvent OnItemCheckChanged;
@@ -211,6 +334,10 @@ public:
     TNotifyEvent OnSelected;
     TNotifyEvent OnDeselected;
     TNotifyEvent OnCheckChanged;
+    // A panel was made for its item (Sender the panel), or released
+    // (Sender the item's data).
+    TNotifyEvent OnItemMade;
+    TNotifyEvent OnItemReleased;
 
     // Raises Event with Sender; False when the call freed the gear.
     bool Raise(const TNotifyEvent& Event, TObject* Sender);
@@ -223,6 +350,15 @@ protected:
     void HidePanelNow(UInt64 Serial);
 
 private:
+    friend class TXIPanelList;
+    // Every group's top from the first; the made group panels placed and
+    // the host told the content's height.
+    void PlaceGroups();
+    void PostView();
+    // The first group whose place reaches below Y.
+    Integer GroupAt(Integer Y) const;
+    void Measured(TXIPanel* Panel);
+
     Integer FColumns = 0;
     bool FFullWidth = false;
     bool FMultiSelect = false;
@@ -239,6 +375,18 @@ private:
     // takes its own out, so a later panel at its address is never hit.
     std::unordered_map<UInt64, TXIPanel*> FPendingHides;
     UInt64 FNextHide = 1;
+    TXICustomPanelsBox* FBox = nullptr;
+    Integer FContentHeight = 0;
+    Integer FItemHeight = -1;
+    Integer FItemWidth = -1;
+    Integer FCaptionHeight = -1;
+    Integer FMadePanels = 0;
+    Int64 FLayoutPasses = 0;
+    bool FLayoutWanted = false;
+    bool FViewPosted = false;
+    bool FInView = false;
+    bool FPlaceLater = false;
+    std::vector<TXIPanelList*> FMadeGroups;
 };
 
 // The gear with its colours published.
@@ -376,6 +524,9 @@ public:
     const TXThnGeometry& Geometry();
     Integer CellWidth() { return Geometry().CellWidth; }
     Integer CellHeight() { return Geometry().CellHeight; }
+    // Every panel takes one cell.
+    Integer EstimatedItemHeight() const override;
+    Integer EstimatedItemWidth() const override;
 
     // The sizes, then every panel takes the new cell and the groups are
     // laid out again.
@@ -418,13 +569,22 @@ class TXICustomPanelsBox : public TXScrollBox {
 public:
     void Loaded() override;
     virtual void UpdateLayout() = 0;
+    // The gear whose groups it shows (set by the gear's SetHost).
+    TXICustomPanels* Content() const { return FContent; }
+    void SetContent(TXICustomPanels* Value) { FContent = Value; }
+    // The gear's content height changed: the scroll bars follow.
+    void ContentChanged() { UpdateScrollBars(); }
 
 protected:
     void Resize() override;
+    // The groups' height, though most of their panels are not made.
+    Integer ContentExtent(TScrollBarKind Kind) override;
+    void Scrolled() override;
 
 private:
     // A layout changes the scroll bars, which resize the client area.
     bool FLayingOut = false;
+    TXICustomPanels* FContent = nullptr;
     void Layout();
 };
 

@@ -191,12 +191,14 @@ void TXFotoDeskEngine::SettingsPageChanged(TObject*, TXCustomDialog* Dialog)
 
 // ---- the Images page ----
 
-void TXFotoDeskEngine::ImagesPageFill(void*, Integer, Integer First, TXFotoPackHeader*)
+void TXFotoDeskEngine::ImagesPageFill(void*, Integer, Integer, TXFotoPackHeader* Header)
 {
-    if (First == 0)
-        FImagesPage->ApplyThumbnailSize();
-    if (LoadedPackIndex() >= 0 && LoadedPackIndex() < Headers()->Count())
-        FImagesPage->AddPack(Headers()->Items(LoadedPackIndex()), Thumbnails(), First);
+    // Emptied by FillImagesPage before the first pack (a pack without
+    // pictures first would otherwise empty it again at the second). The
+    // page takes the pictures' names; each thumbnail is read from its
+    // pack as its panel comes into view.
+    if (Header)
+        FImagesPage->AddPack(Header, nullptr, 0);
 }
 
 void TXFotoDeskEngine::RefreshImagesPage()
@@ -217,12 +219,16 @@ void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
     // Emptied first: with no pack left the callback never comes, and the
     // page must not keep groups of packs that went.
     FImagesPage->ApplyThumbnailSize();
-    EnumFotos(
-        Monitor,
-        [this](void* Data, Integer M, Integer First, TXFotoPackHeader* Header) {
-            ImagesPageFill(Data, M, First, Header);
-        },
-        this);
+    if (!Headers())
+        return;
+    // From the catalogue, no pack read: a pack's pictures are named in its
+    // header, and thousands of packs read whole here froze the opening.
+    Integer First = 0;
+    for (Integer I = 0; I < Headers()->Count(); ++I) {
+        TXFotoPackHeader* Header = Headers()->Items(I);
+        ImagesPageFill(this, Monitor, First, Header);
+        First += Header->FotoNames()->Count();
+    }
 }
 
 // ---- the preview ----

@@ -7,7 +7,10 @@
 #include "framework/graphics/XSpark.VCL.Buttons.h"
 #include "framework/graphics/XSpark.VCL.Lists.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
+#include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.IO.h"
 #include "lumeno/engine/XFoto.Desk.Engine.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Layout.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
 #include "platform/vcl/StdCtrls.h"
@@ -149,6 +152,8 @@ void TXFotoImagesFre::InitFrame()
     Groups->OnItemMouseBtnLeft = [this](TObject* Sender, Integer Hit, Integer X, Integer Y) {
         ImagesViewGroupsItemMouseBtnLeft(Sender, Hit, X, Y);
     };
+    Groups->OnItemMade = [this](TObject* Sender) { PanelMade(Sender); };
+    Groups->OnItemReleased = [this](TObject* Sender) { PanelReleased(Sender); };
 }
 
 void TXFotoImagesFre::DoneFrame()
@@ -157,6 +162,8 @@ void TXFotoImagesFre::DoneFrame()
     if (FImagesView)
         FImagesView->Groups()->Clear();
     FGroups.clear();
+    FGroupsByTitle.clear();
+    FThumbnailPack.reset();
     inherited::DoneFrame();
 }
 
@@ -291,12 +298,15 @@ void TXFotoImagesFre::StorePanelStates()
         return;
     std::vector<TXPackPanelState> States;
     for (const TPackGroup& G : FGroups) {
-        TXGroupPanel* Panel = G.List->GroupPanel();
+        // The states are read from the group, not from panels: most are
+        // not made.
         TXPackPanelState Group;
-        Group.Checked = !Panel || Panel->Checked();
-        Group.Closed = Panel && Panel->RollUpState();
-        for (Integer I = 0; I < G.List->Count(); ++I)
-            Group.Fotos.emplace_back(PanelAddress(G.List->Items(I)), G.List->Items(I)->Checked());
+        Group.Checked = G.List->GroupChecked();
+        Group.Closed = G.List->RolledUp();
+        for (Integer I = 0; I < G.List->Count(); ++I) {
+            auto* Item = DynamicCast<TXThnImageItem>(G.List->Data(I));
+            Group.Fotos.emplace_back(Item ? Item->GetName() : String(), G.List->ItemChecked(I));
+        }
         // Each pack of the group keeps the group's state under its own key.
         for (size_t K = 0; K < G.Keys.size(); ++K) {
             TXPackPanelState State = Group;
@@ -307,13 +317,18 @@ void TXFotoImagesFre::StorePanelStates()
         }
     }
     StorePackPanelStates(FDeskSettings, MonitorIndex(), States);
+    FSettingsIndexed = false;
 }
 
 void TXFotoImagesFre::ClearPacks()
 {
     FImagesView->Groups()->Clear();
     FGroups.clear();
+    FGroupsByTitle.clear();
     FPictures->Clear();
+    FThumbnailPack.reset();
+    FThumbnailPackFile.clear();
+    FSettingsIndexed = false;
 }
 
 void TXFotoImagesFre::ApplyThumbnailSize()
@@ -326,48 +341,103 @@ void TXFotoImagesFre::ApplyThumbnailSize()
         FImagesView->Groups()->SetThumbnailSize(Width, Height, ScaleToDPI(3));
 }
 
+void TXFotoImagesFre::IndexSettings()
+{
+    FUncheckedKeys.clear();
+    FClosedKeys.clear();
+    FFotoSettings.clear();
+    if (TXFotoDeskMonitorIniItem* M = Monitor()) {
+        TXFotoPackIniObject* Settings = M->FotoPack();
+        for (Integer I = 0; I < Settings->UnCheckedGroups()->Count(); ++I)
+            FUncheckedKeys.insert(Settings->UnCheckedGroups()->Strings(I));
+        for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I)
+            FClosedKeys.insert(Settings->ClosedGroups()->Strings(I));
+    }
+    // The first of equal names, as a search by name finds it.
+    TXFotoDeskIniCollection* Fotos = FDeskSettings->Fotos();
+    for (Integer I = 0; I < Fotos->Count(); ++I)
+        FFotoSettings.emplace(Fotos->Items(I)->GetName(), Fotos->Items(I));
+    FSettingsIndexed = true;
+}
+
 void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
 {
     TXFotoDeskMonitorIniItem* M = Monitor();
-    if (!Header || !Pictures || !M)
+    if (!Header || !M)
         return;
-    const Integer Monitor = MonitorIndex();
+    // Made again when the settings grew or shrank since (an edit between
+    // two packs).
     TXFotoPackIniObject* Settings = M->FotoPack();
+    const std::array<Integer, 3> Counts { Settings->UnCheckedGroups()->Count(), Settings->ClosedGroups()->Count(),
+        FDeskSettings->Fotos()->Count() };
+    if (!FSettingsIndexed || Counts != FIndexedCounts)
+        IndexSettings();
+    FIndexedCounts = Counts;
+    const Integer Monitor = MonitorIndex();
+    const String Key = FotoPackKey(Header);
     const String GroupTitle = Header->GroupTitleText;
     TPackGroup* Group = nullptr;
     if (!GroupTitle.empty())
-        for (TPackGroup& G : FGroups)
-            if (G.GroupTitle == GroupTitle)
-                Group = &G;
+        if (const auto Found = FGroupsByTitle.find(GroupTitle); Found != FGroupsByTitle.end())
+            Group = &FGroups[Found->second];
     if (!Group) {
         TPackGroup Added;
         Added.List = FImagesView->Groups()->AddGroup();
         if (!Added.List)
             return;
         Added.GroupTitle = GroupTitle;
-        if (TXGroupPanel* Panel = Added.List->GroupPanel()) {
-            const String Caption = GroupTitle.empty() ? Header->TitleText : GroupTitle;
-            Panel->SetCaption(Caption);
-            // The caption bar shows it.
-            if (Panel->ToolPanel())
-                Panel->ToolPanel()->SetCaption(Caption);
-            Panel->SetChecked(IsPackChecked(Settings, Header));
-            Panel->SetRollUpState(IsPackClosed(Settings, Header));
-        }
+        Added.List->SetGroupCaption(GroupTitle.empty() ? Header->TitleText : GroupTitle);
+        Added.List->SetGroupChecked(!FUncheckedKeys.contains(Key));
+        Added.List->SetRolledUp(FClosedKeys.contains(Key));
+        if (!GroupTitle.empty())
+            FGroupsByTitle.emplace(GroupTitle, FGroups.size());
         FGroups.push_back(std::move(Added));
         Group = &FGroups.back();
     }
-    Group->Keys.push_back(FotoPackKey(Header));
-    for (Integer I = std::max(StartIndex, 0); I < Pictures->Count(); ++I) {
+    Group->Keys.push_back(Key);
+    // The names only: the thumbnails are read as their panels show.
+    const Integer Count = Pictures ? Pictures->Count() : Header->FotoNames()->Count();
+    for (Integer I = std::max(StartIndex, 0); I < Count; ++I) {
         TXThnImageItem* Copy = FPictures->Add();
-        Copy->Assign(Pictures->Items(I));
-        Copy->SetName(Pictures->Items(I)->GetName());
-        TXIPanel* Panel = Group->List->AddPanel(Copy);
-        if (!Panel)
+        Copy->SetName(Pictures ? Pictures->Items(I)->GetName() : Header->FotoAddress(I));
+        const Integer Index = Group->List->AddItem(Copy);
+        if (Index < 0)
             continue;
-        auto* Foto = static_cast<TXFotoDeskIniItem*>(FDeskSettings->Fotos()->FindByName(Copy->GetName()));
-        Panel->SetChecked(!Foto || !Foto->IsHiddenOn(Monitor));
+        const auto Setting = FFotoSettings.find(Copy->GetName());
+        Group->List->SetItemChecked(Index,
+            Setting == FFotoSettings.end() || !static_cast<TXFotoDeskIniItem*>(Setting->second)->IsHiddenOn(Monitor));
     }
+}
+
+void TXFotoImagesFre::PanelMade(TObject* Panel)
+{
+    auto* P = DynamicCast<TXIPanel>(Panel);
+    auto* Item = P ? DynamicCast<TXThnImageItem>(P->Data()) : nullptr;
+    if (!Item || !Item->Thn()->IsEmpty())
+        return;
+    const TXFotoName Name = TextToFotoName(Item->GetName());
+    // One pack at a time: the panels in view mostly show one or two.
+    if (!FThumbnailPack || FThumbnailPackFile != Name.Pack) {
+        FThumbnailPack.reset(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+        FThumbnailPackFile = Name.Pack;
+        FThumbnailPackRead = XGuarded(xecReadFailed, false, [&] {
+            return LoadFotoPackFile(ExpandPathMacros(Name.Pack), TXFotoPackFiler::StaticClass(), FThumbnailPack.get(),
+                fpPartThumbnails);
+        });
+        // A pack that went or does not read shows empty thumbnails.
+        ClearXError();
+    }
+    if (!FThumbnailPackRead)
+        return;
+    const Integer Index = FThumbnailPack->Header()->FotoNames()->IndexOf(Name.Foto);
+    if (Index >= 0 && Index < FThumbnailPack->Fotos()->Count())
+        Item->Thn()->Assign(FThumbnailPack->Fotos()->Items(Index)->Thn());
+}
+
+void TXFotoImagesFre::PanelReleased(TObject* Data)
+{
+    if (auto* Item = DynamicCast<TXThnImageItem>(Data))
+        Item->Thn()->Clear();
 }
 
 void TXFotoImagesFre::SelectImage()
@@ -379,8 +449,7 @@ void TXFotoImagesFre::SelectImage()
         return;
     const String Address = PanelAddress(Panel);
     Panel->SetChecked(true);
-    if (TXGroupPanel* G = Group->GroupPanel())
-        G->SetChecked(true);
+    Group->SetGroupChecked(true);
     StorePanelStates();
     Command(u"image", Address);
 }

@@ -9,15 +9,20 @@
 //     Images->SetDeskEngine(Engine);
 //     Images->SetDeskSettings(Ini->Desktop());
 //     Images->ApplyThumbnailSize();                  // empties the page
-//     Images->AddPack(Header, Engine->Thumbnails(), First);   // per pack
+//     Images->AddPack(Header, nullptr, 0);           // per pack
 //
 // The page keeps copies of what it shows (pack keys, group titles,
-// picture addresses and thumbnails), never the catalogue's headers or the
-// engine's thumbnail items: a rescan frees those while the page is open.
+// picture addresses), never the catalogue's headers or the engine's
+// thumbnail items: a rescan frees those while the page is open. A
+// picture's thumbnail is read from its pack when its panel comes into
+// view, one pack's thumbnails kept at a time, and let go when it leaves.
 #pragma once
 #include "framework/forms/XFotoFrames.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TLabel;
@@ -31,6 +36,7 @@ class TXIPanelList;
 class TXSkinImagesBox;
 class TXThnImageCollection;
 class TXFotoPackHeader;
+class TXFotoPack;
 class TXCustomFotoDeskEngine;
 
 // The position box's entries: the position an entry stores with or without
@@ -63,7 +69,8 @@ public:
     // Every group and panel goes (the copies with them).
     void ClearPacks();
     // One pack: joins the group of an equal group title or opens its own;
-    // one panel per picture from StartIndex on.
+    // one item per picture from StartIndex on, named as Pictures names
+    // them, or without Pictures as the header does.
     void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
     // The monitor box's index, 0 when none is selected.
     Integer MonitorIndex() const;
@@ -116,6 +123,12 @@ private:
     // The picture address of a panel of the page; empty for another.
     String PanelAddress(TObject* Panel) const;
     TPackGroup* GroupOf(TXIPanelList* List);
+    // The settings a fill asks once per pack and picture, by key.
+    void IndexSettings();
+    // A panel came into view: its picture's thumbnail from its pack; a
+    // panel that went lets go of it.
+    void PanelMade(TObject* Panel);
+    void PanelReleased(TObject* Data);
     void Command(const String& Name, const String& HitName);
     void PostEngine(const String& Name, const String& HitName);
 
@@ -139,8 +152,20 @@ private:
     TXSkinImagesBox* FImgButtons = nullptr;
     TXSkinImagesBox* FImgHotButtons = nullptr;
     std::vector<TPackGroup> FGroups;
+    // The groups of a group title, by title.
+    std::unordered_map<String, size_t> FGroupsByTitle;
     // The copies of the pictures the panels show (owned).
     TOwnedPtr<TXThnImageCollection> FPictures;
+    // The one pack whose thumbnails were read last, by its file name.
+    TOwnedPtr<TXFotoPack> FThumbnailPack;
+    String FThumbnailPackFile;
+    bool FThumbnailPackRead = false;
+    // Made on the first pack of a fill.
+    bool FSettingsIndexed = false;
+    std::array<Integer, 3> FIndexedCounts {};
+    std::unordered_set<String> FUncheckedKeys;
+    std::unordered_set<String> FClosedKeys;
+    std::unordered_map<String, TXFotoDeskIniItem*> FFotoSettings;
     bool FLoading = false;
 };
 

@@ -383,7 +383,7 @@ public:
     void UpdatePreview(Integer Index, TXPreviewFlags Flags);
     void SettingsPageChange(TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange);
     void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
-    // EnumFotos' callback: one group of the Images page per pack.
+    // FillImagesPage's step per pack of the catalogue: its group of the Images page.
     void ImagesPageFill(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
 
     // The desktop's commands (XFoto.Desk.Engine.Commands.cpp): those of the

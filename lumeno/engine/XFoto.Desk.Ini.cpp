@@ -6,6 +6,7 @@
 #include "framework/core/XCore.Locale.h"
 #include "framework/graphics/XSpark.Actions.Hit.h"
 #include <algorithm>
+#include <unordered_map>
 
 X_REGISTER_CLASS(TXJournalScreenState)
 X_REGISTER_CLASS(TXFotoDeskIconItem)
@@ -518,6 +519,11 @@ void TXFotoDeskIniObject::ApplyDesignEditSets()
 void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const std::vector<TXPackPanelState>& Groups)
 {
     TXFotoDeskMonitorIniCollection* Monitors = Desktop->Monitors();
+    // By name once, not a search of the settings per picture: a page of
+    // thousands of packs stores them all.
+    std::unordered_map<String, TXFotoDeskIniItem*> Fotos;
+    for (Integer I = 0; I < Desktop->Fotos()->Count(); ++I)
+        Fotos.emplace(Desktop->Fotos()->Items(I)->GetName(), Desktop->Fotos()->Items(I));
     const Integer First = Monitor < 0 ? 0 : Monitor;
     const Integer Last = Monitor < 0 ? Monitors->Count() - 1 : std::min(Monitor, Monitors->Count() - 1);
     for (Integer M = First; M <= Last; ++M) {
@@ -530,11 +536,13 @@ void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const s
             if (Group.Closed)
                 Settings->ClosedGroups()->Add(Group.Key);
             for (const auto& [Address, Checked] : Group.Fotos) {
-                auto* Item = static_cast<TXFotoDeskIniItem*>(Desktop->Fotos()->FindByName(Address));
+                const auto Found = Fotos.find(Address);
+                TXFotoDeskIniItem* Item = Found != Fotos.end() ? Found->second : nullptr;
                 if (!Checked) {
                     if (!Item) {
                         Item = Desktop->Fotos()->Add();
                         Item->SetName(Address);
+                        Fotos.emplace(Address, Item);
                     }
                     Item->SetHiddenOn(M, true);
                 } else if (Item)

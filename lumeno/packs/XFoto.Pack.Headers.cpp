@@ -79,20 +79,43 @@ bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
     return AcceptsFotoPackType(FTypes, Type);
 }
 
+Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Keys, String TXFotoPackHeader::*Name, const String& Value) const
+{
+    // The catalogue's own changes drop the index; one made elsewhere
+    // through List() is caught by its count, or by an answer that no
+    // longer holds, and the index is made again, once.
+    for (Integer Pass = 0; Pass < 2; ++Pass) {
+        if (Pass > 0 || Keys.Count != Count()) {
+            Keys.Index.clear();
+            Keys.Index.reserve(size_t(Count()));
+            // The first of equal names answers, as a search from the start did.
+            for (Integer I = 0; I < Count(); ++I)
+                Keys.Index.emplace(Items(I)->*Name, I);
+            Keys.Count = Count();
+        }
+        const auto Found = Keys.Index.find(Value);
+        if (Found == Keys.Index.end())
+            return -1;
+        if (Found->second < Count() && IsSameFileName(Items(Found->second)->*Name, Value))
+            return Found->second;
+    }
+    return -1;
+}
+
+void TXFotoPackHeaders::ListChanged()
+{
+    FFileIndex.Count = -1;
+    FFoundFileIndex.Count = -1;
+}
+
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const
 {
-    for (Integer I = 0; I < Count(); ++I)
-        if (IsSameFileName(Items(I)->FileName, FileName))
-            return I;
-    return -1;
+    return IndexOfName(FFileIndex, &TXFotoPackHeader::FileName, FileName);
 }
 
 Integer TXFotoPackHeaders::IndexOfFoundFile(const String& FileName) const
 {
-    for (Integer I = 0; I < Count(); ++I)
-        if (IsSameFileName(Items(I)->FoundFileName, FileName))
-            return I;
-    return -1;
+    return IndexOfName(FFoundFileIndex, &TXFotoPackHeader::FoundFileName, FileName);
 }
 
 TXFotoPackHeader* TXFotoPackHeaders::HeaderOfAddress(const String& Address) const
@@ -116,6 +139,7 @@ void SortFotoPackHeaders(TXFotoPackHeaderList* List)
 
 void TXFotoPackHeaders::Sort()
 {
+    ListChanged();
     SortFotoPackHeaders(FItems.get());
 }
 
@@ -215,6 +239,7 @@ void TXFotoPackHeaders::BackgroundScanEnded()
     if (!Scan->FatalException() && !Scan->Terminated()) {
         TXFotoPackHeaderList* Found = Scan->Result();
         Clear();
+        ListChanged();
         FItems->SetCapacity(Found->Count());
         Found->SetOwnsObjects(false);
         for (Integer I = 0; I < Found->Count(); ++I)

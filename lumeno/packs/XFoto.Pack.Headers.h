@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 class TXClientCollection;
@@ -54,7 +55,11 @@ public:
 
     Integer Count() const { return FItems->Count(); }
     TXFotoPackHeader* Items(Integer Index) const { return FItems->GetItem(Index); }
-    void Clear() { FItems->Clear(); }
+    void Clear()
+    {
+        FItems->Clear();
+        ListChanged();
+    }
 
     // By FileName (macro form), exact file-name comparison; -1 when none.
     Integer IndexOfFile(const String& FileName) const;
@@ -134,6 +139,16 @@ private:
     // catalogue ends the round.
     void RunScanSteps(std::vector<TScanStep> Steps, bool Notify);
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
+    // A look-up by a name, kept while the list holds what it was made from:
+    // a settings dialog asks once per pack, a linear search each time made
+    // thousands of packs quadratic.
+    struct TNameIndex {
+        std::unordered_map<String, Integer> Index;
+        Integer Count = -1;
+    };
+    void ListChanged();
+    Integer IndexOfName(TNameIndex& Keys, String TXFotoPackHeader::*Name, const String& Value) const;
+
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
     TOwnedPtr<TXFotoPackHeaderList> FItems;
@@ -150,6 +165,8 @@ private:
     bool FScanned = false;
     // Whether this catalogue still exists, for what its scans hand over.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    mutable TNameIndex FFileIndex;
+    mutable TNameIndex FFoundFileIndex;
 };
 
 // Later PackDate (by day) first, then TitleText ascending without regard

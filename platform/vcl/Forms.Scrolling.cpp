@@ -104,6 +104,7 @@ void TControlScrollBar::SetPosition(Integer Value)
     else
         FControl->ScrollBy(0, Delta);
     FControl->PaintScrollBars();
+    FControl->Scrolled();
 }
 
 void TControlScrollBar::ScrollMessage(Integer Code, Integer Pos)
@@ -223,8 +224,10 @@ void TScrollingWinControl::UpdateScrollBars()
         if (B->FSmooth)
             B->FBar.SetLineStep(std::max(Page / 10, 1));
         // A range that shrank (or a bar that went) brings the content back.
-        if (const Integer Delta = Old - B->FBar.Position())
+        if (const Integer Delta = Old - B->FBar.Position()) {
             ScrollBy(B->FKind == sbHorizontal ? Delta : 0, B->FKind == sbVertical ? Delta : 0);
+            Scrolled();
+        }
     }
     --FUpdating;
     PaintScrollBars();

@@ -542,6 +542,11 @@ protected:
     void UpdateScrollBars();
     // Where a bar lies in window coordinates; empty while it does not show.
     TRect ScrollBarRect(TScrollBarKind Kind);
+    // The content's extent along a bar's axis, scrolled back to 0: the
+    // children's; a control that makes its children as they show knows more.
+    virtual Integer ContentExtent(TScrollBarKind Kind);
+    // After the content moved under the bars.
+    virtual void Scrolled() { }
 
     void WMNCCalcSize(TMessage& Message);
     void WMNCPaint(TMessage& Message);
@@ -559,8 +564,6 @@ private:
     {
         return Kind == sbVertical ? FVertScrollBar.get() : FHorzScrollBar.get();
     }
-    // The content's extent along a bar's axis, scrolled back to 0.
-    Integer ContentExtent(TScrollBarKind Kind);
     // The ranges (AutoScroll) and which bars show; true when that changed.
     bool DecideScrollBars();
     // A point of the screen in window coordinates.

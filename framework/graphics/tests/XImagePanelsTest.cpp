@@ -561,7 +561,7 @@ TEST_F(ImagePanels, TwoThousandThumbnailsStayWithinTheVisibleAreaBoundAndDecodeO
     // Cells of 132 x 120: 500 rows make a group panel some 60,000 pixels
     // high; its surface alone would take 132 * 4 * 60,000 * 4 bytes.
     Testing::TMemoryBudget Budget(size_t(1) << 30);
-    // In the thumbnail box, the group panel aligned in it as it always is.
+    // In the thumbnail box, whose panels are made as they show.
     Host->Free();
     Host = New<TXIThnPanelsBox>(Form);
     Host->SetBounds(0, 0, 620, 460);
@@ -573,12 +573,14 @@ TEST_F(ImagePanels, TwoThousandThumbnailsStayWithinTheVisibleAreaBoundAndDecodeO
     Gear->SetTitleType(tiIndex);
     TXIPanelList* G = GroupOf(0, Count);
     TXGroupPanel* Panel = G->GroupPanel();
-    EXPECT_EQ(Panel->Align(), alTop);
     Form->Show();
     Pump();
     EXPECT_GE(Panel->Height(), 60000);
 
     const Integer Rows = Host->ClientHeight() / 120 + 2;
+    // The rows in view and a margin of a quarter page either way.
+    const Integer Made = (Host->ClientHeight() * 3 / 2 / 120 + 3) * Columns;
+    EXPECT_LE(Gear->MadePanels(), Made);
     const Int64 Shown = Gear->Thumbnails()->Drawn();
     EXPECT_GT(Shown, 0);
     EXPECT_LE(Shown, Rows * Columns);
@@ -593,6 +595,8 @@ TEST_F(ImagePanels, TwoThousandThumbnailsStayWithinTheVisibleAreaBoundAndDecodeO
     for (Integer Page = 2; Page < 40; ++Page) {
         Host->VertScrollBar()->SetPosition(Page * Host->ClientHeight());
         Pump();
+        EXPECT_LE(Gear->MadePanels(), Made) << Page;
+        EXPECT_GT(Gear->MadePanels(), 0) << Page;
     }
     EXPECT_LE(Gear->Thumbnails()->Bytes(), Gear->Thumbnails()->Budget());
     const size_t Visible = size_t(Form->Width()) * size_t(Form->Height()) * 4;

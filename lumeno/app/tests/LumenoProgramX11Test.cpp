@@ -5,6 +5,9 @@
 #include "framework/core/XSpark.Lg.English.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/gdi/Bitmap.h"
+#include "platform/gdi/JpegImage.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
 #include "platform/win/InstanceLock.h"
@@ -457,5 +460,123 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
         ::kill(Pid, SIGTERM);
         EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(Pid)); }));
     }
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+}
+
+namespace {
+
+// A figure of the program's /proc status ("VmHWM", "VmRSS"), in bytes.
+size_t StatusBytes(int Pid, const std::string& Key)
+{
+    std::ifstream In("/proc/" + std::to_string(Pid) + "/status");
+    for (std::string Line; std::getline(In, Line);)
+        if (Line.rfind(Key + ":", 0) == 0)
+            return size_t(std::atoll(Line.c_str() + Key.size() + 1)) * 1024;
+    return 0;
+}
+
+// The window's picture as the server shows it, as a PNG, once two reads
+// in a row agree (the program may be painting while the first is read).
+bool WindowPicture(const std::string& Window, const std::filesystem::path& To)
+{
+    const std::filesystem::path Again = To.string() + ".again.png";
+    auto Read = [&](const std::filesystem::path& P) {
+        return RunTool({ "sh", "-c", "xwd -silent -id " + Window + " | convert xwd:- " + P.string() }).ExitCode == 0;
+    };
+    return Read(To) && Read(Again) && DifferentPixels(To, Again) == 0;
+}
+
+}
+
+// The settings over a Pictures folder of 20,000 packs, opened from the
+// tray icon as a user opens them: the window comes, its Images page
+// follows the wheel and the scroll bar's thumb dragged to the last pack,
+// the Close button ends it, and the program's peak resident size rose by
+// less than 200 MB over it all.
+TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithinTheirMemory)
+{
+    const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
+    const std::filesystem::path Own = Home / "own";
+    std::filesystem::create_directories(Data / "Pictures");
+    std::filesystem::create_directories(Own);
+    {
+        TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+        Picture->SetSize(96, 64);
+        Picture->FillRect(Rect(0, 0, 96, 64), TColor(0x3070C0));
+        TOwnedPtr<TJPEGImage> Thumbnail(MakeOwned<TJPEGImage>());
+        Thumbnail->Assign(Picture.get());
+        // Fifty packs of two pictures, each linked under 400 names.
+        for (int P = 0; P < 50; ++P) {
+            TOwnedPtr<TXFotoPack> Pack(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
+            TXFotoPackHeader* H = Pack->Header();
+            H->SetFotoPackType(fpFoto);
+            H->Title()->SetText(9, u"Pack " + IntToStr(P));
+            for (int F = 0; F < 2; ++F) {
+                TXFotoItem* Foto = Pack->Fotos()->Add();
+                Foto->SetName(u"p" + IntToStr(F));
+                H->FotoNames()->Add(u"p" + IntToStr(F));
+                Foto->Thn()->LoadFromObject(Thumbnail.get());
+            }
+            H->SetFotoCount(2);
+            ASSERT_TRUE(SaveFotoPackFile(S((Own / (std::to_string(P) + ".wfp")).string()), Pack.get()));
+        }
+    }
+    for (int I = 0; I < 20000; ++I)
+        std::filesystem::create_hard_link(Own / (std::to_string(I % 50) + ".wfp"),
+            Data / "Pictures" / (std::to_string(I) + ".wfp"));
+    ASSERT_TRUE(Start());
+    const size_t Before = StatusBytes(Lumeno->Pid(), "VmHWM");
+    ASSERT_GT(Before, 0u);
+
+    // A click on the tray icon opens the settings.
+    const std::optional<std::string> Icon = TrayIconWindow();
+    ASSERT_TRUE(Icon.has_value());
+    const TGeometry At = GeometryOf(*Icon);
+    const std::vector<std::string> Windows = ProgramWindows();
+    RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+        "click", "1" });
+    std::optional<std::string> Settings;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& W : ProgramWindows())
+            if (std::find(Windows.begin(), Windows.end(), W) == Windows.end()) {
+                const TGeometry G = GeometryOf(W);
+                // Not a monitor's preview window below it.
+                if (G.Mapped && G.Width > 500 && G.Height > 400 && G.Width < 900)
+                    Settings = W;
+            }
+        return Settings.has_value();
+    })) << "the settings never showed";
+    const TGeometry S = GeometryOf(*Settings);
+    // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
+    // its right edge (x 603-619), its arrows 16 high.
+    const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
+    ASSERT_TRUE(WindowPicture(*Settings, Home / "opened.png"));
+    // The wheel: the page follows (the panels below are made as they come).
+    RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
+    RunTool({ "xdotool", "click", "--repeat", "20", "5" });
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowPicture(*Settings, Home / "wheeled.png") &&
+            DifferentPixels(Home / "opened.png", Home / "wheeled.png") > 1000;
+    })) << "the wheel moved nothing";
+    std::filesystem::copy_file(Home / "wheeled.png", TestPicturePath("lumeno-program-settings-wheeled.png"),
+        std::filesystem::copy_options::overwrite_existing);
+    // The thumb dragged from the top of the bar to its bottom: the last packs.
+    RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
+    RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowPicture(*Settings, Home / "end.png") &&
+            DifferentPixels(Home / "wheeled.png", Home / "end.png") > 1000;
+    })) << "the thumb's drag moved nothing";
+    // For a person to look at: the page at its last packs.
+    std::filesystem::copy_file(Home / "end.png", TestPicturePath("lumeno-program-settings-20000-packs.png"),
+        std::filesystem::copy_options::overwrite_existing);
+    // Close, the button at the bottom right.
+    RunTool({ "xdotool", "mousemove", std::to_string(S.X + S.Width - 44), std::to_string(S.Y + S.Height - 18), "click",
+        "1" });
+    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Settings).Mapped; })) << "the settings did not close";
+    EXPECT_FALSE(Ended(Lumeno->Pid()));
+    const size_t After = StatusBytes(Lumeno->Pid(), "VmHWM");
+    std::printf("peak resident size %zu MiB before the settings, %zu MiB after them\n", Before >> 20, After >> 20);
+    EXPECT_LT(After - Before, size_t(200) << 20);
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
