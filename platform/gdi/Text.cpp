@@ -383,8 +383,7 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
         Rect(Clamp32(Int64(X) + Ink.x - 1), Clamp32(InkTop), Clamp32(Int64(X) + Ink.x + Ink.width + 1),
             Clamp32(InkTop + Ink.height + 3)));
     RenderMask(
-        FFont.get(), Box,
-        [&](cairo_t* Cr, double DX, double DY) { ShowLine(Cr, Layout, X, Y, M.Ascent, DX, DY); },
+        FFont.get(), Box, [&](cairo_t* Cr, double DX, double DY) { ShowLine(Cr, Layout, X, Y, M.Ascent, DX, DY); },
         [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
 }
 

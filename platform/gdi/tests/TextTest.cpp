@@ -1,9 +1,11 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "platform/gdi/FontSystem.h"
 #include "platform/gdi/Metafile.h"
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace GdiTest;
 
@@ -320,8 +322,8 @@ namespace {
 // The coverage cairo alone gives Text in Font's layout with its cell at
 // (X, Y), on an 8-bit mask of W x H drawn with Operator (OVER, cairo's
 // own, or ADD): a byte a pixel, Stride W.
-std::vector<Byte> CairoCoverage(
-    const TFont* Font, const String& Text, Integer X, Integer Y, Integer W, Integer H, cairo_operator_t Operator)
+std::vector<Byte> CairoCoverage(const TFont* Font, const String& Text, Integer X, Integer Y, Integer W, Integer H,
+    cairo_operator_t Operator)
 {
     cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
     {
@@ -331,8 +333,8 @@ std::vector<Byte> CairoCoverage(
         cairo_t* Cr = cairo_create(Mask);
         cairo_set_operator(Cr, Operator);
         cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
-        cairo_move_to(
-            Cr, X, double(Y + Font->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
+        cairo_move_to(Cr, X,
+            double(Y + Font->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
         pango_cairo_show_layout(Cr, Layout);
         cairo_destroy(Cr);
         g_object_unref(Layout);
