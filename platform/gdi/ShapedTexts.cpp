@@ -149,21 +149,22 @@ TTextCoverageRef CoverageOf(PangoLayout* Layout, TFontQuality Quality)
     std::lock_guard<std::recursive_mutex> Guard(Lock());
     TShapedTexts& S = Shaped();
     const auto Found = S.ByLayout.find(Layout);
-    if (Found == S.ByLayout.end())
+    // A layout not kept here (too long, or none are kept) is drawn for the
+    // caller alone.
+    if (Found == S.ByLayout.end() || Found->second->Quality != Quality)
         return MakeCoverage(Layout, Quality);
     TEntry& E = *Found->second;
-    if (!E.Coverage && E.Quality == Quality) {
-        E.Coverage = MakeCoverage(Layout, Quality);
-        if (!E.Coverage)
-            return nullptr;
-        const size_t Bytes = E.Coverage->Bits.size() + sizeof(TTextCoverage);
-        E.Bytes += Bytes;
-        S.Bytes += Bytes;
-        TTextCoverageRef Kept = E.Coverage;
-        S.Trim();
-        return Kept;
-    }
-    return E.Quality == Quality ? E.Coverage : MakeCoverage(Layout, Quality);
+    if (E.Coverage)
+        return E.Coverage;
+    TTextCoverageRef Made = MakeCoverage(Layout, Quality);
+    if (!Made)
+        return nullptr;
+    E.Coverage = Made;
+    const size_t Bytes = Made->Bits.size() + sizeof(TTextCoverage);
+    E.Bytes += Bytes;
+    S.Bytes += Bytes;
+    S.Trim();
+    return Made;
 }
 
 PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
