@@ -328,6 +328,34 @@ void TCanvas::TKeptLayoutFree::operator()(FontSystem::TKeptLayout* Layout) const
     delete Layout;
 }
 
+void TCanvas::PaintTextCoverage(const FontSystem::TTextCoverage& Coverage, Int64 Left, Int64 Top, const TRect& Within)
+{
+    const TRect Box = Intersect(Intersect(Bounds(), Within),
+        Rect(Clamp32(Left), Clamp32(Top), Clamp32(Left + Coverage.Width), Clamp32(Top + Coverage.Height)));
+    if (Box.IsEmpty())
+        return;
+    PaintCoverage(Box, Coverage.Bits.data() + size_t(Box.Top - Top) * size_t(Coverage.Stride) + size_t(Box.Left - Left),
+        Coverage.Stride, FFont->Color());
+}
+
+bool TCanvas::PaintShapedText(const std::string& Text, Integer X, Integer Top, Integer Ascent, const TRect& Within)
+{
+    FontSystem::TTextCoverageRef Coverage;
+    double Baseline = 0;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        PangoLayout* Layout = FontSystem::ShapedText(FFont.get(), Text);
+        Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+        Coverage = FontSystem::CoverageOf(Layout, FFont->Quality());
+        g_object_unref(Layout);
+    }
+    if (!Coverage)
+        return false;
+    const Int64 Row = Int64(std::floor(double(Top) + Ascent - Baseline));
+    PaintTextCoverage(*Coverage, Int64(X) + Coverage->Left, Row + Coverage->Top, Within);
+    return true;
+}
+
 void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
 {
     const TFontMetrics M = FFont->Metrics();
@@ -365,13 +393,7 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
         Coverage = FKeptText->Coverage();
     }
     if (Coverage) {
-        const Int64 Left = Int64(X) + Coverage->Left, Up = Row + Coverage->Top;
-        const TRect Box = Intersect(Bounds(),
-            Rect(Clamp32(Left), Clamp32(Up), Clamp32(Left + Coverage->Width), Clamp32(Up + Coverage->Height)));
-        if (!Box.IsEmpty())
-            PaintCoverage(Box,
-                Coverage->Bits.data() + size_t(Box.Top - Up) * size_t(Coverage->Stride) + size_t(Box.Left - Left),
-                Coverage->Stride, FFont->Color());
+        PaintTextCoverage(*Coverage, Int64(X) + Coverage->Left, Row + Coverage->Top, Bounds());
         return;
     }
     // Too large to keep: drawn over the part that shows. The mask covers
@@ -410,10 +432,13 @@ Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         PangoContext* Context = FontSystem::NewContext(FFont->Quality(), Options.RightToLeft);
+        const bool Plain = !Options.RightToLeft && Options.TabWidth == 0;
         auto Measure = [&](const std::string& S) {
             if (S.empty())
                 return 0;
-            PangoLayout* Layout = FontSystem::NewLayout(Context, FFont.get(), S);
+            // A plain line is measured by the kept text that draws it.
+            PangoLayout* Layout =
+                Plain ? FontSystem::ShapedText(FFont.get(), S) : FontSystem::NewLayout(Context, FFont.get(), S);
             if (Options.TabWidth > 0) {
                 PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, Options.TabWidth);
                 pango_layout_set_tabs(Layout, Tabs);
@@ -510,7 +535,18 @@ Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
             Rect(Clamp32(Int64(R.Left) - Widest - Margin), Clamp32(Top - Margin),
                 Clamp32(Int64(R.Right) + Widest + Margin), Clamp32(Top + TextHeight + Margin)));
     }
-    RenderLines(FFont.get(), Placed, Box, Options, M.Ascent,
+    // A plain line (left to right, no tabs, no mnemonic) is a kept text:
+    // a label repainted blends its lines' kept coverage, not shaped or
+    // drawn again. The others go through the mask.
+    std::vector<TPlacedLine> Masked;
+    for (TPlacedLine& P : Placed) {
+        if (P.Text.empty() ||
+            (!Options.RightToLeft && Options.TabWidth == 0 && P.UnderlineLength == 0 &&
+                PaintShapedText(P.Text, P.X, P.Top, M.Ascent, Box)))
+            continue;
+        Masked.push_back(std::move(P));
+    }
+    RenderLines(FFont.get(), Masked, Box, Options, M.Ascent,
         [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
     return Result;
 }

@@ -484,6 +484,39 @@ TEST(Text, GlyphsReachingPastTheCellAreDrawnWhole)
     }
 }
 
+TEST(Text, ALabelsKeptLinesDrawWhatTheMaskDraws)
+{
+    // DrawText blends a plain line from its kept text's coverage; a line
+    // with tabs to expand goes through the mask instead. Without a tab in
+    // it the two must draw the same pixels, the first time and from what
+    // was kept, clipped or not.
+    const struct {
+        const char16_t* Name;
+        TFontStyles Style;
+        const char16_t* Text;
+        Cardinal Format;
+    } Cases[] = {
+        { u"Arial", 0, u"Show on the desktop\nHot key: None", 0 },
+        { u"DejaVu Serif", StyleBit(fsItalic), u"ffj AVA Wolf, and words to break at the edge", DT_WORDBREAK },
+        { u"DejaVu Sans", StyleBit(fsUnderline), u"e\u0301\u0323 a\u0308\u0304 gjy", DT_SINGLELINE | DT_VCENTER },
+        { u"Arial", StyleBit(fsBold), u"C:\\Users\\Someone\\Pictures\\summer-evening.jpg",
+            DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX },
+        { u"Times New Roman", StyleBit(fsStrikeOut), u"Centred past the box", DT_SINGLELINE | DT_CENTER | DT_NOCLIP },
+    };
+    for (const auto& Case : Cases)
+        for (int Round = 0; Round < 2; ++Round) {
+            TOwnedPtr<TBitmap> Kept(WhiteBitmap(260, 90)), Masked(WhiteBitmap(260, 90));
+            for (TBitmap* B : { Kept.get(), Masked.get() }) {
+                TCanvas* C = TextCanvas(B, Case.Name, -18);
+                C->Font()->SetStyle(Case.Style);
+                TRect R = Rect(12, 8, 200, 80);
+                C->DrawText(Case.Text, R, Case.Format | (B == Masked.get() ? DT_EXPANDTABS : 0));
+            }
+            EXPECT_FALSE(InkBox(Kept.get(), clWhite).IsEmpty()) << StringToUTF8(Case.Text);
+            EXPECT_TRUE(SamePixels(Kept.get(), Masked.get())) << StringToUTF8(Case.Text) << " round " << Round;
+        }
+}
+
 TEST(Text, TheNextTextOrFontIsDrawnAsAFreshCanvasDrawsIt)
 {
     // A canvas keeps the layout of its last text and the coverage drawn
