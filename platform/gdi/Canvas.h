@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -53,6 +54,7 @@ enum TPenStyle { psSolid, psClear };
 
 namespace FontSystem {
 class TKeptLayout;
+struct TTextCoverage;
 }
 
 // The brush fills the insides of shapes: a solid colour, nothing (bsClear),
@@ -218,6 +220,12 @@ private:
     // Blends Color over the pixels of Box by the coverage bytes of Mask
     // (Stride bytes a row), inside the clip.
     void PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, TColor Color);
+    // A text's kept coverage with its top left at (Left, Top), in the
+    // font's colour, over the part inside Within.
+    void PaintTextCoverage(const FontSystem::TTextCoverage& Coverage, Int64 Left, Int64 Top, const TRect& Within);
+    // Text (UTF-8) as a kept text in the font draws it, its cell at X, Top,
+    // inside Within; false when its coverage is too large to keep.
+    bool PaintShapedText(const std::string& Text, Integer X, Integer Top, Integer Ascent, const TRect& Within);
 
     TBitmap* FBitmap = nullptr;
     TOwnedPtr<TBrush> FBrush;

@@ -245,11 +245,19 @@ PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
     return FLayout;
 }
 
+TTextCoverageRef TKeptLayout::Coverage()
+{
+    if (!FCoverage && FLayout)
+        FCoverage = CoverageOf(FLayout, FQuality);
+    return FCoverage;
+}
+
 void TKeptLayout::Release()
 {
     if (!FLayout)
         return;
     std::lock_guard<std::recursive_mutex> Guard(Lock());
+    FCoverage.reset();
     g_object_unref(FLayout);
     pango_font_description_free(FDescription);
     FLayout = nullptr;

@@ -4,9 +4,11 @@
 // maps are not thread-safe).
 #pragma once
 #include "platform/gdi/Font.h"
+#include <memory>
 #include <mutex>
 #include <pango/pangocairo.h>
 #include <string>
+#include <vector>
 
 namespace FontSystem {
 
@@ -39,6 +41,29 @@ Integer TextWidth(PangoContext* Context, const TFont* Font, const std::string& T
 // least recently used dropped first, and let go of with the font map.
 PangoLayout* ShapedText(const TFont* Font, const std::string& Text);
 
+// What a layout's glyphs cover (a byte a pixel, 0 to 255) when its top
+// left corner sits at a whole pixel X across and at Y plus the layout's
+// own fraction of a pixel down (the fraction its baseline leaves): drawn
+// at any such place the glyphs cover the same pixels the same way. Bits
+// starts at (X + Left, floor(that Y) + Top).
+struct TTextCoverage {
+    Integer Left = 0, Top = 0, Width = 0, Height = 0, Stride = 0;
+    std::vector<Byte> Bits;
+};
+using TTextCoverageRef = std::shared_ptr<const TTextCoverage>;
+
+// How Layout's coverage is drawn onto a cleared 8-bit mask: its glyphs
+// with ADD, pixman's fast path (a run's glyphs add up in cairo anyway);
+// with OVER, as before, where it draws lines too (underline, strike-out),
+// which would otherwise add up with the glyphs they cross.
+cairo_operator_t CoverageOperator(PangoLayout* Layout);
+
+// The coverage of Layout (from ShapedText or TKeptLayout, not changed
+// since) drawn with Quality's antialiasing; kept with its shaped text and
+// counted in its bytes. Null when it is too large to keep (the caller
+// draws the glyphs itself).
+TTextCoverageRef CoverageOf(PangoLayout* Layout, TFontQuality Quality);
+
 struct TShapedTextsUse {
     size_t Entries = 0, Bytes = 0; // Bytes: about what their layouts hold
     size_t MostEntries = 0, MostBytes = 0;
@@ -63,10 +88,14 @@ public:
     // A layout of Text (UTF-8, not empty) in Font, as ShapedText gives
     // it; this object holds a reference until the next call or Release.
     PangoLayout* For(const TFont* Font, const std::string& Text);
+    // The coverage of the layout For gave last (CoverageOf's), kept with
+    // it: a caption repainted is not drawn by cairo again.
+    TTextCoverageRef Coverage();
     void Release();
 
 private:
     PangoLayout* FLayout = nullptr;
+    TTextCoverageRef FCoverage;
     PangoFontDescription* FDescription = nullptr; // a copy of the font's
     std::string FText;
     TFontStyles FStyle = 0;

@@ -3,8 +3,10 @@
 // again: a page of rich text drawn anew at another width shows mostly the
 // same runs of words, and the captions of a list repeat from row to row.
 // A kept layout is made as NewLayout makes it and never changed after, so
-// it draws the same pixels as a new one would.
+// it draws the same pixels as a new one would, and so is drawn once: its
+// glyphs' coverage is kept with it.
 #include "platform/gdi/FontSystem.h"
+#include <cmath>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -16,6 +18,9 @@ namespace {
 // Texts longer than this are laid out each time: they are rare, and one
 // would take the room of many short ones.
 constexpr size_t LongestKept = 2048;
+// Coverages larger than this are drawn each time, straight to where they
+// show: a kept one costs its area, and text that large is rarely repainted.
+constexpr Int64 LargestCoverage = 64 * 1024;
 
 struct TEntry {
     TFontQuality Quality;
@@ -25,11 +30,13 @@ struct TEntry {
     PangoLayout* Layout; // one reference, owned
     size_t Hash;
     size_t Bytes;
+    TTextCoverageRef Coverage; // made when first drawn
 };
 
 struct TShapedTexts {
     std::list<TEntry> Order; // the most recently used first
     std::unordered_multimap<size_t, std::list<TEntry>::iterator> ByHash;
+    std::unordered_map<PangoLayout*, std::list<TEntry>::iterator> ByLayout;
     size_t Bytes = 0;
     size_t MostEntries = 4096;
     size_t MostBytes = size_t(8) << 20;
@@ -42,6 +49,7 @@ struct TShapedTexts {
                 ByHash.erase(I);
                 break;
             }
+        ByLayout.erase(E->Layout);
         Bytes -= E->Bytes;
         g_object_unref(E->Layout);
         pango_font_description_free(E->Description);
@@ -78,7 +86,86 @@ size_t BytesOf(PangoLayout* Layout, const std::string& Text)
     return Bytes;
 }
 
+// The glyphs' coverage over their ink and a pixel round it (the
+// antialiasing may reach it), a pixel more below; null when larger than
+// LargestCoverage.
+TTextCoverageRef MakeCoverage(PangoLayout* Layout, TFontQuality Quality)
+{
+    PangoRectangle Ink;
+    pango_layout_get_pixel_extents(Layout, &Ink, nullptr);
+    auto C = std::make_shared<TTextCoverage>();
+    C->Left = Ink.x - 1;
+    C->Top = Ink.y - 1;
+    C->Width = Ink.width + 2;
+    C->Height = Ink.height + 3;
+    if (Ink.width <= 0 || Ink.height <= 0) {
+        C->Width = C->Height = 0; // blanks: nothing to draw
+        return C;
+    }
+    if (Int64(C->Width) * C->Height > LargestCoverage)
+        return nullptr;
+    C->Stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, C->Width);
+    C->Bits.assign(size_t(C->Stride) * size_t(C->Height), 0);
+    cairo_surface_t* Surface =
+        cairo_image_surface_create_for_data(C->Bits.data(), CAIRO_FORMAT_A8, C->Width, C->Height, C->Stride);
+    cairo_t* Cr = cairo_create(Surface);
+    cairo_set_antialias(Cr, Antialias(Quality));
+    cairo_set_operator(Cr, CoverageOperator(Layout));
+    cairo_set_source_rgba(Cr, 0, 0, 0, 1);
+    // The layout's top sits Fraction below a whole pixel: its baseline
+    // does at a whole pixel.
+    const double Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+    const double Fraction = std::ceil(Baseline) - Baseline;
+    cairo_move_to(Cr, -C->Left, Fraction - C->Top);
+    pango_cairo_show_layout(Cr, Layout);
+    const bool Drawn = cairo_status(Cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(Cr);
+    cairo_surface_flush(Surface);
+    cairo_surface_destroy(Surface);
+    return Drawn ? C : nullptr;
+}
+
 } // namespace
+
+cairo_operator_t CoverageOperator(PangoLayout* Layout)
+{
+    PangoAttrList* Attrs = pango_layout_get_attributes(Layout);
+    if (!Attrs)
+        return CAIRO_OPERATOR_ADD;
+    GSList* List = pango_attr_list_get_attributes(Attrs);
+    bool Lines = false;
+    for (GSList* L = List; L; L = L->next) {
+        const auto* A = static_cast<const PangoAttribute*>(L->data);
+        if ((A->klass->type == PANGO_ATTR_UNDERLINE || A->klass->type == PANGO_ATTR_STRIKETHROUGH) &&
+            reinterpret_cast<const PangoAttrInt*>(A)->value != 0)
+            Lines = true;
+    }
+    g_slist_free_full(List, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+    return Lines ? CAIRO_OPERATOR_OVER : CAIRO_OPERATOR_ADD;
+}
+
+TTextCoverageRef CoverageOf(PangoLayout* Layout, TFontQuality Quality)
+{
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    TShapedTexts& S = Shaped();
+    const auto Found = S.ByLayout.find(Layout);
+    // A layout not kept here (too long, or none are kept) is drawn for the
+    // caller alone.
+    if (Found == S.ByLayout.end() || Found->second->Quality != Quality)
+        return MakeCoverage(Layout, Quality);
+    TEntry& E = *Found->second;
+    if (E.Coverage)
+        return E.Coverage;
+    TTextCoverageRef Made = MakeCoverage(Layout, Quality);
+    if (!Made)
+        return nullptr;
+    E.Coverage = Made;
+    const size_t Bytes = Made->Bits.size() + sizeof(TTextCoverage);
+    E.Bytes += Bytes;
+    S.Bytes += Bytes;
+    S.Trim();
+    return Made;
+}
 
 PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
 {
@@ -105,8 +192,9 @@ PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
         return Layout;
     const size_t Bytes = BytesOf(Layout, Text); // lays it out: the caller would
     S.Order.push_front({ Quality, Lines, pango_font_description_copy(Description), Text,
-        PANGO_LAYOUT(g_object_ref(Layout)), Hash, Bytes });
+        PANGO_LAYOUT(g_object_ref(Layout)), Hash, Bytes, nullptr });
     S.ByHash.emplace(Hash, S.Order.begin());
+    S.ByLayout.emplace(Layout, S.Order.begin());
     S.Bytes += Bytes;
     S.Trim();
     return Layout;

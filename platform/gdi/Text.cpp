@@ -26,6 +26,14 @@ struct TDrawOptions {
     int TabWidth = 0; // pixels between tab stops; 0 leaves pango's
 };
 
+// A context drawing coverage on Surface (each layout sets its operator).
+cairo_t* NewMaskContext(cairo_surface_t* Surface)
+{
+    cairo_t* Cr = cairo_create(Surface);
+    cairo_set_source_rgba(Cr, 0, 0, 0, 1);
+    return Cr;
+}
+
 // The mask surface a thread draws its texts into, kept with its context
 // from one text to the next: a repaint of many captions made and freed a
 // surface and a context for each. Boxes larger than KeptPixels get a
@@ -57,7 +65,7 @@ public:
             const Integer W = std::max(FWidth, Width), H = std::max(FHeight, Height);
             Drop();
             cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
-            FCr = cairo_create(Surface);
+            FCr = NewMaskContext(Surface);
             cairo_surface_destroy(Surface);
             if (cairo_status(FCr) != CAIRO_STATUS_SUCCESS) {
                 Drop();
@@ -73,8 +81,12 @@ private:
     Integer FWidth = 0, FHeight = 0;
 };
 
-// Draws into Cr's A8 surface, cleared and clipped to the Box-sized corner,
-// and hands that corner to Paint.
+// Draws into the Box-sized corner of Cr's A8 surface, cleared first, and
+// hands that corner to Paint. Draw gets the shift from the canvas's
+// coordinates to the corner's: moving the pen by it rather than the
+// context keeps cairo's font for the next text (a translated context makes
+// its scaled font again), and nothing is clipped: what falls outside the
+// corner is never read, as every text clears its own corner first.
 template<class D, class F>
 void RenderMaskOn(cairo_t* Cr, const TFont* Font, const TRect& Box, D&& Draw, F&& Paint)
 {
@@ -87,16 +99,10 @@ void RenderMaskOn(cairo_t* Cr, const TFont* Font, const TRect& Box, D&& Draw, F&
     cairo_surface_mark_dirty_rectangle(Surface, 0, 0, Box.Width(), Box.Height());
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        cairo_save(Cr);
-        cairo_new_path(Cr);
-        cairo_rectangle(Cr, 0, 0, Box.Width(), Box.Height());
-        cairo_clip(Cr);
         cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
-        cairo_translate(Cr, -Box.Left, -Box.Top);
-        cairo_set_source_rgba(Cr, 0, 0, 0, 1);
-        Draw(Cr);
         cairo_new_path(Cr);
-        cairo_restore(Cr);
+        Draw(Cr, -double(Box.Left), -double(Box.Top));
+        cairo_new_path(Cr);
     }
     cairo_surface_flush(Surface);
     Paint(static_cast<const Byte*>(Data), Stride);
@@ -116,7 +122,7 @@ void RenderMask(const TFont* Font, const TRect& Box, D&& Draw, F&& Paint)
         return;
     }
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_A8, Box.Width(), Box.Height());
-    cairo_t* Cr = cairo_create(Surface);
+    cairo_t* Cr = NewMaskContext(Surface);
     cairo_surface_destroy(Surface);
     if (cairo_status(Cr) == CAIRO_STATUS_SUCCESS)
         RenderMaskOn(Cr, Font, Box, std::forward<D>(Draw), std::forward<F>(Paint));
@@ -132,12 +138,13 @@ void FontSystem::ReleaseTextMask()
 
 namespace {
 
-// A laid-out line whose cell starts at X, Top: the layout's own baseline
-// sits on the font's.
-void ShowLine(cairo_t* Cr, PangoLayout* Layout, Integer X, Integer Top, Integer Ascent)
+// A laid-out line whose cell starts at X, Top, shifted by DX, DY: the
+// layout's own baseline sits on the font's.
+void ShowLine(cairo_t* Cr, PangoLayout* Layout, Integer X, Integer Top, Integer Ascent, double DX, double DY)
 {
     const double Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
-    cairo_move_to(Cr, X, double(Top + Ascent) - Baseline);
+    cairo_set_operator(Cr, FontSystem::CoverageOperator(Layout));
+    cairo_move_to(Cr, X + DX, double(Top) + Ascent - Baseline + DY);
     pango_cairo_show_layout(Cr, Layout);
 }
 
@@ -151,7 +158,7 @@ void RenderLines(const TFont* Font, const std::vector<TPlacedLine>& Lines, const
         return;
     RenderMask(
         Font, Box,
-        [&](cairo_t* Cr) {
+        [&](cairo_t* Cr, double DX, double DY) {
             PangoContext* Context = FontSystem::NewContext(Font->Quality(), Options.RightToLeft);
             for (const TPlacedLine& L : Lines) {
                 if (L.Text.empty())
@@ -172,7 +179,7 @@ void RenderLines(const TFont* Font, const std::vector<TPlacedLine>& Lines, const
                     pango_layout_set_attributes(Layout, Attrs);
                     pango_attr_list_unref(Attrs);
                 }
-                ShowLine(Cr, Layout, L.X, L.Top, Ascent);
+                ShowLine(Cr, Layout, L.X, L.Top, Ascent, DX, DY);
                 g_object_unref(Layout);
             }
             g_object_unref(Context);
@@ -308,11 +315,13 @@ struct TLineMeasure {
     PangoContext* Context;
     const TFont* Font;
     int TabWidth = 0;
+    // Left to right without tabs: a kept text, as DrawText draws it.
+    bool Plain = false;
     Integer operator()(const std::string& S) const
     {
         if (S.empty())
             return 0;
-        PangoLayout* Layout = FontSystem::NewLayout(Context, Font, S);
+        PangoLayout* Layout = Plain ? FontSystem::ShapedText(Font, S) : FontSystem::NewLayout(Context, Font, S);
         if (TabWidth > 0) {
             PangoTabArray* Tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, TabWidth);
             pango_layout_set_tabs(Layout, Tabs);
@@ -373,6 +382,34 @@ void TCanvas::TKeptLayoutFree::operator()(FontSystem::TKeptLayout* Layout) const
     delete Layout;
 }
 
+void TCanvas::PaintTextCoverage(const FontSystem::TTextCoverage& Coverage, Int64 Left, Int64 Top, const TRect& Within)
+{
+    const TRect Box = Intersect(Intersect(Bounds(), Within),
+        Rect(Clamp32(Left), Clamp32(Top), Clamp32(Left + Coverage.Width), Clamp32(Top + Coverage.Height)));
+    if (Box.IsEmpty())
+        return;
+    PaintCoverage(Box, Coverage.Bits.data() + size_t(Box.Top - Top) * size_t(Coverage.Stride) + size_t(Box.Left - Left),
+        Coverage.Stride, FFont->Color());
+}
+
+bool TCanvas::PaintShapedText(const std::string& Text, Integer X, Integer Top, Integer Ascent, const TRect& Within)
+{
+    FontSystem::TTextCoverageRef Coverage;
+    double Baseline = 0;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        PangoLayout* Layout = FontSystem::ShapedText(FFont.get(), Text);
+        Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+        Coverage = FontSystem::CoverageOf(Layout, FFont->Quality());
+        g_object_unref(Layout);
+    }
+    if (!Coverage)
+        return false;
+    const Int64 Row = Int64(std::floor(double(Top) + Ascent - Baseline));
+    PaintTextCoverage(*Coverage, Int64(X) + Coverage->Left, Row + Coverage->Top, Within);
+    return true;
+}
+
 void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
 {
     const TFontMetrics M = FFont->Metrics();
@@ -398,19 +435,32 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
     if (FBrush->Style() != bsClear && FBitmap)
         FillRect(Rect(X, Y, Clamp32(Right), Clamp32(Int64(Y) + M.Height())));
     FPenPos = Point(Clamp32(Right), Y);
-    if (FBitmap && Layout) {
-        // The mask covers the glyphs' ink (which may reach past the cell:
-        // overhangs, accents) with a pixel more on each side for the
-        // antialiasing, not the whole cell: most of a cell is blank.
-        const double Top = double(Y + M.Ascent) - Baseline;
-        const Int64 InkTop = Int64(std::floor(Top)) + Ink.y - 1;
-        const TRect Box = Intersect(Bounds(),
-            Rect(Clamp32(Int64(X) + Ink.x - 1), Clamp32(InkTop), Clamp32(Int64(X) + Ink.x + Ink.width + 1),
-                Clamp32(InkTop + Ink.height + 3)));
-        RenderMask(
-            FFont.get(), Box, [&](cairo_t* Cr) { ShowLine(Cr, Layout, X, Y, M.Ascent); },
-            [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
+    if (!FBitmap || !Layout)
+        return;
+    // The layout's top left sits at X and Top; its coverage is drawn once
+    // for any such place with Top's fraction, and kept with the layout.
+    const double Top = double(Y + M.Ascent) - Baseline;
+    const Int64 Row = Int64(std::floor(Top));
+    FontSystem::TTextCoverageRef Coverage;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        Coverage = FKeptText->Coverage();
     }
+    if (Coverage) {
+        PaintTextCoverage(*Coverage, Int64(X) + Coverage->Left, Row + Coverage->Top, Bounds());
+        return;
+    }
+    // Too large to keep: drawn over the part that shows. The mask covers
+    // the glyphs' ink (which may reach past the cell: overhangs, accents)
+    // with a pixel more on each side for the antialiasing, not the whole
+    // cell: most of a cell is blank.
+    const Int64 InkTop = Row + Ink.y - 1;
+    const TRect Box = Intersect(Bounds(),
+        Rect(Clamp32(Int64(X) + Ink.x - 1), Clamp32(InkTop), Clamp32(Int64(X) + Ink.x + Ink.width + 1),
+            Clamp32(InkTop + Ink.height + 3)));
+    RenderMask(
+        FFont.get(), Box, [&](cairo_t* Cr, double DX, double DY) { ShowLine(Cr, Layout, X, Y, M.Ascent, DX, DY); },
+        [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
 }
 
 std::vector<String> TCanvas::TextLines(const String& Text, Integer Width, Cardinal Format) const
@@ -457,7 +507,9 @@ Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         PangoContext* Context = FontSystem::NewContext(FFont->Quality(), Options.RightToLeft);
-        const TLineMeasure Measure { Context, FFont.get(), Options.TabWidth };
+        // A plain line is measured by the kept text that draws it.
+        const TLineMeasure Measure { Context, FFont.get(), Options.TabWidth,
+            !Options.RightToLeft && Options.TabWidth == 0 };
         Lines = BreakLines(Utf8, Format, Width, Measure);
         for (TSourceLine& L : Lines) {
             Integer W = Measure(L.Text);
@@ -525,7 +577,18 @@ Integer TCanvas::DrawText(const String& Text, TRect& R, Cardinal Format)
             Rect(Clamp32(Int64(R.Left) - Widest - Margin), Clamp32(Top - Margin),
                 Clamp32(Int64(R.Right) + Widest + Margin), Clamp32(Top + TextHeight + Margin)));
     }
-    RenderLines(FFont.get(), Placed, Box, Options, M.Ascent,
+    // A plain line (left to right, no tabs, no mnemonic) is a kept text:
+    // a label repainted blends its lines' kept coverage, not shaped or
+    // drawn again. The others go through the mask.
+    std::vector<TPlacedLine> Masked;
+    for (TPlacedLine& P : Placed) {
+        if (P.Text.empty() ||
+            (!Options.RightToLeft && Options.TabWidth == 0 && P.UnderlineLength == 0 &&
+                PaintShapedText(P.Text, P.X, P.Top, M.Ascent, Box)))
+            continue;
+        Masked.push_back(std::move(P));
+    }
+    RenderLines(FFont.get(), Masked, Box, Options, M.Ascent,
         [&](const Byte* Mask, Integer Stride) { PaintCoverage(Box, Mask, Stride, FFont->Color()); });
     return Result;
 }

@@ -1,9 +1,11 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include "platform/gdi/FontSystem.h"
 #include "platform/gdi/Metafile.h"
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace GdiTest;
 
@@ -315,11 +317,50 @@ TEST(Text, NonAntialiasedTextHasOnlyItsColour)
     }
 }
 
+namespace {
+
+// The coverage cairo alone gives Text in Font's layout with its cell at
+// (X, Y), on an 8-bit mask of W x H drawn with Operator (OVER, cairo's
+// own, or ADD): a byte a pixel, Stride W.
+std::vector<Byte> CairoCoverage(const TFont* Font, const String& Text, Integer X, Integer Y, Integer W, Integer H,
+    cairo_operator_t Operator)
+{
+    cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        PangoContext* Context = FontSystem::NewContext(Font->Quality());
+        PangoLayout* Layout = FontSystem::NewLayout(Context, Font, StringToUTF8(Text));
+        cairo_t* Cr = cairo_create(Mask);
+        cairo_set_operator(Cr, Operator);
+        cairo_set_antialias(Cr, FontSystem::Antialias(Font->Quality()));
+        cairo_move_to(Cr, X,
+            double(Y + Font->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
+        pango_cairo_show_layout(Cr, Layout);
+        cairo_destroy(Cr);
+        g_object_unref(Layout);
+        g_object_unref(Context);
+    }
+    cairo_surface_flush(Mask);
+    const Byte* Data = cairo_image_surface_get_data(Mask);
+    const int Stride = cairo_image_surface_get_stride(Mask);
+    std::vector<Byte> Out(size_t(W) * size_t(H));
+    for (Integer PY = 0; PY < H; ++PY)
+        std::copy_n(Data + PY * Stride, W, Out.begin() + PY * W);
+    cairo_surface_destroy(Mask);
+    return Out;
+}
+
+} // namespace
+
 // TextOut blends only what lies inside its text's ink, not its whole cell,
 // sixteen pixels at a time where it can: every pixel cairo gives ink,
 // overhangs of italics and accents above the cell included, is blended
 // into the picture under it as (cover x colour + (255 - cover) x pixel +
-// 127) / 255, and no other pixel changes.
+// 127) / 255, and no other pixel changes. Glyphs are drawn into their
+// mask with ADD (cairo's own is OVER, much slower onto a mask): where they
+// overlap (italics, kerned pairs, marks on their letters) their coverage
+// stays within a level of OVER's; lines (underline, strike-out) are laid
+// over the glyphs they cross, as before.
 TEST(Text, TextOutBlendsAllItsInk)
 {
     const struct {
@@ -335,9 +376,16 @@ TEST(Text, TextOutBlendsAllItsInk)
             TColor(RGB(200, 40, 90)), u"Qjy \u00C9\u0323 W, a longer line of text" },
         { u"DejaVu Serif", StyleBit(fsItalic) | StyleBit(fsStrikeOut), -9, fqNonAntialiased, TColor(RGB(0, 120, 255)),
             u"fff gjq" },
+        // Kerned pairs, upright and italic.
+        { u"Arial", 0, -28, fqAntialiased, clBlack, u"AV To Wa Ty LT P. Yo" },
+        { u"DejaVu Serif", StyleBit(fsItalic), -30, fqAntialiased, TColor(RGB(30, 60, 0)), u"AVA Tyre Wolf ffi" },
+        // Combining marks stacked on their letters.
+        { u"DejaVu Sans", 0, -32, fqAntialiased, clBlack, u"e\u0301\u0323 a\u0308\u0304 n\u0303\u0330 \u1EC7" },
+        { u"Arial", 0, -16, fqAntialiased, TColor(RGB(0, 0, 128)), u"Plain words, apart" },
     };
-    constexpr Integer W = 320, H = 140, X = 30, Y = 40;
+    constexpr Integer W = 420, H = 140, X = 30, Y = 40;
     for (const auto& Case : Cases) {
+        const std::string Name = StringToUTF8(Case.Name) + " " + StringToUTF8(Case.Text);
         // A background of every shade, so each blend shows.
         TOwnedPtr<TBitmap> Bmp(WhiteBitmap(W, H));
         std::uint32_t Seed = 12345;
@@ -356,28 +404,14 @@ TEST(Text, TextOutBlendsAllItsInk)
         C->Font()->SetColor(Case.Color);
         C->TextOut(X, Y, Case.Text);
         // The same layout drawn by cairo alone on a mask with room all round.
-        cairo_surface_t* Mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W, H);
-        {
-            std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-            PangoContext* Context = FontSystem::NewContext(Case.Quality);
-            PangoLayout* Layout = FontSystem::NewLayout(Context, C->Font(), StringToUTF8(Case.Text));
-            cairo_t* Cr = cairo_create(Mask);
-            cairo_set_antialias(Cr, FontSystem::Antialias(Case.Quality));
-            cairo_move_to(Cr, X,
-                double(Y + C->Font()->Metrics().Ascent) - double(pango_layout_get_baseline(Layout)) / PANGO_SCALE);
-            pango_cairo_show_layout(Cr, Layout);
-            cairo_destroy(Cr);
-            g_object_unref(Layout);
-            g_object_unref(Context);
-        }
-        cairo_surface_flush(Mask);
-        const Byte* Data = cairo_image_surface_get_data(Mask);
-        const int Stride = cairo_image_surface_get_stride(Mask);
-        Integer Inked = 0, Wrong = 0;
+        const std::vector<Byte> Added = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_ADD);
+        const std::vector<Byte> Over = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_OVER);
+        Integer Inked = 0, Wrong = 0, Farthest = 0;
         for (Integer PY = 0; PY < H; ++PY)
             for (Integer PX = 0; PX < W; ++PX) {
-                const unsigned Cover = Data[PY * Stride + PX];
+                const unsigned Cover = Over[PY * W + PX];
                 Inked += Cover != 0;
+                Farthest = std::max<Integer>(Farthest, std::abs(Integer(Added[PY * W + PX]) - Integer(Cover)));
                 const TColor Under = Before->Pixel(PX, PY);
                 auto Blend = [&](unsigned Ink, unsigned Old) {
                     return (Ink * Cover + Old * (255 - Cover) + 127) / 255;
@@ -386,9 +420,10 @@ TEST(Text, TextOutBlendsAllItsInk)
                     Blend(GetGValue(Case.Color), GetGValue(Under)), Blend(GetBValue(Case.Color), GetBValue(Under))));
                 Wrong += Bmp->Pixel(PX, PY) != Want;
             }
-        cairo_surface_destroy(Mask);
-        EXPECT_GT(Inked, 0) << StringToUTF8(Case.Name);
-        EXPECT_EQ(Wrong, 0) << StringToUTF8(Case.Name);
+        EXPECT_GT(Inked, 0) << Name;
+        EXPECT_EQ(Wrong, 0) << Name;
+        if (!(Case.Style & (StyleBit(fsUnderline) | StyleBit(fsStrikeOut))))
+            EXPECT_LE(Farthest, 1) << Name;
     }
 }
 
@@ -449,13 +484,50 @@ TEST(Text, GlyphsReachingPastTheCellAreDrawnWhole)
     }
 }
 
+TEST(Text, ALabelsKeptLinesDrawWhatTheMaskDraws)
+{
+    // DrawText blends a plain line from its kept text's coverage; a line
+    // with tabs to expand goes through the mask instead. Without a tab in
+    // it the two must draw the same pixels, the first time and from what
+    // was kept, clipped or not.
+    const struct {
+        const char16_t* Name;
+        TFontStyles Style;
+        const char16_t* Text;
+        Cardinal Format;
+    } Cases[] = {
+        { u"Arial", 0, u"Show on the desktop\nHot key: None", 0 },
+        { u"DejaVu Serif", StyleBit(fsItalic), u"ffj AVA Wolf, and words to break at the edge", DT_WORDBREAK },
+        { u"DejaVu Sans", StyleBit(fsUnderline), u"e\u0301\u0323 a\u0308\u0304 gjy", DT_SINGLELINE | DT_VCENTER },
+        { u"Arial", StyleBit(fsBold), u"C:\\Users\\Someone\\Pictures\\summer-evening.jpg",
+            DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX },
+        { u"Times New Roman", StyleBit(fsStrikeOut), u"Centred past the box", DT_SINGLELINE | DT_CENTER | DT_NOCLIP },
+    };
+    for (const auto& Case : Cases)
+        for (int Round = 0; Round < 2; ++Round) {
+            TOwnedPtr<TBitmap> Kept(WhiteBitmap(260, 90)), Masked(WhiteBitmap(260, 90));
+            for (TBitmap* B : { Kept.get(), Masked.get() }) {
+                TCanvas* C = TextCanvas(B, Case.Name, -18);
+                C->Font()->SetStyle(Case.Style);
+                TRect R = Rect(12, 8, 200, 80);
+                C->DrawText(Case.Text, R, Case.Format | (B == Masked.get() ? DT_EXPANDTABS : 0));
+            }
+            EXPECT_FALSE(InkBox(Kept.get(), clWhite).IsEmpty()) << StringToUTF8(Case.Text);
+            EXPECT_TRUE(SamePixels(Kept.get(), Masked.get())) << StringToUTF8(Case.Text) << " round " << Round;
+        }
+}
+
 TEST(Text, TheNextTextOrFontIsDrawnAsAFreshCanvasDrawsIt)
 {
-    // A canvas keeps the layout of its last text: whatever changes after
-    // it, the next text draws as on a canvas that never drew.
+    // A canvas keeps the layout of its last text and the coverage drawn
+    // from it: whatever changes after it (the place, the clip, the text,
+    // the font), the next text draws as on a canvas that never drew.
     const std::pair<const char*, std::function<void(TCanvas*)>> Changes[] = {
         { "same again", [](TCanvas*) {} },
         { "other text", [](TCanvas* C) { C->TextOut(0, 0, u"Gallant"); } },
+        { "elsewhere", [](TCanvas* C) { C->TextOut(57, 13, u"Gallop"); } },
+        { "cut at the edges", [](TCanvas* C) { C->TextOut(-9, -7, u"Gallop"); } },
+        { "clip", [](TCanvas* C) { C->SetClipRect(Rect(14, 8, 40, 17)); } },
         { "height", [](TCanvas* C) { C->Font()->SetHeight(-26); } },
         { "name", [](TCanvas* C) { C->Font()->SetName(u"DejaVu Serif"); } },
         { "bold", [](TCanvas* C) { C->Font()->SetStyle(StyleBit(fsBold)); } },
