@@ -682,7 +682,7 @@ void TXForm::UpdateWindowRegion()
     std::vector<pixman_box32_t> Boxes;
     B->AppendBordersBoxes(Width(), Height(), Boxes);
     AppendControlsBoxes(this, true, TPoint(B->Left(), B->Top()), Boxes);
-    SetWindowRgn(Handle(), CreateBoxesRgn(Boxes), true);
+    SetWindowRgn(Handle(), TRegion(Boxes), true);
 }
 
 void TXForm::FormMoved()

@@ -353,13 +353,21 @@ Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
 {
     if (!Rgn)
         return SetWindowShape(Wnd, nullptr, Redraw) ? 1 : 0;
-    std::vector<RECT> Rects;
+    TRegion Region;
     WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
-        for (const pixman_box32_t& B : R[0]->Boxes())
-            Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
+        Region = std::move(*R[0]);
         return 0;
     });
     DeleteObject(Rgn);
+    return SetWindowRgn(Wnd, Region, Redraw);
+}
+
+Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
+{
+    std::vector<RECT> Rects;
+    Rects.reserve(Region.Boxes().size());
+    for (const pixman_box32_t& B : Region.Boxes())
+        Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
     return SetWindowShape(Wnd, &Rects, Redraw) ? 1 : 0;
 }
 

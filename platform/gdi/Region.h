@@ -118,6 +118,8 @@ Integer RegionKind(const TRegion& R);
 // here, as the window's own copy is kept); null gives the whole window
 // back. Answers 1, or 0 for a dead window.
 Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw);
+// The same from a region of the caller's, which it keeps.
+Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw);
 // Copies the window's region into Rgn; ERROR when it has none.
 Integer GetWindowRgn(HWND Wnd, HRGN Rgn);
 

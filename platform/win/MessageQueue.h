@@ -280,6 +280,20 @@ std::vector<TWindowRef> TopLevelZOrder();
 // procedures between its steps asks for one at a time instead of copying
 // the list; the ones passed over cost no reference each.
 TWindowRef TopLevelAt(size_t& Index, POINT Point);
+// The same without a reference for a window of the calling thread (valid
+// while a TKeepRemovedWindows lives); another thread's is held in Held.
+TWindowObject* TopLevelAt(size_t& Index, POINT Point, TWindowRef& Held);
+// While one lives, the records of the calling thread's windows destroyed
+// meanwhile stay (dead) until the outermost one ends: a walk over the
+// thread's own windows that asks their procedures holds no reference to
+// each window it passes.
+class TKeepRemovedWindows {
+public:
+    TKeepRemovedWindows();
+    ~TKeepRemovedWindows();
+    TKeepRemovedWindows(const TKeepRemovedWindows&) = delete;
+    TKeepRemovedWindows& operator=(const TKeepRemovedWindows&) = delete;
+};
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 void SendTopLevelToBack(const TWindowRef& Window);
