@@ -408,6 +408,13 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
 
 void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
+    // Room for a box a child, grown as a vector grows (nested containers
+    // ask again).
+    if (Container) {
+        const size_t Need = Boxes.size() + size_t(Container->ControlCount());
+        if (Boxes.capacity() < Need)
+            Boxes.reserve(std::max(Need, 2 * Boxes.capacity()));
+    }
     for (Integer I = 0; Container && I < Container->ControlCount(); ++I) {
         TControl* Child = Container->Controls(I);
         if (Child->Visible())
