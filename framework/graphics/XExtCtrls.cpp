@@ -359,8 +359,7 @@ void AddRegion(HRGN Handle, TPoint At, std::vector<pixman_box32_t>& Boxes)
 
 // Adds the boxes of one child's part of its container's region, moved by
 // At (the container's client origin in the coordinates wanted).
-void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
-    std::vector<pixman_box32_t>& Boxes)
+void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
     const TPoint Inside(At.X + Control->Left(), At.Y + Control->Top());
     switch (Kind.Kind) {
