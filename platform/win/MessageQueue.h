@@ -278,10 +278,9 @@ std::vector<TWindowRef> TopLevelZOrder();
 // that is alive, shown, not minimised and whose rectangle holds Point;
 // Index is moved to it. Null past the end. A walk that may run window
 // procedures between its steps asks for one at a time instead of copying
-// the list; the ones passed over cost no reference each.
-TWindowRef TopLevelAt(size_t& Index, POINT Point);
-// The same without a reference for a window of the calling thread (valid
-// while a TKeepRemovedWindows lives); another thread's is held in Held.
+// the list; the ones passed over cost no reference each, nor does the one
+// answered when it is the calling thread's (valid while a
+// TKeepRemovedWindows lives); another thread's is held in Held.
 TWindowObject* TopLevelAt(size_t& Index, POINT Point, TWindowRef& Held);
 // While one lives, the records of the calling thread's windows destroyed
 // meanwhile stay (dead) until the outermost one ends: a walk over the

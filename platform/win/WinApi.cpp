@@ -529,18 +529,6 @@ std::vector<TWindowRef> TopLevelZOrder()
     return Registry().ZOrder;
 }
 
-TWindowRef TopLevelAt(size_t& Index, POINT Point)
-{
-    std::lock_guard Guard(Registry().Lock);
-    const auto& Z = Registry().ZOrder;
-    for (; Index < Z.size(); ++Index) {
-        const TWindowObject& W = *Z[Index];
-        if (W.Alive && W.Visible() && !W.Iconic() && PtInRect(&W.Rect, Point))
-            return Z[Index];
-    }
-    return nullptr;
-}
-
 TWindowObject* TopLevelAt(size_t& Index, POINT Point, TWindowRef& Held)
 {
     const TThreadID Own = GetCurrentThreadId();
