@@ -123,8 +123,8 @@ void PickerPartsCairo(cairo_t* Cr, const TPickerParts& P, Integer Red, Integer K
         }
         const double TrackH = H - M - 5;
         cairo_pattern_t* Pattern = cairo_pattern_create_linear(L + M, 0, L + W - M, 0);
-        cairo_pattern_add_color_stop_rgb(Pattern, 0, Ends[I][0][2], Ends[I][0][1], Ends[I][0][0]);
-        cairo_pattern_add_color_stop_rgb(Pattern, 1, Ends[I][1][2], Ends[I][1][1], Ends[I][1][0]);
+        cairo_pattern_add_color_stop_rgb(Pattern, 0, Ends[I][0][0], Ends[I][0][1], Ends[I][0][2]);
+        cairo_pattern_add_color_stop_rgb(Pattern, 1, Ends[I][1][0], Ends[I][1][1], Ends[I][1][2]);
         cairo_set_source(Cr, Pattern);
         FillBox(Cr, L + M, T + 2, L + W - M, T + 2 + TrackH);
         cairo_pattern_destroy(Pattern);
