@@ -680,6 +680,7 @@ void TXForm::UpdateWindowRegion()
     // The border strips and the children's boxes, made one region at once.
     const TXBorders* B = Data->Border();
     std::vector<pixman_box32_t> Boxes;
+    Boxes.reserve(4 + size_t(ControlCount()));
     B->AppendBordersBoxes(Width(), Height(), Boxes);
     AppendControlsBoxes(this, true, TPoint(B->Left(), B->Top()), Boxes);
     SetWindowRgn(Handle(), TRegion(Boxes), true);
