@@ -7,9 +7,10 @@
 // - one drag step of a colour picker's red slider: the value from the
 //   mouse, the picker's swatch and edits, the knob and the other sliders'
 //   gradients painted again; beside cairo drawing the same parts on an
-//   image surface of the picker's size: each slider's gradient, its
-//   one-pixel frame and bevel and its knob, the dragged knob's band
-//   cleared, the swatch and the red edit's number.
+//   image surface of the picker's size, each clipped where ours paints a
+//   step: the dragged knob's band cleared and its knob; the other two
+//   sliders' tracks (their gradient, with the frame's and the bevel's
+//   rows that lie over it); the swatch and the red edit's number.
 #include "bench/BenchSupport.h"
 #include "framework/core/XSpark.App.h"
 #include "platform/gdi/FontFaces.h"
@@ -78,11 +79,16 @@ void BM_CharsetBoxRefill(benchmark::State& State)
 // its track's two-stop gradient, the black frame round it, the bevel
 // round that (shadow left and top, highlight right and bottom) and the
 // knob below; the dragged slider's knob band cleared first; the swatch in
-// the new colour and the red edit with its number.
+// the new colour and the red edit with its number. A step draws each
+// slider clipped to what changes in it, as ours repaints: the dragged
+// one's knob band (its track stays), the others' tracks (their knobs
+// stay); the first drawing is whole.
 struct TPickerParts {
     TRect Sliders[3];
     TRect Swatch, Edit;
     Integer Margin = 0;
+    // The knob band's height, at the slider's bottom.
+    Integer Band = 0;
 };
 
 void FillBox(cairo_t* Cr, double X1, double Y1, double X2, double Y2)
@@ -91,7 +97,7 @@ void FillBox(cairo_t* Cr, double X1, double Y1, double X2, double Y2)
     cairo_fill(Cr);
 }
 
-void PickerPartsCairo(cairo_t* Cr, const TPickerParts& P, Integer Red, Integer KnobX)
+void PickerPartsCairo(cairo_t* Cr, const TPickerParts& P, Integer Red, Integer KnobX, bool Whole)
 {
     const double R = Red / 255.0, G = 0x60 / 255.0, B = 0x40 / 255.0;
     const double Ends[3][2][3] = {
@@ -103,14 +109,22 @@ void PickerPartsCairo(cairo_t* Cr, const TPickerParts& P, Integer Red, Integer K
     // The dragged knob's band, cleared.
     const TRect& Dragged = P.Sliders[0];
     cairo_set_source_rgb(Cr, 0.94, 0.94, 0.94);
-    FillBox(Cr, Dragged.Left, Dragged.Bottom - 6, Dragged.Right, Dragged.Bottom);
+    FillBox(Cr, Dragged.Left, Dragged.Bottom - P.Band, Dragged.Right, Dragged.Bottom);
     for (Integer I = 0; I < 3; ++I) {
         const TRect& S = P.Sliders[I];
         const double L = S.Left, T = S.Top, W = S.Width(), H = S.Height();
+        cairo_save(Cr);
+        if (!Whole) {
+            if (I == 0)
+                cairo_rectangle(Cr, L, T + H - P.Band, W, P.Band);
+            else
+                cairo_rectangle(Cr, L + M, T + 2, W - 2 * M, H - P.Band - 2);
+            cairo_clip(Cr);
+        }
         const double TrackH = H - M - 5;
         cairo_pattern_t* Pattern = cairo_pattern_create_linear(L + M, 0, L + W - M, 0);
-        cairo_pattern_add_color_stop_rgb(Pattern, 0, Ends[I][0][2], Ends[I][0][1], Ends[I][0][0]);
-        cairo_pattern_add_color_stop_rgb(Pattern, 1, Ends[I][1][2], Ends[I][1][1], Ends[I][1][0]);
+        cairo_pattern_add_color_stop_rgb(Pattern, 0, Ends[I][0][0], Ends[I][0][1], Ends[I][0][2]);
+        cairo_pattern_add_color_stop_rgb(Pattern, 1, Ends[I][1][0], Ends[I][1][1], Ends[I][1][2]);
         cairo_set_source(Cr, Pattern);
         FillBox(Cr, L + M, T + 2, L + W - M, T + 2 + TrackH);
         cairo_pattern_destroy(Pattern);
@@ -139,6 +153,7 @@ void PickerPartsCairo(cairo_t* Cr, const TPickerParts& P, Integer Red, Integer K
         cairo_fill_preserve(Cr);
         cairo_set_source_rgb(Cr, 1, 1, 1);
         cairo_stroke(Cr);
+        cairo_restore(Cr);
     }
     cairo_set_source_rgb(Cr, R, G, B);
     FillBox(Cr, P.Swatch.Left, P.Swatch.Top, P.Swatch.Right, P.Swatch.Bottom);
@@ -162,6 +177,7 @@ void BM_PickerSliderDragStep(benchmark::State& State)
     Parts.Edit = Picker->Edit(0)->BoundsRect();
     Parts.Swatch = Rect(0, ScaleToDPI(8), ScaleToDPI(31), ScaleToDPI(55));
     Parts.Margin = M;
+    Parts.Band = ScaleToDPI(6);
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Picker->Width(), Picker->Height());
     cairo_t* Cr = cairo_create(Surface);
     cairo_set_antialias(Cr, CAIRO_ANTIALIAS_NONE);
@@ -169,6 +185,8 @@ void BM_PickerSliderDragStep(benchmark::State& State)
     cairo_set_font_size(Cr, 12);
     constexpr Integer Steps = 2000;
     auto StepX = [&](Integer I) { return M + (I * 7) % W; };
+    // The picker as first shown, before the clock.
+    PickerPartsCairo(Cr, Parts, Integer(Red->ValueAtX(Red->KnobX())), Red->KnobX(), true);
     // The whole drag in turns with the same steps' fills.
     XBench::TRounds Turns;
     for (auto _ : State) {
@@ -182,7 +200,7 @@ void BM_PickerSliderDragStep(benchmark::State& State)
             },
             [&] {
                 for (Integer I = 0; I < Steps; ++I) {
-                    PickerPartsCairo(Cr, Parts, Integer(Red->ValueAtX(StepX(I))), StepX(I));
+                    PickerPartsCairo(Cr, Parts, Integer(Red->ValueAtX(StepX(I))), StepX(I), false);
                     cairo_surface_flush(Surface);
                 }
             });

@@ -1,7 +1,8 @@
 // A skinned AlphaStyle form of 100 child panels: the window region that
 // each resize step cuts again (the border strips and the children, handed
 // to the window), timed alone. Beside it, the same region built in pixman
-// from the same rectangles at the same size. The ratio is printed.
+// from the same rectangles at the same size: all at once (the fair way),
+// and united one rectangle at a time. The ratios are printed.
 #include "framework/forms/XForms.h"
 #include "framework/graphics/XExtCtrls.h"
 #include "bench/BenchSupport.h"
@@ -89,11 +90,26 @@ void BM_UpdateWindowRegionPerResizeStep(benchmark::State& State)
             pixman_region32_fini(&Result);
         }
     };
-    XBench::TRounds Turns;
-    for (auto _ : State)
+    auto PixmanAtOnce = [&] {
+        for (int N = 0; N < Steps; ++N) {
+            const Integer W = W0, H = H0;
+            std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
+                { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+            Boxes.insert(Boxes.end(), Scene->Children.begin(), Scene->Children.end());
+            pixman_region32_t Result;
+            pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
+            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+            pixman_region32_fini(&Result);
+        }
+    };
+    XBench::TRounds Turns, AtOnce;
+    for (auto _ : State) {
         State.SetIterationTime(
             Turns.Run(Ratios, "UpdateWindowRegion per resize step of 100 controls / pixman", Ours, Pixman).Wall /
             Steps);
+        AtOnce.Run(Ratios, "UpdateWindowRegion per resize step of 100 controls / pixman, all boxes at once", Ours,
+            PixmanAtOnce);
+    }
 }
 
 }

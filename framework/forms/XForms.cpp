@@ -17,6 +17,7 @@
 #include "platform/win/ShellExecute.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <vector>
 
 X_REGISTER_CLASS(TXWinForm)
 X_REGISTER_CLASS(TXCustomFormSkinData)
@@ -687,13 +688,13 @@ void TXForm::UpdateWindowRegion()
     TXCustomFormSkinData* Data = SkinData();
     if (!Data || !Data->AlphaStyle() || !HandleAllocated())
         return;
+    // The border strips and the children's boxes, made one region at once.
     const TXBorders* B = Data->Border();
-    HRGN Region = B->CreateBordersRegion(Width(), Height());
-    HRGN Children = BuildControlsRegion(this, true, false);
-    OffsetRgn(Children, B->Left(), B->Top());
-    CombineRgn(Region, Region, Children, RGN_OR);
-    DeleteObject(Children);
-    SetWindowRgn(Handle(), Region, true);
+    std::vector<pixman_box32_t> Boxes;
+    Boxes.reserve(4 + size_t(ControlCount()));
+    B->AppendBordersBoxes(Width(), Height(), Boxes);
+    AppendControlsBoxes(this, true, TPoint(B->Left(), B->Top()), Boxes);
+    SetWindowRgn(Handle(), TRegion(Boxes), true);
 }
 
 void TXForm::FormMoved()

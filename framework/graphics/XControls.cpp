@@ -131,11 +131,16 @@ void TXBorders::ScaleToScreenDpi()
 
 HRGN TXBorders::CreateBordersRegion(Integer Width, Integer Height) const
 {
-    HRGN Result = CreateRectRgn(0, 0, 0, 1);
-    auto AddStrip = [Result](Integer L, Integer T, Integer R, Integer B) {
-        HRGN Strip = CreateRectRgn(L, T, R, B);
-        CombineRgn(Result, Result, Strip, RGN_OR);
-        DeleteObject(Strip);
+    std::vector<pixman_box32_t> Boxes;
+    AppendBordersBoxes(Width, Height, Boxes);
+    return CreateBoxesRgn(Boxes);
+}
+
+void TXBorders::AppendBordersBoxes(Integer Width, Integer Height, std::vector<pixman_box32_t>& Boxes) const
+{
+    // Each strip's corners put in order, as CreateRectRgn does.
+    auto AddStrip = [&Boxes](Integer L, Integer T, Integer R, Integer B) {
+        Boxes.push_back({ std::min(L, R), std::min(T, B), std::max(L, R), std::max(T, B) });
     };
     if (Left() != 0)
         AddStrip(0, 0, Left(), Height);
@@ -145,7 +150,6 @@ HRGN TXBorders::CreateBordersRegion(Integer Width, Integer Height) const
         AddStrip(Width - Right(), 0, Width, Height);
     if (Bottom() != 0)
         AddStrip(0, Height - Bottom(), Width, Height);
-    return Result;
 }
 
 // ---- skin images ----

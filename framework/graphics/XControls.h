@@ -18,6 +18,7 @@
 #include "framework/graphics/XSpark.Actions.Hit.h"
 #include "platform/vcl/Controls.h"
 #include <array>
+#include <vector>
 
 // How skin data paints: as the system does, with its own skin, with
 // pictures, or with pictures and text.
@@ -106,6 +107,8 @@ public:
     // The strips of the non-zero borders of a Width x Height rectangle;
     // the caller deletes the region.
     HRGN CreateBordersRegion(Integer Width, Integer Height) const;
+    // The same strips' boxes added to Boxes.
+    void AppendBordersBoxes(Integer Width, Integer Height, std::vector<pixman_box32_t>& Boxes) const;
 
 private:
     std::array<Word, 4> FWidths {};

@@ -1,12 +1,15 @@
 #include "framework/graphics/XExtCtrls.h"
 #include "framework/core/XPlatform.Utils.h"
+#include "framework/core/XCore.Errors.h"
 #include "framework/core/XEngine.h"
+#include "framework/core/XSpark.App.h"
 #include "framework/graphics/XSkin.h"
 #include "platform/gdi/PngImage.h"
 #include "platform/gdi/Region.h"
 #include "framework/graphics/XSpark.VCL.Controls.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Units.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Themes.h"
@@ -16,7 +19,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
-#include <variant>
+#include <typeinfo>
 #include <vector>
 
 X_REGISTER_CLASS(TXSkinPanel)
@@ -270,86 +273,161 @@ void TXSkinPanel::PaintCaption()
 
 namespace {
 
-// The skin data a control publishes as "SkinData"; a property that
-// cannot be read counts as none.
-TXSkinData* PublishedSkinData(TControl* Control)
+// What a control is to the region builder, known from its class alone:
+// worked out once per class, so a region asks no child its kind through
+// casts and looks no property up by name.
+struct TRegionKind {
+    enum TKind { rkFrameRegion, rkFrame, rkSkinPanel, rkSpacer, rkOther } Kind = rkOther;
+    // The published "SkinData" (a class property) of other controls, the
+    // published "FullRgn" of frames; null where the class has none.
+    const TPropInfo* Prop = nullptr;
+};
+
+TRegionKind FindRegionKind(TControl* Control)
 {
-    const TPropInfo* Prop = GetPropInfo(Control, u"SkinData");
-    if (!Prop || Prop->PropType->Kind != tkClass)
-        return nullptr;
-    try {
-        return DynamicCast<TXSkinData>(GetObjectProp(Control, Prop));
-    } catch (...) { // unreadable skin data: the rounded bounds serve
-        return nullptr;
-    }
+    TRegionKind Found;
+    if (DynamicCast<TXSpacer>(Control))
+        Found.Kind = TRegionKind::rkSpacer;
+    else if (dynamic_cast<IXCommandFrameRegion*>(Control))
+        Found.Kind = TRegionKind::rkFrameRegion;
+    else if (DynamicCast<TCustomFrame>(Control)) {
+        Found.Kind = TRegionKind::rkFrame;
+        Found.Prop = GetPropInfo(Control, u"FullRgn");
+    } else if (DynamicCast<TXSkinPanel>(Control))
+        Found.Kind = TRegionKind::rkSkinPanel;
+    else if (const TPropInfo* Prop = GetPropInfo(Control, u"SkinData"); Prop && Prop->PropType->Kind == tkClass)
+        Found.Prop = Prop;
+    return Found;
 }
 
-bool PublishesFullRegion(TControl* Frame)
+// The kinds of the classes met so far, on this thread (a handful: the
+// look-up is a short scan by the C++ class).
+TRegionKind RegionKind(TControl* Control)
 {
-    String Text;
-    return GetPropInfo(Frame, u"FullRgn") && GetPropertyText(Frame, u"FullRgn", Text) && StrToBoolDef(Text, false);
+    struct TKnown {
+        const std::type_info* Type;
+        TRegionKind Kind;
+    };
+    thread_local std::vector<TKnown> Known;
+    const std::type_info& Type = typeid(*Control);
+    for (const TKnown& K : Known)
+        if (*K.Type == Type)
+            return K.Kind;
+    Known.push_back({ &Type, FindRegionKind(Control) });
+    return Known.back().Kind;
 }
 
-// A rectangle's box, its corners put in order (as CreateRectRgn does).
-pixman_box32_t BoundsBox(TControl* Control)
+// The skin data a control publishes; a property that cannot be read counts
+// as none.
+TXSkinData* PublishedSkinData(TControl* Control, const TPropInfo* Prop)
+{
+    TXSkinData* Data = nullptr;
+    XGuarded(xecNone, false, [&] { Data = DynamicCast<TXSkinData>(GetObjectProp(Control, Prop)); });
+    return Data;
+}
+
+bool PublishesFullRegion(TControl* Frame, const TPropInfo* Prop)
+{
+    bool Full = false;
+    XGuarded(xecNone, false, [&] { Full = StrToBoolDef(GetPropValueText(Frame, Prop), false); });
+    return Full;
+}
+
+// A rectangle's box, its corners put in order (as CreateRectRgn does),
+// moved by At.
+pixman_box32_t BoundsBox(TControl* Control, TPoint At)
 {
     const TRect R = Control->BoundsRect();
-    return { std::min(R.Left, R.Right), std::min(R.Top, R.Bottom), std::max(R.Left, R.Right),
-        std::max(R.Top, R.Bottom) };
+    return { std::min(R.Left, R.Right) + At.X, std::min(R.Top, R.Bottom) + At.Y, std::max(R.Left, R.Right) + At.X,
+        std::max(R.Top, R.Bottom) + At.Y };
 }
 
-// The region one child adds to its container's: a box of its bounds when
-// that is all, else a region.
-std::variant<pixman_box32_t, HRGN> ControlRegion(TControl* Control, bool Alpha)
+void AddRoundedBounds(TControl* Control, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
-    if (auto* Frame = dynamic_cast<IXCommandFrameRegion*>(Control)) {
+    const TRect R = Control->BoundsRect();
+    const Integer Corner = ScaleToDPI(3);
+    AppendRoundRectBoxes(R.Left + At.X, R.Top + At.Y, R.Right + 1 + At.X, R.Bottom + 1 + At.Y, Corner, Corner, Boxes);
+}
+
+void AddRegion(HRGN Handle, TPoint At, std::vector<pixman_box32_t>& Boxes)
+{
+    if (const TRegion* Region = RegionOf(Handle))
+        for (const pixman_box32_t& B : Region->Boxes())
+            Boxes.push_back({ B.x1 + At.X, B.y1 + At.Y, B.x2 + At.X, B.y2 + At.Y });
+    DeleteObject(Handle);
+}
+
+// Adds the boxes of one child's part of its container's region, moved by
+// At (the container's client origin in the coordinates wanted).
+void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
+{
+    const TPoint Inside(At.X + Control->Left(), At.Y + Control->Top());
+    switch (Kind.Kind) {
+    case TRegionKind::rkFrameRegion: {
         auto* Container = DynamicCast<TWinControl>(Control);
-        if (Frame->FullRegion() || !Container)
-            return BoundsBox(Control);
-        return BuildControlsRegion(Container, Alpha, true);
+        if (dynamic_cast<IXCommandFrameRegion*>(Control)->FullRegion() || !Container)
+            Boxes.push_back(BoundsBox(Control, At));
+        else
+            AppendControlsBoxes(Container, Alpha, Inside, Boxes);
+        return;
     }
-    if (auto* Frame = DynamicCast<TCustomFrame>(Control))
-        return PublishesFullRegion(Frame) ? CreateRoundedBoundsRegion(Frame) : BuildControlsRegion(Frame, Alpha, true);
-    if (auto* Panel = DynamicCast<TXSkinPanel>(Control)) {
+    case TRegionKind::rkFrame:
+        if (Kind.Prop && PublishesFullRegion(Control, Kind.Prop))
+            AddRoundedBounds(Control, At, Boxes);
+        else
+            AppendControlsBoxes(static_cast<TCustomFrame*>(Control), Alpha, Inside, Boxes);
+        return;
+    case TRegionKind::rkSkinPanel: {
+        auto* Panel = static_cast<TXSkinPanel*>(Control);
         switch (Panel->RgnType()) {
-        case rgnControls: return BuildControlsRegion(Panel, Alpha, true);
-        case rgnRect: return BoundsBox(Panel);
+        case rgnControls: AppendControlsBoxes(Panel, Alpha, Inside, Boxes); return;
+        case rgnRect: Boxes.push_back(BoundsBox(Panel, At)); return;
         case rgnAlphaRect:
             if (Alpha)
-                return CreateRoundedBoundsRegion(Panel);
-            return BoundsBox(Panel);
+                AddRoundedBounds(Panel, At, Boxes);
+            else
+                Boxes.push_back(BoundsBox(Panel, At));
+            return;
         }
+        return;
     }
-    HRGN Region = nullptr;
-    if (TXSkinData* Data = PublishedSkinData(Control))
-        Region = Data->CreateRegion(Control, Alpha);
-    return Region ? Region : CreateRoundedBoundsRegion(Control);
+    case TRegionKind::rkSpacer: return;
+    case TRegionKind::rkOther: break;
+    }
+    if (Kind.Prop)
+        if (TXSkinData* Data = PublishedSkinData(Control, Kind.Prop))
+            if (HRGN Region = Data->CreateRegion(Control, Alpha)) {
+                AddRegion(Region, At, Boxes);
+                return;
+            }
+    AddRoundedBounds(Control, At, Boxes);
 }
 
+}
+
+void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
+{
+    // Room for a box a child, grown as a vector grows (nested containers
+    // ask again).
+    if (Container) {
+        const size_t Need = Boxes.size() + size_t(Container->ControlCount());
+        if (Boxes.capacity() < Need)
+            Boxes.reserve(std::max(Need, 2 * Boxes.capacity()));
+    }
+    for (Integer I = 0; Container && I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        if (Child->Visible())
+            AddControlBoxes(Child, RegionKind(Child), Alpha, At, Boxes);
+    }
 }
 
 HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset)
 {
     // The children's boxes are gathered and made one region at the end.
     std::vector<pixman_box32_t> Boxes;
-    for (Integer I = 0; Container && I < Container->ControlCount(); ++I) {
-        TControl* Child = Container->Controls(I);
-        if (!Child->Visible() || DynamicCast<TXSpacer>(Child))
-            continue;
-        const auto Part = ControlRegion(Child, Alpha);
-        if (const auto* Box = std::get_if<pixman_box32_t>(&Part)) {
-            Boxes.push_back(*Box);
-            continue;
-        }
-        const HRGN Handle = std::get<HRGN>(Part);
-        if (const TRegion* Region = RegionOf(Handle))
-            Boxes.insert(Boxes.end(), Region->Boxes().begin(), Region->Boxes().end());
-        DeleteObject(Handle);
-    }
-    HRGN Result = CreateBoxesRgn(Boxes);
-    if (Container && Offset)
-        OffsetRgn(Result, Container->Left(), Container->Top());
-    return Result;
+    const TPoint At = Container && Offset ? TPoint(Container->Left(), Container->Top()) : TPoint(0, 0);
+    AppendControlsBoxes(Container, Alpha, At, Boxes);
+    return CreateBoxesRgn(Boxes);
 }
 
 // ---- parent background ----

@@ -23,6 +23,8 @@
 #include "framework/graphics/XControls.h"
 #include "framework/graphics/XSpark.VCL.Lists.h"
 #include "framework/graphics/XSpark.VCL.Panels.h"
+#include <pixman.h>
+#include <vector>
 
 // How the window region builder treats a skin panel: by its children, as
 // its bounds, or as its bounds with rounded corners when the region is
@@ -84,6 +86,10 @@ protected:
 // asks for rounded corners where the controls want them. The caller
 // deletes the region.
 HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset);
+// The same region's boxes (overlapping where the children do), moved by At
+// from Container's client coordinates, added to Boxes: for a caller that
+// makes one region of them and more.
+void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes);
 
 // Answers WM_ERASEBKGND for a see-through panel: the parent erases, and
 // paints its windowless controls, into the panel's context.

@@ -200,8 +200,8 @@ HRGN CreateBoxesRgn(std::span<const pixman_box32_t> Boxes)
     return Register(TRegion(Boxes));
 }
 
-HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
-    Integer EllipseHeight)
+void AppendRoundRectBoxes(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
+    Integer EllipseHeight, std::vector<pixman_box32_t>& Boxes)
 {
     TRect R = Ordered(Left, Top, Right, Bottom);
     // GDI's round regions stop a pixel short on the right and the bottom.
@@ -209,17 +209,20 @@ HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom
         --R.Right;
         --R.Bottom;
     }
+    if (R.IsEmpty())
+        return;
     const Int64 W = std::min<Int64>(Int64(R.Right) - R.Left, std::llabs(Int64(EllipseWidth)));
     const Int64 H = std::min<Int64>(Int64(R.Bottom) - R.Top, std::llabs(Int64(EllipseHeight)));
-    if (W < 2 || H < 2 || R.IsEmpty())
-        return Register(TRegion(R));
+    if (W < 2 || H < 2) {
+        Boxes.push_back({ R.Left, R.Top, R.Right, R.Bottom });
+        return;
+    }
     // Row by row: each row of the top and bottom corner bands is cut in on
     // both sides by where the corner ellipse crosses the row's centre.
     // Rows with the same cut share one rectangle, so a corner costs at most
     // its height (and never more rows than the bitmap cap).
     const Int64 Band = std::min<Int64>(H / 2, MaxGraphicSide);
     const double A = W / 2.0, B = H / 2.0;
-    std::vector<pixman_box32_t> Boxes;
     auto Inset = [&](Int64 Row) {
         const double DY = B - (Row + 0.5);
         const double XExtent = A * std::sqrt(std::max(0.0, 1.0 - (DY * DY) / (B * B)));
@@ -230,13 +233,24 @@ HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom
             Boxes.push_back({ Integer(R.Left + In), Integer(Y1), Integer(R.Right - In), Integer(Y2) });
     };
     Int64 Start = 0;
-    for (Int64 Row = 1; Row <= Band; ++Row)
-        if (Row == Band || Inset(Row) != Inset(Start)) {
-            Add(R.Top + Start, R.Top + Row, Inset(Start));
-            Add(R.Bottom - Row, R.Bottom - Start, Inset(Start));
+    Int64 StartInset = Inset(0);
+    for (Int64 Row = 1; Row <= Band; ++Row) {
+        const Int64 RowInset = Row == Band ? -1 : Inset(Row);
+        if (Row == Band || RowInset != StartInset) {
+            Add(R.Top + Start, R.Top + Row, StartInset);
+            Add(R.Bottom - Row, R.Bottom - Start, StartInset);
             Start = Row;
+            StartInset = RowInset;
         }
+    }
     Add(R.Top + Band, R.Bottom - Band, 0);
+}
+
+HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
+    Integer EllipseHeight)
+{
+    std::vector<pixman_box32_t> Boxes;
+    AppendRoundRectBoxes(Left, Top, Right, Bottom, EllipseWidth, EllipseHeight, Boxes);
     return Register(TRegion(Boxes));
 }
 
@@ -339,13 +353,21 @@ Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
 {
     if (!Rgn)
         return SetWindowShape(Wnd, nullptr, Redraw) ? 1 : 0;
-    std::vector<RECT> Rects;
+    TRegion Region;
     WithRegions({ Rgn }, [&](std::span<TRegion* const> R) {
-        for (const pixman_box32_t& B : R[0]->Boxes())
-            Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
+        Region = std::move(*R[0]);
         return 0;
     });
     DeleteObject(Rgn);
+    return SetWindowRgn(Wnd, Region, Redraw);
+}
+
+Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
+{
+    std::vector<RECT> Rects;
+    Rects.reserve(Region.Boxes().size());
+    for (const pixman_box32_t& B : Region.Boxes())
+        Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
     return SetWindowShape(Wnd, &Rects, Redraw) ? 1 : 0;
 }
 

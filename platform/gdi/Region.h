@@ -15,6 +15,7 @@
 #include "platform/win/Messages.h"
 #include <pixman.h>
 #include <span>
+#include <vector>
 
 class TRegion {
 public:
@@ -96,6 +97,10 @@ HRGN CreateBoxesRgn(std::span<const pixman_box32_t> Boxes);
 // (0, 0, 11, 11) covers pixels 0..9); corners below 2 pixels are square.
 HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
     Integer EllipseHeight);
+// The same region's boxes added to Boxes, for a caller making one region
+// of many parts.
+void AppendRoundRectBoxes(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
+    Integer EllipseHeight, std::vector<pixman_box32_t>& Boxes);
 // Dest = Src1 op Src2 (Src2 unused for RGN_COPY); answers the kind of the
 // result, or ERROR for a bad handle or mode.
 Integer CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, Integer Mode);
@@ -113,6 +118,8 @@ Integer RegionKind(const TRegion& R);
 // here, as the window's own copy is kept); null gives the whole window
 // back. Answers 1, or 0 for a dead window.
 Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw);
+// The same from a region of the caller's, which it keeps.
+Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw);
 // Copies the window's region into Rgn; ERROR when it has none.
 Integer GetWindowRgn(HWND Wnd, HRGN Rgn);
 

@@ -278,8 +278,21 @@ std::vector<TWindowRef> TopLevelZOrder();
 // that is alive, shown, not minimised and whose rectangle holds Point;
 // Index is moved to it. Null past the end. A walk that may run window
 // procedures between its steps asks for one at a time instead of copying
-// the list; the ones passed over cost no reference each.
-TWindowRef TopLevelAt(size_t& Index, POINT Point);
+// the list; the ones passed over cost no reference each, nor does the one
+// answered when it is the calling thread's (valid while a
+// TKeepRemovedWindows lives); another thread's is held in Held.
+TWindowObject* TopLevelAt(size_t& Index, POINT Point, TWindowRef& Held);
+// While one lives, the records of the calling thread's windows destroyed
+// meanwhile stay (dead) until the outermost one ends: a walk over the
+// thread's own windows that asks their procedures holds no reference to
+// each window it passes.
+class TKeepRemovedWindows {
+public:
+    TKeepRemovedWindows();
+    ~TKeepRemovedWindows();
+    TKeepRemovedWindows(const TKeepRemovedWindows&) = delete;
+    TKeepRemovedWindows& operator=(const TKeepRemovedWindows&) = delete;
+};
 // Puts a top-level window (and the windows it owns, above it) on top.
 void BringTopLevelToFront(const TWindowRef& Window);
 // Puts a top-level window directly below Above (on top when Above is no

@@ -686,20 +686,6 @@ void FlushWindowPictures()
 
 namespace {
 
-// Moves the pixels of the store's rectangles From (store coordinates) by
-// (Dx, Dy); every source is read before anything is written, so pieces
-// may overlap each other's sources.
-void MovePixels(TPixelBuffer& Store, const std::vector<RECT>& To, LONG Dx, LONG Dy)
-{
-    std::vector<TPixelBuffer> Pieces(To.size());
-    for (size_t I = 0; I < To.size(); ++I) {
-        Pieces[I].SetSize(RectWidth(To[I]), RectHeight(To[I]));
-        CopyPixels(Store, RectOffset(To[I], -Dx, -Dy), Pieces[I], 0, 0);
-    }
-    for (size_t I = 0; I < To.size(); ++I)
-        CopyPixels(Pieces[I], { 0, 0, Pieces[I].Width(), Pieces[I].Height() }, Store, To[I].left, To[I].top);
-}
-
 // Moves the children a scroll takes along; answers the parts of the
 // client area (client coordinates) they covered before or cover now.
 TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const RECT& Area, LONG Dx, LONG Dy)

@@ -63,3 +63,9 @@ struct TPixelRows {
 // Copies the rectangle Source of From to (X, Y) of To, both cut to the
 // bitmaps' bounds.
 void CopyPixels(const TPixelBuffer& From, const RECT& Source, TPixelBuffer& To, Integer X, Integer Y);
+
+// Moves the pixels of the rectangles To (disjoint; they and their sources
+// inside the buffer) from where they lie (Dx, Dy) back, in place: the result is as if every source
+// were read before anything is written, though a piece's source may
+// overlap its own or another piece's target.
+void MovePixels(TPixelBuffer& Pixels, const std::vector<RECT>& To, LONG Dx, LONG Dy);

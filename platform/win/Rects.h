@@ -31,7 +31,27 @@ inline size_t LastRectHolding(const Rect* Rects, size_t Count, int32_t X, int32_
     static_assert(sizeof(Rect) == 4 * sizeof(int32_t), "four 32-bit sides");
 #ifdef __SSE2__
     const __m128i Point = _mm_setr_epi32(X, Y, X, Y);
-    for (size_t I = Count; I > 0; --I) {
+    // Four rectangles a step: each compare gives all ones where the sides
+    // hold the point, packed to four bits a rectangle, so one branch
+    // (rarely taken) looks at four.
+    const __m128i Holding = _mm_setr_epi32(0, 0, -1, -1);
+    size_t I = Count;
+    for (; I >= 4; I -= 4) {
+        const __m128i* At = reinterpret_cast<const __m128i*>(Rects + I - 4);
+        const __m128i A = _mm_xor_si128(_mm_cmpgt_epi32(_mm_loadu_si128(At), Point), Holding);
+        const __m128i B = _mm_xor_si128(_mm_cmpgt_epi32(_mm_loadu_si128(At + 1), Point), Holding);
+        const __m128i C = _mm_xor_si128(_mm_cmpgt_epi32(_mm_loadu_si128(At + 2), Point), Holding);
+        const __m128i D = _mm_xor_si128(_mm_cmpgt_epi32(_mm_loadu_si128(At + 3), Point), Holding);
+        // A zero nibble: a rectangle whose four sides all agree.
+        const unsigned Differ =
+            unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_packs_epi32(A, B), _mm_packs_epi32(C, D))));
+        const unsigned Same = ~Differ;
+        const unsigned Held = Same & (Same >> 1) & (Same >> 2) & (Same >> 3) & 0x1111u;
+        if (Held != 0)
+            // The highest rectangle holding the point: the top nibble set.
+            return I - 4 + size_t((31 - __builtin_clz(Held)) / 4) + 1;
+    }
+    for (; I > 0; --I) {
         const __m128i Sides = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rects + I - 1));
         // Left and top not beyond the point, right and bottom beyond it.
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(Sides, Point))) == 0b1100)

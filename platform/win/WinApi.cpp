@@ -111,6 +111,13 @@ struct TOwnCall {
 };
 thread_local TOwnCall* OwnCalls = nullptr;
 
+// The windows of this thread removed while a TKeepRemovedWindows lives.
+struct TRemovedKept {
+    int Depth = 0;
+    std::vector<TWindowRef> Windows;
+};
+thread_local TRemovedKept RemovedKept;
+
 // Ends the thread's queue when the thread ends: its windows die without
 // messages (the thread can no longer run their procedures), waiting senders
 // get 0.
@@ -283,6 +290,8 @@ void RemoveWindow(const TWindowRef& Window)
     for (TOwnCall* Call = OwnCalls; Call; Call = Call->Outer)
         if (Call->Window == Window.get())
             Call->Kept = Window;
+    if (RemovedKept.Depth > 0)
+        RemovedKept.Windows.push_back(Window);
     if (auto Queue = Window->Queue.lock()) {
         std::lock_guard Guard(Queue->Lock);
         DropWindowTimers(*Queue, Window->Handle);
@@ -520,16 +529,34 @@ std::vector<TWindowRef> TopLevelZOrder()
     return Registry().ZOrder;
 }
 
-TWindowRef TopLevelAt(size_t& Index, POINT Point)
+TWindowObject* TopLevelAt(size_t& Index, POINT Point, TWindowRef& Held)
 {
+    const TThreadID Own = GetCurrentThreadId();
     std::lock_guard Guard(Registry().Lock);
     const auto& Z = Registry().ZOrder;
     for (; Index < Z.size(); ++Index) {
-        const TWindowObject& W = *Z[Index];
-        if (W.Alive && W.Visible() && !W.Iconic() && PtInRect(&W.Rect, Point))
-            return Z[Index];
+        TWindowObject& W = *Z[Index];
+        if (W.Alive && W.Visible() && !W.Iconic() && PtInRect(&W.Rect, Point)) {
+            if (W.ThreadId != Own)
+                Held = Z[Index];
+            return &W;
+        }
     }
     return nullptr;
+}
+
+TKeepRemovedWindows::TKeepRemovedWindows()
+{
+    ++RemovedKept.Depth;
+}
+
+TKeepRemovedWindows::~TKeepRemovedWindows()
+{
+    if (--RemovedKept.Depth == 0 && !RemovedKept.Windows.empty()) {
+        // Let go outside the list: a record freed may free others.
+        std::vector<TWindowRef> Gone;
+        Gone.swap(RemovedKept.Windows);
+    }
 }
 
 void BringTopLevelToFront(const TWindowRef& Window)

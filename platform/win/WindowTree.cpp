@@ -50,27 +50,30 @@ void Uncover(const TWindowRef& Window, const RECT& Old, const RECT& New, bool Re
 }
 
 // The topmost window at Point (screen) below Window, whose window
-// rectangle starts at Origin, and its hit code.
-TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& Hit)
+// rectangle starts at Origin, and its hit code. The windows of this thread
+// are read without a reference (a TKeepRemovedWindows lives meanwhile);
+// another thread's are held while looked at.
+TWindowObject* HitIn(TWindowObject& Window, POINT Origin, POINT Point, LRESULT& Hit)
 {
     const POINT Local { Point.x - Origin.x, Point.y - Origin.y };
-    const RECT Area = Window->WindowArea();
+    const RECT Area = Window.WindowArea();
     if (!PtInRect(&Area, Local))
         return nullptr;
-    if (PtInRect(&Window->Client, Local)) {
+    const TThreadID Own = GetCurrentThreadId();
+    if (PtInRect(&Window.Client, Local)) {
         // Topmost first. The list is not copied (hit tests are hot): a
         // procedure asked below may change it, so the place is checked at
-        // every step and the child looked at is held meanwhile.
-        const POINT InClient { Local.x - Window->Client.left, Local.y - Window->Client.top };
-        for (size_t I = Window->Children.size(); I > 0;) {
+        // every step.
+        const POINT InClient { Local.x - Window.Client.left, Local.y - Window.Client.top };
+        for (size_t I = Window.Children.size(); I > 0;) {
             // The next child holding the point is looked for with nothing
             // called meanwhile, so the list stays as it is over that scan;
             // the packed rectangles come first, a child's record is read
             // only when its rectangle holds the point.
-            const std::vector<TWindowRef>& List = Window->Children;
+            const std::vector<TWindowRef>& List = Window.Children;
             const TWindowRef* Kids = List.data();
-            const RECT* Rects = Window->ChildRects.data();
-            I = std::min({ I, List.size(), Window->ChildRects.size() });
+            const RECT* Rects = Window.ChildRects.data();
+            I = std::min({ I, List.size(), Window.ChildRects.size() });
             while ((I = LastRectHolding(Rects, I, InClient.x, InClient.y)) > 0) {
                 // A disabled child lets the pointer through to what lies below.
                 const TWindowObject& C = *Kids[I - 1];
@@ -80,18 +83,19 @@ TWindowRef HitIn(const TWindowRef& Window, POINT Origin, POINT Point, LRESULT& H
             }
             if (I-- == 0)
                 break;
-            const TWindowRef Child = Kids[I];
-            const POINT ChildOrigin { Origin.x + Window->Client.left + Child->Rect.left,
-                Origin.y + Window->Client.top + Child->Rect.top };
-            if (TWindowRef Found = HitIn(Child, ChildOrigin, Point, Hit))
+            TWindowObject& Child = *Kids[I];
+            const TWindowRef Held = Child.ThreadId == Own ? nullptr : Kids[I];
+            const POINT ChildOrigin { Origin.x + Window.Client.left + Child.Rect.left,
+                Origin.y + Window.Client.top + Child.Rect.top };
+            if (TWindowObject* Found = HitIn(Child, ChildOrigin, Point, Hit))
                 return Found;
         }
     }
-    // The window is held already: on its own thread it is asked straight,
-    // and its default answer finds it without a look-up.
-    Hit = Window->ThreadId == GetCurrentThreadId() ? CallOwnWindow(*Window, WM_NCHITTEST, 0, PointToLParam(Point))
-                                                   : SendMessage(Window->Handle, WM_NCHITTEST, 0, PointToLParam(Point));
-    return Hit == HTTRANSPARENT || !Window->Alive ? nullptr : Window;
+    // On its own thread the window is asked straight, and its default
+    // answer finds it without a look-up.
+    Hit = Window.ThreadId == Own ? CallOwnWindow(Window, WM_NCHITTEST, 0, PointToLParam(Point))
+                                 : SendMessage(Window.Handle, WM_NCHITTEST, 0, PointToLParam(Point));
+    return Hit == HTTRANSPARENT || !Window.Alive ? nullptr : &Window;
 }
 
 std::vector<TWindowRef> Siblings(const TWindowObject& Window)
@@ -348,6 +352,10 @@ bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw)
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
         return false;
+    // The same shape again hides and shows nothing: nothing to present or
+    // paint (a resize step sets its unchanged shape each time).
+    if (Rects ? Window->Shape && *Window->Shape == *Rects : !Window->Shape)
+        return true;
     if (Rects)
         Window->Shape = *Rects;
     else
@@ -372,9 +380,12 @@ HWND WindowHitTest(POINT Point, LRESULT* HitCode)
 {
     LRESULT Hit = HTNOWHERE;
     // One window at a time (hit tests are hot); a window the procedures
-    // asked move meanwhile may be passed or looked at twice.
+    // asked move meanwhile may be passed or looked at twice. This thread's
+    // windows are passed without a reference each.
+    TKeepRemovedWindows Keep;
     for (size_t I = 0;; ++I) {
-        const TWindowRef Top = TopLevelAt(I, Point);
+        TWindowRef Held;
+        TWindowObject* const Top = TopLevelAt(I, Point, Held);
         if (!Top)
             break;
         if (!InShape(*Top, Point))
@@ -385,7 +396,7 @@ HWND WindowHitTest(POINT Point, LRESULT* HitCode)
                 *HitCode = Hit;
             return Top->Handle;
         }
-        if (TWindowRef Found = HitIn(Top, { Top->Rect.left, Top->Rect.top }, Point, Hit)) {
+        if (TWindowObject* Found = HitIn(*Top, { Top->Rect.left, Top->Rect.top }, Point, Hit)) {
             if (HitCode)
                 *HitCode = Hit;
             return Found->Handle;

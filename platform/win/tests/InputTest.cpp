@@ -383,3 +383,30 @@ TEST_F(Input, AnActivationAndAKeyTakeTheModifiersTheKeyboardHolds)
         PostInput(TInputEvent::KeyEvent(Vk, false));
     Pump();
 }
+
+TEST_F(Input, AHitTestGoesOnSafelyWhenAnAskedWindowDestroysItsOwnTree)
+{
+    // The hit test holds no reference to this thread's windows it passes:
+    // a procedure asked that destroys its window, its parent and a
+    // sibling still lets the test end on live records (the sanitizers'
+    // pass reads every step).
+    TProbe Below, Form, Asked, Sibling;
+    HWND B = Make(Below, WS_VISIBLE, { 0, 0, 200, 200 });
+    HWND F = Make(Form, WS_VISIBLE, { 0, 0, 100, 100 });
+    HWND S = Make(Sibling, WS_VISIBLE | WS_CHILD, { 0, 0, 60, 60 }, F);
+    HWND A = nullptr;
+    Asked.Handler = [&](HWND, UINT M, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (M != WM_NCHITTEST)
+            return std::nullopt;
+        DestroyWindow(F);
+        return HTTRANSPARENT;
+    };
+    A = Make(Asked, WS_VISIBLE | WS_CHILD, { 0, 0, 50, 50 }, F);
+    const HWND Found = WindowFromPoint({ 10, 10 });
+    EXPECT_FALSE(IsWindow(F));
+    EXPECT_FALSE(IsWindow(A));
+    EXPECT_FALSE(IsWindow(S));
+    EXPECT_TRUE(Found == B || Found == nullptr);
+    // The next test finds the window below.
+    EXPECT_EQ(WindowFromPoint({ 10, 10 }), B);
+}

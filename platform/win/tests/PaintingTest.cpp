@@ -390,3 +390,30 @@ TEST_F(Painting, ScrollingTakesChildWindowsAlongWithTheirPixels)
     EXPECT_LT(InParent.top, -1000000000);
     EXPECT_EQ(PictureAt(T, 30, 20), 0xFFFFFFu);
 }
+
+TEST_F(Painting, ANewWindowShapeRepaintsTheWindowAndTheSameShapeAgainNothing)
+{
+    TProbe Top, Child;
+    HWND T = Make(Top, WS_VISIBLE, { 0, 0, 100, 100 });
+    Make(Child, WS_VISIBLE | WS_CHILD, { 10, 10, 50, 50 }, T);
+    Pump();
+    const std::vector<RECT> Half { { 0, 0, 100, 50 } }, Left { { 0, 0, 50, 100 } };
+    struct {
+        const char* Name;
+        const std::vector<RECT>* Shape;
+        bool Paints;
+    } Steps[] = { { "a shape", &Half, true }, { "the same again", &Half, false }, { "another", &Left, true },
+        { "none", nullptr, true }, { "none again", nullptr, false } };
+    for (const auto& S : Steps) {
+        Top.Painted.clear();
+        Child.Painted.clear();
+        ASSERT_TRUE(SetWindowShape(T, S.Shape, true)) << S.Name;
+        Pump();
+        EXPECT_EQ(!Top.Painted.empty(), S.Paints) << S.Name;
+        EXPECT_EQ(!Child.Painted.empty(), S.Paints) << S.Name;
+        std::vector<RECT> Got;
+        EXPECT_EQ(GetWindowShape(T, Got), S.Shape != nullptr) << S.Name;
+        if (S.Shape)
+            EXPECT_EQ(Got, *S.Shape) << S.Name;
+    }
+}
