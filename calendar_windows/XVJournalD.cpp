@@ -231,3 +231,14 @@ void TXVQuickNoteDialog::LanguageChanged()
     SetDefaultCaption(LgWord(wQuickNoteCaption));
     inherited::LanguageChanged();
 }
+
+void TXVQuickNoteDialog::LoadFormData()
+{
+    TLifeWatch Watch(FLife);
+    inherited::LoadFormData();
+    if (Watch.Freed())
+        return;
+    auto* Frame = DynamicCast<TXVQNoteEditorFre>(ContentFrame());
+    if (Frame && Form())
+        Form()->SetActiveControl(Frame->EditorFrame()->Editor());
+}

@@ -79,4 +79,7 @@ class TXVQuickNoteDialog : public TXCustomVCalendarsDialog {
 public:
     void InitDialog() override;
     void LanguageChanged() override;
+    // Then the note's editor is the window's active control: what the user
+    // types at once goes into the note, not the font box before it.
+    void LoadFormData() override;
 };

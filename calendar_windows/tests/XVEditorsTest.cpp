@@ -312,6 +312,10 @@ TEST_F(CalendarEditors, TheQuickNoteIsWrittenOnlyWhenChanged)
         ASSERT_NE(Frame, nullptr);
         EXPECT_EQ(Frame->Edit()->Lines()->Strings(0), u"Buy flowers");
         EXPECT_EQ(Frame->FormatFrame()->IcoBtn()->Parent(), Frame->FormatFrame()->FontPanel());
+        // Typing at once goes into the note, at every opening.
+        EXPECT_EQ(Dialog->Form()->ActiveControl(), Frame->EditorFrame()->Editor());
+        if (Run == 0)
+            Dialog->Form()->SetActiveControl(Frame->FormatFrame()->FontBox());
         if (Run == 1)
             Type(Frame->Edit(), "Also ");
         Dialog->CloseDialog(1);

@@ -113,12 +113,11 @@ closes_on_escape credits by_control 0
 title_of='^Lumenova - Wallpaper Calendar $'
 closes_on_escape strip by_control 8
 
-# The quick note closes on Esc and keeps what was typed, as its close box
-# does.
+# The quick note opens with the focus in the note, closes on Esc and keeps
+# what was typed, as its close box does.
 cp "$data/lumeno.ini" "$work/ini.before"
 menu_item 79
 w=$(step quick-note '^Quick Note$')
-click_in "$w" 200 150
 xdotool type --delay 5 "Typed before Esc"
 key_closes quick-note "$w" Escape
 quick_note_kept() { [ -n "$(find "$data/Calendars" -name '*.xqnote' -newer "$work/ini.before")" ]; }
