@@ -15,6 +15,33 @@
 
 namespace LumenoTesting {
 
+// A real JPEG of one colour.
+inline Testing::Bytes SolidJpeg(Integer W, Integer H, TColor Colour)
+{
+    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+    B->SetSize(W, H);
+    B->FillRect(Rect(0, 0, W, H), Colour);
+    TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
+    J->Assign(B.get());
+    TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
+    J->SaveToStream(M.get());
+    return Testing::StreamBytes(M.get());
+}
+
+// The JPEG with the size its frame header claims changed.
+inline Testing::Bytes ClaimingSize(Testing::Bytes Jpeg, unsigned W, unsigned H)
+{
+    for (size_t I = 2; I + 9 < Jpeg.size(); ++I)
+        if (Jpeg[I] == 0xFF && (Jpeg[I + 1] == 0xC0 || Jpeg[I + 1] == 0xC2)) {
+            Jpeg[I + 5] = Byte(H >> 8);
+            Jpeg[I + 6] = Byte(H);
+            Jpeg[I + 7] = Byte(W >> 8);
+            Jpeg[I + 8] = Byte(W);
+            break;
+        }
+    return Jpeg;
+}
+
 // Saves Bitmap as <build tree>/test-pictures/lumeno/Name (a 24-bit PNG)
 // for a person to look at.
 inline void SaveLumenoPicture(TBitmap* Bitmap, const std::string& Name)

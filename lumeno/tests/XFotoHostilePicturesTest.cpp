@@ -20,36 +20,7 @@
 using namespace Testing;
 using namespace LumenoTesting;
 
-namespace {
-
-// A small real JPEG of one colour.
-Bytes SmallJpeg(Integer W, Integer H, TColor Colour)
-{
-    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
-    B->SetSize(W, H);
-    B->FillRect(Rect(0, 0, W, H), Colour);
-    TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
-    J->Assign(B.get());
-    TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
-    J->SaveToStream(M.get());
-    return StreamBytes(M.get());
-}
-
-// The JPEG with the size its frame header claims changed.
-Bytes Claiming(Bytes Jpeg, unsigned W, unsigned H)
-{
-    for (size_t I = 2; I + 9 < Jpeg.size(); ++I)
-        if (Jpeg[I] == 0xFF && (Jpeg[I + 1] == 0xC0 || Jpeg[I + 1] == 0xC2)) {
-            Jpeg[I + 5] = Byte(H >> 8);
-            Jpeg[I + 6] = Byte(H);
-            Jpeg[I + 7] = Byte(W >> 8);
-            Jpeg[I + 8] = Byte(W);
-            break;
-        }
-    return Jpeg;
-}
-
-} // namespace
+namespace { } // namespace
 
 // Each picture that cannot be shown, in a pack of files beside a good
 // one: the page is drawn without the photo (its colour where the photo
@@ -65,7 +36,7 @@ TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
         return;
     }
     constexpr TColor Photo = 0x2040E0; // 0x00BBGGRR: a red the page has nowhere else
-    const Bytes Real = SmallJpeg(64, 48, Photo);
+    const Bytes Real = SolidJpeg(64, 48, Photo);
     std::filesystem::create_directories(Temp / "files");
     const std::string Bad = (Temp / "files" / "bad.jpg").string();
     const std::string Good = (Temp / "files" / "good.jpg").string();
@@ -74,8 +45,8 @@ TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
         const char* Name;
         Bytes Data;
     } Cases[] = {
-        { "beyond the cap", Claiming(Real, 16000, 12000) },
-        { "header bomb", Claiming(Real, 65000, 65000) },
+        { "beyond the cap", ClaimingSize(Real, 16000, 12000) },
+        { "header bomb", ClaimingSize(Real, 65000, 65000) },
         { "cut off", Bytes(Real.begin(), Real.begin() + Real.size() / 2) },
         { "no JPEG", RandomBytes(4000, 7) },
         { "empty", {} },

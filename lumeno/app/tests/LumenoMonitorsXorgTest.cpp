@@ -424,17 +424,10 @@ TEST_F(LumenoMonitors, TheSecondMonitorsSettingsControlChangesOnlyItsPage)
 
 namespace LumenoOnXorg {
 
-// A real JPEG of one colour.
+// A real JPEG of one colour, as a pack holds it.
 std::string SolidJpeg(Integer W, Integer H, TColor Colour)
 {
-    TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
-    B->SetSize(W, H);
-    B->FillRect(Rect(0, 0, W, H), Colour);
-    TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
-    J->Assign(B.get());
-    TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
-    J->SaveToStream(M.get());
-    const Bytes Data = StreamBytes(M.get());
+    const Bytes Data = LumenoTesting::SolidJpeg(W, H, Colour);
     return std::string(Data.begin(), Data.end());
 }
 
@@ -476,15 +469,9 @@ TEST_F(LumenoMonitors, TheStripStillPicksAfterAnUnshowablePictureAndADesktopClic
     ASSERT_TRUE(WindowManager) << "openbox is missing";
     {
         TOwnedPtr<TXFotoPack> Pack = LumenoTesting::MakePack(LumenoTesting::Plan("Strip", { "Bad", "Good" }));
-        std::string Bad = SolidJpeg(64, 48, TColor(0x808080));
-        for (size_t I = 2; I + 9 < Bad.size(); ++I)
-            if (Byte(Bad[I]) == 0xFF && Byte(Bad[I + 1]) == 0xC0) {
-                for (size_t K : { 5, 7 }) {
-                    Bad[I + K] = char(0xFD); // 65000 high and wide
-                    Bad[I + K + 1] = char(0xE8);
-                }
-                break;
-            }
+        const Bytes Claims =
+            LumenoTesting::ClaimingSize(LumenoTesting::SolidJpeg(64, 48, TColor(0x808080)), 65000, 65000);
+        const std::string Bad(Claims.begin(), Claims.end());
         const std::string Data[] = { Bad, SolidJpeg(320, 200, TColor(0x0000FF)) };
         const std::string Thumbs[] = { SolidJpeg(92, 62, TColor(0xFF0000)), SolidJpeg(92, 62, TColor(0x00FF00)) };
         for (Integer I = 0; I < 2; ++I) {

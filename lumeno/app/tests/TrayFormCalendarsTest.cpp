@@ -91,6 +91,21 @@ protected:
             ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
         Pump();
     }
+    // The data loaded, the quick note shown and Text typed into it; its
+    // frame, or none when the note did not show.
+    TXVQNoteEditorFre* QuickNoteTyped(const String& Text)
+    {
+        LoadData();
+        TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
+        if (!Note->ShowForm())
+            return nullptr;
+        Pump();
+        auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+        if (Frame)
+            Frame->Edit()->SetText(Text);
+        Pump();
+        return Frame;
+    }
     TXFavIconFre* PickerFrame() const { return Data->FavIconDlg()->Frame(); }
     // In the picker's modal run: picks icon Index (-1: none) and presses
     // the button of result Tag.
@@ -535,14 +550,9 @@ TEST_F(TrayCalendars, ExitWithANoteThatCannotBeWrittenAsksFirst)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own is mounted by root only";
-    LoadData();
-    TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
-    ASSERT_TRUE(Note->ShowForm());
-    Pump();
-    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+    TXVQNoteEditorFre* Frame = QuickNoteTyped(u"Call the framer");
     ASSERT_NE(Frame, nullptr);
-    Frame->Edit()->SetText(u"Call the framer");
-    Pump();
+    TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
     ASSERT_TRUE(Note->DataGear()->Dirty);
     Testing::TSmallFileSystem Disk(DataFolder.Path() / "Calendars", size_t(1) << 20);
     ASSERT_TRUE(Disk.Mounted());
@@ -571,14 +581,8 @@ TEST_F(TrayCalendars, ExitAnsweredYesClosesWithoutTheNote)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a small file system of its own is mounted by root only";
-    LoadData();
-    TXVQuickNoteDialog* Note = Data->WEngine()->QNoteDialog();
-    ASSERT_TRUE(Note->ShowForm());
-    Pump();
-    auto* Frame = DynamicCast<TXVQNoteEditorFre>(Note->ContentFrame());
+    TXVQNoteEditorFre* Frame = QuickNoteTyped(u"Call the framer");
     ASSERT_NE(Frame, nullptr);
-    Frame->Edit()->SetText(u"Call the framer");
-    Pump();
     Testing::TSmallFileSystem Disk(DataFolder.Path() / "Calendars", size_t(1) << 20);
     ASSERT_TRUE(Disk.Mounted());
     ASSERT_TRUE(Disk.SetReadOnly(true));

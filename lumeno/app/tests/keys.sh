@@ -17,11 +17,7 @@ source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_program_tour lumeno "$@"
 
-mkdir -p "$work/bin" "$work/out"
-record_opened
-hosts_for lumeno.invalid content check editions toc >"$work/hosts"
-start_content_server "$work/hosts"
-start_display 1280x800 tray
+start_tray_desktop
 title='^Lumenova - Wallpaper Calendar$'
 
 # Window $1 is no longer shown.

@@ -2,6 +2,16 @@
 # after x11-session.sh): its windows, its tray icon and the tray menu.
 # The sourcing script sets icon (the icon's window) before the menu opens.
 
+# The desktop the tour and the keys' table drive the calendar on: the
+# content server on the program's own hosts and a 1280x800 screen with
+# the tray.
+start_tray_desktop() {
+  mkdir -p "$work/bin" "$work/out"
+  record_opened
+  hosts_for lumeno.invalid content check editions toc >"$work/hosts"
+  start_content_server "$work/hosts"
+  start_display 1280x800 tray
+}
 # The program's windows (X class "quorvale").
 program_windows() { xdotool search --onlyvisible --class quorvale 2>/dev/null; }
 icon_window() {

@@ -20,11 +20,7 @@ source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_program_tour lumeno "$@"
 
-mkdir -p "$work/bin" "$work/out"
-record_opened
-hosts_for lumeno.invalid content check editions toc >"$work/hosts"
-start_content_server "$work/hosts"
-start_display 1280x800 tray
+start_tray_desktop
 fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktopdemo
 settings_title='^Lumenova - Wallpaper Calendar$'

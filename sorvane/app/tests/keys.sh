@@ -21,15 +21,7 @@ source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/sorvane/app/tests/sorvane-session.sh"
 begin_tour "$@"
 
-card_reader
-mkdir -p "$work/bin" "$work/out"
-cp "$work/card.bin" "$work/big.bin"
-truncate -s 3G "$work/big.bin"
-record_opened
-hosts_for sorvane.invalid content >"$work/hosts"
-start_content_server "$work/hosts"
-start_display 1024x768
-fresh_home sorvane
+start_wizard_desktop
 
 # Window $1 is no longer shown.
 gone() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }

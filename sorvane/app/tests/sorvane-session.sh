@@ -20,6 +20,21 @@ card_reader() {
   private_sysfs "$work/sys"
   private_dev "$work/dev"
 }
+# The desktop the tour and the keys' table drive the wizard on: the card
+# in its reader, a large sparse copy of it ($work/big.bin, which scans
+# long), the content server on the program's own hosts, a 1024x768 screen
+# and a fresh home.
+start_wizard_desktop() {
+  card_reader
+  mkdir -p "$work/bin" "$work/out"
+  cp "$work/card.bin" "$work/big.bin"
+  truncate -s 3G "$work/big.bin"
+  record_opened
+  hosts_for sorvane.invalid content >"$work/hosts"
+  start_content_server "$work/hosts"
+  start_display 1024x768
+  fresh_home sorvane
+}
 # Starts the program (in program_locale) and waits for its window.
 start() {
   in_program_locale "$program" >>"$log" 2>&1 &
