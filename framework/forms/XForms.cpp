@@ -693,7 +693,7 @@ void TXForm::UpdateWindowRegion()
     std::vector<pixman_box32_t> Boxes;
     Boxes.reserve(4 + size_t(ControlCount()));
     B->AppendBordersBoxes(Width(), Height(), Boxes);
-    AppendControlsBoxes(this, true, TPoint(B->Left(), B->Top()), Boxes);
+    AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
     SetWindowRgn(Handle(), TRegion(Boxes), true);
 }
 

@@ -361,7 +361,7 @@ void AddRegion(HRGN Handle, TPoint At, std::vector<pixman_box32_t>& Boxes)
 // At (the container's client origin in the coordinates wanted).
 void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
-    const TPoint Inside(At.X + Control->Left(), At.Y + Control->Top());
+    const TPoint Inside { At.X + Control->Left(), At.Y + Control->Top() };
     switch (Kind.Kind) {
     case TRegionKind::rkFrameRegion: {
         auto* Container = DynamicCast<TWinControl>(Control);
@@ -425,7 +425,7 @@ HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset)
 {
     // The children's boxes are gathered and made one region at the end.
     std::vector<pixman_box32_t> Boxes;
-    const TPoint At = Container && Offset ? TPoint(Container->Left(), Container->Top()) : TPoint(0, 0);
+    const TPoint At = Container && Offset ? TPoint { Container->Left(), Container->Top() } : TPoint { 0, 0 };
     AppendControlsBoxes(Container, Alpha, At, Boxes);
     return CreateBoxesRgn(Boxes);
 }

@@ -223,7 +223,7 @@ TEST_F(ControlsRegion, ChildrenJoinAndOverlap)
     auto* Nested = Put<TXSkinPanel>(Host, { 120, 120, 180, 180 });
     Put<TProbeShape>(Nested, { 5, 5, 25, 25 });
     std::vector<pixman_box32_t> Parts { { 0, 0, 3, 3 } };
-    AppendControlsBoxes(Host, true, TPoint(7, 9), Parts);
+    AppendControlsBoxes(Host, true, TPoint { 7, 9 }, Parts);
     EXPECT_TRUE(TRegion(Parts) == Union({ Boxes({ { 0, 0, 3, 3 } }), Moved(Build(Host, true, false), 7, 9) }));
     EXPECT_TRUE(Build(Host, true, false) ==
         Union({ Boxes({ { 0, 0, 100, 20 }, { 50, 10, 150, 40 } }), Rounded({ 200, 100, 260, 160 }),
