@@ -106,6 +106,7 @@ xdotool type --delay 5 "$work/out/typed"
 xdotool key Return
 wait_gone "$folder_title"
 until_ok $event_wait restored "$work/out/typed" || fail "folder-enter: nothing restored into the typed folder"
+finish_page folder-enter
 step restored
 mark restored
 bar finish

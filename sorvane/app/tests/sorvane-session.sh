@@ -59,6 +59,9 @@ bar() {
     about) click_in "$window" "$(px 45)" $((H - $(px 16))) ;;
   esac
 }
+# The Finish page shown: the restore's files can all be on the disk while
+# the Restoring page still shows, whose Cancel lies where Finish will.
+finish_page() { until_ok $event_wait button_place "$window" Finish || fail "no Finish page after: $1"; }
 # The mode list on the welcome page: 0 Typical, 1 Advanced.
 mode() {
   size

@@ -72,6 +72,7 @@ all_back() {
   [ "$(comm -23 "$work/originals.md5" "$work/typical.md5" | wc -l)" -eq 0 ]
 }
 until_ok $event_wait all_back || fail "the typical route lost originals"
+finish_page "the typical route's restore"
 step typical-finish
 
 # Help and About (with Check for Updates against the loopback server:
@@ -183,6 +184,7 @@ xdotool type --delay 5 "$work/out/parsed"
 xdotool key Return
 wait_gone "$folder_title"
 until_ok $event_wait restored "$work/out/parsed" || fail "the parse route restored too few files"
+finish_page "the parse route's restore"
 step advanced-parse-finish
 mark advanced-parse-finish
 bar finish
