@@ -577,6 +577,8 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
     EXPECT_FALSE(Ended(Lumeno->Pid()));
     const size_t After = StatusBytes(Lumeno->Pid(), "VmHWM");
     std::printf("peak resident size %zu MiB before the settings, %zu MiB after them\n", Before >> 20, After >> 20);
-    EXPECT_LT(After - Before, size_t(200) << 20);
+    // The address sanitizer's shadow and quarantine grow with what is
+    // allocated: twice the room there, as the other memory bounds give it.
+    EXPECT_LT(After - Before, (size_t(200) << 20) * (Testing::SanitizedBuild ? 2 : 1));
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
