@@ -233,8 +233,10 @@ protected:
     // would not end.
     int ExitFromTheMenu()
     {
-        const std::optional<std::string> Icon = TrayIconWindow();
-        if (!Icon)
+        // Asked again until found: a search while other windows of the
+        // program go (a dialog just closed) can fail as a whole.
+        std::optional<std::string> Icon;
+        if (!WaitFor([&] { return (Icon = TrayIconWindow()).has_value(); }))
             return -2;
         const TGeometry At = GeometryOf(*Icon);
         const std::vector<std::string> Before = ProgramWindows();
