@@ -3,6 +3,7 @@
 // disk does not allow. The wizard stays on the page and says why; a
 // folder that can take them leads on to the Restoring page.
 #include "framework/forms/XForms.MessageBox.h"
+#include "framework/forms/XSpark.VCL.Frames.h"
 #include "framework/forms/tests/FormsTestSupport.h"
 #include "platform/rtl/testing/Testing.h"
 #include "sorvane/XDR.Module.KXR.h"
