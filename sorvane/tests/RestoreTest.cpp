@@ -4,6 +4,7 @@
 // restore thread (another card, a closed source, a target on the card).
 #include "sorvane/tests/WorkSupport.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/testing/Testing.h"
 #include "sorvane/work/XDR.Work.R.Files.h"
 #include "sorvane/work/XDR.Work.R.h"
 #include "framework/core/XSpark.Lg.English.h"
@@ -421,6 +422,8 @@ void StartARestoreInAnotherProcess(const fs::path& Target, bool& OwnNamespace)
 // clears one whose lock is free though its PID (1) is alive.
 TEST_F(Restore, ARunsTemporariesStayWhileItsLockIsHeldWhateverItsPidSays)
 {
+    if (Testing::ThreadSanitizedBuild)
+        GTEST_SKIP() << "the other runs are forked children whose restores start threads";
     const fs::path Target = Folder / "shared";
     fs::create_directories(Target);
     const String Dir = UTF8ToString(Target.string()) + u"/";

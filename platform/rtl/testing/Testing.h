@@ -202,6 +202,20 @@ inline constexpr bool SanitizedBuild = false;
 inline constexpr bool SanitizedBuild = false;
 #endif
 
+// True in a build with the thread sanitizer, which does not support a
+// forked child that starts threads.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool ThreadSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool ThreadSanitizedBuild = true;
+#else
+inline constexpr bool ThreadSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool ThreadSanitizedBuild = false;
+#endif
+
 inline constexpr const char* NoUnitsVariable = "X_TEST_NO_UNITS";
 // Set in the environment of a test program that is to show its windows on
 // the display DISPLAY names (a test that started an X server runs itself
