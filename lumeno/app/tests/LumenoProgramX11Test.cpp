@@ -552,7 +552,10 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
     // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
     // its right edge (x 603-619), its arrows 16 high.
     const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
-    ASSERT_TRUE(WindowPicture(*Settings, Home / "opened.png"));
+    // The window paints its pages after it maps (slowly under a sanitizer):
+    // the first picture is the one that holds still.
+    ASSERT_TRUE(WaitFor([&] { return WindowPicture(*Settings, Home / "opened.png"); }))
+        << "the settings never held still";
     // The wheel: the page follows (the panels below are made as they come).
     RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
     RunTool({ "xdotool", "click", "--repeat", "20", "5" });
