@@ -252,6 +252,27 @@ protected:
         Item->Extension = u".jpg";
         Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
     }
+    // One step of a flow table's walk: N Next, P Back, A the advanced mode,
+    // 0-2 the action chosen, S a search that found a file, R a restore and
+    // I an image copy that ended.
+    void Step(char Key)
+    {
+        switch (Key) {
+        case 'N': Next(); break;
+        case 'P': Back(); break;
+        case 'A': Advanced(true); break;
+        case '0':
+        case '1':
+        case '2': ChooseAction(Byte(Key - '0')); break;
+        case 'S':
+            AddFoundFile();
+            End(u"DeepScan", 0);
+            break;
+        case 'R': End(u"Restore", 0); break;
+        case 'I': End(u"ImageFile", 0); break;
+        default: FAIL() << "no step '" << Key << "'";
+        }
+    }
     // The answers of the desktop's file chooser fallback.
     void ChooseFile(const std::string& Path)
     {
@@ -306,20 +327,7 @@ TEST_F(WizardFlow, BothGraphsLeadThroughTheirPagesAndBackButtonsReturnWhereTheyC
         ChooseDisk(u"/dev/fakecard", 1 << 20);
         for (size_t I = 0; Row.Steps[I]; ++I) {
             SCOPED_TRACE(testing::Message() << "step " << I << " '" << Row.Steps[I] << "'");
-            switch (Row.Steps[I]) {
-            case 'N': Next(); break;
-            case 'P': Back(); break;
-            case 'A': Advanced(true); break;
-            case '0':
-            case '1':
-            case '2': ChooseAction(Byte(Row.Steps[I] - '0')); break;
-            case 'S':
-                AddFoundFile();
-                End(u"DeepScan", 0);
-                break;
-            case 'R': End(u"Restore", 0); break;
-            case 'I': End(u"ImageFile", 0); break;
-            }
+            Step(Row.Steps[I]);
             ASSERT_EQ(Page(), Row.Pages[I]);
             // Only the Welcome page shows the mode choice.
             EXPECT_EQ(Window()->ModeComboBox()->Visible(), Page() == wpWelcome);
@@ -436,18 +444,7 @@ TEST_F(WizardFlow, CancelOnEveryPage)
         Build<TWizardFlowEngine>();
         ChooseFile(Image);
         for (size_t I = 0; Row.Steps[I]; ++I)
-            switch (Row.Steps[I]) {
-            case 'N': Next(); break;
-            case 'A': Advanced(true); break;
-            case '0':
-            case '1': ChooseAction(Byte(Row.Steps[I] - '0')); break;
-            case 'S':
-                AddFoundFile();
-                End(u"DeepScan", 0);
-                break;
-            case 'R': End(u"Restore", 0); break;
-            case 'I': End(u"ImageFile", 0); break;
-            }
+            Step(Row.Steps[I]);
         ASSERT_EQ(Page(), Row.Page);
         Asked.clear();
         Answers.assign(Row.Answers.begin(), Row.Answers.end());
@@ -642,11 +639,7 @@ TEST_F(WizardFlow, NextWaitsForADriveInBothModes)
         ChooseFile((Temp.Path() / "copy.bin").string());
         Window()->Show();
         for (size_t I = 0; Row.Steps[I]; ++I)
-            switch (Row.Steps[I]) {
-            case 'N': Next(); break;
-            case 'A': Advanced(true); break;
-            default: ChooseAction(Byte(Row.Steps[I] - '0')); break;
-            }
+            Step(Row.Steps[I]);
         ASSERT_EQ(Page(), Row.Page);
         auto* Disk = DynamicCast<TXDRDiskFrm>(View()->FrameOf(Row.Page));
         ASSERT_TRUE(Disk);
@@ -1289,18 +1282,7 @@ TEST_F(WizardFlow, Gallery)
             ChooseFile(Image);
             Window()->Show();
             for (size_t I = 0; Shot.Steps[I]; ++I)
-                switch (Shot.Steps[I]) {
-                case 'N': Next(); break;
-                case 'A': Advanced(true); break;
-                case '0':
-                case '1': ChooseAction(Byte(Shot.Steps[I] - '0')); break;
-                case 'S':
-                    AddFoundFile();
-                    End(u"DeepScan", 0);
-                    break;
-                case 'R': End(u"Restore", 0); break;
-                case 'I': End(u"ImageFile", 0); break;
-                }
+                Step(Shot.Steps[I]);
             Pump();
             EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
             Asked.clear();
