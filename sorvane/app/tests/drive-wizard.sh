@@ -129,25 +129,30 @@ start
 timeout "$limit" "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
 [ "$(windows)" -eq 1 ] || fail "the second start showed a window"
 
-# Welcome: Advanced mode in the mode list, then Next.
-geometry
-click 293 $((HEIGHT - 20))
-xdotool key Down Return
-next
-# Action: the window is 640 x 480 now; "Parse existing memory card image file".
-until_ok is_size 640 480 || fail "the action page is not 640 x 480"
-click 25 328
-next
-# The desktop's file chooser: the card's path typed in.
-timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
-chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
-timeout 10 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
-xdotool key ctrl+l
-xdotool type --delay 5 "$work/card.bin"
-choose
-# File types: Next starts the scan, which maximises the window.
-next
-until_ok maximised || fail "not maximised while scanning"
+# From the Welcome page to a scan of the card image $1.
+scan_card_image() {
+  # Welcome: Advanced mode in the mode list, then Next.
+  geometry
+  click 293 $((HEIGHT - 20))
+  xdotool key Down Return
+  next
+  # Action: the window is 640 x 480 now; "Parse existing memory card image file".
+  until_ok is_size 640 480 || fail "the action page is not 640 x 480"
+  click 25 328
+  next
+  # The desktop's file chooser: the card's path typed in.
+  timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
+  local chooser
+  chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
+  timeout 10 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+  xdotool key ctrl+l
+  xdotool type --delay 5 "$1"
+  choose
+  # File types: Next starts the scan, which maximises the window.
+  next
+  until_ok maximised || fail "not maximised while scanning"
+}
+scan_card_image "$work/card.bin"
 # Found files: Check All, then Recover, until the folder dialog shows.
 folder_title='^Choose the folder for the recovered files$'
 end=$((SECONDS + limit))
@@ -197,21 +202,7 @@ start_display
 cp "$work/card.bin" "$work/big.bin"
 truncate -s 3G "$work/big.bin"
 start
-geometry
-click 293 $((HEIGHT - 20))
-xdotool key Down Return
-next
-until_ok is_size 640 480 || fail "the action page is not 640 x 480"
-click 25 328
-next
-timeout "$limit" xdotool search --sync --classname '^zenity$' >/dev/null || fail "no file chooser"
-chooser=$(xdotool search --classname '^zenity$' | tail -n 1)
-timeout 10 xdotool windowactivate --sync "$chooser" 2>/dev/null || true
-xdotool key ctrl+l
-xdotool type --delay 5 "$work/big.bin"
-choose
-next
-until_ok maximised || fail "not maximised while scanning"
+scan_card_image "$work/big.bin"
 close_window
 # The question is a second window of the program's title.
 until_ok sh -c "[ \$(xdotool search --name '$title' | wc -l) -ge 2 ]" || fail "closing during the scan did not ask"
