@@ -318,7 +318,7 @@ TEST(Canvas, CopyRectGivesWhatTheNearestPixelRuleGives)
         // The rule reads what the source held before the copy.
         TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>());
         Before->Assign(Source);
-        auto Expected = SolidBitmap(C.To, 48, 36, clWhite);
+        TOwnedPtr<TBitmap> Expected(MakeOwned<TBitmap>());
         Expected->Assign(Target.get());
         Expected->Canvas()->SetOrigin(C.TargetOrigin);
         if (C.Clipped)
