@@ -437,6 +437,32 @@ void TCanvas::ThinLine(TPoint A, TPoint B)
     }
 }
 
+namespace {
+
+// One pixel from SB to DB bytes: a 24-bit source gives a 32-bit target
+// alpha 0, a 24-bit target drops the source's alpha.
+inline void CopyPixel(Byte* Q, Integer DB, const Byte* P, Integer SB)
+{
+    Q[0] = P[0];
+    Q[1] = P[1];
+    Q[2] = P[2];
+    if (DB == 4)
+        Q[3] = SB == 4 ? P[3] : 0;
+}
+
+// Count pixels side by side, SB bytes each, into DB bytes each.
+void CopyPixels(Byte* Q, Integer DB, const Byte* P, Integer SB, size_t Count)
+{
+    if (SB == DB) {
+        std::memcpy(Q, P, Count * size_t(DB));
+        return;
+    }
+    for (size_t I = 0; I < Count; ++I)
+        CopyPixel(Q + I * size_t(DB), DB, P + I * size_t(SB), SB);
+}
+
+} // namespace
+
 void TCanvas::CopyRect(const TRect& DestRect, TCanvas* Source, const TRect& SourceRect)
 {
     TBitmap* Src = Source ? Source->Bitmap() : nullptr;
@@ -459,6 +485,8 @@ void TCanvas::CopyRect(const TRect& DestRect, TCanvas* Source, const TRect& Sour
     const Integer Y1 = std::max(DestRect.Top, B.Top), Y2 = std::min(DestRect.Bottom, B.Bottom);
     // Source rectangles are in the source canvas's logical coordinates.
     const TPoint From = Source->Origin();
+    // At the same width, target column X takes source column X + Shift.
+    const Int64 Shift = Int64(SourceRect.Left) - DestRect.Left - From.X;
     for (Integer Y = Y1; Y < Y2; ++Y) {
         // Each target pixel takes the source pixel under its centre.
         const Int64 SY = SourceRect.Top + ((2 * (Y - Int64(DestRect.Top)) + 1) * SH) / (2 * DH) - From.Y;
@@ -466,18 +494,19 @@ void TCanvas::CopyRect(const TRect& DestRect, TCanvas* Source, const TRect& Sour
             continue;
         const Byte* S = Src->ScanLine(Integer(SY));
         ForEachVisible(Y, X1, X2, [&](Integer A, Integer B) {
+            if (SW == DW) {
+                // One to one: the span, narrowed to the columns the source
+                // has (the loop below skips the others), is one block.
+                const Int64 L = std::max<Int64>(A, -Shift), R = std::min<Int64>(B, Src->Width() - Shift);
+                if (L < R)
+                    CopyPixels(PixelAddress(Integer(L), Y), DB, S + size_t(L + Shift) * SB, SB, size_t(R - L));
+                return;
+            }
             Byte* const Row = PixelAddress(A, Y);
             for (Integer X = A; X < B; ++X) {
-                Byte* Q = Row + size_t(X - A) * DB;
                 const Int64 SX = SourceRect.Left + ((2 * (X - Int64(DestRect.Left)) + 1) * SW) / (2 * DW) - From.X;
-                if (SX < 0 || SX >= Src->Width())
-                    continue;
-                const Byte* P = S + size_t(SX) * SB;
-                Q[0] = P[0];
-                Q[1] = P[1];
-                Q[2] = P[2];
-                if (DB == 4)
-                    Q[3] = SB == 4 ? P[3] : 0;
+                if (SX >= 0 && SX < Src->Width())
+                    CopyPixel(Row + size_t(X - A) * DB, DB, S + size_t(SX) * SB, SB);
             }
         });
     }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace GdiTest;
 
@@ -201,6 +203,131 @@ TEST(Canvas, CopyRectCopiesAndStretchesAcrossPixelSizes)
     // Within one bitmap, overlapping: read from what was there before.
     Dst->Canvas()->CopyRect(Rect(2, 0, 8, 4), Dst->Canvas(), Rect(0, 0, 6, 4));
     EXPECT_EQ(Picture(Dst.get(), clRed), "######..|######..|######..|######..");
+}
+
+namespace {
+
+// Bytes that differ from pixel to pixel and from bitmap to bitmap, alpha
+// included.
+void FillWithNoise(TBitmap* Bmp, unsigned Seed)
+{
+    std::mt19937 Random(Seed);
+    for (Integer Y = 0; Y < Bmp->Height(); ++Y) {
+        Byte* Row = Bmp->ScanLine(Y);
+        for (Integer I = 0; I < Bmp->Width() * Bmp->BytesPerPixel(); ++I)
+            Row[I] = Byte(Random());
+    }
+}
+
+// CopyRect's rule, a pixel at a time: every target pixel of Dest that the
+// target's bitmap and clip hold takes the source pixel under its centre,
+// where Source (at Origin) has one; a 24-bit source gives alpha 0.
+void CopyByTheRule(TCanvas* Target, const TRect& Dest, const TBitmap* Source, TPoint Origin, const TRect& SourceRect)
+{
+    TBitmap* To = Target->Bitmap();
+    const Integer SB = Source->BytesPerPixel(), DB = To->BytesPerPixel();
+    const Int64 DW = Dest.Right - Dest.Left, DH = Dest.Bottom - Dest.Top;
+    const Int64 SW = SourceRect.Right - SourceRect.Left, SH = SourceRect.Bottom - SourceRect.Top;
+    for (Integer BY = 0; BY < To->Height(); ++BY)
+        for (Integer BX = 0; BX < To->Width(); ++BX) {
+            const Integer X = BX + Target->Origin().X, Y = BY + Target->Origin().Y;
+            if (X < Dest.Left || X >= Dest.Right || Y < Dest.Top || Y >= Dest.Bottom)
+                continue;
+            if (Target->ClipRegion() && !Target->ClipRegion()->Contains(X, Y))
+                continue;
+            const Int64 SX = SourceRect.Left + ((2 * (X - Dest.Left) + 1) * SW) / (2 * DW) - Origin.X;
+            const Int64 SY = SourceRect.Top + ((2 * (Y - Dest.Top) + 1) * SH) / (2 * DH) - Origin.Y;
+            if (SX < 0 || SX >= Source->Width() || SY < 0 || SY >= Source->Height())
+                continue;
+            const Byte* P = Source->ScanLine(Integer(SY)) + SX * SB;
+            Byte* Q = To->ScanLine(BY) + BX * DB;
+            for (Integer I = 0; I < DB; ++I)
+                Q[I] = I < SB ? P[I] : 0;
+        }
+}
+
+// Empty when the two bitmaps' pixels hold the same bytes, else where the
+// first pixel differs and its bytes in each.
+std::string FirstDifference(const TBitmap* Got, const TBitmap* Expected)
+{
+    const Integer Bpp = Got->BytesPerPixel();
+    for (Integer Y = 0; Y < Got->Height(); ++Y)
+        for (Integer X = 0; X < Got->Width(); ++X) {
+            const Byte *G = Got->ScanLine(Y) + X * Bpp, *E = Expected->ScanLine(Y) + X * Bpp;
+            if (std::equal(G, G + Bpp, E))
+                continue;
+            std::string Text = "pixel " + std::to_string(X) + "," + std::to_string(Y) + ":";
+            for (Integer I = 0; I < Bpp; ++I)
+                Text += " " + std::to_string(G[I]) + "/" + std::to_string(E[I]);
+            return Text + " (got/expected)";
+        }
+    return {};
+}
+
+} // namespace
+
+// Copies at the same size (one block a visible piece) and stretched copies
+// give exactly what the rule gives pixel by pixel, whatever clips the
+// target, wherever the source lies and across pixel sizes.
+TEST(Canvas, CopyRectGivesWhatTheNearestPixelRuleGives)
+{
+    const std::vector<pixman_box32_t> Boxes = { { 2, 1, 9, 6 }, { 12, 1, 30, 6 }, { 5, 6, 20, 14 }, { 0, 14, 3, 15 },
+        { 22, 16, 48, 30 } };
+    struct Case {
+        const char* Name;
+        TPixelFormat From, To;
+        TRect Dest, Source;
+        bool Clipped = false;
+        TPoint SourceOrigin {}, TargetOrigin {};
+        bool OneBitmap = false;
+    } Cases[] = {
+        { "1:1, 32 to 32, alpha kept", pf32bit, pf32bit, Rect(3, 2, 33, 22), Rect(5, 4, 35, 24) },
+        { "1:1 through boxes of a clip", pf32bit, pf32bit, Rect(1, 0, 46, 28), Rect(0, 1, 45, 29), true },
+        { "1:1, 24 to 24, clipped", pf24bit, pf24bit, Rect(-4, -3, 40, 30), Rect(0, 0, 44, 33), true },
+        { "1:1, 24 to 32: alpha 0", pf24bit, pf32bit, Rect(0, 0, 40, 30), Rect(2, 1, 42, 31), true },
+        { "1:1, 32 to 24: alpha dropped", pf32bit, pf24bit, Rect(6, 5, 26, 35), Rect(0, 0, 20, 30) },
+        { "1:1, source left of its bitmap", pf32bit, pf32bit, Rect(10, 3, 40, 20), Rect(-12, -5, 18, 12), true },
+        { "1:1, source past its right edge", pf24bit, pf32bit, Rect(0, 8, 45, 30), Rect(20, 10, 65, 32) },
+        { "1:1, source both sides of its bitmap", pf32bit, pf24bit, Rect(-20, 0, 70, 40), Rect(-30, -2, 60, 38) },
+        { "1:1, the source canvas's origin moved", pf32bit, pf32bit, Rect(0, 0, 30, 20), Rect(100, 50, 130, 70), true,
+            { 95, 48 } },
+        { "1:1, both origins moved", pf24bit, pf32bit, Rect(-7, 3, 30, 24), Rect(-10, -9, 27, 12), false, { -4, -6 },
+            { -5, 2 } },
+        { "1:1, one bitmap, overlapping to the left", pf32bit, pf32bit, Rect(2, 3, 30, 20), Rect(7, 5, 35, 22), true,
+            {}, {}, true },
+        { "1:1, one bitmap, overlapping to the right", pf24bit, pf24bit, Rect(9, 4, 47, 25), Rect(4, 2, 42, 23), false,
+            {}, {}, true },
+        { "stretched, clipped", pf24bit, pf32bit, Rect(-3, 1, 47, 33), Rect(2, 3, 19, 14), true },
+        { "shrunk, source past its edges", pf32bit, pf24bit, Rect(4, 2, 19, 31), Rect(-5, -4, 47, 36) },
+        { "wider only", pf32bit, pf32bit, Rect(0, 0, 50, 20), Rect(3, 4, 20, 24), true },
+        { "taller only: rows stretched, each copied at 1:1", pf24bit, pf32bit, Rect(4, 0, 34, 36), Rect(-3, 2, 27, 12),
+            true },
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Target = SolidBitmap(C.To, 48, 36, clWhite);
+        FillWithNoise(Target.get(), 1);
+        auto Other = SolidBitmap(C.From, 40, 30, clWhite);
+        FillWithNoise(Other.get(), 2);
+        TBitmap* Source = C.OneBitmap ? Target.get() : Other.get();
+        Target->Canvas()->SetOrigin(C.TargetOrigin);
+        if (!C.OneBitmap)
+            Source->Canvas()->SetOrigin(C.SourceOrigin);
+        if (C.Clipped)
+            Target->Canvas()->SetClipRegion(TRegion(Boxes));
+        // The rule reads what the source held before the copy.
+        TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>());
+        Before->Assign(Source);
+        TOwnedPtr<TBitmap> Expected(MakeOwned<TBitmap>());
+        Expected->Assign(Target.get());
+        Expected->Canvas()->SetOrigin(C.TargetOrigin);
+        if (C.Clipped)
+            Expected->Canvas()->SetClipRegion(TRegion(Boxes));
+        CopyByTheRule(Expected->Canvas(), C.Dest, Before.get(), Source->Canvas()->Origin(), C.Source);
+        ASSERT_NE(FirstDifference(Target.get(), Expected.get()), "") << "the case copies nothing new";
+        Target->Canvas()->CopyRect(C.Dest, Source->Canvas(), C.Source);
+        EXPECT_EQ(FirstDifference(Target.get(), Expected.get()), "");
+    }
 }
 
 TEST(Canvas, GradientFillRunsAcrossOrDown)
