@@ -95,7 +95,7 @@ TEST_F(DialogKeys, EachBarAnswersEnterAndEscFromTheShowOn)
         SCOPED_TRACE(C.Name);
         String FocusedButton;
         bool Focused = false;
-        Player.Start({ [&] {
+        auto PressKey = [&] {
             Focused = GetFocus() != nullptr;
             if (auto* B = DynamicCast<TCustomButton>(FindControl(GetFocus())))
                 FocusedButton = B->Caption();
@@ -104,12 +104,13 @@ TEST_F(DialogKeys, EachBarAnswersEnterAndEscFromTheShowOn)
             // dialog's own loop.
             Clock.Advance(20);
             Player.PostAfterInput(&Clock);
-        },
-            [] {
-                // Still open: a key that did nothing ends as no button does.
-                if (TCustomForm* Open = ::Screen->ActiveForm(); Open && Open->FormState().Contains(fsModal))
-                    Open->SetModalResult(99);
-            } });
+        };
+        // Still open: a key that did nothing ends as no button does.
+        auto EndStillOpen = [] {
+            if (TCustomForm* Open = ::Screen->ActiveForm(); Open && Open->FormState().Contains(fsModal))
+                Open->SetModalResult(99);
+        };
+        Player.Start({ PressKey, EndStillOpen });
         EXPECT_EQ(C.Run(), C.Answer);
         EXPECT_TRUE(Focused);
         EXPECT_TRUE(FocusedButton.empty() || FocusedButton == u"Cancel") << StringToUTF8(FocusedButton);
