@@ -94,7 +94,7 @@ void TXActFrm::AlignControls(TControl* AControl, TRect& Rect)
 void TXAct2ButtonFrm::InitFrame()
 {
     inherited::InitFrame();
-    AddButton(RightPanel(), 1, false);
+    AddButton(RightPanel(), 1, false)->SetDefault(true);
     AddButton(RightPanel(), 2, true);
 }
 
@@ -107,6 +107,11 @@ void TXActDeleteCancelFrm::LanguageChanged()
     Right[0]->SetTag(6);
     Right[1]->SetTag(7);
     Right[1]->SetCancel(true);
+    // What is deleted is gone: Enter and the first focus are Cancel's, as
+    // in the message box that asks the same.
+    Right[0]->SetDefault(false);
+    Right[1]->SetDefault(true);
+    Right[1]->SetTabOrder(0);
     SetCaptionWord(Right[0], ActWords::Delete);
     SetCaptionWord(Right[1], ActWords::Cancel);
 }
@@ -115,7 +120,7 @@ void TXAct1_2ButtonFrm::InitFrame()
 {
     inherited::InitFrame();
     AddButton(LeftPanel(), -1, false);
-    AddButton(RightPanel(), 1, false);
+    AddButton(RightPanel(), 1, false)->SetDefault(true);
     AddButton(RightPanel(), 2, true);
 }
 

@@ -35,6 +35,18 @@ namespace {
 // The text of a run that failed.
 constexpr Cardinal wDialogFailed = 0x8600E993;
 
+// A dialog's button bar. Where it offers a choice, its Tag 1 button (OK,
+// Next, Download) is the default, so Enter answers a dialog as it answers
+// a message box; a bar of one button is also the Esc key's and stays
+// without one, so Enter in a field does not close the window.
+TXCommandFrame* MakeCommandFrame(TClass FrameClass, TComponent* Owner)
+{
+    TXCommandFrame* Frame = TXCommandFrame::CreateScaled(FrameClass, Owner, true);
+    if (Frame && Frame->ControlCount() > 1)
+        SetDefaultCommandButton(Frame, 1);
+    return Frame;
+}
+
 }
 
 void TXCustomWinDialog::Create(TComponent* AOwner)
@@ -333,7 +345,7 @@ void TXCustomDialog::CreateForm()
     // buttons.
     if (!FFrameClass) {
         if (!FCommandFrame && FCommandFrameClass && Form())
-            FCommandFrame = TXCommandFrame::CreateScaled(FCommandFrameClass, this, true);
+            FCommandFrame = MakeCommandFrame(FCommandFrameClass, this);
         return;
     }
     if (!FFrame) {
@@ -345,7 +357,7 @@ void TXCustomDialog::CreateForm()
         SetMethodProperty(FFrame, u"OnCmdClick", TMethod { MethodAddress(ClassType(), u"DoCmdClick"), this });
     }
     if (!FCommandFrame && FCommandFrameClass)
-        FCommandFrame = TXCommandFrame::CreateScaled(FCommandFrameClass, this, true);
+        FCommandFrame = MakeCommandFrame(FCommandFrameClass, this);
     if (auto* Skinned = DynamicCast<TXForm>(Form()))
         if (TXCaptionFrame* Caption = Skinned->CaptionFrame(); Caption && !Caption->AttachedControl())
             Caption->AttachControl(FFrame);

@@ -15,6 +15,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/ShellExecute.h"
+#include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
 #include <vector>
@@ -80,6 +81,7 @@ X_MESSAGES(TXForm)
     X_MESSAGE(WM_NCACTIVATE, WMNCActivate);
     X_MESSAGE(WM_ACTIVATE, WMActivate);
     X_MESSAGE(WM_WINDOWPOSCHANGED, WMWindowPosChanged);
+    X_MESSAGE(WM_SIZE, WMSize);
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
     X_MESSAGE(CM_CONTROLCHANGE, CMControlChange);
 }
@@ -646,6 +648,20 @@ void TXForm::KeepCompanionBelow()
         SetWindowPos(FCompanion->Handle(), Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+void TXForm::ShowCompanion()
+{
+    // Beside a minimized form the backdrop would stand alone on the
+    // desktop, a dark patch that takes the presses meant for what is below.
+    if (!FCompanion || !Visible())
+        return;
+    const bool Shown = !HandleAllocated() || !IsIconic(Handle());
+    FCompanion->SetVisible(Shown);
+    if (Shown) {
+        PlaceCompanion();
+        KeepCompanionBelow();
+    }
+}
+
 void TXForm::UpdateCompanion()
 {
     TXCustomFormSkinData* Data = SkinData();
@@ -666,11 +682,7 @@ void TXForm::UpdateCompanion()
     FCompanion->SetPosition(Position());
     FCompanion->SetDefaultMonitor(DefaultMonitor());
     FormResized();
-    if (Visible()) {
-        FCompanion->SetVisible(true);
-        PlaceCompanion();
-        KeepCompanionBelow();
-    }
+    ShowCompanion();
     SetAlphaBlendValue(Data->Color()->Alpha());
 }
 
@@ -736,11 +748,7 @@ void TXForm::DoShow()
     if (!Designing(this))
         if (TXQVApp* App = QVApp())
             App->TaskBarFormsChanged();
-    if (FCompanion) {
-        FCompanion->SetVisible(true);
-        PlaceCompanion();
-        KeepCompanionBelow();
-    }
+    ShowCompanion();
 }
 
 void TXForm::DoHide()
@@ -832,6 +840,14 @@ void TXForm::WMWindowPosChanged(TMessage& Message)
     // Raised or lowered, the form takes its companion along.
     if (Pos && !(Pos->flags & SWP_NOZORDER))
         KeepCompanionBelow();
+}
+
+void TXForm::WMSize(TMessage& Message)
+{
+    TLifeWatch Watch(LifeMark());
+    X_INHERITED_MESSAGE(Message);
+    if (!Watch.Freed())
+        ShowCompanion();
 }
 
 void TXForm::CMTextChanged(TMessage& Message)

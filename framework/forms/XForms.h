@@ -256,6 +256,7 @@ protected:
     void WMNCActivate(TMessage& Message);
     void WMActivate(TMessage& Message);
     void WMWindowPosChanged(TMessage& Message);
+    void WMSize(TMessage& Message);
     void CMTextChanged(TMessage& Message);
     void CMControlChange(TMessage& Message);
     // A skinned form's close box is its caption bar's.
@@ -268,6 +269,9 @@ protected:
     void PlaceCompanion();
     // The companion directly beneath the form in the z-order.
     void KeepCompanionBelow();
+    // A visible form's companion shows beneath it, unless the form is
+    // minimized.
+    void ShowCompanion();
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;

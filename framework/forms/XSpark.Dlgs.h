@@ -179,12 +179,15 @@ public:
         if (!Parent)
             return;
         FAction = MakeFrame(FActionClass);
-        if (auto Action = ControlOf(FAction))
-            Action->PlaceInto(Parent, alBottom);
         FContent = MakeFrame(FContentClass);
         SizeForm();
+        // The content comes first in the tab order, so the form's focus
+        // starts in it rather than on the bar's first button (Restore
+        // Defaults, Delete).
         if (auto Content = ControlOf(FContent))
             Content->PlaceInto(Parent, alClient);
+        if (auto Action = ControlOf(FAction))
+            Action->PlaceInto(Parent, alBottom);
     }
     void UpdateFormPosition() override
     {

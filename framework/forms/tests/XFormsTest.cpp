@@ -313,9 +313,10 @@ TEST_F(SkinnedForms, AlphaStyleFormsAreCutToARegionOverTheirCompanion)
 
 // A form over its companion, made active again in each way a user meets:
 // shown, at a modal box's end, by a click after another window was active,
-// by the window manager's focus-in, hidden and shown again. Each time the
-// form's own pixels (a child at its centre) find the form, not the
-// companion beneath it, which would swallow the presses.
+// by the window manager's focus-in, hidden and shown again, minimized and
+// restored, made again, moved to a second monitor. Each time the form's
+// own pixels (a child at its centre) find the form, not the companion
+// beneath it, which would swallow the presses.
 TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
 {
     Data->SetAlphaStyle(true);
@@ -324,7 +325,13 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
     Skinned(F);
     TXForm* Other = NewForm();
     Other->SetBounds(600, 100, 200, 150);
-    const POINT Centre { F->Left() + F->Width() / 2, F->Top() + F->Height() / 2 };
+    auto Centre = [&] { return POINT { F->Left() + F->Width() / 2, F->Top() + F->Height() / 2 }; };
+    auto Minimized = [&](bool Down) {
+        TInputEvent Ev = TInputEvent::WindowEvent(TInputEvent::Minimized, F->Handle());
+        Ev.Down = Down;
+        PostInput(Ev);
+        Pump();
+    };
     auto OtherActive = [&] {
         Other->Show();
         SetActiveWindow(Other->Handle());
@@ -349,8 +356,8 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
         { "clicked after another window was active",
             [&] {
                 OtherActive();
-                PostInput(TInputEvent::ButtonEvent(Centre, mbiLeft, true));
-                PostInput(TInputEvent::ButtonEvent(Centre, mbiLeft, false));
+                PostInput(TInputEvent::ButtonEvent(Centre(), mbiLeft, true));
+                PostInput(TInputEvent::ButtonEvent(Centre(), mbiLeft, false));
             } },
         { "the window manager's focus-in after another window was active",
             [&] {
@@ -369,6 +376,29 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
                 SetWindowPos(F->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             },
             false },
+        { "minimized by the window manager and restored",
+            [&] {
+                Minimized(true);
+                ASSERT_TRUE(IsIconic(F->Handle()));
+                // No backdrop stands alone where the form was.
+                EXPECT_FALSE(F->Companion()->Visible());
+                EXPECT_NE(GetAncestor(WindowFromPoint(Centre()), GA_ROOT), F->Companion()->Handle());
+                Minimized(false);
+            } },
+        { "made again to stay on top and back",
+            [&] {
+                F->SetFormStyle(fsStayOnTop);
+                Pump();
+                F->SetFormStyle(fsNormal);
+            } },
+        { "moved to a second monitor once another window was active",
+            [&] {
+                Presenter.SetMonitors({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 }, 96, 96, true },
+                    { { 1024, 0, 2048, 768 }, { 1024, 0, 2048, 740 }, 96, 96, false } });
+                OtherActive();
+                F->SetBounds(1124, 100, F->Width(), F->Height());
+                SetForegroundWindow(F->Handle());
+            } },
     };
     for (const auto& S : Steps) {
         SCOPED_TRACE(S.Name);
@@ -378,7 +408,8 @@ TEST_F(SkinnedForms, AFormStaysAboveItsCompanionOnEveryActivation)
         EXPECT_TRUE(F->Companion()->Visible());
         if (S.Activates)
             EXPECT_EQ(GetActiveWindow(), F->Handle());
-        EXPECT_EQ(GetAncestor(WindowFromPoint(Centre), GA_ROOT), F->Handle());
+        EXPECT_EQ(GetAncestor(WindowFromPoint(Centre()), GA_ROOT), F->Handle());
+        EXPECT_EQ(F->Companion()->BoundsRect(), F->BoundsRect());
         // The companion lies right beneath: off the form's region its
         // pixels are the backdrop.
         EXPECT_EQ(GetWindow(F->Handle(), GW_HWNDNEXT), F->Companion()->Handle());

@@ -109,6 +109,41 @@ closes_on_escape credits by_control 0
 title_of='^Lumenova - Wallpaper Calendar $'
 closes_on_escape strip by_control 8
 
+# The dialogs of the settings' pages and the print window open with the
+# focus in their content: Enter presses OK (the default), Esc Cancel.
+from_button_closes() {
+  local name=$1 w=$2 button=$3 title=$4 key d
+  for key in Return Escape; do
+    press_button "$w" "$button"
+    d=$(step "$name-$key" "$title")
+    key_closes "$name-$key" "$d" "$key"
+  done
+}
+menu_item 13
+w=$(step settings-dialogs "$title")
+click_changes "$w" 84 12
+from_button_closes calendar-colors "$w" "Edit Calendar Colors" '^Calendar Colors$'
+click_changes "$w" 140 12
+from_button_closes month-and-day-names "$w" "Other Settings" '^Month and Day Names$'
+# A pack's delete confirmation (its first picture's red cross on the
+# Images page) opens with the focus on Cancel, its default: Enter and Esc
+# keep the pack (on a copy bound over the build's, should one go).
+pack=$build/bin/Pictures
+cp -r "$pack" "$work/pictures"
+mount --bind "$work/pictures" "$pack" || fail "cannot bind a copy of the pictures"
+click_changes "$w" 28 12
+for key in Return Escape; do
+  click_in "$w" 352 103
+  d=$(step "pack-delete-$key" '^Delete$')
+  key_closes "pack-delete-$key" "$d" "$key"
+  [ -s "$pack/Demo.wfp" ] || fail "pack-delete-$key: the pack was deleted"
+done
+key_closes settings-dialogs "$w" Escape
+menu_item 132
+w=$(step print-colors '^Print$')
+from_button_closes print-colors "$w" "Calendar Colors" '^Calendar Colors$'
+key_closes print-colors "$w" Escape
+
 # The quick note opens with the focus in the note, closes on Esc and keeps
 # what was typed, as its close box does.
 cp "$data/lumeno.ini" "$work/ini.before"
@@ -118,6 +153,20 @@ xdotool type --delay 5 "Typed before Esc"
 key_closes quick-note "$w" Escape
 quick_note_kept() { [ -n "$(find "$data/Calendars" -name '*.xqnote' -newer "$work/ini.before")" ]; }
 until_ok $event_wait quick_note_kept || fail "quick-note: Esc lost the note"
+# The note's picture choice (the icon at its top right): Enter presses OK,
+# Esc Cancel.
+menu_item 79
+w=$(step quick-note-pictures '^Quick Note$')
+for key in Return Escape; do
+  size_of "$w"
+  # A press in the note first: the icon's press after the last one would
+  # be the second of a double click.
+  click_in "$w" 200 150
+  click_in "$w" $((W - 18)) 16
+  d=$(step "note-picture-$key" '^Picture$')
+  key_closes "note-picture-$key" "$d" "$key"
+done
+key_closes quick-note-pictures "$w" Escape
 
 # About opens with the focus on Check for Updates, its first control:
 # Enter presses it; the answer's lone OK closes on Enter.

@@ -9,12 +9,20 @@
 #   display         the X server it shows on ends;
 #   twice           two SIGTERMs 1 ms apart;
 #   full            the data folder (a small tmpfs) is full, then SIGTERM.
+# The rows settings-, strip- and box- followed by term, hup or display end
+# the session that way with the journal typed into and, in front of it:
+#   settings        the settings dialog with an option changed (random
+#                   order on), which its Close would keep: it is kept;
+#   strip           the photo strip;
+#   box             the quick note typed into under a failing check's
+#                   answer.
 # The program ends by itself within five seconds: with 0, each text in
 # its stored file and the settings written whole; in the row "full" with a
 # failure code, the texts kept in a file of their own (mode 0600) that
 # its stderr names, and its next start offers them back: put back, they
-# are in their stored files. Every end writes the start-at-logon entry
-# ("Run at Startup" is on by default).
+# are in their stored files. No replaced file's temporary is left. Every
+# end writes the start-at-logon entry ("Run at Startup" is on by
+# default).
 # A second start that gets SIGTERM while it starts:
 #   start-0, start-0.2, start-0.5  sent that many seconds after the launch
 #                   (the test's input, not a wait); it ends by itself with
@@ -31,6 +39,17 @@ source "$root/platform/rtl/testing/x11-session.sh"
 source "$root/lumeno/app/tests/lumeno-session.sh"
 begin_tour "$@"
 
+# A row "scene-end" ends the session that way over the scene's window.
+scene=
+case $end in
+settings-* | strip-* | box-*) scene=${end%%-*} end=${end#*-} ;;
+esac
+if [ "$scene" = box ]; then
+  mkdir -p "$work/bin" "$work/out"
+  hosts_for lumeno.invalid content check editions toc >"$work/hosts"
+  start_content_server "$work/hosts"
+  echo failing >"$work/server-mode"
+fi
 start_display 1280x800 tray
 fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktop
@@ -148,6 +167,15 @@ start-*)
   ;;
 esac
 
+# The settings file's XML, uncompressed, to $1.
+settings_xml() {
+  python3 - "$data/lumeno.ini" "$1" <<'PY'
+import pathlib, sys, zlib
+data = pathlib.Path(sys.argv[1]).read_bytes()
+pathlib.Path(sys.argv[2]).write_bytes(data if data[:1] == b"<" else zlib.decompress(data))
+PY
+}
+
 # The journal (a window beside the others) and then the quick note (a
 # modal one), each typed into.
 typed() {
@@ -159,9 +187,35 @@ menu_item 57
 w=$(wait_window '^Journal$')
 size_of "$w"
 typed "$w" $((W - 150)) $((H / 2)) "Journal line $end"
-menu_item 79
-w=$(wait_window '^Quick Note$')
-typed "$w" 200 150 "Quick note $end"
+note=
+case $scene in
+settings)
+  # An option changed and the dialog left open: its one way out is Close,
+  # which keeps what was changed.
+  menu_item 13
+  w=$(wait_window '^Lumenova - Wallpaper Calendar$')
+  settings_xml "$work/xml.before"
+  click_in "$w" 28 209
+  shot "$w" "$tour_name"
+  ;;
+strip)
+  xdotool mousemove $((920 + 36 * 8)) 767 click 1
+  shot "$(wait_window '^Lumenova - Wallpaper Calendar $')" "$tour_name"
+  ;;
+*)
+  note="Quick note $end"
+  menu_item 79
+  w=$(wait_window '^Quick Note$')
+  typed "$w" 200 150 "$note"
+  if [ "$scene" = box ]; then
+    # A failing check's answer, a box over the note.
+    menu_item 322
+    until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --name '^Lumenova - Wallpaper Calendar\$' | wc -l) -ge 1 ]" ||
+      fail "no box over the quick note"
+    shot_screen "$tour_name"
+  fi
+  ;;
+esac
 must_live typing
 
 if [ "$end" = full ]; then
@@ -188,9 +242,16 @@ ended 50
 if [ "$end" != full ]; then
   [ "$code" -eq 0 ] || fail "the program ended with code $code"
   holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not stored"
-  holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not stored"
+  [ -z "$note" ] || holds "$data/Calendars" "$note" || fail "the quick note's text was not stored"
   [ "$data/lumeno.ini" -nt "$work/before-end" ] || fail "the settings were not saved"
   settings_whole "$work/ini.before" || fail "the settings file is not whole"
+  if [ "$scene" = settings ]; then
+    settings_xml "$work/xml.after"
+    grep -q '<p name="RandomImages">False</p>' "$work/xml.before" || fail "random order was on before the change"
+    grep -q '<p name="RandomImages">True</p>' "$work/xml.after" || fail "the open settings' change was not kept"
+  fi
+  leftover=$(find "$data" -name '*.~*')
+  [ -z "$leftover" ] || fail "a temporary file was left: $leftover"
   echo "$tour_name: stored and ended with 0"
   exit 0
 fi

@@ -101,6 +101,12 @@ for ((i = 0; i < 100; i++)); do
 done
 dialog=$(wait_window "$folder_title")
 opened folder "$dialog"
+# Esc presses Cancel: nothing is restored, the found files stay, and Next
+# asks for the folder again.
+key_closes folder-escape "$dialog" Escape
+[ -z "$(find "$work/out" -type f 2>/dev/null)" ] || fail "folder-escape: files were restored"
+bar next
+dialog=$(wait_window "$folder_title")
 keys_to "$dialog" ctrl+a
 xdotool type --delay 5 "$work/out/typed"
 xdotool key Return
