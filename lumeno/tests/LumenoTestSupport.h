@@ -10,6 +10,7 @@
 #include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,24 @@ inline TOwnedPtr<TXFotoPack> NewPack()
     return TOwnedPtr<TXFotoPack>(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
 }
 
-// A picture's data: a real 8 x 8 grey JPEG that says which picture it is
-// in a comment ("data:<name>"), so the wallpaper can show it.
-inline std::string FotoData(const std::string& Name)
+// A picture's data: a real 8 x 8 JPEG of one colour (grey unless asked)
+// that says which picture it is in a comment ("data:<name>"), so the
+// wallpaper can show it.
+inline std::string FotoData(const std::string& Name, TColor Color = TColor(0x808080))
 {
-    static const std::string Base = [] {
+    static std::map<TColor, std::string> Bases;
+    std::string& Base = Bases[Color];
+    if (Base.empty()) {
         TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
         B->SetSize(8, 8);
-        B->FillRect(Rect(0, 0, 8, 8), TColor(0x808080));
+        B->FillRect(Rect(0, 0, 8, 8), Color);
         TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
         J->Assign(B.get());
         TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
         J->SaveToStream(M.get());
         const Testing::Bytes Data = Testing::StreamBytes(M.get());
-        return std::string(Data.begin(), Data.end());
-    }();
+        Base.assign(Data.begin(), Data.end());
+    }
     const std::string Text = "data:" + Name;
     const size_t Length = Text.size() + 2;
     return Base.substr(0, 2) + "\xFF\xFE" + char(Length >> 8) + char(Length & 0xFF) + Text + Base.substr(2);
@@ -101,6 +105,8 @@ struct TPackPlan {
     TDateTime PackDate = 0;
     std::string ID;
     Word LType = 0;
+    // The pictures' colours, one a picture; grey where none is given.
+    std::vector<TColor> Colors;
 
     TPackPlan& WithType(TXFotoPackType Value)
     {
@@ -120,6 +126,11 @@ struct TPackPlan {
     TPackPlan& Refused()
     {
         LType = 1;
+        return *this;
+    }
+    TPackPlan& Colored(std::vector<TColor> Value)
+    {
+        Colors = std::move(Value);
         return *this;
     }
 };
@@ -156,7 +167,8 @@ inline TOwnedPtr<TXFotoPack> MakePack(const TPackPlan& Plan)
         TXFotoItem* Foto = Pack->Fotos()->Add();
         Foto->SetName(S(Name));
         Foto->ImageData()->SetDataClass(u"TJPEGImage");
-        PutText(Foto->ImageData()->DataStream(), FotoData(Name));
+        PutText(Foto->ImageData()->DataStream(),
+            I < Plan.Colors.size() ? FotoData(Name, Plan.Colors[I]) : FotoData(Name));
         Foto->Thn()->SetDataClass(u"TJPEGImage");
         PutText(Foto->Thn()->DataStream(), "thn:" + Name);
         Foto->CreateDisplay();

@@ -43,8 +43,11 @@ protected:
         if (const std::string Missing = Desk.Start(MonitorSize.X, MonitorSize.Y); !Missing.empty())
             GTEST_SKIP() << Missing;
         Session = &Desk.Session();
-        WritePack(Pictures("Sea.wfp"), Plan("Sea", { "Dawn", "Noon", "Dusk" }));
-        WritePack(Pictures("Hills.wfp"), Plan("Hills", { "Oak", "Elm" }));
+        // Pictures of their own colours: a slide shows whose it is.
+        WritePack(Pictures("Sea.wfp"),
+            Plan("Sea", { "Dawn", "Noon", "Dusk" }).Colored({ TColor(0xA06030), TColor(0x30A060), TColor(0x6030A0) }));
+        WritePack(Pictures("Hills.wfp"),
+            Plan("Hills", { "Oak", "Elm" }).Colored({ TColor(0x2080C0), TColor(0xC08020) }));
         UseSlideLayout();
         Start();
         Session->Settle();
@@ -396,15 +399,27 @@ TEST_F(SettingsOnXorg, SlidesCoverTheWorkAreasUnderAnOrdinaryWindowUntilAClick)
     for (Integer I = 0; I < M(1)->SlidePreview()->HotPanels()->Count(); ++I)
         EXPECT_EQ(M(1)->SlidePreview()->HotPanels()->Items(I)->ParentWindow(), Slide1);
 
-    // A new slide at every tick.
-    const TXwdPicture First = WindowPicture(Slide1);
+    // A new slide at every tick. The first slide's picture as it holds
+    // still: a read while the window manager still handles the slide's
+    // state can fail, and one while it paints shows half a picture.
+    TXwdPicture First;
+    ASSERT_TRUE(Session->SettleUntil([&] {
+        First = WindowPicture(Slide1);
+        const TXwdPicture Again = WindowPicture(Slide1);
+        return First.Width == M(1)->WorkArea.Width() && Again.Width == First.Width && Again.Pixels == First.Pixels;
+    }));
     const String Foto = M(1)->SlideFoto;
     Clock.Advance(5000);
-    EXPECT_TRUE(Session->SettleUntil([&] { return M(1)->SlideFoto != Foto; }));
+    EXPECT_TRUE(Session->SettleUntil([&] { return M(1)->SlideFoto != Foto; }))
+        << "running " << Engine->SlideShowRunning << ", in the show " << M(1)->InSlideShow << ", slide "
+        << Testing::U8(M(1)->SlideFoto) << ", next " << Testing::U8(Headers->NextAddress(Foto)) << ", scanning "
+        << Headers->Scanning();
     EXPECT_TRUE(Session->SettleUntil([&] {
         const TXwdPicture Now = WindowPicture(Slide1);
         return Now.Width == First.Width && Now.Pixels != First.Pixels;
-    }));
+    })) << "the slide window's picture stayed "
+        << First.Width << " x " << First.Height << " from " << Testing::U8(Foto) << " to "
+        << Testing::U8(M(1)->SlideFoto);
 
     // A click on a slide ends the show; the desktop's panels are back.
     const TRect Work = M(1)->WorkArea;
