@@ -548,29 +548,52 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
             }
         return Settings.has_value();
     })) << "the settings never showed";
-    const TGeometry S = GeometryOf(*Settings);
+    // The window paints its pages after it maps (slowly under a sanitizer)
+    // and the window manager may still place it: the first picture is the
+    // one that holds still, taken where the window stays.
+    TGeometry S;
+    ASSERT_TRUE(WaitFor([&] {
+        S = GeometryOf(*Settings);
+        if (!WindowPicture(*Settings, Home / "opened.png"))
+            return false;
+        const TGeometry Again = GeometryOf(*Settings);
+        return Again.X == S.X && Again.Y == S.Y;
+    })) << "the settings never held still";
     // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
     // its right edge (x 603-619), its arrows 16 high.
     const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
-    // The window paints its pages after it maps (slowly under a sanitizer):
-    // the first picture is the one that holds still.
-    ASSERT_TRUE(WaitFor([&] { return WindowPicture(*Settings, Home / "opened.png"); }))
-        << "the settings never held still";
     // The wheel: the page follows (the panels below are made as they come).
-    RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
-    RunTool({ "xdotool", "click", "--repeat", "20", "5" });
+    // A turn the program does not see (the pointer's move not yet taken
+    // under a load) is turned again.
+    auto Wheel = [&] {
+        RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
+        RunTool({ "xdotool", "click", "--repeat", "20", "5" });
+    };
+    Wheel();
     EXPECT_TRUE(WaitFor([&] {
-        return WindowPicture(*Settings, Home / "wheeled.png") &&
-            DifferentPixels(Home / "opened.png", Home / "wheeled.png") > 1000;
+        if (!WindowPicture(*Settings, Home / "wheeled.png"))
+            return false;
+        if (DifferentPixels(Home / "opened.png", Home / "wheeled.png") > 1000)
+            return true;
+        Wheel();
+        return false;
     })) << "the wheel moved nothing";
     std::filesystem::copy_file(Home / "wheeled.png", TestPicturePath("lumeno-program-settings-wheeled.png"),
         std::filesystem::copy_options::overwrite_existing);
-    // The thumb dragged from the top of the bar to its bottom: the last packs.
-    RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
-    RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
+    // The thumb dragged from the top of the bar to its bottom: the last
+    // packs; dragged again while nothing moved.
+    auto Drag = [&] {
+        RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
+        RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
+    };
+    Drag();
     EXPECT_TRUE(WaitFor([&] {
-        return WindowPicture(*Settings, Home / "end.png") &&
-            DifferentPixels(Home / "wheeled.png", Home / "end.png") > 1000;
+        if (!WindowPicture(*Settings, Home / "end.png"))
+            return false;
+        if (DifferentPixels(Home / "wheeled.png", Home / "end.png") > 1000)
+            return true;
+        Drag();
+        return false;
     })) << "the thumb's drag moved nothing";
     // For a person to look at: the page at its last packs.
     std::filesystem::copy_file(Home / "end.png", TestPicturePath("lumeno-program-settings-20000-packs.png"),
