@@ -334,9 +334,13 @@ bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String&
         if (Line.substr(0, StoredWord.size()) != StoredWord)
             break;
         const std::string_view Fields = Line.substr(StoredWord.size());
-        const size_t Space = Fields.find(' '), Second = Fields.find(' ', Space + 1);
+        // A name may hold spaces (a folder is named after its tab); the
+        // state and the hex after it hold none.
+        const size_t Second = Fields.rfind(' ');
+        const size_t Space =
+            Second == std::string_view::npos || Second == 0 ? std::string_view::npos : Fields.rfind(' ', Second - 1);
         const std::string_view Name = Fields.substr(0, Space);
-        if (Second == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Second + 1), Stored)) {
+        if (Space == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Second + 1), Stored)) {
             Failure = u"a damaged line";
             Ok = false;
             continue;

@@ -140,6 +140,23 @@ TEST(XVKeptNotes, APlaceThatTakesNothingPassesToTheNext)
     EXPECT_FALSE(Failure.empty());
 }
 
+// A notebook's folder is named after its tab, spaces and all: the name
+// is read up to the state, not to its first space.
+TEST(XVKeptNotes, ANoteInAFolderWithSpacesIsPutBack)
+{
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Calendars = Data / "Calendars";
+    const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
+    fs::create_directories(Calendars);
+    const fs::path Kept = Places.Home / "tmp" / "lumeno-unsaved-notes-1-1.txt";
+    const std::string Text = "# kept notes 1\nstored Work notes/Plans \xC3\xA9t\xC3\xA9.xqnote none 4142\n";
+    WriteFileBytes(Kept, Bytes(Text.begin(), Text.end()));
+    String Failure;
+    ASSERT_TRUE(PutBackKeptNotes(UTF8ToString(Kept.string()), CalendarsFolder, Failure)) << StringToUTF8(Failure);
+    EXPECT_EQ(FileText(Calendars / "Work notes" / "Plans \xC3\xA9t\xC3\xA9.xqnote"), "AB");
+}
+
 TEST(XVKeptNotes, AFileThatIsNotOneOfOursWritesNothingOutsideTheCalendars)
 {
     TPlaces Places;

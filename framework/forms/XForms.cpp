@@ -673,8 +673,8 @@ void TXForm::UpdateCompanion()
         FCompanion->OnActivate = [this](TObject*) {
             if (!HandleAllocated())
                 return;
+            // The form's WM_WINDOWPOSCHANGED puts the companion back beneath it.
             SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            KeepCompanionBelow();
         };
     }
     FCompanion->SetColor(Data->AlphaColor()->Colors(FActiveFlag));

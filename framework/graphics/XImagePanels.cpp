@@ -267,13 +267,13 @@ TXGroupPanel* TXIPanelList::MakeGroupPanel()
     return G;
 }
 
-void TXIPanelList::ReleaseGroupPanel()
+bool TXIPanelList::ReleaseGroupPanel()
 {
     if (!FGroupPanel)
-        return;
+        return true;
     for (Integer I = 0; I < Count() && FMade > 0; ++I)
-        if (FEntries[size_t(I)].Panel)
-            ReleasePanel(I);
+        if (FEntries[size_t(I)].Panel && !ReleasePanel(I))
+            return false;
     TXGroupPanel* G = std::exchange(FGroupPanel, nullptr);
     std::erase(FPanels->FMadeGroups, this);
     if (G->CaptionBar())
@@ -288,6 +288,7 @@ void TXIPanelList::ReleaseGroupPanel()
     G->OnRollUpChanged = nullptr;
     G->SetVisible(false);
     G->Free();
+    return true;
 }
 
 TXGroupPanel* TXIPanelList::GroupPanel()
@@ -389,12 +390,12 @@ TXIPanel* TXIPanelList::MakePanel(Integer Index)
     return Watch.Freed() ? nullptr : Panel;
 }
 
-void TXIPanelList::ReleasePanel(Integer Index)
+bool TXIPanelList::ReleasePanel(Integer Index)
 {
     TXIPanelEntry& E = FEntries[size_t(Index)];
     TXIPanel* P = E.Panel;
     if (!P)
-        return;
+        return true;
     P->SaveData();
     E.Checked = P->Checked();
     E.Selected = P->Selected();
@@ -408,7 +409,8 @@ void TXIPanelList::ReleasePanel(Integer Index)
     FReleasing = true;
     P->Free();
     FReleasing = false;
-    FPanels->Raise(FPanels->OnItemReleased, E.Data);
+    TLifeWatch Watch(FLife);
+    return FPanels->Raise(FPanels->OnItemReleased, E.Data) && !Watch.Freed();
 }
 
 void TXIPanelList::PanelFreed(TXIPanel* Panel)
@@ -474,8 +476,12 @@ TXIPanel* TXIPanelList::AddPanel(TObject* AData)
     FEntries.push_back(E);
     const Integer Index = Count() - 1;
     Layout(Index);
+    // The made panel's handler may free the panel, this list or the gear.
+    TXICustomPanels* Panels = FPanels;
+    TLifeWatch GearWatch(Panels->LifeMark());
     TXIPanel* Made = MakePanel(Index);
-    FPanels->ViewChanged();
+    if (!GearWatch.Freed())
+        Panels->ViewChanged();
     return Made;
 }
 
@@ -986,7 +992,10 @@ void TXICustomPanels::Relayout()
         for (Integer G = 0; G < FGroups->Count() && W < 0; ++G)
             if (FGroups->GetItem(G)->Count() > 0) {
                 FWorkColumns = 1;
+                TLifeWatch Watch(FLife);
                 FGroups->GetItem(G)->MakePanel(0);
+                if (Watch.Freed())
+                    return;
                 W = FItemWidth;
                 ViewChanged();
             }
@@ -1088,9 +1097,13 @@ void TXICustomPanels::UpdateView()
         Shown.push_back(List);
     }
     // Out of view first, so that the made panels never pile up.
+    // A release handler may free a list or the gear.
     for (TXIPanelList* List : std::vector<TXIPanelList*>(FMadeGroups))
-        if (std::find(Shown.begin(), Shown.end(), List) == Shown.end() && FGroups->IndexOf(List) >= 0)
+        if (std::find(Shown.begin(), Shown.end(), List) == Shown.end() && FGroups->IndexOf(List) >= 0) {
             List->ReleaseGroupPanel();
+            if (Watch.Freed())
+                return;
+        }
     for (TXIPanelList* List : Shown) {
         if (Watch.Freed())
             return;
@@ -1098,10 +1111,15 @@ void TXICustomPanels::UpdateView()
             continue;
         const auto [From, To] = List->RolledUp() ? std::pair<Integer, Integer> { 0, 0 }
                                                  : List->ItemsBetween(Top - List->FTop, Bottom - List->FTop);
-        for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
-            if ((I < From || I >= To) && List->FEntries[size_t(I)].Panel)
-                List->ReleasePanel(I);
         TLifeWatch ListWatch(List->FLife);
+        bool Alive = true;
+        for (Integer I = 0; Alive && I < List->Count() && List->FMade > 0; ++I)
+            if ((I < From || I >= To) && List->FEntries[size_t(I)].Panel)
+                Alive = List->ReleasePanel(I);
+        if (Watch.Freed())
+            return;
+        if (ListWatch.Freed())
+            continue;
         for (Integer I = From; I < To && I < List->Count(); ++I) {
             List->MakePanel(I);
             if (Watch.Freed() || ListWatch.Freed())

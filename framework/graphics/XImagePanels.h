@@ -212,11 +212,12 @@ private:
     // The panel of an entry made and placed; the group panel first.
     TXIPanel* MakePanel(Integer Index);
     // The panel saves its data and states into its entry and goes.
-    void ReleasePanel(Integer Index);
+    // False when a handler freed this list or its gear.
+    bool ReleasePanel(Integer Index);
     // The group panel made in the host, with the group's states.
     TXGroupPanel* MakeGroupPanel();
     // The panels go, then the group panel, its states kept.
-    void ReleaseGroupPanel();
+    bool ReleaseGroupPanel();
     // A panel's states into its entry.
     void StoreStates(TXIPanel* Panel);
     // A panel freed from outside: its item leaves the group.

@@ -504,8 +504,11 @@ void TTrayForm::PacksCatalogued()
     const String DataFolder = QVApp() ? IncludePathDelimiter(QVApp()->DataFolder()) : String();
     Engine->InitEngine();
     actRunEnable->SetChecked(Ini->RunAtStartup());
+    // The question is a modal box: its loop may end the program and free
+    // this form, or the data module with the engine.
+    TLifeWatch Watch(LifeMark());
     OfferKeptNotes(DataFolder + u"Calendars/");
-    if (!FData)
+    if (Watch.Freed() || !FData || EngineOf(FData) != Engine)
         return;
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
     if (Engine->SettingsDialog())

@@ -13,6 +13,7 @@
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Layout.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/StdCtrls.h"
 #include <iterator>
 
@@ -349,14 +350,15 @@ void TXFotoImagesFre::IndexSettings()
     if (TXFotoDeskMonitorIniItem* M = Monitor()) {
         TXFotoPackIniObject* Settings = M->FotoPack();
         for (Integer I = 0; I < Settings->UnCheckedGroups()->Count(); ++I)
-            FUncheckedKeys.insert(Settings->UnCheckedGroups()->Strings(I));
+            FUncheckedKeys.insert(AnsiLowerCase(Settings->UnCheckedGroups()->Strings(I)));
         for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I)
-            FClosedKeys.insert(Settings->ClosedGroups()->Strings(I));
+            FClosedKeys.insert(AnsiLowerCase(Settings->ClosedGroups()->Strings(I)));
     }
-    // The first of equal names, as a search by name finds it.
+    // The first of equal names, as a search by name finds it; the keys
+    // without case, as the settings' own searches compare them.
     TXFotoDeskIniCollection* Fotos = FDeskSettings->Fotos();
     for (Integer I = 0; I < Fotos->Count(); ++I)
-        FFotoSettings.emplace(Fotos->Items(I)->GetName(), Fotos->Items(I));
+        FFotoSettings.emplace(LowerCase(Fotos->Items(I)->GetName()), Fotos->Items(I));
     FSettingsIndexed = true;
 }
 
@@ -387,8 +389,8 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pi
             return;
         Added.GroupTitle = GroupTitle;
         Added.List->SetGroupCaption(GroupTitle.empty() ? Header->TitleText : GroupTitle);
-        Added.List->SetGroupChecked(!FUncheckedKeys.contains(Key));
-        Added.List->SetRolledUp(FClosedKeys.contains(Key));
+        Added.List->SetGroupChecked(!FUncheckedKeys.contains(AnsiLowerCase(Key)));
+        Added.List->SetRolledUp(FClosedKeys.contains(AnsiLowerCase(Key)));
         if (!GroupTitle.empty())
             FGroupsByTitle.emplace(GroupTitle, FGroups.size());
         FGroups.push_back(std::move(Added));
@@ -403,7 +405,7 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pi
         const Integer Index = Group->List->AddItem(Copy);
         if (Index < 0)
             continue;
-        const auto Setting = FFotoSettings.find(Copy->GetName());
+        const auto Setting = FFotoSettings.find(LowerCase(Copy->GetName()));
         Group->List->SetItemChecked(Index,
             Setting == FFotoSettings.end() || !static_cast<TXFotoDeskIniItem*>(Setting->second)->IsHiddenOn(Monitor));
     }

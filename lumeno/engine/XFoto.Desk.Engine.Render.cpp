@@ -235,7 +235,6 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap
         Page->ApplyDefault(Design->NotesAlpha());
         if (!Page->RenderPage(MonitorBitmap.get(), true))
             return false;
-        FailedItems += Page->FailedItems;
         // Decoded at the scale its place needs, the photo still failed (it
         // needs more than the picture cap): passed by from now on, and the
         // monitor keeps the picture it showed, drawn again once.
@@ -249,6 +248,8 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap
                 return false;
             }
         }
+        // Counted once the page stands (a refused page is drawn again).
+        FailedItems += Page->FailedItems;
         if (FotoShown)
             M->ShownFoto = Foto;
 

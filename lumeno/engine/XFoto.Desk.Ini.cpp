@@ -1,5 +1,6 @@
 #include "lumeno/engine/XFoto.Desk.Ini.h"
 #include "calendar_windows/XVJournalD.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -520,10 +521,11 @@ void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const s
 {
     TXFotoDeskMonitorIniCollection* Monitors = Desktop->Monitors();
     // By name once, not a search of the settings per picture: a page of
-    // thousands of packs stores them all.
+    // thousands of packs stores them all. Names without case, as the
+    // settings' search by name compares them.
     std::unordered_map<String, TXFotoDeskIniItem*> Fotos;
     for (Integer I = 0; I < Desktop->Fotos()->Count(); ++I)
-        Fotos.emplace(Desktop->Fotos()->Items(I)->GetName(), Desktop->Fotos()->Items(I));
+        Fotos.emplace(LowerCase(Desktop->Fotos()->Items(I)->GetName()), Desktop->Fotos()->Items(I));
     const Integer First = Monitor < 0 ? 0 : Monitor;
     const Integer Last = Monitor < 0 ? Monitors->Count() - 1 : std::min(Monitor, Monitors->Count() - 1);
     for (Integer M = First; M <= Last; ++M) {
@@ -536,13 +538,13 @@ void StorePackPanelStates(TXFotoDeskIniObject* Desktop, Integer Monitor, const s
             if (Group.Closed)
                 Settings->ClosedGroups()->Add(Group.Key);
             for (const auto& [Address, Checked] : Group.Fotos) {
-                const auto Found = Fotos.find(Address);
+                const auto Found = Fotos.find(LowerCase(Address));
                 TXFotoDeskIniItem* Item = Found != Fotos.end() ? Found->second : nullptr;
                 if (!Checked) {
                     if (!Item) {
                         Item = Desktop->Fotos()->Add();
                         Item->SetName(Address);
-                        Fotos.emplace(Address, Item);
+                        Fotos.emplace(LowerCase(Address), Item);
                     }
                     Item->SetHiddenOn(M, true);
                 } else if (Item)

@@ -50,12 +50,11 @@ TRunLock LockRun(int Dir, long Run)
     const std::string Name = RunLockName(Run);
     const int Fd = ::openat(Dir, Name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (Fd < 0) {
-        // A folder that takes no file says why; anything else under the
-        // name (a link, a folder) makes the number not ours to use.
+        // Something else under the name (a link, a folder) makes the
+        // number not ours to use; any other failure is the folder's (or
+        // the process's) and says why.
         const int Error = errno;
-        const bool Folder =
-            Error == EACCES || Error == EPERM || Error == EROFS || Error == ENOSPC || Error == EDQUOT || Error == EIO;
-        Out.Error = Folder ? Error : EWOULDBLOCK;
+        Out.Error = Error == ELOOP || Error == EISDIR ? EWOULDBLOCK : Error;
         return Out;
     }
     struct stat St { };
@@ -228,12 +227,13 @@ void TXDRNewFiles::RemoveLeftovers()
     ::closedir(Dir);
     bool Removed = false;
     for (const auto& [Run, Names] : Runs) {
+        // Without locks nothing tells a live run from a dead one, ours
+        // included (our number is only our pid, which a run on another
+        // host or in another pid namespace may share): the files stay.
+        if (!FLocking)
+            continue;
         TRunLock Lock;
         if (Run != FRun) {
-            // Without locks nothing tells a live run from a dead one: its
-            // files stay.
-            if (!FLocking)
-                continue;
             Lock = LockRun(FDir, Run);
             if (Lock.Fd < 0)
                 continue;

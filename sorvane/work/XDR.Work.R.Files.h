@@ -8,9 +8,10 @@
 // each take its final name, the first free of name, name1, name2 ...
 // (nothing is ever replaced; a name longer than the folder holds is
 // shortened), and the folder is flushed once more. So a file under a final
-// name is whole, also after a crash or a cut cable, and the flush is paid
-// once a batch, not once a file. Batches are put in place on a thread of
-// their own while the restore reads and writes the next.
+// name is whole, also after a crash or a cut cable (but for the empty file
+// the last way of naming leaves when killed between its two steps), and the
+// flush is paid once a batch, not once a file. Batches are put in place on
+// a thread of their own while the restore reads and writes the next.
 //
 // A run holds a lock (flock) on its temporary number 0 from before its
 // first file until it ends; the kernel lets go of it when the process

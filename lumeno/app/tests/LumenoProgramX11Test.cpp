@@ -562,39 +562,39 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
     // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
     // its right edge (x 603-619), its arrows 16 high.
     const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
-    // The wheel: the page follows (the panels below are made as they come).
-    // A turn the program does not see (the pointer's move not yet taken
-    // under a load) is turned again.
-    auto Wheel = [&] {
-        RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
-        RunTool({ "xdotool", "click", "--repeat", "20", "5" });
-    };
-    Wheel();
-    EXPECT_TRUE(WaitFor([&] {
-        if (!WindowPicture(*Settings, Home / "wheeled.png"))
+    // Until the window's picture To differs from From: Act, done again
+    // while the page has not moved (a turn or drag the program did not see,
+    // the pointer's move not yet taken under a load).
+    auto MovesThePage = [&](const std::function<void()>& Act, const std::filesystem::path& From,
+                            const std::filesystem::path& To) {
+        Act();
+        return WaitFor([&] {
+            if (!WindowPicture(*Settings, To))
+                return false;
+            if (DifferentPixels(From, To) > 1000)
+                return true;
+            Act();
             return false;
-        if (DifferentPixels(Home / "opened.png", Home / "wheeled.png") > 1000)
-            return true;
-        Wheel();
-        return false;
-    })) << "the wheel moved nothing";
+        });
+    };
+    // The wheel: the page follows (the panels below are made as they come).
+    EXPECT_TRUE(MovesThePage(
+        [&] {
+            RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
+            RunTool({ "xdotool", "click", "--repeat", "20", "5" });
+        },
+        Home / "opened.png", Home / "wheeled.png"))
+        << "the wheel moved nothing";
     std::filesystem::copy_file(Home / "wheeled.png", TestPicturePath("lumeno-program-settings-wheeled.png"),
         std::filesystem::copy_options::overwrite_existing);
-    // The thumb dragged from the top of the bar to its bottom: the last
-    // packs; dragged again while nothing moved.
-    auto Drag = [&] {
-        RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
-        RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
-    };
-    Drag();
-    EXPECT_TRUE(WaitFor([&] {
-        if (!WindowPicture(*Settings, Home / "end.png"))
-            return false;
-        if (DifferentPixels(Home / "wheeled.png", Home / "end.png") > 1000)
-            return true;
-        Drag();
-        return false;
-    })) << "the thumb's drag moved nothing";
+    // The thumb dragged from the top of the bar to its bottom: the last packs.
+    EXPECT_TRUE(MovesThePage(
+        [&] {
+            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
+            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
+        },
+        Home / "wheeled.png", Home / "end.png"))
+        << "the thumb's drag moved nothing";
     // For a person to look at: the page at its last packs.
     std::filesystem::copy_file(Home / "end.png", TestPicturePath("lumeno-program-settings-20000-packs.png"),
         std::filesystem::copy_options::overwrite_existing);
