@@ -16,7 +16,10 @@
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +64,31 @@ double ChildrenCpuSeconds()
     return Of(U.ru_utime) + Of(U.ru_stime);
 }
 
+// Page faults served without a read (first touches of new memory, 4 KB or
+// a huge page each) of the children waited for so far. A first touch costs
+// the kernel some microseconds whose price moves with the machine; the
+// count does not, so each side's count is printed beside the ratios.
+long ChildrenMinorFaults()
+{
+    rusage U {};
+    getrusage(RUSAGE_CHILDREN, &U);
+    return U.ru_minflt;
+}
+
+// Each side's first touches, a start or a run each.
+std::map<std::string, std::vector<long>> Faults;
+
+void PrintFaults()
+{
+    for (auto& [Name, Counts] : Faults) {
+        if (Counts.empty())
+            continue;
+        std::sort(Counts.begin(), Counts.end());
+        std::printf("%s: first touches of pages %ld (from %ld to %ld over %zu runs)\n", Name.c_str(),
+            Counts[Counts.size() / 2], Counts.front(), Counts.back(), Counts.size());
+    }
+}
+
 // From the calendar's start in a fresh home to its wallpaper: the wall
 // seconds and the calendar's CPU seconds up to it; negative seconds when
 // it did not come within a minute. Keep leaves the calendar running until
@@ -79,6 +107,7 @@ XBench::TTimes StartCalendar(bool Keep = false)
             ::kill(Pid, SIGKILL);
     });
     const double Cpu = ChildrenCpuSeconds();
+    const long Touched = ChildrenMinorFaults();
     const auto Start = std::chrono::steady_clock::now();
     Testing::TChildProcess Calendar({ X_LUMENO_PROGRAM });
     Pid = Calendar.Pid();
@@ -91,6 +120,8 @@ XBench::TTimes StartCalendar(bool Keep = false)
     Calendar.Wait();
     if (!Shown)
         return { -1, -1 };
+    if (!Keep)
+        Faults["lumeno"].push_back(ChildrenMinorFaults() - Touched);
     return { std::chrono::duration<double>(At - Start).count(), ChildrenCpuSeconds() - Cpu };
 }
 
@@ -132,11 +163,69 @@ XBench::TTimes RunSetter(const std::vector<std::string>& Argv)
     Forget();
     int Exit = -1;
     const double Cpu = ChildrenCpuSeconds();
+    const long Touched = ChildrenMinorFaults();
     const double Seconds = XBench::Timed([&] { Exit = Testing::RunTool(Argv).ExitCode; });
     const double Used = ChildrenCpuSeconds() - Cpu;
     if (Exit != 0 || RootPicture().empty())
         return { -1, -1 };
+    Faults[Argv[0]].push_back(ChildrenMinorFaults() - Touched);
     return { Seconds, Used };
+}
+
+// The user instructions callgrind counted in Dump (its "totals" line, the
+// last it writes: a dump being written has none yet); 0 when it has none.
+long long DumpInstructions(const fs::path& Dump)
+{
+    std::ifstream In(Dump);
+    std::string Line;
+    long long Count = 0;
+    while (std::getline(In, Line))
+        if (Line.rfind("totals:", 0) == 0)
+            Count = std::atoll(Line.c_str() + Line.find(':') + 1);
+    return Count;
+}
+
+// Instructions do not move with the machine as CPU time does: each side
+// once under callgrind. Ours is counted from its start to the moment it
+// hands the root window its picture (a dump there, then it is stopped, as
+// the rounds stop it), feh from its start to its end. xwallpaper does not
+// run under valgrind (its seccomp filter refuses valgrind's calls).
+void CountInstructions()
+{
+    if (!Testing::HaveTool("valgrind")) {
+        std::printf("valgrind is missing: no instructions counted\n");
+        return;
+    }
+    const fs::path Folder = Shared->Folder->Path() / "callgrind";
+    fs::create_directories(Folder);
+    const std::string Ours = (Folder / "lumeno").string();
+    fs::remove_all(Shared->Folder->Path() / "home");
+    fs::create_directories(Shared->Folder->Path() / "home" / "run");
+    fs::permissions(Shared->Folder->Path() / "home" / "run", fs::perms::owner_all);
+    Forget();
+    Testing::TChildProcess Calendar({ "valgrind", "--tool=callgrind", "--callgrind-out-file=" + Ours,
+        "--dump-after=TX11Presenter::SetDesktopPicture*", X_LUMENO_PROGRAM });
+    const fs::path Dump = Ours + ".1";
+    const bool Dumped = Calendar.Started() && Testing::WaitUntil([&] { return DumpInstructions(Dump) > 0; }, 600000);
+    Calendar.Kill(SIGKILL);
+    Calendar.Wait();
+    const std::string Theirs = (Folder / "feh").string();
+    Forget();
+    Testing::RunTool({ "valgrind", "--tool=callgrind", "--callgrind-out-file=" + Theirs, "feh", "--no-fehbg",
+        "--bg-fill", Shared->Photos[0].string(), Shared->Photos[1].string() });
+    const long long Mine = Dumped ? DumpInstructions(Dump) : 0, Feh = DumpInstructions(Theirs);
+    // For callgrind_annotate: where each side's instructions go.
+    if (const char* Keep = std::getenv("QUORVALE_BENCH_KEEP")) {
+        std::error_code Ignored;
+        fs::create_directories(Keep, Ignored);
+        fs::copy_file(Dump, fs::path(Keep) / "lumeno.callgrind", fs::copy_options::overwrite_existing, Ignored);
+        fs::copy_file(Theirs, fs::path(Keep) / "feh.callgrind", fs::copy_options::overwrite_existing, Ignored);
+    }
+    std::printf("user instructions to the root picture: lumeno %.0f M, feh --bg-fill %.0f M", double(Mine) / 1e6,
+        double(Feh) / 1e6);
+    if (Mine > 0 && Feh > 0)
+        std::printf(", ratio %.2f", double(Mine) / double(Feh));
+    std::printf("\n");
 }
 
 // Rounds of the calendar's start beside each setter, in turns: which goes
@@ -219,6 +308,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Ratios.Print();
+    PrintFaults();
+    if (!std::getenv("QUORVALE_BENCH_NO_COUNT"))
+        CountInstructions();
     FinalizeUnits();
     Shared = nullptr;
     return 0;

@@ -511,9 +511,12 @@ void CopyTargetArea(TBitmap* Layer, TBitmap* Target, Integer X, Integer Y)
         Rect(X, Y, SaturateToInteger(Int64(X) + Layer->Width()), SaturateToInteger(Int64(Y) + Layer->Height())), 255);
 }
 
+// Written once, with the key: a layer sized white first and then keyed
+// would be written twice before its content covers it.
 void SizeLayer(TBitmap* Layer, TPixelFormat Format, const TRect& Area, TColor Key)
 {
-    SizeWindow(Layer, Format, Area);
+    Layer->SetSizeForOverwrite(Format, Area.Width(), Area.Height());
+    Layer->Canvas()->SetOrigin(Point(Area.Left, Area.Top));
     Layer->Fill(Key);
 }
 

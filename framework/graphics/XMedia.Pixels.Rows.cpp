@@ -1,4 +1,5 @@
 #include "framework/graphics/XMedia.Pixels.Rows.h"
+#include "platform/gdi/PixelRows.h"
 // GCC 12's AVX-512 headers draw false warnings about their own undefined
 // vectors.
 #if !defined(__clang__)
@@ -367,32 +368,6 @@ __attribute__((target("avx2"))) void WeightedSharedAVX2(const Byte* const* Rows,
     }
 }
 
-__attribute__((target("avx512f,avx512bw"))) void Widen24AVX512(const Byte* S, Byte* D, Integer& X, Integer Count)
-{
-    // Twelve dwords hold sixteen pixels; each 128-bit lane takes the three
-    // dwords of its four pixels, then the bytes move into place.
-    const __m512i Spread = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
-    const __m512i Bytes =
-        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
-    for (; X + 16 <= Count; X += 16) {
-        const __m512i V = _mm512_maskz_loadu_epi32(0x0FFF, S + size_t(X) * 3);
-        _mm512_storeu_si512(D + size_t(X) * 4, _mm512_shuffle_epi8(_mm512_permutexvar_epi32(Spread, V), Bytes));
-    }
-}
-
-__attribute__((target("avx2"))) void Widen24AVX2(const Byte* S, Byte* D, Integer& X, Integer Count)
-{
-    const __m256i Spread = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
-    const __m256i Bytes = _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2, -128,
-        3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
-    const __m256i Six = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
-    for (; X + 8 <= Count; X += 8) {
-        const __m256i V = _mm256_maskload_epi32(reinterpret_cast<const int*>(S + size_t(X) * 3), Six);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(D + size_t(X) * 4),
-            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(V, Spread), Bytes));
-    }
-}
-
 // Eight output vectors of two pixels; load m (at byte 4m of the block)
 // serves output j with the offset i = 2j + R - m, taken from m high to low
 // so that every output sums its offsets from -R up.
@@ -486,9 +461,9 @@ void Widen24(TXSimdLevel Level, const Byte* Source, Byte* Dest, Integer Count)
 {
     Integer X = 0;
     if (Level >= xslAVX512)
-        Widen24AVX512(Source, Dest, X, Count);
+        GdiRows::Widen24AVX512(Source, Dest, X, Count);
     else if (Level >= xslAVX2)
-        Widen24AVX2(Source, Dest, X, Count);
+        GdiRows::Widen24AVX2(Source, Dest, X, Count);
     for (; X < Count; ++X) {
         Dest[size_t(X) * 4] = Source[size_t(X) * 3];
         Dest[size_t(X) * 4 + 1] = Source[size_t(X) * 3 + 1];

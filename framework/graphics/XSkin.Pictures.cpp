@@ -12,10 +12,14 @@ Integer AddSkinBoxPictures(TXImageCollection* Images, const String& Box)
     for (const TSkinBoxPictureBytes& P : SkinBoxPictureBytes) {
         if (Box != P.Box)
             continue;
+        // The picture keeps its own PNG bytes: decoding them into a picture
+        // to encode them again cost the start as much as all its other
+        // skin work.
         TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(std::vector<Byte>(P.Png, P.Png + P.Size)));
-        TOwnedPtr<TPngImage> Png(New<TPngImage>());
-        Png->LoadFromStream(Stream.get());
-        Images->AddImage(Png.get(), P.Name);
+        auto* Item = static_cast<TXImageItem*>(Images->Add());
+        Item->SetDisplayName(P.Name);
+        if (!Item->ImageData()->LoadFromStream(TPngImage::StaticClass()->ClassName(), Stream.get()))
+            Images->Delete(Item->Index());
         ++Added;
     }
     return Added;

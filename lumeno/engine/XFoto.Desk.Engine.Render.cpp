@@ -11,7 +11,9 @@
 #include "platform/gdi/Colors.h"
 #include "platform/gdi/JpegImage.h"
 #include "platform/gdi/PngImage.h"
+#include "platform/gdi/Region.h"
 #include "framework/graphics/XMedia.Drawing.h"
+#include "framework/graphics/XMedia.Types.h"
 #include "lumeno/packs/XFoto.Pack.DesignEngine.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "platform/vcl/Forms.h"
@@ -53,6 +55,33 @@ TRect VirtualDesktop(TXFotoDeskMonitors* Monitors)
             std::max(R.Bottom, B.Bottom));
     }
     return R;
+}
+
+// Fills R of the desktop's picture, whose origin is the primary monitor's:
+// the parts left of or above it wrap to the far sides, as the pages do
+// (DrawBitmapWrapped).
+void FillWrapped(TBitmap* Bitmap, const TRect& R, TColor Color)
+{
+    const TRect Whole = Rect(0, 0, Bitmap->Width(), Bitmap->Height());
+    for (int Across = 0; Across < 2; ++Across)
+        for (int Down = 0; Down < 2; ++Down) {
+            const Integer DX = Across ? Whole.Right : 0, DY = Down ? Whole.Bottom : 0;
+            TRect Piece;
+            if (RectIntersect(Rect(R.Left + DX, R.Top + DY, R.Right + DX, R.Bottom + DY), Whole, Piece))
+                Bitmap->FillRect(Piece, Color);
+        }
+}
+
+// The desktop's colour where no monitor's page will lie: where monitors
+// tile the desktop (every side-by-side row of monitors), nothing; a fill
+// of it all, at two 4K monitors, costs as much as drawing both pages.
+void FillBetweenMonitors(TBitmap* Bitmap, const TRect& Desk, TXFotoDeskMonitors* Monitors, TColor Color)
+{
+    TRegion Between(Desk);
+    for (Integer I = 0; I < Monitors->Count(); ++I)
+        Between.Subtract(TRegion(Monitors->Items(I)->Bounds));
+    for (const pixman_box32_t& B : Between.Boxes())
+        FillWrapped(Bitmap, Rect(B.x1, B.y1, B.x2, B.y2), Color);
 }
 
 bool SavePng(TBitmap* Bitmap, const String& FileName)
@@ -117,17 +146,21 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
         const TRect Desk = VirtualDesktop(FMonitors.get());
         if (Desk.Width() <= 0 || Desk.Height() <= 0)
             return false;
-        // Filled once: the desktop's colour shows where no monitor's page
-        // lies.
+        // Each pixel written once: the desktop's colour shows where no
+        // monitor's page lies, and under a page that could not be drawn.
         TOwnedPtr<TBitmap> Bitmap(MakeOwned<TBitmap>());
         Bitmap->SetSizeForOverwrite(pf32bit, Desk.Width(), Desk.Height());
-        Bitmap->Fill(ColorToRGB(clBackground));
+        const TColor Background = ColorToRGB(clBackground);
+        FillBetweenMonitors(Bitmap.get(), Desk, FMonitors.get(), Background);
         // No sidebar runs on these desktops; its strip is never taken off.
         SidebarPresent = false;
         SidebarMonitor = -1;
         std::vector<TOwnedPtr<TBitmap>> Pages;
-        for (Integer I = 0; I < FMonitors->Count(); ++I)
+        for (Integer I = 0; I < FMonitors->Count(); ++I) {
             Pages.push_back(RenderMonitor(I, Bitmap.get()));
+            if (!Pages.back())
+                FillWrapped(Bitmap.get(), FMonitors->Items(I)->Bounds, Background);
+        }
         // The screen first: the files take longer to write than the
         // picture takes to show, and nothing on the screen reads them. A
         // desktop told a file's name is told once the file is in place.

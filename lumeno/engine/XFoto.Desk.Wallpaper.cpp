@@ -1,4 +1,5 @@
 #include "lumeno/engine/XFoto.Desk.Wallpaper.h"
+#include "platform/gdi/PixelRows.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Presenter.h"
 #include <algorithm>
@@ -80,11 +81,11 @@ void MakeBitmapOpaque(TBitmap* Bitmap)
 {
     if (Bitmap->PixelFormat() != pf32bit)
         return;
-    for (Integer Y = 0; Y < Bitmap->Height(); ++Y) {
-        auto* Row = reinterpret_cast<Cardinal*>(Bitmap->ScanLine(Y));
-        for (Integer X = 0; X < Bitmap->Width(); ++X)
-            Row[X] |= 0xFF000000u;
-    }
+    // By the widest vectors the processor has: the whole desktop passes
+    // here before it shows, and a pixel at a time costs as much as
+    // decoding a photo.
+    for (Integer Y = 0; Y < Bitmap->Height(); ++Y)
+        GdiRows::MakeOpaque32(Bitmap->ScanLine(Y), Bitmap->Width());
 }
 
 void TXFotoDeskWallpaper::Create()

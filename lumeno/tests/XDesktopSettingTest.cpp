@@ -254,3 +254,23 @@ TEST(DesktopSetting, BitmapPixelsAreTheBitmapsOpaque)
             }
     }
 }
+
+// A saved page is opaque as the screen shows it: every fourth byte 255, the
+// colours as they were, at widths on both sides of the four pixels taken
+// at a time.
+TEST(DesktopSetting, MakeBitmapOpaqueSetsEveryFourthByteAndKeepsTheColours)
+{
+    for (const Integer Width : { 1, 3, 4, 5, 8, 11 }) {
+        TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
+        Bmp->SetPixelFormat(pf32bit);
+        Bmp->SetSize(Width, 2);
+        for (Integer Y = 0; Y < 2; ++Y)
+            for (Integer I = 0; I < Width * 4; ++I)
+                Bmp->ScanLine(Y)[I] = Byte(Y * 90 + I);
+        MakeBitmapOpaque(Bmp.get());
+        for (Integer Y = 0; Y < 2; ++Y)
+            for (Integer I = 0; I < Width * 4; ++I)
+                EXPECT_EQ(Bmp->ScanLine(Y)[I], I % 4 == 3 ? 255 : Byte(Y * 90 + I))
+                    << Width << " wide, row " << Y << ", byte " << I;
+    }
+}

@@ -4,6 +4,7 @@
 // row's sums are whole numbers a float holds exactly, and the rows' shares
 // add in one order, each rounded as a float.
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/PixelRows.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,20 +58,14 @@ void CopyOwnSize(Byte* D, const Byte* S, Int64 Count, Integer SB, Integer DB)
         std::memcpy(D, S, size_t(Count) * SB);
         return;
     }
-    Int64 X = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A photo decoded to 24 bits goes onto a 32-bit page by the widest
+    // vectors the processor has: at two 4K monitors a pixel at a time
+    // costs a tenth of the start.
     if (SB == 3 && DB == 4) {
-        // Four pixels from three words: a photo decoded to 24 bits goes
-        // onto a 32-bit page a word at a time, not a byte at a time.
-        for (; X + 4 <= Count; X += 4, S += 12, D += 16) {
-            std::uint32_t W[3];
-            std::memcpy(W, S, 12);
-            const std::uint32_t P[4] = { W[0] & 0xFFFFFF, (W[0] >> 24) | ((W[1] & 0xFFFF) << 8),
-                (W[1] >> 16) | ((W[2] & 0xFF) << 16), W[2] >> 8 };
-            std::memcpy(D, P, 16);
-        }
+        GdiRows::Widen24(S, D, Integer(Count));
+        return;
     }
-#endif
+    Int64 X = 0;
     for (; X < Count; ++X, S += SB, D += DB) {
         D[0] = S[0];
         D[1] = S[1];

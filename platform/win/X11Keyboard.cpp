@@ -245,6 +245,17 @@ void TX11Presenter::TState::InputMethodEnded(XIM, XPointer Client, XPointer)
 
 XIC TX11Presenter::TState::MakeInputContext(Window Win)
 {
+    if (!ImAsked) {
+        ImAsked = true;
+        Im = OpenInputMethod(Dpy);
+        if (Im) {
+            InputStyle = ChooseInputStyle(Im);
+            // An input method server that ends takes its contexts with it:
+            // keys are looked up without one from then on.
+            XIMCallback Destroyed { reinterpret_cast<XPointer>(this), &TState::InputMethodEnded };
+            XSetIMValues(Im, XNDestroyCallback, &Destroyed, nullptr);
+        }
+    }
     if (!Im || !InputStyle)
         return nullptr;
     XIC Ic = XCreateIC(Im, XNInputStyle, InputStyle, XNClientWindow, Win, XNFocusWindow, Win, nullptr);

@@ -74,14 +74,6 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->Owner = std::this_thread::get_id();
     WatchConnectionLoss(F->Dpy, &F->Lost);
     F->DisplayName = DisplayString(F->Dpy);
-    F->Im = OpenInputMethod(F->Dpy);
-    if (F->Im) {
-        F->InputStyle = ChooseInputStyle(F->Im);
-        // An input method server that ends takes its contexts with it: keys
-        // are looked up without one from then on.
-        XIMCallback Destroyed { reinterpret_cast<XPointer>(F.get()), &TState::InputMethodEnded };
-        XSetIMValues(F->Im, XNDestroyCallback, &Destroyed, nullptr);
-    }
     F->ScreenNo = DefaultScreen(F->Dpy);
     F->Root = RootWindow(F->Dpy, F->ScreenNo);
     F->Vis = DefaultVisual(F->Dpy, F->ScreenNo);
@@ -250,7 +242,6 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     S.Bounds = Desc.Bounds;
     S.ExStyle = Desc.ExStyle;
     S.Sizable = (Desc.Style & WS_THICKFRAME) != 0;
-    S.Ic = F->MakeInputContext(Win);
     F->PublishStates(S, {});
     F->Surfaces[Wnd] = S;
     F->Handles[Win] = Wnd;
@@ -697,8 +688,12 @@ void TX11Presenter::TState::Translate(XEvent& E)
     case KeyPress:
     case KeyRelease: TranslateKey(E.xkey, Wnd); break;
     case FocusIn:
-        if (auto* S = Wnd ? Find(Wnd) : nullptr; S && S->Ic)
-            XSetICFocus(S->Ic);
+        if (auto* S = Wnd ? Find(Wnd) : nullptr) {
+            if (!S->Ic)
+                S->Ic = MakeInputContext(S->Win);
+            if (S->Ic)
+                XSetICFocus(S->Ic);
+        }
         if (Wnd && E.xfocus.mode != NotifyGrab && E.xfocus.mode != NotifyUngrab && E.xfocus.detail != NotifyPointer) {
             TInputEvent Activate = TInputEvent::WindowEvent(TInputEvent::Activate, Wnd);
             Activate.Modifiers = Integer(ModifiersOnKeyboard(Dpy));

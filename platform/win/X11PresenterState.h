@@ -76,6 +76,10 @@ struct TX11Presenter::TState {
     // nothing from then on, and nothing waits on it any more.
     std::atomic<bool> Lost { false };
     std::string DisplayName;
+    // The input method opens at the first focus a surface of ours takes:
+    // reading the compose tables costs a start as much as decoding its
+    // photos, and a program that never takes a key never needs them.
+    bool ImAsked = false;
     XIM Im = nullptr;
     XIMStyle InputStyle = 0;
 
@@ -277,6 +281,7 @@ struct TX11Presenter::TState {
     static void InputMethodEnded(XIM, XPointer Client, XPointer);
     void MoveSizeStep(int RootX, int RootY);
 
-    // An input context for a surface's window, and the events it needs.
+    // An input context for a surface's window, and the events it needs;
+    // the input method is opened first when it was not yet.
     XIC MakeInputContext(Window Win);
 };
