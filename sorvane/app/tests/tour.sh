@@ -201,12 +201,7 @@ shot "$question" "$tour_name-stop-question"
 answer_stop "$question"
 until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
 step stopped
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing with found files did not ask"
-layout_checked "$question"
-shot "$question" "$tour_name-close-question"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+close_and_exit "with found files" close-question
 
 # Closing while a scan runs asks to stop it: Stop stops the search and
 # the program shows the files found so far (the command bar changes from
@@ -227,10 +222,7 @@ answer_stop "$question"
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
 until_ok $event_wait pixels_changed "$window" "$work/bar-scanning.ppm" "$command_bar" || fail "Stop on closing did not show the found files"
 step close-stopped
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing the found files did not ask"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when its found files were closed"
+close_and_exit "the found files"
 
 # Exit from the welcome page ends the program with 0.
 start
