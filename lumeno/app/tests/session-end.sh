@@ -23,10 +23,21 @@
 # are in their stored files. No replaced file's temporary is left. Every
 # end writes the start-at-logon entry ("Run at Startup" is on by
 # default).
-# A second start that gets SIGTERM while it starts:
-#   start-0, start-0.2, start-0.5  sent that many seconds after the launch
-#                   (the test's input, not a wait); it ends by itself with
-#                   0 and the settings whole.
+# A second start that gets SIGTERM while it starts, once it has reached a
+# step of its start, each found by what the program shows of itself:
+#   start-launch    at the launch: blocked across exec, left pending until
+#                   the first line of main catches the session's signals
+#                   and lets it through;
+#   start-caught    once it catches it (SigCgt in /proc): before its
+#                   display and unit list;
+#   start-instance  once it holds its instance (the socket file): before
+#                   its first window, its settings and its message loop;
+#   start-window    once its first window, the tray icon, is there: in the
+#                   loop, while the rest of its start runs.
+# It ends by itself with 0 and the settings whole. No row sends it
+# earlier: before main installs the handler (while the loader, the
+# sanitizer's start and the static constructors run) the signal takes its
+# default action, which no program can keep it from.
 #   session-end.sh SOURCE_DIR BUILD_DIR ROW
 set -euo pipefail
 root=$1
@@ -63,25 +74,22 @@ fi
 # Starts the program as a desktop does (the three signals at their default
 # actions, though a shell's background job ignores SIGINT), its output in
 # the log. pid is the program; launcher answers with the program's exit
-# code (128 + the signal that ended it). Offsets (seconds after the
-# launch) send SIGTERM then; one at 0 is sent before the program runs its
-# first instruction: blocked across exec (the loader could take it no
-# other way), it waits for the program to let it through.
+# code (128 + the signal that ended it). "launch pending" sends SIGTERM
+# before the program runs its first instruction: blocked across exec (the
+# loader could take it no other way), it waits for the program to let it
+# through.
 launch() {
   rm -f "$work/pid"
-  python3 - "$work/pid" "$program" "$@" >>"$log" 2>&1 <<'PY' &
-import os, signal, sys, time
-pid_file, program, offsets = sys.argv[1], sys.argv[2], [float(a) for a in sys.argv[3:]]
+  python3 - "$work/pid" "$program" "${1:-}" >>"$log" 2>&1 <<'PY' &
+import os, signal, sys
+pid_file, program, pending = sys.argv[1], sys.argv[2], sys.argv[3] == "pending"
 ends = {signal.SIGTERM, signal.SIGHUP, signal.SIGINT}
-start = time.monotonic()
-pid = os.posix_spawn(program, [program], os.environ, setsigdef=ends,
-                     setsigmask=ends if offsets[:1] == [0.0] else ())
+pid = os.posix_spawn(program, [program], os.environ, setsigdef=ends, setsigmask=ends if pending else ())
+if pending:
+    os.kill(pid, signal.SIGTERM)
 with open(pid_file + ".new", "w") as f:
     f.write(str(pid))
 os.rename(pid_file + ".new", pid_file)
-for offset in offsets:
-    time.sleep(max(0.0, start + offset - time.monotonic()))
-    os.kill(pid, signal.SIGTERM)
 _, status = os.waitpid(pid, 0)
 sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
 PY
@@ -156,10 +164,22 @@ start-*)
   [ "$code" -eq 0 ] || fail "the first start ended with code $code"
   cp "$data/lumeno.ini" "$work/ini.before"
   rm -f "$autostart"
-  launch "${end#start-}"
+  step=${end#start-}
+  if [ "$step" = launch ]; then
+    launch pending
+  else
+    launch
+    case $step in
+    caught) until_ok $event_wait catches "$pid" 15 || fail "the program never caught SIGTERM" ;;
+    instance) until_ok $event_wait compgen -G "$XDG_RUNTIME_DIR/quorvale/*.sock" || fail "the program never held its instance" ;;
+    window) until_ok $event_wait icon_window || fail "the tray icon never came" ;;
+    *) fail "no such step of the start: $step" ;;
+    esac
+    kill -TERM "$pid"
+  fi
   # Bounded as a start and an end are.
   ended $event_wait
-  [ "$code" -eq 0 ] || fail "a SIGTERM ${end#start-} s after the launch ended the program with code $code"
+  [ "$code" -eq 0 ] || fail "a SIGTERM at the step \"$step\" of the start ended the program with code $code"
   settings_whole "$work/ini.before" || fail "the settings file is not whole"
   [ -s "$autostart" ] || fail "no start-at-logon entry"
   echo "$tour_name: ended with 0, the settings whole"

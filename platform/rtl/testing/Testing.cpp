@@ -22,6 +22,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -468,6 +469,32 @@ void TChildProcess::Kill(int Signal)
 {
     if (FPid > 0 && !FReaped)
         ::kill(FPid, Signal);
+}
+
+bool TChildProcess::Catches(int Signal) const
+{
+    if (FPid <= 0 || FReaped)
+        return false;
+    std::ifstream Status("/proc/" + std::to_string(FPid) + "/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(Line.substr(7), nullptr, 16) >> (Signal - 1)) & 1;
+    return false;
+}
+
+bool TChildProcess::EndsInTime() const
+{
+    if (FPid <= 0 || FReaped)
+        return true;
+    const int Fd = int(::syscall(SYS_pidfd_open, FPid, 0));
+    if (Fd < 0)
+        return true; // no pidfd here: Wait waits without a bound
+    pollfd Ended { Fd, POLLIN, 0 };
+    int Ready;
+    while ((Ready = ::poll(&Ended, 1, EventWaitLimit)) < 0 && errno == EINTR) { }
+    ::close(Fd);
+    return Ready == 1;
 }
 
 int TChildProcess::Wait()

@@ -104,8 +104,15 @@ public:
     // Ends its input: a child reading it sees the end.
     void CloseInput();
     void Kill(int Signal);
+    // Whether it catches Signal now: a handler of its own is installed
+    // (its SigCgt in /proc). Sent before that, a signal takes its default
+    // action.
+    bool Catches(int Signal) const;
     // Waits for its end: the exit code, -1 when a signal ended it.
     int Wait();
+    // Whether it ends within EventWaitLimit, its end waited for as an
+    // event; Wait then answers at once.
+    bool EndsInTime() const;
 
 private:
     int FPid = -1;

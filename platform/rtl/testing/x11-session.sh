@@ -255,6 +255,14 @@ fresh_home() {
 # The program is still running.
 alive() { kill -0 "$pid" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$pid/status" 2>/dev/null; }
 must_live() { alive || fail "the program ended after: $*"; }
+# Process $1 catches signal number $2: a handler of its own is installed
+# (its SigCgt in /proc). Sent before that, the signal takes its default
+# action.
+catches() {
+  local mask
+  mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+  [ -n "$mask" ] && (((16#$mask >> ($2 - 1)) & 1))
+}
 # The mapped top-level windows whose title matches the regular expression.
 mapped() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 has_window() { [ -n "$(mapped "$1")" ]; }

@@ -1,11 +1,13 @@
-// The session's signals, each case in a child of its own: a signal the
-// child sends itself would otherwise end the test's process.
+// The session's signals, each case in a child of its own (RunBounded,
+// whose answer is empty when a signal ended the child): a signal the child
+// sends itself would otherwise end the test's process.
 #include "platform/win/SessionEnd.h"
 #include "platform/win/WinApi.h"
+#include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <pthread.h>
-#include <sys/wait.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -18,18 +20,8 @@ void Fetch()
         DispatchMessage(&Msg);
 }
 
-// Body's answer as the child's exit code; a signal that ended it is 128 +
-// its number.
-int InChild(int (*Body)())
-{
-    const pid_t Pid = ::fork();
-    if (Pid == 0)
-        ::_exit(Body());
-    int Status = 0;
-    if (Pid < 0 || ::waitpid(Pid, &Status, 0) != Pid)
-        return -1;
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
-}
+// Room a case's child may take beyond what it has.
+constexpr long CaseAddressMiB = 256;
 
 int Calls = 0;
 
@@ -37,7 +29,7 @@ int Calls = 0;
 
 TEST(SessionEnd, ASignalSentBeforeTheWatchReachesTheProcedureFromTheLoop)
 {
-    EXPECT_EQ(InChild([] {
+    const auto Case = [] {
         // Sent before the program ran: its starter had blocked it.
         sigset_t Term;
         sigemptyset(&Term);
@@ -49,14 +41,14 @@ TEST(SessionEnd, ASignalSentBeforeTheWatchReachesTheProcedureFromTheLoop)
         ::kill(::getpid(), SIGHUP);
         WatchSessionEnd([](TSessionEndCause Cause) { Calls += Cause == TSessionEndCause::Signal; });
         Fetch();
-        return Calls == 1 ? 0 : 10 + Calls;
-    }),
-        0);
+        return "calls: " + std::to_string(Calls);
+    };
+    EXPECT_EQ(Testing::RunBounded(Case, CaseAddressMiB).Result, "calls: 1");
 }
 
 TEST(SessionEnd, SignalsAfterTheWatchStoppedAreTakenAndDropped)
 {
-    EXPECT_EQ(InChild([] {
+    const auto Case = [] {
         CatchSessionEndSignals();
         WatchSessionEnd([](TSessionEndCause) { ++Calls; });
         StopWatchingSessionEnd();
@@ -64,7 +56,8 @@ TEST(SessionEnd, SignalsAfterTheWatchStoppedAreTakenAndDropped)
         ::kill(::getpid(), SIGTERM);
         ::kill(::getpid(), SIGINT);
         Fetch();
-        return Calls == 0 && !WatchingSessionEnd() && !ReportDisplayLost() ? 0 : 10 + Calls;
-    }),
-        0);
+        return "calls: " + std::to_string(Calls) + (WatchingSessionEnd() ? ", watching" : "") +
+            (ReportDisplayLost() ? ", display loss reported" : "");
+    };
+    EXPECT_EQ(Testing::RunBounded(Case, CaseAddressMiB).Result, "calls: 0");
 }

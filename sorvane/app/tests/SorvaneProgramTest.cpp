@@ -36,9 +36,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <poll.h>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <thread>
 
@@ -295,6 +293,17 @@ public:
     }
     bool Started() const { return Display.Started(); }
     std::filesystem::path Stored() const { return RegistryFolder.Path() / "quorvale" / "registry.txt"; }
+    // The file its instance listens on, there once it holds the instance.
+    std::filesystem::path InstanceSocket() const
+    {
+        return Runtime.Path() / "quorvale" / (InstanceFileName(SorvaneTitle()) + ".sock");
+    }
+    // Its window is on the screen.
+    static bool WindowMapped()
+    {
+        const std::string Title = "^" + StringToUTF8(SorvaneTitle()) + "$";
+        return !Testing::RunTool({ "xdotool", "search", "--onlyvisible", "--name", Title }).Output.empty();
+    }
     // Its window is up once its instance answers (a request that asks for
     // nothing).
     static bool Up()
@@ -318,20 +327,10 @@ private:
     Testing::TScopedEnv Cache { "XDG_CACHE_HOME", (Home / "cache").string() };
     Testing::TScopedEnv Config { "XDG_CONFIG_HOME", RegistryFolder.Path().string() };
     Testing::TScopedEnv RuntimeEnv { "XDG_RUNTIME_DIR", Runtime.Path().string() };
+    // On that display, not headless as the test main leaves the programs
+    // it starts.
+    Testing::TScopedEnv OnScreen { "X_PRESENTER", std::nullopt };
 };
-
-// Whether the process ends within the wait limit: its end is waited for,
-// as an event.
-bool EndsInTime(int Pid)
-{
-    const int Fd = int(::syscall(SYS_pidfd_open, Pid, 0));
-    if (Fd < 0)
-        return true; // already reaped
-    pollfd Ended { Fd, POLLIN, 0 };
-    const bool Done = ::poll(&Ended, 1, Testing::EventWaitLimit) == 1;
-    ::close(Fd);
-    return Done;
-}
 
 // The names of every value under Key and its keys, with their paths.
 void ValueNames(HKEY Root, const String& Key, std::vector<std::string>& Names)
@@ -381,16 +380,25 @@ TEST_F(SorvaneProgram, TheSessionsEndClosesTheWizardAndSavesTheSettings)
     }
 }
 
-// SIGTERM while the wizard starts, sent that long after the launch (the
-// test's input, not a wait for anything; at 0 it is sent before the
-// program runs: blocked across exec, as the loader could take it no other
-// way), or twice 1 ms apart once it is up: it ends by itself with 0 and
-// writes every setting a whole run writes.
+// SIGTERM while the wizard starts, sent once it has reached a step of its
+// start, each step found by what the program shows of itself: at its
+// launch (blocked across exec, left pending until the program's first line
+// of main catches the session's signals and lets it through), once it
+// catches it (before its display and unit list), once it holds its
+// instance (the socket file: before its first window), once its window is
+// mapped (before its message loop), and twice 1 ms apart once its loop
+// answers. Each time it ends by itself with 0 and writes every setting a
+// whole run writes. No row sends it earlier: before main installs the
+// handler (while the loader, the sanitizer's start and the static
+// constructors run) the signal takes its default action, which no program
+// can keep it from.
 TEST_F(SorvaneProgram, ASignalWhileItStartsOrTwoAtOnceEndItWithTheSettingsWhole)
 {
     TSorvaneDesktop Desktop(Registry);
     if (!Desktop.Started())
         GTEST_SKIP() << "no Xvfb";
+    if (!Testing::HaveTool("xdotool"))
+        GTEST_SKIP() << "no xdotool";
     std::vector<std::string> Whole;
     {
         Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
@@ -400,34 +408,44 @@ TEST_F(SorvaneProgram, ASignalWhileItStartsOrTwoAtOnceEndItWithTheSettingsWhole)
         Whole = SettingsValueNames(Desktop.Stored());
         ASSERT_FALSE(Whole.empty());
     }
+    enum class TStep { Launch, Caught, Instance, Window, UpTwice };
     const struct {
         const char* Name;
-        int AfterLaunchMs; // -1: twice, once up
-    } Rows[] = { { "at 0 s", 0 }, { "at 0.2 s", 200 }, { "at 0.5 s", 500 }, { "twice, 1 ms apart", -1 } };
+        TStep Step;
+    } Rows[] = { { "at the launch", TStep::Launch }, { "once caught", TStep::Caught },
+        { "once it holds its instance", TStep::Instance }, { "once its window is mapped", TStep::Window },
+        { "twice, 1 ms apart, once up", TStep::UpTwice } };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
         std::filesystem::remove(Desktop.Stored());
+        // One left by a program killed in a row before.
+        std::filesystem::remove(Desktop.InstanceSocket());
         sigset_t Ends, Before;
         sigemptyset(&Ends);
         for (const int Signal : { SIGTERM, SIGHUP, SIGINT })
             sigaddset(&Ends, Signal);
-        if (Row.AfterLaunchMs == 0)
+        if (Row.Step == TStep::Launch)
             ::pthread_sigmask(SIG_BLOCK, &Ends, &Before);
-        const auto Launch = std::chrono::steady_clock::now();
         Testing::TChildProcess Program({ X_SORVANE_PROGRAM });
-        if (Row.AfterLaunchMs == 0)
+        if (Row.Step == TStep::Launch)
             ::pthread_sigmask(SIG_SETMASK, &Before, nullptr);
         ASSERT_TRUE(Program.Started());
-        if (Row.AfterLaunchMs >= 0) {
-            std::this_thread::sleep_until(Launch + std::chrono::milliseconds(Row.AfterLaunchMs));
-            Program.Kill(SIGTERM);
-        } else {
+        switch (Row.Step) {
+        case TStep::Launch: break;
+        case TStep::Caught: ASSERT_TRUE(Testing::WaitUntil([&] { return Program.Catches(SIGTERM); })); break;
+        case TStep::Instance:
+            ASSERT_TRUE(Testing::WaitUntil([&] { return std::filesystem::exists(Desktop.InstanceSocket()); }));
+            break;
+        case TStep::Window: ASSERT_TRUE(Testing::WaitUntil(TSorvaneDesktop::WindowMapped)); break;
+        case TStep::UpTwice:
             ASSERT_TRUE(Desktop.Up());
             Program.Kill(SIGTERM);
+            // The second signal 1 ms after the first: the case, not a wait.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            Program.Kill(SIGTERM);
+            break;
         }
-        if (!EndsInTime(Program.Pid())) {
+        Program.Kill(SIGTERM);
+        if (!Program.EndsInTime()) {
             ADD_FAILURE() << "the program did not end";
             continue;
         }

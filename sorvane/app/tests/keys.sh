@@ -154,9 +154,6 @@ for key in Return Escape; do
   key_closes "close-$key" "$question" "$key"
   has_window "$title" || fail "close-$key: the wizard went"
 done
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing did not ask"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+close_and_exit "the found files"
 layout_verdict
 echo "$tour_name: every row passed"

@@ -104,13 +104,7 @@ drawn_fresh "$window" "$tour_name-found"
 window_states "$window" "$tour_name-found"
 
 # Closing with found files asks first; Exit there ends the program.
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing with found files did not ask"
-layout_checked "$question"
-must_be_on_work_area "$question" "the close question"
-shot "$question" "$tour_name-close-question"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+close_and_exit "with found files" close-question
 
 # The Advanced route, started again: the Action page and the File Types
 # page (reached through the desktop's file chooser), each checked as
@@ -187,9 +181,6 @@ answer_stop "$question"
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the stop question stayed"
 until_ok $event_wait pixels_changed "$window" "$work/bar-scanning.ppm" "$command_bar" || fail "Stop did not show the found files"
 on_screen stopped
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing the found files did not ask"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed after the stop"
+close_and_exit "the found files after the stop"
 layout_verdict
 echo "$tour_name: every step passed"

@@ -106,6 +106,22 @@ answer_exit() {
   click_in "$1" "$(px 69)" "$(px 72)"
   click_in "$1" $((w - $(px 45))) $((h - $(px 18)))
 }
+# Closes the wizard as a user leaves it: Alt+F4, the question that asks
+# first, Exit there (answer_exit); the program ends. $1 says what was
+# closed, for the failures; with $2 the question is checked (its layout,
+# on the work area) and pictured as $tour_name-$2 before the answer.
+close_and_exit() {
+  local what=$1 picture=${2:-}
+  keys_to "$window" alt+F4
+  question=$(second_window) || fail "closing $what did not ask"
+  if [ -n "$picture" ]; then
+    layout_checked "$question"
+    must_be_on_work_area "$question" "the question on closing $what"
+    shot "$question" "$tour_name-$picture"
+  fi
+  answer_exit "$question"
+  timeout $((event_wait / 10)) tail --pid="$pid" -f /dev/null || fail "the wizard did not end after closing $what"
+}
 # A second window of the program's title (a question) shows.
 asks_again() { [ "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 2 ]; }
 # That window.

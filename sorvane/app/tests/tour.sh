@@ -34,6 +34,15 @@ scan_big() {
   bar next
   until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
 }
+# The found files once the scan is done (the page's Recover enabled),
+# pictured as step $1; Recover opens the folder dialog, whose window is
+# dialog.
+found_files() {
+  until_ok $event_wait button_place "$window" "Recover >" || fail "the scan before $1 never ended"
+  step "$1"
+  press_button "$window" "Recover >"
+  dialog=$(wait_window "$folder_title")
+}
 # At least 20 files restored into the folder $1.
 restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
 
@@ -50,13 +59,7 @@ mark typical-drive
 bar next
 until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
 folder_title='^Choose the folder for the recovered files$'
-for ((i = 0; i < 100; i++)); do
-  has_window "$folder_title" && break
-  step typical-found
-  bar next
-  until_ok 20 has_window "$folder_title" && break
-done
-dialog=$(wait_window "$folder_title")
+found_files typical-found
 layout_checked "$dialog"
 shot "$dialog" "$tour_name-typical-folder"
 click_in "$dialog" 150 35
@@ -172,13 +175,7 @@ choose_file "$work/card.bin" parse-chooser
 step advanced-parse-types
 bar next
 until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised for the found files"
-for ((i = 0; i < 100; i++)); do
-  has_window "$folder_title" && break
-  step advanced-parse-found
-  bar next
-  until_ok 20 has_window "$folder_title" && break
-done
-dialog=$(wait_window "$folder_title")
+found_files advanced-parse-found
 click_in "$dialog" 150 35
 xdotool type --delay 5 "$work/out/parsed"
 xdotool key Return
@@ -201,12 +198,7 @@ shot "$question" "$tour_name-stop-question"
 answer_stop "$question"
 until_ok $event_wait sh -c "[ \$(xdotool search --onlyvisible --name '$title' | wc -l) -eq 1 ]" || fail "the question stayed"
 step stopped
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing with found files did not ask"
-layout_checked "$question"
-shot "$question" "$tour_name-close-question"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when closed"
+close_and_exit "with found files" close-question
 
 # Closing while a scan runs asks to stop it: Stop stops the search and
 # the program shows the files found so far (the command bar changes from
@@ -227,10 +219,7 @@ answer_stop "$question"
 until_ok $event_wait sh -c "! xdotool search --onlyvisible --name '$title' | grep -qx '$question'" || fail "the question stayed"
 until_ok $event_wait pixels_changed "$window" "$work/bar-scanning.ppm" "$command_bar" || fail "Stop on closing did not show the found files"
 step close-stopped
-keys_to "$window" alt+F4
-question=$(second_window) || fail "closing the found files did not ask"
-answer_exit "$question"
-timeout 120 tail --pid="$pid" -f /dev/null || fail "the wizard did not end when its found files were closed"
+close_and_exit "the found files"
 
 # Exit from the welcome page ends the program with 0.
 start
