@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,17 +228,86 @@ std::string FileState(const String& Name)
     return Text;
 }
 
+
+// Whether the note's file holds these bytes: put back before (a start
+// ended between writing it and deleting the kept file).
+bool Holds(const String& Target, const std::string& Stored)
+{
+    std::string Bytes;
+    String Failure;
+    return ReadOwnFile(StringToUTF8(Target), Bytes, Failure) && Bytes == Stored;
 }
 
-std::vector<String> KeptNotesPlaces(const String& Program)
+// One note of a kept file; a damaged line gives one with no name.
+struct TKeptNote {
+    std::string Name;
+    std::string State;
+    std::string Stored;
+};
+
+// The notes of a kept file; false, with Failure, when it is not one of
+// ours.
+bool ReadKeptFile(const String& File, std::vector<TKeptNote>& Notes, String& Failure)
 {
-    std::vector<String> Places;
+    std::string Bytes;
+    if (!ReadOwnFile(StringToUTF8(File), Bytes, Failure))
+        return false;
+    if (Bytes.compare(0, KindLine.size(), KindLine) != 0) {
+        Failure = u"not a file of the program's";
+        return false;
+    }
+    std::string_view Rest = std::string_view(Bytes).substr(KindLine.size());
+    while (!Rest.empty()) {
+        const size_t End = Rest.find('\n');
+        const std::string_view Line = Rest.substr(0, End);
+        Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
+        // The stored lines end at the first other one: the reader's part.
+        if (Line.substr(0, StoredWord.size()) != StoredWord)
+            break;
+        const std::string_view Fields = Line.substr(StoredWord.size());
+        // A name may hold spaces (a folder is named after its tab); the
+        // state and the hex after it hold none.
+        const size_t Second = Fields.rfind(' ');
+        const size_t Space =
+            Second == std::string_view::npos || Second == 0 ? std::string_view::npos : Fields.rfind(' ', Second - 1);
+        TKeptNote& Note = Notes.emplace_back();
+        const std::string_view Name = Fields.substr(0, Space);
+        if (Space == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Second + 1), Note.Stored))
+            continue;
+        Note.Name = Name;
+        Note.State = Fields.substr(Space + 1, Second - Space - 1);
+    }
+    return true;
+}
+
+// The notes the kept files hold (files that cannot be read hold none).
+std::set<std::string> NotesOf(const std::vector<String>& Files)
+{
+    std::set<std::string> Names;
+    std::vector<TKeptNote> Notes;
+    String Failure;
+    for (const String& File : Files) {
+        Notes.clear();
+        if (ReadKeptFile(File, Notes, Failure))
+            for (const TKeptNote& Note : Notes)
+                if (!Note.Name.empty())
+                    Names.insert(Note.Name);
+    }
+    return Names;
+}
+
+}
+
+std::vector<TXKeptNotesPlace> KeptNotesPlaces(const String& Program)
+{
+    std::vector<TXKeptNotesPlace> Places;
     if (const String State = StatePlace(Program); !State.empty())
-        Places.push_back(State);
+        Places.push_back({ State, true, true });
+    Places.push_back({ u"/var/tmp/", true, false });
     if (const String Runtime = FolderFromEnv("XDG_RUNTIME_DIR"); !Runtime.empty())
-        Places.push_back(Runtime);
+        Places.push_back({ Runtime, false, false });
     const String Temporary = FolderFromEnv("TMPDIR");
-    Places.push_back(Temporary.empty() ? String(u"/tmp/") : Temporary);
+    Places.push_back({ Temporary.empty() ? String(u"/tmp/") : Temporary, false, false });
     return Places;
 }
 
@@ -260,31 +330,36 @@ std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     return Text;
 }
 
-String KeepNotes(const String& Program, const String& CalendarsFolder, const std::vector<TXCustomVDataObject*>& Objects,
-    String& Failure)
+TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
+    const std::vector<TXCustomVDataObject*>& Objects, String& Failure, const std::vector<TXKeptNotesPlace>& Places)
 {
     const std::string Text = KeptNotesText(Program, CalendarsFolder, Objects);
     const String Name = NamePrefix(Program) + TimeStamp(Now()) + u"-" + IntToStr(Integer(::getpid())) + u".txt";
-    for (const String& Place : KeptNotesPlaces(Program)) {
-        const std::string Folder = StringToUTF8(Place);
+    for (const TXKeptNotesPlace& Place : Places) {
         // The program's own folder may not be there yet; the others are
         // the system's, made by it or not at all.
-        if (Place == StatePlace(Program))
-            SafeForceDirectories(Place);
-        const int Code = WriteNewFile(Folder + StringToUTF8(Name), Text);
+        if (Place.Own)
+            SafeForceDirectories(Place.Folder);
+        const int Code = WriteNewFile(StringToUTF8(Place.Folder + Name), Text);
         if (Code == 0)
-            return Place + Name;
-        Failure = Place + u": " + UTF8ToString(std::strerror(Code));
+            return { Place.Folder + Name, Place.Lasting };
+        Failure = Place.Folder + u": " + UTF8ToString(std::strerror(Code));
     }
     return {};
 }
 
-std::vector<String> FindKeptNotes(const String& Program)
+TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
+    const std::vector<TXCustomVDataObject*>& Objects, String& Failure)
+{
+    return KeepNotes(Program, CalendarsFolder, Objects, Failure, KeptNotesPlaces(Program));
+}
+
+std::vector<String> FindKeptNotes(const String& Program, const std::vector<TXKeptNotesPlace>& Places)
 {
     const std::string Prefix = StringToUTF8(NamePrefix(Program));
     std::vector<std::pair<std::string, std::string>> Found; // name, path
-    for (const String& Place : KeptNotesPlaces(Program)) {
-        const std::string Folder = StringToUTF8(Place);
+    for (const TXKeptNotesPlace& Place : Places) {
+        const std::string Folder = StringToUTF8(Place.Folder);
         DIR* Dir = ::opendir(Folder.c_str());
         if (!Dir)
             continue;
@@ -313,47 +388,37 @@ std::vector<String> FindKeptNotes(const String& Program)
     return Files;
 }
 
-bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure)
+std::vector<String> FindKeptNotes(const String& Program)
 {
-    std::string Bytes;
-    if (!ReadOwnFile(StringToUTF8(File), Bytes, Failure))
+    return FindKeptNotes(Program, KeptNotesPlaces(Program));
+}
+
+bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure,
+    const std::vector<String>& Later)
+{
+    std::vector<TKeptNote> Notes;
+    if (!ReadKeptFile(File, Notes, Failure))
         return false;
-    if (Bytes.compare(0, KindLine.size(), KindLine) != 0) {
-        Failure = u"not a file of the program's";
-        return false;
-    }
+    const std::set<std::string> Newer = NotesOf(Later);
     const String Folder = IncludePathDelimiter(CalendarsFolder);
-    std::string_view Rest = std::string_view(Bytes).substr(KindLine.size());
-    std::string Stored;
     bool Ok = true;
-    while (!Rest.empty()) {
-        const size_t End = Rest.find('\n');
-        const std::string_view Line = Rest.substr(0, End);
-        Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
-        // The stored lines end at the first other one: the reader's part.
-        if (Line.substr(0, StoredWord.size()) != StoredWord)
-            break;
-        const std::string_view Fields = Line.substr(StoredWord.size());
-        // A name may hold spaces (a folder is named after its tab); the
-        // state and the hex after it hold none.
-        const size_t Second = Fields.rfind(' ');
-        const size_t Space =
-            Second == std::string_view::npos || Second == 0 ? std::string_view::npos : Fields.rfind(' ', Second - 1);
-        const std::string_view Name = Fields.substr(0, Space);
-        if (Space == std::string_view::npos || !SafeNoteName(Name) || !FromHex(Fields.substr(Second + 1), Stored)) {
+    for (const TKeptNote& Note : Notes) {
+        if (Note.Name.empty()) {
             Failure = u"a damaged line";
             Ok = false;
             continue;
         }
-        const String Target = Folder + UTF8ToString(Name);
-        if (FileState(Target) != Fields.substr(Space + 1, Second - Space - 1)) {
-            Failure = UTF8ToString(Name) + u" was changed since";
+        const String Target = Folder + UTF8ToString(Note.Name);
+        if (Newer.contains(Note.Name) || Holds(Target, Note.Stored))
+            continue;
+        if (FileState(Target) != Note.State) {
+            Failure = UTF8ToString(Note.Name) + u" was changed since";
             Ok = false;
             continue;
         }
         ClearXError();
         const bool Written = SafeForceDirectories(FilePathOf(Target)) && XGuarded(xecWriteFailed, false, [&] {
-            SaveBytesToFileSafely(Target, Stored);
+            SaveBytesToFileSafely(Target, Note.Stored);
             return true;
         });
         if (!Written) {
@@ -362,4 +427,18 @@ bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String&
         }
     }
     return Ok;
+}
+
+bool KeptNotesInPlace(const String& File, const String& CalendarsFolder, const std::vector<String>& Later)
+{
+    std::vector<TKeptNote> Notes;
+    String Failure;
+    if (!ReadKeptFile(File, Notes, Failure))
+        return false;
+    const std::set<std::string> Newer = NotesOf(Later);
+    const String Folder = IncludePathDelimiter(CalendarsFolder);
+    return std::ranges::all_of(Notes, [&](const TKeptNote& Note) {
+        return !Note.Name.empty() &&
+            (Newer.contains(Note.Name) || Holds(Folder + UTF8ToString(Note.Name), Note.Stored));
+    });
 }

@@ -4,11 +4,12 @@
 // folder before it reads it.
 //
 //     String Failure;
-//     const String File = KeepNotes(u"lumeno", CalendarsFolder, Unstored, Failure);
+//     const TXKeptNotesFile Kept = KeepNotes(u"lumeno", CalendarsFolder, Unstored, Failure);
 //     ...                                     // the next start:
-//     for (const String& Kept : FindKeptNotes(u"lumeno"))
-//         if (PutBackKeptNotes(Kept, CalendarsFolder, Failure))
-//             DeleteFile(Kept);
+//     const std::vector<String> Files = FindKeptNotes(u"lumeno");
+//     for (size_t I = 0; I < Files.size(); ++I)
+//         if (PutBackKeptNotes(Files[I], CalendarsFolder, Failure, { Files.begin() + I + 1, Files.end() }))
+//             DeleteFile(Files[I]);
 //
 // The file (mode 0600) begins with a line of its kind, then one line a
 // note: "stored", the note's file name under the calendars' folder, what
@@ -21,24 +22,54 @@
 
 class TXCustomVDataObject;
 
-// Where a kept file goes, in turn: the program's folder in the user's
-// state folder, the runtime folder, the temporary folder.
-std::vector<String> KeptNotesPlaces(const String& Program);
+// A folder a kept file may go into.
+struct TXKeptNotesPlace {
+    String Folder;
+    // A logout and a reboot leave what it holds alone.
+    bool Lasting = false;
+    // The program's own folder, made when it is not there yet.
+    bool Own = false;
+};
 
-// A new file in the first place that takes it whole: its name. Empty when
-// none did; Failure then holds the last reason.
-String KeepNotes(const String& Program, const String& CalendarsFolder, const std::vector<TXCustomVDataObject*>& Objects,
-    String& Failure);
+// Where a kept file goes, in turn. First the places a logout and a
+// reboot leave alone: the program's folder in the user's state folder,
+// then the system's folder for files kept across reboots (/var/tmp, often
+// on another file system than the data, so a full data disk does not
+// refuse it too). Last the runtime folder, removed when the user's last
+// session ends (the very end that keeps the notes), and the temporary
+// folder, emptied at a reboot.
+std::vector<TXKeptNotesPlace> KeptNotesPlaces(const String& Program);
+
+// A kept file: its name (empty when no place took it), and whether its
+// place outlasts the session's end.
+struct TXKeptNotesFile {
+    String Name;
+    bool Lasting = false;
+};
+
+// A new file in the first of Places that takes it whole. Failure holds the
+// last reason when none did.
+TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
+    const std::vector<TXCustomVDataObject*>& Objects, String& Failure, const std::vector<TXKeptNotesPlace>& Places);
+TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
+    const std::vector<TXCustomVDataObject*>& Objects, String& Failure);
 // The file's content, also what is left to say when no place took it.
 std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects);
 
-// This user's kept files of Program, oldest first (a file that another
-// user could have put in the temporary folder is not one).
+// This user's kept files of Program in Places, oldest first (a file that
+// another user could have put in a shared folder is not one).
+std::vector<String> FindKeptNotes(const String& Program, const std::vector<TXKeptNotesPlace>& Places);
 std::vector<String> FindKeptNotes(const String& Program);
 
 // Writes each note of File back under CalendarsFolder (each through a
 // temporary file), unless its file changed since it was kept (a later
-// text is not written over). False, with Failure, when the file is not one
-// of ours or a note was not written; the notes written stay written.
-bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure);
+// text is not written over). A note one of the Later kept files holds too
+// is theirs (the newest text wins); a note whose file holds its kept text
+// already was put back before. False, with Failure, when the file is not
+// one of ours or a note was not written; the notes written stay written.
+bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure,
+    const std::vector<String>& Later = {});
+// Every note of File is put back already or one of Later's (as
+// PutBackKeptNotes counts them): nothing is left to ask about.
+bool KeptNotesInPlace(const String& File, const String& CalendarsFolder, const std::vector<String>& Later = {});

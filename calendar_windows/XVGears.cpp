@@ -1,4 +1,5 @@
 #include "calendar_windows/XVGears.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/forms/XForms.MessageBox.h"
@@ -17,6 +18,8 @@ constexpr Cardinal wNewHoliday = 0x820076D7u;
 constexpr Integer AnswerDelete = 6;
 constexpr Integer AnswerCancel = 7;
 constexpr Cardinal wStoreFailed = 0x87005101u;
+// While the program ends: no window stays to try again.
+constexpr Cardinal wStoreFailedAtEnd = 0x87005108u;
 
 }
 
@@ -205,8 +208,9 @@ bool TXVTreeGear::KeepCurrent()
     if (StoreCurrent())
         return true;
     const Integer Code = GetXErrorCode() ? GetXErrorCode() : Integer(xecWriteFailed);
-    MessageBoxProc(Format(LgWord(wStoreFailed), { IntToStr(Code), GetXErrorText() }), ApplicationTitle(), IDI_HAND, 0,
-        TXCmdOK::StaticClass());
+    MessageBoxProc(Format(LgWord(SessionEnding() ? wStoreFailedAtEnd : wStoreFailed),
+                       { IntToStr(Code), GetXErrorText() }),
+        ApplicationTitle(), IDI_HAND, 0, TXCmdOK::StaticClass());
     return false;
 }
 

@@ -3,7 +3,9 @@
 #include "calendar_model/XVData.h"
 #include "platform/rtl/testing/Testing.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -38,7 +40,8 @@ std::string FileText(const fs::path& Path)
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-// A user's folders: the state, runtime and temporary ones of a test.
+// A user's folders: the state, runtime and temporary ones of a test,
+// and one in place of the system's folder kept across reboots.
 struct TPlaces {
     TTempFolder Home { "kept-home" };
     TScopedEnv State { "XDG_STATE_HOME", (Home / "state").string() };
@@ -48,8 +51,32 @@ struct TPlaces {
     {
         fs::create_directories(Home / "run");
         fs::create_directories(Home / "tmp");
+        fs::create_directories(Home / "var-tmp");
+    }
+    // The program's places, the test's folder for the system's.
+    std::vector<TXKeptNotesPlace> List() const
+    {
+        std::vector<TXKeptNotesPlace> Places = KeptNotesPlaces(u"lumeno");
+        for (TXKeptNotesPlace& Place : Places)
+            if (Place.Folder == u"/var/tmp/")
+                Place.Folder = UTF8ToString((Home / "var-tmp").string() + "/");
+        return Places;
     }
 };
+
+// The quick note of the calendars under Calendars typed into and kept:
+// the kept file.
+String KeepQuickNote(const TPlaces& Places, const fs::path& Calendars, const std::string& Text)
+{
+    auto C = OpenAt(Calendars);
+    TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+    Type(Note, Text);
+    String Failure;
+    const TXKeptNotesFile Kept =
+        KeepNotes(u"lumeno", UTF8ToString(Calendars.string() + "/"), { Note }, Failure, Places.List());
+    EXPECT_FALSE(Kept.Name.empty()) << StringToUTF8(Failure);
+    return Kept.Name;
+}
 
 } // namespace
 
@@ -69,9 +96,10 @@ TEST(XVKeptNotes, NotesKeptAtTheEndArePutBackWholeAtTheNextStart)
         ASSERT_NE(Journal, nullptr);
         Type(Journal, "Journal line kept");
         String Failure;
-        const String File = KeepNotes(u"lumeno", CalendarsFolder, { Note, Journal }, Failure);
-        ASSERT_FALSE(File.empty()) << StringToUTF8(Failure);
-        Kept = StringToUTF8(File);
+        const TXKeptNotesFile File = KeepNotes(u"lumeno", CalendarsFolder, { Note, Journal }, Failure, Places.List());
+        ASSERT_FALSE(File.Name.empty()) << StringToUTF8(Failure);
+        EXPECT_TRUE(File.Lasting);
+        Kept = StringToUTF8(File.Name);
     }
     // In the program's folder of the state folder, for its user alone,
     // the texts readable in it.
@@ -82,8 +110,8 @@ TEST(XVKeptNotes, NotesKeptAtTheEndArePutBackWholeAtTheNextStart)
     const std::string Text = FileText(Kept);
     EXPECT_NE(Text.find("Quick note kept"), std::string::npos);
     EXPECT_NE(Text.find("Journal line kept"), std::string::npos);
-    EXPECT_EQ(FindKeptNotes(u"lumeno"), std::vector<String> { UTF8ToString(Kept) });
-    EXPECT_TRUE(FindKeptNotes(u"sorvane").empty());
+    EXPECT_EQ(FindKeptNotes(u"lumeno", Places.List()), std::vector<String> { UTF8ToString(Kept) });
+    EXPECT_TRUE(FindKeptNotes(u"sorvane", Places.List()).empty());
 
     String Failure;
     ASSERT_TRUE(PutBackKeptNotes(UTF8ToString(Kept), CalendarsFolder, Failure)) << StringToUTF8(Failure);
@@ -106,7 +134,7 @@ TEST(XVKeptNotes, ANoteStoredAgainSinceItWasKeptIsNotWrittenOver)
         auto C = OpenAt(Calendars);
         TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
         Type(Note, "Quick note kept");
-        Kept = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure);
+        Kept = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, Places.List()).Name;
         ASSERT_FALSE(Kept.empty());
         // The next run stored a newer text before the offer was taken.
         Type(Note, "Quick note newer");
@@ -118,6 +146,10 @@ TEST(XVKeptNotes, ANoteStoredAgainSinceItWasKeptIsNotWrittenOver)
     EXPECT_EQ(Description(Again->QNotesTab()->DefaultQuickNote()), "Quick note newer");
 }
 
+// The places in turn, each refusing (a full disk, a folder that cannot
+// be made or is gone): the lasting ones first, the state folder then the
+// system's folder kept across reboots; the runtime and temporary folders
+// last, a file there not lasting.
 TEST(XVKeptNotes, APlaceThatTakesNothingPassesToTheNext)
 {
     TPlaces Places;
@@ -126,18 +158,101 @@ TEST(XVKeptNotes, APlaceThatTakesNothingPassesToTheNext)
     TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
     Type(Note, "Quick note elsewhere");
     const String CalendarsFolder = UTF8ToString((Data / "Calendars").string() + "/");
-    // The state folder cannot be made (a file has its name), the runtime
-    // folder is gone: the temporary folder takes it.
-    WriteFileBytes(Places.Home / "state", { 'x' });
-    fs::remove(Places.Home / "run");
-    String Failure;
-    const String File = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure);
-    EXPECT_EQ(fs::path(StringToUTF8(File)).parent_path(), Places.Home / "tmp");
-    EXPECT_EQ(FindKeptNotes(u"lumeno"), std::vector<String> { File });
+    const struct {
+        const char* Name;
+        std::function<void()> Refuse;
+        fs::path Place;
+        bool Lasting;
+    } Rows[] = {
+        // A file has the state folder's name: it cannot be made.
+        { "the state folder refuses", [&] { WriteFileBytes(Places.Home / "state", { 'x' }); }, Places.Home / "var-tmp",
+            true },
+        { "the folder kept across reboots refuses", [&] { fs::remove_all(Places.Home / "var-tmp"); },
+            Places.Home / "run", false },
+        { "the runtime folder is gone", [&] { fs::remove_all(Places.Home / "run"); }, Places.Home / "tmp", false },
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        Row.Refuse();
+        String Failure;
+        const TXKeptNotesFile File = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, Places.List());
+        EXPECT_EQ(fs::path(StringToUTF8(File.Name)).parent_path(), Row.Place);
+        EXPECT_EQ(File.Lasting, Row.Lasting);
+        const std::vector<String> Found = FindKeptNotes(u"lumeno", Places.List());
+        EXPECT_NE(std::find(Found.begin(), Found.end(), File.Name), Found.end());
+    }
     // None at all: no name, and the reason.
     fs::remove_all(Places.Home / "tmp");
-    EXPECT_TRUE(KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure).empty());
+    String Failure;
+    EXPECT_TRUE(KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, Places.List()).Name.empty());
     EXPECT_FALSE(Failure.empty());
+}
+
+// The program's own order: the state folder, the system's folder kept
+// across reboots, the runtime folder, the temporary folder.
+TEST(XVKeptNotes, ThePlacesThatOutlastALogoutComeFirst)
+{
+    TPlaces Places;
+    const std::vector<TXKeptNotesPlace> List = KeptNotesPlaces(u"lumeno");
+    ASSERT_EQ(List.size(), 4u);
+    EXPECT_EQ(List[0].Folder, UTF8ToString((Places.Home / "state" / "lumeno").string() + "/"));
+    EXPECT_EQ(List[1].Folder, u"/var/tmp/");
+    EXPECT_EQ(List[2].Folder, UTF8ToString((Places.Home / "run").string() + "/"));
+    EXPECT_EQ(List[3].Folder, UTF8ToString((Places.Home / "tmp").string() + "/"));
+    EXPECT_TRUE(List[0].Lasting && List[1].Lasting);
+    EXPECT_FALSE(List[2].Lasting || List[3].Lasting);
+}
+
+// A note kept at one end, not put back, typed again and kept at the
+// next: taken oldest first, as a start offers them, the newest text is
+// the one put back, and the older file asks nothing more.
+TEST(XVKeptNotes, OfANoteKeptTwiceTheNewestTextWins)
+{
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Calendars = Data / "Calendars";
+    const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
+    const String Older = KeepQuickNote(Places, Calendars, "Quick note older");
+    const String Newer = KeepQuickNote(Places, Calendars, "Quick note newer");
+    ASSERT_NE(Older, Newer);
+    // The names carry the time to the second: the older one named so.
+    const String Renamed = UTF8ToString(
+        (fs::path(StringToUTF8(Older)).parent_path() / "lumeno-unsaved-notes-20000101-000000-1.txt").string());
+    fs::rename(StringToUTF8(Older), StringToUTF8(Renamed));
+    const std::vector<String> Files = FindKeptNotes(u"lumeno", Places.List());
+    ASSERT_EQ(Files, (std::vector<String> { Renamed, Newer }));
+    String Failure;
+    EXPECT_TRUE(PutBackKeptNotes(Renamed, CalendarsFolder, Failure, { Newer })) << StringToUTF8(Failure);
+    EXPECT_TRUE(PutBackKeptNotes(Newer, CalendarsFolder, Failure)) << StringToUTF8(Failure);
+    EXPECT_EQ(Description(OpenAt(Calendars)->QNotesTab()->DefaultQuickNote()), "Quick note newer");
+    // Taken again (neither file was deleted), each is in place: nothing
+    // to ask, and the text stays the newest.
+    EXPECT_TRUE(KeptNotesInPlace(Renamed, CalendarsFolder, { Newer }));
+    EXPECT_TRUE(KeptNotesInPlace(Newer, CalendarsFolder));
+    EXPECT_FALSE(KeptNotesInPlace(Renamed, CalendarsFolder)) << "alone, the older text is not the note's";
+    EXPECT_EQ(Description(OpenAt(Calendars)->QNotesTab()->DefaultQuickNote()), "Quick note newer");
+}
+
+// A put-back whose kept file was not deleted (the start ended between
+// the two): the note holds the kept text, so it counts as put back and
+// is not refused as changed since.
+TEST(XVKeptNotes, APutBackAlreadyDoneCountsAsPutBack)
+{
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Calendars = Data / "Calendars";
+    const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
+    const String Kept = KeepQuickNote(Places, Calendars, "Quick note kept");
+    EXPECT_FALSE(KeptNotesInPlace(Kept, CalendarsFolder));
+    String Failure;
+    ASSERT_TRUE(PutBackKeptNotes(Kept, CalendarsFolder, Failure)) << StringToUTF8(Failure);
+    EXPECT_TRUE(KeptNotesInPlace(Kept, CalendarsFolder));
+    EXPECT_TRUE(PutBackKeptNotes(Kept, CalendarsFolder, Failure)) << StringToUTF8(Failure);
+    EXPECT_EQ(Description(OpenAt(Calendars)->QNotesTab()->DefaultQuickNote()), "Quick note kept");
+    // A file that is not ours is never in place.
+    const fs::path Other = Places.Home / "tmp" / "lumeno-unsaved-notes-1-1.txt";
+    WriteFileBytes(Other, { 'x' });
+    EXPECT_FALSE(KeptNotesInPlace(UTF8ToString(Other.string()), CalendarsFolder));
 }
 
 // A notebook's folder is named after its tab, spaces and all: the name
@@ -190,5 +305,5 @@ TEST(XVKeptNotes, AFileThatIsNotOneOfOursWritesNothingOutsideTheCalendars)
     // A link of that name is not followed.
     fs::remove(Kept);
     fs::create_symlink(Places.Home / "elsewhere.txt", Kept);
-    EXPECT_TRUE(FindKeptNotes(u"lumeno").empty());
+    EXPECT_TRUE(FindKeptNotes(u"lumeno", Places.List()).empty());
 }

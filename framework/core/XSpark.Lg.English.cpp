@@ -118,6 +118,7 @@ constexpr TXEnglishWord Words[] = {
         "\"%s\".\n\nPut them back into your notes now? (No keeps the file, and this question comes again at the "
         "next start.)" },
     { 0x87005107u, "The kept notes could not be put back (%s). They stay in \"%s\"." },
+    { 0x87005108u, "Your changes could not be saved (error %s): %s" },
     // The picture dialogs.
     { 0x8100E324u, "Picture" },
     // The recovery wizard: page buttons, command frames, folder and image-file choices.

@@ -257,6 +257,30 @@ TMessageBoxParts MakeMessageBox(bool WithCheck, const String& Text, const String
 
 namespace {
 
+// The boxes shown, innermost last: while one is up the program's other
+// windows are disabled, and what would open one beneath it asks for the
+// box instead.
+std::vector<HWND>& ShownBoxes()
+{
+    static std::vector<HWND> Boxes;
+    return Boxes;
+}
+
+class TShownBox {
+public:
+    explicit TShownBox(TXWinForm* Form)
+        : FHandle(Form->Handle())
+    {
+        ShownBoxes().push_back(FHandle);
+    }
+    ~TShownBox() { std::erase(ShownBoxes(), FHandle); }
+    TShownBox(const TShownBox&) = delete;
+    TShownBox& operator=(const TShownBox&) = delete;
+
+private:
+    HWND FHandle;
+};
+
 // What a box would have said while the session ends goes to stderr (the
 // session's log) instead of nowhere: a store that failed is on record.
 void TellUnshownBox(const String& Text, const String& Caption)
@@ -289,10 +313,17 @@ Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Capt
                 Form->Free();
         }
     } Free { Parts.Form, Watch };
+    const TShownBox Shown(Parts.Form);
     const TModalResult Result = Parts.Form->ShowModal();
     if (Parts.Check && !Watch.Freed())
         Checked = Parts.Check->Checked();
     return Result;
+}
+
+HWND CurrentMessageBox()
+{
+    const std::vector<HWND>& Boxes = ShownBoxes();
+    return Boxes.empty() || !IsWindow(Boxes.back()) ? nullptr : Boxes.back();
 }
 
 Integer XMessageBox(const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag,
@@ -324,6 +355,7 @@ Integer RunBoxForm(TXWinForm* Form)
                 Form->Free();
         }
     } Free { Form, Watch };
+    const TShownBox Shown(Form);
     return Form->ShowModal();
 }
 

@@ -55,6 +55,8 @@ Integer XMessageBox(const String& Text, const String& Caption, const TXMessageIc
 // button is enabled only while the box is checked (-1: none).
 Integer XMessageBoxCheck(const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked);
+// The window of the innermost message box shown now; null when none is.
+HWND CurrentMessageBox();
 Integer ExecuteMessageBox(bool WithCheck, const String& Text, const String& Caption, const String& CheckCaption,
     const TXMessageIcon& Icon, Integer DefaultTag, Integer EnableTag, TClass FrameClass, bool& Checked);
 

@@ -36,6 +36,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/win/WindowPlacement.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -184,6 +185,7 @@ void TTrayForm::Create(TComponent* AOwner)
     FTray->SetHint(LumenoTitle);
     FTray->OnClick = [this](TObject* S) { TrayClick(S); };
     FTray->OnDblClick = [this](TObject* S) { TrayClick(S); };
+    FTray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) { TrayPressed(); };
 
     FClock = New<TXClockGear>(this);
     FClock->SetName(u"Clock");
@@ -507,7 +509,10 @@ void TTrayForm::PacksCatalogued()
     // The question is a modal box: its loop may end the program and free
     // this form, or the data module with the engine.
     TLifeWatch Watch(LifeMark());
-    OfferKeptNotes(DataFolder + u"Calendars/");
+    // The user's kept notes are not the demo's: it neither offers nor
+    // takes them.
+    if (!DemoMode)
+        OfferKeptNotes(DataFolder + u"Calendars/");
     if (Watch.Freed() || !FData || EngineOf(FData) != Engine)
         return;
     FData->Calendars()->OpenStorage(DataFolder + u"Calendars/");
@@ -657,8 +662,23 @@ void TTrayForm::StopSlideShow()
         Engine->StopSlideShow();
 }
 
+void TTrayForm::TrayPressed()
+{
+    // A message box disables the program's other windows: while one is
+    // up, the icon's menu opens nothing beneath it, and the box comes to
+    // the front instead.
+    const HWND Box = CurrentMessageBox();
+    FTrayMenu->SetAutoPopup(!Box);
+    if (Box)
+        SetForegroundWindow(Box);
+}
+
 void TTrayForm::TrayClick(TObject* Sender)
 {
+    if (const HWND Box = CurrentMessageBox()) {
+        SetForegroundWindow(Box);
+        return;
+    }
     actOpen->Execute();
 }
 
@@ -885,11 +905,23 @@ void TTrayForm::KeepUnstoredNotes()
         return;
     FSessionEndLoss = true;
     const String Calendars = IncludePathDelimiter(QVApp()->DataFolder()) + u"Calendars/";
+    // The demo's notes go with its folder; kept, they would be offered
+    // among the user's own.
+    if (DemoMode) {
+        std::fprintf(stderr, "lumeno: the demo's notes could not be saved; here they are:\n%s",
+            KeptNotesText(LumenoProgramName, Calendars, Unstored).c_str());
+        return;
+    }
     String Failure;
-    const String File = KeepNotes(LumenoProgramName, Calendars, Unstored, Failure);
-    if (!File.empty()) {
+    const TXKeptNotesFile Kept = KeepNotes(LumenoProgramName, Calendars, Unstored, Failure);
+    if (!Kept.Name.empty()) {
         std::fprintf(stderr, "lumeno: the notes the data folder could not take are kept in %s\n",
-            StringToUTF8(File).c_str());
+            StringToUTF8(Kept.Name).c_str());
+        // A place the session's end or a reboot empties: the session's log
+        // keeps the text too.
+        if (!Kept.Lasting)
+            std::fprintf(stderr, "lumeno: that folder does not outlast the session; here they are:\n%s",
+                KeptNotesText(LumenoProgramName, Calendars, Unstored).c_str());
         return;
     }
     // No place took them: the session's log is the last one left.
@@ -900,14 +932,25 @@ void TTrayForm::KeepUnstoredNotes()
 void TTrayForm::OfferKeptNotes(const String& CalendarsFolder)
 {
     TLifeWatch Watch(LifeMark());
-    for (const String& File : FindKeptNotes(LumenoProgramName)) {
+    const std::vector<String> Files = FindKeptNotes(LumenoProgramName);
+    for (auto It = Files.begin(); It != Files.end(); ++It) {
+        const String& File = *It;
+        // A later file's notes win over this one's (the newest text of a
+        // note kept twice).
+        const std::vector<String> Later(It + 1, Files.end());
+        // Put back before (the start that did it ended before the file
+        // went): nothing to ask.
+        if (KeptNotesInPlace(File, CalendarsFolder, Later)) {
+            DeleteFileForced(File);
+            continue;
+        }
         // No: the file stays, and the question comes again at the next start.
         if (MessageBoxProc(Format(LgWord(wKeptNotesFound), { File }), u"", IDI_QUESTION, mrYes,
                 TXCmdYesNo::StaticClass()) != mrYes ||
             Watch.Freed())
             return;
         String Failure;
-        if (PutBackKeptNotes(File, CalendarsFolder, Failure))
+        if (PutBackKeptNotes(File, CalendarsFolder, Failure, Later))
             DeleteFileForced(File);
         else
             MessageBoxProc(Format(LgWord(wKeptNotesNotPutBack), { Failure, File }), u"", IDI_HAND, 0,

@@ -355,11 +355,12 @@ void TXFotoDeskEngine::SelectImage(Integer Monitor, const String& Address)
         if (Watch.Freed())
             return;
     }
-    const Integer Refusals = FotoRefusals;
     Refresh();
-    // The render found it damaged or too large: the monitor keeps the
-    // picture it had (a render that put it back has told the user).
-    if (Watch.Freed() || !IsFotoUnshowable(Address) || FotoRefusals != Refusals)
+    // Found damaged or too large, it stays neither active nor stored: a
+    // render that refused it made another picture active and tells the
+    // user; anything else that found it (the settings' preview) leaves
+    // that to here.
+    if (Watch.Freed() || !IsFotoUnshowable(Address) || Pack->ActiveImage() != Address)
         return;
     Pack->SetActiveImage(Previous);
     Refresh();

@@ -19,6 +19,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinApi.h"
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -203,14 +204,39 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
 
 TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::RenderMonitor(Integer Index, TBitmap* DesktopBitmap)
 {
-    bool Refused = false;
-    TOwnedPtr<TBitmap> Result = ComposeMonitor(Index, DesktopBitmap, false, Refused);
-    if (Refused)
-        Result = ComposeMonitor(Index, DesktopBitmap, true, Refused);
+    // Each refusal marks one more picture, so the tries end; a picture
+    // tried twice in one render (its files changed under it) ends them
+    // too, drawn without its photo.
+    std::set<String> Tried;
+    bool Refused = false, Told = false, Last = false;
+    TOwnedPtr<TBitmap> Result;
+    do {
+        Result = ComposeMonitor(Index, DesktopBitmap, Last, Refused);
+        if (Refused) {
+            Told = true;
+            Last = !Tried.insert(FIni->Desktop()->Monitors()->Items(Index)->FotoPack()->ActiveImage()).second;
+        }
+    } while (Refused);
+    // One refusal a monitor a render: the user hears of it once.
+    if (Told)
+        ++FotoRefusals;
     return Result;
 }
 
-TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Again,
+bool TXCustomFotoDeskEngine::Refuse(Integer Index, const String& Foto, bool Last, bool& Refused)
+{
+    // Whatever brought it up (a pick, a step, the schedule, the start), it
+    // stays neither active nor stored: the monitor keeps the picture it
+    // showed, or, having shown none yet, takes the next showable one.
+    MarkFotoUnshowable(Foto);
+    TXFotoDeskMonitor* M = FMonitors->Items(Index);
+    TXFotoPackIniObject* S = FIni->Desktop()->Monitors()->Items(Index)->FotoPack();
+    S->SetActiveImage(FindFoto(Index, M->ShownFoto.empty() ? Foto : M->ShownFoto, true));
+    Refused = !Last;
+    return Refused;
+}
+
+TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Last,
     bool& Refused)
 {
     Refused = false;
@@ -230,15 +256,16 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap
         // Drawn without its photo while the catalogue is read, not marked
         // as one that cannot be shown.
         const String Foto = !Headers() || Headers()->Catalogued() ? S->FotoPack()->ActiveImage() : String();
-        // A picture that cannot be shown leaves the page without its photo
-        // (the page's colour shows), and rotation passes it by.
+        // A picture that cannot be shown is passed by from now on and gives
+        // way (Refuse): nothing is drawn, and the page is made again.
         bool FotoShown = !Foto.empty();
         if (FotoShown && (!LoadFoto(Foto, fpPartDisplay) || !FotoDecodes(LoadedPack(), M->Bounds))) {
             ClearXError();
-            MarkFotoUnshowable(Foto);
             FotoShown = false;
             if (LoadedPack())
                 LoadedPack()->CurrentFoto()->ImageData()->Clear();
+            if (Refuse(Index, Foto, Last, Refused))
+                return false;
         }
 
         Page->Assign(M->Layout());
@@ -269,17 +296,11 @@ TOwnedPtr<TBitmap> TXCustomFotoDeskEngine::ComposeMonitor(Integer Index, TBitmap
         if (!Page->RenderPage(MonitorBitmap.get(), true))
             return false;
         // Decoded at the scale its place needs, the photo still failed (it
-        // needs more than the picture cap): passed by from now on, and the
-        // monitor keeps the picture it showed, drawn again once.
+        // needs more than the picture cap): the same way.
         if (FotoShown && Page->DefaultFailed(u"DefaultFoto")) {
             FotoShown = false;
-            MarkFotoUnshowable(Foto);
-            ++FotoRefusals;
-            if (!Again && !M->ShownFoto.empty() && M->ShownFoto != Foto) {
-                S->FotoPack()->SetActiveImage(M->ShownFoto);
-                Refused = true;
+            if (Refuse(Index, Foto, Last, Refused))
                 return false;
-            }
         }
         // Counted once the page stands (a refused page is drawn again).
         FailedItems += Page->FailedItems;

@@ -172,8 +172,10 @@ public:
     virtual void RenderWallpaper();
     // One monitor's page into DesktopBitmap; answers the page, for the
     // monitor's own file (null when it could not be made). A photo that
-    // cannot be drawn is passed by from then on; the monitor shows the
-    // picture it showed before, and the user is told after the render.
+    // cannot be drawn is passed by from then on and never stays active;
+    // the monitor shows the picture it showed before (the next showable
+    // one when it showed none), and the user is told once after the
+    // render.
     virtual TOwnedPtr<TBitmap> RenderMonitor(Integer Index, TBitmap* DesktopBitmap);
     // A picture could not be drawn and was put back: the user hears why.
     virtual void FotoCannotBeShown() { }
@@ -292,8 +294,8 @@ public:
     bool MyImagesPresent = false;
     // How many wallpapers were produced; tests count renders.
     Integer RenderCount = 0;
-    // The items the last wallpaper left out, every monitor's; the photos
-    // that could not be drawn, every render's.
+    // The items the last wallpaper left out, every monitor's; the
+    // monitors' renders that refused a photo, every render's.
     Integer FailedItems = 0;
     Integer FotoRefusals = 0;
 
@@ -309,9 +311,14 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // RenderMonitor's one attempt; Refused: the photo could not be drawn
-    // and the monitor's picture was put back (nothing was drawn).
-    TOwnedPtr<TBitmap> ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Again, bool& Refused);
+    // RenderMonitor's one attempt; Refused: the photo could not be drawn,
+    // another became active and nothing was drawn. The Last attempt
+    // draws the page without the photo instead.
+    TOwnedPtr<TBitmap> ComposeMonitor(Integer Index, TBitmap* DesktopBitmap, bool Last, bool& Refused);
+    // Foto could not be drawn on the monitor: marked, and the picture the
+    // monitor showed (else the next showable one) made active. True when
+    // the page is to be made again.
+    bool Refuse(Integer Index, const String& Foto, bool Last, bool& Refused);
     void CreateUpdatedFloat();
     TXCustomAdv* FAdv = nullptr;
     TXAdvFloat* FUpdatedFloat = nullptr;

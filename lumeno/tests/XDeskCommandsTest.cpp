@@ -538,7 +538,9 @@ TEST_F(DeskCommands, AnUnshowablePickLeavesTheStripWorking)
     Engine->PacksRefreshed(nullptr);
     WaitForCatalogue();
     const String Noon = u"<data>Pictures/Sea.wfp!Noon";
+    // The wallpaper shows Oak: the picture a refused pick keeps.
     FotoSettings(0)->SetActiveImage(Oak);
+    Engine->RenderWallpaper();
     Command(u"photo", 0);
     TXFotoThnDialog* Strip = Engine->ThnDialog();
     ASSERT_TRUE(Strip->IsVisible());

@@ -1,14 +1,14 @@
 // Pictures the wallpaper cannot show, in a pack of their own beside good
 // ones: a header beyond the picture cap, a header bomb, a cut-off JPEG,
-// bytes that are no JPEG, an empty file. The page is drawn without the
-// photo, the settings open, rotation passes the picture by until its pack
-// changes, and the memory stays bounded by the monitor.
+// bytes that are no JPEG, an empty file. The monitor keeps the picture it
+// showed, the settings open, rotation passes the picture by until its
+// pack changes, and the memory stays bounded by the monitor.
 #include "lumeno/tests/DeskEngineFixture.h"
+#include "lumeno/tests/MessageBoxRecorder.h"
 #include "framework/core/XSpark.Lg.English.h"
 #include "platform/gdi/JpegImage.h"
 #include "lumeno/packs/XFoto.Pack.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
-#include "platform/gdi/Colors.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/tests/ModalScript.h"
 #include <chrono>
@@ -23,12 +23,13 @@ using namespace LumenoTesting;
 namespace { } // namespace
 
 // Each picture that cannot be shown, in a pack of files beside a good
-// one: the page is drawn without the photo (its colour where the photo
-// was, the calendar and the controls drawn), the settings open, and the
-// next render passes the picture by until its file changes. Run in a
+// one, made active: the monitor keeps the good picture it showed (the
+// calendar and the controls drawn over it), the bad one does not stay
+// active, the user is told once, the settings open, and the next render
+// passes the picture by until its file changes. Run in a
 // process of its own: the peak resident size stays within a fixed
 // allowance over the pages (the monitors are 320 x 200 and 240 x 160).
-TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
+TEST_F(DeskEngine, APictureThatCannotBeShownKeepsThePictureShown)
 {
     if (!std::getenv("X_TEST_HOSTILE_PICTURES")) {
         const TToolResult Child = RunThisTestWith({ "X_TEST_HOSTILE_PICTURES=1" });
@@ -54,6 +55,7 @@ TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
     WritePack(Pictures("Files.wfl"), Plan("Files", { Bad, Good }).WithType(fpList));
     const String BadAddress = u"<data>Pictures/Files.wfl!" + S(Bad);
     const String GoodAddress = u"<data>Pictures/Files.wfl!" + S(Good);
+    TMessageBoxRecorder Boxes(1);
     Prepare();
     const TMemoryBudget Budget(size_t(1) << 30);
     auto Page = [&] {
@@ -81,14 +83,16 @@ TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
         std::filesystem::last_write_time(Bad, std::filesystem::last_write_time(Bad) + std::chrono::seconds(1));
         FotoSettings(0)->SetActiveImage(BadAddress);
         const Integer Renders = Engine->RenderCount;
+        const size_t Told = Boxes.Boxes.size();
         Engine->RenderWallpaper();
+        Pump();
         ASSERT_EQ(Engine->RenderCount, Renders + 1);
-        EXPECT_EQ(FotoSettings(0)->ActiveImage(), BadAddress);
+        EXPECT_EQ(Boxes.Boxes.size(), Told + 1) << "told once";
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), GoodAddress);
         TOwnedPtr<TBitmap> B = Page();
         ASSERT_EQ(B->Width(), 320);
-        EXPECT_EQ(Count(B.get(), Photo), 0) << "no photo";
-        EXPECT_NE(B->Pixel(150, 100), Photo);
-        EXPECT_EQ(B->Pixel(150, 100), ColorToRGB(clBackground)) << "the page's colour where the photo was";
+        EXPECT_EQ(B->Pixel(150, 100), Photo) << "the picture shown before";
+        EXPECT_GT(Count(B.get(), Photo), 320 * 200 / 4);
         // The calendar and the controls are there: many colours.
         std::set<TColor> Colours;
         for (Integer Y = 0; Y < B->Height(); ++Y)
@@ -99,7 +103,9 @@ TEST_F(DeskEngine, APictureThatCannotBeShownLeavesThePageWithoutItsPhoto)
             SaveLumenoPicture(B.get(), "hostile-picture-page.png");
         // The next render passes it by.
         Engine->RenderWallpaper();
+        Pump();
         EXPECT_EQ(FotoSettings(0)->ActiveImage(), GoodAddress);
+        EXPECT_EQ(Boxes.Boxes.size(), Told + 1);
     }
     EXPECT_LT(Budget.PeakGrowth(), size_t(96) << 20);
 

@@ -1,16 +1,18 @@
 // Photos larger than the picture cap on the wallpaper: each picture
 // position decodes the photo at the scale its place needs, so a camera's
 // very large photo shows wherever it is placed; a photo whose place needs
-// more than the cap allows leaves the monitor with the picture it showed,
-// and the user is told.
+// more than the cap allows, a damaged one and one whose header lies leave
+// the monitor with the picture it showed, and the user is told.
 #include "lumeno/tests/DeskEngineFixture.h"
 #include "lumeno/tests/MessageBoxRecorder.h"
 #include "framework/core/XSpark.Lg.English.h"
 #include "framework/core/XSpark.Lg.h"
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "platform/gdi/Colors.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Testing;
@@ -139,53 +141,96 @@ TEST_F(LargePictures, APhotoPastThePictureCapIsDrawnInEveryPosition)
     EXPECT_LT(Budget.PeakGrowth(), size_t(256) << 20);
 }
 
-// A 26000 x 4000 photo on a portrait monitor of 1500 x 2600: to cover the
-// page it is needed at its full size, 104 Mpx, past the cap, and no
-// smaller scale covers it. Picked from the strip, then rotated in (its
-// file changed, so it is tried again): each time the monitor keeps the
-// picture it showed and the user is told once.
-TEST_F(LargePictures, APhotoThatCannotBeDrawnKeepsThePreviousPictureWithTheMessage)
+// Pictures the wallpaper cannot show on a portrait monitor of 1500 x
+// 2600, each after a good one in a pack of files: a 26000 x 4000 photo
+// (to cover the page it is needed whole, 104 Mpx, past the cap, and no
+// smaller scale covers it), a header that claims 65000 x 65000, a JPEG cut
+// off in its middle. Each comes up every way a picture does: picked from
+// the strip, by Next, by the schedule, and at a start whose settings name
+// it (a monitor that showed nothing yet takes the next showable picture,
+// the good one). Every time the monitor keeps the good picture, the user
+// is told once, and the bad one is not the active picture the settings
+// keep.
+TEST_F(LargePictures, APictureThatCannotBeShownKeepsThePreviousPictureWithOneMessage)
 {
     ::LoadEnglishWords();
     Screen.SetMonitors({ Monitor({ 0, 0, 1500, 2600 }, true) });
     const std::string Good = (Temp / "files" / "good.jpg").string();
-    const std::string Huge = (Temp / "files" / "huge.jpg").string();
+    const std::string Bad = (Temp / "files" / "bad.jpg").string();
     ASSERT_TRUE(PlainJpeg(Good, 300, 520, 0x20, 0xC0, 0x40));
-    const TColor GoodColour = 0x40C020, HugeColour = 0x2040E0;
-    const std::vector<String> Addresses = FilesPack({ Good, Huge });
+    const TColor GoodColour = 0x40C020, BadColour = 0x2040E0;
+    const std::vector<String> Addresses = FilesPack({ Good, Bad });
     TMessageBoxRecorder Boxes(1);
     Prepare();
+    // Not due at the first run (the day of the clock's date).
+    FotoSettings(0)->SetLastChange(1);
     FotoSettings(0)->SetActiveImage(Addresses[0]);
-    // The first rotation passes the large one by while its file is not
-    // there.
     Fire();
     ASSERT_EQ(Engine->RenderCount, 1);
     ASSERT_GT(ShareOf(Page().get(), GoodColour), 0.4);
-    ASSERT_TRUE(PlainJpeg(Huge, 26000, 4000, 0xE0, 0x40, 0x20));
-    auto ExpectKept = [&](size_t Told) {
-        EXPECT_EQ(FotoSettings(0)->ActiveImage(), Addresses[0]);
-        TOwnedPtr<TBitmap> B = Page();
-        EXPECT_GT(ShareOf(B.get(), GoodColour), 0.4) << "the picture shown before";
-        EXPECT_EQ(ShareOf(B.get(), HugeColour), 0.0);
-        ASSERT_EQ(Boxes.Boxes.size(), Told);
-        EXPECT_EQ(Boxes.Boxes.back().Text, LgWord(DeskWords::wFotoCannotBeShown));
+
+    const Bytes Red = SolidJpeg(400, 400, BadColour);
+    const struct {
+        const char* Name;
+        std::function<bool()> Write;
+    } Kinds[] = {
+        { "cannot be drawn at any scale", [&] { return PlainJpeg(Bad, 26000, 4000, 0xE0, 0x40, 0x20); } },
+        { "a lying header",
+            [&] {
+                WriteFileBytes(Bad, ClaimingSize(Red, 65000, 65000));
+                return true;
+            } },
+        { "a truncated file",
+            [&] {
+                WriteFileBytes(Bad, Bytes(Red.begin(), Red.begin() + Red.size() / 2));
+                return true;
+            } },
     };
-    {
-        SCOPED_TRACE("picked from the strip");
-        Engine->Command(nullptr, 0, xhtCustom, Addresses[1], u"image", Addresses[1]);
-        Pump();
-        ExpectKept(1);
+    const struct {
+        const char* Name;
+        std::function<void()> Show;
+    } Ways[] = {
+        { "picked", [&] { Engine->Command(nullptr, 0, xhtCustom, Addresses[1], u"image", Addresses[1]); } },
+        { "Next", [&] { Engine->Command(nullptr, 0, xhtCustom, u"next", u"next", u""); } },
+        { "the schedule",
+            [&] {
+                FotoSettings(0)->SetLastChange(0);
+                Minutes(1);
+            } },
+        { "at start",
+            [&] {
+                FotoSettings(0)->SetActiveImage(Addresses[1]);
+                UseEngine(New<TXFotoDeskEngine>(static_cast<TComponent*>(nullptr)));
+                Prepare();
+                Fire();
+            } },
+    };
+    for (const auto& Kind : Kinds) {
+        ASSERT_TRUE(Kind.Write()) << Kind.Name;
+        for (const auto& Way : Ways) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + Way.Name);
+            // A changed file is tried again; the good picture shows.
+            std::filesystem::last_write_time(Bad, std::filesystem::last_write_time(Bad) + std::chrono::seconds(1));
+            FotoSettings(0)->SetLastChange(1);
+            FotoSettings(0)->SetActiveImage(Addresses[0]);
+            Engine->RenderWallpaper();
+            Pump();
+            const size_t Told = Boxes.Boxes.size();
+            Way.Show();
+            // Told from the message loop, once the render is done.
+            Pump();
+            EXPECT_EQ(FotoSettings(0)->ActiveImage(), Addresses[0]) << "the settings keep the good picture";
+            TOwnedPtr<TBitmap> B = Page();
+            EXPECT_GT(ShareOf(B.get(), GoodColour), 0.4) << "the picture shown before";
+            EXPECT_EQ(ShareOf(B.get(), BadColour), 0.0);
+            ASSERT_EQ(Boxes.Boxes.size(), Told + 1) << "one message";
+            EXPECT_EQ(Boxes.Boxes.back().Text, LgWord(DeskWords::wFotoCannotBeShown));
+            if (std::string(Way.Name) == "at start") {
+                std::string Name = std::string("kept-previous-") + Kind.Name + ".png";
+                std::ranges::replace(Name, ' ', '-');
+                SaveLumenoPicture(B.get(), Name);
+            }
+        }
     }
-    {
-        SCOPED_TRACE("rotated in");
-        std::filesystem::last_write_time(Huge, std::filesystem::last_write_time(Huge) + std::chrono::seconds(1));
-        FotoSettings(0)->SetActiveImage(Addresses[1]);
-        Engine->RenderWallpaper();
-        // Told from the message loop, once the render is done.
-        EXPECT_EQ(Boxes.Boxes.size(), 1u);
-        Pump();
-        ExpectKept(2);
-    }
-    SaveLumenoPicture(Page().get(), "large-photo-kept-previous.png");
     Lg()->Words()->Clear();
 }

@@ -434,7 +434,7 @@ void TCustomTrayIcon::WindowMessage(TMessage& Message)
     case WM_LBUTTONDBLCLK: Run(&TCustomTrayIcon::OnDblClick); break;
     case WM_RBUTTONUP:
         Run(&TCustomTrayIcon::OnMouseUp, mbRight, Shift + TShiftState { ssRight }, At.X, At.Y);
-        if (!Watch.Freed() && FPopupMenu) {
+        if (!Watch.Freed() && FPopupMenu && FPopupMenu->AutoPopup()) {
             // The menu's loop runs here; a choice may free the tray icon.
             TPopupMenu* Menu = FPopupMenu;
             Menu->SetPopupComponent(Owner() ? Owner() : this);

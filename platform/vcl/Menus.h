@@ -155,12 +155,18 @@ public:
     // The first row a scrolling level shows (0 for one that does not).
     Integer FirstShown(Integer Level) const;
 
+    // Whether the icon or control it belongs to opens it on a right
+    // click (on by default).
+    bool AutoPopup() const { return FAutoPopup; }
+    void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+
     TNotifyEvent OnPopup;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    bool FAutoPopup = true;
     friend class TMenuWindow;
     TMenuItem* FItems = nullptr; // a sub-component
     TComponent* FPopupComponent = nullptr;

@@ -180,12 +180,12 @@ protected:
         EXPECT_TRUE(Root) << "no root picture";
         // A demo asks nothing: waiting for its question would wait out the
         // limit.
-        if (std::find(Arguments.begin(), Arguments.end(), "/demo") == Arguments.end())
+        if (DeclineFirstQuestion && std::find(Arguments.begin(), Arguments.end(), "/demo") == Arguments.end())
             DeclineTheEditions();
         return Docked && Root;
     }
-    // A first start offers the editions in a message box: Escape declines.
-    void DeclineTheEditions()
+    // A first start offers the editions in a message box: its window.
+    std::optional<std::string> TheEditionsQuestion()
     {
         std::optional<std::string> Box;
         WaitFor([&] {
@@ -196,6 +196,12 @@ protected:
             }
             return Box.has_value();
         });
+        return Box;
+    }
+    // Escape declines it.
+    void DeclineTheEditions()
+    {
+        const std::optional<std::string> Box = TheEditionsQuestion();
         if (!Box)
             return;
         // The key as the keyboard sends it, to the active box: a key sent to
@@ -278,7 +284,19 @@ protected:
     std::vector<std::unique_ptr<TScopedEnv>> Env;
     std::unique_ptr<TBesideProgram> Tray;
     std::unique_ptr<TChildProcess> Lumeno;
+    // Start declines the first start's question.
+    bool DeclineFirstQuestion = true;
 };
+
+// The program's windows mapped now.
+std::vector<std::string> MappedProgramWindows()
+{
+    std::vector<std::string> Mapped;
+    for (const std::string& W : ProgramWindows())
+        if (GeometryOf(W).Mapped)
+            Mapped.push_back(W);
+    return Mapped;
+}
 
 }
 
@@ -352,8 +370,15 @@ TEST(LumenoProgramStart, WithoutAnXDisplayItSaysSoAndEnds)
     EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale"));
 }
 
+// A demo of a user whose notes were kept at a session end: it neither
+// offers them nor deletes them.
 TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
 {
+    const std::filesystem::path Kept =
+        Home / ".local" / "state" / "lumeno" / "lumeno-unsaved-notes-20261201-080000-1.txt";
+    const std::string KeptText = "# kept notes 1\nstored Default/QNotes/default.xqnote none 4142\n";
+    std::filesystem::create_directories(Kept.parent_path());
+    WriteFileBytes(Kept, Bytes(KeptText.begin(), KeptText.end()));
     // The desktop shows a picture another setter put there.
     const bool Before = HaveTool("xwallpaper");
     if (Before) {
@@ -375,6 +400,46 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
         EXPECT_EQ(RootPixel(640, 400), "#336699");
     // Nothing of the demo is left to start at logon.
     EXPECT_FALSE(std::filesystem::exists(Home / "config" / "autostart"));
+    // Asked, its question would have kept the wallpaper from being set.
+    EXPECT_EQ(ReadFileBytes(Kept), Bytes(KeptText.begin(), KeptText.end())) << "the user's kept notes";
+}
+
+// A message box disables the program's other windows while it is up (here
+// the first start's question): the tray icon's menu opens nothing beneath
+// it, and a click on the icon, either button, brings the box to the front.
+// Answered, the box goes, no window came up beneath it, and the menu
+// opens again.
+TEST_F(LumenoProgram, WhileAMessageBoxIsUpTheTrayIconBringsItToTheFront)
+{
+    DeclineFirstQuestion = false;
+    ASSERT_TRUE(Start());
+    const std::optional<std::string> Box = TheEditionsQuestion();
+    const std::optional<std::string> Panel = WindowOf("panel");
+    const std::optional<std::string> Icon = TrayIconWindow();
+    ASSERT_TRUE(Box && Panel && Icon);
+    const std::vector<std::string> Before = MappedProgramWindows();
+    const TGeometry At = GeometryOf(*Icon);
+    auto Focused = [] { return Lines(Tool({ "xdotool", "getwindowfocus" })); };
+    for (const char* Button : { "3", "1" }) {
+        SCOPED_TRACE(std::string("button ") + Button);
+        // Another window has the keyboard; the click gives it to the box.
+        RunTool({ "xdotool", "windowfocus", "--sync", *Panel });
+        ASSERT_NE(Focused(), std::vector<std::string> { *Box });
+        RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+            "click", Button });
+        EXPECT_TRUE(WaitFor([&] { return Focused() == std::vector<std::string> { *Box }; })) << "the box stays behind";
+    }
+    // Escape, to the box that has the keyboard, declines it: a menu open in
+    // between would have taken the key.
+    RunTool({ "xdotool", "key", "Escape" });
+    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the question stays";
+    for (const std::string& W : MappedProgramWindows())
+        EXPECT_NE(std::find(Before.begin(), Before.end(), W), Before.end()) << "a window came up under the box: " << W;
+    const std::optional<std::string> Menu = OpenTheMenu();
+    ASSERT_TRUE(Menu.has_value()) << "the menu does not open once the box is gone";
+    RunTool({ "xdotool", "key", "Escape" });
+    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; }));
+    EXPECT_EQ(ExitFromTheMenu(), 0);
 }
 
 // The menu takes the keyboard while it is open and gives it back when it

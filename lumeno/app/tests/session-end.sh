@@ -8,7 +8,13 @@
 #                   terminal) ending the session;
 #   display         the X server it shows on ends;
 #   twice           two SIGTERMs 1 ms apart;
-#   full            the data folder (a small tmpfs) is full, then SIGTERM.
+#   full            the data folder (a small tmpfs) is full, then SIGTERM;
+#   full-state      the same with the state folder on the data folder's
+#                   disk: the notes go to /var/tmp (a tmpfs of the test's
+#                   namespace), which a logout and a reboot leave alone;
+#   full-lasting    the same with /var/tmp full too: the notes go to the
+#                   runtime folder, which the logout empties, so stderr
+#                   holds their texts as well.
 # The rows settings-, strip- and box- followed by term, hup or display end
 # the session that way with the journal typed into and, in front of it:
 #   settings        the settings dialog with an option changed (random
@@ -17,10 +23,10 @@
 #   box             the quick note typed into under a failing check's
 #                   answer.
 # The program ends by itself within five seconds: with 0, each text in
-# its stored file and the settings written whole; in the row "full" with a
-# failure code, the texts kept in a file of their own (mode 0600) that
-# its stderr names, and its next start offers them back: put back, they
-# are in their stored files. No replaced file's temporary is left. Every
+# its stored file and the settings written whole; in the rows "full" with
+# a failure code, the texts kept in a file of their own (mode 0600) that
+# its stderr names, no word of a window left open, and its next start
+# offers them back: put back, they are in their stored files. No replaced file's temporary is left. Every
 # end writes the start-at-logon entry ("Run at Startup" is on by
 # default).
 # A second start that gets SIGTERM while it starts, once it has reached a
@@ -65,11 +71,22 @@ start_display 1280x800 tray
 fresh_home lumeno
 data=$XDG_DATA_HOME/Quorvale/Desktop
 autostart=$XDG_CONFIG_HOME/autostart/Lumenova_-_Wallpaper_Calendar.desktop
-if [ "$end" = full ]; then
+case $end in
+full*)
   # Room for the first start's files and little more.
   mount -t tmpfs -o size=48m,mode=0700 tmpfs "$XDG_DATA_HOME" 2>/dev/null ||
     { echo "no tmpfs can be mounted here: skipped"; exit 77; }
-fi
+  ;;
+esac
+case $end in
+full-state | full-lasting)
+  # The state folder on the data folder's disk, and a /var/tmp of the
+  # test's own (another file system, as it often is).
+  export XDG_STATE_HOME=$XDG_DATA_HOME/state
+  mount -t tmpfs -o size=4m,mode=1777 tmpfs /var/tmp ||
+    fail "no tmpfs could be mounted on /var/tmp"
+  ;;
+esac
 
 # Starts the program as a desktop does (the three signals at their default
 # actions, though a shell's background job ignores SIGINT), its output in
@@ -238,18 +255,24 @@ strip)
 esac
 must_live typing
 
-if [ "$end" = full ]; then
-  # Every page of the tmpfs taken: any write there fails with ENOSPC.
-  dd if=/dev/zero of="$XDG_DATA_HOME/filler" bs=1M 2>/dev/null || true
-  dd if=/dev/zero of="$XDG_DATA_HOME/filler-pages" bs=4k 2>/dev/null || true
+# Every page of a tmpfs taken: any write there fails with ENOSPC.
+fill() {
+  dd if=/dev/zero of="$1/filler" bs=1M 2>/dev/null || true
+  dd if=/dev/zero of="$1/filler-pages" bs=4k 2>/dev/null || true
+}
+case $end in
+full*)
+  fill "$XDG_DATA_HOME"
+  [ "$end" != full-lasting ] || fill /var/tmp
   must_live "the data folder filled"
-fi
+  ;;
+esac
 
 touch "$work/before-end"
 cp "$data/lumeno.ini" "$work/ini.before"
 rm -f "$autostart"
 case $end in
-term | full) kill -TERM "$pid" ;;
+term | full*) kill -TERM "$pid" ;;
 hup) kill -HUP "$pid" ;;
 int) kill -INT "$pid" ;;
 display) kill -TERM "$display_pid" ;;
@@ -259,7 +282,7 @@ esac
 ended 50
 [ -s "$autostart" ] || fail "the session's end wrote no start-at-logon entry"
 
-if [ "$end" != full ]; then
+if [ "${end#full}" = "$end" ]; then
   [ "$code" -eq 0 ] || fail "the program ended with code $code"
   holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not stored"
   [ -z "$note" ] || holds "$data/Calendars" "$note" || fail "the quick note's text was not stored"
@@ -276,20 +299,33 @@ if [ "$end" != full ]; then
   exit 0
 fi
 
-# The full data folder: a failure code, the texts kept where stderr says.
+# The full data folder: a failure code, the texts kept where stderr says:
+# the first place that took them of the state folder, /var/tmp (both
+# outlast a logout and a reboot), the runtime folder; from a place the
+# logout empties, stderr holds the texts too.
 [ "$code" -ne 0 ] || fail "the program ended with 0 though it could not store the notes"
 kept=$(sed -n 's/^lumeno: the notes the data folder could not take are kept in //p' "$log" | tail -n 1)
 [ -n "$kept" ] || fail "stderr names no file of kept notes"
-case $kept in "$HOME/.local/state/lumeno/"*) ;; *) fail "the notes were kept in $kept, not in the state folder" ;; esac
+case $end in
+full) place=$HOME/.local/state/lumeno/ ;;
+full-state) place=/var/tmp/ ;;
+full-lasting) place=$XDG_RUNTIME_DIR/ ;;
+esac
+case $kept in "$place"*) ;; *) fail "the notes were kept in $kept, not in $place" ;; esac
 [ "$(stat -c %a "$kept")" = 600 ] || fail "the kept notes' file has mode $(stat -c %a "$kept")"
-grep -qF "Journal line full" "$kept" || fail "the journal's text is not in $kept"
-grep -qF "Quick note full" "$kept" || fail "the quick note's text is not in $kept"
-! holds "$data/Calendars" "Quick note full" || fail "the quick note was stored though the folder was full"
+grep -qF "Journal line $end" "$kept" || fail "the journal's text is not in $kept"
+grep -qF "Quick note $end" "$kept" || fail "the quick note's text is not in $kept"
+if [ "$end" = full-lasting ]; then
+  grep -qF "Journal line $end" "$log" || fail "stderr does not hold the journal's text"
+  grep -qF "Quick note $end" "$log" || fail "stderr does not hold the quick note's text"
+fi
+! grep -qF "The window stays open" "$log" || fail "stderr speaks of a window left open while the program ended"
+! holds "$data/Calendars" "Quick note $end" || fail "the quick note was stored though the folder was full"
 settings_whole "$work/ini.before" || fail "the settings file is not whole after the full folder refused it"
 
 # The next start, with room again, offers them back; Yes (the first of
 # the box's two buttons at its bottom right) puts them back.
-rm -f "$XDG_DATA_HOME/filler" "$XDG_DATA_HOME/filler-pages"
+rm -f "$XDG_DATA_HOME/filler" "$XDG_DATA_HOME/filler-pages" /var/tmp/filler /var/tmp/filler-pages
 launch
 box=$(wait_window '^Lumenova - Wallpaper Calendar$')
 shot "$box" "$tour_name-offer"
@@ -298,8 +334,8 @@ click_in "$box" $((W - 125)) $((H - 17))
 wait_gone '^Lumenova - Wallpaper Calendar$'
 # The file goes once every note is back in its place.
 until_ok $event_wait test ! -e "$kept" || fail "the kept notes' file stayed after the offer was taken"
-holds "$data/Calendars" "Journal line full" || fail "the journal's text was not put back"
-holds "$data/Calendars" "Quick note full" || fail "the quick note's text was not put back"
+holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not put back"
+holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not put back"
 until_ok $event_wait icon_window || fail "the tray icon never docked after the offer"
 kill -TERM "$pid"
 ended 50
