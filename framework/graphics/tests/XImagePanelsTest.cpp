@@ -490,7 +490,14 @@ TEST_F(ImagePanels, AReleaseHandlerThatFreesTheGroupsOrTheGearEndsThePass)
         Integer GroupsLeft; // -1: the gear went
     } const Cases[] = {
         { "frees the list of groups", [](ImagePanels* T) { T->Gear->Clear(); }, 0 },
-        { "frees the first group", [](ImagePanels* T) { T->Gear->Groups()->Delete(0); }, 1 },
+        // The groups' list does not tell the gear: the handler asks for the
+        // layout.
+        { "frees the first group",
+            [](ImagePanels* T) {
+                T->Gear->Groups()->Delete(0);
+                T->Gear->LayoutLater();
+            },
+            1 },
         { "frees the gear", [](ImagePanels* T) { FreeAndNil(T->Gear); }, -1 },
     };
     // Within the first group (its item panels go), and down into the second
