@@ -77,7 +77,7 @@ struct TBox {
         Gear->SetThumbnailSize(128, 96, 4);
         TXIPanelList* List = Gear->AddGroup();
         List->AddCollectionPanels(Pictures);
-        Group = List->GroupPanel();
+        Group = List->MakeGroupPanel();
         // The platform's scroll box moves only children that are not aligned.
         Group->SetAlign(alNone);
         Group->SetWidth(Host->ClientWidth());

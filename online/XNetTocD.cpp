@@ -89,11 +89,13 @@ void TXMultipleNetTocFre::MarkAll(bool Checked)
     for (Integer G = 0; G < P->Groups()->Count(); ++G) {
         TXIPanelList* List = P->Groups()->GetItem(G);
         for (Integer I = 0; I < List->Count(); ++I) {
-            auto* Panel = DynamicCast<TXITocPanel>(List->Items(I));
-            if (!Panel || !Panel->Item())
+            auto* Item = DynamicCast<TXTocItem>(List->Data(I));
+            if (!Item)
                 continue;
-            Panel->Item()->Actions()->SetChecked(u"download", Checked);
-            UpdateTocPanelChecks(Panel);
+            Item->Actions()->SetChecked(u"download", Checked);
+            // A panel made later shows the item's checks as it is made.
+            if (auto* Panel = DynamicCast<TXITocPanel>(List->Panel(I)))
+                UpdateTocPanelChecks(Panel);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Input.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,8 +95,6 @@ protected:
         TFormFixture::SetUp();
         Presenter.SetMonitors({ { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1000 }, 96, 96, true } });
         Clock.SetLocalTime(EncodeDateTime(2024, 3, 27, 9, 0, 0, 0));
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = &TBoxes::Show;
         TBoxes::Shown.clear();
         TBoxes::Answer = 1;
         TBoxes::OnShow = nullptr;
@@ -107,7 +106,6 @@ protected:
         SetInchLocale(SavedInches);
         TCommonChooser::OnFallbackShow() = nullptr;
         TCommonChooser::ForceFallback() = false;
-        MessageBoxProc = SavedBox;
         if (Printer()->Printing())
             Printer()->Abort();
         Printer()->SetFileName({});
@@ -163,7 +161,7 @@ protected:
     }
 
     TDesignCalendar Cal;
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &TBoxes::Show };
     bool SavedInches = false;
     Integer PrintForms = 0;
     Integer SetupForms = 0;

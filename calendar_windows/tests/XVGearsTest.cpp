@@ -5,6 +5,7 @@
 #include "calendar_windows/XVDialogs.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 
 using namespace DesignTesting;
@@ -37,17 +38,10 @@ protected:
         Tree->SetGear(Gear);
         Gear->OnStoreObject = [this](TObject*) { ++Stores; };
         Gear->OnObjectSelected = [this](TObject*) { ++Loads; };
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = &TScriptedBox::Show;
         TScriptedBox::Answer = 6;
         TScriptedBox::Asked.clear();
         Form->Show();
         Pump();
-    }
-    void TearDown() override
-    {
-        MessageBoxProc = SavedBox;
-        TFormFixture::TearDown();
     }
     TXVHolidayObject* HolidayNamed(const String& Summary)
     {
@@ -69,7 +63,7 @@ protected:
     TXVTreeFre* Tree = nullptr;
     Integer Stores = 0;
     Integer Loads = 0;
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &TScriptedBox::Show };
 };
 
 } // namespace

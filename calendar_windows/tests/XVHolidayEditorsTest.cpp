@@ -19,6 +19,7 @@
 #include "platform/vcl/StdCtrls.Edit.h"
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 
 using namespace DesignTesting;
@@ -75,8 +76,6 @@ protected:
     {
         TFormFixture::SetUp();
         ::LoadEnglishWords();
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = &THolidayBox::Show;
         THolidayBox::Answer = 6;
         Clock.SetLocalTime(D(2024, 6, 10, 14, 30));
         Colors = New<TAnsweringColorDialog>(Form);
@@ -98,7 +97,6 @@ protected:
     }
     void TearDown() override
     {
-        MessageBoxProc = SavedBox;
         TFormFixture::TearDown();
         // The other tests of the program draw without a word table.
         Lg()->Words()->Clear();
@@ -174,7 +172,7 @@ protected:
     TAnsweringColorDialog* Colors = nullptr;
     TXVTreeGear* Gear = nullptr;
     TXVHolidaysFre* Frame = nullptr;
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &THolidayBox::Show };
 };
 
 } // namespace

@@ -418,11 +418,8 @@ void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCo
         }
     for (Integer G = 0; G < Groups->Count(); ++G) {
         TXIPanelList* List = Panels->AddGroup();
-        if (TXGroupPanel* Panel = List->GroupPanel()) {
-            if (Panel->CaptionBar())
-                Panel->CaptionBar()->SetCaption(CurrentText(Groups->Items(G)->Caption()));
-            Panel->SetShowCheckBox(false);
-        }
+        List->SetGroupCaption(CurrentText(Groups->Items(G)->Caption()));
+        List->SetShowGroupCheckBox(false);
     }
     for (Integer I = 0; I < Items->Count(); ++I) {
         TXTocItem* Item = Items->Items(I);

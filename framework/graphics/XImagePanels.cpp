@@ -1,7 +1,10 @@
+// The groups' items and states, the selection across groups, and the
+// gear's events and removals. Nothing here makes a panel but the
+// selection, which a panel takes; the view (XImagePanels.View.cpp) makes
+// and releases them.
 #include "framework/graphics/XImagePanels.h"
 #include <algorithm>
 
-X_REGISTER_CLASS(TXIPanel)
 X_REGISTER_CLASS(TXIPanelList)
 X_REGISTER_CLASS(TXIPanelGroupList)
 X_REGISTER_CLASS(TXICustomPanels)
@@ -25,161 +28,7 @@ X_PUBLISHED(TXIPanels)
     X_PROP(SelectedCaptionColor, Col<picSelectedCaption>, SetCol<picSelectedCaption>).Default(clBlack);
 }
 
-// ---- panel ----
-
-void TXIPanel::Create(TComponent* AOwner)
-{
-    inherited::Create(AOwner);
-    SetTransparent(false);
-    SetParentColor(false);
-}
-
-void TXIPanel::BeforeDestruction()
-{
-    if (TXICustomPanels* Gear = Panels())
-        Gear->PanelGone(this);
-    if (FGroup)
-        FGroup->PanelFreed(this);
-    inherited::BeforeDestruction();
-}
-
-TXICustomPanels* TXIPanel::Panels() const
-{
-    return FGroup ? FGroup->Panels() : nullptr;
-}
-
-void TXIPanel::HidePanel()
-{
-    if (TXICustomPanels* Gear = Panels())
-        Gear->HidePanel(this);
-}
-
-void TXIPanel::SetSelected(bool Value)
-{
-    if (Value == FSelected)
-        return;
-    FSelected = Value;
-    if (FGroup)
-        FGroup->StoreStates(this);
-    TLifeWatch Watch(LifeMark());
-    UpdateColor();
-    TXIPanelList* List = FGroup;
-    TXICustomPanels* Gear = Panels();
-    if (!List || !Gear)
-        return;
-    if (!Value) {
-        Gear->Raise(Gear->OnItemDeselected, this);
-        return;
-    }
-    TLifeWatch ListWatch(List->FLife);
-    List->SetGroupSelected(true);
-    if (Watch.Freed() || ListWatch.Freed())
-        return;
-    Gear->SetCurrentGroup(List->GroupIndex());
-    if (Watch.Freed() || ListWatch.Freed() || FGroup != List)
-        return;
-    List->SetSelectedIndex(Index());
-}
-
-void TXIPanel::SetChecked(bool Value)
-{
-    if (Value == FChecked)
-        return;
-    FChecked = Value;
-    if (FGroup)
-        FGroup->StoreStates(this);
-    TLifeWatch Watch(LifeMark());
-    UpdateCheck();
-    if (Watch.Freed())
-        return;
-    if (TXICustomPanels* Gear = Panels())
-        Gear->Raise(Gear->OnItemCheckChanged, this);
-}
-
-void TXIPanel::DataChanged()
-{
-    if (TXICustomPanels* Gear = Panels())
-        Gear->Raise(Gear->OnItemDataChanged, this);
-}
-
-void TXIPanel::UpdateColor()
-{
-    TXICustomPanels* Gear = Panels();
-    if (!Gear)
-        return;
-    if (Gear->Themed()) {
-        SetColor(Gear->Colors(picItem));
-        Invalidate();
-    } else {
-        SetColor(Gear->Colors(FSelected ? picSelectedItem : picItem));
-    }
-}
-
-void TXIPanel::Paint()
-{
-    inherited::Paint();
-    // The system style's selected list item: its highlight round the panel.
-    TXICustomPanels* Gear = Panels();
-    if (FSelected && Gear && Gear->Themed()) {
-        TCanvas* C = Canvas();
-        C->Brush()->SetStyle(bsClear);
-        C->Pen()->SetColor(clHighlight);
-        C->Pen()->SetWidth(1);
-        const TRect R = ClientRect();
-        C->Rectangle(R);
-        C->Rectangle(Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1));
-    }
-}
-
-void TXIPanel::MouseMove(TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(LifeMark());
-    inherited::MouseMove(Shift, X, Y);
-    if (Watch.Freed())
-        return;
-    const Integer Hit = GetHotHit(X, Y);
-    if (Hit == 0 || Watch.Freed())
-        return;
-    if (TXICustomPanels* Gear = Panels())
-        Gear->RaiseHit(Gear->OnItemMouseHot, this, Hit, X, Y);
-}
-
-void TXIPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
-{
-    TLifeWatch Watch(LifeMark());
-    inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || !Panels())
-        return;
-    if (Button == mbLeft) {
-        const Integer Hit = GetLeftHit(X, Y);
-        if (Watch.Freed())
-            return;
-        if (Hit != 0) {
-            Panels()->RaiseHit(Panels()->OnItemMouseBtnLeft, this, Hit, X, Y);
-            return;
-        }
-        SetSelected(true);
-        if (!Watch.Freed() && Panels())
-            Panels()->Raise(Panels()->OnItemClick, this);
-    } else if (Button == mbRight) {
-        const Integer Hit = GetRightHit(X, Y);
-        if (Hit != 0 && !Watch.Freed() && Panels())
-            Panels()->RaiseHit(Panels()->OnItemMouseBtnRight, this, Hit, X, Y);
-    }
-}
-
-void TXIPanel::DblClick()
-{
-    TLifeWatch Watch(LifeMark());
-    inherited::DblClick();
-    if (Watch.Freed())
-        return;
-    SetSelected(true);
-    if (!Watch.Freed() && Panels())
-        Panels()->Raise(Panels()->OnItemDblClick, this);
-}
-
-// ---- group ----
+// ---- group: items and states ----
 
 void TXIPanelList::Create(TXICustomPanels* APanels)
 {
@@ -188,115 +37,16 @@ void TXIPanelList::Create(TXICustomPanels* APanels)
 
 TXIPanelList::~TXIPanelList()
 {
-    FReleasing = true;
-    for (TXIPanelEntry& E : FEntries)
-        if (TXIPanel* P = std::exchange(E.Panel, nullptr)) {
-            --FPanels->FMadePanels;
+    for (Integer I = 0; I < Count() && FMade > 0; ++I)
+        if (TXIPanel* P = DetachPanel(I))
             P->Free();
-        }
     FEntries.clear();
-    if (FGroupPanel) {
-        std::erase(FPanels->FMadeGroups, this);
-        TXGroupPanel* G = std::exchange(FGroupPanel, nullptr);
-        G->OnSelect = nullptr;
-        G->OnDeselect = nullptr;
-        G->OnCheckChanged = nullptr;
-        G->OnRollUpChanged = nullptr;
-        G->SetVisible(false);
-        G->Free();
-    }
+    FreeGroupPanel();
 }
 
 Integer TXIPanelList::GroupIndex() const
 {
     return FPanels ? FPanels->Groups()->IndexOf(const_cast<TXIPanelList*>(this)) : -1;
-}
-
-Integer TXIPanelList::CaptionHeight() const
-{
-    if (FGroupPanel)
-        return FGroupPanel->CaptionBar() ? FGroupPanel->CaptionBar()->Height() : 0;
-    return std::max(FPanels->FCaptionHeight, 0);
-}
-
-TXGroupPanel* TXIPanelList::MakeGroupPanel()
-{
-    TXICustomPanels* Gear = FPanels;
-    TWinControl* Host = Gear->Host();
-    auto* G = static_cast<TXGroupPanel*>(
-        Construct(static_cast<TXGroupPanel*>(Gear->GroupPanelClass()->NewInstance()), static_cast<TComponent*>(Gear)));
-    if (Host)
-        G->SetColor(Host->Color());
-    if (TXCustomGroupToolPanel* Bar = G->CaptionBar()) {
-        Bar->SetAlignment(taLeftJustify);
-        Bar->SetCaption(FCaption);
-        if (Gear->FCaptionHeight < 0)
-            Gear->FCaptionHeight = Bar->Height();
-    } else if (Gear->FCaptionHeight < 0)
-        Gear->FCaptionHeight = 0;
-    G->SetCaption(FCaption);
-    // The states first, the events after: making a panel tells no one.
-    G->SetShowCheckBox(FShowCheckBox);
-    G->SetChecked(FChecked);
-    G->SetSelected(FGroupSelected);
-    if (Gear->Lazy()) {
-        G->SetAlign(alNone);
-        G->SetRollUpState(FRolledUp);
-        G->SetFullHeight(CaptionHeight() + ContentHeight());
-        G->SetBounds(0, FTop - Gear->FBox->VertScrollBar()->Position(), Gear->HostClientWidth(), GroupHeight());
-    } else {
-        Integer Top = 0;
-        for (Integer I = Gear->Groups()->Count() - 1; I >= 0; --I)
-            if (TXGroupPanel* Last = Gear->Groups()->GetItem(I)->FGroupPanel) {
-                Top = Last->Top() + Last->Height();
-                break;
-            }
-        G->SetTop(Top);
-        G->SetAlign(alTop);
-        G->SetRollUpState(FRolledUp);
-        G->SetFullHeight(CaptionHeight() + ContentHeight());
-    }
-    G->OnSelect = [this](TObject* Sender) { GroupSelect(Sender); };
-    G->OnDeselect = [this](TObject* Sender) { GroupDeselect(Sender); };
-    G->OnCheckChanged = [this](TObject* Sender) { GroupCheckChanged(Sender); };
-    G->OnRollUpChanged = [this](TObject* Sender) { GroupRollUpChanged(Sender); };
-    FGroupPanel = G;
-    Gear->FMadeGroups.push_back(this);
-    G->SetParent(Host);
-    UpdateCaptionColors();
-    return G;
-}
-
-bool TXIPanelList::ReleaseGroupPanel()
-{
-    if (!FGroupPanel)
-        return true;
-    for (Integer I = 0; I < Count() && FMade > 0; ++I)
-        if (FEntries[size_t(I)].Panel && !ReleasePanel(I))
-            return false;
-    TXGroupPanel* G = std::exchange(FGroupPanel, nullptr);
-    std::erase(FPanels->FMadeGroups, this);
-    if (G->CaptionBar())
-        FCaption = G->CaptionBar()->Caption();
-    FChecked = G->Checked();
-    FShowCheckBox = G->ShowCheckBox();
-    FRolledUp = G->RollUpState();
-    FGroupSelected = G->Selected();
-    G->OnSelect = nullptr;
-    G->OnDeselect = nullptr;
-    G->OnCheckChanged = nullptr;
-    G->OnRollUpChanged = nullptr;
-    G->SetVisible(false);
-    G->Free();
-    return true;
-}
-
-TXGroupPanel* TXIPanelList::GroupPanel()
-{
-    if (FGroupPanel || FGroupPanelLost || !FPanels->Lazy())
-        return FGroupPanel;
-    FPanels->FlushLayout();
-    return FGroupPanel ? FGroupPanel : MakeGroupPanel();
 }
 
 TXIPanel* TXIPanelList::Panel(Integer Index) const
@@ -306,7 +56,7 @@ TXIPanel* TXIPanelList::Panel(Integer Index) const
 
 Integer TXIPanelList::IndexOf(TXIPanel* Panel) const
 {
-    return Panel && Panel->FGroup == this ? Panel->FIndex : -1;
+    return Panel && Panel->Group() == this ? Panel->Index() : -1;
 }
 
 TObject* TXIPanelList::Data(Integer Index) const
@@ -344,86 +94,14 @@ void TXIPanelList::StoreStates(TXIPanel* Panel)
     E.Selected = Panel->Selected();
 }
 
-void TXIPanelList::PlacePanel(TXIPanel* Panel, const TXIPanelEntry& Entry)
-{
-    const Integer N = std::max(FPanels->WorkColumns(), 1);
-    const bool Wide = N <= 1 && FPanels->FullWidth();
-    const Integer Left = N <= 1 ? 0 : Panel->Width() * (Panel->FIndex % N);
-    Panel->SetBounds(Left, Entry.Top, Wide ? FPanels->HostClientWidth() : Panel->Width(), Panel->Height());
-}
-
-TXIPanel* TXIPanelList::MakePanel(Integer Index)
-{
-    TXIPanelEntry& E = FEntries[size_t(Index)];
-    if (E.Panel)
-        return E.Panel;
-    TXGroupPanel* Owner = FGroupPanel ? FGroupPanel : GroupPanel();
-    if (!Owner)
-        return nullptr;
-    auto* Panel = static_cast<TXIPanel*>(
-        Construct(static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(Owner)));
-    Panel->SetGroup(this);
-    Panel->SetData(E.Data);
-    Panel->FChecked = E.Checked;
-    Panel->FSelected = E.Selected;
-    Panel->LoadData();
-    // Laid out for its data before it is placed (and listed).
-    Panel->Resize();
-    Panel->UpdateColor();
-    Panel->UpdateCheck();
-    Panel->FIndex = Index;
-    E.Panel = Panel;
-    ++FMade;
-    ++FPanels->FMadePanels;
-    FPanels->Measured(Panel);
-    const Integer Given = E.Height >= 0 ? E.Height : FPanels->EstimatedItemHeight();
-    E.Height = Panel->Height();
-    // Another height than its place was given: the items after it move.
-    if (Given != E.Height)
-        Layout(Index);
-    else
-        PlacePanel(Panel, E);
-    Panel->SetParent(Owner);
-    Panel->AfterAdd();
-    TLifeWatch Watch(Panel->LifeMark());
-    FPanels->Raise(FPanels->OnItemMade, Panel);
-    return Watch.Freed() ? nullptr : Panel;
-}
-
-bool TXIPanelList::ReleasePanel(Integer Index)
-{
-    TXIPanelEntry& E = FEntries[size_t(Index)];
-    TXIPanel* P = E.Panel;
-    if (!P)
-        return true;
-    P->SaveData();
-    E.Checked = P->Checked();
-    E.Selected = P->Selected();
-    E.Height = P->Height();
-    E.Panel = nullptr;
-    --FMade;
-    --FPanels->FMadePanels;
-    P->SetVisible(false);
-    // Its thumbnail and pending removals go with it (it still knows its
-    // group while it goes).
-    FReleasing = true;
-    P->Free();
-    FReleasing = false;
-    TLifeWatch Watch(FLife);
-    return FPanels->Raise(FPanels->OnItemReleased, E.Data) && !Watch.Freed();
-}
-
 void TXIPanelList::PanelFreed(TXIPanel* Panel)
 {
-    if (FReleasing)
-        return;
     const Integer I = IndexOf(Panel);
     if (I < 0)
         return;
     // Freed by someone else: its item leaves the group, as a component
     // leaves its list.
     --FMade;
-    --FPanels->FMadePanels;
     FEntries.erase(FEntries.begin() + I);
     for (Integer J = I; J < Count(); ++J)
         if (TXIPanel* P = FEntries[size_t(J)].Panel)
@@ -435,54 +113,24 @@ void TXIPanelList::PanelFreed(TXIPanel* Panel)
     Panel->FGroup = nullptr;
 }
 
-TXIPanel* TXIPanelList::Items(Integer Index)
-{
-    if (Index < 0 || Index >= Count())
-        return nullptr;
-    if (TXIPanel* P = FEntries[size_t(Index)].Panel)
-        return P;
-    FPanels->FlushLayout();
-    TXIPanel* P = MakePanel(Index);
-    // Made on demand: it goes again once it is out of view.
-    if (P && FPanels->Lazy())
-        FPanels->ViewChanged();
-    return P;
-}
-
 Integer TXIPanelList::AddItem(TObject* AData)
 {
-    if (!FPanels->Lazy() && !FGroupPanel)
-        return -1;
     TXIPanelEntry E;
     E.Data = AData;
     FEntries.push_back(E);
-    const Integer Index = Count() - 1;
-    if (FPanels->Lazy()) {
-        // One layout for a whole fill, from the message loop.
-        FPanels->LayoutLater();
-        return Index;
-    }
-    Layout(Index);
-    MakePanel(Index);
-    return Index;
+    // One layout for a whole fill, from the message loop; the view follows.
+    FPanels->LayoutLater();
+    return Count() - 1;
 }
 
 TXIPanel* TXIPanelList::AddPanel(TObject* AData)
 {
-    if (!FPanels->Lazy())
-        return Panel(AddItem(AData));
     TXIPanelEntry E;
     E.Data = AData;
     FEntries.push_back(E);
     const Integer Index = Count() - 1;
     Layout(Index);
-    // The made panel's handler may free the panel, this list or the gear.
-    TXICustomPanels* Panels = FPanels;
-    TLifeWatch GearWatch(Panels->LifeMark());
-    TXIPanel* Made = MakePanel(Index);
-    if (!GearWatch.Freed())
-        Panels->ViewChanged();
-    return Made;
+    return MakePanel(Index);
 }
 
 void TXIPanelList::AddCollectionPanels(TCollection* Collection)
@@ -501,13 +149,8 @@ void TXIPanelList::DeletePanel(Integer Index)
         FSelectedIndex = -1;
     else if (FSelectedIndex > Index)
         --FSelectedIndex;
-    if (TXIPanel* P = std::exchange(FEntries[size_t(Index)].Panel, nullptr)) {
-        --FMade;
-        --FPanels->FMadePanels;
-        FReleasing = true;
+    if (TXIPanel* P = DetachPanel(Index))
         P->Free();
-        FReleasing = false;
-    }
     FEntries.erase(FEntries.begin() + Index);
     for (Integer J = Index; J < Count(); ++J)
         if (TXIPanel* P = FEntries[size_t(J)].Panel)
@@ -547,7 +190,7 @@ void TXIPanelList::SetSelectedIndex(Integer Index)
         return;
     FSelectedIndex = -1;
     TLifeWatch Watch(FLife);
-    TXIPanel* Chosen = Index >= 0 ? Items(Index) : nullptr;
+    TXIPanel* Chosen = Index >= 0 ? MakePanel(Index) : nullptr;
     if (Watch.Freed())
         return;
     if (!FPanels->MultiSelect() && !DeselectOthers(Index))
@@ -559,11 +202,6 @@ void TXIPanelList::SetSelectedIndex(Integer Index)
     Chosen->SetSelected(true);
     if (!ChosenWatch.Freed())
         FPanels->Raise(FPanels->OnItemSelected, Chosen);
-}
-
-TXIPanel* TXIPanelList::GetSelected()
-{
-    return FSelectedIndex >= 0 && FSelectedIndex < Count() ? Items(FSelectedIndex) : nullptr;
 }
 
 void TXIPanelList::CheckAll()
@@ -587,15 +225,6 @@ void TXIPanelList::SaveAllData()
             E.Panel->SaveData();
 }
 
-std::pair<Integer, Integer> TXIPanelList::ItemsBetween(Integer Top, Integer Bottom) const
-{
-    // The entries' tops grow with their index in every layout.
-    auto First = std::partition_point(FEntries.begin(), FEntries.end(),
-        [&](const TXIPanelEntry& E) { return E.Top + std::max(E.Height, FPanels->EstimatedItemHeight()) <= Top; });
-    auto Last = std::partition_point(First, FEntries.end(), [&](const TXIPanelEntry& E) { return E.Top < Bottom; });
-    return { Integer(First - FEntries.begin()), Integer(Last - FEntries.begin()) };
-}
-
 Integer TXIPanelList::ContentHeight() const
 {
     if (FEntries.empty())
@@ -605,71 +234,34 @@ Integer TXIPanelList::ContentHeight() const
     return Last.Top + H - CaptionHeight();
 }
 
-Integer TXIPanelList::GroupHeight() const
+Integer TXIPanelList::CaptionHeight() const
 {
-    if (FGroupPanel)
-        return FGroupPanel->Height();
-    return CaptionHeight() + (FRolledUp ? 0 : ContentHeight());
+    return FPanels->CaptionHeight();
 }
 
-void TXIPanelList::Layout(Integer FromIndex)
+Integer TXIPanelList::GroupHeight() const
 {
-    if (FPanels->Updating())
-        return;
-    FromIndex = std::max(FromIndex, 0);
-    if (FPanels->WorkColumns() == 0)
-        FPanels->Relayout();
-    const Integer Caption = CaptionHeight();
-    const Integer N = FPanels->WorkColumns();
-    const Integer Estimate = FPanels->EstimatedItemHeight();
-    auto HeightOf = [&](TXIPanelEntry& E) {
-        if (E.Panel)
-            E.Height = E.Panel->Height();
-        return E.Height >= 0 ? E.Height : Estimate;
-    };
-    if (N <= 1) {
-        Integer Y = Caption;
-        if (FromIndex > 0 && FromIndex <= Count()) {
-            TXIPanelEntry& Before = FEntries[size_t(FromIndex - 1)];
-            Y = Before.Top + HeightOf(Before);
-        }
-        for (Integer I = FromIndex; I < Count(); ++I) {
-            TXIPanelEntry& E = FEntries[size_t(I)];
-            E.Top = Y;
-            Y += HeightOf(E);
-        }
-    } else {
-        for (Integer I = FromIndex; I < Count(); ++I) {
-            TXIPanelEntry& E = FEntries[size_t(I)];
-            E.Top = Caption + HeightOf(E) * (I / N);
-        }
-    }
-    for (Integer I = FromIndex; I < Count() && FMade > 0; ++I)
-        if (TXIPanel* P = FEntries[size_t(I)].Panel)
-            PlacePanel(P, FEntries[size_t(I)]);
-    if (FGroupPanel)
-        FGroupPanel->SetFullHeight(Caption + ContentHeight());
-    if (FPanels->Lazy())
-        FPanels->PlaceGroups();
+    return CaptionHeight() + (FStates.RolledUp ? 0 : ContentHeight());
 }
+
+// ---- group: its own states ----
+
+// Each setter changes the state; a made group panel is set through its
+// own property, whose event (the same as a click's) takes the state in
+// and tells the gear.
 
 void TXIPanelList::UpdateCaptionColors()
 {
     if (!FGroupPanel || !FGroupPanel->CaptionBar())
         return;
-    const bool Selected = FGroupPanel->Selected();
+    const bool Selected = FStates.Selected;
     FGroupPanel->CaptionBar()->SetColors(FPanels->Colors(Selected ? picSelectedGroup : picGroup),
         FPanels->Colors(Selected ? picSelectedCaption : picCaption));
 }
 
-String TXIPanelList::GroupCaption() const
-{
-    return FGroupPanel && FGroupPanel->CaptionBar() ? FGroupPanel->CaptionBar()->Caption() : FCaption;
-}
-
 void TXIPanelList::SetGroupCaption(const String& Value)
 {
-    FCaption = Value;
+    FStates.Caption = Value;
     if (FGroupPanel) {
         FGroupPanel->SetCaption(Value);
         if (FGroupPanel->CaptionBar())
@@ -677,9 +269,11 @@ void TXIPanelList::SetGroupCaption(const String& Value)
     }
 }
 
-bool TXIPanelList::GroupChecked() const
+void TXIPanelList::SetShowGroupCheckBox(bool Value)
 {
-    return FGroupPanel ? FGroupPanel->Checked() : FChecked;
+    FStates.ShowCheckBox = Value;
+    if (FGroupPanel)
+        FGroupPanel->SetShowCheckBox(Value);
 }
 
 void TXIPanelList::SetGroupChecked(bool Value)
@@ -688,15 +282,10 @@ void TXIPanelList::SetGroupChecked(bool Value)
         FGroupPanel->SetChecked(Value);
         return;
     }
-    if (Value == FChecked)
+    if (Value == FStates.Checked)
         return;
-    FChecked = Value;
+    FStates.Checked = Value;
     GroupCheckChanged(nullptr);
-}
-
-bool TXIPanelList::RolledUp() const
-{
-    return FGroupPanel ? FGroupPanel->RollUpState() : FRolledUp;
 }
 
 void TXIPanelList::SetRolledUp(bool Value)
@@ -705,15 +294,10 @@ void TXIPanelList::SetRolledUp(bool Value)
         FGroupPanel->SetRollUpState(Value);
         return;
     }
-    if (Value == FRolledUp)
+    if (Value == FStates.RolledUp)
         return;
-    FRolledUp = Value;
+    FStates.RolledUp = Value;
     GroupRollUpChanged(nullptr);
-}
-
-bool TXIPanelList::GroupSelected() const
-{
-    return FGroupPanel ? FGroupPanel->Selected() : FGroupSelected;
 }
 
 void TXIPanelList::SetGroupSelected(bool Value)
@@ -722,9 +306,9 @@ void TXIPanelList::SetGroupSelected(bool Value)
         FGroupPanel->SetSelected(Value);
         return;
     }
-    if (Value == FGroupSelected)
+    if (Value == FStates.Selected)
         return;
-    FGroupSelected = Value;
+    FStates.Selected = Value;
     if (Value)
         GroupSelect(nullptr);
     else
@@ -733,8 +317,7 @@ void TXIPanelList::SetGroupSelected(bool Value)
 
 void TXIPanelList::GroupSelect(TObject*)
 {
-    if (FGroupPanel)
-        FGroupSelected = true;
+    FStates.Selected = true;
     UpdateCaptionColors();
     TLifeWatch Watch(FLife);
     if (!FPanels->Raise(FPanels->OnSelected, this) || Watch.Freed())
@@ -744,8 +327,7 @@ void TXIPanelList::GroupSelect(TObject*)
 
 void TXIPanelList::GroupDeselect(TObject*)
 {
-    if (FGroupPanel)
-        FGroupSelected = false;
+    FStates.Selected = false;
     FSelectedIndex = -1;
     if (!FPanels->MultiSelect() && !DeselectOthers(-1))
         return;
@@ -756,19 +338,16 @@ void TXIPanelList::GroupDeselect(TObject*)
 void TXIPanelList::GroupCheckChanged(TObject*)
 {
     if (FGroupPanel)
-        FChecked = FGroupPanel->Checked();
+        FStates.Checked = FGroupPanel->Checked();
     FPanels->Raise(FPanels->OnCheckChanged, this);
 }
 
 void TXIPanelList::GroupRollUpChanged(TObject*)
 {
     if (FGroupPanel)
-        FRolledUp = FGroupPanel->RollUpState();
-    // Outside a box the aligned group panels follow by themselves.
-    if (FPanels->Lazy()) {
-        FPanels->PlaceGroups();
-        FPanels->ViewChanged();
-    }
+        FStates.RolledUp = FGroupPanel->RollUpState();
+    FPanels->PlaceGroups();
+    FPanels->ViewChanged();
 }
 
 // ---- gear ----
@@ -803,19 +382,11 @@ void TXICustomPanels::Notification(TComponent* AComponent, TOperation Operation)
         FBox = nullptr;
     }
     // A group panel freed with its parent window: its group lets go of it.
-    for (Integer G = 0; G < FGroups->Count(); ++G) {
-        TXIPanelList* List = FGroups->GetItem(G);
-        if (List->FGroupPanel != AComponent)
-            continue;
-        List->FGroupPanel = nullptr;
-        List->FGroupPanelLost = true;
-        std::erase(FMadeGroups, List);
-        // Its panels went before it, each taking its item along.
-        for (TXIPanelEntry& E : List->FEntries)
-            if (std::exchange(E.Panel, nullptr))
-                --FMadePanels;
-        List->FMade = 0;
-    }
+    for (TXIPanelList* List : FMadeGroups)
+        if (List->GroupPanel() == AComponent) {
+            List->GroupPanelFreed();
+            break;
+        }
 }
 
 void TXICustomPanels::SetHost(TWinControl* Value)
@@ -842,8 +413,11 @@ void TXICustomPanels::SetPanelClass(TClass Value)
 
 void TXICustomPanels::SetGroupPanelClass(TClass Value)
 {
-    if (Value && Value->InheritsFrom(TXGroupPanel::StaticClass()) && Value->Factory)
-        FGroupPanelClass = Value;
+    if (!Value || !Value->InheritsFrom(TXGroupPanel::StaticClass()) || !Value->Factory || Value == FGroupPanelClass)
+        return;
+    FGroupPanelClass = Value;
+    // Its caption bar may be another height: the next group panel tells.
+    FCaptionHeight = -1;
 }
 
 void TXICustomPanels::SetColumns(Integer Value)
@@ -862,11 +436,10 @@ void TXICustomPanels::SetColors(TXIPanelColor Index, TColor Value)
 {
     FColors[Index] = Value;
     // Only what is made shows colours; the others take them when made.
-    for (Integer G = 0; G < FGroups->Count(); ++G) {
-        TXIPanelList* List = FGroups->GetItem(G);
+    for (TXIPanelList* List : std::vector<TXIPanelList*>(FMadeGroups)) {
         List->UpdateCaptionColors();
-        for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
-            if (TXIPanel* P = List->FEntries[size_t(I)].Panel)
+        for (Integer I = 0; I < List->Count() && List->MadeCount() > 0; ++I)
+            if (TXIPanel* P = List->Panel(I))
                 P->UpdateColor();
     }
 }
@@ -874,6 +447,14 @@ void TXICustomPanels::SetColors(TXIPanelColor Index, TColor Value)
 Integer TXICustomPanels::HostClientWidth() const
 {
     return FHost ? FHost->ClientWidth() : 0;
+}
+
+Integer TXICustomPanels::MadePanels() const
+{
+    Integer Made = 0;
+    for (const TXIPanelList* List : FMadeGroups)
+        Made += List->MadeCount();
+    return Made;
 }
 
 bool TXICustomPanels::Raise(const TNotifyEvent& Event, TObject* Sender)
@@ -900,14 +481,11 @@ TXIPanelList* TXICustomPanels::AddGroup()
 {
     auto* List = New<TXIPanelList>(this);
     FGroups->Add(List);
-    // Outside a box the group panel is made at once; in one, the first
-    // gives the caption bar's height, the others come as they show.
-    if (!Lazy() || FCaptionHeight < 0) {
-        FlushLayout();
+    // The first group panel gives the caption bar's height the layout
+    // counts with; the others come with the view.
+    if (FCaptionHeight < 0)
         List->MakeGroupPanel();
-    }
-    if (Lazy())
-        LayoutLater();
+    LayoutLater();
     return List;
 }
 
@@ -959,177 +537,6 @@ void TXICustomPanels::SetCurrentGroup(Integer Index)
         Chosen->SetGroupSelected(true);
 }
 
-void TXICustomPanels::UpdateFullWidth()
-{
-    if (!FFullWidth || FColumns != 1)
-        return;
-    const Integer W = HostClientWidth();
-    for (Integer G = 0; G < FGroups->Count(); ++G) {
-        TXIPanelList* List = FGroups->GetItem(G);
-        for (Integer I = 0; I < List->Count() && List->FMade > 0; ++I)
-            if (TXIPanel* P = List->FEntries[size_t(I)].Panel)
-                P->SetWidth(W);
-    }
-}
-
-void TXICustomPanels::Measured(TXIPanel* Panel)
-{
-    FItemHeight = Panel->Height();
-    FItemWidth = Panel->Width();
-}
-
-void TXICustomPanels::Relayout()
-{
-    FLayoutWanted = false;
-    FWorkColumns = FColumns;
-    bool Items = false;
-    for (Integer G = 0; G < FGroups->Count() && !Items; ++G)
-        Items = FGroups->GetItem(G)->Count() > 0;
-    if (FWorkColumns == 0 && Items) {
-        // The columns need an item's width: a panel is made for one when
-        // none was measured yet.
-        Integer W = EstimatedItemWidth();
-        for (Integer G = 0; G < FGroups->Count() && W < 0; ++G)
-            if (FGroups->GetItem(G)->Count() > 0) {
-                FWorkColumns = 1;
-                TLifeWatch Watch(FLife);
-                FGroups->GetItem(G)->MakePanel(0);
-                if (Watch.Freed())
-                    return;
-                W = FItemWidth;
-                ViewChanged();
-            }
-        FWorkColumns = std::max(W > 0 ? HostClientWidth() / W : 0, 1);
-    }
-    // Each group alone; the groups are placed once after them all.
-    FPlaceLater = true;
-    for (Integer G = 0; G < FGroups->Count(); ++G)
-        if (FGroups->GetItem(G)->Count() > 0)
-            FGroups->GetItem(G)->Layout(0);
-    FPlaceLater = false;
-    if (Lazy()) {
-        PlaceGroups();
-        ViewChanged();
-    }
-}
-
-void TXICustomPanels::PlaceGroups()
-{
-    if (!FBox || Updating() || FPlaceLater)
-        return;
-    if (FGroups->Count() > 0)
-        ++FLayoutPasses;
-    Integer Y = 0;
-    for (Integer G = 0; G < FGroups->Count(); ++G) {
-        TXIPanelList* List = FGroups->GetItem(G);
-        List->FTop = Y;
-        Y += List->GroupHeight();
-    }
-    const Integer Scrolled = FBox->VertScrollBar()->Position();
-    const Integer Width = HostClientWidth();
-    for (TXIPanelList* List : FMadeGroups)
-        List->FGroupPanel->SetBounds(0, List->FTop - Scrolled, Width, List->GroupHeight());
-    if (Y != FContentHeight) {
-        FContentHeight = Y;
-        FBox->ContentChanged();
-    }
-}
-
-void TXICustomPanels::LayoutLater()
-{
-    if (FLayoutWanted)
-        return;
-    FLayoutWanted = true;
-    PostView();
-}
-
-void TXICustomPanels::FlushLayout()
-{
-    if (FLayoutWanted && !Updating())
-        Relayout();
-}
-
-void TXICustomPanels::ViewChanged()
-{
-    if (Lazy())
-        PostView();
-}
-
-void TXICustomPanels::PostView()
-{
-    if (FViewPosted || !Window())
-        return;
-    FViewPosted = true;
-    PostMessage(Window(), XM_PANELSVIEW, 0, 0);
-}
-
-Integer TXICustomPanels::GroupAt(Integer Y) const
-{
-    Integer Lo = 0, Hi = FGroups->Count();
-    while (Lo < Hi) {
-        const Integer Mid = (Lo + Hi) / 2;
-        const TXIPanelList* List = FGroups->GetItem(Mid);
-        if (List->FTop + List->GroupHeight() <= Y)
-            Lo = Mid + 1;
-        else
-            Hi = Mid;
-    }
-    return Lo;
-}
-
-void TXICustomPanels::UpdateView()
-{
-    FlushLayout();
-    if (!FBox || FInView || !FBox->HandleAllocated() || ComponentState().Contains(csDestroying))
-        return;
-    FInView = true;
-    TLifeWatch Watch(FLife);
-    // The view and a margin of a quarter of it either way, so that a
-    // step of the wheel finds its panels made.
-    const Integer Page = std::max(FBox->ClientHeight(), 1);
-    const Integer Top = FBox->VertScrollBar()->Position() - Page / 4;
-    const Integer Bottom = FBox->VertScrollBar()->Position() + Page + Page / 4;
-    std::vector<TXIPanelList*> Shown;
-    for (Integer G = GroupAt(std::max(Top, 0)); G < FGroups->Count(); ++G) {
-        TXIPanelList* List = FGroups->GetItem(G);
-        if (List->FTop >= Bottom)
-            break;
-        Shown.push_back(List);
-    }
-    // Out of view first, so that the made panels never pile up.
-    // A release handler may free a list or the gear.
-    for (TXIPanelList* List : std::vector<TXIPanelList*>(FMadeGroups))
-        if (std::find(Shown.begin(), Shown.end(), List) == Shown.end() && FGroups->IndexOf(List) >= 0) {
-            List->ReleaseGroupPanel();
-            if (Watch.Freed())
-                return;
-        }
-    for (TXIPanelList* List : Shown) {
-        if (Watch.Freed())
-            return;
-        if (FGroups->IndexOf(List) < 0 || (!List->FGroupPanel && !List->MakeGroupPanel()))
-            continue;
-        const auto [From, To] = List->RolledUp() ? std::pair<Integer, Integer> { 0, 0 }
-                                                 : List->ItemsBetween(Top - List->FTop, Bottom - List->FTop);
-        TLifeWatch ListWatch(List->FLife);
-        bool Alive = true;
-        for (Integer I = 0; Alive && I < List->Count() && List->FMade > 0; ++I)
-            if ((I < From || I >= To) && List->FEntries[size_t(I)].Panel)
-                Alive = List->ReleasePanel(I);
-        if (Watch.Freed())
-            return;
-        if (ListWatch.Freed())
-            continue;
-        for (Integer I = From; I < To && I < List->Count(); ++I) {
-            List->MakePanel(I);
-            if (Watch.Freed() || ListWatch.Freed())
-                break;
-        }
-    }
-    if (!Watch.Freed())
-        FInView = false;
-}
-
 void TXICustomPanels::HidePanel(TXIPanel* Panel)
 {
     if (!Panel || !Window())
@@ -1142,22 +549,6 @@ void TXICustomPanels::HidePanel(TXIPanel* Panel)
 void TXICustomPanels::PanelGone(TXIPanel* Panel)
 {
     std::erase_if(FPendingHides, [Panel](const auto& Entry) { return Entry.second == Panel; });
-}
-
-void TXICustomPanels::WndProc(TMessage& Message)
-{
-    if (Message.Msg == XM_PANELSVIEW) {
-        Message.Result = 1;
-        FViewPosted = false;
-        UpdateView();
-        return;
-    }
-    if (Message.Msg != XM_HIDEPANEL) {
-        inherited::WndProc(Message);
-        return;
-    }
-    Message.Result = 1;
-    HidePanelNow(UInt64(Message.WParam));
 }
 
 void TXICustomPanels::HidePanelNow(UInt64 Serial)

@@ -7,7 +7,7 @@
 //     Groups->SetHost(Box);
 //     Groups->SetThumbnailSize(128, 96, 4);
 //     TXIPanelList* Pack = Groups->AddGroup();
-//     Pack->AddCollectionPanels(Pictures);     // one panel per picture
+//     Pack->AddCollectionPanels(Pictures);     // one item per picture
 //     Groups->OnItemClick = [](TObject* Panel) { ... };
 //
 // The boxes hold their gear and lay it out on load and on every resize:
@@ -16,23 +16,26 @@
 //     Box->SetParent(Form);
 //     Box->Groups()->AddGroup()->AddCollectionPanels(Pictures);
 //
-// In a panels box the groups and items are a list of data and states: the
-// group panels and item panels are made as they scroll into view and
-// released out of it, so thousands of items cost what a screen of them
-// costs. Items(I) and GroupPanel() make a panel on demand (it stays until
-// the next pass over the view, which runs from the message loop); the
-// states (checks, selection, captions, roll-ups) live in the lists and
-// may be read and set without making a panel:
+// Two halves. The groups are lists of items and their states (data,
+// checks, selection; the group's caption, check, roll-up and selection):
+// they are read and set without a window. The view makes a group panel and
+// an item panel for each item in view and releases the others, from the
+// gear's pass over the view, which runs from the message loop after a
+// change, a scroll or a resize. In a panels box the view is the box's
+// visible area and a margin, so thousands of items cost what a screen of
+// them costs; in any other host (a form, a plain scroll box) every item is
+// in view. MakePanel and MakeGroupPanel make a panel at once for a caller
+// that needs one (it stays until the view passes over it out of view);
+// nothing that only reads makes one:
 //
 //     for (Integer I = 0; I < Pack->Count(); ++I)
 //         Pack->SetItemChecked(I, true);           // no panel made
 //     Pack->SetGroupCaption(u"Sea");
-//
-// Outside a panels box (a form, a plain scroll box) every panel is made.
+//     Pack->MakePanel(0)->SetFocus();              // a window now
 //
 // A handler may remove its panel only through HidePanel, which frees it
 // from the message loop. Handlers may free the panel, its group or the
-// gear; the event chains stop there.
+// gear; each caller out holds a life watch and stops there.
 #pragma once
 #include "framework/core/XCore.Collections.h"
 #include "framework/core/XEngine.Gears.h"
@@ -59,7 +62,7 @@ constexpr UINT XM_PANELSVIEW = 0x8074;
 
 class TXICustomPanelsBox;
 
-// One data object shown in a group.
+// The panel of one item of a group, while the item is in view.
 class TXIPanel : public TXSkinPanel {
     X_CLASS(TXIPanel, TXSkinPanel)
 public:
@@ -72,11 +75,12 @@ public:
     TXICustomPanels* Panels() const;
     TObject* Data() const { return FData; }
     void SetData(TObject* Value) { FData = Value; }
+    // Its item's states (kept in the item, shown by the panel).
     bool Selected() const { return FSelected; }
     void SetSelected(bool Value);
     bool Checked() const { return FChecked; }
     void SetChecked(bool Value);
-    // Its position in its group; -1 outside one.
+    // Its position in its group; -1 outside one and while it is released.
     Integer Index() const { return FGroup ? FIndex : -1; }
     // Freed from the message loop through the gear. (Not named Hide: the
     // control interface's Hide only hides.)
@@ -106,7 +110,8 @@ protected:
     void DblClick() override;
 
 private:
-    // The group runs Resize on a panel it adds.
+    // The group shows its item's states on the panel it makes and takes
+    // the panel's index away when it releases it.
     friend class TXIPanelList;
     TXIPanelList* FGroup = nullptr;
     Integer FIndex = -1;
@@ -129,8 +134,17 @@ struct TXIPanelEntry {
     bool Selected = false;
 };
 
-// A group: its items, and their panels (owned) on a group panel of the
-// gear's class, each made while it may show.
+// The states of a group, kept whether its group panel is made or not.
+struct TXIGroupStates {
+    String Caption;
+    bool Checked = false;
+    bool ShowCheckBox = true;
+    bool RolledUp = false;
+    bool Selected = false;
+};
+
+// A group: its items and states, and while it is in view its group panel
+// (of the gear's class) and the panels of its items in view (owned).
 class TXIPanelList : public TObject {
     X_CLASS(TXIPanelList, TObject)
 public:
@@ -139,20 +153,21 @@ public:
     ~TXIPanelList() override;
 
     TXICustomPanels* Panels() const { return FPanels; }
-    // The group panel, made now when it was not (null once it went with
-    // its parent window, or without a host to make it in).
-    TXGroupPanel* GroupPanel();
     // The group panel while it is made; null otherwise.
-    TXGroupPanel* MadeGroupPanel() const { return FGroupPanel; }
+    TXGroupPanel* GroupPanel() const { return FGroupPanel; }
+    // The group panel, made now when it was not (null without a host to
+    // make it in).
+    TXGroupPanel* MakeGroupPanel();
     Integer SelectedIndex() const { return FSelectedIndex; }
     // Index of this group in its gear; -1 when it is not there.
     Integer GroupIndex() const;
 
     Integer Count() const { return Integer(FEntries.size()); }
-    // The panel of item Index, made now when it was not; null out of range.
-    TXIPanel* Items(Integer Index);
     // The panel of item Index while it is made; null otherwise.
     TXIPanel* Panel(Integer Index) const;
+    // The panel of item Index, made now when it was not (a pending layout
+    // first); null out of range or when a handler freed it.
+    TXIPanel* MakePanel(Integer Index);
     // The item a panel of this group shows; -1 for another panel.
     Integer IndexOf(TXIPanel* Panel) const;
     TObject* Data(Integer Index) const;
@@ -161,36 +176,39 @@ public:
     void SetItemChecked(Integer Index, bool Value);
     bool ItemSelected(Integer Index) const;
 
-    // A new item; its panel is made when it may show (always outside a
-    // panels box). Its index; -1 when the group has no group panel to
-    // hold it.
+    // A new item; its panel comes with the view. Its index.
     Integer AddItem(TObject* AData);
-    // A new item and its panel, made now.
+    // A new item and its panel, made now; null when a handler freed it.
     TXIPanel* AddPanel(TObject* AData);
-    // One item per collection item, in order; their panels as they show.
+    // One item per collection item, in order.
     void AddCollectionPanels(TCollection* Collection);
     void DeletePanel(Integer Index);
+    // The item's panel is made to take the selection.
     void SetSelectedIndex(Integer Index);
-    TXIPanel* GetSelected();
+    // The selected item's panel while it is made; null otherwise.
+    TXIPanel* GetSelected() const { return Panel(FSelectedIndex); }
     // Every item checked or not; the panels that are made tell.
     void CheckAll();
     void UncheckAll();
     void SaveAllData();
-    // Places the items from FromIndex on and fits the group's height.
+    // Places the items from FromIndex on, fits the group's height and
+    // places the groups.
     void Layout(Integer FromIndex);
     // The caption bar in the gear's colours for the group's state.
     void UpdateCaptionColors();
     // Forgets the selection without telling anyone (the gear resets it).
     void ResetSelectedIndex() { FSelectedIndex = -1; }
 
-    // The group's states, kept while no group panel is made.
-    String GroupCaption() const;
+    // The group's states; a made group panel shows them.
+    String GroupCaption() const { return FStates.Caption; }
     void SetGroupCaption(const String& Value);
-    bool GroupChecked() const;
+    bool GroupChecked() const { return FStates.Checked; }
     void SetGroupChecked(bool Value);
-    bool RolledUp() const;
+    bool ShowGroupCheckBox() const { return FStates.ShowCheckBox; }
+    void SetShowGroupCheckBox(bool Value);
+    bool RolledUp() const { return FStates.RolledUp; }
     void SetRolledUp(bool Value);
-    bool GroupSelected() const;
+    bool GroupSelected() const { return FStates.Selected; }
     void SetGroupSelected(bool Value);
 
     // Where the group lies in the host's content, and how high it is.
@@ -198,10 +216,31 @@ public:
     Integer GroupHeight() const;
     // The items' height below the caption bar.
     Integer ContentHeight() const;
+    TLifeMark& LifeMark() { return FLife; }
+
+    // The view's side, run by the gear's pass.
+    // The group's place in the host's content.
+    void SetGroupTop(Integer Value) { FTop = Value; }
+    // The panels of the items in [Top, Bottom) of the group made and the
+    // others released; false when a handler freed this list.
+    bool ShowBetween(Integer Top, Integer Bottom);
+    // The panels go, then the group panel (kept when a release handler
+    // made a panel again); false when a handler freed this list.
+    bool ReleaseGroupPanel();
+    // The group panel went from outside (with its parent window).
+    void GroupPanelFreed();
+    // Places the items from FromIndex on and fits the group panel's height.
+    void PlaceItems(Integer FromIndex);
+    // The item panels made now.
+    Integer MadeCount() const { return FMade; }
+
+    // Told by its panels.
+    // A panel's states into its entry.
+    void StoreStates(TXIPanel* Panel);
+    // A panel freed from outside: its item leaves the group.
+    void PanelFreed(TXIPanel* Panel);
 
 private:
-    friend class TXICustomPanels;
-    friend class TXIPanel;
     void GroupSelect(TObject* Sender);
     void GroupDeselect(TObject* Sender);
     void GroupCheckChanged(TObject* Sender);
@@ -210,18 +249,14 @@ private:
     // Selected False on every item but Keep, as long as the group lives.
     bool DeselectOthers(Integer Keep);
     // The panel of an entry made and placed; the group panel first.
-    TXIPanel* MakePanel(Integer Index);
+    TXIPanel* NewPanel(Integer Index);
     // The panel saves its data and states into its entry and goes.
-    // False when a handler freed this list or its gear.
+    // False when a handler freed this list.
     bool ReleasePanel(Integer Index);
-    // The group panel made in the host, with the group's states.
-    TXGroupPanel* MakeGroupPanel();
-    // The panels go, then the group panel, its states kept.
-    bool ReleaseGroupPanel();
-    // A panel's states into its entry.
-    void StoreStates(TXIPanel* Panel);
-    // A panel freed from outside: its item leaves the group.
-    void PanelFreed(TXIPanel* Panel);
+    // The panel leaves its item before it is freed, so that its going
+    // takes no item along.
+    TXIPanel* DetachPanel(Integer Index);
+    void FreeGroupPanel();
     void PlacePanel(TXIPanel* Panel, const TXIPanelEntry& Entry);
     // The items whose places meet [Top, Bottom) of the group panel.
     std::pair<Integer, Integer> ItemsBetween(Integer Top, Integer Bottom) const;
@@ -229,17 +264,10 @@ private:
     TXICustomPanels* FPanels = nullptr;
     TXGroupPanel* FGroupPanel = nullptr;
     std::vector<TXIPanelEntry> FEntries;
+    TXIGroupStates FStates;
     Integer FMade = 0;
     Integer FSelectedIndex = -1;
     Integer FTop = 0;
-    // A group panel freed from outside is not made again.
-    bool FGroupPanelLost = false;
-    bool FReleasing = false;
-    String FCaption;
-    bool FChecked = false;
-    bool FShowCheckBox = true;
-    bool FRolledUp = false;
-    bool FGroupSelected = false;
     TLifeMark FLife;
 };
 
@@ -277,11 +305,13 @@ public:
     void SetGroupPanelClass(TClass Value);
     TWinControl* Host() const { return FHost; }
     void SetHost(TWinControl* Value);
+    // The panels box that hosts the gear; null in any other host.
+    TXICustomPanelsBox* Box() const { return FBox; }
     Integer WorkColumns() const { return FWorkColumns; }
     Integer CurrentGroupIndex() const { return FCurrentGroupIndex; }
     TXIPanelGroupList* Groups() const { return FGroups.get(); }
     TColor Colors(TXIPanelColor Index) const { return FColors[Index]; }
-    // UpdateColor on every panel of every group.
+    // UpdateColor on every panel made.
     void SetColors(TXIPanelColor Index, TColor Value);
 
     TXIPanelList* AddGroup();
@@ -299,8 +329,6 @@ public:
     // Host's client width; 0 without a host.
     Integer HostClientWidth() const;
 
-    // Panels are made as they show: the host is a panels box.
-    bool Lazy() const { return FBox != nullptr; }
     // The groups' height one below the other.
     Integer ContentHeight() const { return FContentHeight; }
     // The groups laid out again from the message loop, once for any
@@ -314,13 +342,15 @@ public:
     void UpdateView();
     // The item and group panels made now, and the passes over the groups
     // so far (each places every group once; one of none is not counted).
-    Integer MadePanels() const { return FMadePanels; }
+    Integer MadePanels() const;
     Integer MadeGroupPanels() const { return Integer(FMadeGroups.size()); }
     Int64 LayoutPasses() const { return FLayoutPasses; }
     // An item's height before its panel was made: the last panel's.
     virtual Integer EstimatedItemHeight() const { return std::max(FItemHeight, 0); }
     // An item's width before a panel was made; -1 unknown.
     virtual Integer EstimatedItemWidth() const { return FItemWidth; }
+    // A group's caption bar height: the first group panel's; 0 before one.
+    Integer CaptionHeight() const { return std::max(FCaptionHeight, 0); }
 
     TNotifyEvent OnItemSelected;
     TNotifyEvent OnItemDeselected;
@@ -345,20 +375,32 @@ public:
     bool RaiseHit(const TXMouseHitEvent& Event, TObject* Sender, Integer Hit, Integer X, Integer Y);
     TLifeMark& LifeMark() { return FLife; }
 
+    // The view's side, told by the groups.
+    // Every group's top from the first; the made group panels placed and
+    // the box told the content's height. Outside a box the group panels
+    // are aligned and place themselves.
+    void PlaceGroups();
+    // A group made its group panel (the first gives the caption height),
+    // or let it go.
+    void GroupPanelMade(TXIPanelList* List, Integer ACaptionHeight);
+    void GroupPanelGone(TXIPanelList* List);
+    // A panel was made: the estimates take its size.
+    void Measured(TXIPanel* Panel);
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     // The removal posted for Serial arrives.
     void HidePanelNow(UInt64 Serial);
 
 private:
-    friend class TXIPanelList;
-    // Every group's top from the first; the made group panels placed and
-    // the host told the content's height.
-    void PlaceGroups();
-    void PostView();
-    // The first group whose place reaches below Y.
-    Integer GroupAt(Integer Y) const;
-    void Measured(TXIPanel* Panel);
+    // What the posted pass has to do; one pass for any number of changes.
+    enum class TDue : Byte { Nothing, View, Layout };
+    void Post(TDue Due);
+    // The part of the content the view covers: the box's visible area and
+    // a quarter of it either way; all of it outside a box.
+    std::pair<Integer, Integer> ViewSpan() const;
+    // The groups whose places meet [Top, Bottom).
+    std::vector<TXIPanelList*> GroupsBetween(Integer Top, Integer Bottom) const;
 
     Integer FColumns = 0;
     bool FFullWidth = false;
@@ -381,12 +423,9 @@ private:
     Integer FItemHeight = -1;
     Integer FItemWidth = -1;
     Integer FCaptionHeight = -1;
-    Integer FMadePanels = 0;
     Int64 FLayoutPasses = 0;
-    bool FLayoutWanted = false;
-    bool FViewPosted = false;
-    bool FInView = false;
-    bool FPlaceLater = false;
+    TDue FDue = TDue::Nothing;
+    // The groups whose group panels are made.
     std::vector<TXIPanelList*> FMadeGroups;
 };
 

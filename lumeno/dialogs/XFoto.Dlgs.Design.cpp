@@ -207,7 +207,7 @@ void TXFotoLEDesignFre::LoadMonitor()
         // Every load stores the template's name and runs "layout", also
         // when the selection stays where it was.
         if (Chosen < List->Count() && List->SelectedIndex() == Chosen)
-            LayoutViewGroupsItemSelected(List->Items(Chosen));
+            LayoutViewGroupsItemSelected(List->MakePanel(Chosen));
         else
             List->SetSelectedIndex(Chosen);
         D = Design();

@@ -446,11 +446,12 @@ void TXFotoImagesFre::SelectImage()
 {
     TXIThnPanels* Groups = FImagesView->Groups();
     TXIPanelList* Group = Groups->GetCurrentGroup();
-    TXIPanel* Panel = Group ? Group->GetSelected() : nullptr;
-    if (!Panel)
+    const Integer Index = Group ? Group->SelectedIndex() : -1;
+    if (Index < 0)
         return;
-    const String Address = PanelAddress(Panel);
-    Panel->SetChecked(true);
+    auto* Item = DynamicCast<TXThnImageItem>(Group->Data(Index));
+    const String Address = Item ? Item->GetName() : String();
+    Group->SetItemChecked(Index, true);
     Group->SetGroupChecked(true);
     StorePanelStates();
     Command(u"image", Address);

@@ -321,7 +321,8 @@ void TXFotoLEOptionsFre::ArrangeColumns()
         Integer Short = std::max(Span(0, OptFrameWidth) - Width, 0);
         const Integer BarRoom = FHotView->VertScrollBar()->IsScrollBarVisible() ? 0 : FHotView->VertScrollBar()->Size();
         const Integer ListChrome = FGroupBox1->Width() - FHotView->ClientWidth() + BarRoom;
-        TFont* RowFont = Rows() && Rows()->Count() > 0 ? Rows()->Items(0)->Font() : Font();
+        TXIPanel* Row = Rows() ? Rows()->MakePanel(0) : nullptr;
+        TFont* RowFont = Row ? Row->Font() : Font();
         const Integer ListLeast = std::min(DesignedList, LeastRowWidth(RowFont) + ListChrome);
         const Integer List = std::max(DesignedList - Short, ListLeast);
         Short -= DesignedList - List;
@@ -369,7 +370,7 @@ void TXFotoLEOptionsFre::LanguageChanged()
     FOtherBtn->SetCaption(LgWord(FW::wOtherSettings));
     if (TXIPanelList* List = Rows())
         for (Integer I = 0; I < List->Count(); ++I)
-            if (auto* Row = DynamicCast<TXIDeskIconPanel>(List->Items(I)))
+            if (auto* Row = DynamicCast<TXIDeskIconPanel>(List->Panel(I)))
                 Row->UpdateTexts();
     // The least widths follow the words.
     ArrangeColumns();

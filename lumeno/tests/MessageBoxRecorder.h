@@ -2,6 +2,7 @@
 // recorded with its text, icon and command frame, and gets Answer.
 #pragma once
 #include "framework/forms/XForms.MessageBox.h"
+#include "platform/rtl/testing/Testing.h"
 #include <vector>
 
 namespace LumenoTesting {
@@ -16,17 +17,11 @@ public:
 
     explicit TMessageBoxRecorder(Integer AAnswer = 2)
         : Answer(AAnswer)
-        , FSaved(MessageBoxProc)
         , FOuter(Current())
     {
         Current() = this;
-        MessageBoxProc = &Show;
     }
-    ~TMessageBoxRecorder()
-    {
-        MessageBoxProc = FSaved;
-        Current() = FOuter;
-    }
+    ~TMessageBoxRecorder() { Current() = FOuter; }
     TMessageBoxRecorder(const TMessageBoxRecorder&) = delete;
     TMessageBoxRecorder& operator=(const TMessageBoxRecorder&) = delete;
 
@@ -45,8 +40,8 @@ private:
         R->Boxes.push_back({ Text, Icon.Id, Frame });
         return R->Answer;
     }
-    TXMessageBoxProc FSaved;
     TMessageBoxRecorder* FOuter;
+    Testing::TScopedSwap<TXMessageBoxProc> FBoxProc { MessageBoxProc, &Show };
 };
 
 }

@@ -38,8 +38,6 @@ protected:
         std::ofstream(Stub) << "#!/bin/sh\nprintf '%s\\n' \"$STUB_ANSWER\"\nexit 0\n";
         std::filesystem::permissions(Stub, std::filesystem::perms::owner_all);
         TCommonChooser::ChooserProgram() = Stub.string();
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = RecordBox;
         Boxes.clear();
         for (Integer I = 0; I < cciCount; ++I) {
             Defaults.SetColorByIndex(I, TColor(0x101010 * (I + 1)));
@@ -49,7 +47,6 @@ protected:
     void TearDown() override
     {
         Dialog.reset();
-        MessageBoxProc = SavedBox;
         TCommonChooser::ChooserProgram() = "zenity";
         Pump();
     }
@@ -86,7 +83,7 @@ protected:
     Testing::TTempFolder Temp { "lumeno-colours" };
     // The chooser runs only where there is a display; ours is the stub.
     Testing::TScopedEnv Display { "DISPLAY", ":stub" };
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, RecordBox };
     TXCalendarColors Defaults, Work;
     TOwnedPtr<TXCalendarColorsDialog> Dialog;
     std::vector<std::pair<TColor, bool>> Reported;

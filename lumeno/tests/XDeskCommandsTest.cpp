@@ -882,7 +882,7 @@ TEST_F(DeskCommands, DeleteFromAThumbnailButton)
             ASSERT_EQ(Page->ImagesView()->Groups()->Groups()->Count(), 2);
             // Hills sorts first; its second picture's Delete button.
             TXIPanelList* Group = Page->ImagesView()->Groups()->Groups()->GetItem(0);
-            Page->ImagesViewGroupsItemMouseBtnLeft(Group->Items(1), 32, 0, 0);
+            Page->ImagesViewGroupsItemMouseBtnLeft(Group->MakePanel(1), 32, 0, 0);
             // The question comes up inside the command 20 ms later; the next
             // step after it.
             Clock.Advance(20);

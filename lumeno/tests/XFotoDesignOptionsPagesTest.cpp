@@ -221,8 +221,8 @@ TEST_F(OptionsPage, TheMonitorsIconsShowAndAHotKeySurvivesAMonitorSwitch)
     EXPECT_EQ(F->IconTransparencyTrack()->Position(), 12);
     TXIPanelList* Rows = F->Rows();
     ASSERT_EQ(Rows->Count(), Icons(0)->Controls()->Count());
-    auto* Row0 = static_cast<TXIDeskIconPanel*>(Rows->Items(0));
-    auto* Row1 = static_cast<TXIDeskIconPanel*>(Rows->Items(1));
+    auto* Row0 = static_cast<TXIDeskIconPanel*>(Rows->MakePanel(0));
+    auto* Row1 = static_cast<TXIDeskIconPanel*>(Rows->MakePanel(1));
     EXPECT_NE(Row0->Image()->ImageObject(), nullptr);
     EXPECT_EQ(Row1->Image()->ImageObject(), nullptr);
     EXPECT_EQ(Row0->CheckBox()->Checked(), Icons(0)->Controls()->Items(0)->Visible());

@@ -105,7 +105,7 @@ TEST_F(DialogsGallery, TheThreeSettingsPagesForTwoMonitors)
                 P->SetName(Demo->Items(I)->GetName());
             }
             Images->AddPack(Header.get(), Pictures.get(), 0);
-            Images->Frame()->ImagesView()->Groups()->Groups()->GetItem(0)->Items(3)->SetChecked(false);
+            Images->Frame()->ImagesView()->Groups()->Groups()->GetItem(0)->MakePanel(3)->SetChecked(false);
             ShowMonitors(Images.get(), "images-page", Dpi);
         }
         {

@@ -16,6 +16,7 @@
 #include "platform/rtl/testing/LayoutCheck.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/testing/Testing.h"
 #include <filesystem>
 
 namespace {
@@ -36,8 +37,6 @@ protected:
         if (IsSkipped())
             return;
         ::LoadEnglishWords();
-        FOldProc = MessageBoxProc;
-        MessageBoxProc = &RecordMessage;
         GMessages.clear();
         Ini->Clear();
         Engine->SetIni(Ini.get());
@@ -72,7 +71,6 @@ protected:
     void TearDown() override
     {
         Engine.reset();
-        MessageBoxProc = FOldProc;
         ::Screen->SetPixelsPerInch(96);
         InitSharedFonts();
     }
@@ -106,7 +104,7 @@ protected:
     Integer Saves = 0;
 
 private:
-    TXMessageBoxProc FOldProc = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &RecordMessage };
 };
 
 }
@@ -134,17 +132,17 @@ TEST_F(XFotoEditionsDialogX11, TheUsersChecksReachTheSettingsGallery)
             ASSERT_EQ(Dialog->Panels()->Groups()->Count(), 1);
             TXIPanelList* Group = Dialog->Panels()->Groups()->GetItem(0);
             ASSERT_EQ(Group->Count(), 3);
-            ASSERT_NE(Group->GroupPanel(), nullptr);
+            ASSERT_NE(Group->MakeGroupPanel(), nullptr);
             for (Integer I = 0; I < Group->Count(); ++I) {
-                TXIPanel* P = Group->Items(I);
+                TXIPanel* P = Group->MakePanel(I);
                 EXPECT_TRUE(P->Visible());
-                EXPECT_GE(P->Top(), I == 0 ? 0 : Group->Items(I - 1)->Top() + Group->Items(I - 1)->Height());
-                EXPECT_LE(P->Top() + P->Height(), Group->GroupPanel()->Height()) << Dpi << " panel " << I;
+                EXPECT_GE(P->Top(), I == 0 ? 0 : Group->MakePanel(I - 1)->Top() + Group->MakePanel(I - 1)->Height());
+                EXPECT_LE(P->Top() + P->Height(), Group->MakeGroupPanel()->Height()) << Dpi << " panel " << I;
             }
             // The box shows the whole group, or scrolls as far as its end.
             auto* Box = DynamicCast<TScrollingWinControl>(Dialog->Panels()->Host());
             ASSERT_NE(Box, nullptr);
-            const Integer End = Group->GroupPanel()->Top() + Group->GroupPanel()->Height();
+            const Integer End = Group->MakeGroupPanel()->Top() + Group->MakeGroupPanel()->Height();
             EXPECT_GE(Box->VertScrollBar()->IsScrollBarVisible() ? Box->VertScrollBar()->Range() : Box->ClientHeight(),
                 End);
             SavePicture(Dialog->Form()->Handle(), "lumeno-editions-" + std::to_string(Dpi) + ".png");

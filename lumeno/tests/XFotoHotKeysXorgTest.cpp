@@ -198,7 +198,7 @@ TEST_F(HotKeysOnXorg, WithTheSettingsOpenTheKeyReachesTheHotKeyEditor)
         TXFotoLEOptionsFre* Page = Engine->OptionsPage()->Frame();
         ASSERT_TRUE(Page);
         // The row of "menu", the first control: empty, as typed into.
-        auto* Row = static_cast<TXIDeskIconPanel*>(Page->Rows()->Items(0));
+        auto* Row = static_cast<TXIDeskIconPanel*>(Page->Rows()->MakePanel(0));
         Editor = Row->HotKeyEdit();
         ASSERT_EQ(Row->Item()->GetName(), u"menu");
         EXPECT_EQ(Editor->HotKey(), 0);

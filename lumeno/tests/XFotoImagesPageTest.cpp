@@ -179,20 +179,20 @@ TEST_F(ImagesPage, PacksOfOneGroupTitleShareAGroupAndStoreUnderEachKey)
     TXIPanelList* Seasons = G->Groups()->GetItem(0);
     TXIPanelList* Own = G->Groups()->GetItem(1);
     EXPECT_EQ(Seasons->Count(), 3);
-    EXPECT_EQ(Seasons->GroupPanel()->Caption(), u"Seasons");
-    EXPECT_EQ(Own->GroupPanel()->Caption(), u"Sea");
+    EXPECT_EQ(Seasons->MakeGroupPanel()->Caption(), u"Seasons");
+    EXPECT_EQ(Own->MakeGroupPanel()->Caption(), u"Sea");
     EXPECT_EQ(F->GroupKeys(0), (std::vector<String> { FotoPackKey(Winter), FotoPackKey(Summer) }));
-    EXPECT_FALSE(Own->GroupPanel()->Checked());
-    EXPECT_TRUE(Own->Items(0)->Checked());
-    EXPECT_FALSE(Own->Items(1)->Checked());
+    EXPECT_FALSE(Own->MakeGroupPanel()->Checked());
+    EXPECT_TRUE(Own->MakePanel(0)->Checked());
+    EXPECT_FALSE(Own->MakePanel(1)->Checked());
 
     // The catalogue's headers and the engine's pictures go (a rescan):
     // the page keeps its own copies.
     Heads.clear();
     Pictures->Clear();
-    Seasons->GroupPanel()->SetChecked(false);
-    Seasons->Items(1)->SetChecked(false);
-    Own->Items(1)->SetChecked(true);
+    Seasons->MakeGroupPanel()->SetChecked(false);
+    Seasons->MakePanel(1)->SetChecked(false);
+    Own->MakePanel(1)->SetChecked(true);
     Dialog->CloseDialog(1);
     TStringList* Off = FotoSettings(0)->UnCheckedGroups();
     EXPECT_GE(Off->IndexOf(u"<data>Pictures/Winter.wfp"), 0);
@@ -212,18 +212,18 @@ TEST_F(ImagesPage, EmptiedBeforeARefillAndChosenPicturesAreShown)
     TXFotoImagesFre* F = Open();
     Dialog->AddPack(Pack(u"Sea", {}, 3), Pictures.get(), 0);
     TXIPanelList* Group = F->ImagesView()->Groups()->Groups()->GetItem(0);
-    Group->Items(2)->SetChecked(false);
+    Group->MakePanel(2)->SetChecked(false);
     FotoSettings(0)->UnCheckedGroups()->Add(u"<data>Pictures/Sea.wfp");
-    Group->GroupPanel()->SetChecked(false);
+    Group->MakeGroupPanel()->SetChecked(false);
     // Choosing a picture checks it and its group, stores and shows it.
     F->ImagesView()->Groups()->SetCurrentGroup(0);
     Group->SetSelectedIndex(2);
-    EXPECT_TRUE(Group->Items(2)->Checked());
-    EXPECT_TRUE(Group->GroupPanel()->Checked());
+    EXPECT_TRUE(Group->MakePanel(2)->Checked());
+    EXPECT_TRUE(Group->MakeGroupPanel()->Checked());
     EXPECT_EQ(FotoSettings(0)->UnCheckedGroups()->Count(), 0);
     EXPECT_EQ(Sent(), (TSentList { { 0, u"image <data>Pictures/Sea.wfp!Sea2" } }));
     // The thumbnail buttons post to the engine, 20 ms later.
-    F->ImagesViewGroupsItemMouseBtnLeft(Group->Items(1), 32, 0, 0);
+    F->ImagesViewGroupsItemMouseBtnLeft(Group->MakePanel(1), 32, 0, 0);
     Clock.Advance(20);
     Pump();
     EXPECT_EQ(Sent(), (TSentList { { 0, u"delete <data>Pictures/Sea.wfp!Sea1" } }));
@@ -244,7 +244,7 @@ TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
     Dialog->AddPack(Pack(u"Sea", {}, 1), Pictures.get(), 0);
     TXIThnPanels* Gear = F->ImagesView()->Groups();
     Gear->UpdateLayout();
-    auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->Items(0));
+    auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->MakePanel(0));
     ASSERT_NE(Panel, nullptr);
     const std::vector<TRect> Buttons = Gear->Geometry().ButtonRects;
     ASSERT_EQ(Buttons.size(), 3u);

@@ -453,7 +453,7 @@ TEST_F(PrintDialogs, TheFormScalesToTheScreenAndStaysInsideItsWorkArea)
             TXIPanelList* Templates = F->TemplateBox()->Groups()->Groups()->GetItem(0);
             Integer Hinted = 0;
             for (Integer I = 0; I < Templates->Count(); ++I) {
-                TXIPanel* Panel = Templates->Items(I);
+                TXIPanel* Panel = Templates->MakePanel(I);
                 const String Whole = DynamicCast<TXTemplateItem>(Panel->Data())->DisplayName();
                 EXPECT_TRUE(Panel->Hint().empty() || Panel->Hint() == Whole) << StringToUTF8(Panel->Hint());
                 Hinted += Panel->Hint() == Whole;

@@ -373,7 +373,7 @@ TEST_F(Settings, GalleryOfTheDialogAt96And144Dpi)
                     ASSERT_NE(Rows, nullptr);
                     EXPECT_TRUE(List->VertScrollBar()->IsScrollBarVisible());
                     for (Integer I = 0; I < Rows->Count(); ++I) {
-                        auto* Row = static_cast<TXIDeskIconPanel*>(Rows->Items(I));
+                        auto* Row = static_cast<TXIDeskIconPanel*>(Rows->MakePanel(I));
                         EXPECT_EQ(Row->Width(), List->ClientWidth()) << Dpi << " row " << I;
                         EXPECT_LE(Row->HotKeyEdit()->Left() + Row->HotKeyEdit()->Width(), Row->Width()) << Dpi;
                     }
@@ -505,7 +505,7 @@ TEST_F(Settings, TheThumbnailsShowTheirThreeButtonsWithTheirHints)
             TXIThnPanels* Gear = Engine->ImagesPage()->Frame()->ImagesView()->Groups();
             ASSERT_GT(Gear->Groups()->Count(), 0);
             ASSERT_GT(Gear->Groups()->GetItem(0)->Count(), 0);
-            auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->Items(0));
+            auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->MakePanel(0));
             ASSERT_NE(Panel, nullptr);
             const std::vector<TRect> Buttons = Gear->Geometry().ButtonRects;
             ASSERT_EQ(Buttons.size(), 3u);

@@ -92,7 +92,7 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             TXIThnPanels* Gear = View->Groups();
             ASSERT_EQ(Gear->Groups()->Count(), ManyPacks);
             Answers();
-            TXGroupPanel* FirstGroup = Gear->Groups()->GetItem(0)->MadeGroupPanel();
+            TXGroupPanel* FirstGroup = Gear->Groups()->GetItem(0)->GroupPanel();
             ASSERT_NE(FirstGroup, nullptr);
             const Integer Cell = Gear->CellHeight(), Caption = FirstGroup->CaptionBar()->Height();
             // A view and a quarter of it either way, in rows and in groups.
@@ -130,7 +130,7 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             EXPECT_EQ(Gear->LayoutPasses(), Passes);
             // The last pack shows, its thumbnails read from its pack.
             TXIPanelList* Last = Gear->Groups()->GetItem(ManyPacks - 1);
-            ASSERT_NE(Last->MadeGroupPanel(), nullptr);
+            ASSERT_NE(Last->GroupPanel(), nullptr);
             ASSERT_NE(Last->Panel(1), nullptr);
             auto* Item = DynamicCast<TXThnImageItem>(Last->Data(1));
             ASSERT_NE(Item, nullptr);

@@ -16,6 +16,7 @@
 #include "platform/rtl/Threads.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/vcl/tests/X11TestClient.h"
+#include "platform/rtl/testing/Testing.h"
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -52,8 +53,6 @@ protected:
         if (IsSkipped())
             return;
         ::LoadEnglishWords();
-        FOldProc = MessageBoxProc;
-        MessageBoxProc = &RecordMessage;
         GMessages.clear();
         Ini->Clear();
         std::filesystem::create_directories(Root / "Editions");
@@ -70,7 +69,6 @@ protected:
         About.reset();
         Engine.reset();
         Net.reset();
-        MessageBoxProc = FOldProc;
         SetNetRequestBudgetForTesting(60000);
     }
 
@@ -162,7 +160,7 @@ protected:
     TOwnedPtr<TXAppClientService> Service { New<TXAppClientService>() };
 
 private:
-    TXMessageBoxProc FOldProc = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &RecordMessage };
 };
 
 // How the user leaves a dialog; Destroyed: another client destroys its

@@ -10,6 +10,7 @@
 #include "online/XNetD.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/vcl/tests/X11TestClient.h"
+#include "platform/rtl/testing/Testing.h"
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -29,13 +30,7 @@ Integer RecordMessage(const String& Text, const String&, const TXMessageIcon&, I
 
 class NetDownloadDialogX11 : public ControlTests::TX11Suite {
 protected:
-    void SetUp() override
-    {
-        FOldProc = MessageBoxProc;
-        MessageBoxProc = &RecordMessage;
-        GMessages.clear();
-    }
-    void TearDown() override { MessageBoxProc = FOldProc; }
+    void SetUp() override { GMessages.clear(); }
     void SavePicture(HWND Wnd, const std::string& Name)
     {
         TOwnedPtr<TBitmap> Bmp(New<TBitmap>());
@@ -46,7 +41,7 @@ protected:
     }
 
 private:
-    TXMessageBoxProc FOldProc = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &RecordMessage };
 };
 
 // Holds the rest of a reply until the test is done with it.

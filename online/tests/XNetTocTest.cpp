@@ -13,6 +13,7 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
 #include "platform/win/SystemFolders.h"
 #include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/testing/Testing.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,8 +73,6 @@ protected:
     {
         TFormFixture::SetUp();
         ::LoadEnglishWords();
-        FOldProc = MessageBoxProc;
-        MessageBoxProc = &RecordTocMessage;
         GTocMessages.clear();
         fs::create_directories(Root / "data");
         fs::create_directories(Root / "home/Downloads");
@@ -83,7 +82,6 @@ protected:
     void TearDown() override
     {
         QVApp()->SetDataFolder(FOldData);
-        MessageBoxProc = FOldProc;
         TFormFixture::TearDown();
     }
 
@@ -92,7 +90,7 @@ protected:
     Testing::TScopedEnv Config { "XDG_CONFIG_HOME", (Root / "config").string() };
 
 private:
-    TXMessageBoxProc FOldProc = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &RecordTocMessage };
     String FOldData;
 };
 
@@ -271,7 +269,7 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
         TXITocPanels* P = Dialog->Panels();
         for (Integer G = 0; G < P->Groups()->Count(); ++G)
             for (Integer I = 0; I < P->Groups()->GetItem(G)->Count(); ++I) {
-                auto* Panel = DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->Items(I));
+                auto* Panel = DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->MakePanel(I));
                 if (U8(Panel->Item()->DisplayName()) == Name)
                     Panel->RunAction(0, Panel->ActionControls()[0]);
             }
@@ -283,7 +281,7 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
             for (Integer G = 0; G < P->Groups()->Count(); ++G)
                 for (Integer I = 0; I < P->Groups()->GetItem(G)->Count(); ++I)
                     Shown.push_back(
-                        U8(DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->Items(I))->Item()->DisplayName()));
+                        U8(DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->MakePanel(I))->Item()->DisplayName()));
             // Cached as the editions engine caches a table.
             EXPECT_FALSE(SaveTocFolder(Root.File("data/Editions"), Dialog->Toc()));
             Click("outside");

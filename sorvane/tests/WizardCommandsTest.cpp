@@ -39,19 +39,14 @@ class WizardCommands : public testing::Test {
 protected:
     void SetUp() override
     {
-        Saved = MessageBoxProc;
-        SavedFolderProc = SelectFolderProc;
-        MessageBoxProc = RecordMessage;
         Messages.clear();
         TCommonChooser::ForceFallback() = true;
         LoadEnglishWords();
     }
     void TearDown() override
     {
-        MessageBoxProc = Saved;
         TCommonChooser::ForceFallback() = false;
         TCommonChooser::OnFallbackShow() = nullptr;
-        SelectFolderProc = SavedFolderProc;
     }
     // The fallback chooser answers each of Answers in turn (empty:
     // cancel) and records the text it started with.
@@ -69,8 +64,8 @@ protected:
     }
     String File(const std::string& Name) const { return UTF8ToString((Temp / Name).string()); }
 
-    TXMessageBoxProc Saved = nullptr;
-    TXSelectFolderProc SavedFolderProc = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, RecordMessage };
+    Testing::TScopedSwap<TXSelectFolderProc> FolderProc { SelectFolderProc };
     Testing::TTempFolder Temp;
     std::vector<std::string> Started;
 };

@@ -32,6 +32,7 @@
 #include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/tests/FakeSysfsSupport.h"
 #include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/testing/Testing.h"
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -143,12 +144,6 @@ protected:
     void SetUp() override
     {
         TSkinnedFixture::SetUp();
-        SavedBox = MessageBoxProc;
-        SavedCheckBox = MessageBoxCheckProc;
-        SavedFolder = SelectFolderProc;
-        MessageBoxProc = RecordBox;
-        MessageBoxCheckProc = RecordCheckBox;
-        SelectFolderProc = ChooseFolder;
         TCommonChooser::ForceFallback() = true;
         Asked.clear();
         Answers.clear();
@@ -164,9 +159,6 @@ protected:
             Engine->ViewGear->UnsubscribeComponent(&Cancels);
         Engine.reset();
         Pump();
-        MessageBoxProc = SavedBox;
-        MessageBoxCheckProc = SavedCheckBox;
-        SelectFolderProc = SavedFolder;
         TCommonChooser::ForceFallback() = false;
         TCommonChooser::OnFallbackShow() = nullptr;
         // An engine assembled at 144 dpi left the scan's thumbnails at 108.
@@ -286,9 +278,9 @@ protected:
     TOwnedPtr<TXKXRIni> Settings;
     TOwnedPtr<TXKXREngine> Engine;
     TCancels Cancels;
-    TXMessageBoxProc SavedBox = nullptr;
-    TXMessageBoxCheckProc SavedCheckBox = nullptr;
-    TXSelectFolderProc SavedFolder = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, RecordBox };
+    Testing::TScopedSwap<TXMessageBoxCheckProc> CheckBoxProc { MessageBoxCheckProc, RecordCheckBox };
+    Testing::TScopedSwap<TXSelectFolderProc> FolderProc { SelectFolderProc, ChooseFolder };
 };
 
 }

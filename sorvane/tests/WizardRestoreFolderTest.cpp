@@ -47,10 +47,6 @@ protected:
     void SetUp() override
     {
         TSkinnedFixture::SetUp();
-        SavedBox = MessageBoxProc;
-        SavedFolder = SelectFolderProc;
-        MessageBoxProc = RecordBox;
-        SelectFolderProc = ChooseFolder;
         Told.clear();
         Settings.reset(New<TXKXRIni>(static_cast<TComponent*>(nullptr)));
         Settings->SetDefaults();
@@ -59,8 +55,6 @@ protected:
     {
         Engine.reset();
         Pump();
-        MessageBoxProc = SavedBox;
-        SelectFolderProc = SavedFolder;
         TSkinnedFixture::TearDown();
     }
     // The wizard as the program assembles it, on the found files' page
@@ -101,8 +95,8 @@ protected:
     Testing::TTempFolder Temp { "restore-folder" };
     TOwnedPtr<TXKXRIni> Settings;
     TOwnedPtr<TFolderCheckEngine> Engine;
-    TXMessageBoxProc SavedBox = nullptr;
-    TXSelectFolderProc SavedFolder = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, RecordBox };
+    Testing::TScopedSwap<TXSelectFolderProc> FolderProc { SelectFolderProc, ChooseFolder };
 };
 
 }

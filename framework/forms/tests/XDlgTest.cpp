@@ -4,6 +4,7 @@
 #include "platform/win/tests/ModalScript.h"
 #include "framework/forms/XDlg.h"
 #include "framework/forms/XForms.MessageBox.h"
+#include "platform/rtl/testing/Testing.h"
 
 using namespace FormsTests;
 
@@ -39,16 +40,10 @@ protected:
     void SetUp() override
     {
         TSkinnedFixture::SetUp();
-        Saved = MessageBoxProc;
-        MessageBoxProc = [](const String&, const String&, const TXMessageIcon&, Integer, TClass) {
-            ++Boxes;
-            return 1;
-        };
         Boxes = 0;
     }
     void TearDown() override
     {
-        MessageBoxProc = Saved;
         FreeAndNil(Dialog);
         TSkinnedFixture::TearDown();
     }
@@ -68,7 +63,11 @@ protected:
 
     Testing::TModalScript Player;
     TCountingDialog* Dialog = nullptr;
-    TXMessageBoxProc Saved = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc,
+        [](const String&, const String&, const TXMessageIcon&, Integer, TClass) {
+            ++Boxes;
+            return 1;
+        } };
     static inline Integer Boxes = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "platform/win/ShellExecute.h"
+#include "platform/rtl/testing/Testing.h"
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -87,15 +88,12 @@ protected:
         Form->Show();
         Pump();
         Edit()->SetFocus();
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = &TBoxLog::Show;
         TBoxLog::Shown.clear();
         TXEditorFormatFre::LastLoadDir().clear();
         TXEditorFormatFre::LastSaveDir().clear();
     }
     void TearDown() override
     {
-        MessageBoxProc = SavedBox;
         TCommonChooser::ChooserProgram() = "zenity";
         TSkinnedFixture::TearDown();
     }
@@ -141,7 +139,7 @@ protected:
 
     TXEditorFormatFre* Bar = nullptr;
     TXEditorFre* Editor = nullptr;
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &TBoxLog::Show };
     Testing::TTempFolder Temp;
     Testing::TScopedEnv Display { "DISPLAY", ":stub" };
     Testing::TScopedEnv Config { "XDG_CONFIG_HOME", (Temp / "config").string() };

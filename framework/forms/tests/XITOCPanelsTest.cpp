@@ -104,14 +104,14 @@ protected:
         std::vector<std::string> Names;
         for (Integer G = 0; G < Gear->Groups()->Count(); ++G)
             for (Integer I = 0; I < Gear->Groups()->GetItem(G)->Count(); ++I)
-                Names.push_back(StringToUTF8(Gear->Groups()->GetItem(G)->Items(I)->Data()
-                        ? static_cast<TXTocItem*>(Gear->Groups()->GetItem(G)->Items(I)->Data())->DisplayName()
+                Names.push_back(StringToUTF8(Gear->Groups()->GetItem(G)->MakePanel(I)->Data()
+                        ? static_cast<TXTocItem*>(Gear->Groups()->GetItem(G)->MakePanel(I)->Data())->DisplayName()
                         : String()));
         return Names;
     }
     TXITocPanel* PanelOf(Integer G, Integer I)
     {
-        return static_cast<TXITocPanel*>(Gear->Groups()->GetItem(G)->Items(I));
+        return static_cast<TXITocPanel*>(Gear->Groups()->GetItem(G)->MakePanel(I));
     }
 
     // The host takes the message font of the DPI, as the program's forms
@@ -185,7 +185,7 @@ TEST_F(TocPanels, FillGroupedAndFlat)
     ASSERT_EQ(Groups->Count(), 2);
     EXPECT_EQ(Groups->Items(0)->DisplayName(), u"apps");
     EXPECT_EQ(Shown(), std::vector<std::string>({ "tool", "winter" }));
-    EXPECT_EQ(Gear->Groups()->GetItem(1)->GroupPanel()->CaptionBar()->Caption(), u"Picture packs");
+    EXPECT_EQ(Gear->Groups()->GetItem(1)->MakeGroupPanel()->CaptionBar()->Caption(), u"Picture packs");
     EXPECT_EQ(Toc->Count(), 3);
 
     // A hidden item is skipped; filled again, the groups stay.
@@ -328,7 +328,7 @@ TEST_F(TocPanels, TheBoxHostsItsGearInStyleColoursAndFollowsItsWidth)
         FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, true);
         Box->UpdateLayout();
         Pump();
-        TXITocPanel* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(1)->Items(0));
+        TXITocPanel* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(1)->MakePanel(0));
         ASSERT_NE(P, nullptr);
         EXPECT_TRUE(P->TextImage()->Visible());
         EXPECT_EQ(P->TextImage()->Picture()->Height(), P->TextRect().Height());
@@ -360,7 +360,7 @@ TEST_F(TocPanels, APanelWhoseWidthChangesWhileItRendersIsArrangedAgainAtTheNewWi
     Pump();
     for (Integer G = 0; G < Panels->Groups()->Count(); ++G)
         for (Integer I = 0; I < Panels->Groups()->GetItem(G)->Count(); ++I) {
-            auto* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(G)->Items(I));
+            auto* P = DynamicCast<TXITocPanel>(Panels->Groups()->GetItem(G)->MakePanel(I));
             ASSERT_NE(P, nullptr);
             EXPECT_EQ(P->Width(), Box->ClientWidth()) << G << "/" << I;
             if (P->TextRect().IsEmpty())

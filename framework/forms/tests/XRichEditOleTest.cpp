@@ -16,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/ShellExecute.h"
+#include "platform/rtl/testing/Testing.h"
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -84,16 +85,10 @@ protected:
         TSkinnedFixture::SetUp();
         Edit = Add<TXRichEdit>(Form, Rect(10, 10, 390, 290), 0xFFFFFF);
         Edit->HandleNeeded();
-        SavedBox = MessageBoxProc;
-        MessageBoxProc = [](const String& Text, const String& Caption, const TXMessageIcon&, Integer, TClass) {
-            Boxes.push_back(U8(Caption) + ": " + U8(Text));
-            return Integer(1);
-        };
         Boxes.clear();
     }
     void TearDown() override
     {
-        MessageBoxProc = SavedBox;
         PasteSpecialHook = nullptr;
         ObjectPropertiesHook = nullptr;
         TSkinnedFixture::TearDown();
@@ -138,7 +133,11 @@ protected:
     }
 
     TXRichEdit* Edit = nullptr;
-    TXMessageBoxProc SavedBox = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc,
+        [](const String& Text, const String& Caption, const TXMessageIcon&, Integer, TClass) {
+            Boxes.push_back(U8(Caption) + ": " + U8(Text));
+            return Integer(1);
+        } };
     static inline std::vector<std::string> Boxes;
 };
 

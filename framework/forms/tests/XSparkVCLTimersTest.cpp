@@ -8,6 +8,7 @@
 #include "framework/forms/XSpark.VCL.Dlgs.About.h"
 #include "framework/forms/XSpark.VCL.Timers.h"
 #include "platform/win/Time.h"
+#include "platform/rtl/testing/Testing.h"
 
 using namespace FormsTests;
 
@@ -37,18 +38,7 @@ protected:
     void SetUp() override
     {
         TSkinnedFixture::SetUp();
-        Saved = MessageBoxProc;
         Box = {};
-        MessageBoxProc = [](const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag,
-                             TClass Frame) {
-            ++Box.Calls;
-            Box.Text = Text;
-            Box.Caption = Caption;
-            Box.Icon = Icon;
-            Box.DefaultTag = DefaultTag;
-            Box.Frame = Frame;
-            return Box.Answer;
-        };
         Gear = New<TXTimedCheckUpdatesGear>(nullptr);
         GetAppEngine()->Subscribe(TXActionAspect::StaticClass(),
             TXNotificationHandler::Of<&TActionListener::Action>(&Listener));
@@ -57,11 +47,19 @@ protected:
     {
         GetAppEngine()->UnsubscribeComponent(&Listener);
         FreeAndNil(Gear);
-        MessageBoxProc = Saved;
         Application->SetTitle(u"");
         TSkinnedFixture::TearDown();
     }
-    TXMessageBoxProc Saved = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc,
+        [](const String& Text, const String& Caption, const TXMessageIcon& Icon, Integer DefaultTag, TClass Frame) {
+            ++Box.Calls;
+            Box.Text = Text;
+            Box.Caption = Caption;
+            Box.Icon = Icon;
+            Box.DefaultTag = DefaultTag;
+            Box.Frame = Frame;
+            return Box.Answer;
+        } };
     TXTimedCheckUpdatesGear* Gear = nullptr;
     TActionListener Listener;
     std::vector<Integer>& Actions = Listener.Actions;

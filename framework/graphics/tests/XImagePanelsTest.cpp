@@ -71,12 +71,25 @@ public:
         PostInput(TInputEvent::Move({ S.X, S.Y }));
         Pump();
     }
+    // The host becomes a thumbnail box, and the gear its own.
+    void UseThumbnailBox()
+    {
+        // The fixture's own gear, or the box's, which goes with its box.
+        if (Gear && Gear->Owner() != Host)
+            FreeAndNil(Gear);
+        Host->Free();
+        Host = New<TXIThnPanelsBox>(Form);
+        Host->SetBounds(0, 0, 620, 460);
+        Host->SetParent(Form);
+        Gear = static_cast<TXIThnPanelsBox*>(Host)->Groups();
+    }
+    void TwoGroupsInABox(Integer Each);
     static std::string Selection(TXIPanelList* Group)
     {
         std::string S;
         for (Integer I = 0; I < Group->Count(); ++I)
-            S += Group->Items(I)->Selected() ? '*' : '.';
-        return S + (Group->GroupPanel()->Selected() ? " on" : " off");
+            S += Group->ItemSelected(I) ? '*' : '.';
+        return S + (Group->GroupSelected() ? " on" : " off");
     }
 
     TScrollBox* Host = nullptr;
@@ -111,14 +124,14 @@ TEST_F(ImagePanels, SelectionAcrossGroupsWithAndWithoutMultiSelect)
         Gear->OnItemSelected = [&](TObject* P) { Selected.push_back(P); };
         Gear->OnItemDeselected = [&](TObject*) { ++Deselected; };
         Gear->OnItemClick = [&](TObject* P) { Clicked.push_back(P); };
-        ClickIn(G0->Items(0), { 30, 30 });
-        ClickIn(G0->Items(1), { 30, 30 });
+        ClickIn(G0->MakePanel(0), { 30, 30 });
+        ClickIn(G0->MakePanel(1), { 30, 30 });
         EXPECT_EQ(Selection(G0), C.AfterSecond);
         EXPECT_EQ(G0->SelectedIndex(), 1);
-        EXPECT_EQ(Selected, (std::vector<TObject*> { G0->Items(0), G0->Items(1) }));
+        EXPECT_EQ(Selected, (std::vector<TObject*> { G0->MakePanel(0), G0->MakePanel(1) }));
         EXPECT_EQ(Gear->CurrentGroupIndex(), 0);
         Deselected = 0;
-        ClickIn(G1->Items(0), { 30, 30 });
+        ClickIn(G1->MakePanel(0), { 30, 30 });
         EXPECT_EQ(Selection(G0), C.First);
         EXPECT_EQ(Selection(G1), C.Second);
         EXPECT_EQ(G0->SelectedIndex(), -1);
@@ -156,21 +169,21 @@ TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
     const TXThnGeometry& Geo = Gear->Geometry();
     ASSERT_EQ(Geo.ButtonRects.size(), 2u);
     const TRect B1 = Geo.ButtonRects[1];
-    ClickIn(G->Items(0), { B1.Left + 2, B1.Top + 2 });
+    ClickIn(G->MakePanel(0), { B1.Left + 2, B1.Top + 2 });
     ASSERT_EQ(Hits.size(), 1u);
     EXPECT_EQ(Hits[0].first, 31);
-    EXPECT_FALSE(G->Items(0)->Selected());
+    EXPECT_FALSE(G->MakePanel(0)->Selected());
     EXPECT_EQ(Clicks, 0);
     // Hovering the second button: hot 31, drawn from the plain box (the hot
     // box has no second picture) and nothing read past the hot box.
-    MoveIn(G->Items(0), { B1.Left + 2, B1.Top + 2 });
-    EXPECT_EQ(static_cast<TXIThnPanel*>(G->Items(0))->HotButton(), 31);
-    EXPECT_EQ(G->Items(0)->Cursor(), crXHPoint);
-    MoveIn(G->Items(0), { 60, 80 });
-    EXPECT_EQ(static_cast<TXIThnPanel*>(G->Items(0))->HotButton(), 0);
-    EXPECT_EQ(G->Items(0)->Cursor(), crDefault);
-    ClickIn(G->Items(0), { 60, 80 });
-    EXPECT_TRUE(G->Items(0)->Selected());
+    MoveIn(G->MakePanel(0), { B1.Left + 2, B1.Top + 2 });
+    EXPECT_EQ(static_cast<TXIThnPanel*>(G->MakePanel(0))->HotButton(), 31);
+    EXPECT_EQ(G->MakePanel(0)->Cursor(), crXHPoint);
+    MoveIn(G->MakePanel(0), { 60, 80 });
+    EXPECT_EQ(static_cast<TXIThnPanel*>(G->MakePanel(0))->HotButton(), 0);
+    EXPECT_EQ(G->MakePanel(0)->Cursor(), crDefault);
+    ClickIn(G->MakePanel(0), { 60, 80 });
+    EXPECT_TRUE(G->MakePanel(0)->Selected());
     EXPECT_EQ(Clicks, 1);
     // A box that grows moves the rectangles: the new first button.
     AddButtonPicture(Buttons, u"Share", 0xC02020, 20);
@@ -186,7 +199,7 @@ TEST_F(ImagePanels, AHotButtonShowsItsNameAsTheHintAtOnce)
     Gear->SetButtonImages(Buttons);
     Gear->SetThumbnailSize(128, 96, 4);
     TXIPanelList* G = GroupOf(0, 1);
-    TXIPanel* Panel = G->Items(0);
+    TXIPanel* Panel = G->MakePanel(0);
     Form->Show();
     Pump();
     const std::vector<TRect> Rects = Gear->Geometry().ButtonRects;
@@ -239,39 +252,39 @@ TEST_F(ImagePanels, LayoutEdgeCases)
         TXIPanelList* G = GroupOf(0, C.Count);
         Gear->Relayout();
         EXPECT_EQ(Gear->WorkColumns(), C.WorkColumns);
-        const Integer Caption = G->GroupPanel()->CaptionBar()->Height();
+        const Integer Caption = G->MakeGroupPanel()->CaptionBar()->Height();
         const std::vector<Integer> Indexes = { 0, 1, C.Count > 4 ? 3 : 2, 4 };
         for (size_t I = 0; I < C.Places.size() && I < Indexes.size(); ++I) {
-            TXIPanel* P = G->Items(Indexes[I] < C.Count ? Indexes[I] : C.Count - 1);
+            TXIPanel* P = G->MakePanel(Indexes[I] < C.Count ? Indexes[I] : C.Count - 1);
             EXPECT_EQ(P->Left(), C.Places[I].X) << I;
             EXPECT_EQ(P->Top(), C.Places[I].Y - 21 + Caption) << I;
         }
-        TXIPanel* Last = G->Items(C.Count - 1);
-        EXPECT_EQ(G->GroupPanel()->FullHeight(), Last->Top() + Last->Height());
+        TXIPanel* Last = G->MakePanel(C.Count - 1);
+        EXPECT_EQ(G->MakeGroupPanel()->FullHeight(), Last->Top() + Last->Height());
     }
     Host->SetWidth(620);
     // An empty group is its caption bar alone.
     TXIPanelList* Empty = Gear->AddGroup();
     Empty->Layout(0);
-    EXPECT_EQ(Empty->GroupPanel()->FullHeight(), Empty->GroupPanel()->CaptionBar()->Height());
+    EXPECT_EQ(Empty->MakeGroupPanel()->FullHeight(), Empty->MakeGroupPanel()->CaptionBar()->Height());
     // The border alone recomputes the geometry but moves no panel;
     // SetThumbnailSize gives the panels the new cell and lays them out.
     Gear->Clear();
     Gear->SetColumns(0);
     TXIPanelList* G = GroupOf(0, 3);
-    const TPoint Second { G->Items(1)->Left(), G->Items(1)->Top() };
+    const TPoint Second { G->MakePanel(1)->Left(), G->MakePanel(1)->Top() };
     Gear->SetThnSize(0, 10);
     EXPECT_EQ(Gear->CellWidth(), 148);
-    EXPECT_EQ((TPoint { G->Items(1)->Left(), G->Items(1)->Top() }), Second);
-    EXPECT_EQ(G->Items(1)->Width(), 136);
+    EXPECT_EQ((TPoint { G->MakePanel(1)->Left(), G->MakePanel(1)->Top() }), Second);
+    EXPECT_EQ(G->MakePanel(1)->Width(), 136);
     Gear->SetThumbnailSize(64, 48, 2);
-    EXPECT_EQ(G->Items(1)->Width(), 68);
-    EXPECT_EQ(G->Items(1)->Left(), 68);
+    EXPECT_EQ(G->MakePanel(1)->Width(), 68);
+    EXPECT_EQ(G->MakePanel(1)->Left(), 68);
     // Full width, one column: every panel as wide as the host's client area.
     Gear->SetColumns(1);
     Gear->SetFullWidth(true);
-    EXPECT_EQ(G->Items(2)->Width(), Host->ClientWidth());
-    EXPECT_EQ(G->Items(2)->Top(), G->Items(1)->Top() + G->Items(1)->Height());
+    EXPECT_EQ(G->MakePanel(2)->Width(), Host->ClientWidth());
+    EXPECT_EQ(G->MakePanel(2)->Top(), G->MakePanel(1)->Top() + G->MakePanel(1)->Height());
 }
 
 TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
@@ -331,17 +344,17 @@ TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
         const Integer Expected = std::max(Box->ClientWidth() / Cell, 1);
         EXPECT_EQ(Groups->WorkColumns(), Expected) << C.Name;
         EXPECT_EQ(Groups->WorkColumns(), C.Columns) << C.Name;
-        EXPECT_EQ(A->Items(1)->Left(), Expected > 1 ? Cell : 0) << C.Name;
+        EXPECT_EQ(A->MakePanel(1)->Left(), Expected > 1 ? Cell : 0) << C.Name;
         // The groups stack in the box, each as wide as its client area.
-        EXPECT_EQ(B->GroupPanel()->Top(), A->GroupPanel()->Top() + A->GroupPanel()->Height()) << C.Name;
-        EXPECT_EQ(A->GroupPanel()->Width(), Box->ClientWidth()) << C.Name;
+        EXPECT_EQ(B->MakeGroupPanel()->Top(), A->MakeGroupPanel()->Top() + A->MakeGroupPanel()->Height()) << C.Name;
+        EXPECT_EQ(A->MakeGroupPanel()->Width(), Box->ClientWidth()) << C.Name;
     }
     // One full-width column: the panels follow the box's width.
     Groups->SetColumns(1);
     Groups->SetFullWidth(true);
     Box->SetWidth(400);
     Pump();
-    EXPECT_EQ(A->Items(0)->Width(), Box->ClientWidth());
+    EXPECT_EQ(A->MakePanel(0)->Width(), Box->ClientWidth());
     // The thumbnail cache follows the visible area.
     const size_t Budget = Groups->Thumbnails()->Budget();
     Box->SetBounds(0, 0, 620, 460);
@@ -351,10 +364,10 @@ TEST_F(ImagePanels, ABoxHoldsItsGearAndLaysItOutWhenResizedOrLoaded)
     ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
     Box->VertScrollBar()->SetPosition(150);
     Pump();
-    EXPECT_EQ(A->GroupPanel()->Top(), -150);
+    EXPECT_EQ(A->MakeGroupPanel()->Top(), -150);
     Box->SetWidth(500);
     Pump();
-    EXPECT_EQ(A->GroupPanel()->Top(), -Box->VertScrollBar()->Position());
+    EXPECT_EQ(A->MakeGroupPanel()->Top(), -Box->VertScrollBar()->Position());
     // Freed with its gear, its groups and their panels.
     Box->Free();
     Pump();
@@ -382,8 +395,8 @@ TEST_F(ImagePanels, ABoxLaidOutBeforeItsWindowFitsItsColumnsWhenTheWindowComes)
     Pump();
     ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
     EXPECT_EQ(Groups->WorkColumns(), 3);
-    EXPECT_LE(Group->Items(2)->Left() + Group->Items(2)->Width(), Box->ClientWidth());
-    EXPECT_EQ(Group->Items(3)->Left(), 0);
+    EXPECT_LE(Group->MakePanel(2)->Left() + Group->MakePanel(2)->Width(), Box->ClientWidth());
+    EXPECT_EQ(Group->MakePanel(3)->Left(), 0);
 }
 
 TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
@@ -411,7 +424,7 @@ TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
             } },
         { "OnItemDeselected frees the gear",
             [](ImagePanels* T, TXIPanelList* G, TXIPanel*) {
-                G->Items(1)->SetSelected(true);
+                G->MakePanel(1)->SetSelected(true);
                 T->Gear->OnItemDeselected = [T](TObject*) { FreeAndNil(T->Gear); };
             } },
         { "OnItemHide frees the gear",
@@ -435,8 +448,8 @@ TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
         TXIPanelList* G = GroupOf(0, 4);
         Form->Show();
         Pump();
-        C.Arm(this, G, G->Items(0));
-        const TPoint S = G->Items(0)->ClientToScreen({ 30, 30 });
+        C.Arm(this, G, G->MakePanel(0));
+        const TPoint S = G->MakePanel(0)->ClientToScreen({ 30, 30 });
         for (bool Down : { true, false })
             PostInput(TInputEvent::ButtonEvent({ S.X, S.Y }, mbiLeft, Down));
         Pump();
@@ -452,6 +465,113 @@ TEST_F(ImagePanels, HandlersThatFreeTheirPanelGroupOrGearEndCleanly)
     }
 }
 
+// The host becomes a thumbnail box of two groups, each some pages high, so
+// that a scroll releases item panels and whole groups.
+void ImagePanels::TwoGroupsInABox(Integer Each)
+{
+    AddPictures(std::max(2 * Each - Pictures->Count(), 0));
+    UseThumbnailBox();
+    Gear->SetColumns(4);
+    Gear->SetThumbnailSize(64, 48, 2);
+    for (Integer G = 0; G < 2; ++G) {
+        TXIPanelList* List = Gear->AddGroup();
+        for (Integer I = G * Each; I < (G + 1) * Each; ++I)
+            List->AddItem(Pictures->Items(I));
+    }
+    Form->Show();
+    Pump();
+}
+
+TEST_F(ImagePanels, AReleaseHandlerThatFreesTheGroupsOrTheGearEndsThePass)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(ImagePanels*)> Release;
+        Integer GroupsLeft; // -1: the gear went
+    } const Cases[] = {
+        { "frees the list of groups", [](ImagePanels* T) { T->Gear->Clear(); }, 0 },
+        // The groups' list does not tell the gear: the handler asks for the
+        // layout.
+        { "frees the first group",
+            [](ImagePanels* T) {
+                T->Gear->Groups()->Delete(0);
+                T->Gear->LayoutLater();
+            },
+            1 },
+        { "frees the gear", [](ImagePanels* T) { FreeAndNil(T->Gear); }, -1 },
+    };
+    // Within the first group (its item panels go), and down into the second
+    // (the first's group panel goes with its panels).
+    for (const bool Far : { false, true })
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Far ? ", far down" : ", a page down"));
+            TwoGroupsInABox(80);
+            ASSERT_GT(Host->VertScrollBar()->Range(), 4 * Host->ClientHeight());
+            Integer Released = 0;
+            Gear->OnItemReleased = [&, T = this](TObject* Data) {
+                EXPECT_NE(Data, nullptr);
+                if (Released++ == 0)
+                    C.Release(T);
+            };
+            TXIPanelList* First = Gear->Groups()->GetItem(0);
+            const Integer Page = Host->ClientHeight();
+            Host->VertScrollBar()->SetPosition(Far ? First->GroupHeight() + Page : Page);
+            Pump();
+            EXPECT_GE(Released, 1);
+            if (C.GroupsLeft < 0) {
+                EXPECT_EQ(Gear, nullptr);
+                continue;
+            }
+            ASSERT_NE(Gear, nullptr);
+            ASSERT_EQ(Gear->Groups()->Count(), C.GroupsLeft);
+            // What is left still follows the view.
+            Gear->OnItemReleased = nullptr;
+            Host->VertScrollBar()->SetPosition(0);
+            Pump();
+            if (C.GroupsLeft > 0) {
+                EXPECT_NE(Gear->Groups()->GetItem(0)->GroupPanel(), nullptr);
+                EXPECT_GT(Gear->MadePanels(), 0);
+            }
+        }
+}
+
+TEST_F(ImagePanels, AReleaseHandlerThatMakesAPanelAgainKeepsItsGroupPanel)
+{
+    TwoGroupsInABox(80);
+    TXIPanelList* First = Gear->Groups()->GetItem(0);
+    ASSERT_NE(First->GroupPanel(), nullptr);
+    ASSERT_NE(First->Panel(0), nullptr);
+    // Each panel released is made again at once, once.
+    std::vector<TObject*> Remade;
+    Gear->OnItemReleased = [&](TObject* Data) {
+        for (Integer I = 0; I < First->Count(); ++I)
+            if (First->Data(I) == Data && std::find(Remade.begin(), Remade.end(), Data) == Remade.end()) {
+                Remade.push_back(Data);
+                ASSERT_NE(First->MakePanel(I), nullptr);
+            }
+    };
+    // Down into the second group: the first group's panels go, each is made
+    // again by the handler, and its group panel stays with them.
+    Host->VertScrollBar()->SetPosition(First->GroupHeight() + Host->ClientHeight());
+    Gear->UpdateView();
+    ASSERT_FALSE(Remade.empty());
+    ASSERT_NE(First->GroupPanel(), nullptr);
+    for (Integer I = 0; I < First->Count(); ++I)
+        if (TXIPanel* P = First->Panel(I)) {
+            EXPECT_EQ(P->Parent(), First->GroupPanel()) << I;
+            EXPECT_EQ(P->Index(), I);
+        }
+    // The next pass finds them out of view again and lets them go.
+    Gear->OnItemReleased = nullptr;
+    Pump();
+    EXPECT_EQ(First->GroupPanel(), nullptr);
+    EXPECT_EQ(First->MadeCount(), 0);
+    Host->VertScrollBar()->SetPosition(0);
+    Pump();
+    ASSERT_NE(First->GroupPanel(), nullptr);
+    EXPECT_NE(First->Panel(0), nullptr);
+}
+
 TEST_F(ImagePanels, AHiddenPanelGoesOnceAndAPanelFreedFirstIsNeverMistakenForAnother)
 {
     AddPictures(4);
@@ -459,19 +579,19 @@ TEST_F(ImagePanels, AHiddenPanelGoesOnceAndAPanelFreedFirstIsNeverMistakenForAno
     std::vector<TObject*> Hidden;
     Gear->OnItemHide = [&](TObject* Data) { Hidden.push_back(Data); };
     // Hidden twice before the loop runs: it goes once.
-    TXIPanel* First = G->Items(0);
+    TXIPanel* First = G->MakePanel(0);
     Gear->HidePanel(First);
     Gear->HidePanel(First);
     Gear->HidePanel(nullptr);
     Pump();
     EXPECT_EQ(Hidden, std::vector<TObject*> { Pictures->Items(0) });
     ASSERT_EQ(G->Count(), 2);
-    EXPECT_EQ(G->Items(0)->Data(), Pictures->Items(1));
-    EXPECT_EQ(G->Items(0)->Top(), G->GroupPanel()->CaptionBar()->Height());
+    EXPECT_EQ(G->MakePanel(0)->Data(), Pictures->Items(1));
+    EXPECT_EQ(G->MakePanel(0)->Top(), G->MakeGroupPanel()->CaptionBar()->Height());
     // Freed before its removal arrives, then a new panel (perhaps at the
     // same address): the pending removal is dropped.
     Hidden.clear();
-    Gear->HidePanel(G->Items(0));
+    Gear->HidePanel(G->MakePanel(0));
     G->DeletePanel(0);
     TXIPanel* Newcomer = G->AddPanel(Pictures->Items(3));
     Pump();
@@ -514,18 +634,18 @@ TEST_F(ImagePanels, ThumbnailBoxGalleryAt96And144Dpi)
         Thn->SetTitlePosition(tpThn);
         Thn->SetThumbnailSize(MulDiv(128, DpiValue, 96), MulDiv(96, DpiValue, 96), MulDiv(4, DpiValue, 96));
         TXIPanelList* Top = Thn->AddGroup();
-        Top->GroupPanel()->CaptionBar()->SetCaption(u"Titles inside, buttons, check boxes");
+        Top->MakeGroupPanel()->CaptionBar()->SetCaption(u"Titles inside, buttons, check boxes");
         for (Integer I = 0; I < 4; ++I)
             Top->AddPanel(Pictures->Items(I));
-        Top->Items(2)->SetChecked(true);
+        Top->MakePanel(2)->SetChecked(true);
         Thn->Relayout();
         Host2->Show();
         Pump();
-        Top->Items(1)->SetSelected(true);
-        Top->Items(3)->HidePanel();
+        Top->MakePanel(1)->SetSelected(true);
+        Top->MakePanel(3)->HidePanel();
         Pump();
         EXPECT_EQ(Top->Count(), 3);
-        EXPECT_TRUE(static_cast<TXIThnPanel*>(Top->Items(2))->CheckBox()->Checked());
+        EXPECT_TRUE(static_cast<TXIThnPanel*>(Top->MakePanel(2))->CheckBox()->Checked());
         SavePicture(Host2->Handle(), "thumbnail-box-" + std::to_string(DpiValue) + ".png");
         // Titles below the thumbnails, sizes as titles.
         Thn->Clear();
@@ -534,11 +654,11 @@ TEST_F(ImagePanels, ThumbnailBoxGalleryAt96And144Dpi)
         Thn->SetoptCheckBox(false);
         Thn->SetThumbnailSize(MulDiv(96, DpiValue, 96), MulDiv(72, DpiValue, 96), MulDiv(4, DpiValue, 96));
         TXIPanelList* Below = Thn->AddGroup();
-        Below->GroupPanel()->CaptionBar()->SetCaption(u"Sizes below");
+        Below->MakeGroupPanel()->CaptionBar()->SetCaption(u"Sizes below");
         for (Integer I = 4; I < 8; ++I)
             Below->AddPanel(Pictures->Items(I));
         Thn->Relayout();
-        Below->Items(0)->SetSelected(true);
+        Below->MakePanel(0)->SetSelected(true);
         Pump();
         SavePicture(Host2->Handle(), "thumbnail-box-below-" + std::to_string(DpiValue) + ".png");
         Host2->Free();
@@ -562,17 +682,12 @@ TEST_F(ImagePanels, TwoThousandThumbnailsStayWithinTheVisibleAreaBoundAndDecodeO
     // high; its surface alone would take 132 * 4 * 60,000 * 4 bytes.
     Testing::TMemoryBudget Budget(size_t(1) << 30);
     // In the thumbnail box, whose panels are made as they show.
-    Host->Free();
-    Host = New<TXIThnPanelsBox>(Form);
-    Host->SetBounds(0, 0, 620, 460);
-    Host->SetParent(Form);
-    Gear->Free();
-    Gear = static_cast<TXIThnPanelsBox*>(Host)->Groups();
+    UseThumbnailBox();
     Gear->SetColumns(Columns);
     Gear->SetThumbnailSize(128, 116, 2);
     Gear->SetTitleType(tiIndex);
     TXIPanelList* G = GroupOf(0, Count);
-    TXGroupPanel* Panel = G->GroupPanel();
+    TXGroupPanel* Panel = G->MakeGroupPanel();
     Form->Show();
     Pump();
     EXPECT_GE(Panel->Height(), 60000);
@@ -647,7 +762,7 @@ TEST_F(ImagePanels, TemplateTitlesByType)
     }
     // A panel whose data is no template has no title and paints its ground.
     G->AddPanel(Pictures.get());
-    EXPECT_EQ(Testing::U8(static_cast<TTemplateTitleProbe*>(G->Items(2))->Title()), "");
+    EXPECT_EQ(Testing::U8(static_cast<TTemplateTitleProbe*>(G->MakePanel(2))->Title()), "");
     Form->Show();
     Pump();
 }

@@ -13,6 +13,7 @@
 #include "online/XNetTocD.h"
 #include "online/tests/NetTestSupport.h"
 #include "platform/win/tests/ModalScript.h"
+#include "platform/rtl/testing/Testing.h"
 
 using namespace FormsTests;
 
@@ -31,15 +32,12 @@ protected:
     void SetUp() override
     {
         TSkinnedFixture::SetUp();
-        FOld = MessageBoxProc;
-        MessageBoxProc = &RecordMessage;
         GMessages.clear();
         DuzO = New<TDuzO>(nullptr);
     }
     void TearDown() override
     {
         FreeAndNil(DuzO);
-        MessageBoxProc = FOld;
         TSkinnedFixture::TearDown();
     }
     TDuzO* DuzO = nullptr;
@@ -47,7 +45,7 @@ protected:
     Testing::TModalScript Player;
 
 private:
-    TXMessageBoxProc FOld = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &RecordMessage };
 };
 
 std::string TocReply()

@@ -22,6 +22,7 @@
 #include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/tests/ModalScript.h"
 #include "platform/rtl/Threads.h"
+#include "platform/rtl/testing/Testing.h"
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -47,8 +48,6 @@ protected:
         TFormFixture::SetUp();
         ::LoadEnglishWords();
         std::filesystem::create_directories(Root / "data");
-        FOld = MessageBoxProc;
-        MessageBoxProc = &Answer;
         GAsked.clear();
         Tray = New<TTrayForm>(nullptr);
         Data = New<TData>(nullptr);
@@ -66,7 +65,6 @@ protected:
         FreeAndNil(Editions);
         FreeAndNil(Tray);
         FreeAndNil(Data);
-        MessageBoxProc = FOld;
         TFormFixture::TearDown();
     }
     TXFotoEditionsIniObject* Settings() const { return Data->Ini()->Editions(); }
@@ -112,7 +110,7 @@ protected:
     bool Online = true;
 
 private:
-    TXMessageBoxProc FOld = nullptr;
+    Testing::TScopedSwap<TXMessageBoxProc> BoxProc { MessageBoxProc, &Answer };
 };
 
 }

@@ -186,11 +186,11 @@ TEST_F(TrayForms, RecoverPhotosStartsTheProgramOrSaysItIsMissing)
     };
     static TAsked Asked;
     Asked = {};
-    const TXMessageBoxProc OldBox = MessageBoxProc;
-    MessageBoxProc = [](const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Frame) {
-        Asked = { Text, Icon.Id, Frame };
-        return Integer(2);
-    };
+    const Testing::TScopedSwap<TXMessageBoxProc> BoxProc(MessageBoxProc,
+        [](const String& Text, const String&, const TXMessageIcon& Icon, Integer, TClass Frame) {
+            Asked = { Text, Icon.Id, Frame };
+            return Integer(2);
+        });
     Tray->actKXR->Execute();
     EXPECT_EQ(U8(Asked.Text),
         "The photo recovery program \"Quorvale Sorvane Recovery\" is not installed beside the wallpaper calendar.");
@@ -207,7 +207,6 @@ TEST_F(TrayForms, RecoverPhotosStartsTheProgramOrSaysItIsMissing)
     ASSERT_EQ(Program.Runs().size(), 1u);
     EXPECT_TRUE(Program.Runs()[0].empty());
     EXPECT_TRUE(Asked.Text.empty());
-    MessageBoxProc = OldBox;
     QVApp()->SetProgramFolder(Before);
 }
 
@@ -629,12 +628,12 @@ TEST_F(TrayForms, ARescanWhileTheSettingsAreOpenShowsTheNewList)
         ListedMeanwhile = Data->Titles()->Count();
         During = Keys();
         if (Groups->Groups()->Count() == 2)
-            Groups->Groups()->GetItem(1)->GroupPanel()->SetChecked(false);
+            Groups->Groups()->GetItem(1)->MakeGroupPanel()->SetChecked(false);
         EXPECT_TRUE(
             ControlTests::PumpUntil([&] { return !Data->Titles()->Scanning(); }, Testing::EventWaitLimit, false));
         Pump();
         After = Keys();
-        SeaKeptOff = Groups->Groups()->Count() == 2 && !Groups->Groups()->GetItem(1)->GroupPanel()->Checked();
+        SeaKeptOff = Groups->Groups()->Count() == 2 && !Groups->Groups()->GetItem(1)->MakeGroupPanel()->Checked();
         Engine->Command(nullptr, 0, xhtCustom, u"<data>Pictures/Forest.wfp!d", u"image", u"");
         Chosen = Data->Ini()->Desktop()->Monitors()->Items(0)->FotoPack()->ActiveImage();
         Engine->SettingsDialog()->CloseDialog(1);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TStream;
@@ -46,6 +47,32 @@ public:
 private:
     std::string FName;
     std::optional<std::string> FOld;
+};
+
+// Puts Value into a global (a dialog proc, a hook) and the value it held
+// back when this goes: a fixture holds one as a member, so that the global
+// is put back however the test ends.
+template<typename T>
+class TScopedSwap {
+public:
+    TScopedSwap(T& Slot, T Value)
+        : FSlot(Slot)
+        , FSaved(std::exchange(Slot, std::move(Value)))
+    { }
+    // Keeps the value, for a test that sets the global itself.
+    explicit TScopedSwap(T& Slot)
+        : FSlot(Slot)
+        , FSaved(Slot)
+    { }
+    ~TScopedSwap() { FSlot = std::move(FSaved); }
+    TScopedSwap(const TScopedSwap&) = delete;
+    TScopedSwap& operator=(const TScopedSwap&) = delete;
+    // The value the global held before.
+    const T& Saved() const { return FSaved; }
+
+private:
+    T& FSlot;
+    T FSaved;
 };
 
 // The code carried by an exception that Fn raised (the framework raises its
