@@ -141,7 +141,7 @@ struct TX11Presenter::TState {
     // reaches the program: a release that does came before the window
     // manager took the request, and the request is cancelled.
     Window MoveAsked = 0;
-    static constexpr long MoveResizeCancel = 11;
+    static constexpr long MoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
     void SendMoveResize(Window Win, long X, long Y, long Direction);
     bool FirstButtonDown();
     void SeeButton(const XButtonEvent& Button);

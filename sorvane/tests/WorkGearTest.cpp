@@ -286,7 +286,7 @@ protected:
         Device->Image().assign(Raw.begin(), Raw.end());
         Registered = std::make_unique<TFakeDeviceRegistration>(u"/dev/fakecard", Device.get());
         Gate = std::make_unique<TReadGate>(Device.get());
-        Rig = std::make_unique<TWorkRig>();
+        Rig = std::make_unique<TWorkRig>(CardTypes);
         Rig->Gear->Worker()->Subscribe(TXDRFoundFileAspect::StaticClass(), Hook.Handler());
     }
     void TearDown() override

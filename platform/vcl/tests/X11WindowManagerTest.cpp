@@ -115,6 +115,15 @@ protected:
         return F;
     }
 
+    // A frameless form at 100, 100 (where the window manager lets it
+    // be), 400 x 300, shown; null when it does not show.
+    TCommandForm* ShowCaptionForm()
+    {
+        TCommandForm* Form = MakeForm({ 100, 100, 400, 300 });
+        Form->Show();
+        Settle();
+        return PumpUntil([&] { return Has(Info(Form), "IsViewable"); }) ? Form : nullptr;
+    }
     bool PumpUntil(const std::function<bool()>& Done) { return Session->PumpUntil(Done); }
     void Settle() { Session->Settle(); }
     std::string Run(const std::vector<std::string>& Argv)
@@ -617,10 +626,8 @@ TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
 {
     if (!StartWindowManager())
         GTEST_SKIP() << "openbox is missing";
-    TCommandForm* Form = MakeForm({ 100, 100, 400, 300 });
-    Form->Show();
-    Settle();
-    ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable"); }));
+    TCommandForm* Form = ShowCaptionForm();
+    ASSERT_TRUE(Form);
     const Integer Dx = Form->Left() - 100, Dy = Form->Top() - 100;
     Run({ "xdotool", "mousemove", "--sync", std::to_string(200 + Dx), std::to_string(110 + Dy), "mousedown", "1" });
     ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed; }));
@@ -646,10 +653,8 @@ TEST_F(X11WindowManager, APressLetGoOfBeforeTheMoveStartsLeavesNoMoveRunning)
 {
     if (!StartWindowManager())
         GTEST_SKIP() << "openbox is missing";
-    TCommandForm* Form = MakeForm({ 100, 100, 400, 300 });
-    Form->Show();
-    Settle();
-    ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable"); }));
+    TCommandForm* Form = ShowCaptionForm();
+    ASSERT_TRUE(Form);
     const std::string CaptionX = std::to_string(Form->Left() + 100), CaptionY = std::to_string(Form->Top() + 10);
     // openbox has dealt with what came before: its answer to a request
     // sent after it, waited for without a turn of the program's loop.
