@@ -253,8 +253,10 @@ std::string WordEllipsis(const std::string& S, Integer Width, PangoContext* Cont
 
 std::string PathEllipsis(const std::string& S, Integer Width, PangoContext* Context, const TFont* Font)
 {
-    // The dots replace the end of the folders, so the file name stays.
-    const size_t Sep = S.find_last_of("\\/");
+    // The dots replace the end of the folders, so the file name stays; a
+    // path that ends in a separator names a folder, whose own name stays.
+    const size_t NameEnd = S.find_last_not_of("\\/");
+    const size_t Sep = NameEnd == std::string::npos ? NameEnd : S.find_last_of("\\/", NameEnd);
     if (Sep == std::string::npos || Sep == 0)
         return EndEllipsis(S, Width, Context, Font);
     const std::string Head = S.substr(0, Sep), Tail = S.substr(Sep);

@@ -658,6 +658,7 @@ void TX11Presenter::TState::Translate(XEvent& E)
     case ButtonPress:
     case ButtonRelease: {
         const POINT P { E.xbutton.x_root, E.xbutton.y_root };
+        SeeButton(E.xbutton);
         if (Moving.Wnd) {
             if (E.type == ButtonRelease) {
                 XUngrabPointer(Dpy, CurrentTime);

@@ -140,6 +140,15 @@ struct TX11Presenter::TState {
         POINT Start;
         RECT Bounds;
     } Moving;
+    // A window whose move or size the window manager was asked for while
+    // the first button was down, until that button's next press or release
+    // reaches the program: a release that does came before the window
+    // manager took the request, and the request is cancelled.
+    Window MoveAsked = 0;
+    static constexpr long MoveResizeCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
+    void SendMoveResize(Window Win, long X, long Y, long Direction);
+    bool FirstButtonDown();
+    void SeeButton(const XButtonEvent& Button);
 
     Atom WmProtocols = 0, WmDeleteWindow = 0, NetWmName = 0, Utf8String = 0, NetWmWindowType = 0, TypeNormal = 0,
          TypeDialog = 0, TypeUtility = 0, TypePopup = 0, NetSupported = 0, NetMoveResize = 0, NetActiveWindow = 0,
@@ -248,6 +257,8 @@ struct TX11Presenter::TState {
             XUngrabPointer(Dpy, CurrentTime);
             Moving = {};
         }
+        if (MoveAsked == S.Win)
+            MoveAsked = 0;
         if (S.Ic)
             XDestroyIC(S.Ic);
         Handles.erase(S.Win);

@@ -359,31 +359,66 @@ HWND TX11Presenter::Foreground()
     return F->HandleOf(Focus);
 }
 
+void TX11Presenter::TState::SendMoveResize(Window Win, long X, long Y, long Direction)
+{
+    XEvent E {};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = Win;
+    E.xclient.message_type = NetMoveResize;
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = X;
+    E.xclient.data.l[1] = Y;
+    E.xclient.data.l[2] = Direction;
+    E.xclient.data.l[3] = Button1;
+    E.xclient.data.l[4] = 1;
+    XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+    XFlush(Dpy);
+}
+
+bool TX11Presenter::TState::FirstButtonDown()
+{
+    Window RootBack = 0, Child = 0;
+    int RootX = 0, RootY = 0, X = 0, Y = 0;
+    unsigned Mask = 0;
+    return XQueryPointer(Dpy, Root, &RootBack, &Child, &RootX, &RootY, &X, &Y, &Mask) && (Mask & Button1Mask);
+}
+
+void TX11Presenter::TState::SeeButton(const XButtonEvent& Button)
+{
+    if (!MoveAsked || Button.button != Button1)
+        return;
+    // The release reached the program, so the window manager took the
+    // request after it and would follow the pointer with no button held.
+    if (Button.type == ButtonRelease)
+        SendMoveResize(MoveAsked, Button.x_root, Button.y_root, MoveResizeCancel);
+    MoveAsked = 0;
+}
+
 void TX11Presenter::BeginMoveSize(HWND Wnd, LRESULT HitCode, POINT Point)
 {
     auto S = F->Open(Wnd);
     if (!S)
         return;
     if (F->Supports(F->NetMoveResize)) {
+        // A press already let go of (a tap) starts nothing: the window
+        // manager would wait for a release that has come and gone.
+        if (!F->FirstButtonDown())
+            return;
         XUngrabPointer(F->Dpy, CurrentTime);
-        XEvent E {};
-        E.xclient.type = ClientMessage;
-        E.xclient.window = S->Win;
-        E.xclient.message_type = F->NetMoveResize;
-        E.xclient.format = 32;
-        E.xclient.data.l[0] = Point.x;
-        E.xclient.data.l[1] = Point.y;
-        E.xclient.data.l[2] = MoveResizeDirection(HitCode);
-        E.xclient.data.l[3] = Button1;
-        E.xclient.data.l[4] = 1;
-        XSendEvent(F->Dpy, F->Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
-        XFlush(F->Dpy);
+        F->SendMoveResize(S->Win, Point.x, Point.y, MoveResizeDirection(HitCode));
+        F->MoveAsked = S->Win;
         return;
     }
     // No window manager to ask: the presenter follows the pointer itself
-    // until the button is let go.
+    // until the button is let go. Grabbed first, so a release from here on
+    // comes to the presenter; one that came before leaves nothing to do.
     XGrabPointer(F->Dpy, S->Win, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, 0, 0,
         CurrentTime);
+    if (!F->FirstButtonDown()) {
+        XUngrabPointer(F->Dpy, CurrentTime);
+        XFlush(F->Dpy);
+        return;
+    }
     F->Moving = { Wnd, HitCode, Point, S->Bounds };
     XFlush(F->Dpy);
 }

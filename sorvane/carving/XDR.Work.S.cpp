@@ -1,5 +1,4 @@
 #include "sorvane/carving/XDR.Work.S.h"
-#include "platform/rtl/StrUtils.h"
 #include "sorvane/input/XCore.Services.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
 #include "sorvane/input/XCore.Streams.Buffered.h"
@@ -13,9 +12,9 @@ namespace {
 
 constexpr Int64 SectorSize = 512;
 
-size_t HashOf(TXBlocks* Blocks, const String& LowerExtension)
+size_t HashOf(TXBlocks* Blocks)
 {
-    size_t H = std::hash<String>()(LowerExtension);
+    size_t H = 0;
     auto Mix = [&H](UInt64 V) { H ^= std::hash<UInt64>()(V) + 0x9E3779B97F4A7C15ull + (H << 6) + (H >> 2); };
     for (Integer I = 0; I < Blocks->Count(); ++I) {
         const TXBlock B = Blocks->Items(I);
@@ -25,9 +24,12 @@ size_t HashOf(TXBlocks* Blocks, const String& LowerExtension)
     return H;
 }
 
-// The found files by their blocks and extension, so that the duplicate
-// test does not compare each new file with every other. Items the
-// collection gains during the scan are taken in before each test.
+// The found files by their blocks, so that the duplicate test does not
+// compare each new file with every other. Equal blocks are one file,
+// whatever extension each finder gave it: a file the card's listing named
+// (a ".3gp" movie) is not carved again under the carver's extension
+// (".mov"). Items the collection gains during the scan are taken in
+// before each test.
 class TFoundIndex {
 public:
     explicit TFoundIndex(TXDRFileCollection* AFiles)
@@ -35,18 +37,15 @@ public:
         , Comparer(New<TXBlocksComparer>())
     { }
 
-    bool Contains(TXBlocks* Blocks, const String& Extension)
+    bool Contains(TXBlocks* Blocks)
     {
         if (!Files)
             return false;
         CatchUp();
-        const String Lower = LowerCase(Extension);
-        auto [First, Last] = Index.equal_range(HashOf(Blocks, Lower));
-        for (auto It = First; It != Last; ++It) {
-            TXDRFileItem* Item = Files->Items(It->second);
-            if (Comparer->Compare(Item->Blocks(), Blocks) == 0 && LowerCase(Item->Extension) == Lower)
+        auto [First, Last] = Index.equal_range(HashOf(Blocks));
+        for (auto It = First; It != Last; ++It)
+            if (Comparer->Compare(Files->Items(It->second)->Blocks(), Blocks) == 0)
                 return true;
-        }
         return false;
     }
 
@@ -59,7 +58,7 @@ private:
         }
         for (; Known < Files->Count(); ++Known) {
             TXDRFileItem* Item = Files->Items(Known);
-            Index.emplace(HashOf(Item->Blocks(), LowerCase(Item->Extension)), Known);
+            Index.emplace(HashOf(Item->Blocks()), Known);
         }
     }
 
@@ -166,7 +165,7 @@ void ScanInTurn(TCarving& Carving, Int64 Last, TFoundIndex& Found)
             TFoundFile File;
             if (Carving.Carve(Hit, Signature, File)) {
                 TXDRFileItem* Item = File.Aspect->Item();
-                if (Found.Contains(Item->Blocks(), Item->Extension)) {
+                if (Found.Contains(Item->Blocks())) {
                     if (Signature == 0)
                         Next = File.End + 1;
                 } else {
@@ -276,8 +275,8 @@ private:
     {
         TXDRFileItem* Item = C.Aspect->Item();
         Int64 From, To;
-        if (Found.Contains(Item->Blocks(), Item->Extension) ||
-            !C.Format->ThumbnailBytes(Item->Blocks()->Size(), From, To) || To - From > PooledFileLimit)
+        if (Found.Contains(Item->Blocks()) || !C.Format->ThumbnailBytes(Item->Blocks()->Size(), From, To) ||
+            To - From > PooledFileLimit)
             return;
         std::unique_ptr<Byte[]> Bytes = TXDRFileBytesStream::NewBytes(size_t(To - From));
         TOwnedPtr<TXBlockStream> File(New<TXBlockStream>(Carving.Volume, Item->Blocks()));
@@ -329,7 +328,7 @@ private:
     bool Settle(TCandidate& C)
     {
         TXDRFileItem* Item = C.Aspect->Item();
-        if (Found.Contains(Item->Blocks(), Item->Extension))
+        if (Found.Contains(Item->Blocks()))
             return true;
         TXSize PictureSize;
         bool Made = false;

@@ -912,28 +912,39 @@ std::string BoxText(TXWinForm* Box)
 // it, by the window's own close road (the window manager's close), the
 // program's own boxes answered as a user answers them: the search's
 // question promises the files found so far, so Stop stops the search and
-// they show. A search that ends beneath the question closes it, and the
-// found files' page asks its own question in its place over its files;
-// only that page's Exit ends.
+// they show. A search that ends beneath the question closes it, and what
+// follows the end (the found files' page with its own question, the box
+// that says nothing was found, the one that says the card could not be
+// read) comes once the question's loop has ended: each box is the only one
+// up. Only the found files' Exit, or a page left with nothing to lose,
+// ends.
 TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
 {
     enum TMoment { During, AsItEnds, After };
+    // The photos' card; one with nothing on it; the photos' card gone
+    // after the close.
+    enum TCard { Photos, Blank, Gone };
     const std::string StopQuestion = "Do you want to stop the search? The files found so far will be shown.";
     const std::string ExitQuestion = "The found files have not been restored yet. Do you really want to exit?";
+    const std::string NothingFound = "No photos or videos were found on this card.";
+    const std::string NotRead = StringToUTF8(OperationFailureText(11, 0, u"/dev/fakecard"));
     const struct TRow {
         const char* Name;
         TMoment Moment;
-        std::vector<Integer> Answers; // 6 Stop, 7 Continue; 1 Back, 2 Exit (checked); 0 none: the end closes it
+        TCard Card;
+        std::vector<Integer> Answers; // 6 Stop, 7 Continue; 1 Back or OK, 2 Exit (checked); 0 none: the end closes it
         std::vector<std::string> Questions;
         bool Runs;
         bool AllFound; // the whole scan's files, else those found before the close
     } Rows[] = {
-        { "during, Stop", During, { 6 }, { StopQuestion }, true, false },
-        { "during, Continue", During, { 7 }, { StopQuestion }, true, true },
-        { "as it ends, Back", AsItEnds, { 0, 1 }, { StopQuestion, ExitQuestion }, true, true },
-        { "as it ends, Exit", AsItEnds, { 0, 2 }, { StopQuestion, ExitQuestion }, false, true },
-        { "after, Back", After, { 1 }, { ExitQuestion }, true, true },
-        { "after, Exit", After, { 2 }, { ExitQuestion }, false, true },
+        { "during, Stop", During, Photos, { 6 }, { StopQuestion }, true, false },
+        { "during, Continue", During, Photos, { 7 }, { StopQuestion }, true, true },
+        { "as it ends, Back", AsItEnds, Photos, { 0, 1 }, { StopQuestion, ExitQuestion }, true, true },
+        { "as it ends, Exit", AsItEnds, Photos, { 0, 2 }, { StopQuestion, ExitQuestion }, false, true },
+        { "as it ends, nothing found", AsItEnds, Blank, { 0, 1 }, { StopQuestion, NothingFound }, false, true },
+        { "as it ends, a read failure", AsItEnds, Gone, { 0, 1 }, { StopQuestion, NotRead }, false, true },
+        { "after, Back", After, Photos, { 1 }, { ExitQuestion }, true, true },
+        { "after, Exit", After, Photos, { 2 }, { ExitQuestion }, false, true },
     };
     MessageBoxProc = RealBox;
     MessageBoxCheckProc = RealCheckBox;
@@ -946,23 +957,41 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             BoxSteps.clear();
         }
     } Unplay;
+    TOwnedPtr<TFakeDevice> BlankDevice(New<TFakeDevice>(RawBytes(CardBytes.size(), char(0))));
+    TFakeDeviceRegistration BlankRegistered(u"/dev/fakeblank", BlankDevice.get());
+    // The program's boxes up now.
+    auto BoxesUp = [] {
+        Integer N = 0;
+        for (Integer I = 0; I < ::Screen->FormCount(); ++I)
+            if (auto* F = DynamicCast<TXWinForm>(::Screen->Forms(I));
+                F && F->FormState().Contains(fsModal) && F->FindComponent(u"MessageLabel"))
+                ++N;
+        return N;
+    };
     Integer Whole = 0;
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Name);
-        WorkTest::TReadGate Gate(Device.get());
-        // The scan is held at its first read after a file was found.
+        TFakeDevice* Card = Row.Card == Blank ? BlankDevice.get() : Device.get();
+        WorkTest::TReadGate Gate(Card);
+        // The scan is held at its first read after a file was found (on the
+        // blank card, at its first read).
         std::atomic<bool> Armed { false };
         Gate.OnSlow = [&](Cardinal) {
             if (Armed || Row.Moment == After)
                 return;
             TMonitorLock Lock(Data()->FoundFiles());
-            if (Data()->FoundFiles()->Count() > 0 && !Armed.exchange(true))
+            if ((Row.Card == Blank || Data()->FoundFiles()->Count() > 0) && !Armed.exchange(true))
                 Gate.Arm();
         };
         Build();
         int Exits = 0;
         Engine->ExitHook = [&] { ++Exits; };
-        ChooseDisk(u"/dev/fakecard", Int64(CardBytes.size()));
+        // The program's own: a box over the page that found nothing.
+        Engine->NoFilesHook = [&] {
+            MessageBoxProc(UTF8ToString(NothingFound), String(), TXMessageIcon(IDI_EXCLAMATION), 1,
+                TXCmdOK::StaticClass());
+        };
+        ChooseDisk(Row.Card == Blank ? u"/dev/fakeblank" : u"/dev/fakecard", Int64(CardBytes.size()));
         Window()->Show();
         Asked.clear();
         Next();
@@ -977,26 +1006,39 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             ASSERT_EQ(Page(), wpScanning);
         } else
             WaitForPage(wpImages);
+        // Until the running search's end is stored.
+        const Integer Unended = -1;
+        if (Row.Moment != After)
+            Data()->ScanResult.Code = Unended;
         Integer FoundAtClose = 0;
         {
             TMonitorLock Lock(Data()->FoundFiles());
             FoundAtClose = Data()->FoundFiles()->Count();
         }
-        ASSERT_GT(FoundAtClose, 0);
-        // What each box says, and what shows beneath it.
+        ASSERT_EQ(FoundAtClose > 0, Row.Card != Blank);
+        // What each box says, what shows beneath it and how many boxes are up.
         std::vector<std::string> Texts, Beneath;
+        std::vector<Integer> Up;
         BoxSteps.clear();
         for (Integer Tag : Row.Answers)
             BoxSteps.push_back([&, Tag](TXWinForm* Box) {
                 Texts.push_back(BoxText(Box));
                 Beneath.push_back(StringToUTF8(Window()->TopPanel()->PageCaption()));
+                Up.push_back(BoxesUp());
                 if (Tag != 0) {
                     Answer(Box, Tag, Tag == 2);
                     return;
                 }
-                // The search ends beneath the question, which goes with it.
+                // The search ends beneath the question, which goes with it;
+                // the card is gone from there on when the row says so.
+                if (Row.Card == Gone)
+                    Device->VanishAfter(0);
                 Gate.Release();
-                WaitForPage(wpImages);
+                while (Box->ModalResult() == mrNone && Data()->ScanResult.Code == Unended) {
+                    GetMessage(&Msg, nullptr, 0, 0);
+                    DispatchMessage(&Msg);
+                    CheckSynchronize();
+                }
                 if (Box->ModalResult() == mrNone) {
                     ADD_FAILURE() << "the stop question outlived the search";
                     Answer(Box, 6);
@@ -1009,9 +1051,13 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
             Questions.push_back(A.Text);
         EXPECT_EQ(Questions, Row.Questions);
         EXPECT_EQ(Texts, Row.Questions);
-        // The found files' question is asked over the found files.
+        EXPECT_EQ(Up, std::vector<Integer>(Texts.size(), 1)) << "a box opened over another";
+        // The found files' question is asked over the found files, the
+        // card's over the search that could not read it.
         for (size_t I = 0; I < Texts.size(); ++I)
-            EXPECT_EQ(Beneath[I], Texts[I] == ExitQuestion ? "Found Files" : "Please wait...") << Texts[I];
+            EXPECT_EQ(Beneath[I],
+                Texts[I] == ExitQuestion || Texts[I] == NothingFound ? "Found Files" : "Please wait...")
+                << Texts[I];
         const bool Quit = PeekMessage(&Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         EXPECT_EQ(Window()->Visible() && !Quit && Exits == 0, Row.Runs);
         // The stop reaches the search before it reads on.
@@ -1040,7 +1086,63 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
         Engine->ViewGear->UnsubscribeComponent(&Cancels);
         Engine.reset();
         Pump();
+        Device->VanishAfter(-1);
     }
+}
+
+// A long restore folder is shortened on the finish page in its middle, as
+// paths are: the folder's own name stays in view at the link's end.
+TEST_F(WizardFlow, TheFinishPageKeepsALongFoldersOwnNameInView)
+{
+    const String Name = u"restored-holiday-photos";
+    const fs::path Long = Temp.Path() / "a folder with a long name for the photos of the summer holidays" /
+        "and another long one for those of the first weeks" / StringToUTF8(Name);
+    FolderAnswer = UTF8ToString(Long.string()) + u"/";
+    Build<TWizardFlowEngine>();
+    for (char Key : std::string("NNSNR"))
+        Step(Key);
+    ASSERT_EQ(Page(), wpFinish);
+    auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+    ASSERT_TRUE(Finish);
+    TXLinkLabel* Link = Finish->FolderLink();
+    ASSERT_EQ(Link->Caption(), FolderAnswer);
+    Window()->Show();
+    Pump();
+    SavePicture(Window()->Handle(), "wizard-finish-long-folder.png");
+    // The link's pixels with the whole folder, then with its own name alone.
+    const TRect R = Link->BoundsRect();
+    auto Shot = [&] {
+        Pump();
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        EXPECT_TRUE(GetWindowBitmap(Link->Parent()->Handle(), Bmp.get()));
+        return Bmp;
+    };
+    // The first and last columns of the link's ink.
+    auto InkColumns = [&](TBitmap* Bmp) {
+        const TColor Ground = Bmp->Pixel(R.Right - 1, R.Top);
+        Integer First = R.Right, Last = R.Left - 1;
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+            for (Integer X = R.Left; X < R.Right; ++X)
+                if (Bmp->Pixel(X, Y) != Ground) {
+                    First = std::min(First, X);
+                    Last = std::max(Last, X);
+                }
+        return std::pair(First, Last);
+    };
+    TOwnedPtr<TBitmap> Whole = Shot();
+    Link->SetCaption(u"/" + Name + u"/");
+    TOwnedPtr<TBitmap> Own = Shot();
+    const auto [WholeFirst, WholeLast] = InkColumns(Whole.get());
+    const auto [OwnFirst, OwnLast] = InkColumns(Own.get());
+    ASSERT_LT(WholeFirst, WholeLast);
+    ASSERT_LT(OwnFirst, OwnLast);
+    const Integer Width = OwnLast - OwnFirst + 1;
+    ASSERT_LE(Width, WholeLast - WholeFirst + 1);
+    Integer Differ = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        for (Integer X = 0; X < Width; ++X)
+            Differ += Whole->Pixel(WholeLast - Width + 1 + X, Y) != Own->Pixel(OwnFirst + X, Y);
+    EXPECT_EQ(Differ, 0) << "the link does not end in the folder's own name";
 }
 
 // The finish page after a whole restore, a stopped search, a stopped

@@ -12,8 +12,8 @@ namespace {
 
 using namespace WorkTest;
 
-// A card with every kind of find: existing files (one fragmented), a
-// deleted file, a file in a lost folder, a picture in free space that no
+// A card with every kind of find: existing files (one fragmented, one
+// whose extension is not the carver's), a deleted file, a file in a lost folder, a picture in free space that no
 // entry names, and a picture inside another file (seen only by the scan
 // of the used area).
 struct TCard {
@@ -33,7 +33,7 @@ TCard MakeCard(const TTempFolder& Folder, int Bits)
     Card.Path = Image.Path();
     const Bytes First = MakeJpeg(Folder, 1), Deleted = MakeJpeg(Folder, 3), Lost = MakeJpeg(Folder, 4);
     const Bytes Fragmented = MakeJpeg(Folder, 5, "320x240"), Clip = MakeMp4(Folder);
-    const Bytes Movie = MakeMov(Folder, 1), DeletedMovie = MakeMov(Folder, 2);
+    const Bytes Movie = MakeMov(Folder, 1), DeletedMovie = MakeMov(Folder, 2), Phone = MakeMp4(Folder, "3gp");
     Card.FreePicture = MakeJpeg(Folder, 6);
     Card.InnerPicture = MakeJpeg(Folder, 7);
 
@@ -47,6 +47,8 @@ TCard MakeCard(const TTempFolder& Folder, int Bits)
     Image.PutFile("DCIM/100CANON/DATA.BIN", Data);
     Image.PutFile("DCIM/100CANON/MVI_0002.MP4", Clip);
     Image.PutFile("DCIM/100CANON/MVI_0004.MOV", Movie);
+    // Listed as ".3gp", carved as ".mov": one file, under its listed name.
+    Image.PutFile("DCIM/100CANON/V09.3GP", Phone);
     // Copy, delete, copy: FRAG.JPG fills the hole B.BIN left and goes on
     // after C.BIN.
     Image.MakeFolder("DOCS");
@@ -81,6 +83,7 @@ TCard MakeCard(const TTempFolder& Folder, int Bits)
         { u"FRAG.JPG", Fragmented },
         { u"!MG_0003.JPG", Deleted },
         { u"MVI_0004.MOV", Movie },
+        { u"V09.3GP", Phone },
         { u"!VI_0005.MOV", DeletedMovie },
         { u"PIC.JPG", Lost },
         // Free space is scanned before the used area: the free picture is
@@ -90,6 +93,9 @@ TCard MakeCard(const TTempFolder& Folder, int Bits)
     };
     return Card;
 }
+
+// The types the card's files are of, as chosen on the file types page.
+const std::initializer_list<const char16_t*> CardTypes = { u".jpg", u".mp4", u".mov", u".3gp" };
 
 std::set<String> NamesOf(const std::vector<String>& Names)
 {
@@ -138,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Fat, DeepScan, ::testing::Values(16, 32),
 TEST_P(DeepScan, FindsNamesAndCarvesThenRestoresEveryFileByteForByte)
 {
     const TCard Card = MakeCard(Folder, GetParam());
-    TWorkRig Rig;
+    TWorkRig Rig(CardTypes);
     const TEnd End = Rig.Run(New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(Card.Path.string())));
     EXPECT_EQ(End.Name, u"DeepScan");
     EXPECT_EQ(End.Error.Code, 0);
@@ -169,7 +175,7 @@ TEST(DeepScanDevice, ACardReadAsADeviceGivesTheSameFilesAndRestoresFromTheDevice
     const Bytes Raw = ReadFileBytes(Card.Path);
     TOwnedPtr<TFakeDevice> Device(New<TFakeDevice>(RawBytes(Raw.begin(), Raw.end())));
     TFakeDeviceRegistration Registered(u"/dev/fakecard", Device.get());
-    TWorkRig Rig;
+    TWorkRig Rig(CardTypes);
     const TEnd End = Rig.Run(New<TXDRDiskDeepScanWorkCommand>(Rig.Gear.get(), u"/dev/fakecard", 0));
     EXPECT_EQ(End.Error.Code, 0);
     EXPECT_EQ(NamesOf(Rig.Names()), KeysOf(Card.Expected));
@@ -280,7 +286,7 @@ protected:
         Device->Image().assign(Raw.begin(), Raw.end());
         Registered = std::make_unique<TFakeDeviceRegistration>(u"/dev/fakecard", Device.get());
         Gate = std::make_unique<TReadGate>(Device.get());
-        Rig = std::make_unique<TWorkRig>();
+        Rig = std::make_unique<TWorkRig>(CardTypes);
         Rig->Gear->Worker()->Subscribe(TXDRFoundFileAspect::StaticClass(), Hook.Handler());
     }
     void TearDown() override

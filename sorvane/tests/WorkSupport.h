@@ -29,15 +29,17 @@ inline Bytes MakeJpeg(const TTempFolder& Folder, int Seed, const std::string& Si
     return ReadFileBytes(Folder / Name);
 }
 
-// A one-second MP4 by ffmpeg.
-inline Bytes MakeMp4(const TTempFolder& Folder)
+// A one-second clip by ffmpeg in Container: "mp4", or "3gp" (brand
+// "3gp4", which the scan carves as a QuickTime movie).
+inline Bytes MakeMp4(const TTempFolder& Folder, const std::string& Container = "mp4")
 {
+    const std::string Name = "clip." + Container;
     if (RunTool({ "ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=5",
-                    "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-f", "mp4", "clip.mp4" },
+                    "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-f", Container, Name },
             Folder.Path())
             .ExitCode != 0)
         throw std::runtime_error("ffmpeg failed");
-    return ReadFileBytes(Folder / "clip.mp4");
+    return ReadFileBytes(Folder / Name);
 }
 
 // A QuickTime clip by ffmpeg's MOV writer (its "ftyp" atom is 20 bytes);

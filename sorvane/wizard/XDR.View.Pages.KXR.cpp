@@ -259,16 +259,6 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
     auto* Ended = Notification ? DynamicCast<TXOperationThreadTerminatedAspect>(Notification->GetAspect()) : nullptr;
     if (!Ended || !FPageGear || !Engine)
         return;
-    const TXErrorData& Error = Ended->ErrorData;
-    TXDRDataGear* D = Engine->DataGear.get();
-    const String Node = D->Action == 2 ? D->ImageFileName : D->DiskName();
-    auto Failed = [&] {
-        IPtr<IXCommand> Held(New<TXDRDiskDisconnectedCommand>(Error.Code, Error.SubCode, Node));
-        static_cast<TXCommand*>(InterfaceToObject(Held.Get()))->Execute();
-    };
-    // Nothing is left to stop: the page after the operation asks its own
-    // question, if any.
-    TXDRWizardPageState::WithdrawStopQuestion();
     const bool Scan = Ended->Name == u"Scan" || Ended->Name == u"DeepScan";
     if (CodeTrekEnabled()) {
         const String What = Scan          ? u"Scan finished: "
@@ -276,15 +266,34 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
             : Ended->Name == u"ImageFile" ? u"Image file finished: "
                                           : String();
         if (!What.empty())
-            CodeTrek()->Add(What + Error.ToText());
+            CodeTrek()->Add(What + Ended->ErrorData.ToText());
     }
-    if (Scan) {
+    // Nothing is left to stop: the page after the operation asks its own
+    // question, if any, once the stop question has gone.
+    TXDRWizardPageState::WithdrawStopQuestion(
+        [this, Alive = std::weak_ptr<const void>(FAlive), Name = Ended->Name, Error = Ended->ErrorData] {
+            if (!Alive.expired())
+                MoveOn(Name, Error);
+        });
+}
+
+void TXKXRViewGear::MoveOn(const String& Operation, const TXErrorData& Error)
+{
+    if (!FPageGear || !Engine)
+        return;
+    TXDRDataGear* D = Engine->DataGear.get();
+    const String Node = D->Action == 2 ? D->ImageFileName : D->DiskName();
+    auto Failed = [&] {
+        IPtr<IXCommand> Held(New<TXDRDiskDisconnectedCommand>(Error.Code, Error.SubCode, Node));
+        static_cast<TXCommand*>(InterfaceToObject(Held.Get()))->Execute();
+    };
+    if (Operation == u"Scan" || Operation == u"DeepScan") {
         if (Error.Code > 1) {
             Failed();
             FPageGear->GoToPage(wpDisk);
         } else
             FPageGear->Next();
-    } else if (Ended->Name == u"Restore") {
+    } else if (Operation == u"Restore") {
         // Files that could not be written beside others that were: the
         // finish page tells which, and where the others are.
         auto* Worker = DynamicCast<TXDRWorkerGear>(Engine->WorkerGear.get());
@@ -294,7 +303,7 @@ void TXKXRViewGear::OperationFinished(IXNotification* Notification)
             FPageGear->GoToPage(wpImages);
         } else
             FPageGear->Next();
-    } else if (Ended->Name == u"ImageFile")
+    } else if (Operation == u"ImageFile")
         FPageGear->Next();
 }
 

@@ -14,6 +14,7 @@
 #include "sorvane/wizard/XDR.View.VCL.h"
 #include "sorvane/wizard/XDR.View.Pages.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TXKXRFrm;
@@ -125,6 +126,11 @@ public:
     void OperationFinished(IXNotification* Notification);
 
 private:
+    // The page after the operation, and why it ended when it failed.
+    void MoveOn(const String& Operation, const TXErrorData& Error);
+    // Expires with the gear: a move held back for a question's end is
+    // dropped when the gear has gone meanwhile.
+    std::shared_ptr<const void> FAlive = std::make_shared<int>(0);
     TOwnedPtr<TXKXRWizardPageGear> FPageGear;
     TXKXRFrm* FWindow = nullptr;
     IPtr<IXObserverKeeper> FWindowKeeper;

@@ -7,6 +7,8 @@
 #include "sorvane/work/XDR.Gears.Work.h"
 #include "sorvane/wizard/XDR.View.h"
 #include "platform/vcl/Forms.h"
+#include <utility>
+#include <vector>
 
 X_REGISTER_CLASS(TXDRWizardPageState)
 X_REGISTER_CLASS(TXDRWelcomeWizardPageState)
@@ -96,21 +98,36 @@ namespace {
 
 // Stop questions showing now: one operation runs at a time, so at most one.
 Integer StopQuestionsOpen = 0;
+// What the end of the operation left for after its question's loop.
+std::vector<std::function<void()>> AfterStopQuestion;
 
 }
 
 bool TXDRWizardPageState::AskStop(Cardinal TextId)
 {
-    ++StopQuestionsOpen;
-    struct TClosed {
-        ~TClosed() { --StopQuestionsOpen; }
-    } Closed;
-    return Ask(Word(TextId), IDI_QUESTION, TXCmdStopContinue::StaticClass(), 7) == 6;
+    Integer Answer = 0;
+    {
+        ++StopQuestionsOpen;
+        struct TClosed {
+            ~TClosed() { --StopQuestionsOpen; }
+        } Closed;
+        Answer = Ask(Word(TextId), IDI_QUESTION, TXCmdStopContinue::StaticClass(), 7);
+    }
+    // The question's loop has ended: what the operation's end holds back
+    // (a page change, a box) runs now, before the caller reads the answer.
+    for (auto Then = std::exchange(AfterStopQuestion, {}); auto& Step : Then)
+        Step();
+    return Answer == 6;
 }
 
-void TXDRWizardPageState::WithdrawStopQuestion()
+void TXDRWizardPageState::WithdrawStopQuestion(std::function<void()> Then)
 {
-    if (StopQuestionsOpen == 0 || !Screen)
+    if (StopQuestionsOpen == 0) {
+        Then();
+        return;
+    }
+    AfterStopQuestion.push_back(std::move(Then));
+    if (!Screen)
         return;
     // The question is the innermost modal window: the last made modal.
     for (Integer I = Screen->FormCount() - 1; I >= 0; --I)
@@ -424,6 +441,12 @@ TXKXRPageID TXDRImagesWizardPageState::GetNextPage()
         return PageID;
     D->RestoreFolder = Select->Folder;
     return NextPage;
+}
+
+bool TXDRImagesWizardPageState::CanClose()
+{
+    TXDRDataGear* D = Data();
+    return D && D->FoundFiles()->Count() == 0;
 }
 
 bool TXDRImagesWizardPageState::CanCancel(TXKXRPageID&)

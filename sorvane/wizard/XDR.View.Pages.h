@@ -13,6 +13,7 @@
 #pragma once
 #include "framework/forms/XSpark.Wiz.Pages.h"
 #include "platform/vcl/Controls.h"
+#include <functional>
 
 class TXDREngine;
 class TXDRDataGear;
@@ -100,8 +101,11 @@ protected:
 public:
     // The end of the operation answers its stop question: the question
     // open, if any, closes as if Continue was pressed (its answer is not
-    // used; the page that follows the operation asks its own).
-    static void WithdrawStopQuestion();
+    // used; the page that follows the operation asks its own). Then (what
+    // follows the end: a page change, a box) runs once the question's
+    // modal loop has ended, so a box it opens does not open inside that
+    // loop, over the question; without a question, at once.
+    static void WithdrawStopQuestion(std::function<void()> Then);
     static String Word(Cardinal Id);
 };
 
@@ -204,6 +208,9 @@ public:
     // Leaving the found files: only "Exit" with the box checked ends the
     // program.
     bool CanCancel(TXKXRPageID& Page) override;
+    // Nothing found (the page is on its way back to Action): a close has
+    // nothing to lose and asks nothing.
+    bool CanClose() override;
     bool CanResize() override { return true; }
 
 protected:

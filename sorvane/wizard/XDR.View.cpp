@@ -6,6 +6,7 @@
 #include "framework/forms/XSpark.VCL.Dlgs.Folder.h"
 #include "platform/rtl/Exceptions.h"
 #include "sorvane/carving/XDR.Classes.h"
+#include "sorvane/work/XDR.Work.R.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/RawVolume.h"
 #include <filesystem>
@@ -164,23 +165,15 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
         Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
         return;
     }
-    // A folder made or one that was there: the system's reason is told,
-    // so the user knows whether another folder on the same disk helps.
+    // A folder made or one that was there, as the restore makes it: the
+    // system's reason is told, so the user knows whether another folder on
+    // the same disk helps.
     const std::string Path = StringToUTF8(Folder);
     struct stat St { };
     const bool Existed = ::stat(Path.c_str(), &St) == 0;
-    std::error_code Made;
-    if (!Existed)
-        std::filesystem::create_directories(Path, Made);
-    int Error = Made.value();
-    if (!Error) {
-        if (::stat(Path.c_str(), &St) != 0)
-            Error = errno;
-        else if (!S_ISDIR(St.st_mode))
-            Error = ENOTDIR;
-        else if (::faccessat(AT_FDCWD, Path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-            Error = errno;
-    }
+    int Error = MakeFolder(Folder);
+    if (!Error && ::faccessat(AT_FDCWD, Path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        Error = errno;
     if (Error) {
         const String What = xStr::FormatSafe(LgWord(Existed ? wFolderNotWritable : wFolderNotCreated), { Folder });
         Warn(What + u"\r\n" + FolderFailureReason(Error) + u" " + LgWord(wChooseOtherFolder));

@@ -30,26 +30,6 @@ String OneComponent(String Text)
     return Text;
 }
 
-// The target folder, made when missing; false with errno set when it
-// cannot be.
-bool MakeFolder(const String& Folder)
-{
-    const std::string Path = StringToUTF8(Folder);
-    std::error_code Error;
-    std::filesystem::create_directories(Path, Error);
-    struct stat St { };
-    if (::stat(Path.c_str(), &St) != 0) {
-        if (Error)
-            errno = Error.value();
-        return false;
-    }
-    if (!S_ISDIR(St.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
 // Writes all of Data to Fd; 0 or errno (ENOSPC for a write that took
 // nothing without saying why).
 int WriteAll(int Fd, const Byte* Data, size_t Count)
@@ -142,15 +122,22 @@ private:
 
 } // namespace
 
+int MakeFolder(const String& Folder)
+{
+    const std::string Path = StringToUTF8(Folder);
+    std::error_code Error;
+    std::filesystem::create_directories(Path, Error);
+    struct stat St { };
+    if (::stat(Path.c_str(), &St) != 0)
+        return Error ? Error.value() : errno;
+    return S_ISDIR(St.st_mode) ? 0 : ENOTDIR;
+}
+
 String RestoreNameOf(const TXDRFileItem* Item, Integer Index)
 {
-    String Name = OneComponent(Item->Name);
+    const String Name = OneComponent(Item->Name);
     if (Name.empty() || Name == u"." || Name == u"..")
-        Name = Format(u"%.6d", { Index + 1 }) + OneComponent(Item->Extension);
-    // A card's name that looks like our temporary files would be taken
-    // for a dead restore's leftover and removed by the next restore.
-    if (TXDRNewFiles::IsTemporaryName(StringToUTF8(Name)))
-        Name[0] = u'_';
+        return Format(u"%.6d", { Index + 1 }) + OneComponent(Item->Extension);
     return Name;
 }
 
@@ -164,8 +151,8 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
         return;
     // "Folder" and "Folder/" are the same folder: the names go inside it.
     const String Folder = IncludePathDelimiter(TargetFolder);
-    if (!MakeFolder(Folder)) {
-        SetXError(xecWriteFailed, errno, Folder, false);
+    if (const int Error = MakeFolder(Folder)) {
+        SetXError(xecWriteFailed, Error, Folder, false);
         return;
     }
     TXDRNewFiles NewFiles(Folder);

@@ -40,6 +40,10 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
 
 // The file name an item is restored under: its name with "/" and NUL
 // replaced by "_"; an empty name, "." and ".." become the item's number
-// (six digits, from Index + 1) followed by its extension; a name of the
-// restore's temporary files starts with "_" instead of ".".
+// (six digits, from Index + 1) followed by its extension. (The name it
+// takes on disk may still differ: see TXDRNewFiles::Place.)
 String RestoreNameOf(const TXDRFileItem* Item, Integer Index);
+
+// Makes Folder with its parents when missing: 0 once it is a folder, else
+// the errno of why it cannot be one (ENOTDIR for a file in its place).
+int MakeFolder(const String& Folder);

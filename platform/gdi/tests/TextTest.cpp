@@ -216,29 +216,44 @@ TEST(Text, EllipsesStayInsideTheRectangle)
 {
     const String Long = u"C:\\Users\\Someone\\Pictures\\Holidays in the mountains\\summer-evening.jpg";
     const TRect R = Rect(10, 10, 250, 40);
-    for (Cardinal Kind : { DT_END_ELLIPSIS, DT_WORD_ELLIPSIS, DT_PATH_ELLIPSIS }) {
-        TOwnedPtr<TBitmap> Bmp(WhiteBitmap(600, 50));
+    // Whether the last columns of ink in Bmp are Kept's own glyphs.
+    auto EndsWith = [](TBitmap* Bmp, const String& Kept) {
+        const TRect Ink = InkBox(Bmp, clWhite);
+        TOwnedPtr<TBitmap> Name(WhiteBitmap(600, 50));
+        TCanvas* N = TextCanvas(Name.get());
+        N->Font()->SetQuality(fqNonAntialiased);
+        N->TextOut(0, 10, Kept);
+        const TRect NameInk = InkBox(Name.get(), clWhite);
+        Integer Differ = 0;
+        for (Integer Y = NameInk.Top; Y < NameInk.Bottom; ++Y)
+            for (Integer X = 0; X < NameInk.Width(); ++X)
+                Differ += Name->Pixel(NameInk.Left + X, Y) != Bmp->Pixel(Ink.Right - NameInk.Width() + X, Y);
+        return Differ == 0;
+    };
+    auto Draw = [&](const String& Text, Cardinal Kind) {
+        TOwnedPtr<TBitmap> Bmp = WhiteBitmap(600, 50);
         TRect Box = R;
         TCanvas* C = TextCanvas(Bmp.get());
         C->Font()->SetQuality(fqNonAntialiased);
-        C->DrawText(Long, Box, Kind | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        C->DrawText(Text, Box, Kind | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        return Bmp;
+    };
+    for (Cardinal Kind : { DT_END_ELLIPSIS, DT_WORD_ELLIPSIS, DT_PATH_ELLIPSIS }) {
+        TOwnedPtr<TBitmap> Bmp = Draw(Long, Kind);
         const TRect Ink = InkBox(Bmp.get(), clWhite);
         EXPECT_TRUE(Inside(Ink, R)) << "kind " << Kind;
         EXPECT_GT(Ink.Width(), R.Width() * 3 / 4) << "kind " << Kind;
-        if (Kind == DT_PATH_ELLIPSIS) {
-            // The file name is kept whole at the end: the last columns of
-            // ink are the file name's own glyphs.
-            TOwnedPtr<TBitmap> Name(WhiteBitmap(600, 50));
-            TCanvas* N = TextCanvas(Name.get());
-            N->Font()->SetQuality(fqNonAntialiased);
-            N->TextOut(0, 10, u"summer-evening.jpg");
-            const TRect NameInk = InkBox(Name.get(), clWhite);
-            Integer Differ = 0;
-            for (Integer Y = NameInk.Top; Y < NameInk.Bottom; ++Y)
-                for (Integer X = 0; X < NameInk.Width(); ++X)
-                    Differ += Name->Pixel(NameInk.Left + X, Y) != Bmp->Pixel(Ink.Right - NameInk.Width() + X, Y);
-            EXPECT_EQ(Differ, 0);
-        }
+        // The file name is kept whole at the end.
+        if (Kind == DT_PATH_ELLIPSIS)
+            EXPECT_TRUE(EndsWith(Bmp.get(), u"summer-evening.jpg"));
+    }
+    // A folder's path, ending in a separator, keeps the folder's own name.
+    for (const String Sep : { u"/", u"\\" }) {
+        String Folder = u"/home/someone/Pictures/Holidays in the mountains of the north/restored-photos/";
+        std::replace(Folder.begin(), Folder.end(), u'/', Sep[0]);
+        TOwnedPtr<TBitmap> Bmp = Draw(Folder, DT_PATH_ELLIPSIS);
+        EXPECT_TRUE(Inside(InkBox(Bmp.get(), clWhite), R));
+        EXPECT_TRUE(EndsWith(Bmp.get(), Sep + u"restored-photos" + Sep)) << StringToUTF8(Folder);
     }
     // A text that fits is left alone.
     TOwnedPtr<TBitmap> A(WhiteBitmap(300, 40)), B(WhiteBitmap(300, 40));

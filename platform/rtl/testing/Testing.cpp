@@ -538,6 +538,8 @@ TBesideProgram::~TBesideProgram()
 {
     if (FChild && FChild->Started()) {
         FChild->Kill(SIGTERM);
+        // One held by SIGSTOP sees its end only once it goes on.
+        FChild->Kill(SIGCONT);
         FChild->Wait();
     }
 }

@@ -344,6 +344,12 @@ public:
     TBesideProgram(const TBesideProgram&) = delete;
     TBesideProgram& operator=(const TBesideProgram&) = delete;
     bool Ready() const { return FReady; }
+    // Sends it Signal: SIGSTOP holds it where it is, SIGCONT lets it go on.
+    void Signal(int Signal)
+    {
+        if (FChild)
+            FChild->Kill(Signal);
+    }
 
 private:
     std::unique_ptr<TChildProcess> FChild;

@@ -8,6 +8,7 @@
 #include "platform/win/X11Presenter.h"
 #include "platform/vcl/tests/X11Session.h"
 #include "platform/vcl/tests/X11TestClient.h"
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,7 +32,7 @@ public:
     bool RefuseSizing = false;
     Integer Sizings = 0;
     DWORD ExtraExStyle = 0;
-    bool CaptionPressed = false;
+    bool CaptionPressed = false, CaptionReleased = false;
     std::vector<TPoint> Sizes; // after each WM_WINDOWPOSCHANGED
     std::vector<TPoint> Places; // the same, of the place
     void WndProc(TMessage& Message) override
@@ -48,6 +49,7 @@ public:
                 return;
         }
         CaptionPressed = CaptionPressed || Message.Msg == WM_NCLBUTTONDOWN;
+        CaptionReleased = CaptionReleased || Message.Msg == WM_NCLBUTTONUP;
         inherited::WndProc(Message);
         if (Message.Msg == WM_WINDOWPOSCHANGED) {
             Sizes.push_back({ Width(), Height() });
@@ -113,6 +115,15 @@ protected:
         return F;
     }
 
+    // A frameless form at 100, 100 (where the window manager lets it
+    // be), 400 x 300, shown; null when it does not show.
+    TCommandForm* ShowCaptionForm()
+    {
+        TCommandForm* Form = MakeForm({ 100, 100, 400, 300 });
+        Form->Show();
+        Settle();
+        return PumpUntil([&] { return Has(Info(Form), "IsViewable"); }) ? Form : nullptr;
+    }
     bool PumpUntil(const std::function<bool()>& Done) { return Session->PumpUntil(Done); }
     void Settle() { Session->Settle(); }
     std::string Run(const std::vector<std::string>& Argv)
@@ -615,10 +626,8 @@ TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
 {
     if (!StartWindowManager())
         GTEST_SKIP() << "openbox is missing";
-    TCommandForm* Form = MakeForm({ 100, 100, 400, 300 });
-    Form->Show();
-    Settle();
-    ASSERT_TRUE(PumpUntil([&] { return Has(Info(Form), "IsViewable"); }));
+    TCommandForm* Form = ShowCaptionForm();
+    ASSERT_TRUE(Form);
     const Integer Dx = Form->Left() - 100, Dy = Form->Top() - 100;
     Run({ "xdotool", "mousemove", "--sync", std::to_string(200 + Dx), std::to_string(110 + Dy), "mousedown", "1" });
     ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed; }));
@@ -632,6 +641,62 @@ TEST_F(X11WindowManager, ACaptionDragMovesTheFormThroughTheWindowManager)
     EXPECT_TRUE(PumpUntil([&] { return Form->Left() == 160 && Form->Top() == 180; }))
         << Form->Left() << "," << Form->Top();
     EXPECT_TRUE(PumpUntil([&] { return Has(Info(Form), "Absolute upper-left X:  160"); }));
+}
+
+// A press let go of before the move starts leaves no move running (the
+// window manager would follow the pointer with no button held until the
+// next click): a quick click, both events there before the program reads
+// the press (a touchpad's tap), and a release that reaches the program
+// after it asked for the move but before the window manager took the
+// request.
+TEST_F(X11WindowManager, APressLetGoOfBeforeTheMoveStartsLeavesNoMoveRunning)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    TCommandForm* Form = ShowCaptionForm();
+    ASSERT_TRUE(Form);
+    const std::string CaptionX = std::to_string(Form->Left() + 100), CaptionY = std::to_string(Form->Top() + 10);
+    // openbox has dealt with what came before: its answer to a request
+    // sent after it, waited for without a turn of the program's loop.
+    auto WindowManagerAnswered = [&] {
+        for (const std::string Wanted : { "2", "1" }) {
+            Run({ "xdotool", "set_num_desktops", Wanted });
+            ASSERT_TRUE(Testing::WaitUntil([&] {
+                return Has(Run({ "xprop", "-root", "_NET_NUMBER_OF_DESKTOPS" }), "= " + Wanted);
+            }));
+        }
+    };
+    for (const bool Tap : { true, false }) {
+        SCOPED_TRACE(Tap ? "a tap" : "let go of before the window manager took the request");
+        Form->CaptionPressed = Form->CaptionReleased = false;
+        const TPoint Before { Form->Left(), Form->Top() };
+        if (Tap)
+            Run({ "xdotool", "mousemove", "--sync", CaptionX, CaptionY, "click", "1" });
+        else {
+            Run({ "xdotool", "mousemove", "--sync", CaptionX, CaptionY, "mousedown", "1" });
+            // The press has passed openbox (it looks at presses on its
+            // clients first); held from here on, it takes the request only
+            // after the release.
+            WindowManagerAnswered();
+            WindowManager->Signal(SIGSTOP);
+            ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed; }));
+            Run({ "xdotool", "mouseup", "1" });
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Form->CaptionPressed && Form->CaptionReleased; }));
+        WindowManager->Signal(SIGCONT);
+        WindowManagerCaughtUp();
+        // No move holds the pointer and keyboard, and the form stays where
+        // it was while the pointer goes on.
+        EXPECT_FALSE(KeyboardGrabbedByAnother(Server->Display()));
+        Run({ "xdotool", "mousemove", "--sync", std::to_string(Before.X + 180), std::to_string(Before.Y + 150) });
+        WindowManagerCaughtUp();
+        EXPECT_EQ(Form->Left(), Before.X);
+        EXPECT_EQ(Form->Top(), Before.Y);
+        EXPECT_TRUE(Has(Info(Form), "Absolute upper-left X:  " + std::to_string(Before.X)));
+        // A move left running would end at this click.
+        Run({ "xdotool", "click", "1" });
+        WindowManagerCaughtUp();
+    }
 }
 
 TEST_F(X11WindowManager, AShadeShowsOnlyWhereACompositingManagerBlendsIt)
