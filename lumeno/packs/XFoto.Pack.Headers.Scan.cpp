@@ -30,6 +30,10 @@ TOwnedPtr<TXFotoPackHeader> ReadAcceptedHeader(TXFotoPack* Scratch, const String
     if (!LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch, fpPartHeader) || Scratch->L()->LType() != 0 ||
         !AcceptsFotoPackType(Types, Scratch->Header()->FotoPackType()))
         return {};
+    // The catalogue keeps no thumbnail: nothing asks a catalogued header
+    // for one (a pack's own read has it), and 100,000 packs kept half a
+    // gigabyte of them.
+    Scratch->Header()->Thn()->Clear();
     TOwnedPtr<TXFotoPackHeader> Header(New<TXFotoPackHeader>());
     Header->Assign(Scratch->Header());
     const String& Expanded = Folder.Expanded;
