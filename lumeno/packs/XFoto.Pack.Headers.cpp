@@ -5,6 +5,7 @@
 #include "framework/core/XCore.IO.h"
 #include "framework/core/XSpark.Lg.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/MemoryRelease.h"
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -185,6 +186,7 @@ void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
             Step->Finish();
     }
     FScanned = true;
+    ReleaseFreeMemory();
     RunScanSteps(std::move(Steps), Awaited);
 }
 
@@ -234,7 +236,10 @@ void TXFotoPackHeaders::BackgroundScanEnded()
         Found->Clear();
     }
     FScanned = true;
+    // The old list and the readers' scratch went: their pages, below the
+    // new headers, go back to the system.
     Scan.reset();
+    ReleaseFreeMemory();
     std::vector<TScanStep> Steps = std::move(FScanSteps);
     FScanSteps.clear();
     // The scan asked for meanwhile starts before the steps run: one of
