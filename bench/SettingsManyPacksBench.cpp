@@ -1,17 +1,23 @@
-// The wallpaper settings dialog over a Pictures folder of 20,000 packs, as
-// a user meets it: the dialog opened (the Images page filled, every
+// The wallpaper settings dialog over a Pictures folder of many packs, as a
+// user meets it: the dialog opened (the Images page filled, every
 // monitor's preview drawn, the first paint), its Images page scrolled
-// from the first pack to the last a page at a time (each page made and
-// painted), and the dialog closed (the checks stored, the wallpaper made
-// once). No program a user would pick instead does this work, so there is
-// no reference to run beside it: each figure is printed beside the goal of
-// one second, as a share of it (below 1 meets it), with the peak resident
-// growth of the process beside the goal of 200 MB: the most the resident
-// size rose above its size before the opening, read once shown, after
-// every page and before the close. The same is measured over the demo pack
-// alone first: the 4K monitor's preview takes its share whatever the
-// packs, and the difference is what the packs add. The scroll is printed
-// per page, with no goal.
+// from the first pack to the last (each page made and painted), and the
+// dialog closed (the checks stored, the wallpaper made once). Two folders:
+// 20,000 packs of two pictures, every page scrolled, and 100,000 copies
+// of the demo pack (twelve pictures each, 1.2 million pictures), 100 pages
+// spread from the first pack to the last. No program a user would pick
+// instead does this work, so there is no reference to run beside it: each
+// figure is printed beside its goal, as a share of it (below 1 meets it):
+// the opening within one second, the close within half a second, the
+// longest time the message loop did not answer (a thread posts to it
+// every 5 ms) within 200 ms, the peak resident growth of the process
+// within 200 MB (the most the resident size rose above its size before
+// the opening, read once shown, after every page and before the close),
+// and what of it stays after the close (given back: near 0). The same is
+// measured over the demo pack alone first: the 4K monitor's preview takes
+// its share whatever the packs, and the difference is what the packs add.
+// The resident size with each catalogue in, before the opening, is
+// printed too. The scroll is printed per page, with no goal.
 //
 //     build/bench/SettingsManyPacksBench
 #include "bench/BenchSupport.h"
@@ -26,11 +32,13 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinApi.h"
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +46,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Integer ManyPacks = 20000, OwnPacks = 50;
-constexpr double Goal = 1.0; // seconds
+// Copies of the demo pack, each linked under at most 25,000 names (a file
+// system allows some 65,000 links of a file).
+constexpr Integer DemoPacks = 100000, DemoCopies = 4;
+// Pages of the 100,000 packs visited, spread from the first to the last.
+constexpr Integer SpreadPages = 100;
+constexpr double OpenGoal = 1.0, CloseGoal = 0.5, BusyGoal = 0.2; // seconds
 constexpr size_t GoalBytes = size_t(200) << 20;
 
 XBench::TRatios Ratios;
@@ -52,8 +65,19 @@ size_t Resident()
     return ResidentPages * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// The engine on one 4K monitor and the folder of packs: fifty packs of
-// two pictures with their thumbnails, each linked under 400 names.
+// The folders the catalogue may hold besides the demo pack.
+struct TFolder {
+    const char16_t* Entry; // as the catalogue names it
+    const char* Name; // as the figures name it
+    Integer Pages; // visited, spread end to end; 0: every page
+};
+const TFolder DemoAlone { nullptr, "the demo pack alone", 0 };
+const TFolder TwentyThousand { u"<data>Many/", "20,000 packs", 0 };
+const TFolder HundredThousand { u"<data>Demos/", "100,000 packs of 12 pictures", SpreadPages };
+
+// The engine on one 4K monitor and the folders of packs: fifty packs of
+// two pictures with their thumbnails, each linked under 400 names; copies
+// of the demo pack, linked under 100,000 names.
 struct TScene : XBench::TDeskEngineScene {
     TScene()
         : TDeskEngineScene("settings-many-packs-bench", 1)
@@ -81,21 +105,28 @@ struct TScene : XBench::TDeskEngineScene {
                 std::exit(1);
             }
         }
-        // A folder of the catalogue only while the many packs are measured.
+        // Folders of the catalogue only while their packs are measured.
         const fs::path Pictures = Folder.Path() / "data" / "Many";
         fs::create_directories(Pictures);
         for (Integer I = 0; I < ManyPacks; ++I)
             fs::create_hard_link(Own / (std::to_string(I % OwnPacks) + ".wfp"),
                 Pictures / (std::to_string(I) + ".wfp"));
+        const fs::path Demos = Folder.Path() / "data" / "Demos";
+        fs::create_directories(Demos);
+        for (Integer C = 0; C < DemoCopies; ++C)
+            fs::copy_file(X_DEMO_PACK, Own / ("demo" + std::to_string(C) + ".wfp"));
+        for (Integer I = 0; I < DemoPacks; ++I)
+            fs::create_hard_link(Own / ("demo" + std::to_string(I % DemoCopies) + ".wfp"),
+                Demos / (std::to_string(I) + ".wfp"));
     }
-    // The catalogue with the many packs or without them.
-    void Catalogue(bool Many)
+    // The catalogue with the demo pack and the packs of Packs.
+    void Catalogue(const TFolder& Packs)
     {
-        const Integer At = Headers->Folders()->IndexOf(u"<data>Many/");
-        if (Many && At < 0)
-            Headers->Folders()->Add(u"<data>Many/");
-        if (!Many && At >= 0)
-            Headers->Folders()->Delete(At);
+        for (const TFolder* F : { &TwentyThousand, &HundredThousand })
+            if (const Integer At = Headers->Folders()->IndexOf(F->Entry); At >= 0)
+                Headers->Folders()->Delete(At);
+        if (Packs.Entry)
+            Headers->Folders()->Add(Packs.Entry);
         Headers->ScanAll(nullptr);
         Engine->InitEngine();
     }
@@ -107,10 +138,57 @@ void Pump()
     Application->ProcessMessages();
 }
 
-void OpenScrollClose(benchmark::State& State, bool Many)
+// The longest time the main thread's message loop did not answer while it
+// watched: a thread posts to a window of the main thread every 5 ms, and
+// each message's wait is measured as it is handled.
+class TBusyWatch {
+public:
+    TBusyWatch()
+    {
+        FWindow = CreateHiddenWindow([this](HWND, UINT Msg, WPARAM, LPARAM Posted) -> LRESULT {
+            if (Msg == WM_APP) {
+                const Int64 Waited = Now() - Int64(Posted);
+                FLongest = std::max(FLongest, Waited);
+            }
+            return 0;
+        });
+        FPoster = std::thread([this] {
+            while (!FStop.load()) {
+                PostMessage(FWindow, WM_APP, 0, LPARAM(Now()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~TBusyWatch()
+    {
+        FStop = true;
+        FPoster.join();
+        // What is still queued goes with the window.
+        DestroyWindow(FWindow);
+    }
+    // Seconds; the longest so far, then counted afresh.
+    double TakeLongest()
+    {
+        Pump();
+        return double(std::exchange(FLongest, 0)) / 1e9;
+    }
+
+private:
+    static Int64 Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    HWND FWindow = nullptr;
+    Int64 FLongest = 0;
+    std::atomic<bool> FStop { false };
+    std::thread FPoster;
+};
+
+void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
 {
-    Scene->Catalogue(Many);
-    const std::string Packs = Many ? "20,000 packs" : "the demo pack alone";
+    Scene->Catalogue(Packs);
+    const std::string Name = Packs.Name;
     TXFotoDeskEngine* Engine = Scene->Engine.get();
     double Opened = 0, Scrolled = 0, Closed = 0;
     Integer Pages = 0;
@@ -129,7 +207,9 @@ void OpenScrollClose(benchmark::State& State, bool Many)
         TXIThnPanelsBox* View = Engine->ImagesPage()->Frame()->ImagesView();
         Start = std::chrono::steady_clock::now();
         Pages = 0;
-        for (Integer Y = 0; Y < View->VertScrollBar()->Range(); Y += View->ClientHeight()) {
+        const Integer Range = View->VertScrollBar()->Range();
+        const Integer Step = Packs.Pages > 0 ? std::max(Range / Packs.Pages, 1) : View->ClientHeight();
+        for (Integer Y = 0; Y < Range; Y += Step) {
             View->VertScrollBar()->SetPosition(Y);
             Pump();
             ++Pages;
@@ -143,38 +223,53 @@ void OpenScrollClose(benchmark::State& State, bool Many)
     });
     const size_t Before = Resident();
     Peak = Before;
+    size_t Kept = 0;
+    double Busy = 0;
     for (auto _ : State) {
         PostMessage(Steps, WM_APP, 0, 0);
+        TBusyWatch Watch;
         Start = std::chrono::steady_clock::now();
         Engine->ShowSettings(0);
         Closed = Seconds();
         Pump();
+        const double Longest = Watch.TakeLongest();
+        Busy = std::max(Busy, Longest);
+        Kept = std::max(Kept, Resident() - std::min(Resident(), Before));
         if (Engine->ImagesPage()->Form())
             State.SkipWithError("the dialog did not close");
-        Ratios.Add("open, " + Packs + " / the 1 s goal", Opened / Goal);
-        Ratios.Add("close, " + Packs + " / the 1 s goal", Closed / Goal);
+        Ratios.Add("open, " + Name + " / the 1 s goal", Opened / OpenGoal);
+        Ratios.Add("close, " + Name + " / the 0.5 s goal", Closed / CloseGoal);
+        Ratios.Add("longest unanswered, " + Name + " / the 0.2 s goal", Longest / BusyGoal);
         State.counters["open ms"] = Opened * 1000;
         State.counters["scroll ms"] = Scrolled * 1000;
         State.counters["ms a page"] = Pages > 0 ? Scrolled * 1000 / Pages : 0;
         State.counters["pages"] = Pages;
         State.counters["close ms"] = Closed * 1000;
+        State.counters["unanswered ms"] = Longest * 1000;
         State.SetIterationTime(Opened + Closed);
     }
     DestroyWindow(Steps);
     const size_t Growth = Peak - Before;
-    Ratios.Add("peak resident growth, " + Packs + " / the 200 MB goal", double(Growth) / double(GoalBytes));
-    std::printf("%s: peak resident growth %zu MiB; load averages %s\n", Packs.c_str(), Growth >> 20,
-        XBench::LoadAverages().c_str());
+    Ratios.Add("peak resident growth, " + Name + " / the 200 MB goal", double(Growth) / double(GoalBytes));
+    Ratios.Add("resident kept after the close, " + Name + " / the 200 MB goal", double(Kept) / double(GoalBytes));
+    std::printf("%s: resident %zu MiB before the opening, peak growth %zu MiB, %zu MiB kept after the close, "
+                "longest unanswered %.0f ms; load averages %s\n",
+        Name.c_str(), Before >> 20, Growth >> 20, Kept >> 20, Busy * 1000, XBench::LoadAverages().c_str());
 }
 
 void BM_SettingsOverTheDemoPack(benchmark::State& State)
 {
-    OpenScrollClose(State, false);
+    OpenScrollClose(State, DemoAlone);
 }
 
 void BM_SettingsOver20000Packs(benchmark::State& State)
 {
-    OpenScrollClose(State, true);
+    OpenScrollClose(State, TwentyThousand);
+}
+
+void BM_SettingsOver100000PacksOf12Pictures(benchmark::State& State)
+{
+    OpenScrollClose(State, HundredThousand);
 }
 
 }
@@ -182,6 +277,7 @@ void BM_SettingsOver20000Packs(benchmark::State& State)
 // The demo pack first: the preview's own memory is taken before the packs'.
 BENCHMARK(BM_SettingsOverTheDemoPack)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SettingsOver20000Packs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SettingsOver100000PacksOf12Pictures)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

@@ -19,6 +19,7 @@
 #include "framework/forms/XCommandFr.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "platform/gdi/Colors.h"
+#include "platform/rtl/MemoryRelease.h"
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
@@ -107,7 +108,7 @@ void TXFotoDeskEngine::PrepareSettings(Integer Page, Integer Monitor)
     FImagesPage->LoadFormDataIfNeeded();
     FDesignPage->LoadFormDataIfNeeded();
     FOptionsPage->LoadFormDataIfNeeded();
-    FillImagesPage(Monitor);
+    FillImagesPage();
     SettingsOpening = false;
     TLifeWatch Watch(FLife);
     for (Integer I = 0; I < Monitors()->Count() && !Watch.Freed(); ++I) {
@@ -138,6 +139,9 @@ void TXFotoDeskEngine::SettingsClosed()
             M->DesignForm()->FrontControls()->Clear();
             LoadMonitorLayout(I, M->Layout());
         }
+        // What the pages held over many packs goes back to the system, not
+        // only to the heap: most of it lay below blocks still in use.
+        ReleaseFreeMemory();
     });
     SettingsOpen = false;
     if (Watch.Freed())
@@ -191,14 +195,13 @@ void TXFotoDeskEngine::SettingsPageChanged(TObject*, TXCustomDialog* Dialog)
 
 // ---- the Images page ----
 
-void TXFotoDeskEngine::ImagesPageFill(void*, Integer, Integer, TXFotoPackHeader* Header)
+void TXFotoDeskEngine::ImagesPageFill(TXFotoPackHeader* Header)
 {
-    // Emptied by FillImagesPage before the first pack (a pack without
-    // pictures first would otherwise empty it again at the second). The
-    // page takes the pictures' names; each thumbnail is read from its
-    // pack as its panel comes into view.
+    // Emptied by FillImagesPage before the first pack. The page takes the
+    // pictures' names; each thumbnail is read from its pack as its panel
+    // comes into view.
     if (Header)
-        FImagesPage->AddPack(Header, nullptr, 0);
+        FImagesPage->AddPack(Header);
 }
 
 void TXFotoDeskEngine::RefreshImagesPage()
@@ -211,10 +214,10 @@ void TXFotoDeskEngine::RefreshImagesPage()
     // made meanwhile are kept, not emptied with the page.
     if (Frame)
         Frame->StorePanelStates();
-    FillImagesPage(Frame ? Frame->MonitorIndex() : 0);
+    FillImagesPage();
 }
 
-void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
+void TXFotoDeskEngine::FillImagesPage()
 {
     // Emptied first: with no pack left the callback never comes, and the
     // page must not keep groups of packs that went.
@@ -223,12 +226,8 @@ void TXFotoDeskEngine::FillImagesPage(Integer Monitor)
         return;
     // From the catalogue, no pack read: a pack's pictures are named in its
     // header, and thousands of packs read whole here froze the opening.
-    Integer First = 0;
-    for (Integer I = 0; I < Headers()->Count(); ++I) {
-        TXFotoPackHeader* Header = Headers()->Items(I);
-        ImagesPageFill(this, Monitor, First, Header);
-        First += Header->FotoNames()->Count();
-    }
+    for (Integer I = 0; I < Headers()->Count(); ++I)
+        ImagesPageFill(Headers()->Items(I));
 }
 
 // ---- the preview ----

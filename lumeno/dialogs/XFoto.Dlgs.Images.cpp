@@ -15,8 +15,11 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/StdCtrls.h"
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
+X_REGISTER_CLASS(TXFotoImagesPanel)
 X_REGISTER_CLASS(TXFotoImagesFre)
 X_REGISTER_CLASS(TXFotoImagesDialog)
 
@@ -91,13 +94,20 @@ bool ThumbnailSizeOf(TXThnSize Size, Integer& Width, Integer& Height)
     return false;
 }
 
+// ---- the panel ----
+
+void TXFotoImagesPanel::Create(TComponent* AOwner)
+{
+    inherited::Create(AOwner);
+    FPicture.reset(New<TXThnImageItem>(static_cast<TCollection*>(nullptr)));
+}
+
 // ---- the frame ----
 
 void TXFotoImagesFre::InitFrame()
 {
     inherited::InitFrame();
     SetBounds(0, 0, ImgFrameWidth, ImgFrameHeight);
-    FPictures.reset(New<TXThnImageCollection>(static_cast<TPersistent*>(nullptr)));
     FLabel1 = New<TLabel>(this);
     FLabel1->SetBounds(ImgColumnLeft, 11, 170, 15);
     FLabel1->SetParent(this);
@@ -141,7 +151,7 @@ void TXFotoImagesFre::InitFrame()
         ImgFrameHeight - ImgViewTop - 8);
     FImagesView->SetAnchors({ akLeft, akTop, akRight, akBottom });
     TXIThnPanels* Groups = FImagesView->Groups();
-    Groups->SetPanelClass(TXIThnPanel::StaticClass());
+    Groups->SetPanelClass(TXFotoImagesPanel::StaticClass());
     Groups->SetGroupPanelClass(TXIGroupPanel::StaticClass());
     Groups->SetoptCheckBox(true);
     Groups->SetButtonImages(FImgButtons);
@@ -154,15 +164,14 @@ void TXFotoImagesFre::InitFrame()
         ImagesViewGroupsItemMouseBtnLeft(Sender, Hit, X, Y);
     };
     Groups->OnItemMade = [this](TObject* Sender) { PanelMade(Sender); };
-    Groups->OnItemReleased = [this](TObject* Sender) { PanelReleased(Sender); };
 }
 
 void TXFotoImagesFre::DoneFrame()
 {
-    // The panels show the copies: they go first.
     if (FImagesView)
         FImagesView->Groups()->Clear();
     FGroups.clear();
+    FGroupsByList.clear();
     FGroupsByTitle.clear();
     FThumbnailPack.reset();
     inherited::DoneFrame();
@@ -275,49 +284,106 @@ std::vector<String> TXFotoImagesFre::GroupKeys(Integer Index) const
 {
     if (Index < 0 || size_t(Index) >= FGroups.size())
         return {};
-    return FGroups[size_t(Index)].Keys;
+    std::vector<String> Keys;
+    for (const TGroupPack& Pack : FGroups[size_t(Index)].Packs)
+        Keys.push_back(Pack.Key);
+    return Keys;
 }
 
-TXFotoImagesFre::TPackGroup* TXFotoImagesFre::GroupOf(TXIPanelList* List)
+const TXFotoImagesFre::TPackGroup* TXFotoImagesFre::GroupOf(const TXIPanelList* List) const
 {
-    for (TPackGroup& G : FGroups)
-        if (G.List == List)
-            return &G;
-    return nullptr;
+    const auto Found = FGroupsByList.find(List);
+    return Found != FGroupsByList.end() ? &FGroups[Found->second] : nullptr;
+}
+
+String TXFotoImagesFre::AddressOf(const TPackGroup& Group, Integer Index) const
+{
+    if (Index < 0 || size_t(Index) >= Group.NameEnds.size())
+        return {};
+    // The last pack that begins at or before the item.
+    const auto Pack = std::upper_bound(Group.Packs.begin(), Group.Packs.end(), Index,
+        [](Integer I, const TGroupPack& P) { return I < P.First; });
+    if (Pack == Group.Packs.begin())
+        return {};
+    const size_t Begin = Index > 0 ? Group.NameEnds[size_t(Index) - 1] : 0;
+    const size_t End = Group.NameEnds[size_t(Index)];
+    return std::prev(Pack)->File + u"!" + Group.Names.substr(Begin, End - Begin);
+}
+
+String TXFotoImagesFre::PictureAddress(TXIPanelList* List, Integer Index) const
+{
+    const TPackGroup* Group = GroupOf(List);
+    return Group ? AddressOf(*Group, Index) : String();
 }
 
 String TXFotoImagesFre::PanelAddress(TObject* Panel) const
 {
     auto* P = DynamicCast<TXIPanel>(Panel);
-    auto* Item = P ? DynamicCast<TXThnImageItem>(P->Data()) : nullptr;
-    return Item ? Item->GetName() : String();
+    return P ? PictureAddress(P->Group(), P->Index()) : String();
+}
+
+void TXFotoImagesFre::THiddenPictures::Index(TXFotoDeskIniObject* Desk, Integer Monitor)
+{
+    Addresses.clear();
+    Packs.clear();
+    // The first item of equal names answers, as the settings' search by
+    // name finds it.
+    std::unordered_set<String> Seen;
+    TXFotoDeskIniCollection* Fotos = Desk->Fotos();
+    for (Integer I = 0; I < Fotos->Count(); ++I) {
+        auto* Item = static_cast<TXFotoDeskIniItem*>(Fotos->Items(I));
+        String Address = LowerCase(Item->GetName());
+        if (!Seen.insert(Address).second || !Item->IsHiddenOn(Monitor))
+            continue;
+        // A "!" may stand in a pack's file name too: each part before one
+        // may be the pack.
+        for (size_t At = Address.find(u'!'); At != String::npos; At = Address.find(u'!', At + 1))
+            Packs.insert(Address.substr(0, At));
+        Addresses.insert(std::move(Address));
+    }
 }
 
 void TXFotoImagesFre::StorePanelStates()
 {
     if (!FDeskSettings)
         return;
+    const Integer Monitor = MonitorIndex();
+    THiddenPictures Hidden;
+    Hidden.Index(FDeskSettings, Monitor);
     std::vector<TXPackPanelState> States;
+    States.reserve(FGroups.size());
     for (const TPackGroup& G : FGroups) {
         // The states are read from the group, not from panels: most are
-        // not made.
+        // not made. A picture is named only where the settings change:
+        // unchecked, or checked and hidden so far.
         TXPackPanelState Group;
         Group.Checked = G.List->GroupChecked();
         Group.Closed = G.List->RolledUp();
-        for (Integer I = 0; I < G.List->Count(); ++I) {
-            auto* Item = DynamicCast<TXThnImageItem>(G.List->Data(I));
-            Group.Fotos.emplace_back(Item ? Item->GetName() : String(), G.List->ItemChecked(I));
+        for (size_t P = 0; P < G.Packs.size(); ++P) {
+            const Integer First = G.Packs[P].First;
+            const Integer Last = P + 1 < G.Packs.size() ? G.Packs[P + 1].First : Integer(G.NameEnds.size());
+            const bool MayBeHidden = !Hidden.Packs.empty() && Hidden.MayHold(LowerCase(G.Packs[P].File));
+            for (Integer I = First; I < Last; ++I) {
+                const bool Checked = G.List->ItemChecked(I);
+                if (Checked && !MayBeHidden)
+                    continue;
+                String Address = AddressOf(G, I);
+                if (!Checked || Hidden.Addresses.contains(LowerCase(Address)))
+                    Group.Fotos.emplace_back(std::move(Address), Checked);
+            }
         }
         // Each pack of the group keeps the group's state under its own key.
-        for (size_t K = 0; K < G.Keys.size(); ++K) {
-            TXPackPanelState State = Group;
-            State.Key = G.Keys[K];
-            if (K > 0)
-                State.Fotos.clear();
+        for (size_t K = 0; K < G.Packs.size(); ++K) {
+            TXPackPanelState State;
+            State.Key = G.Packs[K].Key;
+            State.Checked = Group.Checked;
+            State.Closed = Group.Closed;
+            if (K == 0)
+                State.Fotos = std::move(Group.Fotos);
             States.push_back(std::move(State));
         }
     }
-    StorePackPanelStates(FDeskSettings, MonitorIndex(), States);
+    StorePackPanelStates(FDeskSettings, Monitor, States);
     FSettingsIndexed = false;
 }
 
@@ -325,8 +391,8 @@ void TXFotoImagesFre::ClearPacks()
 {
     FImagesView->Groups()->Clear();
     FGroups.clear();
+    FGroupsByList.clear();
     FGroupsByTitle.clear();
-    FPictures->Clear();
     FThumbnailPack.reset();
     FThumbnailPackFile.clear();
     FSettingsIndexed = false;
@@ -346,7 +412,6 @@ void TXFotoImagesFre::IndexSettings()
 {
     FUncheckedKeys.clear();
     FClosedKeys.clear();
-    FFotoSettings.clear();
     if (TXFotoDeskMonitorIniItem* M = Monitor()) {
         TXFotoPackIniObject* Settings = M->FotoPack();
         for (Integer I = 0; I < Settings->UnCheckedGroups()->Count(); ++I)
@@ -354,15 +419,11 @@ void TXFotoImagesFre::IndexSettings()
         for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I)
             FClosedKeys.insert(AnsiLowerCase(Settings->ClosedGroups()->Strings(I)));
     }
-    // The first of equal names, as a search by name finds it; the keys
-    // without case, as the settings' own searches compare them.
-    TXFotoDeskIniCollection* Fotos = FDeskSettings->Fotos();
-    for (Integer I = 0; I < Fotos->Count(); ++I)
-        FFotoSettings.emplace(LowerCase(Fotos->Items(I)->GetName()), Fotos->Items(I));
+    FHidden.Index(FDeskSettings, MonitorIndex());
     FSettingsIndexed = true;
 }
 
-void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
+void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header)
 {
     TXFotoDeskMonitorIniItem* M = Monitor();
     if (!Header || !M)
@@ -375,9 +436,8 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pi
     if (!FSettingsIndexed || Counts != FIndexedCounts)
         IndexSettings();
     FIndexedCounts = Counts;
-    const Integer Monitor = MonitorIndex();
     const String Key = FotoPackKey(Header);
-    const String GroupTitle = Header->GroupTitleText;
+    const String& GroupTitle = Header->GroupTitleText;
     TPackGroup* Group = nullptr;
     if (!GroupTitle.empty())
         if (const auto Found = FGroupsByTitle.find(GroupTitle); Found != FGroupsByTitle.end())
@@ -389,35 +449,53 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pi
             return;
         Added.GroupTitle = GroupTitle;
         Added.List->SetGroupCaption(GroupTitle.empty() ? Header->TitleText : GroupTitle);
-        Added.List->SetGroupChecked(!FUncheckedKeys.contains(AnsiLowerCase(Key)));
-        Added.List->SetRolledUp(FClosedKeys.contains(AnsiLowerCase(Key)));
+        // The keys without case, as the settings' own searches compare them;
+        // nothing to lower where there is nothing to find.
+        const String LowerKey = FUncheckedKeys.empty() && FClosedKeys.empty() ? String() : AnsiLowerCase(Key);
+        Added.List->SetGroupChecked(FUncheckedKeys.empty() || !FUncheckedKeys.contains(LowerKey));
+        Added.List->SetRolledUp(!FClosedKeys.empty() && FClosedKeys.contains(LowerKey));
         if (!GroupTitle.empty())
             FGroupsByTitle.emplace(GroupTitle, FGroups.size());
+        FGroupsByList.emplace(Added.List, FGroups.size());
         FGroups.push_back(std::move(Added));
         Group = &FGroups.back();
     }
-    Group->Keys.push_back(Key);
-    // The names only: the thumbnails are read as their panels show.
-    const Integer Count = Pictures ? Pictures->Count() : Header->FotoNames()->Count();
-    for (Integer I = std::max(StartIndex, 0); I < Count; ++I) {
-        TXThnImageItem* Copy = FPictures->Add();
-        Copy->SetName(Pictures ? Pictures->Items(I)->GetName() : Header->FotoAddress(I));
-        const Integer Index = Group->List->AddItem(Copy);
+    TStringList* Names = Header->FotoNames();
+    Group->Packs.push_back({ Key, Header->FileName, Integer(Group->NameEnds.size()) });
+    // A picture's address without case only for a pack that may hold a
+    // hidden one.
+    String LowerFile;
+    bool MayBeHidden = false;
+    if (!FHidden.Packs.empty()) {
+        LowerFile = LowerCase(Header->FileName);
+        MayBeHidden = FHidden.MayHold(LowerFile);
+        LowerFile += u"!";
+    }
+    // The names only: a panel makes its picture, with its thumbnail, as it
+    // comes into view.
+    for (Integer I = 0; I < Names->Count(); ++I) {
+        const String& Name = Names->Strings(I);
+        // Ends are kept in 32 bits: a group's names stop there.
+        if (Group->Names.size() + Name.size() > std::numeric_limits<Cardinal>::max())
+            break;
+        const Integer Index = Group->List->AddItem(nullptr);
         if (Index < 0)
-            continue;
-        const auto Setting = FFotoSettings.find(LowerCase(Copy->GetName()));
-        Group->List->SetItemChecked(Index,
-            Setting == FFotoSettings.end() || !static_cast<TXFotoDeskIniItem*>(Setting->second)->IsHiddenOn(Monitor));
+            break;
+        Group->Names += Name;
+        Group->NameEnds.push_back(Cardinal(Group->Names.size()));
+        Group->List->SetItemChecked(Index, !MayBeHidden || !FHidden.Addresses.contains(LowerFile + LowerCase(Name)));
     }
 }
 
 void TXFotoImagesFre::PanelMade(TObject* Panel)
 {
-    auto* P = DynamicCast<TXIPanel>(Panel);
-    auto* Item = P ? DynamicCast<TXThnImageItem>(P->Data()) : nullptr;
-    if (!Item || !Item->Thn()->IsEmpty())
+    auto* P = DynamicCast<TXFotoImagesPanel>(Panel);
+    if (!P)
         return;
-    const TXFotoName Name = TextToFotoName(Item->GetName());
+    TXThnImageItem* Picture = P->Picture();
+    Picture->SetName(PanelAddress(P));
+    P->SetData(Picture);
+    const TXFotoName Name = TextToFotoName(Picture->GetName());
     // One pack at a time: the panels in view mostly show one or two.
     if (!FThumbnailPack || FThumbnailPackFile != Name.Pack) {
         FThumbnailPack.reset(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
@@ -433,24 +511,16 @@ void TXFotoImagesFre::PanelMade(TObject* Panel)
         return;
     const Integer Index = FThumbnailPack->Header()->FotoNames()->IndexOf(Name.Foto);
     if (Index >= 0 && Index < FThumbnailPack->Fotos()->Count())
-        Item->Thn()->Assign(FThumbnailPack->Fotos()->Items(Index)->Thn());
-}
-
-void TXFotoImagesFre::PanelReleased(TObject* Data)
-{
-    if (auto* Item = DynamicCast<TXThnImageItem>(Data))
-        Item->Thn()->Clear();
+        Picture->Thn()->Assign(FThumbnailPack->Fotos()->Items(Index)->Thn());
 }
 
 void TXFotoImagesFre::SelectImage()
 {
-    TXIThnPanels* Groups = FImagesView->Groups();
-    TXIPanelList* Group = Groups->GetCurrentGroup();
+    TXIPanelList* Group = FImagesView->Groups()->GetCurrentGroup();
     const Integer Index = Group ? Group->SelectedIndex() : -1;
-    if (Index < 0)
+    const String Address = PictureAddress(Group, Index);
+    if (Address.empty())
         return;
-    auto* Item = DynamicCast<TXThnImageItem>(Group->Data(Index));
-    const String Address = Item ? Item->GetName() : String();
     Group->SetItemChecked(Index, true);
     Group->SetGroupChecked(true);
     StorePanelStates();
@@ -578,10 +648,10 @@ void TXFotoImagesDialog::ApplyThumbnailSize()
         F->ApplyThumbnailSize();
 }
 
-void TXFotoImagesDialog::AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex)
+void TXFotoImagesDialog::AddPack(TXFotoPackHeader* Header)
 {
     if (TXFotoImagesFre* F = Frame())
-        F->AddPack(Header, Pictures, StartIndex);
+        F->AddPack(Header);
 }
 
 void TXFotoImagesDialog::ClearPage()

@@ -9,17 +9,20 @@
 //     Images->SetDeskEngine(Engine);
 //     Images->SetDeskSettings(Ini->Desktop());
 //     Images->ApplyThumbnailSize();                  // empties the page
-//     Images->AddPack(Header, nullptr, 0);           // per pack
+//     Images->AddPack(Header);                       // per pack
 //
 // The page keeps copies of what it shows (pack keys, group titles,
-// picture addresses), never the catalogue's headers or the engine's
-// thumbnail items: a rescan frees those while the page is open. A
-// picture's thumbnail is read from its pack when its panel comes into
-// view, one pack's thumbnails kept at a time, and let go when it leaves.
+// picture names), never the catalogue's headers or the engine's
+// thumbnail items: a rescan frees those while the page is open. An item
+// of the page is a check and a name; only a panel in view holds a
+// picture (its address and thumbnail, read from its pack as the panel
+// comes, one pack's thumbnails kept at a time), and lets it go with
+// itself.
 #pragma once
 #include "framework/forms/XFotoFrames.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
+#include "framework/graphics/XImagePanels.h"
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,10 +34,8 @@ class TXButton;
 class TXCheckBox;
 class TXComboBox;
 class TXMonitorsComboBox;
-class TXIThnPanelsBox;
-class TXIPanelList;
 class TXSkinImagesBox;
-class TXThnImageCollection;
+class TXThnImageItem;
 class TXFotoPackHeader;
 class TXFotoPack;
 class TXCustomFotoDeskEngine;
@@ -47,6 +48,18 @@ Integer EntryOfImagePosition(TXImagePosition Position);
 bool ImagePositionResizes(TXImagePosition Position);
 // Thumbnail width and height at 96 dpi for a size; false for another value.
 bool ThumbnailSizeOf(TXThnSize Size, Integer& Width, Integer& Height);
+
+// A thumbnail panel of the page: the picture it shows is its own, made
+// with it and freed with it.
+class TXFotoImagesPanel : public TXIThnPanel {
+    X_CLASS(TXFotoImagesPanel, TXIThnPanel)
+public:
+    void Create(TComponent* AOwner) override;
+    TXThnImageItem* Picture() const { return FPicture.get(); }
+
+private:
+    TOwnedPtr<TXThnImageItem> FPicture;
+};
 
 class TXFotoImagesFre : public TXCustomFrame {
     X_CLASS(TXFotoImagesFre, TXCustomFrame)
@@ -68,10 +81,9 @@ public:
     void SelectImage();
     // Every group and panel goes (the copies with them).
     void ClearPacks();
-    // One pack: joins the group of an equal group title or opens its own;
-    // one item per picture from StartIndex on, named as Pictures names
-    // them, or without Pictures as the header does.
-    void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
+    // One pack: joins the group of an equal group title or opens its own,
+    // with one item per picture the header names.
+    void AddPack(TXFotoPackHeader* Header);
     // The monitor box's index, 0 when none is selected.
     Integer MonitorIndex() const;
     // The page emptied, then the thumbnail size of the selected monitor
@@ -97,6 +109,8 @@ public:
     void ApplyButtonHints();
     // The pack keys of group Index (copies), in the order they joined.
     std::vector<String> GroupKeys(Integer Index) const;
+    // The address of item Index of a group of the page; empty for none.
+    String PictureAddress(TXIPanelList* List, Integer Index) const;
 
     // The handlers of the form resource.
     void MonitorsBoxChange(TObject* Sender);
@@ -113,22 +127,43 @@ public:
     void MyImagesBtnClick(TObject* Sender);
 
 private:
-    // What a group shows, copied from the headers when it was added.
+    // A pack of a group: its key, the pack part of its pictures' addresses
+    // and its first picture's item.
+    struct TGroupPack {
+        String Key;
+        String File;
+        Integer First = 0;
+    };
+    // What a group shows, copied from the headers when it was added: its
+    // packs, and its items' picture names one after the other (NameEnds:
+    // where each one's ends). Some 20 bytes a picture: a picture item each
+    // (a kilobyte) made 100,000 packs of 12 pictures cost a gigabyte.
     struct TPackGroup {
         TXIPanelList* List = nullptr;
         String GroupTitle; // empty: a pack of its own
-        std::vector<String> Keys;
+        std::vector<TGroupPack> Packs;
+        String Names;
+        std::vector<Cardinal> NameEnds;
+    };
+    // The pictures hidden on one monitor, by address without case (as the
+    // settings' search compares them), and the pack parts they may have:
+    // a pack without one is passed over without an address per picture.
+    struct THiddenPictures {
+        std::unordered_set<String> Addresses;
+        std::unordered_set<String> Packs;
+        void Index(TXFotoDeskIniObject* Desk, Integer Monitor);
+        bool MayHold(const String& LowerFile) const { return Packs.contains(LowerFile); }
     };
     TXFotoDeskMonitorIniItem* Monitor() const;
-    // The picture address of a panel of the page; empty for another.
+    const TPackGroup* GroupOf(const TXIPanelList* List) const;
+    // The address of a group's item: its pack's file, "!" and its name.
+    String AddressOf(const TPackGroup& Group, Integer Index) const;
+    // The address of a panel of the page; empty for another.
     String PanelAddress(TObject* Panel) const;
-    TPackGroup* GroupOf(TXIPanelList* List);
     // The settings a fill asks once per pack and picture, by key.
     void IndexSettings();
-    // A panel came into view: its picture's thumbnail from its pack; a
-    // panel that went lets go of it.
+    // A panel came into view: its picture, with its thumbnail from its pack.
     void PanelMade(TObject* Panel);
-    void PanelReleased(TObject* Data);
     void Command(const String& Name, const String& HitName);
     void PostEngine(const String& Name, const String& HitName);
 
@@ -152,20 +187,20 @@ private:
     TXSkinImagesBox* FImgButtons = nullptr;
     TXSkinImagesBox* FImgHotButtons = nullptr;
     std::vector<TPackGroup> FGroups;
-    // The groups of a group title, by title.
+    // The group of a list, and the groups of a group title.
+    std::unordered_map<const TXIPanelList*, size_t> FGroupsByList;
     std::unordered_map<String, size_t> FGroupsByTitle;
-    // The copies of the pictures the panels show (owned).
-    TOwnedPtr<TXThnImageCollection> FPictures;
     // The one pack whose thumbnails were read last, by its file name.
     TOwnedPtr<TXFotoPack> FThumbnailPack;
     String FThumbnailPackFile;
     bool FThumbnailPackRead = false;
-    // Made on the first pack of a fill.
+    // Made on the first pack of a fill, again when the settings' counts
+    // change; values, never the settings' items, which an edit may free.
     bool FSettingsIndexed = false;
     std::array<Integer, 3> FIndexedCounts {};
     std::unordered_set<String> FUncheckedKeys;
     std::unordered_set<String> FClosedKeys;
-    std::unordered_map<String, TXFotoDeskIniItem*> FFotoSettings;
+    THiddenPictures FHidden;
     bool FLoading = false;
 };
 
@@ -180,7 +215,7 @@ public:
     void LanguageChanged() override;
 
     void ApplyThumbnailSize();
-    void AddPack(TXFotoPackHeader* Header, TXThnImageCollection* Pictures, Integer StartIndex);
+    void AddPack(TXFotoPackHeader* Header);
     // The page emptied (no frame: nothing).
     void ClearPage();
 

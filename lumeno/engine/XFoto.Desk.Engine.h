@@ -391,7 +391,7 @@ public:
     void SettingsPageChange(TObject* Sender, TXCustomDialog* Dialog, bool& AllowChange);
     void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
     // FillImagesPage's step per pack of the catalogue: its group of the Images page.
-    void ImagesPageFill(void* Data, Integer Monitor, Integer First, TXFotoPackHeader* Header);
+    void ImagesPageFill(TXFotoPackHeader* Header);
 
     // The desktop's commands (XFoto.Desk.Engine.Commands.cpp): those of the
     // settings pages, the desktop controls and printing.
@@ -488,8 +488,9 @@ private:
     void SelectImage(Integer Monitor, const String& Address);
     // The message for a picture that cannot be shown.
     void FotoCannotBeShown() override;
-    // The Images page emptied and filled again from every pack.
-    void FillImagesPage(Integer Monitor);
+    // The Images page emptied and filled again from every pack, for the
+    // monitor the page has chosen.
+    void FillImagesPage();
     // While the dialog is open: the page's checks stored, then the page
     // filled again from the catalogue as it is now.
     void RefreshImagesPage();

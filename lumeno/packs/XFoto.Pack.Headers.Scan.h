@@ -25,7 +25,8 @@ bool AcceptsFotoPackType(TXFotoPackTypes Types, TXFotoPackType Type);
 
 // Appends to List the accepted headers of the packs ("*.wfp", "*.wfl") of
 // the folder and its sub-folders, in file-name order, each with its
-// FileName in macro form, its FoundFileName and its texts for LgID.
+// FileName in macro form, its FoundFileName and its texts for LgID (the
+// texts of other languages and the pack's thumbnail left out).
 // Unreadable packs, refused headers and types outside Types are left out.
 // Progress (when given) counts the files, moved on the calling thread as
 // they are read. Answers False, adding nothing, when Cancelled answered

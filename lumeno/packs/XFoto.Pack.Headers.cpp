@@ -5,6 +5,7 @@
 #include "framework/core/XCore.IO.h"
 #include "framework/core/XSpark.Lg.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
+#include "platform/rtl/MemoryRelease.h"
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -81,31 +82,20 @@ bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
 
 Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Keys, String TXFotoPackHeader::*Name, const String& Value) const
 {
-    // The catalogue's own changes drop the index; one made elsewhere
-    // through List() is caught by its count, or by an answer that no
-    // longer holds, and the index is made again, once.
-    for (Integer Pass = 0; Pass < 2; ++Pass) {
-        if (Pass > 0 || Keys.Count != Count()) {
-            Keys.Index.clear();
-            Keys.Index.reserve(size_t(Count()));
-            // The first of equal names answers, as a search from the start did.
-            for (Integer I = 0; I < Count(); ++I)
-                Keys.Index.emplace(Items(I)->*Name, I);
-            Keys.Count = Count();
-        }
-        const auto Found = Keys.Index.find(Value);
-        if (Found == Keys.Index.end())
-            return -1;
-        if (Found->second < Count() && IsSameFileName(Items(Found->second)->*Name, Value))
-            return Found->second;
+    // Made again after any change of the list, through List() too, and
+    // only then: a miss answers as surely as a hit, and asking for packs
+    // that went (an address kept in the settings) costs no rebuild each
+    // time. A header's names are set before it joins the list.
+    if (Keys.Changes != FItems->Changes()) {
+        Keys.Index.clear();
+        Keys.Index.reserve(size_t(Count()));
+        // The first of equal names answers, as a search from the start did.
+        for (Integer I = 0; I < Count(); ++I)
+            Keys.Index.emplace(Items(I)->*Name, I);
+        Keys.Changes = FItems->Changes();
     }
-    return -1;
-}
-
-void TXFotoPackHeaders::ListChanged()
-{
-    FFileIndex.Count = -1;
-    FFoundFileIndex.Count = -1;
+    const auto Found = Keys.Index.find(Value);
+    return Found == Keys.Index.end() ? -1 : Found->second;
 }
 
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const
@@ -139,7 +129,6 @@ void SortFotoPackHeaders(TXFotoPackHeaderList* List)
 
 void TXFotoPackHeaders::Sort()
 {
-    ListChanged();
     SortFotoPackHeaders(FItems.get());
 }
 
@@ -197,6 +186,7 @@ void TXFotoPackHeaders::ScanAll(TXProgress* Progress)
             Step->Finish();
     }
     FScanned = true;
+    ReleaseFreeMemory();
     RunScanSteps(std::move(Steps), Awaited);
 }
 
@@ -239,7 +229,6 @@ void TXFotoPackHeaders::BackgroundScanEnded()
     if (!Scan->FatalException() && !Scan->Terminated()) {
         TXFotoPackHeaderList* Found = Scan->Result();
         Clear();
-        ListChanged();
         FItems->SetCapacity(Found->Count());
         Found->SetOwnsObjects(false);
         for (Integer I = 0; I < Found->Count(); ++I)
@@ -247,7 +236,10 @@ void TXFotoPackHeaders::BackgroundScanEnded()
         Found->Clear();
     }
     FScanned = true;
+    // The old list and the readers' scratch went: their pages, below the
+    // new headers, go back to the system.
     Scan.reset();
+    ReleaseFreeMemory();
     std::vector<TScanStep> Steps = std::move(FScanSteps);
     FScanSteps.clear();
     // The scan asked for meanwhile starts before the steps run: one of

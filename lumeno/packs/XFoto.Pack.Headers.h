@@ -21,6 +21,7 @@
 #include "platform/rtl/StringList.h"
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -55,11 +56,7 @@ public:
 
     Integer Count() const { return FItems->Count(); }
     TXFotoPackHeader* Items(Integer Index) const { return FItems->GetItem(Index); }
-    void Clear()
-    {
-        FItems->Clear();
-        ListChanged();
-    }
+    void Clear() { FItems->Clear(); }
 
     // By FileName (macro form), exact file-name comparison; -1 when none.
     Integer IndexOfFile(const String& FileName) const;
@@ -139,16 +136,14 @@ private:
     // catalogue ends the round.
     void RunScanSteps(std::vector<TScanStep> Steps, bool Notify);
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
-    // A look-up by a name, kept while the list holds what it was made from:
-    // a settings dialog asks once per pack, a linear search each time made
+    // A look-up by a name, kept until the list changes (Changes): a
+    // settings dialog asks once per pack, a linear search each time made
     // thousands of packs quadratic.
     struct TNameIndex {
         std::unordered_map<String, Integer> Index;
-        Integer Count = -1;
+        std::optional<UInt64> Changes;
     };
-    void ListChanged();
     Integer IndexOfName(TNameIndex& Keys, String TXFotoPackHeader::*Name, const String& Value) const;
-
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
     TOwnedPtr<TXFotoPackHeaderList> FItems;

@@ -588,3 +588,11 @@ TXFotoPackUseAdv TXFotoPack::EffectiveUseAdv() const
     default: return fpaNone;
     }
 }
+
+// ---- the catalogue's list ----
+
+void TXFotoPackHeaderList::Notify(TObject* const& Item, TCollectionNotification Action)
+{
+    ++FChanges;
+    inherited::Notify(Item, Action);
+}

@@ -421,6 +421,17 @@ private:
     TXFotoItem* FCurrentFoto = nullptr;
 };
 
+// Counts its changes (a header in or out, a new order), so that an index
+// of its headers knows when it no longer holds, whoever changed the list.
 class TXFotoPackHeaderList : public TXObjectList<TXFotoPackHeader> {
     X_CLASS(TXFotoPackHeaderList, TXObjectList<TXFotoPackHeader>)
+public:
+    UInt64 Changes() const { return FChanges; }
+
+protected:
+    void Notify(TObject* const& Item, TCollectionNotification Action) override;
+    void Reordered() override { ++FChanges; }
+
+private:
+    UInt64 FChanges = 0;
 };

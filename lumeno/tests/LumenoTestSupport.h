@@ -83,14 +83,7 @@ inline std::string FotoData(const std::string& Name, TColor Color = TColor(0x808
     static std::map<TColor, std::string> Bases;
     std::string& Base = Bases[Color];
     if (Base.empty()) {
-        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
-        B->SetSize(8, 8);
-        B->FillRect(Rect(0, 0, 8, 8), Color);
-        TOwnedPtr<TJPEGImage> J(New<TJPEGImage>());
-        J->Assign(B.get());
-        TOwnedPtr<TMemoryStream> M(MakeOwned<TMemoryStream>());
-        J->SaveToStream(M.get());
-        const Testing::Bytes Data = Testing::StreamBytes(M.get());
+        const Testing::Bytes Data = SolidJpeg(8, 8, Color);
         Base.assign(Data.begin(), Data.end());
     }
     const std::string Text = "data:" + Name;

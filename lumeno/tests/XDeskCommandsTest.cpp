@@ -580,7 +580,7 @@ TEST_F(DeskCommands, APackFetchedAgainOverItsFileShowsItsNewTitle)
     const auto Titles = [&] {
         std::vector<String> Out;
         for (Integer I = 0; I < Headers->Count(); ++I)
-            Out.push_back(Headers->Items(I)->Title()->GetText(9, false));
+            Out.push_back(Headers->Items(I)->TitleText);
         std::sort(Out.begin(), Out.end());
         return Out;
     };

@@ -92,19 +92,13 @@ TEST_F(DialogsGallery, TheThreeSettingsPagesForTwoMonitors)
             Images->SetDeskSettings(Ini->Desktop());
             ASSERT_TRUE(Images->ShowForm());
             Images->ApplyThumbnailSize();
-            TOwnedPtr<TXThnImageCollection> Pictures(New<TXThnImageCollection>(static_cast<TPersistent*>(nullptr)));
-            TOwnedPtr<TXImageCollection> Demo(New<TXImageCollection>(static_cast<TPersistent*>(nullptr)));
-            AddDemoThumbnails(Demo.get(), 12);
-            TOwnedPtr<TXFotoPackHeader> Header(New<TXFotoPackHeader>());
-            Header->FileName = u"<exe>Pictures/Demo.wfp";
+            // The demo pack's header: its panels read their thumbnails from it.
+            TOwnedPtr<TXFotoPack> Demo = NewPack();
+            ASSERT_TRUE(LoadFotoPackFile(S(X_DEMO_PACK), TXFotoPackFiler::StaticClass(), Demo.get(), fpPartHeader));
+            TXFotoPackHeader* Header = Demo->Header();
+            Header->FileName = S(X_DEMO_PACK);
             Header->TitleText = u"Demo landscapes";
-            for (Integer I = 0; I < Demo->Count(); ++I) {
-                TXThnImageItem* P = Pictures->Add();
-                P->Thn()->Assign(Demo->Items(I)->ImageData());
-                P->ImageData()->Assign(Demo->Items(I)->ImageData());
-                P->SetName(Demo->Items(I)->GetName());
-            }
-            Images->AddPack(Header.get(), Pictures.get(), 0);
+            Images->AddPack(Header);
             Images->Frame()->ImagesView()->Groups()->Groups()->GetItem(0)->MakePanel(3)->SetChecked(false);
             ShowMonitors(Images.get(), "images-page", Dpi);
         }

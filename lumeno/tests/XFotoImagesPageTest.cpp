@@ -24,7 +24,6 @@ protected:
     void TearDown() override
     {
         Dialog.reset();
-        Pictures.reset();
         Heads.clear();
         SettingsPages::TearDown();
     }
@@ -35,8 +34,8 @@ protected:
         Sent();
         return Dialog->Frame();
     }
-    // A header of a pack "<Name>.wfp" with a group title, and its pictures
-    // added to the shared collection.
+    // A header of a pack "<Name>.wfp" with a group title and Count
+    // pictures "<Name><I>".
     TXFotoPackHeader* Pack(const String& Name, const String& GroupTitle, Integer Count)
     {
         Heads.emplace_back(New<TXFotoPackHeader>());
@@ -45,12 +44,11 @@ protected:
         H->TitleText = Name;
         H->GroupTitleText = GroupTitle;
         for (Integer I = 0; I < Count; ++I)
-            Pictures->Add()->SetName(H->FileName + u"!" + Name + IntToStr(I));
+            H->FotoNames()->Add(Name + IntToStr(I));
         return H;
     }
 
     TOwnedPtr<TXFotoImagesDialog> Dialog;
-    TOwnedPtr<TXThnImageCollection> Pictures { New<TXThnImageCollection>(static_cast<TPersistent*>(nullptr)) };
     std::vector<TOwnedPtr<TXFotoPackHeader>> Heads;
 };
 
@@ -141,7 +139,7 @@ TEST_F(ImagesPage, ThumbnailSizesAndTheRefreshOnlyWhenTheSizeChanges)
         EXPECT_EQ(G->Border(), 3);
     }
     // Any other value changes no size; the page is emptied all the same.
-    Dialog->AddPack(Pack(u"Sea", {}, 2), Pictures.get(), 0);
+    Dialog->AddPack(Pack(u"Sea", {}, 2));
     FotoSettings(0)->SetThnSize(TXThnSize(3));
     Dialog->ApplyThumbnailSize();
     EXPECT_EQ(F->ImagesView()->Groups()->ThnWidth(), 192);
@@ -162,17 +160,16 @@ TEST_F(ImagesPage, PacksOfOneGroupTitleShareAGroupAndStoreUnderEachKey)
     TXFotoImagesFre* F = Open();
     Dialog->ApplyThumbnailSize();
     TXFotoPackHeader* Winter = Pack(u"Winter", u"Seasons", 2);
-    Dialog->AddPack(Winter, Pictures.get(), 0);
+    Dialog->AddPack(Winter);
     TXFotoPackHeader* Summer = Pack(u"Summer", u"Seasons", 1);
-    Dialog->AddPack(Summer, Pictures.get(), 2);
-    TXFotoPackHeader* Sea = Pack(u"Sea", {}, 1);
+    Dialog->AddPack(Summer);
     // The second picture of "Sea" is hidden on monitor 0 already.
-    Pictures->Add()->SetName(Sea->FileName + u"!Sea1");
+    TXFotoPackHeader* Sea = Pack(u"Sea", {}, 2);
     TXFotoDeskIniItem* Hidden = Ini->Desktop()->Fotos()->Add();
     Hidden->SetName(Sea->FileName + u"!Sea1");
     Hidden->SetHiddenOn(0, true);
     FotoSettings(0)->UnCheckedGroups()->Add(FotoPackKey(Sea));
-    Dialog->AddPack(Sea, Pictures.get(), 3);
+    Dialog->AddPack(Sea);
 
     TXIThnPanels* G = F->ImagesView()->Groups();
     ASSERT_EQ(G->Groups()->Count(), 2);
@@ -186,10 +183,8 @@ TEST_F(ImagesPage, PacksOfOneGroupTitleShareAGroupAndStoreUnderEachKey)
     EXPECT_TRUE(Own->MakePanel(0)->Checked());
     EXPECT_FALSE(Own->MakePanel(1)->Checked());
 
-    // The catalogue's headers and the engine's pictures go (a rescan):
-    // the page keeps its own copies.
+    // The catalogue's headers go (a rescan): the page keeps its own copies.
     Heads.clear();
-    Pictures->Clear();
     Seasons->MakeGroupPanel()->SetChecked(false);
     Seasons->MakePanel(1)->SetChecked(false);
     Own->MakePanel(1)->SetChecked(true);
@@ -210,7 +205,7 @@ TEST_F(ImagesPage, PacksOfOneGroupTitleShareAGroupAndStoreUnderEachKey)
 TEST_F(ImagesPage, EmptiedBeforeARefillAndChosenPicturesAreShown)
 {
     TXFotoImagesFre* F = Open();
-    Dialog->AddPack(Pack(u"Sea", {}, 3), Pictures.get(), 0);
+    Dialog->AddPack(Pack(u"Sea", {}, 3));
     TXIPanelList* Group = F->ImagesView()->Groups()->Groups()->GetItem(0);
     Group->MakePanel(2)->SetChecked(false);
     FotoSettings(0)->UnCheckedGroups()->Add(u"<data>Pictures/Sea.wfp");
@@ -231,7 +226,6 @@ TEST_F(ImagesPage, EmptiedBeforeARefillAndChosenPicturesAreShown)
     // of the packs that went.
     Dialog->ClearPage();
     EXPECT_EQ(F->ImagesView()->Groups()->Groups()->Count(), 0);
-    Pictures->Clear();
     Dialog->CloseDialog(1);
     EXPECT_EQ(FotoSettings(0)->UnCheckedGroups()->Count(), 0);
 }
@@ -241,7 +235,7 @@ TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
 {
     TXFotoImagesFre* F = Open();
     F->LanguageChanged();
-    Dialog->AddPack(Pack(u"Sea", {}, 1), Pictures.get(), 0);
+    Dialog->AddPack(Pack(u"Sea", {}, 1));
     TXIThnPanels* Gear = F->ImagesView()->Groups();
     Gear->UpdateLayout();
     auto* Panel = DynamicCast<TXIThnPanel>(Gear->Groups()->GetItem(0)->MakePanel(0));

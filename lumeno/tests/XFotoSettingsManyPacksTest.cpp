@@ -132,13 +132,12 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             TXIPanelList* Last = Gear->Groups()->GetItem(ManyPacks - 1);
             ASSERT_NE(Last->GroupPanel(), nullptr);
             ASSERT_NE(Last->Panel(1), nullptr);
-            auto* Item = DynamicCast<TXThnImageItem>(Last->Data(1));
+            auto* Item = DynamicCast<TXThnImageItem>(Last->Panel(1)->Data());
             ASSERT_NE(Item, nullptr);
             EXPECT_FALSE(Item->Thn()->IsEmpty());
-            // What went out of view let its thumbnail go.
-            auto* First = DynamicCast<TXThnImageItem>(Gear->Groups()->GetItem(0)->Data(0));
-            ASSERT_NE(First, nullptr);
-            EXPECT_TRUE(First->Thn()->IsEmpty());
+            EXPECT_EQ(Item->GetName(), Headers->Items(ManyPacks - 1)->FotoAddress(1));
+            // What went out of view let its picture go with its panel.
+            EXPECT_EQ(Gear->Groups()->GetItem(0)->Panel(0), nullptr);
             // A picture unchecked far down is stored at the close.
             Last->SetItemChecked(1, false);
             Ask();

@@ -553,6 +553,86 @@ bool WindowPicture(const std::string& Window, const std::filesystem::path& To)
     return Read(To) && Read(Again) && DifferentPixels(To, Again) == 0;
 }
 
+// The settings opened from the tray icon as a user opens them: the window
+// comes, its Images page follows the wheel and the scroll bar's thumb
+// dragged to the last pack (saved as Shot for a person to look at), and
+// the Close button ends it.
+void OpenScrollAndCloseTheSettings(const std::filesystem::path& Folder, const std::string& Shot)
+{
+    // A click on the tray icon opens the settings.
+    const std::optional<std::string> Icon = TrayIconWindow();
+    ASSERT_TRUE(Icon.has_value());
+    const TGeometry At = GeometryOf(*Icon);
+    const std::vector<std::string> Windows = ProgramWindows();
+    RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
+        "click", "1" });
+    std::optional<std::string> Settings;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& W : ProgramWindows())
+            if (std::find(Windows.begin(), Windows.end(), W) == Windows.end()) {
+                const TGeometry G = GeometryOf(W);
+                // Not a monitor's preview window below it.
+                if (G.Mapped && G.Width > 500 && G.Height > 400 && G.Width < 900)
+                    Settings = W;
+            }
+        return Settings.has_value();
+    })) << "the settings never showed";
+    // The window paints its pages after it maps (slowly under a sanitizer)
+    // and the window manager may still place it: the first picture is the
+    // one that holds still, taken where the window stays.
+    TGeometry S;
+    ASSERT_TRUE(WaitFor([&] {
+        S = GeometryOf(*Settings);
+        if (!WindowPicture(*Settings, Folder / "opened.png"))
+            return false;
+        const TGeometry Again = GeometryOf(*Settings);
+        return Again.X == S.X && Again.Y == S.Y;
+    })) << "the settings never held still";
+    // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
+    // its right edge (x 603-619), its arrows 16 high.
+    const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
+    // Until the window's picture To differs from From: Act, done again
+    // while the page has not moved (a turn or drag the program did not see,
+    // the pointer's move not yet taken under a load).
+    auto MovesThePage = [&](const std::function<void()>& Act, const std::filesystem::path& From,
+                            const std::filesystem::path& To) {
+        Act();
+        return WaitFor([&] {
+            if (!WindowPicture(*Settings, To))
+                return false;
+            if (DifferentPixels(From, To) > 1000)
+                return true;
+            Act();
+            return false;
+        });
+    };
+    // The wheel: the page follows (the panels below are made as they come).
+    EXPECT_TRUE(MovesThePage(
+        [&] {
+            RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
+            RunTool({ "xdotool", "click", "--repeat", "20", "5" });
+        },
+        Folder / "opened.png", Folder / "wheeled.png"))
+        << "the wheel moved nothing";
+    std::filesystem::copy_file(Folder / "wheeled.png", TestPicturePath("lumeno-program-settings-wheeled.png"),
+        std::filesystem::copy_options::overwrite_existing);
+    // The thumb dragged from the top of the bar to its bottom: the last packs.
+    EXPECT_TRUE(MovesThePage(
+        [&] {
+            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
+            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
+        },
+        Folder / "wheeled.png", Folder / "end.png"))
+        << "the thumb's drag moved nothing";
+    // For a person to look at: the page at its last packs.
+    std::filesystem::copy_file(Folder / "end.png", TestPicturePath(Shot),
+        std::filesystem::copy_options::overwrite_existing);
+    // Close, the button at the bottom right.
+    RunTool({ "xdotool", "mousemove", std::to_string(S.X + S.Width - 44), std::to_string(S.Y + S.Height - 18), "click",
+        "1" });
+    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Settings).Mapped; })) << "the settings did not close";
+}
+
 }
 
 // The settings over a Pictures folder of 20,000 packs, opened from the
@@ -595,83 +675,72 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
     const size_t Before = StatusBytes(Lumeno->Pid(), "VmHWM");
     ASSERT_GT(Before, 0u);
 
-    // A click on the tray icon opens the settings.
-    const std::optional<std::string> Icon = TrayIconWindow();
-    ASSERT_TRUE(Icon.has_value());
-    const TGeometry At = GeometryOf(*Icon);
-    const std::vector<std::string> Windows = ProgramWindows();
-    RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
-        "click", "1" });
-    std::optional<std::string> Settings;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& W : ProgramWindows())
-            if (std::find(Windows.begin(), Windows.end(), W) == Windows.end()) {
-                const TGeometry G = GeometryOf(W);
-                // Not a monitor's preview window below it.
-                if (G.Mapped && G.Width > 500 && G.Height > 400 && G.Width < 900)
-                    Settings = W;
-            }
-        return Settings.has_value();
-    })) << "the settings never showed";
-    // The window paints its pages after it maps (slowly under a sanitizer)
-    // and the window manager may still place it: the first picture is the
-    // one that holds still, taken where the window stays.
-    TGeometry S;
-    ASSERT_TRUE(WaitFor([&] {
-        S = GeometryOf(*Settings);
-        if (!WindowPicture(*Settings, Home / "opened.png"))
-            return false;
-        const TGeometry Again = GeometryOf(*Settings);
-        return Again.X == S.X && Again.Y == S.Y;
-    })) << "the settings never held still";
-    // The Images page's view at 96 dpi: from (236, 66) to the scroll bar at
-    // its right edge (x 603-619), its arrows 16 high.
-    const int ViewX = S.X + 420, ViewY = S.Y + 250, BarX = S.X + 611;
-    // Until the window's picture To differs from From: Act, done again
-    // while the page has not moved (a turn or drag the program did not see,
-    // the pointer's move not yet taken under a load).
-    auto MovesThePage = [&](const std::function<void()>& Act, const std::filesystem::path& From,
-                            const std::filesystem::path& To) {
-        Act();
-        return WaitFor([&] {
-            if (!WindowPicture(*Settings, To))
-                return false;
-            if (DifferentPixels(From, To) > 1000)
-                return true;
-            Act();
-            return false;
-        });
-    };
-    // The wheel: the page follows (the panels below are made as they come).
-    EXPECT_TRUE(MovesThePage(
-        [&] {
-            RunTool({ "xdotool", "mousemove", std::to_string(ViewX), std::to_string(ViewY) });
-            RunTool({ "xdotool", "click", "--repeat", "20", "5" });
-        },
-        Home / "opened.png", Home / "wheeled.png"))
-        << "the wheel moved nothing";
-    std::filesystem::copy_file(Home / "wheeled.png", TestPicturePath("lumeno-program-settings-wheeled.png"),
-        std::filesystem::copy_options::overwrite_existing);
-    // The thumb dragged from the top of the bar to its bottom: the last packs.
-    EXPECT_TRUE(MovesThePage(
-        [&] {
-            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 86), "mousedown", "1" });
-            RunTool({ "xdotool", "mousemove", std::to_string(BarX), std::to_string(S.Y + 470), "mouseup", "1" });
-        },
-        Home / "wheeled.png", Home / "end.png"))
-        << "the thumb's drag moved nothing";
-    // For a person to look at: the page at its last packs.
-    std::filesystem::copy_file(Home / "end.png", TestPicturePath("lumeno-program-settings-20000-packs.png"),
-        std::filesystem::copy_options::overwrite_existing);
-    // Close, the button at the bottom right.
-    RunTool({ "xdotool", "mousemove", std::to_string(S.X + S.Width - 44), std::to_string(S.Y + S.Height - 18), "click",
-        "1" });
-    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Settings).Mapped; })) << "the settings did not close";
+    OpenScrollAndCloseTheSettings(Home.Path(), "lumeno-program-settings-20000-packs.png");
     EXPECT_FALSE(Ended(Lumeno->Pid()));
     const size_t After = StatusBytes(Lumeno->Pid(), "VmHWM");
     std::printf("peak resident size %zu MiB before the settings, %zu MiB after them\n", Before >> 20, After >> 20);
     // The address sanitizer's shadow and quarantine grow with what is
     // allocated: twice the room there, as the other memory bounds give it.
     EXPECT_LT(After - Before, (size_t(200) << 20) * (Testing::SanitizedBuild ? 2 : 1));
+    EXPECT_EQ(ExitFromTheMenu(), 0);
+}
+
+// The settings over 100,000 copies of the demo pack (twelve pictures each)
+// as a user meets them: opened from the tray icon while the catalogue may
+// still be read, then again once the program rests. At rest, with the
+// catalogue in and the settings closed, the program holds less than
+// 480 MB (some 430 MB today: the catalogue's headers, some 3 KB each);
+// the settings add less than 200 MB at their peak and give it back when
+// they close (it keeps less than 40 MB of it). The message loop
+// answers all along: the window comes, follows the wheel and the thumb,
+// closes, and the tray menu opens after it.
+TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGiveItBack)
+{
+    const std::filesystem::path Pictures = Home / "data" / "Quorvale" / "Desktop" / "Pictures";
+    const std::filesystem::path Own = Home / "own";
+    std::filesystem::create_directories(Pictures);
+    std::filesystem::create_directories(Own);
+    // Copies of the demo pack, each linked under 25,000 names (a file
+    // system allows some 65,000 links of a file).
+    const std::filesystem::path Demo = std::filesystem::path(X_LUMENO_PROGRAM).parent_path() / "Pictures" / "Demo.wfp";
+    for (int C = 0; C < 4; ++C)
+        std::filesystem::copy_file(Demo, Own / (std::to_string(C) + ".wfp"));
+    for (int I = 0; I < 100000; ++I)
+        std::filesystem::create_hard_link(Own / (std::to_string(I % 4) + ".wfp"),
+            Pictures / (std::to_string(I) + ".wfp"));
+    ASSERT_TRUE(Start());
+    // The first opening may come before the catalogue is in: the page
+    // fills when it comes.
+    OpenScrollAndCloseTheSettings(Home.Path(), "lumeno-program-settings-100000-packs-first.png");
+    ASSERT_FALSE(HasFatalFailure());
+    // At rest: the tray menu opens (the loop answers), and closes again.
+    const auto Resting = [&] {
+        const std::optional<std::string> Menu = OpenTheMenu();
+        EXPECT_TRUE(Menu.has_value()) << "no menu";
+        const size_t Resident = StatusBytes(Lumeno->Pid(), "VmRSS");
+        RunTool({ "xdotool", "key", "Escape" });
+        if (Menu)
+            EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; }));
+        return Resident;
+    };
+    const size_t Rest = Resting();
+    // The peak from here on: 5 resets it.
+    {
+        std::ofstream Reset("/proc/" + std::to_string(Lumeno->Pid()) + "/clear_refs");
+        Reset << "5";
+    }
+    OpenScrollAndCloseTheSettings(Home.Path(), "lumeno-program-settings-100000-packs.png");
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t Peak = StatusBytes(Lumeno->Pid(), "VmHWM");
+    const size_t After = Resting();
+    std::printf("resident %zu MiB at rest, %zu MiB at the settings' peak, %zu MiB after them\n", Rest >> 20, Peak >> 20,
+        After >> 20);
+    // The address sanitizer's shadow and quarantine grow with what is
+    // allocated: twice the room there, as the other memory bounds give it.
+    const size_t Room = Testing::SanitizedBuild ? 2 : 1;
+    EXPECT_LT(Rest, (size_t(480) << 20) * Room);
+    EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * Room);
+    EXPECT_LT(After - std::min(After, Rest), (size_t(40) << 20) * Room);
+    EXPECT_FALSE(Ended(Lumeno->Pid()));
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
