@@ -22,6 +22,7 @@
 #include "framework/graphics/XSkin.h"
 #include "framework/graphics/XSkinData.h"
 #include "platform/vcl/Forms.h"
+#include <vector>
 
 class TXCaptionFrame;
 class TXCommandFrame;
@@ -272,9 +273,13 @@ protected:
     // A visible form's companion shows beneath it, unless the form is
     // minimized.
     void ShowCompanion();
+    // Area (window coordinates) and the children over it repaint.
+    void InvalidateWindowArea(const TRegion& Area);
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;
+    // The boxes of the window region the form handed its window last.
+    std::vector<pixman_box32_t> FShapeBoxes;
     TXAlphaForm* FCompanion = nullptr;
     TXCaptionFrame* FCaptionFrame = nullptr;
     bool FActiveFlag = false;

@@ -311,6 +311,38 @@ TEST_F(SkinnedForms, AlphaStyleFormsAreCutToARegionOverTheirCompanion)
     Pump();
 }
 
+// The region cut again repaints only what the new shape shows and the old
+// one hid: never the border strips it kept nor a child it left alone.
+TEST_F(SkinnedForms, ANewRegionRepaintsOnlyWhatItUncovers)
+{
+    Data->SetAlphaStyle(true);
+    TXForm* F = NewForm();
+    auto* Kept = Add<ControlTests::TProbePanel>(F, { 20, 20, 120, 80 }, clWhite);
+    auto* Toggled = Add<ControlTests::TProbePanel>(F, { 200, 20, 300, 80 }, clWhite);
+    Skinned(F);
+    F->Show();
+    Pump();
+    const struct {
+        const char* Name;
+        bool Shown;
+        RECT Uncovered; // client coordinates
+    } Steps[] = { { "a child hidden", false, {} }, { "shown again", true, { 200, 20, 300, 80 } },
+        { "the same again", true, {} } };
+    for (const auto& S : Steps) {
+        Toggled->SetVisible(S.Shown);
+        Pump();
+        const Integer KeptPaints = Kept->Paints;
+        F->UpdateWindowRegion();
+        RECT Invalid {};
+        EXPECT_EQ(GetUpdateRect(F->Handle(), &Invalid, false), S.Uncovered != RECT {}) << S.Name;
+        EXPECT_EQ(Invalid, S.Uncovered) << S.Name;
+        Pump();
+        EXPECT_EQ(Kept->Paints, KeptPaints) << S.Name;
+    }
+    // What the companion showed through the cut-out is the form's again.
+    EXPECT_EQ(WindowFromPoint({ F->Left() + 4 + 250, F->Top() + 30 + 50 }), Toggled->Handle());
+}
+
 // A form over its companion, made active again in each way a user meets:
 // shown, at a modal box's end, by a click after another window was active,
 // by the window manager's focus-in, hidden and shown again, minimized and
