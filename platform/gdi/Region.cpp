@@ -213,7 +213,10 @@ void AppendRoundRectBoxes(Integer Left, Integer Top, Integer Right, Integer Bott
         return;
     const Int64 W = std::min<Int64>(Int64(R.Right) - R.Left, std::llabs(Int64(EllipseWidth)));
     const Int64 H = std::min<Int64>(Int64(R.Bottom) - R.Top, std::llabs(Int64(EllipseHeight)));
-    if (W < 2 || H < 2) {
+    // Below 2 pixels the corners are square; up to 3 the ellipse cuts no
+    // pixel of the corner row (it crosses the row's centre within half a
+    // pixel of the edge).
+    if (W < 2 || H < 2 || (W < 4 && H < 4)) {
         Boxes.push_back({ R.Left, R.Top, R.Right, R.Bottom });
         return;
     }
