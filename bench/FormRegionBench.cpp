@@ -114,12 +114,18 @@ struct TScene {
 
 TScene* Scene = nullptr;
 
+// The border strips of the form at a size.
+std::vector<pixman_box32_t> BorderBoxes(Integer W, Integer H)
+{
+    return { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
+        { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+}
+
 // The region pixman makes of the border strips at a size and the children,
 // all at once.
 void PixmanAtOnce(const std::vector<pixman_box32_t>& Children, Integer W, Integer H)
 {
-    std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
-        { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+    std::vector<pixman_box32_t> Boxes = BorderBoxes(W, H);
     Boxes.insert(Boxes.end(), Children.begin(), Children.end());
     pixman_region32_t Result;
     pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
@@ -130,8 +136,7 @@ void PixmanAtOnce(const std::vector<pixman_box32_t>& Children, Integer W, Intege
 // The same, the children united one at a time.
 void PixmanUnion(const std::vector<pixman_box32_t>& Children, Integer W, Integer H)
 {
-    std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
-        { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+    const std::vector<pixman_box32_t> Boxes = BorderBoxes(W, H);
     pixman_region32_t Result, Kids;
     pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
     pixman_region32_init(&Kids);
