@@ -374,7 +374,7 @@ Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
     Rects.reserve(Region.Boxes().size());
     for (const pixman_box32_t& B : Region.Boxes())
         Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
-    return SetWindowShape(Wnd, &Rects, Redraw) ? 1 : 0;
+    return SetWindowShape(Wnd, std::move(Rects), Redraw) ? 1 : 0;
 }
 
 Integer GetWindowRgn(HWND Wnd, HRGN Rgn)
