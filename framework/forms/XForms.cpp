@@ -663,6 +663,8 @@ void TXForm::ApplySkin()
         SetColor(clBtnFace);
         SetWindowRgn(Handle(), nullptr, true);
         FShapeBoxes.clear();
+        FShapeBorders = 0;
+        FChildrenShape = TRegion();
         SetBorderStyle(FStyle->BorderStyle());
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
             SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -744,16 +746,32 @@ void TXForm::UpdateWindowRegion()
     std::vector<pixman_box32_t> Boxes;
     Boxes.reserve(4 + size_t(ControlCount()));
     B->AppendBordersBoxes(Width(), Height(), Boxes);
+    const size_t Borders = Boxes.size();
     AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
+    TRegion Shape = ShapeOf(Boxes, Borders);
     // Only what the new shape shows and the old one hid must paint: what
     // it hides needs nothing, the rest keeps its pixels (a resize
     // invalidates what it changes itself). A window without a shape showed
     // everything.
-    std::vector<RECT> Had;
-    const TRegion Uncovered = GetWindowShape(Handle(), Had) ? NewlyCovered(Boxes, FShapeBoxes) : TRegion();
-    SetWindowRgn(Handle(), TRegion(Boxes), false);
+    const TRegion Uncovered = HasWindowShape(Handle()) ? NewlyCovered(Boxes, FShapeBoxes) : TRegion();
+    SetWindowRgn(Handle(), Shape, false);
     FShapeBoxes = std::move(Boxes);
+    FShapeBorders = Borders;
     InvalidateWindowArea(Uncovered);
+}
+
+TRegion TXForm::ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders)
+{
+    // A drag of the border moves no child: the children's part, the most
+    // of the work, is made a region again only when their boxes changed.
+    const std::span<const pixman_box32_t> Children = Boxes.subspan(Borders);
+    const std::span<const pixman_box32_t> Before =
+        std::span(FShapeBoxes).subspan(std::min(FShapeBorders, FShapeBoxes.size()));
+    if (!std::equal(Children.begin(), Children.end(), Before.begin(), Before.end(), SameBox))
+        FChildrenShape = TRegion(Children);
+    TRegion Shape(Boxes.first(Borders));
+    Shape.Unite(FChildrenShape);
+    return Shape;
 }
 
 void TXForm::InvalidateWindowArea(const TRegion& Area)
