@@ -1,12 +1,19 @@
-// A skinned AlphaStyle form of 100 child panels: the window region that
-// each resize step cuts again (the border strips and the children, handed
-// to the window), timed alone. Beside it, the same region built in pixman
-// from the same rectangles at the same size: all at once (the fair way),
-// and united one rectangle at a time. The ratios are printed.
+// A skinned AlphaStyle form of 100 child panels dragged larger and back,
+// a few pixels at each step, as a window manager resizes it: the time of
+// the region step inside each real resize (the border strips and the
+// children cut again at the new size, the shape handed to the window, what
+// it uncovers invalidated), taken from within the resize, which runs
+// whole. Beside it, the same region built in pixman from the same
+// rectangles at each step of the same drag, timed right after the resize:
+// all at once (the fair way), and united one rectangle at a time. The
+// ratios are printed.
 #include "framework/forms/XForms.h"
 #include "framework/graphics/XExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
 #include <pixman.h>
 #include <vector>
 
@@ -16,10 +23,57 @@ XBench::TRatios Ratios;
 
 constexpr Integer Columns = 10, Rows = 10, CellW = 40, CellH = 30;
 constexpr Integer BorderLeft = 4, BorderTop = 30, BorderRight = 5, BorderBottom = 6;
+constexpr Integer StartW = Columns * CellW + 40, StartH = Rows * CellH + 60;
+
+// A drag of 40 steps: out by 3 x 2 pixels a step, then back to the start.
+constexpr int Steps = 40;
+constexpr Integer DragW(int Step)
+{
+    return StartW + 3 * (Step < Steps / 2 ? Step + 1 : Steps - 1 - Step);
+}
+constexpr Integer DragH(int Step)
+{
+    return StartH + 2 * (Step < Steps / 2 ? Step + 1 : Steps - 1 - Step);
+}
+
+double ThreadCpuSeconds()
+{
+    timespec T {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// The time spent in the timed steps of a drag.
+XBench::TTimes StepsSpent;
+
+template<class F>
+void TimeStep(F&& Step)
+{
+    const double Cpu = ThreadCpuSeconds();
+    const auto Start = std::chrono::steady_clock::now();
+    Step();
+    StepsSpent.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    StepsSpent.Cpu += ThreadCpuSeconds() - Cpu;
+}
+
+// The skinned form whose region step is timed from within each resize of
+// a drag of ours.
+bool TimeOurs = false;
+class TDraggedForm : public TXForm {
+    X_CLASS_TEMPLATE(TDraggedForm, TXForm, u"TFormRegionBenchForm")
+public:
+    void UpdateWindowRegion() override
+    {
+        if (TimeOurs)
+            TimeStep([this] { inherited::UpdateWindowRegion(); });
+        else
+            inherited::UpdateWindowRegion();
+    }
+};
 
 struct TScene {
     TComponent* Holder = nullptr;
-    TXForm* Form = nullptr;
+    TDraggedForm* Form = nullptr;
     // The children's rectangles in window coordinates.
     std::vector<pixman_box32_t> Children;
 
@@ -36,8 +90,8 @@ struct TScene {
         Data->SetAlphaStyle(true);
         Skin->AddSkinData(Data);
         XSkin::TXSkin::RegisterAs(Skin, u"RegionBench");
-        Form = New<TXForm>(nullptr);
-        Form->SetBounds(100, 100, Columns * CellW + 40, Rows * CellH + 60);
+        Form = New<TDraggedForm>(nullptr);
+        Form->SetBounds(100, 100, StartW, StartH);
         for (Integer I = 0; I < Columns * Rows; ++I) {
             auto* Panel = New<TXSkinPanel>(Form);
             Panel->SetRgnType(rgnRect);
@@ -49,6 +103,7 @@ struct TScene {
         }
         Form->Style()->SetSkinStyle(u"RegionBench");
         Form->Show();
+        Application->ProcessMessages();
     }
     ~TScene()
     {
@@ -59,56 +114,78 @@ struct TScene {
 
 TScene* Scene = nullptr;
 
+// The border strips of the form at a size.
+std::vector<pixman_box32_t> BorderBoxes(Integer W, Integer H)
+{
+    return { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
+        { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
+}
+
+// The region pixman makes of the border strips at a size and the children,
+// all at once.
+void PixmanAtOnce(const std::vector<pixman_box32_t>& Children, Integer W, Integer H)
+{
+    std::vector<pixman_box32_t> Boxes = BorderBoxes(W, H);
+    Boxes.insert(Boxes.end(), Children.begin(), Children.end());
+    pixman_region32_t Result;
+    pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
+    benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+    pixman_region32_fini(&Result);
+}
+
+// The same, the children united one at a time.
+void PixmanUnion(const std::vector<pixman_box32_t>& Children, Integer W, Integer H)
+{
+    const std::vector<pixman_box32_t> Boxes = BorderBoxes(W, H);
+    pixman_region32_t Result, Kids;
+    pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
+    pixman_region32_init(&Kids);
+    for (const pixman_box32_t& B : Children) {
+        pixman_region32_t One;
+        pixman_region32_init_rect(&One, B.x1, B.y1, unsigned(B.x2 - B.x1), unsigned(B.y2 - B.y1));
+        pixman_region32_union(&Kids, &Kids, &One);
+        pixman_region32_fini(&One);
+    }
+    pixman_region32_union(&Result, &Result, &Kids);
+    benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+    pixman_region32_fini(&Kids);
+    pixman_region32_fini(&Result);
+}
+
+// A drag as the screen hands it: at each step the form placed at the new
+// size (its region step inside), then what it invalidated painted, as
+// between two motion events. Only the region step is timed: ours inside
+// the resize, or the reference's after it, so both run in the same state
+// of the caches.
+template<class F>
+XBench::TTimes Drag(bool Ours, F&& Reference)
+{
+    StepsSpent = {};
+    for (int N = 0; N < Steps; ++N) {
+        TimeOurs = Ours;
+        Scene->Form->SetBounds(100, 100, DragW(N), DragH(N));
+        TimeOurs = false;
+        if (!Ours)
+            TimeStep([&] { Reference(DragW(N), DragH(N)); });
+        Application->ProcessMessages();
+    }
+    return StepsSpent;
+}
+
 void BM_UpdateWindowRegionPerResizeStep(benchmark::State& State)
 {
-    constexpr int Steps = 40;
-    const Integer W0 = Scene->Form->Width(), H0 = Scene->Form->Height();
-    // The region step of a resize, without the move and the layout around
-    // it: the reference does only the region.
-    auto Ours = [&] {
-        for (int N = 0; N < Steps; ++N)
-            Scene->Form->UpdateWindowRegion();
-    };
-    auto Pixman = [&] {
-        for (int N = 0; N < Steps; ++N) {
-            // The size ours cuts at: the form's own.
-            const Integer W = W0, H = H0;
-            std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
-                { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
-            pixman_region32_t Result, Kids;
-            pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
-            pixman_region32_init(&Kids);
-            for (const pixman_box32_t& B : Scene->Children) {
-                pixman_region32_t One;
-                pixman_region32_init_rect(&One, B.x1, B.y1, unsigned(B.x2 - B.x1), unsigned(B.y2 - B.y1));
-                pixman_region32_union(&Kids, &Kids, &One);
-                pixman_region32_fini(&One);
-            }
-            pixman_region32_union(&Result, &Result, &Kids);
-            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
-            pixman_region32_fini(&Kids);
-            pixman_region32_fini(&Result);
-        }
-    };
-    auto PixmanAtOnce = [&] {
-        for (int N = 0; N < Steps; ++N) {
-            const Integer W = W0, H = H0;
-            std::vector<pixman_box32_t> Boxes { { 0, 0, W, BorderTop }, { 0, BorderTop, BorderLeft, H - BorderBottom },
-                { W - BorderRight, BorderTop, W, H - BorderBottom }, { 0, H - BorderBottom, W, H } };
-            Boxes.insert(Boxes.end(), Scene->Children.begin(), Scene->Children.end());
-            pixman_region32_t Result;
-            pixman_region32_init_rects(&Result, Boxes.data(), int(Boxes.size()));
-            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
-            pixman_region32_fini(&Result);
-        }
-    };
-    XBench::TRounds Turns, AtOnce;
+    const std::vector<pixman_box32_t>& Children = Scene->Children;
+    auto Ours = [] { return Drag(true, [](Integer, Integer) {}); };
+    auto AtOnce = [&] { return Drag(false, [&](Integer W, Integer H) { PixmanAtOnce(Children, W, H); }); };
+    auto United = [&] { return Drag(false, [&](Integer W, Integer H) { PixmanUnion(Children, W, H); }); };
+    XBench::TRounds Turns, OneAtATime;
     for (auto _ : State) {
         State.SetIterationTime(
-            Turns.Run(Ratios, "UpdateWindowRegion per resize step of 100 controls / pixman", Ours, Pixman).Wall /
+            Turns.Run(Ratios, "region step of a resize of 100 controls / pixman, all boxes at once", Ours, AtOnce)
+                .Wall /
             Steps);
-        AtOnce.Run(Ratios, "UpdateWindowRegion per resize step of 100 controls / pixman, all boxes at once", Ours,
-            PixmanAtOnce);
+        OneAtATime.Run(Ratios, "region step of a resize of 100 controls / pixman, united one box at a time", Ours,
+            United);
     }
 }
 

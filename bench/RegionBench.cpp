@@ -2,14 +2,16 @@
 // children of a panel (half of them skin panels cut as rectangles, half
 // plain controls cut with rounded corners, every tenth of those a nested
 // panel of two children), beside pixman making the same shapes from their
-// rectangles and uniting them, one after the other, and beside pixman
-// making one region of all their rectangles at once. The ratios are
-// printed.
+// rectangles and uniting them, one after the other; beside pixman making
+// a region per shape and then one region of all their rectangles at once;
+// and beside the floor: pixman making one region of the same boxes, ready
+// in an array. The ratios are printed.
 #include "framework/graphics/XExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +29,8 @@ struct TRegionForm {
     TXSkinPanel* Host = nullptr;
     // The rectangles of every child's shape, in the host's coordinates.
     std::vector<std::vector<pixman_box32_t>> Shapes;
+    // All of them in the form's coordinates (the host's place added).
+    std::vector<pixman_box32_t> Ready;
 
     TRegionForm()
     {
@@ -66,6 +70,8 @@ struct TRegionForm {
             HRGN Rgn = BuildControlsRegion(Host, true, false);
             const auto Boxes = RegionOf(Rgn)->Boxes();
             Shapes.emplace_back(Boxes.begin(), Boxes.end());
+            for (const pixman_box32_t& B : Boxes)
+                Ready.push_back({ B.x1 + 10, B.y1 + 10, B.x2 + 10, B.y2 + 10 });
             DeleteObject(Rgn);
             (void)Child;
         }
@@ -99,9 +105,9 @@ void BM_BuildControlsRegion(benchmark::State& State)
             pixman_region32_fini(&Result);
         }
     };
-    // The same shapes' rectangles gathered and made one region at once, as
-    // ours does now.
-    auto PixmanAtOnce = [] {
+    // A region per shape, its rectangles gathered and made one region at
+    // once.
+    auto PixmanShapesAtOnce = [] {
         for (int N = 0; N < Rounds; ++N) {
             std::vector<pixman_box32_t> All;
             for (const auto& Boxes : Scene->Shapes) {
@@ -119,11 +125,26 @@ void BM_BuildControlsRegion(benchmark::State& State)
             pixman_region32_fini(&Result);
         }
     };
-    XBench::TRounds Turns, AtOnce;
+    // The floor: the same boxes, ready, made one region at once (all ours
+    // adds is asking each control for its boxes).
+    auto PixmanReady = [] {
+        for (int N = 0; N < Rounds; ++N) {
+            pixman_region32_t Result;
+            pixman_region32_init_rects(&Result, Scene->Ready.data(), int(Scene->Ready.size()));
+            benchmark::DoNotOptimize(pixman_region32_n_rects(&Result));
+            pixman_region32_fini(&Result);
+        }
+    };
+    XBench::TRounds Turns, ShapesAtOnce, Ready;
     for (auto _ : State) {
         State.SetIterationTime(
             Turns.Run(Ratios, "BuildControlsRegion of 300 controls / pixman union", Ours, Pixman).Wall / Rounds);
-        AtOnce.Run(Ratios, "BuildControlsRegion of 300 controls / pixman, all boxes at once", Ours, PixmanAtOnce);
+        ShapesAtOnce.Run(Ratios, "BuildControlsRegion of 300 controls / pixman, a region per shape, then all at once",
+            Ours, PixmanShapesAtOnce);
+        Ready.Run(Ratios,
+            "BuildControlsRegion of 300 controls / pixman, the " + std::to_string(Scene->Ready.size()) +
+                " ready boxes at once",
+            Ours, PixmanReady);
     }
 }
 

@@ -12,8 +12,9 @@
 //   scanning the windowed controls' first, then the graphic ones';
 // - scrolling a 400 x 300 form over a child of 4000 x 100,000 pixels by
 //   steps of 7 rows (the pixels there move, the strip uncovered paints
-//   row by row), beside a cairo surface of the visible area scrolled onto
-//   itself with the same rows filled.
+//   row by row), beside a cairo surface of the visible area whose rows
+//   are moved in place in its memory with the same rows filled, and beside
+//   one drawn onto itself through a group.
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/Threads.h"
 #include "platform/win/Painting.h"
@@ -28,6 +29,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -420,25 +422,52 @@ double ScrollOurs(TForm* Form)
     return Seconds(Start);
 }
 
-double ScrollCairo(cairo_surface_t* Surface, Integer& Top)
+// The strip the scroll uncovered, painted row by row with cairo.
+void PaintStripCairo(cairo_t* Cr, Integer Top)
+{
+    for (Integer Y = ScrollHeight - ScrollStep; Y < ScrollHeight; ++Y) {
+        const TColor C = RowColor(Top + Y);
+        cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
+        cairo_rectangle(Cr, 0, Y, ScrollWidth, 1);
+        cairo_fill(Cr);
+    }
+}
+
+// Cairo drawing its surface onto itself through a group: a new surface the
+// size of the view at each step, cleared, and two copies.
+double ScrollCairoPushGroup(cairo_surface_t* Surface, Integer& Top)
 {
     const auto Start = std::chrono::steady_clock::now();
     cairo_t* Cr = cairo_create(Surface);
     for (Integer I = 0; I < ScrollSteps; ++I) {
         Top += ScrollStep;
-        // A surface drawn onto itself goes through a group.
         cairo_push_group(Cr);
         cairo_set_source_surface(Cr, Surface, 0, -ScrollStep);
         cairo_paint(Cr);
         cairo_pop_group_to_source(Cr);
         cairo_rectangle(Cr, 0, 0, ScrollWidth, ScrollHeight - ScrollStep);
         cairo_fill(Cr);
-        for (Integer Y = ScrollHeight - ScrollStep; Y < ScrollHeight; ++Y) {
-            const TColor C = RowColor(Top + Y);
-            cairo_set_source_rgb(Cr, GetRValue(C) / 255.0, GetGValue(C) / 255.0, GetBValue(C) / 255.0);
-            cairo_rectangle(Cr, 0, Y, ScrollWidth, 1);
-            cairo_fill(Cr);
-        }
+        PaintStripCairo(Cr, Top);
+    }
+    cairo_destroy(Cr);
+    cairo_surface_flush(Surface);
+    return Seconds(Start);
+}
+
+// What a skilled cairo user writes: the rows moved in place in the image
+// surface's memory, cairo told of it, the strip painted with cairo.
+double ScrollCairoInPlace(cairo_surface_t* Surface, Integer& Top)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    cairo_t* Cr = cairo_create(Surface);
+    const int Stride = cairo_image_surface_get_stride(Surface);
+    for (Integer I = 0; I < ScrollSteps; ++I) {
+        Top += ScrollStep;
+        cairo_surface_flush(Surface);
+        unsigned char* Data = cairo_image_surface_get_data(Surface);
+        std::memmove(Data, Data + size_t(ScrollStep) * Stride, size_t(ScrollHeight - ScrollStep) * Stride);
+        cairo_surface_mark_dirty(Surface);
+        PaintStripCairo(Cr, Top);
     }
     cairo_destroy(Cr);
     cairo_surface_flush(Surface);
@@ -456,16 +485,21 @@ void BM_ScrollHugeChild(benchmark::State& State)
     Application->ProcessMessages();
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ScrollWidth, ScrollHeight);
     Integer Top = 0;
-    XBench::TRounds Turns;
+    XBench::TRounds Turns, Groups;
     for (auto _ : State) {
         // Back to the top between runs, unmeasured.
         Content->SetTop(0);
         Application->ProcessMessages();
-        State.SetIterationTime(
-            Turns
-                .Run(
-                    Ratios, "scroll by strips / cairo", [&] { ScrollOurs(Form); }, [&] { ScrollCairo(Surface, Top); })
-                .Wall);
+        State.SetIterationTime(Turns
+                                   .Run(
+                                       Ratios, "scroll by strips / cairo, pixels moved in place",
+                                       [&] { ScrollOurs(Form); }, [&] { ScrollCairoInPlace(Surface, Top); })
+                                   .Wall);
+        Content->SetTop(0);
+        Application->ProcessMessages();
+        Groups.Run(
+            Ratios, "scroll by strips / cairo, push_group", [&] { ScrollOurs(Form); },
+            [&] { ScrollCairoPushGroup(Surface, Top); });
     }
     cairo_surface_destroy(Surface);
     Form->Free();

@@ -14,10 +14,12 @@
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
+#include "platform/win/Painting.h"
 #include "platform/win/ShellExecute.h"
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <span>
 #include <vector>
 
 X_REGISTER_CLASS(TXWinForm)
@@ -96,6 +98,42 @@ namespace {
 bool IsDestroying(const TComponent* C)
 {
     return C->ComponentState().Contains(csDestroying);
+}
+
+bool SameBox(const pixman_box32_t& A, const pixman_box32_t& B)
+{
+    return A.x1 == B.x1 && A.y1 == B.y1 && A.x2 == B.x2 && A.y2 == B.y2;
+}
+
+bool Overlap(const pixman_box32_t& A, const pixman_box32_t& B)
+{
+    return A.x1 < B.x2 && B.x1 < A.x2 && A.y1 < B.y2 && B.y1 < A.y2;
+}
+
+// The part of the union of Now that the union of Before lacks. The boxes
+// at the same place in both lists (all the children when a resize moved
+// the border strips alone) are in both unions: the sums leave them out,
+// and only those reaching the rest are taken away from it.
+TRegion NewlyCovered(std::span<const pixman_box32_t> Now, std::span<const pixman_box32_t> Before)
+{
+    const size_t Both = std::min(Now.size(), Before.size());
+    std::vector<pixman_box32_t> Added(Now.begin() + Both, Now.end()), Dropped(Before.begin() + Both, Before.end());
+    for (size_t I = 0; I < Both; ++I)
+        if (!SameBox(Now[I], Before[I])) {
+            Added.push_back(Now[I]);
+            Dropped.push_back(Before[I]);
+        }
+    TRegion Result(Added);
+    Result.Subtract(TRegion(Dropped));
+    const std::span<const pixman_box32_t> Left = Result.Boxes();
+    std::vector<pixman_box32_t> Reaching;
+    for (size_t I = 0; I < Both && !Left.empty(); ++I)
+        if (SameBox(Now[I], Before[I]) &&
+            std::any_of(Left.begin(), Left.end(), [&](const pixman_box32_t& B) { return Overlap(B, Now[I]); }))
+            Reaching.push_back(Now[I]);
+    if (!Reaching.empty())
+        Result.Subtract(TRegion(Reaching));
+    return Result;
 }
 
 }
@@ -624,6 +662,9 @@ void TXForm::ApplySkin()
         DropCompanion();
         SetColor(clBtnFace);
         SetWindowRgn(Handle(), nullptr, true);
+        FShapeBoxes.clear();
+        FShapeBorders = 0;
+        FChildrenShape = TRegion();
         SetBorderStyle(FStyle->BorderStyle());
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
             SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -705,8 +746,48 @@ void TXForm::UpdateWindowRegion()
     std::vector<pixman_box32_t> Boxes;
     Boxes.reserve(4 + size_t(ControlCount()));
     B->AppendBordersBoxes(Width(), Height(), Boxes);
+    const size_t Borders = Boxes.size();
     AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
-    SetWindowRgn(Handle(), TRegion(Boxes), true);
+    TRegion Shape = ShapeOf(Boxes, Borders);
+    // Only what the new shape shows and the old one hid must paint: what
+    // it hides needs nothing, the rest keeps its pixels (a resize
+    // invalidates what it changes itself). A window without a shape showed
+    // everything.
+    const TRegion Uncovered = HasWindowShape(Handle()) ? NewlyCovered(Boxes, FShapeBoxes) : TRegion();
+    SetWindowRgn(Handle(), Shape, false);
+    FShapeBoxes = std::move(Boxes);
+    FShapeBorders = Borders;
+    InvalidateWindowArea(Uncovered);
+}
+
+TRegion TXForm::ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders)
+{
+    // A drag of the border moves no child: the children's part, the most
+    // of the work, is made a region again only when their boxes changed.
+    const std::span<const pixman_box32_t> Children = Boxes.subspan(Borders);
+    const std::span<const pixman_box32_t> Before =
+        std::span(FShapeBoxes).subspan(std::min(FShapeBorders, FShapeBoxes.size()));
+    if (!std::equal(Children.begin(), Children.end(), Before.begin(), Before.end(), SameBox))
+        FChildrenShape = TRegion(Children);
+    TRegion Shape(Boxes.first(Borders));
+    Shape.Unite(FChildrenShape);
+    return Shape;
+}
+
+void TXForm::InvalidateWindowArea(const TRegion& Area)
+{
+    if (Area.IsEmpty())
+        return;
+    // The area is in window coordinates, RedrawWindow's in the client's.
+    RECT Window {};
+    POINT Client { 0, 0 };
+    if (!GetWindowRect(Handle(), &Window) || !::ClientToScreen(Handle(), &Client))
+        return;
+    const LONG Dx = Client.x - Window.left, Dy = Client.y - Window.top;
+    for (const pixman_box32_t& B : Area.Boxes()) {
+        const RECT R { B.x1 - Dx, B.y1 - Dy, B.x2 - Dx, B.y2 - Dy };
+        RedrawWindow(Handle(), &R, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
 }
 
 void TXForm::FormMoved()

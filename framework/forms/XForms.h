@@ -21,7 +21,10 @@
 #include "framework/core/XCore.Classes.h"
 #include "framework/graphics/XSkin.h"
 #include "framework/graphics/XSkinData.h"
+#include "platform/gdi/Region.h"
 #include "platform/vcl/Forms.h"
+#include <span>
+#include <vector>
 
 class TXCaptionFrame;
 class TXCommandFrame;
@@ -272,9 +275,20 @@ protected:
     // A visible form's companion shows beneath it, unless the form is
     // minimized.
     void ShowCompanion();
+    // Area (window coordinates) and the children over it repaint.
+    void InvalidateWindowArea(const TRegion& Area);
+    // The window region of Boxes, the border strips' first Borders of
+    // them, then the children's.
+    TRegion ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders);
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;
+    // The boxes of the window region the form handed its window last:
+    // the border strips' FShapeBorders, then the children's, whose union
+    // FChildrenShape is.
+    std::vector<pixman_box32_t> FShapeBoxes;
+    size_t FShapeBorders = 0;
+    TRegion FChildrenShape;
     TXAlphaForm* FCompanion = nullptr;
     TXCaptionFrame* FCaptionFrame = nullptr;
     bool FActiveFlag = false;

@@ -342,13 +342,6 @@ pixman_box32_t BoundsBox(TControl* Control, TPoint At)
         std::max(R.Top, R.Bottom) + At.Y };
 }
 
-void AddRoundedBounds(TControl* Control, TPoint At, std::vector<pixman_box32_t>& Boxes)
-{
-    const TRect R = Control->BoundsRect();
-    const Integer Corner = ScaleToDPI(3);
-    AppendRoundRectBoxes(R.Left + At.X, R.Top + At.Y, R.Right + 1 + At.X, R.Bottom + 1 + At.Y, Corner, Corner, Boxes);
-}
-
 void AddRegion(HRGN Handle, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
     if (const TRegion* Region = RegionOf(Handle))
@@ -373,7 +366,7 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
     }
     case TRegionKind::rkFrame:
         if (Kind.Prop && PublishesFullRegion(Control, Kind.Prop))
-            AddRoundedBounds(Control, At, Boxes);
+            AppendRoundedBoundsBoxes(Control, At, Boxes);
         else
             AppendControlsBoxes(static_cast<TCustomFrame*>(Control), Alpha, Inside, Boxes);
         return;
@@ -384,7 +377,7 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
         case rgnRect: Boxes.push_back(BoundsBox(Panel, At)); return;
         case rgnAlphaRect:
             if (Alpha)
-                AddRoundedBounds(Panel, At, Boxes);
+                AppendRoundedBoundsBoxes(Panel, At, Boxes);
             else
                 Boxes.push_back(BoundsBox(Panel, At));
             return;
@@ -400,7 +393,7 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
                 AddRegion(Region, At, Boxes);
                 return;
             }
-    AddRoundedBounds(Control, At, Boxes);
+    AppendRoundedBoundsBoxes(Control, At, Boxes);
 }
 
 }

@@ -88,9 +88,16 @@ HRGN TXSkinData::CreateRegion(TControl* Control, bool Rounded)
 
 HRGN CreateRoundedBoundsRegion(TControl* Control)
 {
+    std::vector<pixman_box32_t> Boxes;
+    AppendRoundedBoundsBoxes(Control, TPoint { 0, 0 }, Boxes);
+    return CreateBoxesRgn(Boxes);
+}
+
+void AppendRoundedBoundsBoxes(TControl* Control, TPoint At, std::vector<pixman_box32_t>& Boxes)
+{
     const TRect R = Control->BoundsRect();
     const Integer Corner = ScaleToDPI(3);
-    return CreateRoundRectRgn(R.Left, R.Top, R.Right + 1, R.Bottom + 1, Corner, Corner);
+    AppendRoundRectBoxes(R.Left + At.X, R.Top + At.Y, R.Right + 1 + At.X, R.Bottom + 1 + At.Y, Corner, Corner, Boxes);
 }
 
 void TXSkinData::NCPaint(TXSkinData* SkinData, TCustomForm* Form)

@@ -22,6 +22,7 @@
 #include "framework/graphics/XSpark.Skin.Data.h"
 #include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/Forms.h"
+#include <vector>
 
 // A skin changed: the form resolves its skin again, skinned controls hear
 // SkinChanged.
@@ -128,6 +129,9 @@ XSkin::TXSkin* FindSkinExact(const String& Name);
 // The control's bounds (in its parent) with corners of 3 pixels at 96
 // DPI, scaled to the screen; the caller deletes the region.
 HRGN CreateRoundedBoundsRegion(TControl* Control);
+// The same shape's boxes, moved by At, added to Boxes (for a caller making
+// one region of many parts).
+void AppendRoundedBoundsBoxes(TControl* Control, TPoint At, std::vector<pixman_box32_t>& Boxes);
 
 // Every form of the screen hears XM_SKINCHANGED and BroadcastSkinChanged.
 void ReskinAllForms();

@@ -213,14 +213,20 @@ void AppendRoundRectBoxes(Integer Left, Integer Top, Integer Right, Integer Bott
         return;
     const Int64 W = std::min<Int64>(Int64(R.Right) - R.Left, std::llabs(Int64(EllipseWidth)));
     const Int64 H = std::min<Int64>(Int64(R.Bottom) - R.Top, std::llabs(Int64(EllipseHeight)));
-    if (W < 2 || H < 2) {
+    // Below 2 pixels the corners are square; up to 3 the ellipse cuts no
+    // pixel of the corner row (it crosses the row's centre within half a
+    // pixel of the edge).
+    if (W < 2 || H < 2 || (W < 4 && H < 4)) {
         Boxes.push_back({ R.Left, R.Top, R.Right, R.Bottom });
         return;
     }
     // Row by row: each row of the top and bottom corner bands is cut in on
     // both sides by where the corner ellipse crosses the row's centre.
     // Rows with the same cut share one rectangle, so a corner costs at most
-    // its height (and never more rows than the bitmap cap).
+    // its height (and never more rows than the bitmap cap). The cuts shrink
+    // toward the middle: from the first row cut by nothing, the band is
+    // part of the middle's rectangle (a small corner is often no cut at
+    // all, and the region one rectangle).
     const Int64 Band = std::min<Int64>(H / 2, MaxGraphicSide);
     const double A = W / 2.0, B = H / 2.0;
     auto Inset = [&](Int64 Row) {
@@ -234,16 +240,16 @@ void AppendRoundRectBoxes(Integer Left, Integer Top, Integer Right, Integer Bott
     };
     Int64 Start = 0;
     Int64 StartInset = Inset(0);
-    for (Int64 Row = 1; Row <= Band; ++Row) {
-        const Int64 RowInset = Row == Band ? -1 : Inset(Row);
-        if (Row == Band || RowInset != StartInset) {
+    for (Int64 Row = 1; Row <= Band && StartInset > 0; ++Row) {
+        const Int64 RowInset = Row == Band ? 0 : Inset(Row);
+        if (RowInset != StartInset) {
             Add(R.Top + Start, R.Top + Row, StartInset);
             Add(R.Bottom - Row, R.Bottom - Start, StartInset);
             Start = Row;
             StartInset = RowInset;
         }
     }
-    Add(R.Top + Band, R.Bottom - Band, 0);
+    Add(R.Top + Start, R.Bottom - Start, 0);
 }
 
 HRGN CreateRoundRectRgn(Integer Left, Integer Top, Integer Right, Integer Bottom, Integer EllipseWidth,
@@ -368,7 +374,7 @@ Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
     Rects.reserve(Region.Boxes().size());
     for (const pixman_box32_t& B : Region.Boxes())
         Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
-    return SetWindowShape(Wnd, &Rects, Redraw) ? 1 : 0;
+    return SetWindowShape(Wnd, std::move(Rects), Redraw) ? 1 : 0;
 }
 
 Integer GetWindowRgn(HWND Wnd, HRGN Rgn)

@@ -285,11 +285,14 @@ void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
         if (Window->Update.Empty())
             Window->Erase = false;
     }
-    if (Flags & RDW_ALLCHILDREN) {
+    // The children lie in the client area: a part of the frame alone
+    // (a skinned border strip) reaches none of them.
+    if ((Flags & RDW_ALLCHILDREN) && !RectEmpty(RectIntersection(Area, Window->Client))) {
         const std::vector<TWindowRef> List = Window->Children;
+        // The area in the children's coordinates.
+        const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
         for (const TWindowRef& Child : List) {
             // The part of the area the child covers, in its own client coordinates.
-            const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
             RECT Part = RectIntersection(InParent, Child->Rect);
             if (RectEmpty(Part))
                 continue;

@@ -62,6 +62,27 @@ void MovePixels(TPixelBuffer& Pixels, const std::vector<RECT>& To, LONG Dx, LONG
 {
     if (To.empty() || (Dx == 0 && Dy == 0))
         return;
+    // Pieces of whole rows moved up or down are each one run of memory:
+    // one memmove a piece, the pieces taken against the move.
+    const bool WholeRows = Dx == 0 &&
+        std::all_of(To.begin(), To.end(), [&](const RECT& R) { return R.left == 0 && R.right == Pixels.Width(); });
+    if (WholeRows) {
+        auto MovePiece = [&](const RECT& R) {
+            if (R.bottom > R.top)
+                std::memmove(Pixels.ScanLine(R.top), Pixels.ScanLine(R.top - Dy),
+                    size_t(R.bottom - R.top) * size_t(Pixels.Width()) * 4);
+        };
+        if (To.size() == 1)
+            MovePiece(To.front());
+        else {
+            std::vector<RECT> Pieces = To;
+            std::sort(Pieces.begin(), Pieces.end(),
+                [Dy](const RECT& A, const RECT& B) { return Dy > 0 ? A.top > B.top : A.top < B.top; });
+            for (const RECT& R : Pieces)
+                MovePiece(R);
+        }
+        return;
+    }
     // Row by row over all the pieces at once, rows taken against the move:
     // a row written (moving down, the lowest first) is never a source still
     // to be read, as every source row lies on the side not yet written. In

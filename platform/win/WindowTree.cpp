@@ -5,6 +5,7 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
+#include <utility>
 
 using namespace WinDetail;
 
@@ -347,7 +348,12 @@ bool InShape(const TWindowObject& Top, POINT Point)
 
 }
 
-bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw)
+namespace {
+
+// Sets the window's shape to Rects (none when null), handed in by Take
+// only when it changes.
+template<class TTake>
+bool ChangeWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw, TTake&& Take)
 {
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
@@ -357,14 +363,26 @@ bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw)
     if (Rects ? Window->Shape && *Window->Shape == *Rects : !Window->Shape)
         return true;
     if (Rects)
-        Window->Shape = *Rects;
+        Window->Shape = Take();
     else
         Window->Shape.reset();
     if (!Window->Parent && Window->HasSurface && Window->ThreadId == GetCurrentThreadId())
-        Presenter().SetShape(Wnd, Rects);
+        Presenter().SetShape(Wnd, Window->Shape ? &*Window->Shape : nullptr);
     if (Redraw)
         RedrawWindow(Wnd, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return true;
+}
+
+}
+
+bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw)
+{
+    return ChangeWindowShape(Wnd, Rects, Redraw, [Rects] { return *Rects; });
+}
+
+bool SetWindowShape(HWND Wnd, std::vector<RECT>&& Rects, bool Redraw)
+{
+    return ChangeWindowShape(Wnd, &Rects, Redraw, [&Rects] { return std::move(Rects); });
 }
 
 bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects)
@@ -374,6 +392,12 @@ bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects)
         return false;
     Rects = *Window->Shape;
     return true;
+}
+
+bool HasWindowShape(HWND Wnd)
+{
+    TWindowRef Window = FindWindow(Wnd);
+    return Window && Window->Shape;
 }
 
 HWND WindowHitTest(POINT Point, LRESULT* HitCode)

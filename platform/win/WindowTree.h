@@ -58,8 +58,11 @@ HWND SetParent(HWND Wnd, HWND NewParent);
 // Rects gives the whole window back. Points outside it reach the windows
 // below; Redraw repaints the window.
 bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw);
+// The same, the rectangles taken over rather than copied.
+bool SetWindowShape(HWND Wnd, std::vector<RECT>&& Rects, bool Redraw);
 // False when the window has no region (or is dead).
 bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects);
+bool HasWindowShape(HWND Wnd);
 
 // WM_ENABLE follows a change; a window that is disabled loses the focus
 // and the capture. Answers whether it was disabled before.

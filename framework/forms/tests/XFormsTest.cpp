@@ -1,5 +1,6 @@
 #include "framework/forms/tests/FormsTestSupport.h"
 #include "framework/core/XEngine.Gears.h"
+#include "framework/graphics/XExtCtrls.h"
 #include "framework/graphics/XSpark.VCL.h"
 #include "platform/rtl/ComponentText.h"
 #include "platform/rtl/StrUtils.h"
@@ -309,6 +310,93 @@ TEST_F(SkinnedForms, AlphaStyleFormsAreCutToARegionOverTheirCompanion)
     EXPECT_EQ(F->Companion(), nullptr);
     EXPECT_EQ(F->AlphaBlendValue(), 255);
     Pump();
+}
+
+// The region cut again repaints only what the new shape shows and the old
+// one hid: never the border strips it kept nor a child it left alone.
+TEST_F(SkinnedForms, ANewRegionRepaintsOnlyWhatItUncovers)
+{
+    Data->SetAlphaStyle(true);
+    TXForm* F = NewForm();
+    auto* Kept = Add<ControlTests::TProbePanel>(F, { 20, 20, 120, 80 }, clWhite);
+    auto* Toggled = Add<ControlTests::TProbePanel>(F, { 200, 20, 300, 80 }, clWhite);
+    Skinned(F);
+    F->Show();
+    Pump();
+    const struct {
+        const char* Name;
+        bool Shown;
+        RECT Uncovered; // client coordinates
+    } Steps[] = { { "a child hidden", false, {} }, { "shown again", true, { 200, 20, 300, 80 } },
+        { "the same again", true, {} } };
+    for (const auto& S : Steps) {
+        Toggled->SetVisible(S.Shown);
+        Pump();
+        const Integer KeptPaints = Kept->Paints;
+        F->UpdateWindowRegion();
+        RECT Invalid {};
+        EXPECT_EQ(GetUpdateRect(F->Handle(), &Invalid, false), S.Uncovered != RECT {}) << S.Name;
+        EXPECT_EQ(Invalid, S.Uncovered) << S.Name;
+        Pump();
+        EXPECT_EQ(Kept->Paints, KeptPaints) << S.Name;
+    }
+    // What the companion showed through the cut-out is the form's again.
+    EXPECT_EQ(WindowFromPoint({ F->Left() + 4 + 250, F->Top() + 30 + 50 }), Toggled->Handle());
+}
+
+// Each step of a drag of the border cuts the region again: a child moved,
+// resized, hidden, shown or reshaped (its own children moved) between two
+// steps is where it is now in the new region.
+TEST_F(SkinnedForms, ADraggedRegionFollowsEveryChangeOfTheChildren)
+{
+    Data->SetAlphaStyle(true);
+    TXForm* F = NewForm();
+    auto* Moved = Add<ControlTests::TProbePanel>(F, { 20, 20, 120, 80 }, clWhite);
+    auto* Toggled = Add<ControlTests::TProbePanel>(F, { 200, 20, 260, 80 }, clWhite);
+    auto* Holder = Add<TXSkinPanel>(F, { 20, 100, 200, 180 }, clWhite);
+    Holder->SetRgnType(rgnControls);
+    auto* Inner = Add<ControlTests::TProbePanel>(Holder, { 10, 10, 50, 40 }, clWhite);
+    Skinned(F);
+    F->Show();
+    Pump();
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } Steps[] = {
+        { "the border alone", [] {} },
+        { "a child moved", [&] { Moved->SetLeft(Moved->Left() + 10); } },
+        { "a child resized", [&] { Moved->SetWidth(Moved->Width() - 30); } },
+        { "a child hidden", [&] { Toggled->SetVisible(false); } },
+        { "the border alone, the child hidden", [] {} },
+        { "shown again", [&] { Toggled->SetVisible(true); } },
+        { "a child reshaped", [&] { Inner->SetBounds(60, 30, 80, 20); } },
+        { "the border alone, the child reshaped", [] {} },
+    };
+    for (const auto& S : Steps) {
+        S.Change();
+        F->SetBounds(F->Left(), F->Top(), F->Width() + 3, F->Height() + 2);
+        // The border strips, and each child shown moved by the borders.
+        const Integer W = F->Width(), H = F->Height();
+        std::vector<TRect> Parts { { 0, 0, 4, H }, { 0, 0, W, 30 }, { W - 5, 0, W, H }, { 0, H - 6, W, H } };
+        for (TControl* C : { static_cast<TControl*>(Moved), static_cast<TControl*>(Toggled) })
+            if (C->Visible())
+                Parts.push_back(
+                    { C->Left() + 4, C->Top() + 30, C->Left() + C->Width() + 4, C->Top() + C->Height() + 30 });
+        const Integer X = Holder->Left() + Inner->Left() + 4, Y = Holder->Top() + Inner->Top() + 30;
+        Parts.push_back({ X, Y, X + Inner->Width(), Y + Inner->Height() });
+        HRGN Expected = CreateRectRgn(0, 0, 0, 0);
+        for (const TRect& R : Parts) {
+            HRGN Part = CreateRectRgnIndirect(R);
+            CombineRgn(Expected, Expected, Part, RGN_OR);
+            DeleteObject(Part);
+        }
+        HRGN Got = CreateRectRgn(0, 0, 0, 0);
+        GetWindowRgn(F->Handle(), Got);
+        EXPECT_TRUE(EqualRgn(Expected, Got)) << S.Name;
+        DeleteObject(Expected);
+        DeleteObject(Got);
+        Pump();
+    }
 }
 
 // A form over its companion, made active again in each way a user meets:

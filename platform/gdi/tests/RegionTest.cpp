@@ -122,6 +122,21 @@ TEST(Region, RoundRectangles)
     EXPECT_EQ(Cut(24), 0);
     EXPECT_GT(Cut(20), 2);
 
+    // The boxes handed over are the region's own: none that pixman would
+    // merge with a neighbour (a corner too small to cut is one box).
+    struct {
+        Integer W, H, Corner;
+        size_t Boxes;
+    } Cases[] = { { 21, 13, 3, 1 }, { 21, 13, 2, 1 }, { 51, 31, 12, 0 }, { 9, 9, 8, 0 } };
+    for (const auto& C : Cases) {
+        std::vector<pixman_box32_t> Boxes;
+        AppendRoundRectBoxes(0, 0, C.W, C.H, C.Corner, C.Corner, Boxes);
+        const TRegion Made(Boxes);
+        EXPECT_EQ(Boxes.size(), Made.Boxes().size()) << C.W << "x" << C.H << " corner " << C.Corner;
+        if (C.Boxes)
+            EXPECT_EQ(Boxes.size(), C.Boxes) << C.W << "x" << C.H << " corner " << C.Corner;
+    }
+
     // Huge corners cost no more than the picture cap.
     TRgn Huge(CreateRoundRectRgn(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX));
     EXPECT_NE(GetRgnBox(Huge, &Box), ERROR);

@@ -44,8 +44,9 @@ TEST(PixelBuffer, MovesInPlaceAsIfEverySourceWereReadFirst)
 {
     constexpr Integer W = 64, H = 48;
     // Shapes whose pieces overlap each other's sources: an L, a frame round
-    // a hole, and pieces side by side in one row.
-    WinDetail::TRectRegion L, Frame, Row;
+    // a hole, pieces side by side in one row, and bands of whole rows (one
+    // run of memory each).
+    WinDetail::TRectRegion L, Frame, Row, Bands;
     L.Include(RECT { 4, 4, 40, 14 });
     L.Include(RECT { 4, 14, 16, 44 });
     Frame.Include(RECT { 2, 2, 60, 46 });
@@ -53,10 +54,13 @@ TEST(PixelBuffer, MovesInPlaceAsIfEverySourceWereReadFirst)
     Row.Include(RECT { 0, 10, 12, 20 });
     Row.Include(RECT { 14, 10, 30, 20 });
     Row.Include(RECT { 33, 10, 64, 20 });
+    Bands.Include(RECT { 0, 0, W, 10 });
+    Bands.Include(RECT { 0, 14, W, 40 });
+    const WinDetail::TRectRegion Whole = WinDetail::TRectRegion::Exact({ 0, 0, W, H });
     const struct {
         const char* Name;
         const WinDetail::TRectRegion& Shown;
-    } Shapes[] = { { "L", L }, { "frame", Frame }, { "row", Row } };
+    } Shapes[] = { { "L", L }, { "frame", Frame }, { "row", Row }, { "bands", Bands }, { "whole", Whole } };
     const POINT Moves[] = { { 0, -3 }, { 0, 5 }, { 3, 0 }, { -7, 0 }, { 2, 3 }, { -3, 2 }, { 4, -1 }, { -5, -6 },
         { 1, 0 }, { 0, 1 } };
     for (const auto& S : Shapes)
