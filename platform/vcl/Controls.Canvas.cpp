@@ -71,18 +71,30 @@ private:
     TOwnedPtr<TBitmap> FSpares[2];
 };
 
+// The rows are found once and stepped through: a form's repaint copies
+// thousands of short rows.
 void CopyToBitmap(const TPixelBuffer& From, const RECT& Source, TBitmap& To, LONG X, LONG Y)
 {
-    for (LONG Row = 0; Row < RectHeight(Source); ++Row)
-        std::memcpy(To.ScanLine(Y + Row) + size_t(X) * 4, From.ScanLine(Source.top + Row) + size_t(Source.left) * 4,
-            size_t(RectWidth(Source)) * 4);
+    if (RectEmpty(Source))
+        return;
+    const size_t Bytes = size_t(RectWidth(Source)) * 4, ToStride = size_t(To.BytesPerScanline());
+    const size_t FromStride = size_t(From.Width()) * 4;
+    Byte* D = To.ScanLine(Y) + size_t(X) * 4;
+    const Byte* S = From.ScanLine(Source.top) + size_t(Source.left) * 4;
+    for (LONG Row = 0; Row < RectHeight(Source); ++Row, D += ToStride, S += FromStride)
+        std::memcpy(D, S, Bytes);
 }
 
 void CopyFromBitmap(const TBitmap& From, const RECT& Source, TPixelBuffer& To, LONG X, LONG Y)
 {
-    for (LONG Row = 0; Row < RectHeight(Source); ++Row)
-        std::memcpy(To.ScanLine(Y + Row) + size_t(X) * 4, From.ScanLine(Source.top + Row) + size_t(Source.left) * 4,
-            size_t(RectWidth(Source)) * 4);
+    if (RectEmpty(Source))
+        return;
+    const size_t Bytes = size_t(RectWidth(Source)) * 4, FromStride = size_t(From.BytesPerScanline());
+    const size_t ToStride = size_t(To.Width()) * 4;
+    Byte* D = To.ScanLine(Y) + size_t(X) * 4;
+    const Byte* S = From.ScanLine(Source.top) + size_t(Source.left) * 4;
+    for (LONG Row = 0; Row < RectHeight(Source); ++Row, D += ToStride, S += FromStride)
+        std::memcpy(D, S, Bytes);
 }
 
 }
