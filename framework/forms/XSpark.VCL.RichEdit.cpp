@@ -1309,25 +1309,22 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     if (Height < 1)
         Height = ClientHeight();
     const Integer DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
-    TOwnedPtr<TMetafile> Meta = MakeOwned<TMetafile>();
-    Meta->SetSize(Width, Height);
     FORMATRANGE F;
     F.rcPage = { 0, 0, ToTwips(Width, DpiX), ToTwips(Height, DpiY) };
     F.rc = { ToTwips(LeftMargin, DpiX), ToTwips(TopMargin, DpiY), F.rcPage.right - ToTwips(RightMargin, DpiX),
         F.rcPage.bottom - ToTwips(BottomMargin, DpiY) };
     F.chrg = { 0, -1 };
-    LRESULT Last = 0;
-    {
-        TOwnedPtr<TMetafileCanvas> Canvas = MakeOwned<TMetafileCanvas>(Meta.get());
-        F.hdc = F.hdcTarget = Canvas.get();
-        F.DpiX = DpiX;
-        F.DpiY = DpiY;
-        Last = Perform(EM_FORMATRANGE, 1, LPARAM(&F));
-        Perform(EM_FORMATRANGE, 0, 0);
-    }
+    F.hdc = F.hdcTarget = nullptr;
+    F.DpiX = DpiX;
+    F.DpiY = DpiY;
+    // Measured first, for the bitmap's height; the page measured is then
+    // drawn straight on the bitmap, as it was laid out.
+    const RECT Area = F.rc;
+    const LRESULT Last = Perform(EM_FORMATRANGE, 0, LPARAM(&F));
     Bitmap->Canvas()->Brush()->SetColor(Color());
     Bitmap->Canvas()->Brush()->SetStyle(bsSolid);
     if (Last < 1 || GetTextLength() == 0) {
+        Perform(EM_FORMATRANGE, 0, 0);
         Bitmap->SetSize(Width, 0);
         return true;
     }
@@ -1340,7 +1337,10 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     else
         Bitmap->SetSize(Width, Bottom);
     Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
-    Meta->Draw(Bitmap, Rect(0, 0, Width, Height));
+    F.rc = Area;
+    F.hdc = F.hdcTarget = Bitmap->Canvas();
+    Perform(EM_FORMATRANGE, 1, LPARAM(&F));
+    Perform(EM_FORMATRANGE, 0, 0);
     return All;
 }
 
