@@ -178,11 +178,10 @@ void BM_FormRepaint(benchmark::State& State)
     cairo_surface_destroy(Surface);
 }
 
-// The same drawing with a layout kept for each caption from one paint to
-// the next, as a toolkit's label keeps its own: the captions are not
-// shaped again, as ours, whose canvases keep the layout of their caption,
-// are not.
-double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*>& Layouts)
+// The cells filled on Surface, each caption drawn by Caption(Cr, I) with
+// the pen black at its place.
+template<class F>
+double RepaintCairoCells(cairo_surface_t* Surface, F&& Caption)
 {
     const auto Start = std::chrono::steady_clock::now();
     cairo_t* Cr = cairo_create(Surface);
@@ -190,11 +189,20 @@ double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*
     cairo_paint(Cr);
     for (size_t I = 0; I < Bench->Rects.size(); ++I) {
         FillCellForCaption(Cr, I);
-        pango_cairo_show_layout(Cr, Layouts[I]);
+        Caption(Cr, I);
     }
     cairo_destroy(Cr);
     cairo_surface_flush(Surface);
     return Seconds(Start);
+}
+
+// The same drawing with a layout kept for each caption from one paint to
+// the next, as a toolkit's label keeps its own: the captions are not
+// shaped again, as ours, whose canvases keep the layout of their caption,
+// are not.
+double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*>& Layouts)
+{
+    return RepaintCairoCells(Surface, [&](cairo_t* Cr, size_t I) { pango_cairo_show_layout(Cr, Layouts[I]); });
 }
 
 // A layout for each caption, made once, as a toolkit's labels keep them.
@@ -261,18 +269,10 @@ struct TCaptionMasks {
 
 double RepaintCairoMasks(cairo_surface_t* Surface, const TCaptionMasks& Captions)
 {
-    const auto Start = std::chrono::steady_clock::now();
-    cairo_t* Cr = cairo_create(Surface);
-    cairo_set_source_rgb(Cr, 0.94, 0.94, 0.94);
-    cairo_paint(Cr);
-    for (size_t I = 0; I < Bench->Rects.size(); ++I) {
-        FillCellForCaption(Cr, I);
+    return RepaintCairoCells(Surface, [&](cairo_t* Cr, size_t I) {
         const TCaptionMasks::TMask& M = Captions.Masks[I];
         cairo_mask_surface(Cr, M.Surface, Bench->Rects[I].Left + 3 + M.X, Bench->Rects[I].Top + 3 + M.Y);
-    }
-    cairo_destroy(Cr);
-    cairo_surface_flush(Surface);
-    return Seconds(Start);
+    });
 }
 
 // Ours beside the two references that keep their captions: the layouts
