@@ -1387,15 +1387,7 @@ bool RenderWith(TWinControl* Owner, TBitmap* Bitmap, Integer Width, Integer Heig
 {
     TXRichEdit* Edit = nullptr;
     try {
-        Edit = New<TXRichEdit>(Owner);
-        Edit->SetVisible(false);
-        Edit->SetParent(Owner);
-        Edit->SetBounds(0, 0, Width, 600);
-        Edit->SetColor(0xFFFFFF);
-        // Nobody listens to this window: without the notifications a loaded
-        // text is not laid out once more for a size request nobody reads.
-        Edit->HandleNeeded();
-        Edit->Perform(EM_SETEVENTMASK, 0, 0);
+        Edit = NewRenderEdit(Owner, Width);
         Fill(Edit);
         const bool Ok = Edit->RenderToBitmap(Bitmap, Width, Height, L, T, R, B);
         FreeAndNil(Edit);
@@ -1406,6 +1398,37 @@ bool RenderWith(TWinControl* Owner, TBitmap* Bitmap, Integer Width, Integer Heig
     }
 }
 
+}
+
+TXRichEdit* NewRenderEdit(TWinControl* Owner, Integer Width)
+{
+    auto* Edit = New<TXRichEdit>(Owner);
+    try {
+        Edit->SetVisible(false);
+        Edit->SetParent(Owner);
+        Edit->SetBounds(0, 0, Width, 600);
+        Edit->SetColor(0xFFFFFF);
+        // Nobody listens to this window: without the notifications a loaded
+        // text is not laid out once more for a size request nobody reads.
+        Edit->HandleNeeded();
+        Edit->Perform(EM_SETEVENTMASK, 0, 0);
+    } catch (...) {
+        Edit->Free();
+        throw;
+    }
+    return Edit;
+}
+
+bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,
+    Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin)
+{
+    try {
+        Edit->SetBounds(0, 0, Width, 600);
+        Edit->SetRichText(Text);
+        return Edit->RenderToBitmap(Bitmap, Width, Height, LeftMargin, TopMargin, RightMargin, BottomMargin);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool RenderRichTextToBitmap(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,
