@@ -1,9 +1,11 @@
 // The user-interface platform's hot paths, each beside what a program
 // would do with plain tools, ratios printed:
-// - repainting a form of 200 controls (100 windowed, 100 graphic, each a
-//   filled rectangle with a caption) and composing its picture, beside
-//   cairo and pango drawing the same rectangles and texts on one surface,
-//   shaping each caption again, and again keeping a layout per caption;
+// - repainting a form of 400 controls (200 windowed, 200 graphic, each a
+//   filled rectangle with a caption of its own) and composing its picture,
+//   beside cairo and pango drawing the same rectangles and texts on one
+//   surface: shaping each caption again; keeping a layout per caption
+//   (cairo composites its cached glyphs at each paint); and keeping a
+//   coverage mask per caption, as ours keeps each caption's coverage;
 // - 1 million messages posted, taken and dispatched to a window, beside a
 //   mutex-and-deque queue of calls, and beside that queue doing only the
 //   steps a queue of window messages requires;
@@ -81,8 +83,8 @@ protected:
 
 constexpr Integer Columns = 20, Rows = 10, CellW = 40, CellH = 60;
 
-// 200 controls on a 800 x 600 form: each cell holds a windowed control in
-// its top half and a graphic one in its bottom half.
+// 400 controls on a 800 x 600 form: each of its 200 cells holds a windowed
+// control in its top half and a graphic one in its bottom half.
 struct TBenchForm {
     TForm* Form = nullptr;
     std::vector<TRect> Rects;
@@ -102,12 +104,13 @@ struct TBenchForm {
                 auto* Panel = New<TBenchPanel>(Form);
                 Panel->SetBounds(Top.Left, Top.Top, Top.Width(), Top.Height());
                 Panel->SetColor(RGB(Byte(N), 120, Byte(255 - N)));
-                Panel->SetCaption(u"P" + String(1, Char(u'0' + N % 10)));
+                // Every caption its own, as a form's labels are.
+                Panel->SetCaption(u"P" + S(std::to_string(N)));
                 Panel->SetParent(Form);
                 auto* Shape = New<TBenchShape>(Form);
                 Shape->SetBounds(Bottom.Left, Bottom.Top, Bottom.Width(), Bottom.Height());
                 Shape->SetColor(RGB(200, Byte(N), 90));
-                Shape->SetCaption(u"G" + String(1, Char(u'0' + N % 10)));
+                Shape->SetCaption(u"G" + S(std::to_string(N)));
                 Shape->SetParent(Form);
                 for (TControl* C : { static_cast<TControl*>(Panel), static_cast<TControl*>(Shape) }) {
                     Rects.push_back(C->BoundsRect());
@@ -177,11 +180,10 @@ void BM_FormRepaint(benchmark::State& State)
     cairo_surface_destroy(Surface);
 }
 
-// The same drawing with a layout kept for each caption from one paint to
-// the next, as a toolkit's label keeps its own: the captions are not
-// shaped again, as ours, whose canvases keep the layout of their caption,
-// are not.
-double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*>& Layouts)
+// The cells filled on Surface, each caption drawn by Caption(Cr, I) with
+// the pen black at its place.
+template<class F>
+double RepaintCairoCells(cairo_surface_t* Surface, F&& Caption)
 {
     const auto Start = std::chrono::steady_clock::now();
     cairo_t* Cr = cairo_create(Surface);
@@ -189,11 +191,20 @@ double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*
     cairo_paint(Cr);
     for (size_t I = 0; I < Bench->Rects.size(); ++I) {
         FillCellForCaption(Cr, I);
-        pango_cairo_show_layout(Cr, Layouts[I]);
+        Caption(Cr, I);
     }
     cairo_destroy(Cr);
     cairo_surface_flush(Surface);
     return Seconds(Start);
+}
+
+// The same drawing with a layout kept for each caption from one paint to
+// the next, as a toolkit's label keeps its own: the captions are not
+// shaped again, as ours, whose canvases keep the layout of their caption,
+// are not.
+double RepaintCairoKept(cairo_surface_t* Surface, const std::vector<PangoLayout*>& Layouts)
+{
+    return RepaintCairoCells(Surface, [&](cairo_t* Cr, size_t I) { pango_cairo_show_layout(Cr, Layouts[I]); });
 }
 
 // A layout for each caption, made once, as a toolkit's labels keep them.
@@ -225,16 +236,65 @@ struct TKeptCaptions {
     }
 };
 
+// A coverage mask for each caption, drawn once from its kept layout into
+// an 8-bit surface over the caption's ink (a pixel more round it), as ours
+// keeps the coverage of each caption: a paint masks the pen's colour
+// through it (cairo_mask_surface, pixman's solid-through-A8 path) and
+// composites no glyph again.
+struct TCaptionMasks {
+    struct TMask {
+        cairo_surface_t* Surface = nullptr;
+        int X = 0, Y = 0; // the mask's corner from the pen's place
+    };
+    std::vector<TMask> Masks;
+    explicit TCaptionMasks(const TKeptCaptions& Kept)
+    {
+        for (PangoLayout* Layout : Kept.Layouts) {
+            PangoRectangle Ink;
+            pango_layout_get_pixel_extents(Layout, &Ink, nullptr);
+            TMask M { cairo_image_surface_create(CAIRO_FORMAT_A8, Ink.width + 2, Ink.height + 2), Ink.x - 1,
+                Ink.y - 1 };
+            cairo_t* Cr = cairo_create(M.Surface);
+            cairo_move_to(Cr, -M.X, -M.Y);
+            pango_cairo_show_layout(Cr, Layout);
+            cairo_destroy(Cr);
+            cairo_surface_flush(M.Surface);
+            Masks.push_back(M);
+        }
+    }
+    ~TCaptionMasks()
+    {
+        for (const TMask& M : Masks)
+            cairo_surface_destroy(M.Surface);
+    }
+};
+
+double RepaintCairoMasks(cairo_surface_t* Surface, const TCaptionMasks& Captions)
+{
+    return RepaintCairoCells(Surface, [&](cairo_t* Cr, size_t I) {
+        const TCaptionMasks::TMask& M = Captions.Masks[I];
+        cairo_mask_surface(Cr, M.Surface, Bench->Rects[I].Left + 3 + M.X, Bench->Rects[I].Top + 3 + M.Y);
+    });
+}
+
+// Ours beside the two references that keep their captions: the layouts
+// (cairo composites each one's glyphs from its glyph cache at each
+// paint), and the coverage masks, which do the work ours does.
 void BM_FormRepaintKeptLayouts(benchmark::State& State)
 {
     TKeptCaptions Kept;
-    XBench::TRounds Turns;
-    for (auto _ : State)
-        State.SetIterationTime(Turns
+    TCaptionMasks Masks(Kept);
+    XBench::TRounds Turns, Masked;
+    for (auto _ : State) {
+        Turns.Run(
+            Ratios, "form repaint / cairo, layouts kept, glyphs composited at each paint", [] { RepaintOurs(); },
+            [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); });
+        State.SetIterationTime(Masked
                                    .Run(
-                                       Ratios, "form repaint / cairo, layouts kept", [] { RepaintOurs(); },
-                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
+                                       Ratios, "form repaint / cairo, a coverage mask kept per caption",
+                                       [] { RepaintOurs(); }, [&] { RepaintCairoMasks(Kept.Surface, Masks); })
                                    .Wall);
+    }
 }
 
 // What the window layer's steps alone cost beside the whole of cairo's
@@ -252,10 +312,11 @@ void BM_FormRepaintStepsOnly(benchmark::State& State)
         PaintNothing = false;
         return Took;
     };
+    TCaptionMasks Masks(Kept);
     for (auto _ : State)
         State.SetIterationTime(Turns
-                                   .Run(Ratios, "form repaint, nothing drawn / cairo, layouts kept", Steps,
-                                       [&] { RepaintCairoKept(Kept.Surface, Kept.Layouts); })
+                                   .Run(Ratios, "form repaint, nothing drawn / cairo, a coverage mask kept per caption",
+                                       Steps, [&] { RepaintCairoMasks(Kept.Surface, Masks); })
                                    .Wall);
 }
 

@@ -28,10 +28,17 @@ X_PUBLISHED(TXITocPanels)
 
 TXTocTextRenderer TocTextRenderer = &RenderTocText;
 
-bool RenderTocText(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
+bool RenderTocText(TWinControl* Owner, TXRichEdit*& Edit, const String& Text, TBitmap* Bitmap, Integer Width,
+    Integer PageHeight)
 {
     Bitmap->SetPixelFormat(pf24bit);
-    return RenderRichTextToBitmap(Owner, Text, Bitmap, Width, PageHeight, 0, 0, 0, 0);
+    try {
+        if (!Edit)
+            Edit = NewRenderEdit(Owner, Width);
+    } catch (...) {
+        return false;
+    }
+    return RenderRichTextWith(Edit, Text, Bitmap, Width, PageHeight, 0, 0, 0, 0);
 }
 
 namespace {
@@ -176,7 +183,7 @@ void TXITocPanel::PlaceParts()
             auto* Bitmap = static_cast<TBitmap*>(FTextImage->Picture()->Graphic());
             Bitmap->SetSize(0, 0);
             if (TextWidth > 0)
-                TocTextRenderer(this, FDescription, Bitmap, TextWidth, 600);
+                TocTextRenderer(this, FTextEdit, FDescription, Bitmap, TextWidth, 600);
             if (Bitmap->Height() > 0)
                 FTextImage->PictureChanged();
             else {

@@ -23,14 +23,18 @@ using TXTocActionFilter = std::function<bool(TXTocItem* TocItem, TXTocActionItem
 // Each item before its panel is made.
 using TXTocItemCallback = std::function<void(TXTocItem* TocItem)>;
 
+class TXRichEdit;
+
 // Renders Text (rich text, or plain) Width pixels wide and at most
 // PageHeight high into Bitmap (24-bit, white, as high as the text),
-// through a hidden rich edit on Owner; false when not all of it fit.
+// through a hidden rich edit on Owner, made at the first render into Edit
+// and kept there for the next; false when not all of it fit.
 // Replaceable, so tests can count the renders.
-using TXTocTextRenderer = bool (*)(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width,
-    Integer PageHeight);
+using TXTocTextRenderer = bool (*)(TWinControl* Owner, TXRichEdit*& Edit, const String& Text, TBitmap* Bitmap,
+    Integer Width, Integer PageHeight);
 extern TXTocTextRenderer TocTextRenderer;
-bool RenderTocText(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight);
+bool RenderTocText(TWinControl* Owner, TXRichEdit*& Edit, const String& Text, TBitmap* Bitmap, Integer Width,
+    Integer PageHeight);
 
 class TXITocPanels;
 
@@ -66,6 +70,9 @@ private:
     String FDescription;
     TImage* FTextImage = nullptr; // a child
     TRect FTextRect {};
+    // The hidden child rendering the description, made at the first render:
+    // a panel renders again at each new width.
+    TXRichEdit* FTextEdit = nullptr;
     // What the bitmap was rendered from.
     String FRenderedText;
     Integer FRenderedWidth = -1;

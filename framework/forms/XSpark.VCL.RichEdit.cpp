@@ -1309,25 +1309,22 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     if (Height < 1)
         Height = ClientHeight();
     const Integer DpiX = ScreenDpi(LOGPIXELSX), DpiY = ScreenDpi(LOGPIXELSY);
-    TOwnedPtr<TMetafile> Meta = MakeOwned<TMetafile>();
-    Meta->SetSize(Width, Height);
     FORMATRANGE F;
     F.rcPage = { 0, 0, ToTwips(Width, DpiX), ToTwips(Height, DpiY) };
     F.rc = { ToTwips(LeftMargin, DpiX), ToTwips(TopMargin, DpiY), F.rcPage.right - ToTwips(RightMargin, DpiX),
         F.rcPage.bottom - ToTwips(BottomMargin, DpiY) };
     F.chrg = { 0, -1 };
-    LRESULT Last = 0;
-    {
-        TOwnedPtr<TMetafileCanvas> Canvas = MakeOwned<TMetafileCanvas>(Meta.get());
-        F.hdc = F.hdcTarget = Canvas.get();
-        F.DpiX = DpiX;
-        F.DpiY = DpiY;
-        Last = Perform(EM_FORMATRANGE, 1, LPARAM(&F));
-        Perform(EM_FORMATRANGE, 0, 0);
-    }
+    F.hdc = F.hdcTarget = nullptr;
+    F.DpiX = DpiX;
+    F.DpiY = DpiY;
+    // Measured first, for the bitmap's height; the page measured is then
+    // drawn straight on the bitmap, as it was laid out.
+    const RECT Area = F.rc;
+    const LRESULT Last = Perform(EM_FORMATRANGE, 0, LPARAM(&F));
     Bitmap->Canvas()->Brush()->SetColor(Color());
     Bitmap->Canvas()->Brush()->SetStyle(bsSolid);
     if (Last < 1 || GetTextLength() == 0) {
+        Perform(EM_FORMATRANGE, 0, 0);
         Bitmap->SetSize(Width, 0);
         return true;
     }
@@ -1340,7 +1337,10 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     else
         Bitmap->SetSize(Width, Bottom);
     Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
-    Meta->Draw(Bitmap, Rect(0, 0, Width, Height));
+    F.rc = Area;
+    F.hdc = F.hdcTarget = Bitmap->Canvas();
+    Perform(EM_FORMATRANGE, 1, LPARAM(&F));
+    Perform(EM_FORMATRANGE, 0, 0);
     return All;
 }
 
@@ -1387,15 +1387,7 @@ bool RenderWith(TWinControl* Owner, TBitmap* Bitmap, Integer Width, Integer Heig
 {
     TXRichEdit* Edit = nullptr;
     try {
-        Edit = New<TXRichEdit>(Owner);
-        Edit->SetVisible(false);
-        Edit->SetParent(Owner);
-        Edit->SetBounds(0, 0, Width, 600);
-        Edit->SetColor(0xFFFFFF);
-        // Nobody listens to this window: without the notifications a loaded
-        // text is not laid out once more for a size request nobody reads.
-        Edit->HandleNeeded();
-        Edit->Perform(EM_SETEVENTMASK, 0, 0);
+        Edit = NewRenderEdit(Owner, Width);
         Fill(Edit);
         const bool Ok = Edit->RenderToBitmap(Bitmap, Width, Height, L, T, R, B);
         FreeAndNil(Edit);
@@ -1406,6 +1398,37 @@ bool RenderWith(TWinControl* Owner, TBitmap* Bitmap, Integer Width, Integer Heig
     }
 }
 
+}
+
+TXRichEdit* NewRenderEdit(TWinControl* Owner, Integer Width)
+{
+    auto* Edit = New<TXRichEdit>(Owner);
+    try {
+        Edit->SetVisible(false);
+        Edit->SetParent(Owner);
+        Edit->SetBounds(0, 0, Width, 600);
+        Edit->SetColor(0xFFFFFF);
+        // Nobody listens to this window: without the notifications a loaded
+        // text is not laid out once more for a size request nobody reads.
+        Edit->HandleNeeded();
+        Edit->Perform(EM_SETEVENTMASK, 0, 0);
+    } catch (...) {
+        Edit->Free();
+        throw;
+    }
+    return Edit;
+}
+
+bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,
+    Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin)
+{
+    try {
+        Edit->SetBounds(0, 0, Width, 600);
+        Edit->SetRichText(Text);
+        return Edit->RenderToBitmap(Bitmap, Width, Height, LeftMargin, TopMargin, RightMargin, BottomMargin);
+    } catch (...) {
+        return false;
+    }
 }
 
 bool RenderRichTextToBitmap(TWinControl* Owner, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,

@@ -444,3 +444,10 @@ bool RenderRichTextToBitmap(TWinControl* Owner, const String& Text, TBitmap* Bit
     Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin);
 bool RenderRichStreamToBitmap(TWinControl* Owner, TStream* Stream, TBitmap* Bitmap, Integer Width, Integer Height,
     Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin);
+// A hidden control for renders, Width wide, on Owner (which frees it), its
+// notifications off: kept by a caller that renders again and again (a
+// text at each new width), so that no window is made and freed each time.
+TXRichEdit* NewRenderEdit(TWinControl* Owner, Integer Width);
+// As RenderRichTextToBitmap, through Edit (from NewRenderEdit) made Width wide.
+bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,
+    Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin);

@@ -184,6 +184,54 @@ Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const By
     return Done;
 }
 
+// The same blend on 32-bit pixels (Pattern: Color's three bytes and a zero,
+// four times), four pixels at a time, the last one to three through a copy;
+// a pixel under some cover gets its fourth byte cleared, one under none is
+// left as it is, as one at a time.
+void BlendCoverage32(Byte* Pixels, const Byte* Cover, Integer Count, const Byte* Pattern)
+{
+    const __m128i Zero = _mm_setzero_si128(), Full = _mm_set1_epi16(255), Half = _mm_set1_epi16(128);
+    const __m128i P16 = _mm_unpacklo_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern)), Zero);
+    const __m128i Fourth = _mm_set1_epi32(int(0xFF000000u)), By257 = _mm_set1_epi16(257);
+    auto Blend4 = [&](Byte* D, std::uint32_t Four) {
+        // Each pixel's cover in its four bytes.
+        __m128i S = _mm_cvtsi32_si128(int(Four));
+        S = _mm_unpacklo_epi8(S, S);
+        S = _mm_unpacklo_epi16(S, S);
+        const __m128i Old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D));
+        auto Half8 = [&](__m128i S16, __m128i D16) {
+            const __m128i T =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(P16, S16), _mm_mullo_epi16(D16, _mm_sub_epi16(Full, S16))),
+                    Half);
+            // (T + T / 256) / 256 in one step: T x 257 / 65536.
+            return _mm_mulhi_epu16(T, By257);
+        };
+        const __m128i Blended = _mm_packus_epi16(Half8(_mm_unpacklo_epi8(S, Zero), _mm_unpacklo_epi8(Old, Zero)),
+            Half8(_mm_unpackhi_epi8(S, Zero), _mm_unpackhi_epi8(Old, Zero)));
+        // The fourth byte: the old one where no cover, else zero.
+        const __m128i KeptFourth = _mm_and_si128(_mm_and_si128(Old, Fourth), _mm_cmpeq_epi8(S, Zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(D), _mm_or_si128(_mm_andnot_si128(Fourth, Blended), KeptFourth));
+    };
+    Integer Done = 0;
+    for (; Count - Done >= 4; Done += 4) {
+        std::uint32_t Four;
+        std::memcpy(&Four, Cover + Done, 4);
+        if (Four)
+            Blend4(Pixels + size_t(Done) * 4, Four);
+    }
+    if (const Integer Rest = Count - Done) {
+        std::uint32_t Four = 0;
+        std::memcpy(&Four, Cover + Done, size_t(Rest));
+        if (!Four)
+            return;
+        Byte Tail[16];
+        Byte* D = Pixels + size_t(Done) * 4;
+        std::memcpy(Tail, D, size_t(Rest) * 4);
+        Blend4(Tail, Four);
+        std::memcpy(D, Tail, size_t(Rest) * 4);
+    }
+}
+
 }
 #endif
 
@@ -194,11 +242,17 @@ void TCanvas::PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, 
     const unsigned B0 = GetBValue(C), G0 = GetGValue(C), R0 = GetRValue(C);
     const Integer Bpp = FBitmap ? FBitmap->BytesPerPixel() : 0;
 #ifdef __SSE2__
-    Byte Pattern[48];
+    Byte Pattern[48], Pattern32[16];
     for (int I = 0; I < 48; I += 3) {
         Pattern[I] = Byte(B0);
         Pattern[I + 1] = Byte(G0);
         Pattern[I + 2] = Byte(R0);
+    }
+    for (int I = 0; I < 16; I += 4) {
+        Pattern32[I] = Byte(B0);
+        Pattern32[I + 1] = Byte(G0);
+        Pattern32[I + 2] = Byte(R0);
+        Pattern32[I + 3] = 0;
     }
 #endif
     for (Integer Y = Box.Top; Y < Box.Bottom; ++Y) {
@@ -209,6 +263,10 @@ void TCanvas::PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, 
 #ifdef __SSE2__
             if (Bpp == 3)
                 X = BlendCoverage24(Row, M + A, B - A, Pattern) + A;
+            else if (Bpp == 4) {
+                BlendCoverage32(Row, M + A, B - A, Pattern32);
+                return;
+            }
 #endif
             for (; X < B; ++X) {
                 // Most of a text's mask is empty: skipped eight at a time.

@@ -241,6 +241,8 @@ PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
     FText = Text;
     FStyle = Lines;
     FQuality = Font->Quality();
+    pango_layout_get_pixel_extents(FLayout, &FInk, &FLogical);
+    FBaseline = double(pango_layout_get_baseline(FLayout)) / PANGO_SCALE;
     KeptLayouts().insert(this);
     return FLayout;
 }

@@ -88,6 +88,11 @@ public:
     // A layout of Text (UTF-8, not empty) in Font, as ShapedText gives
     // it; this object holds a reference until the next call or Release.
     PangoLayout* For(const TFont* Font, const std::string& Text);
+    // The extents (pixels) and baseline (pixels, fractional) of the layout
+    // For gave last, measured once with it: a caption repainted asks again.
+    const PangoRectangle& Ink() const { return FInk; }
+    const PangoRectangle& Logical() const { return FLogical; }
+    double Baseline() const { return FBaseline; }
     // The coverage of the layout For gave last (CoverageOf's), kept with
     // it: a caption repainted is not drawn by cairo again.
     TTextCoverageRef Coverage();
@@ -100,6 +105,8 @@ private:
     std::string FText;
     TFontStyles FStyle = 0;
     TFontQuality FQuality = fqDefault;
+    PangoRectangle FInk {}, FLogical {};
+    double FBaseline = 0;
 };
 
 } // namespace FontSystem

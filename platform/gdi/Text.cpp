@@ -423,15 +423,17 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
     Integer Width = 0;
     PangoRectangle Ink {};
     double Baseline = 0;
+    FontSystem::TTextCoverageRef Coverage;
     if (!Utf8.empty()) {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         if (!FKeptText)
             FKeptText.reset(new FontSystem::TKeptLayout);
         Layout = FKeptText->For(FFont.get(), Utf8);
-        PangoRectangle Logical;
-        pango_layout_get_pixel_extents(Layout, &Ink, &Logical);
-        Width = Logical.width;
-        Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+        Ink = FKeptText->Ink();
+        Width = FKeptText->Logical().width;
+        Baseline = FKeptText->Baseline();
+        if (FBitmap)
+            Coverage = FKeptText->Coverage();
     }
     const Int64 Right = Int64(X) + Width;
     if (FBrush->Style() != bsClear && FBitmap)
@@ -443,11 +445,6 @@ void TCanvas::TextOut(Integer X, Integer Y, const String& Text)
     // for any such place with Top's fraction, and kept with the layout.
     const double Top = double(Y + M.Ascent) - Baseline;
     const Int64 Row = Int64(std::floor(Top));
-    FontSystem::TTextCoverageRef Coverage;
-    {
-        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-        Coverage = FKeptText->Coverage();
-    }
     if (Coverage) {
         PaintTextCoverage(*Coverage, Int64(X) + Coverage->Left, Row + Coverage->Top, Bounds());
         return;

@@ -422,14 +422,23 @@ bool TRichEditWindow::StreamOut(WPARAM Format, EDITSTREAM& Stream)
 
 LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
 {
-    if (!Range)
-        return 0; // the engine keeps no format cache to flush
+    if (!Range) {
+        FMeasured.reset();
+        return 0;
+    }
     const TRichDocument& Doc = FEditor.Document();
     const Integer Start = std::clamp<Integer>(Range->chrg.cpMin, 0, Doc.Length());
     const TRect Area = Rect(Range->rc.left, Range->rc.top, Range->rc.right, Range->rc.bottom);
-    // Printing moves on: a line taller than the page is taken cut.
-    const TRichPage Page = ::FormatRange(Doc, Start, Area, true);
+    // A page measured first (to size what it is drawn on) is drawn as it
+    // was laid out, not laid out again; printing moves on: a line taller
+    // than the page is taken cut.
+    std::unique_ptr<TMeasured> Measured = std::move(FMeasured);
+    const TRichPage Page = Measured && Measured->Start == Start && Measured->Area == Area && Measured->Doc == Doc
+        ? std::move(Measured->Page)
+        : ::FormatRange(Doc, Start, Area, true);
     Range->rc.bottom = Page.Bottom;
+    if (!Render)
+        FMeasured.reset(new TMeasured { Doc, Start, Area, Page });
     if (Render && Range->hdc) {
         const Integer DpiX = Range->DpiX > 0 ? Range->DpiX : ScreenDpi(LOGPIXELSX);
         const Integer DpiY = Range->DpiY > 0 ? Range->DpiY : ScreenDpi(LOGPIXELSY);

@@ -131,6 +131,15 @@ private:
         TRichPage Page;
     };
     std::unique_ptr<TLayout> FLayout;
+    // The page a measuring EM_FORMATRANGE laid out, for the drawing one
+    // that follows with the same range and text (flushed by a null range).
+    struct TMeasured {
+        TRichDocument Doc;
+        Integer Start = 0;
+        TRect Area;
+        TRichPage Page;
+    };
+    std::unique_ptr<TMeasured> FMeasured;
     // The character drawn under a client point, or -1 (a margin, the
     // space past a line's end or below the text).
     Integer CharUnder(TPoint Pos);

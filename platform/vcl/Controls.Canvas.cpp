@@ -71,17 +71,27 @@ private:
     TOwnedPtr<TBitmap> FSpares[2];
 };
 
+// Rows of Bytes bytes, found once and stepped through: a form's repaint
+// copies thousands of short rows.
+void CopyRows(Byte* To, size_t ToStride, const Byte* From, size_t FromStride, LONG Rows, size_t Bytes)
+{
+    for (LONG Row = 0; Row < Rows; ++Row, To += ToStride, From += FromStride)
+        std::memcpy(To, From, Bytes);
+}
+
 void CopyToBitmap(const TPixelBuffer& From, const RECT& Source, TBitmap& To, LONG X, LONG Y)
 {
-    for (LONG Row = 0; Row < RectHeight(Source); ++Row)
-        std::memcpy(To.ScanLine(Y + Row) + size_t(X) * 4, From.ScanLine(Source.top + Row) + size_t(Source.left) * 4,
+    if (!RectEmpty(Source))
+        CopyRows(To.ScanLine(Y) + size_t(X) * 4, size_t(To.BytesPerScanline()),
+            From.ScanLine(Source.top) + size_t(Source.left) * 4, size_t(From.Width()) * 4, RectHeight(Source),
             size_t(RectWidth(Source)) * 4);
 }
 
 void CopyFromBitmap(const TBitmap& From, const RECT& Source, TPixelBuffer& To, LONG X, LONG Y)
 {
-    for (LONG Row = 0; Row < RectHeight(Source); ++Row)
-        std::memcpy(To.ScanLine(Y + Row) + size_t(X) * 4, From.ScanLine(Source.top + Row) + size_t(Source.left) * 4,
+    if (!RectEmpty(Source))
+        CopyRows(To.ScanLine(Y) + size_t(X) * 4, size_t(To.Width()) * 4,
+            From.ScanLine(Source.top) + size_t(Source.left) * 4, size_t(From.BytesPerScanline()), RectHeight(Source),
             size_t(RectWidth(Source)) * 4);
 }
 

@@ -145,9 +145,14 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
         const POINT ClientAt = Shifted(Origins[I + 1], Parent.Client.left, Parent.Client.top);
         Place.Visible.IntersectWith(RectOffset(Parent.Client, Origins[I + 1].x, Origins[I + 1].y));
         auto Self = std::find(Parent.Children.begin(), Parent.Children.end(), Chain[I]);
-        for (auto It = Self == Parent.Children.end() ? Self : Self + 1; It != Parent.Children.end(); ++It)
-            if ((*It)->Alive && (*It)->Visible())
-                Place.Visible.Exclude(RectOffset((*It)->Rect, ClientAt.x, ClientAt.y));
+        // Most siblings above lie elsewhere: only those meeting what is
+        // left of the window are cut away.
+        const RECT Left = Place.Visible.Bounds();
+        for (auto It = Self == Parent.Children.end() ? Self : Self + 1; It != Parent.Children.end(); ++It) {
+            const RECT Sibling = RectOffset((*It)->Rect, ClientAt.x, ClientAt.y);
+            if (!RectEmpty(RectIntersection(Sibling, Left)) && (*It)->Alive && (*It)->Visible())
+                Place.Visible.Exclude(Sibling);
+        }
     }
     Place.Visible.IntersectWith(Root->WindowArea());
     if (!WithChildren) {
@@ -164,7 +169,10 @@ void MarkStoreChanged(const TWindowRef& Top, const TRectRegion& Area)
 {
     if (Area.Empty())
         return;
-    Top->Dirty.Include(Area);
+    // The screen is sent the box round what changed (Compose): the box is
+    // all that needs keeping, and a form's clip of hundreds of pieces
+    // costs one rectangle so.
+    Top->Dirty.Include(Area.Bounds());
     if (auto Queue = Top->Queue.lock())
         Queue->NeedCompose[reinterpret_cast<std::uintptr_t>(Top->Handle)] = Top;
 }
@@ -638,7 +646,8 @@ bool RestoreDC(HDC Dc, Integer Saved)
     if (Index < 0 || Index >= Count)
         return false;
     Context->Org = Context->Saved[size_t(Index)].first;
-    Context->Clip = Context->Saved[size_t(Index)].second;
+    // Moved, not copied: the entries from Index on are dropped.
+    Context->Clip = std::move(Context->Saved[size_t(Index)].second);
     Context->Saved.resize(size_t(Index));
     return true;
 }

@@ -75,8 +75,9 @@ void TRectRegion::Exclude(const RECT& R)
         return;
     // A paint excludes every sibling above the window, most of them
     // elsewhere: those leave the region as it is, without a copy.
-    const auto First = std::find_if(FRects.begin(), FRects.end(),
-        [&](const RECT& Have) { return !RectEmpty(RectIntersection(Have, R)); });
+    const auto First = std::find_if(FRects.begin(), FRects.end(), [&](const RECT& Have) {
+        return Have.left < R.right && R.left < Have.right && Have.top < R.bottom && R.top < Have.bottom;
+    });
     if (First == FRects.end())
         return;
     // The pieces before the first one met stay where they are; the rest is
@@ -93,13 +94,15 @@ void TRectRegion::Exclude(const RECT& R)
 
 void TRectRegion::IntersectWith(const RECT& R)
 {
-    std::vector<RECT> Left;
+    // In place: a control cut from its parent's clip of many pieces made
+    // and freed a list each time.
+    size_t Kept = 0;
     for (const RECT& Have : FRects) {
         const RECT Cut = RectIntersection(Have, R);
         if (!RectEmpty(Cut))
-            Left.push_back(Cut);
+            FRects[Kept++] = Cut;
     }
-    FRects.swap(Left);
+    FRects.resize(Kept);
 }
 
 void TRectRegion::IntersectWith(const TRectRegion& Other)

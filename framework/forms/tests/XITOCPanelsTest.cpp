@@ -15,7 +15,8 @@ namespace {
 // three lines high.
 struct TCountingRenderer {
     static inline int Renders = 0;
-    static bool Render(TWinControl*, const String& Text, TBitmap* Bitmap, Integer Width, Integer PageHeight)
+    static bool Render(TWinControl*, TXRichEdit*&, const String& Text, TBitmap* Bitmap, Integer Width,
+        Integer PageHeight)
     {
         ++Renders;
         Bitmap->SetPixelFormat(pf24bit);

@@ -399,47 +399,57 @@ TEST(Text, TextOutBlendsAllItsInk)
         { u"Arial", 0, -16, fqAntialiased, TColor(RGB(0, 0, 128)), u"Plain words, apart" },
     };
     constexpr Integer W = 420, H = 140, X = 30, Y = 40;
-    for (const auto& Case : Cases) {
-        const std::string Name = StringToUTF8(Case.Name) + " " + StringToUTF8(Case.Text);
-        // A background of every shade, so each blend shows.
-        TOwnedPtr<TBitmap> Bmp(WhiteBitmap(W, H));
-        std::uint32_t Seed = 12345;
-        for (Integer PY = 0; PY < H; ++PY) {
-            Byte* Row = Bmp->ScanLine(PY);
-            for (Integer I = 0; I < W * 3; ++I) {
-                Seed = Seed * 1664525u + 1013904223u;
-                Row[I] = Byte(Seed >> 24);
+    // On 24-bit pixels and on 32-bit ones, whose fourth byte a blend clears
+    // under ink and leaves as it was elsewhere.
+    for (TPixelFormat Format : { pf24bit, pf32bit })
+        for (const auto& Case : Cases) {
+            const std::string Name = StringToUTF8(Case.Name) + " " + StringToUTF8(Case.Text) +
+                (Format == pf32bit ? " on 32-bit pixels" : "");
+            // A background of every shade, so each blend shows.
+            TOwnedPtr<TBitmap> Bmp(SolidBitmap(Format, W, H, clWhite));
+            const Integer Bpp = Bmp->BytesPerPixel();
+            std::uint32_t Seed = 12345;
+            for (Integer PY = 0; PY < H; ++PY) {
+                Byte* Row = Bmp->ScanLine(PY);
+                for (Integer I = 0; I < W * Bpp; ++I) {
+                    Seed = Seed * 1664525u + 1013904223u;
+                    Row[I] = Byte(Seed >> 24);
+                }
             }
+            TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>());
+            Before->Assign(Bmp.get());
+            TCanvas* C = TextCanvas(Bmp.get(), Case.Name, Case.Height);
+            C->Font()->SetStyle(Case.Style);
+            C->Font()->SetQuality(Case.Quality);
+            C->Font()->SetColor(Case.Color);
+            C->TextOut(X, Y, Case.Text);
+            // The same layout drawn by cairo alone on a mask with room all round.
+            const std::vector<Byte> Added = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_ADD);
+            const std::vector<Byte> Over = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_OVER);
+            Integer Inked = 0, Wrong = 0, Farthest = 0;
+            for (Integer PY = 0; PY < H; ++PY)
+                for (Integer PX = 0; PX < W; ++PX) {
+                    const unsigned Cover = Over[PY * W + PX];
+                    Inked += Cover != 0;
+                    Farthest = std::max<Integer>(Farthest, std::abs(Integer(Added[PY * W + PX]) - Integer(Cover)));
+                    const TColor Under = Before->Pixel(PX, PY);
+                    auto Blend = [&](unsigned Ink, unsigned Old) {
+                        return (Ink * Cover + Old * (255 - Cover) + 127) / 255;
+                    };
+                    const TColor Want = TColor(RGB(Blend(GetRValue(Case.Color), GetRValue(Under)),
+                        Blend(GetGValue(Case.Color), GetGValue(Under)),
+                        Blend(GetBValue(Case.Color), GetBValue(Under))));
+                    Wrong += Bmp->Pixel(PX, PY) != Want;
+                    if (Bpp == 4) {
+                        const Byte OldFourth = Before->ScanLine(PY)[PX * 4 + 3];
+                        Wrong += Bmp->ScanLine(PY)[PX * 4 + 3] != (Cover ? 0 : OldFourth);
+                    }
+                }
+            EXPECT_GT(Inked, 0) << Name;
+            EXPECT_EQ(Wrong, 0) << Name;
+            if (!(Case.Style & (StyleBit(fsUnderline) | StyleBit(fsStrikeOut))))
+                EXPECT_LE(Farthest, 1) << Name;
         }
-        TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>());
-        Before->Assign(Bmp.get());
-        TCanvas* C = TextCanvas(Bmp.get(), Case.Name, Case.Height);
-        C->Font()->SetStyle(Case.Style);
-        C->Font()->SetQuality(Case.Quality);
-        C->Font()->SetColor(Case.Color);
-        C->TextOut(X, Y, Case.Text);
-        // The same layout drawn by cairo alone on a mask with room all round.
-        const std::vector<Byte> Added = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_ADD);
-        const std::vector<Byte> Over = CairoCoverage(C->Font(), Case.Text, X, Y, W, H, CAIRO_OPERATOR_OVER);
-        Integer Inked = 0, Wrong = 0, Farthest = 0;
-        for (Integer PY = 0; PY < H; ++PY)
-            for (Integer PX = 0; PX < W; ++PX) {
-                const unsigned Cover = Over[PY * W + PX];
-                Inked += Cover != 0;
-                Farthest = std::max<Integer>(Farthest, std::abs(Integer(Added[PY * W + PX]) - Integer(Cover)));
-                const TColor Under = Before->Pixel(PX, PY);
-                auto Blend = [&](unsigned Ink, unsigned Old) {
-                    return (Ink * Cover + Old * (255 - Cover) + 127) / 255;
-                };
-                const TColor Want = TColor(RGB(Blend(GetRValue(Case.Color), GetRValue(Under)),
-                    Blend(GetGValue(Case.Color), GetGValue(Under)), Blend(GetBValue(Case.Color), GetBValue(Under))));
-                Wrong += Bmp->Pixel(PX, PY) != Want;
-            }
-        EXPECT_GT(Inked, 0) << Name;
-        EXPECT_EQ(Wrong, 0) << Name;
-        if (!(Case.Style & (StyleBit(fsUnderline) | StyleBit(fsStrikeOut))))
-            EXPECT_LE(Farthest, 1) << Name;
-    }
 }
 
 TEST(Text, OpaqueBrushClipAndPenPosition)

@@ -260,6 +260,41 @@ TEST_F(RichEditWindow, FormatRangeAnswersTheNextCharacterAndTheBottom)
     EXPECT_GT(F.rc.bottom, 0);
     EXPECT_LE(F.rc.bottom, 1440);
     EXPECT_EQ(SendMessage(Edit, EM_FORMATRANGE, 0, 0), 0);
+
+    // A page measured first draws what a page laid out anew draws; a text
+    // changed in between is laid out again, not drawn from the measure.
+    auto Drawn = [&](bool MeasureFirst, const std::function<void()>& Between) {
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(96 * 4, 96);
+        F.rc = F.rcPage;
+        F.hdc = F.hdcTarget = nullptr;
+        if (MeasureFirst)
+            SendMessage(Edit, EM_FORMATRANGE, 0, LPARAM(&F));
+        Between();
+        F.rc = F.rcPage;
+        F.hdc = F.hdcTarget = Bmp->Canvas();
+        const LRESULT Took = SendMessage(Edit, EM_FORMATRANGE, 1, LPARAM(&F));
+        SendMessage(Edit, EM_FORMATRANGE, 0, 0);
+        std::vector<TColor> Pixels;
+        for (Integer Y = 0; Y < Bmp->Height(); ++Y)
+            for (Integer X = 0; X < Bmp->Width(); ++X)
+                Pixels.push_back(Bmp->Pixel(X, Y));
+        return std::make_pair(Took, Pixels);
+    };
+    const auto Fresh = Drawn(false, [] {});
+    EXPECT_EQ(Drawn(true, [] {}), Fresh);
+    Select(0, 0);
+    Put(u"A wider first line of words\r");
+    const auto Changed = Drawn(true, [] {});
+    EXPECT_NE(Changed, Fresh);
+    Select(0, 0);
+    Put(u"Again: ");
+    const auto ChangedBetween = Drawn(true, [&] {
+        Select(0, 7);
+        Put(u"");
+    });
+    EXPECT_EQ(ChangedBetween, Changed);
 }
 
 TEST_F(RichEditWindow, AHandlerThatDestroysTheWindowEndsTheMessage)
