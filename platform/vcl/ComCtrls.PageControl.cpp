@@ -188,13 +188,21 @@ void TPageControl::SetActivePage(TTabSheet* Page)
         return;
     TTabSheet* Old = FActivePage;
     FActivePage = Page;
-    if (Page) {
+    TLifeWatch Watch(FLife);
+    // The old page goes first: a focus on it passes to the new page's
+    // first control as the new one shows.
+    if (Old) {
+        Old->SetVisible(false);
+        if (Watch.Freed())
+            return;
+    }
+    if (Page && FActivePage == Page) {
         Page->SetBoundsRect(DisplayRect());
         Page->SetVisible(true);
+        if (Watch.Freed())
+            return;
         Page->BringToFront();
     }
-    if (Old)
-        Old->SetVisible(false);
     Invalidate();
 }
 

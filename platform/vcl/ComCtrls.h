@@ -426,6 +426,9 @@ private:
     Integer LineAt(Integer Y);
     void PaintGroupHeader(TCanvas* C, TListGroup* Group, const TRect& Box);
     void IconKeyDown(Word& Key);
+    // The row the keys go from and the focus is shown on: the focused item,
+    // else the selected one, else the first shown; null without items.
+    TListItem* CurrentItem();
     bool CheckBoxHit(TListItem* Item, Integer X, Integer Y);
     // The band the header takes: none outside the report view.
     Integer HeaderBand() const { return FViewStyle == vsReport ? FHeaderHeight : 0; }

@@ -584,6 +584,10 @@ public:
     // children and theirs (going back with GoForward false), that can take
     // the focus (and has TabStop when CheckTabStop); null for none.
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+    // The next tab stop after Going in this control's tab order that can
+    // take the focus, outside Going and any control being freed; null for
+    // none.
+    TWinControl* FindNextTabStopOutside(TWinControl* Going);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
     TRect ClientRect() override;
@@ -699,6 +703,11 @@ private:
     std::vector<TRect> FControlRects;
     void RepackControls();
     void MovedControl(const TControl* Control);
+    // The focus is on this control's window or one inside it.
+    bool HoldsFocus();
+    // This control hides or is disabled: the form hears of it when the
+    // control held the focus or the form's active control.
+    void FocusGoes(bool HadFocus);
 };
 
 class TGraphicControl : public TControl {

@@ -19,7 +19,6 @@ X_REGISTER_CLASS(TRadioButton)
 X_MESSAGES(TButtonControl)
 {
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
-    X_MESSAGE(CM_ENTER, CMEnter);
     X_MESSAGE(CM_EXIT, CMExit);
 }
 
@@ -73,12 +72,6 @@ void TButtonControl::Create(TComponent* AOwner)
 void TButtonControl::CMTextChanged(TMessage& Message)
 {
     Invalidate();
-}
-
-void TButtonControl::CMEnter(TMessage& Message)
-{
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
 }
 
 void TButtonControl::CMExit(TMessage& Message)

@@ -222,8 +222,9 @@ public:
 
 protected:
     void CMTextChanged(TMessage& Message);
-    void CMEnter(TMessage& Message);
     void CMExit(TMessage& Message);
+    // The focus frame comes and goes with the focus.
+    bool PaintsFocus() override { return true; }
 
     // The press (TControl's, by the pointer) may also be Space held down;
     // letting it go runs Released after OnKeyUp.
