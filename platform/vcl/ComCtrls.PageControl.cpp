@@ -7,6 +7,11 @@
 X_REGISTER_CLASS(TTabSheet)
 X_REGISTER_CLASS(TPageControl)
 
+X_MESSAGES(TPageControl)
+{
+    X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
+}
+
 namespace {
 
 constexpr Integer TabPadding = 6, Border = 2;
@@ -336,6 +341,22 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
     }
     if (!Watch.Freed())
         inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TPageControl::CMDialogKey(TMessage& Message)
+{
+    const Word Key = Word(Message.WParam);
+    const TShiftState Shift = KeyboardStateToShiftState();
+    if (!IsPageKey(Key, Shift) || !CanFocus()) {
+        X_INHERITED_MESSAGE(Message);
+        return;
+    }
+    // The focus in another page control of the form leaves the key to it.
+    for (TControl* C = FindControl(GetFocus()); C; C = C->Parent())
+        if (auto* Pages = DynamicCast<TPageControl>(C); Pages && Pages != this)
+            return;
+    Message.Result = 1;
+    SelectNextPage(Key == VK_NEXT || (Key == VK_TAB && !Shift.Contains(ssShift)));
 }
 
 bool TPageControl::WantsKey(Word Key)

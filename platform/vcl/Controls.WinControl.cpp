@@ -1155,9 +1155,16 @@ void TWinControl::WMKeyDown(TMessage& Message)
     X_INHERITED_MESSAGE(Message);
 }
 
+bool IsPageKey(Word Key, TShiftState Shift)
+{
+    return Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == VK_TAB || Key == VK_NEXT || Key == VK_PRIOR);
+}
+
 bool TWinControl::DialogKey(Word Key)
 {
-    if (!IsDialogKey(Key) || WantsKey(Key))
+    // The keys that change a tabbed dialog's page are the form's whatever
+    // control has the focus.
+    if (!IsPageKey(Key, KeyboardStateToShiftState()) && (!IsDialogKey(Key) || WantsKey(Key)))
         return false;
     TWinControl* Top = ControlsDetail::TopParent(this);
     return Top && Top->Perform(CM_DIALOGKEY, Key, 0) != 0;

@@ -512,6 +512,9 @@ TWinControl* FindControl(HWND Wnd);
 // true when taken, and then the key goes no further. Message loops ask
 // before TranslateMessage, so no character is made of such a key.
 bool IsDialogKeyMessage(const MSG& Msg);
+// Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp (Shift or not): a tabbed dialog's
+// page keys, dialog keys whichever control has the focus.
+bool IsPageKey(Word Key, TShiftState Shift);
 // The control under a screen point: the windowed control there or its
 // graphic child under the point.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);

@@ -20,6 +20,7 @@ X_MESSAGES(TButtonControl)
 {
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
     X_MESSAGE(CM_EXIT, CMExit);
+    X_MESSAGE(CM_DIALOGCHAR, CMDialogChar);
 }
 
 X_MESSAGES(TCustomButton)
@@ -78,6 +79,22 @@ void TButtonControl::CMExit(TMessage& Message)
 {
     PressChanged(FPress.Cancel());
     X_INHERITED_MESSAGE(Message);
+}
+
+void TButtonControl::CMDialogChar(TMessage& Message)
+{
+    if (!IsAccel(Char(Message.WParam), FText) || !CanFocus()) {
+        X_INHERITED_MESSAGE(Message);
+        return;
+    }
+    Message.Result = 1;
+    TLifeWatch Watch(FLife);
+    if (!DynamicCast<TCustomButton>(this)) {
+        SetFocus();
+        if (Watch.Freed())
+            return;
+    }
+    Released();
 }
 
 void TButtonControl::KeyDown(Word& Key, TShiftState Shift)

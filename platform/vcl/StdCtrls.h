@@ -223,6 +223,10 @@ public:
 protected:
     void CMTextChanged(TMessage& Message);
     void CMExit(TMessage& Message);
+    // Alt and the caption's underlined letter ("&Next"): a push button is
+    // clicked; a check box or radio button takes the focus and toggles or
+    // checks, as a click does.
+    void CMDialogChar(TMessage& Message);
     // The focus frame comes and goes with the focus.
     bool PaintsFocus() override { return true; }
 

@@ -263,3 +263,37 @@ TEST_F(FocusPassing, TheFocusFrameLeavesWithTheFocus)
                 std::string("focus-frame-") + K.Name + (ByClick ? "-clicked" : "-tabbed") + "-away.png");
         }
 }
+
+// A tabbed dialog's page keys change its page from any control in it, round
+// the ends; the focus goes to the page shown, where Enter presses the
+// default button.
+TEST_F(FocusPassing, CtrlTabAndCtrlPageKeysChangeThePage)
+{
+    Build(true);
+    Edits[0]->SetFocus();
+    const struct {
+        std::vector<UINT> Held;
+        UINT Key;
+        int Page;
+    } Steps[] = {
+        { { VK_CONTROL }, VK_TAB, 1 },
+        { { VK_CONTROL }, VK_TAB, 0 },
+        { { VK_CONTROL, VK_SHIFT }, VK_TAB, 1 },
+        { { VK_CONTROL }, VK_NEXT, 0 },
+        { { VK_CONTROL }, VK_PRIOR, 1 },
+    };
+    int Presses = 0;
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(testing::Message() << S.Key << " with " << S.Held.size() << " held");
+        for (UINT Vk : S.Held)
+            PostInput(TInputEvent::KeyEvent(Vk, true));
+        Key(S.Key);
+        for (UINT Vk : S.Held)
+            PostInput(TInputEvent::KeyEvent(Vk, false));
+        Pump();
+        EXPECT_EQ(Tabs->ActivePageIndex(), S.Page);
+        EXPECT_EQ(FocusedControl(), Edits[S.Page]);
+        Key(VK_RETURN);
+        EXPECT_EQ(NextClicks, ++Presses);
+    }
+}
