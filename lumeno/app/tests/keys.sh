@@ -98,6 +98,16 @@ by_menu() { menu_item "$1"; }
 by_control() { xdotool mousemove $((920 + 36 * $1)) 767 click 1; }
 title_of='^Lumenova - Wallpaper Calendar$'
 closes_on_escape settings by_menu 13
+# The settings open with the focus on the first control of the page shown:
+# Ctrl+Tab shows the next page (the window changes; the Design page's
+# preview also covers the desktop), Enter presses Close, the default.
+menu_item 13
+w=$(step settings-keys "$title_of")
+window_pixels "$w" "$work/settings-first.ppm"
+keys_to "$w" ctrl+Tab
+until_ok $event_wait pixels_changed "$w" "$work/settings-first.ppm" || fail "settings-ctrl-tab: Ctrl+Tab did not change the page"
+shot "$w" "$tour_name-settings-ctrl-tab"
+key_closes settings-enter "$w" Return
 title_of='^Holidays$'
 closes_on_escape holidays by_menu 35
 title_of='^Journal$'
