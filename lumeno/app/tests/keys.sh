@@ -40,6 +40,9 @@ first_start() {
   local key=$1 box answer before
   fresh_home "first-$key"
   before=$(requests)
+  # The pointer off the tray, where the last start's Exit left it: the new
+  # icon's tooltip, titled as the box, must not be taken for it.
+  xdotool mousemove 640 500
   start_program
   until_ok $event_wait icon_window || fail "first-$key: the tray icon never docked"
   icon=$(icon_window)
@@ -68,6 +71,7 @@ first_start Return
 fresh_home damaged
 mkdir -p "$XDG_DATA_HOME/Quorvale/Desktop"
 echo "neither the settings' XML nor their text form" >"$XDG_DATA_HOME/Quorvale/Desktop/lumeno.ini"
+xdotool mousemove 640 500
 start_program
 box=$(wait_window "$title")
 layout_checked "$box"
