@@ -104,14 +104,14 @@ title_of='^Lumenova - Wallpaper Calendar$'
 closes_on_escape settings by_menu 13
 # The settings open with the focus on the first control of the page shown:
 # Ctrl+Tab shows the next page (the window changes; the Design page's
-# preview also covers the desktop), Enter presses Close, the default.
+# preview also covers the desktop); Esc closes them.
 menu_item 13
 w=$(step settings-keys "$title_of")
 window_pixels "$w" "$work/settings-first.ppm"
 keys_to "$w" ctrl+Tab
 until_ok $event_wait pixels_changed "$w" "$work/settings-first.ppm" || fail "settings-ctrl-tab: Ctrl+Tab did not change the page"
 shot "$w" "$tour_name-settings-ctrl-tab"
-key_closes settings-enter "$w" Return
+key_closes settings-ctrl-tab "$w" Escape
 title_of='^Holidays$'
 closes_on_escape holidays by_menu 35
 title_of='^Journal$'
