@@ -29,7 +29,7 @@ constexpr TXEnglishWord Words[] = {
     { 0x81004792u, "OK" },
     { 0x8100CAD2u, "Close" },
     { 0x8100BEF5u, "Cancel" },
-    { 0x81002000u, "Next" },
+    { 0x81002000u, "&Next" },
     { 0x8200D24Du, "Check now" },
     { 0x810023E3u, "No, thanks" },
     { 0x8100589Cu, "Delete" },
@@ -258,7 +258,7 @@ constexpr TXEnglishWord Words[] = {
     { 2181054985u, "File size: %s, picture %s" },
     { 2181043594u, "Files are saved to:" },
     // The recovery wizard's pages and program (ids 0x8600F1xx are ours).
-    { 0x81005E3Fu, "Next >" },
+    { 0x81005E3Fu, "&Next >" },
     { 0x81003AF5u, "Select Action" },
     { 0x81004BE2u, "Select Memory Card" },
     { 0x8600EA2Fu, "The selected drive cannot be read. Please choose another one." },

@@ -2,6 +2,7 @@
 #include "platform/rtl/StableSort.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
@@ -1060,6 +1061,7 @@ void TCustomListView::PaintIcons(TCanvas* C, const TRect& Rows)
         return;
     const TSize Cell = IconCell();
     const Integer Origin = FLines[size_t(Position)].Top;
+    TListItem* Current = Focused() ? CurrentItem() : nullptr;
     for (size_t L = size_t(Position); L < FLines.size(); ++L) {
         const TIconLine& Line = FLines[L];
         const Integer Top = Rows.Top + Line.Top - Origin;
@@ -1076,6 +1078,8 @@ void TCustomListView::PaintIcons(TCanvas* C, const TRect& Rows)
                 PaintIconItem(C, Item, Box);
             else
                 PaintSmallIconItem(C, Item, Box);
+            if (Item == Current)
+                DrawFocusFrame(C, { Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1 });
         }
     }
 }
@@ -1120,6 +1124,7 @@ void TCustomListView::Paint()
     C->Brush()->SetColor(FColor);
     C->FillRect(Rows);
     Integer Y = Rows.Top;
+    TListItem* Current = Focused() ? CurrentItem() : nullptr;
     for (Integer I = FScroll.Position(); I < FItems->Count() && Y < Rows.Bottom; ++I, Y += Row) {
         TListItem* Item = FItems->Item(I);
         const bool Sel = Item == FSelected;
@@ -1158,6 +1163,8 @@ void TCustomListView::Paint()
             C->Brush()->SetColor(clBtnFace);
             C->FillRect({ Rows.Left, Y + Row - 1, Rows.Right, Y + Row });
         }
+        if (Item == Current)
+            DrawFocusFrame(C, { Rows.Left, Y, std::max(Right, Rows.Left + 1), Y + Row });
     }
     if (FGridLines) {
         C->Brush()->SetColor(clBtnFace);
@@ -1257,9 +1264,9 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
     if (FItems->Count() == 0)
         return;
     if (Key == VK_SPACE) {
-        if (FCheckboxes && FSelected) {
+        if (TListItem* Item = CurrentItem(); FCheckboxes && Item) {
             Key = 0;
-            FSelected->SetChecked(!FSelected->Checked());
+            Item->SetChecked(!Item->Checked());
         }
         return;
     }
@@ -1267,7 +1274,7 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
         IconKeyDown(Key);
         return;
     }
-    const Integer Current = FSelected ? FSelected->Index() : -1;
+    const Integer Current = CurrentItem()->Index();
     // A row holds one item, or in the icon view a row of cells.
     const Integer PerRow = ItemsPerRow();
     const Integer Page = VisibleRowCount() * PerRow;
@@ -1299,6 +1306,21 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift)
         Item->MakeVisible();
 }
 
+TListItem* TCustomListView::CurrentItem()
+{
+    if (FFocused)
+        return FFocused;
+    if (FSelected)
+        return FSelected;
+    if (!IconViews())
+        return FItems->Count() > 0 ? FItems->Item(0) : nullptr;
+    Arrange();
+    for (const TIconLine& Line : FLines)
+        if (Line.Count > 0)
+            return FArranged[size_t(Line.First)];
+    return nullptr;
+}
+
 void TCustomListView::IconKeyDown(Word& Key)
 {
     TLifeWatch Watch(FLife);
@@ -1312,10 +1334,11 @@ void TCustomListView::IconKeyDown(Word& Key)
         return;
     const Integer Last = Integer(ItemLines.size()) - 1;
     Integer P = 0, Column = 0;
-    const Integer Current = FSelected ? LineOf(ArrangedIndexOf(FSelected)) : -1;
+    TListItem* From = CurrentItem();
+    const Integer Current = From ? LineOf(ArrangedIndexOf(From)) : -1;
     if (Current >= 0) {
         P = Integer(std::find(ItemLines.begin(), ItemLines.end(), Current) - ItemLines.begin());
-        Column = ArrangedIndexOf(FSelected) - FLines[size_t(Current)].First;
+        Column = ArrangedIndexOf(From) - FLines[size_t(Current)].First;
     }
     auto CountOf = [&](Integer Line) { return FLines[size_t(ItemLines[size_t(Line)])].Count; };
     const Integer Page = std::max(VisibleRowCount() - 1, 1);

@@ -7,6 +7,11 @@
 X_REGISTER_CLASS(TTabSheet)
 X_REGISTER_CLASS(TPageControl)
 
+X_MESSAGES(TPageControl)
+{
+    X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
+}
+
 namespace {
 
 constexpr Integer TabPadding = 6, Border = 2;
@@ -188,13 +193,21 @@ void TPageControl::SetActivePage(TTabSheet* Page)
         return;
     TTabSheet* Old = FActivePage;
     FActivePage = Page;
-    if (Page) {
+    TLifeWatch Watch(FLife);
+    // The old page goes first: a focus on it passes to the new page's
+    // first control as the new one shows.
+    if (Old) {
+        Old->SetVisible(false);
+        if (Watch.Freed())
+            return;
+    }
+    if (Page && FActivePage == Page) {
         Page->SetBoundsRect(DisplayRect());
         Page->SetVisible(true);
+        if (Watch.Freed())
+            return;
         Page->BringToFront();
     }
-    if (Old)
-        Old->SetVisible(false);
     Invalidate();
 }
 
@@ -328,6 +341,22 @@ void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, 
     }
     if (!Watch.Freed())
         inherited::MouseDown(Button, Shift, X, Y);
+}
+
+void TPageControl::CMDialogKey(TMessage& Message)
+{
+    const Word Key = Word(Message.WParam);
+    const TShiftState Shift = KeyboardStateToShiftState();
+    if (!IsPageKey(Key, Shift) || !CanFocus()) {
+        X_INHERITED_MESSAGE(Message);
+        return;
+    }
+    // The focus in another page control of the form leaves the key to it.
+    for (TControl* C = FindControl(GetFocus()); C; C = C->Parent())
+        if (auto* Pages = DynamicCast<TPageControl>(C); Pages && Pages != this)
+            return;
+    Message.Result = 1;
+    SelectNextPage(Key == VK_NEXT || (Key == VK_TAB && !Shift.Contains(ssShift)));
 }
 
 bool TPageControl::WantsKey(Word Key)

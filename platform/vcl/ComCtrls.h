@@ -426,6 +426,9 @@ private:
     Integer LineAt(Integer Y);
     void PaintGroupHeader(TCanvas* C, TListGroup* Group, const TRect& Box);
     void IconKeyDown(Word& Key);
+    // The row the keys go from and the focus is shown on: the focused item,
+    // else the selected one, else the first shown; null without items.
+    TListItem* CurrentItem();
     bool CheckBoxHit(TListItem* Item, Integer X, Integer Y);
     // The band the header takes: none outside the report view.
     Integer HeaderBand() const { return FViewStyle == vsReport ? FHeaderHeight : 0; }
@@ -844,6 +847,7 @@ private:
 // after.
 class TPageControl : public TCustomControl {
     X_CLASS(TPageControl, TCustomControl)
+    X_DECLARE_MESSAGES(TPageControl)
 public:
     void Create(TComponent* AOwner) override;
     void BeforeDestruction() override;
@@ -881,6 +885,10 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     bool WantsKey(Word Key) override;
+    // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and
+    // Ctrl+PgUp to the one before, round the ends, wherever the focus is
+    // in the form (a form of several page controls: the one holding it).
+    void CMDialogKey(TMessage& Message);
 
 private:
     friend class TTabSheet;

@@ -320,14 +320,34 @@ void TWinControl::CMShowingChanged(TMessage& Message)
         SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (Show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+bool TWinControl::HoldsFocus()
+{
+    const HWND Focus = GetFocus();
+    return FHandle && Focus && (Focus == FHandle || IsChild(FHandle, Focus));
+}
+
+void TWinControl::FocusGoes(bool HadFocus)
+{
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form != this && (HadFocus || (Form->ActiveControl() && ContainsControl(Form->ActiveControl()))))
+        Form->PassFocusOn(this, HadFocus);
+}
+
 void TWinControl::CMVisibleChanged(TMessage& Message)
 {
+    TLifeWatch Watch(FLife);
     if (!FVisible) {
-        HWND Focus = GetFocus();
-        if (FHandle && Focus && (Focus == FHandle || IsChild(FHandle, Focus)))
+        FocusGoes(HoldsFocus());
+        if (Watch.Freed())
+            return;
+        // Without a control to take it, the focus leaves with the window.
+        if (HoldsFocus())
             ::SetFocus(nullptr);
     }
     UpdateShowing();
+    if (!Watch.Freed() && FVisible)
+        if (TCustomForm* Form = GetParentForm(this); Form && Form != this)
+            Form->ControlShown(this);
 }
 
 void TWinControl::CMTextChanged(TMessage& Message)
@@ -348,9 +368,15 @@ void TWinControl::SetEnabled(bool Value)
 
 void TWinControl::CMEnabledChanged(TMessage& Message)
 {
+    const bool HadFocus = !FEnabled && HoldsFocus();
+    TLifeWatch Watch(FLife);
     if (FHandle)
         EnableWindow(FHandle, FEnabled);
+    if (Watch.Freed())
+        return;
     Invalidate();
+    if (!FEnabled)
+        FocusGoes(HadFocus);
 }
 
 void TWinControl::CMFontChanged(TMessage& Message)
@@ -380,6 +406,9 @@ void TWinControl::InsertControl(TControl* AControl)
         FTabList.push_back(Win);
         if (FHandle)
             Win->UpdateShowing();
+        if (Win->FVisible)
+            if (TCustomForm* Form = GetParentForm(this))
+                Form->ControlShown(Win);
     } else {
         FControls.push_back(AControl);
         RepackControls();
@@ -640,10 +669,15 @@ std::vector<TWinControl*> TWinControl::TabList() const
     return FTabList;
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent)
+namespace {
+
+// The first control after CurControl in Parent's tab order (round to its
+// start) that Accept takes.
+template<class TAccept>
+TWinControl* NextInTabOrder(const TWinControl* Parent, TWinControl* CurControl, bool GoForward, TAccept Accept)
 {
     std::vector<TWinControl*> List;
-    FlattenTabList(this, List);
+    FlattenTabList(Parent, List);
     if (List.empty())
         return nullptr;
     const Integer Count = Integer(List.size());
@@ -653,12 +687,34 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
     for (Integer Step = 0; Step < Count; ++Step) {
         I = GoForward ? (I + 1) % Count : (I + Count - 1) % Count;
         TWinControl* C = List[size_t(I)];
-        if (C == CurControl)
-            continue;
-        if ((!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this) && C->CanFocus())
+        if (C != CurControl && Accept(C))
             return C;
     }
     return nullptr;
+}
+
+// C or a control holding it is being freed.
+bool Doomed(TControl* C)
+{
+    for (; C; C = C->Parent())
+        if (C->ComponentState().Contains(csDestroying))
+            return true;
+    return false;
+}
+
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent)
+{
+    return NextInTabOrder(this, CurControl, GoForward, [&](TWinControl* C) {
+        return (!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this) && C->CanFocus();
+    });
+}
+
+TWinControl* TWinControl::FindNextTabStopOutside(TWinControl* Going)
+{
+    return NextInTabOrder(this, Going, true,
+        [&](TWinControl* C) { return C->TabStop() && !Going->ContainsControl(C) && C->CanFocus() && !Doomed(C); });
 }
 
 void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop)
@@ -1099,9 +1155,16 @@ void TWinControl::WMKeyDown(TMessage& Message)
     X_INHERITED_MESSAGE(Message);
 }
 
+bool IsPageKey(Word Key, TShiftState Shift)
+{
+    return Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == VK_TAB || Key == VK_NEXT || Key == VK_PRIOR);
+}
+
 bool TWinControl::DialogKey(Word Key)
 {
-    if (!IsDialogKey(Key) || WantsKey(Key))
+    // The keys that change a tabbed dialog's page are the form's whatever
+    // control has the focus.
+    if (!IsPageKey(Key, KeyboardStateToShiftState()) && (!IsDialogKey(Key) || WantsKey(Key)))
         return false;
     TWinControl* Top = ControlsDetail::TopParent(this);
     return Top && Top->Perform(CM_DIALOGKEY, Key, 0) != 0;

@@ -512,6 +512,9 @@ TWinControl* FindControl(HWND Wnd);
 // true when taken, and then the key goes no further. Message loops ask
 // before TranslateMessage, so no character is made of such a key.
 bool IsDialogKeyMessage(const MSG& Msg);
+// Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp (Shift or not): a tabbed dialog's
+// page keys, dialog keys whichever control has the focus.
+bool IsPageKey(Word Key, TShiftState Shift);
 // The control under a screen point: the windowed control there or its
 // graphic child under the point.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
@@ -584,6 +587,10 @@ public:
     // children and theirs (going back with GoForward false), that can take
     // the focus (and has TabStop when CheckTabStop); null for none.
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+    // The next tab stop after Going in this control's tab order that can
+    // take the focus, outside Going and any control being freed; null for
+    // none.
+    TWinControl* FindNextTabStopOutside(TWinControl* Going);
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
     TRect ClientRect() override;
@@ -699,6 +706,11 @@ private:
     std::vector<TRect> FControlRects;
     void RepackControls();
     void MovedControl(const TControl* Control);
+    // The focus is on this control's window or one inside it.
+    bool HoldsFocus();
+    // This control hides or is disabled: the form hears of it when the
+    // control held the focus or the form's active control.
+    void FocusGoes(bool HadFocus);
 };
 
 class TGraphicControl : public TControl {

@@ -16,6 +16,7 @@ X_MESSAGES(TCustomForm)
     X_MESSAGE(WM_SYSCOMMAND, WMSysCommand);
     X_MESSAGE(WM_WINDOWPOSCHANGED, WMWindowPosChanged);
     X_MESSAGE(WM_ACTIVATE, WMActivate);
+    X_MESSAGE(WM_ENABLE, WMEnable);
     X_MESSAGE(CM_SHOWINGCHANGED, CMShowingChanged);
     X_MESSAGE(CM_DIALOGKEY, CMDialogKey);
     X_MESSAGE(CM_RELEASE, CMRelease);
@@ -538,23 +539,45 @@ void TCustomForm::Show()
         SetForegroundWindow(FHandle);
 }
 
+void TCustomForm::RestoreFocus(bool Minimized)
+{
+    // The focus goes to the control that had it, else to the first
+    // control in tab order (so a dialog's keys work at once: Enter,
+    // Space, Esc), the form itself only without one.
+    if (FActiveControl && FActiveControl->CanFocus())
+        ::SetFocus(FActiveControl->Handle());
+    else if (!Minimized) {
+        if (TWinControl* First = FindNextControl(nullptr, true, true, false))
+            ::SetFocus(First->Handle());
+        else
+            ::SetFocus(FHandle);
+    }
+}
+
+bool TCustomForm::FocusIsHere()
+{
+    // Here, or nowhere while this form is the active window (keys would
+    // come to it as system keys, which no control answers).
+    const HWND Focus = GetFocus();
+    return FHandle && (Focus ? Focus == FHandle || IsChild(FHandle, Focus) : GetActiveWindow() == FHandle);
+}
+
+void TCustomForm::WMEnable(TMessage& Message)
+{
+    // Enabled again while it is the active window (after a chooser of
+    // another program that kept it disabled): the focus it lost comes
+    // back, as at an activation.
+    if (Message.WParam && FHandle && !GetFocus() && GetActiveWindow() == FHandle)
+        RestoreFocus(IsIconic(FHandle));
+}
+
 void TCustomForm::WMActivate(TMessage& Message)
 {
     TLifeWatch Watch(FLife);
     if (LOWORD(Message.WParam) != WA_INACTIVE) {
         FActive = true;
         FFormState.Include(fsActivated);
-        // The focus goes to the control that had it, else to the first
-        // control in tab order (so a dialog's keys work at once: Enter,
-        // Space, Esc), the form itself only without one.
-        if (FActiveControl && FActiveControl->CanFocus())
-            ::SetFocus(FActiveControl->Handle());
-        else if (!HIWORD(Message.WParam)) {
-            if (TWinControl* First = FindNextControl(nullptr, true, true, false))
-                ::SetFocus(First->Handle());
-            else
-                ::SetFocus(FHandle);
-        }
+        RestoreFocus(HIWORD(Message.WParam) != 0);
         if (!Watch.Freed())
             Activate();
     } else {
@@ -571,6 +594,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
     FFocusedControl = Control;
     if (Control != this)
         FActiveControl = Control;
+    if (Control != FFocusPassedTo)
+        ForgetPassedFocus();
     TLifeWatch Watch(FLife);
     // CM_EXIT up from the control that had the focus to the first parent
     // that holds the new one, then CM_ENTER down to the new one.
@@ -597,18 +622,76 @@ void TCustomForm::SetActiveControl(TWinControl* Control)
     if (Control && (Control == this || !ContainsControl(Control)))
         throw EInvalidOperation(u"Invalid active control");
     FActiveControl = Control;
+    ForgetPassedFocus();
     if (FActive && Control && Control->CanFocus())
         ::SetFocus(Control->Handle());
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing)
 {
-    if (FActiveControl && Control->ContainsControl(FActiveControl))
-        FActiveControl = Removing ? nullptr : Control->Parent();
-    if (FActiveControl == this)
-        FActiveControl = nullptr;
+    const HWND Focus = GetFocus();
+    const bool HadFocus =
+        Focus && Control->HandleAllocated() && (Focus == Control->Handle() || IsChild(Control->Handle(), Focus));
+    if (HadFocus || (FActiveControl && Control->ContainsControl(FActiveControl))) {
+        if (Removing)
+            PassFocusOn(Control, HadFocus);
+        else
+            FActiveControl = Control->Parent() != this ? Control->Parent() : nullptr;
+    }
     if (FFocusedControl && Control->ContainsControl(FFocusedControl))
         FFocusedControl = nullptr;
+    if (FActiveControl && Control->ContainsControl(FActiveControl))
+        FActiveControl = nullptr;
+    // A control that leaves is remembered no more.
+    if ((FFocusLeftHost && Control->ContainsControl(FFocusLeftHost)) ||
+        (FFocusPassedTo && Control->ContainsControl(FFocusPassedTo)))
+        ForgetPassedFocus();
+}
+
+void TCustomForm::PassFocusOn(TWinControl* Going, bool HadFocus)
+{
+    if (ComponentState().Contains(csDestroying))
+        return;
+    // The next control in tab order takes the focus; a page shown next
+    // where Going was takes it on (ControlShown). Without a control, the
+    // form keeps the keys.
+    // A control freed with its page: the page goes.
+    while (Going->Parent() && Going->Parent() != this && Going->Parent()->ComponentState().Contains(csDestroying))
+        Going = Going->Parent();
+    TWinControl* Next = FindNextTabStopOutside(Going);
+    FActiveControl = Next;
+    FFocusLeftHost = Going->Parent();
+    FFocusPassedTo = Next;
+    if (!HadFocus && !FocusIsHere())
+        return;
+    if (Next)
+        Next->SetFocus();
+    else if (FHandle)
+        ::SetFocus(FHandle);
+}
+
+void TCustomForm::ControlShown(TWinControl* Shown)
+{
+    if (!FFocusLeftHost || Shown->Parent() != FFocusLeftHost || FActiveControl != FFocusPassedTo)
+        return;
+    // Its first tab stop, else the page itself, else what holds the pages
+    // (a tab strip, whose arrows change them).
+    TWinControl* First = Shown->FindNextControl(nullptr, true, true, false);
+    for (TWinControl* C : { Shown, FFocusLeftHost })
+        if (!First && C->TabStop() && C->CanFocus())
+            First = C;
+    if (!First)
+        return;
+    ForgetPassedFocus();
+    FActiveControl = First;
+    if (FocusIsHere())
+        First->SetFocus();
+}
+
+void TCustomForm::ForgetPassedFocus()
+{
+    FFocusLeftHost = nullptr;
+    FFocusPassedTo = nullptr;
 }
 
 void TCustomForm::FocusControl(TWinControl* Control)

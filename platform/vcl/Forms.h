@@ -338,8 +338,17 @@ public:
     TWinControl* ActiveControl() const { return FActiveControl; }
     // The control to focus; it gets the focus now when the form is active.
     void SetActiveControl(TWinControl* Control);
-    // Focus leaves Control (and its children) for the form itself.
+    // Control (and its children) leaves the form (Removing) or the focus:
+    // the focus it held passes on as PassFocusOn says.
     void DefocusControl(TWinControl* Control, bool Removing);
+    // Going, which holds the focus or the form's active control, hides, is
+    // disabled or leaves: the next tab stop after it in the form's tab
+    // order becomes the active control, and takes the focus when Going had
+    // it (or the form is active with none). When a control shows next in
+    // Going's parent (a page in place of the one that went) before anybody
+    // moved the focus, its first tab stop takes it on (ControlShown).
+    void PassFocusOn(TWinControl* Going, bool HadFocus);
+    void ControlShown(TWinControl* Shown);
     void FocusControl(TWinControl* Control);
     bool SetFocusedControl(TWinControl* Control) override;
     void SetFocus() override;
@@ -399,6 +408,7 @@ protected:
     void WMSysCommand(TMessage& Message);
     void WMWindowPosChanged(TMessage& Message);
     void WMActivate(TMessage& Message);
+    void WMEnable(TMessage& Message);
     void WMDestroy(TMessage& Message);
     void CMShowingChanged(TMessage& Message);
     void CMDialogKey(TMessage& Message);
@@ -424,6 +434,13 @@ private:
     // The monitor DefaultMonitor names; null for dmDesktop.
     TMonitor* ChosenMonitor();
     void CloseModal();
+    // The focus to the active control, else the first in tab order (none
+    // while minimized), else the form.
+    void RestoreFocus(bool Minimized);
+    // The focus is on the form or a control of it, or on no window while
+    // the form is the active one.
+    bool FocusIsHere();
+    void ForgetPassedFocus();
     void ApplyAlphaBlend();
     void ApplyIcon();
     // The screen hears of the smallest size (as the window is made, the
@@ -457,6 +474,10 @@ private:
     TFormState FFormState;
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
+    // The focus passed from a child of FFocusLeftHost to FFocusPassedTo
+    // (PassFocusOn); forgotten when the focus moves otherwise.
+    TWinControl* FFocusLeftHost = nullptr;
+    TWinControl* FFocusPassedTo = nullptr;
     TModalResult FModalResult = mrNone;
 };
 

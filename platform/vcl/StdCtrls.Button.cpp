@@ -19,8 +19,8 @@ X_REGISTER_CLASS(TRadioButton)
 X_MESSAGES(TButtonControl)
 {
     X_MESSAGE(CM_TEXTCHANGED, CMTextChanged);
-    X_MESSAGE(CM_ENTER, CMEnter);
     X_MESSAGE(CM_EXIT, CMExit);
+    X_MESSAGE(CM_DIALOGCHAR, CMDialogChar);
 }
 
 X_MESSAGES(TCustomButton)
@@ -75,16 +75,26 @@ void TButtonControl::CMTextChanged(TMessage& Message)
     Invalidate();
 }
 
-void TButtonControl::CMEnter(TMessage& Message)
-{
-    Invalidate();
-    X_INHERITED_MESSAGE(Message);
-}
-
 void TButtonControl::CMExit(TMessage& Message)
 {
     PressChanged(FPress.Cancel());
     X_INHERITED_MESSAGE(Message);
+}
+
+void TButtonControl::CMDialogChar(TMessage& Message)
+{
+    if (!IsAccel(Char(Message.WParam), FText) || !CanFocus()) {
+        X_INHERITED_MESSAGE(Message);
+        return;
+    }
+    Message.Result = 1;
+    TLifeWatch Watch(FLife);
+    if (!DynamicCast<TCustomButton>(this)) {
+        SetFocus();
+        if (Watch.Freed())
+            return;
+    }
+    Released();
 }
 
 void TButtonControl::KeyDown(Word& Key, TShiftState Shift)

@@ -222,8 +222,13 @@ public:
 
 protected:
     void CMTextChanged(TMessage& Message);
-    void CMEnter(TMessage& Message);
     void CMExit(TMessage& Message);
+    // Alt and the caption's underlined letter ("&Next"): a push button is
+    // clicked; a check box or radio button takes the focus and toggles or
+    // checks, as a click does.
+    void CMDialogChar(TMessage& Message);
+    // The focus frame comes and goes with the focus.
+    bool PaintsFocus() override { return true; }
 
     // The press (TControl's, by the pointer) may also be Space held down;
     // letting it go runs Released after OnKeyUp.

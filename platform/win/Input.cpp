@@ -348,10 +348,17 @@ bool RouteInput(const TInputEvent& Event, MSG& Msg)
     case TInputEvent::Activate:
         if (Event.Modifiers >= 0)
             FollowModifiers(UINT(Event.Modifiers));
-        if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent && Window->Enabled())
-            SetActiveWindow(Window->Handle);
+        if (TWindowRef Window = OwnWindow(Event.Window); Window && !Window->Parent) {
+            Queue->DesktopFocus = Window->Handle;
+            if (Window->Enabled())
+                SetActiveWindow(Window->Handle);
+        }
         return false;
-    case TInputEvent::Deactivate: SetActiveWindow(nullptr); return false;
+    case TInputEvent::Deactivate:
+        if (Queue->DesktopFocus == Event.Window)
+            Queue->DesktopFocus = nullptr;
+        SetActiveWindow(nullptr);
+        return false;
     case TInputEvent::Destroyed:
     case TInputEvent::Close: {
         TWindowRef Window = OwnWindow(Event.Window);
@@ -418,6 +425,8 @@ void InputWindowGone(TThreadQueue& Queue, HWND Wnd)
         Queue.Focus = nullptr;
     if (Queue.Active == Wnd)
         Queue.Active = nullptr;
+    if (Queue.DesktopFocus == Wnd)
+        Queue.DesktopFocus = nullptr;
     if (Queue.Capture == Wnd)
         Queue.Capture = nullptr;
     if (Queue.MenuKeys == Wnd)
@@ -426,6 +435,13 @@ void InputWindowGone(TThreadQueue& Queue, HWND Wnd)
         Queue.Hover = nullptr;
     if (LastPress.Wnd == Wnd)
         LastPress = {};
+}
+
+void InputWindowEnabled(HWND Wnd)
+{
+    const TQueueRef& Queue = CurrentQueue();
+    if (Wnd && Queue->DesktopFocus == Wnd && !OwnWindow(Queue->Active))
+        SetActiveWindow(Wnd);
 }
 
 void HotKeysWindowGone(HWND Wnd)

@@ -226,6 +226,10 @@ struct TThreadQueue {
     TWindowObject* Fetched = nullptr;
     HWND Focus = nullptr;
     HWND Active = nullptr;
+    // The top-level window the desktop gave the keyboard last (until it
+    // took it away), active or not: one that was disabled then (while
+    // another program's chooser ran) becomes active when enabled.
+    HWND DesktopFocus = nullptr;
     HWND Capture = nullptr;
     HWND MenuKeys = nullptr;
     HWND Hover = nullptr;
@@ -334,6 +338,9 @@ void EnsureSurface(const TWindowRef& Window);
 // (false when it made none). Runs window procedures; no lock held.
 bool RouteInput(const TInputEvent& Event, MSG& Msg);
 void InputWindowGone(TThreadQueue& Queue, HWND Wnd);
+// A top-level window of the calling thread was enabled again: it becomes
+// active when the desktop gave it the keyboard and no window is active.
+void InputWindowEnabled(HWND Wnd);
 void HotKeysWindowGone(HWND Wnd);
 
 bool MatchesFilter(HWND MsgWnd, UINT Message, HWND Wnd, UINT Min, UINT Max);

@@ -549,6 +549,10 @@ bool EnableWindow(HWND Wnd, bool Enable)
             ReleaseCapture();
     }
     SendMessage(Wnd, WM_ENABLE, Enable ? 1 : 0, 0);
+    // The desktop may have given it the keyboard meanwhile (a window of
+    // another program that kept it disabled closed): it takes it now.
+    if (Enable && Window->Alive && !Window->Parent)
+        InputWindowEnabled(Wnd);
     return WasDisabled;
 }
 

@@ -612,9 +612,9 @@ TEST_F(WizardFlow, NextWaitsForADriveInBothModes)
         TXKXRPageID After;
         const char* Header; // of the page after it
     } Rows[] = {
-        { "typical", "N", wpDisk, "Next >", wpScanning, "Please wait..." },
-        { "advanced, from the card", "AN0N", wpDisk, "Next >", wpFileTypes, "Select File Types" },
-        { "advanced, the card copied", "AN1N", wpImageFileDisk, "Next >", wpImageFile, "Please wait..." },
+        { "typical", "N", wpDisk, "&Next >", wpScanning, "Please wait..." },
+        { "advanced, from the card", "AN0N", wpDisk, "&Next >", wpFileTypes, "Select File Types" },
+        { "advanced, the card copied", "AN1N", wpImageFileDisk, "&Next >", wpImageFile, "Please wait..." },
     };
     Testing::TTempFolder Machine;
     DriveTests::MakeFakeSysfs(Machine / "sys");

@@ -76,7 +76,7 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FBevel1->SetAlign(alTop);
     FBevel1->SetParent(FCommandPanel);
     FBackBtn = AddButton(u"< Back", BackLeft, true);
-    FNextBtn = AddButton(u"Next >", NextLeft, true);
+    FNextBtn = AddButton(u"&Next >", NextLeft, true);
     FNextBtn->SetDefault(true);
     FCancelBtn = AddButton(u"Cancel", CancelLeft, true);
     FCancelBtn->SetCancel(true);

@@ -258,7 +258,7 @@ TEST_F(WizardPages, StatesAnnounceTheirHeaderAndButtonsThroughTheGear)
             "TXWizardHeaderChangedAspect 'Choose' 1",
             "TXWizardPreviousButtonChangedAspect Prev '< Back' shown enabled",
             "TXWizardPreviousButtonChangedAspect Prev '' hidden disabled",
-            "TXWizardNextButtonChangedAspect Next 'Next >' shown enabled",
+            "TXWizardNextButtonChangedAspect Next '&Next >' shown enabled",
             "TXWizardNextButtonChangedAspect Next '' hidden disabled",
             "TXWizardNextButtonChangedAspect Next 'Recover' shown disabled",
             "TXWizardCancelButtonChangedAspect Cancel 'Cancel' shown enabled",

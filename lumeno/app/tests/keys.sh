@@ -40,6 +40,9 @@ first_start() {
   local key=$1 box answer before
   fresh_home "first-$key"
   before=$(requests)
+  # The pointer off the tray, where the last start's Exit left it: the new
+  # icon's tooltip, titled as the box, must not be taken for it.
+  xdotool mousemove 640 500
   start_program
   until_ok $event_wait icon_window || fail "first-$key: the tray icon never docked"
   icon=$(icon_window)
@@ -68,6 +71,7 @@ first_start Return
 fresh_home damaged
 mkdir -p "$XDG_DATA_HOME/Quorvale/Desktop"
 echo "neither the settings' XML nor their text form" >"$XDG_DATA_HOME/Quorvale/Desktop/lumeno.ini"
+xdotool mousemove 640 500
 start_program
 box=$(wait_window "$title")
 layout_checked "$box"
@@ -98,6 +102,16 @@ by_menu() { menu_item "$1"; }
 by_control() { xdotool mousemove $((920 + 36 * $1)) 767 click 1; }
 title_of='^Lumenova - Wallpaper Calendar$'
 closes_on_escape settings by_menu 13
+# The settings open with the focus on the first control of the page shown:
+# Ctrl+Tab shows the next page (the window changes; the Design page's
+# preview also covers the desktop); Esc closes them.
+menu_item 13
+w=$(step settings-keys "$title_of")
+window_pixels "$w" "$work/settings-first.ppm"
+keys_to "$w" ctrl+Tab
+until_ok $event_wait pixels_changed "$w" "$work/settings-first.ppm" || fail "settings-ctrl-tab: Ctrl+Tab did not change the page"
+shot "$w" "$tour_name-settings-ctrl-tab"
+key_closes settings-ctrl-tab "$w" Escape
 title_of='^Holidays$'
 closes_on_escape holidays by_menu 35
 title_of='^Journal$'

@@ -13,7 +13,20 @@ using namespace ControlTests;
 
 namespace {
 
-enum TStep { DownIn, MoveOut, MoveIn, UpIn, UpOut, UpOnArrow, SpaceDown, SpaceUp, ModeCancelled, CapturedElsewhere };
+enum TStep {
+    DownIn,
+    MoveOut,
+    MoveIn,
+    UpIn,
+    UpOut,
+    UpOnArrow,
+    SpaceDown,
+    SpaceUp,
+    ModeCancelled,
+    CapturedElsewhere,
+    AltG, // Alt and G, the caption "&Go"'s underlined letter
+    AltH
+};
 
 // A kind of button: how it is made, and what of the rules applies to it.
 struct TKind {
@@ -77,6 +90,8 @@ const TRule Rules[] = {
     { "the pointer does not end a press of Space", { SpaceDown, DownIn, UpIn, SpaceUp }, "1110", 1, true },
     { "a cancelled mode ends the press without a click", { DownIn, ModeCancelled, UpIn }, "100", 0 },
     { "the pointer captured elsewhere ends it too", { DownIn, CapturedElsewhere, UpIn }, "100", 0 },
+    { "Alt and the underlined letter clicks", { AltG }, "0", 1, true },
+    { "Alt and another letter does not", { AltH }, "0", 0, true },
 };
 
 class ButtonPress : public TFormFixture {
@@ -101,6 +116,17 @@ protected:
             PostInput(TInputEvent::KeyEvent(VK_SPACE, false));
             Pump();
             break;
+        case AltG:
+        case AltH: {
+            C->SetText(u"&Go");
+            const UINT Letter = Step == AltG ? 'G' : 'H';
+            PostInput(TInputEvent::KeyEvent(VK_MENU, true));
+            PostInput(TInputEvent::KeyEvent(Letter, true, Step == AltG ? U'g' : U'h'));
+            PostInput(TInputEvent::KeyEvent(Letter, false));
+            PostInput(TInputEvent::KeyEvent(VK_MENU, false));
+            Pump();
+            break;
+        }
         case ModeCancelled: SendMessage(GetCapture(), WM_CANCELMODE, 0, 0); break;
         case CapturedElsewhere: SetCapture(Other->Handle()); break;
         }

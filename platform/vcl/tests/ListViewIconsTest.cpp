@@ -123,6 +123,43 @@ TEST_F(ListViewIcons, TheCheckBoxTogglesByAClickOnItOrBySpaceInEveryView)
     EXPECT_TRUE(Checks.empty());
 }
 
+// A list that takes the focus shows its current row focused, the first
+// where none is (a frame on that row alone); Down goes to the row after it.
+TEST_F(ListViewIcons, TheFocusShowsTheCurrentRowAndDownGoesOnFromIt)
+{
+    List->Columns()->Add()->SetWidth(120);
+    auto* Other = Add<TProbePanel>(Form, { 320, 10, 380, 60 }, clWhite);
+    for (TViewStyle Style : { vsIcon, vsSmallIcon, vsReport }) {
+        SCOPED_TRACE(int(Style));
+        List->SetViewStyle(Style);
+        List->SetSelected(nullptr);
+        List->SetItemFocused(nullptr);
+        Other->SetFocus();
+        Pump();
+        TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>()), After(MakeOwned<TBitmap>());
+        GetWindowBitmap(List->Handle(), Before.get());
+        Key(VK_TAB);
+        ASSERT_TRUE(List->Focused());
+        GetWindowBitmap(List->Handle(), After.get());
+        // The first row's band: below the header in the report view.
+        const Integer Top = Style == vsReport ? List->HeaderHeight() : 0;
+        const Integer Bottom = Top + List->RowHeight();
+        Integer Changed = 0, Outside = 0;
+        for (Integer Y = 0; Y < Before->Height(); ++Y)
+            for (Integer X = 0; X < Before->Width(); ++X)
+                if (Before->Pixel(X, Y) != After->Pixel(X, Y)) {
+                    ++Changed;
+                    Outside += Y < Top + 2 || Y >= Bottom + 2;
+                }
+        EXPECT_GT(Changed, 0) << "no row shown focused";
+        EXPECT_EQ(Outside, 0);
+        if (Style == vsIcon)
+            SavePicture(Form->Handle(), "vcl-list-view-icons-focused.png");
+        Key(VK_DOWN);
+        EXPECT_EQ(List->ItemIndex(), Style == vsReport ? 1 : List->ItemsPerRow());
+    }
+}
+
 TEST_F(ListViewIcons, GroupsArrangeTheirItemsInGroupOrderAndFoldByAClickOnTheHeader)
 {
     // Groups listed 2, 0; items of group 1 belong to none listed.

@@ -278,6 +278,28 @@ TEST_F(Input, APressOnADisabledOwnerBringsItsActivePopup)
     EXPECT_FALSE(IsWindow(D));
 }
 
+// The desktop gives the keyboard to a window while it is disabled (another
+// program's chooser that kept it so closed): the window becomes active
+// when it is enabled, not before; one the desktop took the keyboard from
+// meanwhile stays inactive.
+TEST_F(Input, AWindowTheDesktopFocusedWhileDisabledBecomesActiveWhenEnabled)
+{
+    TProbe Form;
+    HWND F = Make(Form, WS_VISIBLE, { 0, 0, 200, 200 });
+    for (const bool TakenAway : { false, true }) {
+        SCOPED_TRACE(TakenAway);
+        SetActiveWindow(nullptr);
+        EnableWindow(F, false);
+        PostInput(TInputEvent::WindowEvent(TInputEvent::Activate, F));
+        if (TakenAway)
+            PostInput(TInputEvent::WindowEvent(TInputEvent::Deactivate, F));
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EnableWindow(F, true);
+        EXPECT_EQ(GetActiveWindow(), TakenAway ? nullptr : F);
+    }
+}
+
 TEST_F(Input, WheelsGoUnderThePointerAndUpToTheParents)
 {
     TProbe Form, Child;

@@ -36,6 +36,7 @@ opened() {
   layout_checked "$2"
   shot "$2" "$tour_name-$1"
 }
+unchanged_from() { ! pixels_changed "$window" "$work/last-$1.ppm"; }
 # At least 20 files restored into the folder $1.
 restored() { [ "$(find "$1" -type f 2>/dev/null | wc -l)" -ge 20 ]; }
 requests() { wc -l <"$work/requests"; }
@@ -128,8 +129,19 @@ click_in "$window" 25 332
 header_mark scan-chooser
 bar next
 choose_file "$work/big.bin" scan-chooser
-bar next
-until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised while scanning"
+# Select File Types after the card-image chooser (opened by a click on
+# Next): the focus is back on Next, where the keys answer at once. Tab
+# moves it on (the window changes), Shift+Tab brings it back (the window
+# as it was: one focus frame), Space presses Next (the search starts).
+step types-after-chooser
+mark types
+keys_to "$window" Tab
+changed_from types
+shot "$window" "$tour_name-types-tab"
+keys_to "$window" shift+Tab
+until_ok $event_wait unchanged_from types || fail "types-shift-tab: the focus did not come back to Next alone"
+keys_to "$window" space
+until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "types-space: Space did not start the search"
 for key in Return Escape space; do
   bar cancel
   question=$(second_window) || fail "stop-$key: Cancel did not ask"
@@ -155,5 +167,41 @@ for key in Return Escape; do
   has_window "$title" || fail "close-$key: the wizard went"
 done
 close_and_exit "the found files"
+
+# Return and Alt+N on Select File Types after the chooser press Next too:
+# the image file is searched and its found files shown (the focus, on
+# Next before, is on Exit now that Next hid during the search). Two
+# Shift+Tabs take it over Recover round to the list, last in tab order,
+# which shows its first row focused: the first Down goes to the row after
+# it, so Home then moves the selection back (the window changes).
+for key in Return alt+n; do
+  start
+  mode 1
+  header_mark "welcome-$key"
+  bar next
+  header_changed_from "welcome-$key"
+  click_in "$window" 25 332
+  header_mark "chooser-$key"
+  bar next
+  choose_file "$work/card.bin" "chooser-$key"
+  step "types-$key"
+  header_mark "types-$key"
+  keys_to "$window" "$key"
+  header_changed_from "types-$key"
+  until_ok $event_wait button_place "$window" "Recover >" || fail "types-$key: no found files after $key"
+  if [ "$key" = Return ]; then
+    step found-files
+    keys_to "$window" shift+Tab
+    keys_to "$window" shift+Tab
+    mark found-list
+    keys_to "$window" Down
+    changed_from found-list
+    shot "$window" "$tour_name-found-down"
+    mark found-down
+    keys_to "$window" Home
+    until_ok $event_wait pixels_changed "$window" "$work/last-found-down.ppm" || fail "found-down: the first Down selected the first row"
+  fi
+  close_and_exit "the found files after $key"
+done
 layout_verdict
 echo "$tour_name: every row passed"
