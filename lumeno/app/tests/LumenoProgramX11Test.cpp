@@ -242,8 +242,10 @@ protected:
         // Asked again until found: a search while other windows of the
         // program go (a dialog just closed) can fail as a whole.
         std::optional<std::string> Icon;
-        if (!WaitFor([&] { return (Icon = TrayIconWindow()).has_value(); }))
+        if (!WaitFor([&] { return (Icon = TrayIconWindow()).has_value(); })) {
+            ADD_FAILURE() << "no tray icon to open the menu from";
             return -2;
+        }
         const TGeometry At = GeometryOf(*Icon);
         const std::vector<std::string> Before = ProgramWindows();
         RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
@@ -262,8 +264,12 @@ protected:
             return -2;
         RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
             "click", "1" });
-        if (!WaitFor([&] { return Ended(Lumeno->Pid()); }))
+        if (!WaitFor([&] { return Ended(Lumeno->Pid()); })) {
+            ADD_FAILURE() << "the program did not end after Exit was clicked at " << Menu->X + 40 << ","
+                          << Menu->Y + Menu->Height - 12 << " in the menu at " << Menu->X << "," << Menu->Y << " ("
+                          << Menu->Width << " x " << Menu->Height << ")";
             return -2;
+        }
         return Lumeno->Wait();
     }
     // The root window's pixel as the server shows it ("#RRGGBB").

@@ -104,14 +104,15 @@ title_of='^Lumenova - Wallpaper Calendar$'
 closes_on_escape settings by_menu 13
 # The settings open with the focus on the first control of the page shown:
 # Ctrl+Tab shows the next page (the window changes; the Design page's
-# preview also covers the desktop); Esc closes them.
+# preview also covers the desktop); Return presses Close, their default,
+# from the control the new page gave the focus.
 menu_item 13
 w=$(step settings-keys "$title_of")
 window_pixels "$w" "$work/settings-first.ppm"
 keys_to "$w" ctrl+Tab
 until_ok $event_wait pixels_changed "$w" "$work/settings-first.ppm" || fail "settings-ctrl-tab: Ctrl+Tab did not change the page"
 shot "$w" "$tour_name-settings-ctrl-tab"
-key_closes settings-ctrl-tab "$w" Escape
+key_closes settings-ctrl-tab-return "$w" Return
 title_of='^Holidays$'
 closes_on_escape holidays by_menu 35
 title_of='^Journal$'
