@@ -95,11 +95,9 @@ card_size
 mark typical-drive
 bar next
 folder_title='^Choose the folder for the recovered files$'
-for ((i = 0; i < 100; i++)); do
-  has_window "$folder_title" && break
-  bar next
-  until_ok 20 has_window "$folder_title" && break
-done
+# Recover once the scan is done (enabled in the wizard's layout report).
+until_ok $event_wait button_place "$window" "Recover >" || fail "the typical scan never ended"
+press_button "$window" "Recover >"
 dialog=$(wait_window "$folder_title")
 opened folder "$dialog"
 # Esc presses Cancel: nothing is restored, the found files stay, and Next
