@@ -334,9 +334,11 @@ bool FileExistsCheck(const String& FileName)
     return Stat(Sys(FileName), St) && !S_ISDIR(St.st_mode);
 }
 
-TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size)
+TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size, Integer BufferSize)
 {
-    TOwnedPtr<TFileStream> File(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    TOwnedPtr<TFileStream> File(BufferSize > 0
+            ? New<TBufferedFileStream>(FileName, Word(fmOpenRead | fmShareDenyWrite), BufferSize)
+            : New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
     // What was opened is checked, not the name, which may change meanwhile.
     struct stat St;
     if (::fstat(File->Handle(), &St) != 0 || !S_ISREG(St.st_mode))

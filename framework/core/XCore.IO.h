@@ -43,8 +43,11 @@ bool FolderExists(const String& Path);
 // is followed) of at most MaxSize bytes. A device, pipe or folder of that
 // name, or a larger file, raises EReadError: /dev/zero would never end.
 // Size (when given) gets the size of what was opened, which saves the
-// caller the seeks of asking the stream.
-TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size = nullptr);
+// caller the seeks of asking the stream. A BufferSize above 0 reads the
+// file through a buffer of that size (TBufferedFileStream), for a reader
+// that takes it in many small steps.
+TOwnedPtr<TFileStream> OpenDataFile(const String& FileName, Int64 MaxSize, Int64* Size = nullptr,
+    Integer BufferSize = 0);
 
 // Creates the folder and its parents; True when it exists afterwards.
 bool SafeForceDirectories(const String& Path);

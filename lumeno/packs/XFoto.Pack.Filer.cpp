@@ -384,7 +384,9 @@ bool LoadFotoPackFile(const String& FileName, TClass FilerClass, TObject* Target
     // thousands of packs, and a look before each costs a call a pack.
     const bool Opened = !FileName.empty() && XGuarded(xecReadFailed, false, [&] {
         Int64 Size = 0;
-        File = OpenDataFile(FileName, MaxFotoPackFileSize, &Size);
+        // A larger one is read through a buffer: its records' headers lie
+        // between the pictures, a few bytes each, a buffer's worth apart.
+        File = OpenDataFile(FileName, MaxFotoPackFileSize, &Size, FotoPackReadBuffer);
         // A small pack is read whole, in one go: the container's scan reads
         // each record's header on its own, and a read and a seek a record
         // cost more than the file (a folder of many packs is scanned so).

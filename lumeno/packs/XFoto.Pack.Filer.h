@@ -33,6 +33,8 @@ inline const Char* const FotoDatedExt = u".wft";
 constexpr Int64 MaxFotoPackFileSize = Int64(4) << 30;
 // A pack file up to this is read into memory whole before it is parsed.
 constexpr Int64 SmallFotoPackFileSize = Int64(1) << 20;
+// A larger one is read through a buffer of this size.
+constexpr Integer FotoPackReadBuffer = 8192;
 
 // "Header": the header; its thumbnail's bytes are the entry "ThnData".
 class TXFotoPackHeaderFilerGroup : public TXRStreamFilerGroup {

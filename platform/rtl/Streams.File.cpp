@@ -34,6 +34,7 @@
 
 X_REGISTER_CLASS(THandleStream)
 X_REGISTER_CLASS(TFileStream)
+X_REGISTER_CLASS(TBufferedFileStream)
 
 namespace {
 
@@ -302,4 +303,102 @@ TFileStream::~TFileStream()
 {
     if (FHandle >= 0)
         ::close(FHandle);
+}
+
+// --- TBufferedFileStream -----------------------------------------------------
+
+void TBufferedFileStream::Create(const String& AFileName, Word Mode, Integer ABufferSize)
+{
+    inherited::Create(AFileName, Mode);
+    FBuffer.resize(size_t(std::max<Integer>(ABufferSize, 1)));
+    struct stat St { };
+    FSize = ::fstat(FHandle, &St) == 0 ? Int64(St.st_size) : 0;
+}
+
+Int64 TBufferedFileStream::ReadAt(void* Buffer, Int64 Count, Int64 At)
+{
+    auto* P = static_cast<Byte*>(Buffer);
+    Int64 Done = 0;
+    while (Done < Count) {
+        const ssize_t N = ::pread(FHandle, P + Done, size_t(std::min(Count - Done, MaxTransfer)), off_t(At + Done));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return Done > 0 ? Done : -1;
+        if (N == 0)
+            break;
+        Done += N;
+    }
+    return Done;
+}
+
+Int64 TBufferedFileStream::Read(void* Buffer, Int64 Count)
+{
+    auto* P = static_cast<Byte*>(Buffer);
+    Int64 Done = 0;
+    while (Done < Count) {
+        const Int64 Offset = FPosition - FBufferStart;
+        if (Offset >= 0 && Offset < FBuffered) {
+            const Int64 N = std::min(Count - Done, FBuffered - Offset);
+            std::memcpy(P + Done, FBuffer.data() + Offset, size_t(N));
+            Done += N;
+            FPosition += N;
+            continue;
+        }
+        const Int64 Want = Count - Done;
+        const bool Direct = Want >= Int64(FBuffer.size());
+        const Int64 N =
+            Direct ? ReadAt(P + Done, Want, FPosition) : ReadAt(FBuffer.data(), Int64(FBuffer.size()), FPosition);
+        if (N < 0)
+            return Done > 0 ? Done : -1;
+        if (Direct) {
+            Done += N;
+            FPosition += N;
+            break;
+        }
+        FBufferStart = FPosition;
+        FBuffered = N;
+        if (N == 0)
+            break;
+    }
+    return Done;
+}
+
+Int64 TBufferedFileStream::Write(const void* Buffer, Int64 Count)
+{
+    FBuffered = 0;
+    if (::lseek(FHandle, off_t(FPosition), SEEK_SET) < 0)
+        return -1;
+    const Int64 Done = inherited::Write(Buffer, Count);
+    if (Done > 0)
+        FPosition += Done;
+    FSize = std::max(FSize, FPosition);
+    return Done;
+}
+
+Int64 TBufferedFileStream::Seek(Int64 Offset, TSeekOrigin Origin)
+{
+    Int64 Base;
+    switch (Origin) {
+    case soBeginning: Base = 0; break;
+    case soCurrent: Base = FPosition; break;
+    case soEnd: Base = Size(); break;
+    default: return -1;
+    }
+    if (Base < 0 || (Offset < 0 && -Offset > Base) || (Offset > 0 && Offset > std::numeric_limits<Int64>::max() - Base))
+        return -1;
+    FPosition = Base + Offset;
+    return FPosition;
+}
+
+Int64 TBufferedFileStream::Size()
+{
+    return FSize;
+}
+
+void TBufferedFileStream::SetSize(Int64 NewSize)
+{
+    FBuffered = 0;
+    inherited::SetSize(NewSize);
+    FSize = NewSize;
 }

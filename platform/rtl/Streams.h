@@ -113,6 +113,37 @@ private:
     String FFileName;
 };
 
+// A named file read through a buffer, as the class library's buffered file
+// stream: a reader that moves about the file in small steps (a container's
+// record headers, a few bytes each) costs one system call a buffer instead
+// of a seek and a read a step. Reads as large as the buffer go straight to
+// the file; writes go straight to the file at the stream's position and
+// drop what was buffered. The size is read when it opens and kept by its
+// own writes: a reader asks it at every record, and the opens that read
+// data files keep other writers out.
+class TBufferedFileStream : public TFileStream {
+    X_CLASS(TBufferedFileStream, TFileStream)
+public:
+    static constexpr Integer DefaultBufferSize = 32768;
+    void Create(const String& AFileName, Word Mode, Integer ABufferSize = DefaultBufferSize);
+
+    Int64 Read(void* Buffer, Int64 Count) override;
+    Int64 Write(const void* Buffer, Int64 Count) override;
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+    Int64 Size() override;
+    void SetSize(Int64 NewSize) override;
+
+private:
+    // Reads Count bytes at the file offset At; -1 when the system refused.
+    Int64 ReadAt(void* Buffer, Int64 Count, Int64 At);
+    std::vector<Byte> FBuffer;
+    // The file offset of the buffer's first byte, and how many it holds.
+    Int64 FBufferStart = 0;
+    Int64 FBuffered = 0;
+    Int64 FPosition = 0;
+    Int64 FSize = 0;
+};
+
 // A stream over a block of memory; reads and seeks, the writing is the
 // descendants' business.
 class TCustomMemoryStream : public TStream {

@@ -96,6 +96,54 @@ TEST_F(StreamFiles, FileRoundTripWithTypedDataAndUnicodeName)
     EXPECT_EQ(Big, Int64(1) << 40);
 }
 
+// A buffered file answers every step as the file itself would: small
+// reads inside and across its buffer, reads larger than it, seeks from each
+// origin, the end, and bytes written through it or by another open.
+TEST_F(StreamFiles, BufferedFileReadsWhatTheFileHolds)
+{
+    std::string Data(100000, '\0');
+    for (size_t I = 0; I < Data.size(); ++I)
+        Data[I] = char((I * 131 + I / 977) & 0xFF);
+    const String Name = Path("buffered.bin");
+    WriteAll(Name, Data);
+    TOwnedPtr<TFileStream> F(New<TBufferedFileStream>(Name, Word(fmOpenReadWrite | fmShareDenyNone), 4096));
+    EXPECT_EQ(F->Size(), Int64(Data.size()));
+    struct TStep {
+        Int64 Offset;
+        TSeekOrigin Origin;
+        Int64 Count;
+    };
+    const TStep Steps[] = { { 0, soBeginning, 8 }, { 16, soCurrent, 93 }, { 4000, soBeginning, 200 },
+        { -150, soCurrent, 4 }, { 5000, soBeginning, 9000 }, { -10, soEnd, 100 }, { 99990, soBeginning, 10 },
+        { 0, soEnd, 1 }, { 20000, soBeginning, 1 } };
+    for (const TStep& Step : Steps) {
+        const Int64 At = F->Seek(Step.Offset, Step.Origin);
+        const Int64 Expected = Step.Origin == soBeginning ? Step.Offset
+            : Step.Origin == soEnd                        ? Int64(Data.size()) + Step.Offset
+                                                          : At;
+        ASSERT_EQ(At, Expected);
+        EXPECT_EQ(F->Position(), At);
+        const std::string Read = ReadText(F.get(), Step.Count);
+        EXPECT_EQ(Read, Data.substr(size_t(std::min<Int64>(At, Int64(Data.size()))), size_t(Step.Count)))
+            << "at " << At;
+        EXPECT_EQ(F->Position(), At + Int64(Read.size()));
+    }
+    EXPECT_EQ(F->Seek(-1, soBeginning), -1);
+    EXPECT_EQ(F->Position(), 20001);
+    // Written through the stream, at its position, and read back though the
+    // spot was buffered; then written by another open.
+    F->SetPosition(20002);
+    F->WriteBuffer("xyz", 3);
+    EXPECT_EQ(F->Position(), 20005);
+    F->SetPosition(20000);
+    EXPECT_EQ(ReadText(F.get(), 6), Data.substr(20000, 2) + "xyz" + Data.substr(20005, 1));
+    F->SetSize(30000);
+    EXPECT_EQ(F->Size(), 30000);
+    EXPECT_EQ(F->Position(), 30000);
+    EXPECT_EQ(ReadText(F.get(), 10), "");
+    EXPECT_EQ(ReadAll(Name).substr(20000, 6), Data.substr(20000, 2) + "xyz" + Data.substr(20005, 1));
+}
+
 TEST_F(StreamFiles, ShortTransfersRaise)
 {
     String Name = Path("short.bin");
