@@ -165,8 +165,8 @@ void TXFotoDeskEngine::SettingsClosed()
         RefreshNewPacks();
         // The wallpaper already shows what did not change: a 4K page drawn
         // and written again for nothing held the close for seconds.
-        const bool Changed = WallpaperOwed || (CalendarEngine() && CalendarEngine()->Changed) ||
-            !(WallpaperInputs() == FOpenedWith);
+        const bool Changed =
+            WallpaperOwed || (CalendarEngine() && CalendarEngine()->Changed) || WallpaperInputs() != FOpenedWith;
         FOpenedWith = {};
         if (Changed)
             RenderWallpaper();
