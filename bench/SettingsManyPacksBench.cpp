@@ -1,6 +1,7 @@
 // The wallpaper settings dialog over a Pictures folder of many packs, as a
-// user meets it: the dialog opened (the Images page filled, every
-// monitor's preview drawn, the first paint), its Images page scrolled
+// user meets it: the dialog opened (the first part of the Images page
+// filled, every monitor's preview drawn, the first paint), the rest of
+// the page filled from the message loop, its Images page scrolled
 // from the first pack to the last (each page made and painted), and the
 // dialog closed (the checks stored, the wallpaper made once). Two folders:
 // 20,000 packs of two pictures, every page scrolled, and 100,000 copies
@@ -17,7 +18,8 @@
 // measured over the demo pack alone first: the 4K monitor's preview takes
 // its share whatever the packs, and the difference is what the packs add.
 // The resident size with each catalogue in, before the opening, is
-// printed too. The scroll is printed per page, with no goal.
+// printed too. The fill's end (from the opening) and the scroll, per
+// page, are printed with no goal.
 //
 //     build/bench/SettingsManyPacksBench
 #include "bench/BenchSupport.h"
@@ -190,7 +192,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     Scene->Catalogue(Packs);
     const std::string Name = Packs.Name;
     TXFotoDeskEngine* Engine = Scene->Engine.get();
-    double Opened = 0, Scrolled = 0, Closed = 0;
+    double Opened = 0, Filled = 0, Scrolled = 0, Closed = 0;
     Integer Pages = 0;
     size_t Peak = 0;
     std::chrono::steady_clock::time_point Start;
@@ -200,9 +202,18 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     const HWND Steps = CreateHiddenWindow([&](HWND, UINT Msg, WPARAM, LPARAM) -> LRESULT {
         if (Msg != WM_APP)
             return 0;
-        // Shown and painted.
-        Pump();
+        // Shown and painted: the dialog and the monitors' windows paint
+        // what waits for them now.
+        Engine->SettingsDialog()->Form()->Update();
+        for (Integer I = 0; I < Engine->Monitors()->Count(); ++I)
+            if (auto* Design = Engine->Monitors()->Items(I)->DesignForm()->Form())
+                Design->Update();
         Opened = Seconds();
+        // The rest of the page, its parts from the loop.
+        Pump();
+        if (!Engine->ImagesPageFilled())
+            std::fprintf(stderr, "the Images page did not fill\n");
+        Filled = Seconds();
         Peak = std::max(Peak, Resident());
         TXIThnPanelsBox* View = Engine->ImagesPage()->Frame()->ImagesView();
         Start = std::chrono::steady_clock::now();
@@ -241,6 +252,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         Ratios.Add("close, " + Name + " / the 0.5 s goal", Closed / CloseGoal);
         Ratios.Add("longest unanswered, " + Name + " / the 0.2 s goal", Longest / BusyGoal);
         State.counters["open ms"] = Opened * 1000;
+        State.counters["filled ms"] = Filled * 1000;
         State.counters["scroll ms"] = Scrolled * 1000;
         State.counters["ms a page"] = Pages > 0 ? Scrolled * 1000 / Pages : 0;
         State.counters["pages"] = Pages;

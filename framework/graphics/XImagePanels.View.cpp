@@ -362,6 +362,14 @@ void TXICustomPanels::PlaceGroups()
     }
 }
 
+void TXICustomPanels::GroupHeightChanged()
+{
+    // A fill of rolled-up groups placed every group once per group.
+    if (FDue != TDue::Layout)
+        PlaceGroups();
+    ViewChanged();
+}
+
 void TXICustomPanels::Post(TDue Due)
 {
     const bool Posted = FDue != TDue::Nothing;

@@ -123,6 +123,13 @@ Integer TXIPanelList::AddItem(TObject* AData)
     return Count() - 1;
 }
 
+void TXIPanelList::ReserveItems(Integer More)
+{
+    const size_t Wanted = FEntries.size() + size_t(std::max(More, 0));
+    if (Wanted > FEntries.capacity())
+        FEntries.reserve(std::max(Wanted, FEntries.capacity() * 2));
+}
+
 TXIPanel* TXIPanelList::AddPanel(TObject* AData)
 {
     TXIPanelEntry E;
@@ -346,8 +353,7 @@ void TXIPanelList::GroupRollUpChanged(TObject*)
 {
     if (FGroupPanel)
         FStates.RolledUp = FGroupPanel->RollUpState();
-    FPanels->PlaceGroups();
-    FPanels->ViewChanged();
+    FPanels->GroupHeightChanged();
 }
 
 // ---- gear ----

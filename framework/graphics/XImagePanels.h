@@ -178,6 +178,9 @@ public:
 
     // A new item; its panel comes with the view. Its index.
     Integer AddItem(TObject* AData);
+    // Room for More items to come, so that a known count is not reached by
+    // doubling (growing on by doubling when the room is short).
+    void ReserveItems(Integer More);
     // A new item and its panel, made now; null when a handler freed it.
     TXIPanel* AddPanel(TObject* AData);
     // One item per collection item, in order.
@@ -380,6 +383,9 @@ public:
     // the box told the content's height. Outside a box the group panels
     // are aligned and place themselves.
     void PlaceGroups();
+    // A group's height changed (rolled up or down): the groups placed now,
+    // unless a layout due from the loop places them anyway.
+    void GroupHeightChanged();
     // A group made its group panel (the first gives the caption height),
     // or let it go.
     void GroupPanelMade(TXIPanelList* List, Integer ACaptionHeight);

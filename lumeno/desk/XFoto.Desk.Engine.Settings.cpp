@@ -1,7 +1,7 @@
 // The wallpaper settings dialog and its live preview: while the dialog is
 // open every monitor shows its page in a design window below it, and the
 // pages' commands refresh only what they change; closing it produces the
-// wallpaper once.
+// wallpaper once, when what it shows changed.
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
 #include "calendar_pages/XDesign.Defaults.h"
@@ -11,6 +11,7 @@
 #include "calendar_windows/XVGears.h"
 #include "calendar_windows/XVHolidayFrames.h"
 #include "framework/core/XCore.Errors.h"
+#include "framework/core/XCore.XMLObjects.h"
 #include "framework/core/XPlatform.Utils.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
@@ -19,6 +20,7 @@
 #include "framework/forms/XCommandFr.h"
 #include "framework/forms/XForms.MessageBox.h"
 #include "platform/gdi/Colors.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/MemoryRelease.h"
 #include "lumeno/engine/XFoto.Desk.Words.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Design.h"
@@ -31,6 +33,9 @@
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "lumeno/engine/XPlatform.System.Desktop.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +61,7 @@ Integer TXFotoDeskEngine::ShowSettings(Integer Page, Integer Monitor)
     SettingsOpen = true;
     SettingsOpening = true;
     DesignPageFresh = true;
+    FOpenedWith = WallpaperInputs();
     TLifeWatch Watch(FLife);
     Guarded([&] {
         PrepareSettings(Page, Monitor);
@@ -119,9 +125,17 @@ void TXFotoDeskEngine::PrepareSettings(Integer Page, Integer Monitor)
         Stop();
 }
 
+TXFotoDeskEngine::TWallpaperInputs TXFotoDeskEngine::WallpaperInputs() const
+{
+    return { ObjectToXMLText(Ini()->Desktop(), false), Ini()->CalendarFormat()->Settings, Integer(DateOf(Date())) };
+}
+
 void TXFotoDeskEngine::SettingsClosed()
 {
     SettingsOpening = false;
+    SettingsClosing = true;
+    // A part of the page's fill still posted finds nothing to do.
+    FFillNext = -1;
     TLifeWatch Watch(FLife);
     Guarded([&] {
         Ini()->Desktop()->ApplyDesignEditSets();
@@ -144,11 +158,18 @@ void TXFotoDeskEngine::SettingsClosed()
         ReleaseFreeMemory();
     });
     SettingsOpen = false;
+    SettingsClosing = false;
     if (Watch.Freed())
         return;
     Guarded([&] {
         RefreshNewPacks();
-        RenderWallpaper();
+        // The wallpaper already shows what did not change: a 4K page drawn
+        // and written again for nothing held the close for seconds.
+        const bool Changed =
+            WallpaperOwed || (CalendarEngine() && CalendarEngine()->Changed) || WallpaperInputs() != FOpenedWith;
+        FOpenedWith = {};
+        if (Changed)
+            RenderWallpaper();
     });
     for (Integer I = 0; I < Monitors()->Count(); ++I) {
         TXDesignBgForm* Design = Monitors()->Items(I)->DesignForm();
@@ -222,12 +243,44 @@ void TXFotoDeskEngine::FillImagesPage()
     // Emptied first: with no pack left the callback never comes, and the
     // page must not keep groups of packs that went.
     FImagesPage->ApplyThumbnailSize();
-    if (!Headers())
+    ++FFillGeneration;
+    FFillNext = 0;
+    FImagesPage->SetPagePartial(true);
+    FillImagesPagePart();
+}
+
+void TXFotoDeskEngine::FillImagesPagePart()
+{
+    if (FFillNext < 0)
         return;
     // From the catalogue, no pack read: a pack's pictures are named in its
     // header, and thousands of packs read whole here froze the opening.
-    for (Integer I = 0; I < Headers()->Count(); ++I)
-        ImagesPageFill(Headers()->Items(I));
+    // A part ends after ImagesPagePart packs or 40 ms: 100,000 packs in
+    // one piece kept the loop from answering for half a second.
+    const Integer Count = Headers() ? Headers()->Count() : 0;
+    const Integer Last = FFillNext + std::min(std::max(ImagesPagePart, 1), Count - FFillNext);
+    const UInt64 Start = TimeSource().TickCount();
+    while (FFillNext < Last && TimeSource().TickCount() - Start < 40)
+        ImagesPageFill(Headers()->Items(FFillNext++));
+    if (FFillNext < Count) {
+        if (PostMessageBehindInput(Window(), WM_XIMAGESPAGEFILL, FFillGeneration, 0))
+            return;
+        // Without a window the page fills now.
+        while (FFillNext < Count)
+            ImagesPageFill(Headers()->Items(FFillNext++));
+    }
+    FFillNext = -1;
+    FImagesPage->SetPagePartial(false);
+}
+
+void TXFotoDeskEngine::WndProc(TMessage& Message)
+{
+    if (Message.Msg != WM_XIMAGESPAGEFILL) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (Message.WParam == FFillGeneration && SettingsOpen && !SettingsClosing)
+        Guarded([&] { FillImagesPagePart(); });
 }
 
 // ---- the preview ----
@@ -235,7 +288,8 @@ void TXFotoDeskEngine::FillImagesPage()
 void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
 {
     auto& [Relayout, Style, Colors, Calendar, Defaults, Picture] = Flags;
-    if (SettingsOpening || !Ini() || Index < 0 || Index >= Monitors()->Count() ||
+    // The preview of a dialog that is going away is never seen.
+    if (SettingsOpening || SettingsClosing || !Ini() || Index < 0 || Index >= Monitors()->Count() ||
         Index >= Ini()->Desktop()->Monitors()->Count())
         return;
     TXFotoDeskMonitor* M = Monitors()->Items(Index);

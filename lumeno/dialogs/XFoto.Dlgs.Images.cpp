@@ -383,8 +383,40 @@ void TXFotoImagesFre::StorePanelStates()
             States.push_back(std::move(State));
         }
     }
+    if (FPartial)
+        KeepStatesNotShown(States);
     StorePackPanelStates(FDeskSettings, Monitor, States);
     FSettingsIndexed = false;
+}
+
+void TXFotoImagesFre::KeepStatesNotShown(std::vector<TXPackPanelState>& States) const
+{
+    TXFotoDeskMonitorIniItem* M = Monitor();
+    if (!M)
+        return;
+    // The store replaces the monitor's lists whole: a pack the fill has not
+    // reached yet goes in again as the lists hold it.
+    std::unordered_set<String> Shown;
+    for (const TXPackPanelState& State : States)
+        Shown.insert(AnsiLowerCase(State.Key));
+    TXFotoPackIniObject* Settings = M->FotoPack();
+    std::unordered_set<String> Closed;
+    for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I)
+        Closed.insert(AnsiLowerCase(Settings->ClosedGroups()->Strings(I)));
+    std::unordered_set<String> Unchecked;
+    for (Integer I = 0; I < Settings->UnCheckedGroups()->Count(); ++I) {
+        const String& Key = Settings->UnCheckedGroups()->Strings(I);
+        String Lower = AnsiLowerCase(Key);
+        if (Shown.contains(Lower) || !Unchecked.insert(Lower).second)
+            continue;
+        States.push_back({ Key, false, Closed.contains(Lower), {} });
+    }
+    for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I) {
+        const String& Key = Settings->ClosedGroups()->Strings(I);
+        String Lower = AnsiLowerCase(Key);
+        if (!Shown.contains(Lower) && !Unchecked.contains(Lower) && Shown.insert(std::move(Lower)).second)
+            States.push_back({ Key, true, true, {} });
+    }
 }
 
 void TXFotoImagesFre::ClearPacks()
@@ -471,6 +503,17 @@ void TXFotoImagesFre::AddPack(TXFotoPackHeader* Header)
         MayBeHidden = FHidden.MayHold(LowerFile);
         LowerFile += u"!";
     }
+    // Room for the pack's items at once, not by doubling: most groups are
+    // one pack, and their lists stayed a third empty.
+    size_t NamesSize = Group->Names.size();
+    for (Integer I = 0; I < Names->Count(); ++I)
+        NamesSize += Names->Strings(I).size();
+    if (NamesSize > Group->Names.capacity())
+        Group->Names.reserve(std::max(NamesSize, Group->Names.capacity() * 2));
+    const size_t Items = Group->NameEnds.size() + size_t(Names->Count());
+    if (Items > Group->NameEnds.capacity())
+        Group->NameEnds.reserve(std::max(Items, Group->NameEnds.capacity() * 2));
+    Group->List->ReserveItems(Names->Count());
     // The names only: a panel makes its picture, with its thumbnail, as it
     // comes into view.
     for (Integer I = 0; I < Names->Count(); ++I) {
@@ -652,6 +695,12 @@ void TXFotoImagesDialog::AddPack(TXFotoPackHeader* Header)
 {
     if (TXFotoImagesFre* F = Frame())
         F->AddPack(Header);
+}
+
+void TXFotoImagesDialog::SetPagePartial(bool Value)
+{
+    if (TXFotoImagesFre* F = Frame())
+        F->SetPagePartial(Value);
 }
 
 void TXFotoImagesDialog::ClearPage()

@@ -74,8 +74,13 @@ public:
     void LoadMonitor();
     void LoadPosition();
     void StorePosition();
-    // The checks on display into the settings of the selected monitor.
+    // The checks on display into the settings of the selected monitor;
+    // while the page is partial, the packs not on it yet keep their stored
+    // states.
     void StorePanelStates();
+    // The page holds only part of the catalogue while its fill goes on.
+    bool PagePartial() const { return FPartial; }
+    void SetPagePartial(bool Value) { FPartial = Value; }
     // The selected picture is checked with its group, the checks stored
     // and the picture shown on the monitor.
     void SelectImage();
@@ -162,6 +167,9 @@ private:
     String PanelAddress(TObject* Panel) const;
     // The settings a fill asks once per pack and picture, by key.
     void IndexSettings();
+    // The stored group states of the packs States does not name, added to
+    // it as they are.
+    void KeepStatesNotShown(std::vector<TXPackPanelState>& States) const;
     // A panel came into view: its picture, with its thumbnail from its pack.
     void PanelMade(TObject* Panel);
     void Command(const String& Name, const String& HitName);
@@ -202,6 +210,7 @@ private:
     std::unordered_set<String> FClosedKeys;
     THiddenPictures FHidden;
     bool FLoading = false;
+    bool FPartial = false;
 };
 
 class TXFotoImagesDialog : public TXCustomFotoImagesDialog {
@@ -216,6 +225,8 @@ public:
 
     void ApplyThumbnailSize();
     void AddPack(TXFotoPackHeader* Header);
+    // The frame's SetPagePartial (no frame: nothing).
+    void SetPagePartial(bool Value);
     // The page emptied (no frame: nothing).
     void ClearPage();
 

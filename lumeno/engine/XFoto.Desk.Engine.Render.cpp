@@ -136,8 +136,10 @@ bool FotoDecodes(TXFotoPack* Pack, const TRect& Monitor)
 
 void TXCustomFotoDeskEngine::RenderWallpaper()
 {
-    if (DisplayChanging || !FClock->Started || !FIni)
+    if (DisplayChanging || !FClock->Started || !FIni) {
+        WallpaperOwed = true;
         return;
+    }
     const Integer Refusals = FotoRefusals;
     TXBusyCursor Busy;
     const bool Done = XGuarded(xecUnspecified, false, [this] {
@@ -196,6 +198,7 @@ void TXCustomFotoDeskEngine::RenderWallpaper()
     });
     if (!Done)
         ClearXError();
+    WallpaperOwed = !Done;
     // Told once the desktop shows the page, from the loop: the box waits
     // for the user, and whoever asked for the render goes on first.
     if (FotoRefusals != Refusals)

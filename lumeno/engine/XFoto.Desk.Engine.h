@@ -22,6 +22,7 @@
 #include "calendar_pages/XDesign.Page.h"
 #include "calendar_windows/XDesignBgFrm.h"
 #include "framework/core/XCore.Clock.h"
+#include "framework/core/XCore.Locale.h"
 #include "framework/forms/XStdD.h"
 #include "platform/gdi/Bitmap.h"
 #include "framework/graphics/XMedia.Images.h"
@@ -147,6 +148,9 @@ constexpr UINT WM_XDISPLAYCHANGED = WM_APP + 201;
 // The one a render posts there when it put a picture back that it could
 // not draw: the user is told from the message loop, not inside the render.
 constexpr UINT WM_XFOTOREFUSED = WM_APP + 202;
+// The next part of the settings' Images page fill (WParam: the fill it
+// belongs to).
+constexpr UINT WM_XIMAGESPAGEFILL = WM_APP + 203;
 
 class TXCustomFotoDeskEngine : public TXCustomFotoPacksEngine {
     X_CLASS(TXCustomFotoDeskEngine, TXCustomFotoPacksEngine)
@@ -282,6 +286,10 @@ public:
 
     bool SettingsOpen = false;
     bool SettingsOpening = false;
+    // From the close's first step on: the pages store, no preview is drawn.
+    bool SettingsClosing = false;
+    // The last render asked for did not put its page on the desktop.
+    bool WallpaperOwed = false;
     bool SlideShowRunning = false;
     bool SidebarPresent = false;
     bool SidebarDockLeft = false;
@@ -392,6 +400,12 @@ public:
     void SettingsPageChanged(TObject* Sender, TXCustomDialog* Dialog);
     // FillImagesPage's step per pack of the catalogue: its group of the Images page.
     void ImagesPageFill(TXFotoPackHeader* Header);
+    // The Images page holds every pack of the catalogue (true also while
+    // the dialog is closed).
+    bool ImagesPageFilled() const { return FFillNext < 0; }
+    // At most this many packs join the Images page in one part of its
+    // fill, each part from the message loop behind input and paints.
+    Integer ImagesPagePart = 5000;
 
     // The desktop's commands (XFoto.Desk.Engine.Commands.cpp): those of the
     // settings pages, the desktop controls and printing.
@@ -475,6 +489,7 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void WndProc(TMessage& Message) override;
 
 private:
     TXFotoPrintDialog* FPrintDialog = nullptr;
@@ -489,8 +504,27 @@ private:
     // The message for a picture that cannot be shown.
     void FotoCannotBeShown() override;
     // The Images page emptied and filled again from every pack, for the
-    // monitor the page has chosen.
+    // monitor the page has chosen: its first part now, the others from the
+    // message loop, so that the window answers and paints while it fills.
     void FillImagesPage();
+    // One part of the fill from FFillNext on; the next one posted.
+    void FillImagesPagePart();
+    // What of the settings the wallpaper is drawn from: the desktop's
+    // settings (as their stored text), the calendar format and the day.
+    // Taken as the settings open; the close draws the wallpaper only when
+    // it differs.
+    struct TWallpaperInputs {
+        String Desktop;
+        TXFormatSettings Format;
+        Integer Day = 0;
+        friend bool operator==(const TWallpaperInputs&, const TWallpaperInputs&) = default;
+    };
+    TWallpaperInputs WallpaperInputs() const;
+    TWallpaperInputs FOpenedWith;
+    // The next pack of the catalogue the fill adds; -1 when none is due.
+    Integer FFillNext = -1;
+    // Counts the fills: a part posted for an earlier one is dropped.
+    WPARAM FFillGeneration = 0;
     // While the dialog is open: the page's checks stored, then the page
     // filled again from the catalogue as it is now.
     void RefreshImagesPage();

@@ -127,7 +127,8 @@ TEST_F(Settings, OpeningStopsTheSlideShowAndCoversEveryMonitor)
         EXPECT_EQ(Engine->RenderCount, Renders);
     } });
     EXPECT_FALSE(Engine->SettingsOpen);
-    EXPECT_EQ(Engine->RenderCount, Renders + 1);
+    // Nothing that shows changed: the wallpaper is not drawn again.
+    EXPECT_EQ(Engine->RenderCount, Renders);
     for (Integer I = 0; I < 2; ++I)
         EXPECT_EQ(Engine->Monitors()->Items(I)->DesignForm()->Form(), nullptr) << I;
     EXPECT_EQ(Engine->ImagesPage()->Form(), nullptr);
@@ -310,6 +311,56 @@ TEST_F(Settings, RefreshEmptiesThePageAlsoWithNoPackLeft)
         Pump();
     } });
     EXPECT_FALSE(Engine->SettingsOpen);
+}
+
+// The Images page fills in parts from the message loop. Its checks stored
+// before it holds every pack (the dialog closed, or a new list of packs
+// come in) keep the stored states of the packs it has not reached yet.
+TEST_F(Settings, ChecksStoredWhileThePageFillsKeepThePacksNotYetShown)
+{
+    for (Integer I = 0; I < 6; ++I)
+        WritePack(Pictures("P" + std::to_string(I) + ".wfp"), Plan("P" + std::to_string(I), { "a", "b" }));
+    Headers->ScanAll(nullptr);
+    const Integer Packs = Headers->Count();
+    ASSERT_EQ(Packs, 8);
+    Engine->ImagesPagePart = 3;
+    std::vector<String> Keys;
+    for (Integer I = 0; I < Packs; ++I)
+        Keys.push_back(FotoPackKey(Headers->Items(I)));
+    for (const bool Refreshed : { false, true }) {
+        SCOPED_TRACE(Refreshed ? "a new list of packs" : "closed");
+        // Every pack stored unchecked, every other one rolled up.
+        TXFotoPackIniObject* Stored = FotoSettings(0);
+        Stored->UnCheckedGroups()->Clear();
+        Stored->ClosedGroups()->Clear();
+        for (Integer I = 0; I < Packs; ++I) {
+            Stored->UnCheckedGroups()->Add(Keys[size_t(I)]);
+            if (I % 2 == 1)
+                Stored->ClosedGroups()->Add(Keys[size_t(I)]);
+        }
+        Open(0, { [&] {
+            TXIThnPanels* Gear = Engine->ImagesPage()->Frame()->ImagesView()->Groups();
+            // The first part: the dialog shows, the rest comes after it.
+            ASSERT_FALSE(Engine->ImagesPageFilled());
+            ASSERT_EQ(Gear->Groups()->Count(), 3);
+            EXPECT_FALSE(Gear->Groups()->GetItem(0)->GroupChecked());
+            Gear->Groups()->GetItem(0)->SetGroupChecked(true);
+            if (!Refreshed)
+                return;
+            Command(u"refresh");
+            ASSERT_TRUE(ControlTests::PumpUntil([&] { return Engine->ImagesPageFilled(); }, EventWaitLimit, false));
+            ASSERT_EQ(Gear->Groups()->Count(), Packs);
+            for (Integer I = 0; I < Packs; ++I) {
+                EXPECT_EQ(Gear->Groups()->GetItem(I)->GroupChecked(), I == 0) << I;
+                EXPECT_EQ(Gear->Groups()->GetItem(I)->RolledUp(), I % 2 == 1) << I;
+            }
+        } });
+        EXPECT_TRUE(Engine->ImagesPageFilled());
+        for (Integer I = 0; I < Packs; ++I) {
+            EXPECT_EQ(Stored->UnCheckedGroups()->IndexOf(Keys[size_t(I)]) >= 0, I > 0) << I;
+            EXPECT_EQ(Stored->ClosedGroups()->IndexOf(Keys[size_t(I)]) >= 0, I % 2 == 1) << I;
+        }
+    }
 }
 
 TEST_F(Settings, SettingsOfThreeMonitorsWithTwoConnected)

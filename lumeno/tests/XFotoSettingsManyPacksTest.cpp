@@ -86,8 +86,9 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
     Integer Pages = 0;
     Player.Start({
         [&] {
-            // Open: one layout of the whole page for its fill, the panels
-            // of one view made.
+            // Open: the page fills in parts from the loop, one layout of
+            // the page for each part, the panels of one view made.
+            ASSERT_TRUE(ControlTests::PumpUntil([&] { return Engine->ImagesPageFilled(); }, EventWaitLimit, false));
             TXIThnPanelsBox* View = Page()->ImagesView();
             TXIThnPanels* Gear = View->Groups();
             ASSERT_EQ(Gear->Groups()->Count(), ManyPacks);
@@ -100,10 +101,11 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             const Integer Columns = std::max(Gear->WorkColumns(), 1);
             const Integer PanelBound = (Span / Cell + 2) * Columns + Columns;
             const Integer GroupBound = Span / Caption + 2;
-            // The fill once, then the size the box takes as the dialog
-            // shows, its scroll bar come (a box lays out twice at most for
-            // a size), not once per pack or group.
-            EXPECT_LE(Gear->LayoutPasses(), 4);
+            // Each part of the fill once, then the size the box takes as
+            // the dialog shows, its scroll bar come (a box lays out twice
+            // at most for a size), not once per pack or group.
+            const Integer Parts = (ManyPacks + Engine->ImagesPagePart - 1) / Engine->ImagesPagePart;
+            EXPECT_LE(Gear->LayoutPasses(), Parts + 3);
             EXPECT_GT(Gear->MadePanels(), 0);
             EXPECT_LE(Gear->MadePanels(), PanelBound);
             EXPECT_LE(Gear->MadeGroupPanels(), GroupBound);
