@@ -279,6 +279,28 @@ void PaintNow(const TWindowRef& Window, bool Children)
             PaintNow(Child, true);
 }
 
+void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags);
+
+// Redraw of the children's parts of Area (window coordinates). Redrawing
+// sends no message, so the list is walked as it is, not copied.
+void RedrawChildren(const TWindowRef& Window, const RECT& Area, UINT Flags)
+{
+    // The children lie in the client area: a part of the frame alone
+    // (a skinned border strip) reaches none of them.
+    if (RectEmpty(RectIntersection(Area, Window->Client)))
+        return;
+    // The area in the children's coordinates.
+    const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
+    for (const TWindowRef& Child : Window->Children) {
+        // The part of the area the child covers, in its own client coordinates.
+        RECT Part = RectIntersection(InParent, Child->Rect);
+        if (RectEmpty(Part))
+            continue;
+        Part = RectOffset(Part, -Child->Rect.left - Child->Client.left, -Child->Rect.top - Child->Client.top);
+        Redraw(Child, &Part, Flags | RDW_FRAME);
+    }
+}
+
 void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
 {
     // Rect is in client coordinates; without one the client area, or the
@@ -293,21 +315,8 @@ void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
         if (Window->Update.Empty())
             Window->Erase = false;
     }
-    // The children lie in the client area: a part of the frame alone
-    // (a skinned border strip) reaches none of them.
-    if ((Flags & RDW_ALLCHILDREN) && !RectEmpty(RectIntersection(Area, Window->Client))) {
-        const std::vector<TWindowRef> List = Window->Children;
-        // The area in the children's coordinates.
-        const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
-        for (const TWindowRef& Child : List) {
-            // The part of the area the child covers, in its own client coordinates.
-            RECT Part = RectIntersection(InParent, Child->Rect);
-            if (RectEmpty(Part))
-                continue;
-            Part = RectOffset(Part, -Child->Rect.left - Child->Client.left, -Child->Rect.top - Child->Client.top);
-            Redraw(Child, &Part, Flags | RDW_FRAME);
-        }
-    }
+    if (Flags & RDW_ALLCHILDREN)
+        RedrawChildren(Window, Area, Flags);
 }
 
 // BeginPaint of a window being captured: the whole window, its frame and
@@ -729,6 +738,21 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
     return Covered;
 }
 
+// Invalidates the part of Area (client coordinates) that the window shows
+// itself: its painting never reaches over its visible children, which are
+// invalidated for their own parts, so a view its content fills is sent no
+// paint of its own.
+void InvalidateOwnPart(const TWindowRef& Window, const TRectRegion& Area, UINT Flags)
+{
+    TRectRegion Own = Area;
+    const RECT Box = Area.Bounds();
+    for (const TWindowRef& Child : Window->Children)
+        if (!RectEmpty(RectIntersection(Child->Rect, Box)) && Child->Alive && Child->Visible())
+            Own.Exclude(Child->Rect);
+    for (const RECT& R : Own.Rects())
+        Redraw(Window, &R, Flags);
+}
+
 }
 
 Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, const RECT* Clip, RECT* Update, UINT Flags)
@@ -782,9 +806,14 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
     for (const RECT& R : Kept.Rects())
         Uncovered.Exclude(R);
     if ((Flags & SW_INVALIDATE) && Window->Alive) {
-        const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0) | (Children ? RDW_ALLCHILDREN : 0);
-        for (const RECT& R : Uncovered.Rects())
-            Redraw(Window, &R, Redo);
+        const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0);
+        if (Children) {
+            for (const RECT& R : Uncovered.Rects())
+                RedrawChildren(Window, RectOffset(R, Window->Client.left, Window->Client.top), Redo | RDW_ALLCHILDREN);
+            InvalidateOwnPart(Window, Uncovered, Redo);
+        } else
+            for (const RECT& R : Uncovered.Rects())
+                Redraw(Window, &R, Redo);
     }
     if (Update)
         *Update = Uncovered.Empty() ? RECT {} : Uncovered.Bounds();
