@@ -472,7 +472,9 @@ protected:
 
 constexpr Integer ScrollWidth = 400, ScrollHeight = 300, ScrollStep = 7, ScrollSteps = 1000;
 
-double ScrollOurs(TForm* Form)
+// Kept out of line, as the reference below, so that callgrind can count
+// each side by its name (--toggle-collect).
+[[gnu::noinline]] double ScrollOurs(TForm* Form)
 {
     const auto Start = std::chrono::steady_clock::now();
     for (Integer I = 0; I < ScrollSteps; ++I) {
@@ -517,7 +519,7 @@ double ScrollCairoPushGroup(cairo_surface_t* Surface, Integer& Top)
 
 // What a skilled cairo user writes: the rows moved in place in the image
 // surface's memory, cairo told of it, the strip painted with cairo.
-double ScrollCairoInPlace(cairo_surface_t* Surface, Integer& Top)
+[[gnu::noinline]] double ScrollCairoInPlace(cairo_surface_t* Surface, Integer& Top)
 {
     const auto Start = std::chrono::steady_clock::now();
     cairo_t* Cr = cairo_create(Surface);

@@ -259,8 +259,7 @@ void Compose(const TWindowRef& Top)
 {
     if (Top->Dirty.Empty())
         return;
-    TRectRegion Changed;
-    Changed.Include(Top->Dirty);
+    TRectRegion Changed = std::move(Top->Dirty);
     Top->Dirty.Clear();
     Changed.IntersectWith(Top->WindowArea());
     if (Top->HasSurface && Top->Visible() && !Changed.Empty())
@@ -279,6 +278,28 @@ void PaintNow(const TWindowRef& Window, bool Children)
             PaintNow(Child, true);
 }
 
+void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags);
+
+// Redraw of the children's parts of Area (window coordinates). Redrawing
+// sends no message, so the list is walked as it is, not copied.
+void RedrawChildren(const TWindowRef& Window, const RECT& Area, UINT Flags)
+{
+    // The children lie in the client area: a part of the frame alone
+    // (a skinned border strip) reaches none of them.
+    if (RectEmpty(RectIntersection(Area, Window->Client)))
+        return;
+    // The area in the children's coordinates.
+    const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
+    for (const TWindowRef& Child : Window->Children) {
+        // The part of the area the child covers, in its own client coordinates.
+        RECT Part = RectIntersection(InParent, Child->Rect);
+        if (RectEmpty(Part))
+            continue;
+        Part = RectOffset(Part, -Child->Rect.left - Child->Client.left, -Child->Rect.top - Child->Client.top);
+        Redraw(Child, &Part, Flags | RDW_FRAME);
+    }
+}
+
 void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
 {
     // Rect is in client coordinates; without one the client area, or the
@@ -293,21 +314,8 @@ void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
         if (Window->Update.Empty())
             Window->Erase = false;
     }
-    // The children lie in the client area: a part of the frame alone
-    // (a skinned border strip) reaches none of them.
-    if ((Flags & RDW_ALLCHILDREN) && !RectEmpty(RectIntersection(Area, Window->Client))) {
-        const std::vector<TWindowRef> List = Window->Children;
-        // The area in the children's coordinates.
-        const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
-        for (const TWindowRef& Child : List) {
-            // The part of the area the child covers, in its own client coordinates.
-            RECT Part = RectIntersection(InParent, Child->Rect);
-            if (RectEmpty(Part))
-                continue;
-            Part = RectOffset(Part, -Child->Rect.left - Child->Client.left, -Child->Rect.top - Child->Client.top);
-            Redraw(Child, &Part, Flags | RDW_FRAME);
-        }
-    }
+    if (Flags & RDW_ALLCHILDREN)
+        RedrawChildren(Window, Area, Flags);
 }
 
 // BeginPaint of a window being captured: the whole window, its frame and
@@ -532,16 +540,18 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
         return nullptr;
     if (InCapture(Window))
         return BeginCapturedPaint(Window, Paint);
-    TRectRegion Region = Window->Update;
+    TRectRegion Region = std::move(Window->Update);
     const bool Erase = Window->Erase;
     Window->Update.Clear();
     Window->Erase = false;
     if (auto Queue = Window->Queue.lock())
         Queue->NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd));
 
-    TRectRegion Frame = Region;
-    Frame.Exclude(Window->Client);
-    if (!Frame.Empty()) {
+    const RECT& Client = Window->Client;
+    const bool InFrame = std::any_of(Region.Rects().begin(), Region.Rects().end(), [&](const RECT& R) {
+        return R.left < Client.left || R.top < Client.top || R.right > Client.right || R.bottom > Client.bottom;
+    });
+    if (InFrame) {
         SendMessage(Wnd, WM_NCPAINT, 1, 0);
         if (!Window->Alive)
             return nullptr;
@@ -659,10 +669,17 @@ bool GetDCSurface(HDC Dc, TDCSurface& Surface)
         return false;
     Surface.Bitmap = Context->Store.get();
     Surface.Offset = { Context->Base.x - Context->Org.x, Context->Base.y - Context->Org.y };
-    // The store may have shrunk with its window since the context was made.
-    TRectRegion Clip = Context->Clip;
-    Clip.IntersectWith(RECT { 0, 0, Surface.Bitmap->Width(), Surface.Bitmap->Height() });
-    Surface.Clip = Clip.Rects();
+    // The store may have shrunk with its window since the context was made:
+    // the clip's pieces cut to it, straight into the answer (a canvas asks
+    // at each bind and each let go).
+    const RECT Store { 0, 0, Surface.Bitmap->Width(), Surface.Bitmap->Height() };
+    Surface.Clip.clear();
+    Surface.Clip.reserve(Context->Clip.Rects().size());
+    for (const RECT& R : Context->Clip.Rects()) {
+        const RECT Cut = RectIntersection(R, Store);
+        if (!RectEmpty(Cut))
+            Surface.Clip.push_back(Cut);
+    }
     return true;
 }
 
@@ -729,6 +746,20 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
     return Covered;
 }
 
+// Invalidates the part of Area (client coordinates) that the window shows
+// itself: its painting never reaches over its visible children, which are
+// invalidated for their own parts, so a view its content fills is sent no
+// paint of its own.
+void InvalidateOwnPart(const TWindowRef& Window, TRectRegion Area, UINT Flags)
+{
+    const RECT Box = Area.Bounds();
+    for (const TWindowRef& Child : Window->Children)
+        if (!RectEmpty(RectIntersection(Child->Rect, Box)) && Child->Alive && Child->Visible())
+            Area.Exclude(Child->Rect);
+    for (const RECT& R : Area.Rects())
+        Redraw(Window, &R, Flags);
+}
+
 }
 
 Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, const RECT* Clip, RECT* Update, UINT Flags)
@@ -756,11 +787,12 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
     Kept.IntersectWith(Shown);
     Kept.IntersectWith(Target);
     if (!Kept.Empty()) {
-        TRectRegion InStore = Kept;
-        InStore.Offset(ClientAt.x, ClientAt.y);
-        MovePixels(*Place.Store, InStore.Rects(), PixelDx, PixelDy);
+        // In the store's coordinates for the move, then back.
+        Kept.Offset(ClientAt.x, ClientAt.y);
+        MovePixels(*Place.Store, Kept.Rects(), PixelDx, PixelDy);
         if (Place.Top)
-            MarkStoreChanged(Place.Top, InStore);
+            MarkStoreChanged(Place.Top, Kept);
+        Kept.Offset(-ClientAt.x, -ClientAt.y);
     }
 
     // What waited to be painted in the area moves with its pixels.
@@ -781,14 +813,20 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
         Uncovered.Include(ScrollChildren(Window, Scroll, Area, Dx, Dy));
     for (const RECT& R : Kept.Rects())
         Uncovered.Exclude(R);
-    if ((Flags & SW_INVALIDATE) && Window->Alive) {
-        const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0) | (Children ? RDW_ALLCHILDREN : 0);
-        for (const RECT& R : Uncovered.Rects())
-            Redraw(Window, &R, Redo);
-    }
+    const Integer Answer = ClipAnswer(Uncovered);
     if (Update)
         *Update = Uncovered.Empty() ? RECT {} : Uncovered.Bounds();
-    return ClipAnswer(Uncovered);
+    if ((Flags & SW_INVALIDATE) && Window->Alive) {
+        const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0);
+        if (Children) {
+            for (const RECT& R : Uncovered.Rects())
+                RedrawChildren(Window, RectOffset(R, Window->Client.left, Window->Client.top), Redo | RDW_ALLCHILDREN);
+            InvalidateOwnPart(Window, std::move(Uncovered), Redo);
+        } else
+            for (const RECT& R : Uncovered.Rects())
+                Redraw(Window, &R, Redo);
+    }
+    return Answer;
 }
 
 bool ScrollWindow(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, const RECT* Clip)

@@ -49,6 +49,16 @@ void TRectRegion::Include(const RECT& R)
 {
     if (RectEmpty(R))
         return;
+    // Most areas go into an empty region or one holding them already (a
+    // scroll's strip, a child inside the client area): neither needs the
+    // list of parts not yet covered.
+    if (FRects.empty()) {
+        FRects.push_back(R);
+        return;
+    }
+    for (const RECT& Have : FRects)
+        if (Have.left <= R.left && R.right <= Have.right && Have.top <= R.top && R.bottom <= Have.bottom)
+            return;
     // Only the parts not yet covered are added, so the pieces stay disjoint.
     std::vector<RECT> Fresh { R };
     for (const RECT& Have : FRects) {
@@ -107,6 +117,10 @@ void TRectRegion::IntersectWith(const RECT& R)
 
 void TRectRegion::IntersectWith(const TRectRegion& Other)
 {
+    if (Other.FRects.size() == 1) {
+        IntersectWith(Other.FRects.front());
+        return;
+    }
     std::vector<RECT> Left;
     for (const RECT& Have : FRects)
         for (const RECT& O : Other.FRects) {

@@ -391,6 +391,40 @@ TEST_F(Painting, ScrollingTakesChildWindowsAlongWithTheirPixels)
     EXPECT_EQ(PictureAt(T, 30, 20), 0xFFFFFFu);
 }
 
+// A parent's painting never reaches over its visible children: a scroll
+// that takes them along leaves the parent to paint only what of the
+// uncovered strip none of them covers.
+TEST_F(Painting, AScrollPaintsTheParentOnlyWhereNoVisibleChildCoversTheStrip)
+{
+    struct Case {
+        const char* Name;
+        RECT Child;
+        DWORD ChildStyle;
+        std::vector<RECT> TopPaints, ChildPaints; // the child's in its own coordinates
+    } Cases[] = {
+        { "content filling the view", { 0, 0, 100, 1000 }, WS_VISIBLE, {}, { { 0, 100, 100, 110 } } },
+        { "content on the left half", { 0, 0, 50, 1000 }, WS_VISIBLE, { { 50, 90, 100, 100 } },
+            { { 0, 100, 50, 110 } } },
+        { "hidden content", { 0, 0, 100, 1000 }, 0, { { 0, 90, 100, 100 } }, {} },
+    };
+    TProbe Tops[std::size(Cases)], Children[std::size(Cases)];
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        const Case& C = Cases[I];
+        Children[I].Color = Red;
+        HWND T = Make(Tops[I], WS_VISIBLE, { 0, 0, 100, 100 });
+        Make(Children[I], C.ChildStyle | WS_CHILD, C.Child, T);
+        Pump();
+        Tops[I].Painted.clear();
+        Children[I].Painted.clear();
+        ScrollWindowEx(T, 0, -10, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+        Pump();
+        EXPECT_EQ(Tops[I].Painted, C.TopPaints) << C.Name;
+        EXPECT_EQ(Children[I].Painted, C.ChildPaints) << C.Name;
+        EXPECT_EQ(PictureAt(T, 20, 95), C.ChildStyle ? Red : 0xFFFFFFu) << C.Name;
+        EXPECT_EQ(PictureAt(T, 80, 95), C.Child.right == 100 && C.ChildStyle ? Red : 0xFFFFFFu) << C.Name;
+    }
+}
+
 TEST_F(Painting, ANewWindowShapeRepaintsTheWindowAndTheSameShapeAgainNothing)
 {
     TProbe Top, Child;
