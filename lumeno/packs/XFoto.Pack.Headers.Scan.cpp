@@ -39,6 +39,9 @@ TOwnedPtr<TXFotoPackHeader> ReadAcceptedHeader(TXFotoPack* Scratch, const String
     Read->DescriptionText.clear();
     TOwnedPtr<TXFotoPackHeader> Header(New<TXFotoPackHeader>());
     Header->Assign(Read);
+    // Its picture names are complete: without the room their growing left
+    // (a quarter of the list for 12 pictures, up to half for others).
+    Header->FotoNames()->SetCapacity(Header->FotoNameCount());
     const String& Expanded = Folder.Expanded;
     const bool InFolder =
         File.size() >= Expanded.size() && SameText(StringView(File).substr(0, Expanded.size()), Expanded);
