@@ -30,16 +30,18 @@ TOwnedPtr<TXFotoPackHeader> ReadAcceptedHeader(TXFotoPack* Scratch, const String
     if (!LoadFotoPackFile(File, TXFotoPackFiler::StaticClass(), Scratch, fpPartHeader) || Scratch->L()->LType() != 0 ||
         !AcceptsFotoPackType(Types, Scratch->Header()->FotoPackType()))
         return {};
-    // The catalogue keeps the texts of its language and no thumbnail:
-    // nothing asks a catalogued header for more (a pack's own read has it
-    // all), and 100,000 packs kept over half a gigabyte of them.
+    // The catalogue keeps the titles of its language, no description and
+    // no thumbnail: nothing asks a catalogued header for more (a pack's own
+    // read has it all), and 100,000 packs kept over half a gigabyte of
+    // them.
     TXFotoPackHeader* Read = Scratch->Header();
-    Read->Localize(LgID);
-    Read->Thn()->Clear();
-    for (TXColorTexts* Texts : { Read->GroupTitle(), Read->Title(), Read->Description() })
-        Texts->Clear();
+    Read->LocalizeAndRelease(LgID);
+    Read->DescriptionText.clear();
     TOwnedPtr<TXFotoPackHeader> Header(New<TXFotoPackHeader>());
     Header->Assign(Read);
+    // Its picture names are complete: without the room their growing left
+    // (a quarter of the list for 12 pictures, up to half for others).
+    Header->FotoNames()->SetCapacity(Header->FotoNameCount());
     const String& Expanded = Folder.Expanded;
     const bool InFolder =
         File.size() >= Expanded.size() && SameText(StringView(File).substr(0, Expanded.size()), Expanded);

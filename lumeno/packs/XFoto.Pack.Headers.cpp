@@ -80,22 +80,21 @@ bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
     return AcceptsFotoPackType(FTypes, Type);
 }
 
-Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Keys, String TXFotoPackHeader::*Name, const String& Value) const
+Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Keys, TName Name, const String& Value) const
 {
     // Made again after any change of the list, through List() too, and
     // only then: a miss answers as surely as a hit, and asking for packs
     // that went (an address kept in the settings) costs no rebuild each
     // time. A header's names are set before it joins the list.
     if (Keys.Changes != FItems->Changes()) {
-        Keys.Index.clear();
-        Keys.Index.reserve(size_t(Count()));
+        Keys.Index = decltype(Keys.Index)(size_t(Count()), TNameHash { this, Name }, TNameEqual { this, Name });
         // The first of equal names answers, as a search from the start did.
         for (Integer I = 0; I < Count(); ++I)
-            Keys.Index.emplace(Items(I)->*Name, I);
+            Keys.Index.insert(I);
         Keys.Changes = FItems->Changes();
     }
-    const auto Found = Keys.Index.find(Value);
-    return Found == Keys.Index.end() ? -1 : Found->second;
+    const auto Found = Keys.Index.find(StringView(Value));
+    return Found == Keys.Index.end() ? -1 : *Found;
 }
 
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const

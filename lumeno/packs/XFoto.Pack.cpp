@@ -144,10 +144,32 @@ void TXFotoPackHeader::Init()
 {
     inherited::Init();
     FFotoNames = MakeOwned<TStringList>();
-    FGroupTitle.reset(New<TXColorTexts>(static_cast<TPersistent*>(this)));
-    FTitle.reset(New<TXColorTexts>(static_cast<TPersistent*>(this)));
-    FDescription.reset(New<TXColorTexts>(static_cast<TPersistent*>(this)));
-    FThn.reset(New<TXImageObject>());
+}
+
+TXColorTexts* TXFotoPackHeader::Texts(TOwnedPtr<TXColorTexts>& Made) const
+{
+    if (!Made) {
+        // The state Clear gives.
+        Made.reset(New<TXColorTexts>(static_cast<TPersistent*>(const_cast<TXFotoPackHeader*>(this))));
+        Made->SetLgID(9);
+    }
+    return Made.get();
+}
+
+TXImageObject* TXFotoPackHeader::Thn() const
+{
+    if (!FThn)
+        FThn.reset(New<TXImageObject>());
+    return FThn.get();
+}
+
+void TXFotoPackHeader::LocalizeAndRelease(Cardinal LgID)
+{
+    Localize(LgID);
+    FGroupTitle.reset();
+    FTitle.reset();
+    FDescription.reset();
+    FThn.reset();
 }
 
 void TXFotoPackHeader::Clear()
@@ -167,11 +189,14 @@ void TXFotoPackHeader::Clear()
     if (!FFotoNames)
         return;
     FFotoNames->Clear();
-    for (TXColorTexts* Texts : { FGroupTitle.get(), FTitle.get(), FDescription.get() }) {
-        Texts->Clear();
-        Texts->SetLgID(9);
-    }
-    FThn->Clear();
+    // What was never made reads as cleared already.
+    for (TXColorTexts* Texts : { FGroupTitle.get(), FTitle.get(), FDescription.get() })
+        if (Texts) {
+            Texts->Clear();
+            Texts->SetLgID(9);
+        }
+    if (FThn)
+        FThn->Clear();
     FileName.clear();
     FoundFileName.clear();
     GroupTitleText.clear();
@@ -201,13 +226,21 @@ bool TXFotoPackHeader::AssignFrom(TPersistent* Source)
     FFotoCount = Other->FFotoCount;
     FFotoNames->Assign(Other->FFotoNames.get());
     FUseAdv = Other->FUseAdv;
-    FGroupTitle->Assign(Other->FGroupTitle.get());
-    FGroupTitle->SetLgID(Other->FGroupTitle->LgID());
-    FTitle->Assign(Other->FTitle.get());
-    FTitle->SetLgID(Other->FTitle->LgID());
-    FDescription->Assign(Other->FDescription.get());
-    FDescription->SetLgID(Other->FDescription->LgID());
-    FThn->Assign(Other->FThn.get());
+    // What the source never made stays unmade here: the same empty state.
+    for (auto Member : { &TXFotoPackHeader::FGroupTitle, &TXFotoPackHeader::FTitle, &TXFotoPackHeader::FDescription }) {
+        TXColorTexts* From = (Other->*Member).get();
+        if (!From) {
+            (this->*Member).reset();
+            continue;
+        }
+        TXColorTexts* To = Texts(this->*Member);
+        To->Assign(From);
+        To->SetLgID(From->LgID());
+    }
+    if (Other->FThn)
+        Thn()->Assign(Other->FThn.get());
+    else
+        FThn.reset();
     FileName = Other->FileName;
     FoundFileName = Other->FoundFileName;
     GroupTitleText = Other->GroupTitleText;
@@ -218,14 +251,18 @@ bool TXFotoPackHeader::AssignFrom(TPersistent* Source)
 
 void TXFotoPackHeader::SetStoreData(bool Value)
 {
-    FThn->SetStoreData(Value);
+    Thn()->SetStoreData(Value);
 }
 
 void TXFotoPackHeader::Localize(Cardinal LgID)
 {
-    GroupTitleText = FGroupTitle->GetText(LgID, true);
-    TitleText = FTitle->GetText(LgID, true);
-    DescriptionText = FDescription->GetText(LgID, true);
+    // A collection never made holds no text: nothing is made for asking.
+    const auto Text = [LgID](const TOwnedPtr<TXColorTexts>& Texts) {
+        return Texts ? Texts->GetText(LgID, true) : String();
+    };
+    GroupTitleText = Text(FGroupTitle);
+    TitleText = Text(FTitle);
+    DescriptionText = Text(FDescription);
 }
 
 Integer TXFotoPackHeader::PrevFotoIndex(Integer I) const

@@ -144,10 +144,17 @@ public:
     void SetUseAdvText(const String& Value) { FUseAdv = TextToFotoPackUseAdv(Value); }
     TXFotoPackUseAdv UseAdv() const { return FUseAdv; }
     void SetUseAdv(TXFotoPackUseAdv Value) { FUseAdv = Value; }
-    TXColorTexts* GroupTitle() const { return FGroupTitle.get(); }
-    TXColorTexts* Title() const { return FTitle.get(); }
-    TXColorTexts* Description() const { return FDescription.get(); }
-    TXImageObject* Thn() const { return FThn.get(); }
+    // The three text collections and the thumbnail are made on first use
+    // (empty, texts in language 9): a catalogue of 100,000 headers that
+    // never asks for them kept a hundred megabytes of empty ones. A header
+    // is used by one thread at a time.
+    TXColorTexts* GroupTitle() const { return Texts(FGroupTitle); }
+    TXColorTexts* Title() const { return Texts(FTitle); }
+    TXColorTexts* Description() const { return Texts(FDescription); }
+    TXImageObject* Thn() const;
+    // Localize(LgID), then frees the three collections and the thumbnail,
+    // which read as empty again: what a catalogued header keeps.
+    void LocalizeAndRelease(Cardinal LgID);
 
     // The pack file with its folder as the macro it was found under.
     String FileName;
@@ -172,10 +179,13 @@ private:
     Integer FFotoCount = 0;
     TOwnedPtr<TStringList> FFotoNames;
     TXFotoPackUseAdv FUseAdv = fpaUnknown;
-    TOwnedPtr<TXColorTexts> FGroupTitle;
-    TOwnedPtr<TXColorTexts> FTitle;
-    TOwnedPtr<TXColorTexts> FDescription;
-    TOwnedPtr<TXImageObject> FThn;
+    // Null until first asked for.
+    mutable TOwnedPtr<TXColorTexts> FGroupTitle;
+    mutable TOwnedPtr<TXColorTexts> FTitle;
+    mutable TOwnedPtr<TXColorTexts> FDescription;
+    mutable TOwnedPtr<TXImageObject> FThn;
+
+    TXColorTexts* Texts(TOwnedPtr<TXColorTexts>& Made) const;
 };
 
 // ---- pack-level objects ----

@@ -140,6 +140,26 @@ protected:
 
 } // namespace
 
+// The texts and the thumbnail are made when first asked for: a copy holds
+// what its source holds, made or never made.
+TEST_F(FotoPackFile, AHeaderCopyHoldsWhatItsSourceHolds)
+{
+    TOwnedPtr<TXFotoPack> Read = Load(fpPartHeader);
+    Read->Header()->Title()->SetLgID(7);
+    TOwnedPtr<TXFotoPackHeader> Copy(New<TXFotoPackHeader>());
+    Copy->Assign(Read->Header());
+    EXPECT_EQ(Copy->Title()->GetText(9, false), u"Sea");
+    EXPECT_EQ(Copy->Title()->LgID(), 7u);
+    EXPECT_EQ(TextOf(Copy->Thn()->DataStream()), "pack-thumbnail");
+    TOwnedPtr<TXFotoPackHeader> Fresh(New<TXFotoPackHeader>());
+    Copy->Assign(Fresh.get());
+    for (TXColorTexts* Texts : { Copy->GroupTitle(), Copy->Title(), Copy->Description() }) {
+        EXPECT_EQ(Texts->Count(), 0);
+        EXPECT_EQ(Texts->LgID(), 9u);
+    }
+    EXPECT_EQ(Copy->Thn()->DataStream()->Size(), 0);
+}
+
 TEST_F(FotoPackFile, EachPartReadsItsGroups)
 {
     const struct {

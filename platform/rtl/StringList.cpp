@@ -5,6 +5,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 X_REGISTER_CLASS(TStrings)
@@ -509,6 +510,18 @@ void TStringList::Delete(Integer Index)
     if (FOwnsObjects && Obj)
         Obj->Free();
     Changed();
+}
+
+void TStringList::SetCapacity(Integer Value)
+{
+    if (Value < Count())
+        Error(RtlText::ListCapacityError, Value);
+    if (size_t(Value) == FList.capacity())
+        return;
+    std::vector<TStringItem> Sized;
+    Sized.reserve(size_t(Value));
+    std::move(FList.begin(), FList.end(), std::back_inserter(Sized));
+    FList.swap(Sized);
 }
 
 void TStringList::Clear()

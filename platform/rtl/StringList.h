@@ -142,6 +142,12 @@ public:
     virtual void Sort();
     virtual void CustomSort(TStringListSortCompare Compare);
 
+    // Lines the list has room for before it grows again. A list kept long
+    // and no longer added to can give back the room growing left: setting
+    // it to Count. Below Count raises EStringListError.
+    Integer Capacity() const { return Integer(FList.capacity()); }
+    void SetCapacity(Integer Value);
+
     bool Sorted() const { return FSorted; }
     void SetSorted(bool Value);
     TDuplicates Duplicates() const { return FDuplicates; }

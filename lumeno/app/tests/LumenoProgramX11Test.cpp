@@ -695,11 +695,12 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
 // as a user meets them: opened from the tray icon while the catalogue may
 // still be read, then again once the program rests. At rest, with the
 // catalogue in and the settings closed, the program holds less than
-// 480 MB (some 430 MB today: the catalogue's headers, some 3 KB each);
-// the settings add less than 200 MB at their peak and give it back when
-// they close (it keeps less than 40 MB of it). The message loop
-// answers all along: the window comes, follows the wheel and the thumb,
-// closes, and the tray menu opens after it.
+// 400 MiB (some 280 MiB today, 215 MiB before the settings first open:
+// the catalogue's headers, some 1.6 KB each); the settings add less than
+// 200 MB at their peak and give it back when they close (it keeps less
+// than 40 MB of it). The message loop answers all along: the window
+// comes, follows the wheel and the thumb, closes, and the tray menu opens
+// after it.
 TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGiveItBack)
 {
     const std::filesystem::path Pictures = Home / "data" / "Quorvale" / "Desktop" / "Pictures";
@@ -744,7 +745,7 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
     // The address sanitizer's shadow and quarantine grow with what is
     // allocated: twice the room there, as the other memory bounds give it.
     const size_t Room = Testing::SanitizedBuild ? 2 : 1;
-    EXPECT_LT(Rest, (size_t(480) << 20) * Room);
+    EXPECT_LT(Rest, (size_t(400) << 20) * Room);
     EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * Room);
     EXPECT_LT(After - std::min(After, Rest), (size_t(40) << 20) * Room);
     EXPECT_FALSE(Ended(Lumeno->Pid()));

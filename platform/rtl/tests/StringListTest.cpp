@@ -119,6 +119,7 @@ TEST(StringList, ErrorsLeaveTheListAlone)
     EXPECT_EQ(ErrorOf([&] { L->Exchange(0, 2); }), u"List index out of bounds (2)");
     EXPECT_EQ(ErrorOf([&] { L->SetObjects(2, nullptr); }), u"List index out of bounds (2)");
     L->Insert(2, u"c"); // at the end is allowed
+    EXPECT_EQ(ErrorOf([&] { L->SetCapacity(2); }), u"List capacity out of bounds (2)");
     L->SetSorted(true);
     EXPECT_EQ(ErrorOf([&] { L->Insert(0, u"x"); }), u"Operation not allowed on sorted list");
     EXPECT_EQ(ErrorOf([&] { L->SetStrings(0, u"x"); }), u"Operation not allowed on sorted list");
@@ -311,6 +312,12 @@ TEST(StringList, SortAssignAndEquals)
     EXPECT_FALSE(Copy->Equals(L.get())); // case counts
     Copy->AddStrings(Copy.get());
     EXPECT_EQ(Copy->Count(), 8);
+    // The room growing left, given back, keeps the lines and their objects.
+    const std::vector<String> Grown = Lines(Copy.get());
+    Copy->SetCapacity(Copy->Count());
+    EXPECT_EQ(Copy->Capacity(), 8);
+    EXPECT_EQ(Lines(Copy.get()), Grown);
+    EXPECT_EQ(Copy->Objects(0), L.get());
     EXPECT_THROW(Copy->Assign(nullptr), EConvertError);
 
     // Switching case sensitivity re-sorts a sorted list.
