@@ -7,6 +7,9 @@
 // pass. Each round runs both, which goes first alternating; the wall and
 // CPU times (every thread of the process) and their ratios, ours over the
 // loop's, are printed.
+// Beside it, the catalogue of 100,000 links to the demo pack (twelve
+// pictures, over a megabyte, as a real pack is): its seconds alone, since
+// a loop reading such packs whole would do a hundred times the work.
 //
 //     taskset -c 6,7 build/bench/PackFolderBench
 #include "bench/BenchSupport.h"
@@ -41,9 +44,19 @@ struct TFolder {
     Testing::TTempFolder Temp { "pack-folder-bench" };
     fs::path Pictures = Temp.Path() / "Pictures";
 
-    TFolder()
+    // Real: links to the demo pack instead of the small packs.
+    explicit TFolder(bool Real = false)
     {
         fs::create_directories(Pictures);
+        if (Real) {
+            // A file takes some 65,000 links: four copies.
+            for (int C = 0; C < 4; ++C)
+                fs::copy_file(X_DEMO_PACK, Temp.Path() / ("demo" + std::to_string(C) + ".wfp"));
+            for (int I = 0; I < PackCount; ++I)
+                fs::create_hard_link(
+                    Temp.Path() / ("demo" + std::to_string(I % 4) + ".wfp"), Pictures / (std::to_string(I) + ".wfp"));
+            return;
+        }
         TOwnedPtr<TXFotoPack> Pack(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
         TXFotoPackHeader* H = Pack->Header();
         H->SetFotoPackType(fpFoto);
@@ -67,11 +80,12 @@ struct TFolder {
     }
 };
 TFolder* Folder = nullptr;
+TFolder* RealFolder = nullptr;
 
-Integer Catalogue()
+Integer Catalogue(const TFolder* Of = Folder)
 {
     TOwnedPtr<TXFotoPackHeaderList> List(New<TXFotoPackHeaderList>());
-    const String Expanded = UTF8ToString(Folder->Pictures.string() + "/");
+    const String Expanded = UTF8ToString(Of->Pictures.string() + "/");
     ReadFotoPackFolder({ u"<data>Pictures/", Expanded }, DefaultFotoPackTypes, 9, List.get(), nullptr, {});
     SortFotoPackHeaders(List.get());
     return List->Count();
@@ -121,6 +135,20 @@ void BM_PackFolder(benchmark::State& State)
 }
 BENCHMARK(BM_PackFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+void BM_PackFolderDemoPacks(benchmark::State& State)
+{
+    for (auto _ : State) {
+        const XBench::TTimes Mine = XBench::Measured([&] {
+            if (Catalogue(RealFolder) != PackCount)
+                State.SkipWithError("a pack was not read");
+        });
+        Ratios.Add("demo packs: catalogue seconds", Mine.Wall);
+        Ratios.Add("demo packs: catalogue cpu seconds", Mine.Cpu);
+    }
+    State.SetItemsProcessed(State.iterations() * PackCount);
+}
+BENCHMARK(BM_PackFolderDemoPacks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,11 +157,14 @@ int main(int argc, char** argv)
     InitializeUnits();
     {
         TFolder Made;
+        TFolder Real(true);
         Folder = &Made;
-        // A first pass brings the folder into the page cache for both.
+        RealFolder = &Real;
+        // A first pass brings each folder into the page cache.
         Catalogue();
+        Catalogue(RealFolder);
         benchmark::RunSpecifiedBenchmarks();
-        Folder = nullptr;
+        Folder = RealFolder = nullptr;
     }
     benchmark::Shutdown();
     Ratios.Print();
