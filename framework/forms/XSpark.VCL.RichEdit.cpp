@@ -1330,10 +1330,12 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     }
     const bool All = Last >= GetTextLength();
     const Integer Bottom = TwipsToPixels(F.rc.bottom, DpiY);
-    // Filled whole just below: no clearing before.
+    // Filled whole just below: no clearing before. The bitmap's memory
+    // serves again while it holds the picture: a text rendered at each new
+    // width into the same bitmap writes over pages it has touched before.
     const TPixelFormat Format = Bitmap->PixelFormat();
     if (Format == pf24bit || Format == pf32bit)
-        Bitmap->SetSizeForOverwrite(Format, Width, Bottom);
+        Bitmap->ReuseForOverwrite(Format, Width, Bottom);
     else
         Bitmap->SetSize(Width, Bottom);
     Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
@@ -1342,6 +1344,16 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     Perform(EM_FORMATRANGE, 1, LPARAM(&F));
     Perform(EM_FORMATRANGE, 0, 0);
     return All;
+}
+
+void TXRichEdit::HoldRichText(const String& Text)
+{
+    if (HandleAllocated() && Text == FHeldText && !Modified())
+        return;
+    FHeldText.clear();
+    SetRichText(Text);
+    SetModified(false);
+    FHeldText = Text;
 }
 
 bool TXRichEdit::RenderToMetafile(TMetafile* Metafile, Integer Width, Integer& Height, Integer LeftMargin,
@@ -1424,7 +1436,7 @@ bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, I
 {
     try {
         Edit->SetBounds(0, 0, Width, 600);
-        Edit->SetRichText(Text);
+        Edit->HoldRichText(Text);
         return Edit->RenderToBitmap(Bitmap, Width, Height, LeftMargin, TopMargin, RightMargin, BottomMargin);
     } catch (...) {
         return false;

@@ -79,10 +79,16 @@ void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHe
     if (Format != pf24bit && Format != pf32bit)
         throw EInvalidGraphicOperation(u"Unsupported pixel format");
     CheckGraphicSize(AWidth, AHeight);
+    const size_t Bytes = size_t(StrideOf(AWidth, Format)) * size_t(AHeight);
     // Emptied first: a buffer too small is replaced, not copied into the
-    // new one; the bytes are not initialised either way.
+    // new one; the bytes are not initialised either way. A new one has an
+    // eighth more room while that stays below the huge-page sizes: a
+    // bitmap made a little larger at each use (a text drawn at each step
+    // of a widening) keeps its memory instead of taking new pages each time.
     FBits.clear();
-    FBits.resize(size_t(StrideOf(AWidth, Format)) * size_t(AHeight));
+    if (Bytes > FBits.capacity())
+        FBits.reserve(Bytes + Bytes / 8 < PixelMemory::HugeFrom ? Bytes + Bytes / 8 : Bytes);
+    FBits.resize(Bytes);
     TakeSizeForOverwrite(Format, AWidth, AHeight);
 }
 

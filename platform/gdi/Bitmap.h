@@ -52,7 +52,9 @@ public:
     // stays when the size in bytes does.
     void SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
     // As SetSizeForOverwrite, but the memory stays while it holds the new
-    // size: for a scratch bitmap sized again at every use.
+    // size: for a scratch bitmap sized again at every use. A buffer made
+    // anew has an eighth more room while that stays below
+    // PixelMemory::HugeFrom.
     void ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
     // Exchanges the pixels (format, size and memory) with Other's; each
     // keeps its canvas.
