@@ -1330,15 +1330,16 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     }
     const bool All = Last >= GetTextLength();
     const Integer Bottom = TwipsToPixels(F.rc.bottom, DpiY);
-    // Filled whole just below: no clearing before. The bitmap's memory
-    // serves again while it holds the picture: a text rendered at each new
-    // width into the same bitmap writes over pages it has touched before.
+    // Filled whole as it is sized. The bitmap's memory serves again while
+    // it holds the picture: a text rendered at each new width into the
+    // same bitmap writes over pages it has touched before.
     const TPixelFormat Format = Bitmap->PixelFormat();
     if (Format == pf24bit || Format == pf32bit)
-        Bitmap->ReuseForOverwrite(Format, Width, Bottom);
-    else
+        Bitmap->ReuseFilled(Format, Width, Bottom, Color());
+    else {
         Bitmap->SetSize(Width, Bottom);
-    Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
+        Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
+    }
     F.rc = Area;
     F.hdc = F.hdcTarget = Bitmap->Canvas();
     Perform(EM_FORMATRANGE, 1, LPARAM(&F));

@@ -74,7 +74,7 @@ void TBitmap::SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer A
     TakeSizeForOverwrite(Format, AWidth, AHeight);
 }
 
-void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+void TBitmap::ReuseBytes(TPixelFormat Format, Integer AWidth, Integer AHeight)
 {
     if (Format != pf24bit && Format != pf32bit)
         throw EInvalidGraphicOperation(u"Unsupported pixel format");
@@ -89,7 +89,27 @@ void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHe
     if (Bytes > FBits.capacity())
         FBits.reserve(Bytes + Bytes / 8 < PixelMemory::HugeFrom ? Bytes + Bytes / 8 : Bytes);
     FBits.resize(Bytes);
+}
+
+void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+{
+    ReuseBytes(Format, AWidth, AHeight);
     TakeSizeForOverwrite(Format, AWidth, AHeight);
+}
+
+void TBitmap::ReuseFilled(TPixelFormat Format, Integer AWidth, Integer AHeight, TColor Color)
+{
+    ReuseBytes(Format, AWidth, AHeight);
+    TakeSizeForOverwrite(Format, AWidth, AHeight, false);
+    if (FBits.empty())
+        return;
+    // The first row filled and its padding cleared, the others copied from
+    // it whole.
+    FillRect(Rect(0, 0, FWidth, 1), Color);
+    Byte* First = FBits.data();
+    std::fill(First + size_t(FWidth) * BytesPerPixel(), First + FStride, Byte(0));
+    for (Integer Y = 1; Y < FHeight; ++Y)
+        std::memcpy(First + size_t(Y) * FStride, First, size_t(FStride));
 }
 
 void TBitmap::SwapPixels(TBitmap& Other) noexcept
@@ -101,7 +121,7 @@ void TBitmap::SwapPixels(TBitmap& Other) noexcept
     FBits.swap(Other.FBits);
 }
 
-void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight, bool ClearPadding)
 {
     const Integer NewStride = StrideOf(AWidth, Format);
     FPixelFormat = Format;
@@ -109,7 +129,7 @@ void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer 
     FHeight = AHeight;
     FStride = NewStride;
     const size_t Used = size_t(AWidth) * BytesPerPixel();
-    if (Used < size_t(NewStride))
+    if (ClearPadding && Used < size_t(NewStride))
         for (Integer Y = 0; Y < AHeight; ++Y)
             std::fill(FBits.begin() + ptrdiff_t(size_t(Y) * NewStride + Used),
                 FBits.begin() + ptrdiff_t(size_t(Y + 1) * NewStride), Byte(0));
