@@ -24,6 +24,7 @@
 #include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -298,6 +299,27 @@ void PangoTwoPassTocStep(int TextWidth, bool PerRun)
     g_object_unref(Page);
 }
 
+// Page faults served without a read (first touches of new memory) of this
+// process so far: their price moves with the machine, their count does not,
+// so each side's count is printed beside the ratios.
+long MinorFaults()
+{
+    rusage U {};
+    getrusage(RUSAGE_SELF, &U);
+    return U.ru_minflt;
+}
+
+// Work that adds its first touches of pages to Counts, a run each.
+template<class F>
+auto FaultsCounted(std::vector<double>& Counts, F& Work)
+{
+    return [&Counts, &Work] {
+        const long Before = MinorFaults();
+        Work();
+        Counts.push_back(double(MinorFaults() - Before));
+    };
+}
+
 void BM_TocPanelsResize(benchmark::State& State)
 {
     THeadlessPresenter Screen;
@@ -321,6 +343,7 @@ void BM_TocPanelsResize(benchmark::State& State)
     XBench::TRatios Ratios;
     int Width = 600;
     XBench::TRounds Turns, ByLine, ByRun, Over;
+    std::vector<double> OurFaults, PangoFaults;
     // Each run of ours resizes through new widths, so every panel renders.
     auto Ours = [&] {
         for (int Step = 0; Step < TocSteps; ++Step) {
@@ -344,8 +367,8 @@ void BM_TocPanelsResize(benchmark::State& State)
                     PangoTwoPassTocStep(TextWidth + 1 + Step, PerRun);
             };
         };
-        const XBench::TTimes Mine =
-            Turns.Run(Ratios, "200 TOC panels per resize step: ours / pango on cairo", Ours, Pango);
+        const XBench::TTimes Mine = Turns.Run(Ratios, "200 TOC panels per resize step: ours / pango on cairo",
+            FaultsCounted(OurFaults, Ours), FaultsCounted(PangoFaults, Pango));
         ByLine.Run(Ratios, "pango, page then screen lines / pango on cairo", TwoPass(false), Pango);
         ByRun.Run(Ratios, "pango, page then screen runs / pango on cairo", TwoPass(true), Pango);
         Over.Run(Ratios, "ours / pango, page then screen runs", Ours, TwoPass(true));
@@ -353,6 +376,8 @@ void BM_TocPanelsResize(benchmark::State& State)
     }
     Form->Free();
     Ratios.Print();
+    std::printf("first touches of pages a run: ours %.0f, pango on cairo %.0f (medians)\n", XBench::Median(OurFaults),
+        XBench::Median(PangoFaults));
 }
 BENCHMARK(BM_TocPanelsResize)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 

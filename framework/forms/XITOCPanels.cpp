@@ -179,9 +179,11 @@ void TXITocPanel::PlaceParts()
             FRenderedText = FDescription;
             // Rendered straight into the image's own bitmap: the image
             // holds its copy of the rendering without one being made.
+            // Emptied first (a render that fails leaves nothing to show),
+            // its memory kept for the render to write over.
             FTextImage->Picture()->ForceGraphicClass(TBitmap::StaticClass());
             auto* Bitmap = static_cast<TBitmap*>(FTextImage->Picture()->Graphic());
-            Bitmap->SetSize(0, 0);
+            Bitmap->ReuseForOverwrite(Bitmap->PixelFormat(), 0, 0);
             if (TextWidth > 0)
                 TocTextRenderer(this, FTextEdit, FDescription, Bitmap, TextWidth, 600);
             if (Bitmap->Height() > 0)

@@ -1330,18 +1330,31 @@ bool TXRichEdit::RenderToBitmap(TBitmap* Bitmap, Integer Width, Integer Height, 
     }
     const bool All = Last >= GetTextLength();
     const Integer Bottom = TwipsToPixels(F.rc.bottom, DpiY);
-    // Filled whole just below: no clearing before.
+    // Filled whole as it is sized. The bitmap's memory serves again while
+    // it holds the picture: a text rendered at each new width into the
+    // same bitmap writes over pages it has touched before.
     const TPixelFormat Format = Bitmap->PixelFormat();
     if (Format == pf24bit || Format == pf32bit)
-        Bitmap->SetSizeForOverwrite(Format, Width, Bottom);
-    else
+        Bitmap->ReuseFilled(Format, Width, Bottom, Color());
+    else {
         Bitmap->SetSize(Width, Bottom);
-    Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
+        Bitmap->Canvas()->FillRect(Rect(0, 0, Width, Bottom));
+    }
     F.rc = Area;
     F.hdc = F.hdcTarget = Bitmap->Canvas();
     Perform(EM_FORMATRANGE, 1, LPARAM(&F));
     Perform(EM_FORMATRANGE, 0, 0);
     return All;
+}
+
+void TXRichEdit::HoldRichText(const String& Text)
+{
+    if (HandleAllocated() && Text == FHeldText && !Modified())
+        return;
+    FHeldText.clear();
+    SetRichText(Text);
+    SetModified(false);
+    FHeldText = Text;
 }
 
 bool TXRichEdit::RenderToMetafile(TMetafile* Metafile, Integer Width, Integer& Height, Integer LeftMargin,
@@ -1424,7 +1437,7 @@ bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, I
 {
     try {
         Edit->SetBounds(0, 0, Width, 600);
-        Edit->SetRichText(Text);
+        Edit->HoldRichText(Text);
         return Edit->RenderToBitmap(Bitmap, Width, Height, LeftMargin, TopMargin, RightMargin, BottomMargin);
     } catch (...) {
         return false;

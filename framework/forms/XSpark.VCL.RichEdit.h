@@ -437,6 +437,14 @@ public:
     // The same on a transparent metafile; Height answers the formatted height.
     virtual bool RenderToMetafile(TMetafile* Metafile, Integer Width, Integer& Height, Integer LeftMargin,
         Integer TopMargin, Integer RightMargin, Integer BottomMargin);
+    // Text (rich text, or plain) put in as SetRichText does, unless it is
+    // what the last call put in and the content has not changed since
+    // (Modified, cleared here): a text rendered at one width after another
+    // is read once.
+    void HoldRichText(const String& Text);
+
+private:
+    String FHeldText;
 };
 
 // A hidden control made, filled and freed for one render; any failure is false.
@@ -448,6 +456,7 @@ bool RenderRichStreamToBitmap(TWinControl* Owner, TStream* Stream, TBitmap* Bitm
 // notifications off: kept by a caller that renders again and again (a
 // text at each new width), so that no window is made and freed each time.
 TXRichEdit* NewRenderEdit(TWinControl* Owner, Integer Width);
-// As RenderRichTextToBitmap, through Edit (from NewRenderEdit) made Width wide.
+// As RenderRichTextToBitmap, through Edit (from NewRenderEdit) made Width
+// wide; the text it holds from the last render is not read again.
 bool RenderRichTextWith(TXRichEdit* Edit, const String& Text, TBitmap* Bitmap, Integer Width, Integer Height,
     Integer LeftMargin, Integer TopMargin, Integer RightMargin, Integer BottomMargin);

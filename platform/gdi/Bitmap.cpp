@@ -74,16 +74,42 @@ void TBitmap::SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer A
     TakeSizeForOverwrite(Format, AWidth, AHeight);
 }
 
-void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+void TBitmap::ReuseBytes(TPixelFormat Format, Integer AWidth, Integer AHeight)
 {
     if (Format != pf24bit && Format != pf32bit)
         throw EInvalidGraphicOperation(u"Unsupported pixel format");
     CheckGraphicSize(AWidth, AHeight);
+    const size_t Bytes = size_t(StrideOf(AWidth, Format)) * size_t(AHeight);
     // Emptied first: a buffer too small is replaced, not copied into the
-    // new one; the bytes are not initialised either way.
+    // new one; the bytes are not initialised either way. A new one has an
+    // eighth more room while that stays below the huge-page sizes: a
+    // bitmap made a little larger at each use (a text drawn at each step
+    // of a widening) keeps its memory instead of taking new pages each time.
     FBits.clear();
-    FBits.resize(size_t(StrideOf(AWidth, Format)) * size_t(AHeight));
+    if (Bytes > FBits.capacity())
+        FBits.reserve(Bytes + Bytes / 8 < PixelMemory::HugeFrom ? Bytes + Bytes / 8 : Bytes);
+    FBits.resize(Bytes);
+}
+
+void TBitmap::ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+{
+    ReuseBytes(Format, AWidth, AHeight);
     TakeSizeForOverwrite(Format, AWidth, AHeight);
+}
+
+void TBitmap::ReuseFilled(TPixelFormat Format, Integer AWidth, Integer AHeight, TColor Color)
+{
+    ReuseBytes(Format, AWidth, AHeight);
+    TakeSizeForOverwrite(Format, AWidth, AHeight, false);
+    if (FBits.empty())
+        return;
+    // The first row filled and its padding cleared, the others copied from
+    // it whole.
+    FillRect(Rect(0, 0, FWidth, 1), Color);
+    Byte* First = FBits.data();
+    std::fill(First + size_t(FWidth) * BytesPerPixel(), First + FStride, Byte(0));
+    for (Integer Y = 1; Y < FHeight; ++Y)
+        std::memcpy(First + size_t(Y) * FStride, First, size_t(FStride));
 }
 
 void TBitmap::SwapPixels(TBitmap& Other) noexcept
@@ -95,7 +121,7 @@ void TBitmap::SwapPixels(TBitmap& Other) noexcept
     FBits.swap(Other.FBits);
 }
 
-void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
+void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight, bool ClearPadding)
 {
     const Integer NewStride = StrideOf(AWidth, Format);
     FPixelFormat = Format;
@@ -103,7 +129,7 @@ void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer 
     FHeight = AHeight;
     FStride = NewStride;
     const size_t Used = size_t(AWidth) * BytesPerPixel();
-    if (Used < size_t(NewStride))
+    if (ClearPadding && Used < size_t(NewStride))
         for (Integer Y = 0; Y < AHeight; ++Y)
             std::fill(FBits.begin() + ptrdiff_t(size_t(Y) * NewStride + Used),
                 FBits.begin() + ptrdiff_t(size_t(Y + 1) * NewStride), Byte(0));

@@ -52,8 +52,14 @@ public:
     // stays when the size in bytes does.
     void SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
     // As SetSizeForOverwrite, but the memory stays while it holds the new
-    // size: for a scratch bitmap sized again at every use.
+    // size: for a scratch bitmap sized again at every use. A buffer made
+    // anew has an eighth more room while that stays below
+    // PixelMemory::HugeFrom.
     void ReuseForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
+    // As ReuseForOverwrite, every pixel then Color: the rows and their
+    // padding written in one pass (a pass over the padding first would be
+    // the first touch of every row, one at a time).
+    void ReuseFilled(TPixelFormat Format, Integer AWidth, Integer AHeight, TColor Color);
     // Exchanges the pixels (format, size and memory) with Other's; each
     // keeps its canvas.
     void SwapPixels(TBitmap& Other) noexcept;
@@ -76,9 +82,12 @@ public:
 
 private:
     static Integer StrideOf(Integer Width, TPixelFormat Format);
+    // The memory sized for Format and AWidth x AHeight as ReuseForOverwrite
+    // keeps it; nothing written.
+    void ReuseBytes(TPixelFormat Format, Integer AWidth, Integer AHeight);
     // The size taken over memory already sized for it; the rows' padding
-    // cleared.
-    void TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight);
+    // cleared unless the caller writes it.
+    void TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight, bool ClearPadding = true);
     TPixelFormat FPixelFormat = pf24bit;
     Integer FWidth = 0;
     Integer FHeight = 0;

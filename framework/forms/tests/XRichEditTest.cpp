@@ -252,6 +252,19 @@ TEST_F(RichEdits, RendersFitTheFormattedPart)
                 EXPECT_TRUE(RenderRichStreamToBitmap(Form, &S, Bmp.get(), 200, 100, 0, 0, 0, 0));
                 EXPECT_GT(Bmp->Height(), 0);
             } },
+        { "a kept render edit renders its text again after its content changed another way",
+            [&] {
+                TXRichEdit* Kept = NewRenderEdit(Form, 200);
+                const String One = u"{\\rtf1 one line}";
+                EXPECT_TRUE(RenderRichTextWith(Kept, One, Bmp.get(), 200, 600, 0, 0, 0, 0));
+                const Integer OneLine = Bmp->Height();
+                EXPECT_TRUE(RenderRichTextWith(Kept, One, Bmp.get(), 150, 600, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Height(), OneLine);
+                Kept->SetRichText(u"{\\rtf1 many words that wrap onto several lines at this width}");
+                EXPECT_TRUE(RenderRichTextWith(Kept, One, Bmp.get(), 200, 600, 0, 0, 0, 0));
+                EXPECT_EQ(Bmp->Height(), OneLine);
+                Kept->Free();
+            } },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Case);

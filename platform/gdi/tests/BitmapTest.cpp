@@ -1,6 +1,8 @@
 #include "platform/gdi/tests/GdiTestSupport.h"
 #include <cstring>
 #include <functional>
+#include <string>
+#include <tuple>
 
 using namespace GdiTest;
 
@@ -70,6 +72,29 @@ TEST(Bitmap, RowsArePaddedAndResizingKeepsTheTopLeft)
     EXPECT_EQ(Bmp->Pixel(6, 0), clWhite);
     EXPECT_THROW(Bmp->ScanLine(2), EInvalidGraphicOperation);
     EXPECT_THROW(Bmp->ScanLine(-1), EInvalidGraphicOperation);
+}
+
+TEST(Bitmap, AFilledReuseWritesEveryPixelAndClearsThePadding)
+{
+    // Memory that held other pixels, taken again smaller and larger: no
+    // byte of what it held may show, in a pixel or in the padding.
+    auto Bmp = Pattern(pf24bit, 9, 6);
+    for (const auto& [Format, W, H] : { std::tuple { pf24bit, 5, 3 }, { pf24bit, 10, 7 }, { pf32bit, 3, 2 } }) {
+        SCOPED_TRACE(std::to_string(W) + " x " + std::to_string(H));
+        Bmp->ReuseFilled(Format, W, H, TColor(0x336699));
+        ASSERT_EQ(Bmp->Width(), W);
+        ASSERT_EQ(Bmp->Height(), H);
+        for (Integer Y = 0; Y < H; ++Y) {
+            const Byte* Row = Bmp->ScanLine(Y);
+            const Integer Bpp = Bmp->BytesPerPixel();
+            for (Integer X = 0; X < W; ++X)
+                EXPECT_EQ(Bmp->Pixel(X, Y), TColor(0x336699));
+            for (Integer I = W * Bpp; I < Bmp->BytesPerScanline(); ++I)
+                EXPECT_EQ(Row[I], 0) << "padding byte " << I << " of row " << Y;
+            if (Bpp == 4)
+                EXPECT_EQ(Row[3], 0);
+        }
+    }
 }
 
 TEST(Bitmap, SizesBeyondTheCapAreRefusedAndLeaveTheBitmap)
