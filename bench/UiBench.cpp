@@ -31,6 +31,7 @@
 #include <cairo.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -294,6 +295,18 @@ void BM_FormRepaintKeptLayouts(benchmark::State& State)
                                        Ratios, "form repaint / cairo, a coverage mask kept per caption",
                                        [] { RepaintOurs(); }, [&] { RepaintCairoMasks(Kept.Surface, Masks); })
                                    .Wall);
+    }
+    // Both pictures of the last round, for a person to compare, and ours
+    // to compare with another build's.
+    if (const char* Keep = std::getenv("QUORVALE_BENCH_KEEP")) {
+        TPixelBuffer Picture;
+        if (GetWindowPicture(Bench->Form->Handle(), Picture)) {
+            cairo_surface_t* Ours = cairo_image_surface_create_for_data(Picture.ScanLine(0), CAIRO_FORMAT_RGB24,
+                Picture.Width(), Picture.Height(), Picture.Width() * 4);
+            cairo_surface_write_to_png(Ours, (std::string(Keep) + "/form-repaint.png").c_str());
+            cairo_surface_destroy(Ours);
+        }
+        cairo_surface_write_to_png(Kept.Surface, (std::string(Keep) + "/form-repaint-cairo-masks.png").c_str());
     }
 }
 

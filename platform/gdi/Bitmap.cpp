@@ -30,7 +30,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value)
     TPixelBytes Bits(size_t(NewStride) * size_t(FHeight), 0);
     Integer From = BytesPerPixel(), To = Value == pf32bit ? 4 : 3;
     for (Integer Y = 0; Y < FHeight; ++Y) {
-        const Byte* S = &FBits[size_t(Y) * FStride];
+        const Byte* S = ScanLine(Y);
         Byte* D = &Bits[size_t(Y) * NewStride];
         for (Integer X = 0; X < FWidth; ++X, S += From, D += To) {
             D[0] = S[0];
@@ -41,6 +41,7 @@ void TBitmap::SetPixelFormat(TPixelFormat Value)
     FPixelFormat = Value;
     FStride = NewStride;
     FBits.swap(Bits);
+    FView = nullptr;
 }
 
 void TBitmap::SetSize(Integer AWidth, Integer AHeight)
@@ -53,11 +54,12 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight)
     Integer Rows = std::min(FHeight, AHeight);
     size_t RowBytes = size_t(std::min(FWidth, AWidth)) * BytesPerPixel();
     for (Integer Y = 0; Y < Rows; ++Y)
-        std::memcpy(&Bits[size_t(Y) * NewStride], &FBits[size_t(Y) * FStride], RowBytes);
+        std::memcpy(&Bits[size_t(Y) * NewStride], ScanLine(Y), RowBytes);
     FWidth = AWidth;
     FHeight = AHeight;
     FStride = NewStride;
     FBits.swap(Bits);
+    FView = nullptr;
 }
 
 void TBitmap::SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight)
@@ -66,7 +68,7 @@ void TBitmap::SetSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer A
         throw EInvalidGraphicOperation(u"Unsupported pixel format");
     CheckGraphicSize(AWidth, AHeight);
     const size_t Bytes = size_t(StrideOf(AWidth, Format)) * size_t(AHeight);
-    if (FBits.size() != Bytes) {
+    if (FView || FBits.size() != Bytes) {
         TPixelBytes Bits;
         Bits.resize(Bytes);
         FBits.swap(Bits);
@@ -119,11 +121,27 @@ void TBitmap::SwapPixels(TBitmap& Other) noexcept
     std::swap(FHeight, Other.FHeight);
     std::swap(FStride, Other.FStride);
     FBits.swap(Other.FBits);
+    std::swap(FView, Other.FView);
+}
+
+void TBitmap::ViewPixels(Byte* Rows, Integer AWidth, Integer AHeight, Integer Stride)
+{
+    CheckGraphicSize(AWidth, AHeight);
+    if (Stride < AWidth * 4)
+        throw EInvalidGraphicOperation(u"Rows overlap");
+    TPixelBytes None;
+    FBits.swap(None);
+    FPixelFormat = pf32bit;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    FStride = Stride;
+    FView = Rows;
 }
 
 void TBitmap::TakeSizeForOverwrite(TPixelFormat Format, Integer AWidth, Integer AHeight, bool ClearPadding)
 {
     const Integer NewStride = StrideOf(AWidth, Format);
+    FView = nullptr;
     FPixelFormat = Format;
     FWidth = AWidth;
     FHeight = AHeight;
@@ -144,7 +162,7 @@ const Byte* TBitmap::ScanLine(Integer Y) const
 {
     if (Y < 0 || Y >= FHeight)
         throw EInvalidGraphicOperation(u"Scan line index out of range");
-    return &FBits[size_t(Y) * FStride];
+    return (FView ? FView : FBits.data()) + size_t(Y) * FStride;
 }
 
 void TBitmap::Fill(TColor Color)
@@ -189,6 +207,7 @@ void TBitmap::Assign(TPersistent* Source)
     if (!Source) {
         FWidth = FHeight = FStride = 0;
         FBits.clear();
+        FView = nullptr;
         return;
     }
     if (auto* Other = DynamicCast<TBitmap>(Source)) {
@@ -197,12 +216,17 @@ void TBitmap::Assign(TPersistent* Source)
         FPixelFormat = Other->FPixelFormat;
         FWidth = Other->FWidth;
         FHeight = Other->FHeight;
-        FStride = Other->FStride;
+        FStride = StrideOf(FWidth, FPixelFormat);
+        FView = nullptr;
         // Resized without clearing and copied whole: a plain copy of the
-        // vector goes byte by byte through the pixel allocator.
-        FBits.resize(Other->FBits.size());
-        if (!FBits.empty())
+        // vector goes byte by byte through the pixel allocator. Rows viewed
+        // elsewhere lie apart: copied one by one.
+        FBits.resize(size_t(FStride) * size_t(FHeight));
+        if (!Other->FView && !FBits.empty())
             std::memcpy(FBits.data(), Other->FBits.data(), FBits.size());
+        else
+            for (Integer Y = 0; Y < FHeight; ++Y)
+                std::memcpy(&FBits[size_t(Y) * FStride], Other->ScanLine(Y), size_t(FStride));
         return;
     }
     inherited::Assign(Source);

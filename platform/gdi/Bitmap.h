@@ -63,7 +63,14 @@ public:
     // Exchanges the pixels (format, size and memory) with Other's; each
     // keeps its canvas.
     void SwapPixels(TBitmap& Other) noexcept;
-    // The bytes the pixels' memory holds, used or not.
+    // Draws on 32-bit rows held elsewhere (a part of a window's store),
+    // AWidth x AHeight, Stride bytes from one row to the next, in place:
+    // its own memory is let go. The rows stay the bitmap's until it is
+    // sized again or given other pixels; whoever hands them over keeps
+    // them alive and in place until then.
+    void ViewPixels(Byte* Rows, Integer AWidth, Integer AHeight, Integer Stride);
+    // The bytes the pixels' own memory holds, used or not (none while it
+    // views rows held elsewhere).
     size_t PixelCapacity() const { return FBits.capacity(); }
 
     Integer BytesPerPixel() const { return FPixelFormat == pf32bit ? 4 : 3; }
@@ -93,6 +100,7 @@ private:
     Integer FHeight = 0;
     Integer FStride = 0;
     TPixelBytes FBits;
+    Byte* FView = nullptr; // rows held elsewhere, or null for FBits
     TOwnedPtr<TCanvas> FCanvas;
 };
 

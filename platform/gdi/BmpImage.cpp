@@ -162,7 +162,9 @@ void TBitmap::SaveToStream(TStream* Stream)
 {
     if (Empty())
         return;
-    const Cardinal ImageSize = Cardinal(Int64(FStride) * FHeight);
+    // Rows viewed elsewhere lie further apart than the file's.
+    const Integer RowBytes = StrideOf(FWidth, FPixelFormat);
+    const Cardinal ImageSize = Cardinal(Int64(RowBytes) * FHeight);
     Byte Head[FileHeaderSize + InfoHeaderSize] = {};
     Head[0] = 'B';
     Head[1] = 'M';
@@ -180,5 +182,5 @@ void TBitmap::SaveToStream(TStream* Stream)
     PutCardinal(Info + 28, 3780);
     Stream->WriteBuffer(Head, sizeof Head);
     for (Integer Y = FHeight - 1; Y >= 0; --Y)
-        Stream->WriteBuffer(ScanLine(Y), FStride);
+        Stream->WriteBuffer(ScanLine(Y), RowBytes);
 }

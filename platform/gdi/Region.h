@@ -49,6 +49,16 @@ public:
     template<class F>
     void Spans(Integer Y, Integer X1, Integer X2, F&& Fn) const
     {
+        // A region of one rectangle (a canvas clipped to a control) keeps
+        // it as its extents and no list: asked for every row drawn.
+        if (!FRegion.data) {
+            const pixman_box32_t& E = FRegion.extents;
+            const Integer A = E.x1 > X1 ? E.x1 : X1;
+            const Integer End = E.x2 < X2 ? E.x2 : X2;
+            if (Y >= E.y1 && Y < E.y2 && A < End)
+                Fn(A, End);
+            return;
+        }
         const std::span<const pixman_box32_t> B = Boxes();
         // The bands are sorted, so the first box ending below Y starts the
         // band that holds Y, if any does.

@@ -1,11 +1,14 @@
-// TControlCanvas draws with the picture layer's canvas on a scratch bitmap
-// that holds the box round the context's clip area, in the context's
-// logical coordinates (the canvas's origin): what lies under it is copied
-// in when a context is bound and copied back, cut to the clip area
-// exactly, when it is let go. So every drawing call of the canvas (and
-// whatever the picture layer adds) works on windows without knowing about
-// origins or clip areas of several rectangles, and the scratch is never
-// larger than what the window shows, however far its content reaches.
+// TControlCanvas draws with the picture layer's canvas on a bitmap that
+// holds the box round the context's clip area, in the context's logical
+// coordinates (the canvas's origin). A clip of one rectangle (a control
+// that nothing covers) is its box: the bitmap views the store's rows there
+// and the canvas draws in place. A clip of several pieces is drawn on a
+// scratch copy of the box: what lies under it is copied in when a context
+// is bound and copied back, cut to the clip area exactly, when it is let
+// go. So every drawing call of the canvas (and whatever the picture layer
+// adds) works on windows without knowing about origins or clip areas of
+// several rectangles, and the scratch is never larger than what the window
+// shows, however far its content reaches.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ControlsDetail.h"
 #include "platform/win/Painting.h"
@@ -156,7 +159,7 @@ void TControlCanvas::FreeHandle()
 
 void TControlCanvas::Bind(HDC Dc)
 {
-    TDCSurface S;
+    TDCSurface& S = FSurface;
     if (!GetDCSurface(Dc, S))
         return;
     FHandle = Dc;
@@ -167,32 +170,44 @@ void TControlCanvas::Bind(HDC Dc)
         UnionRect(&Box, &Box, &R);
     Box = RectOffset(Box, -S.Offset.x, -S.Offset.y);
     if (RectEmpty(Box)) {
+        S.Keep.reset();
         FBox = {};
         SetClipRect({});
         return;
     }
     FBox = Box;
+    SetOrigin({ Box.left, Box.top });
+    SetClipRect({ Box.left, Box.top, Box.right, Box.bottom });
+    if (S.Clip.size() == 1) {
+        const RECT& InStore = S.Clip.front();
+        FViewed = std::move(S.Keep);
+        FScratch->ViewPixels(S.Bitmap->ScanLine(InStore.top) + size_t(InStore.left) * 4, RectWidth(InStore),
+            RectHeight(InStore), S.Bitmap->Width() * 4);
+        return;
+    }
     // What the box holds is copied in whole just below: nothing to clear
     // first.
     TScratchSpares::OfThread().Lend(*FScratch);
     FScratch->ReuseForOverwrite(pf32bit, RectWidth(Box), RectHeight(Box));
-    SetOrigin({ Box.left, Box.top });
     CopyToBitmap(*S.Bitmap, RectOffset(Box, S.Offset.x, S.Offset.y), *FScratch, 0, 0);
-    SetClipRect({ Box.left, Box.top, Box.right, Box.bottom });
+    S.Keep.reset();
 }
 
 void TControlCanvas::Unbind()
 {
     if (!FHandle)
         return;
-    TDCSurface S;
-    if (GetDCSurface(FHandle, S) && !RectEmpty(FBox))
+    TDCSurface& S = FSurface;
+    // Drawn in place, unless the window took a new store meanwhile: then
+    // copied over as a scratch is.
+    if (GetDCSurface(FHandle, S) && !RectEmpty(FBox) && S.Bitmap != FViewed.get())
         for (const RECT& Clip : S.Clip) {
             const RECT Part = RectIntersection(RectOffset(Clip, -S.Offset.x, -S.Offset.y), FBox);
             if (!RectEmpty(Part))
                 CopyFromBitmap(*FScratch, RectOffset(Part, -FBox.left, -FBox.top), *S.Bitmap, Part.left + S.Offset.x,
                     Part.top + S.Offset.y);
         }
+    S.Keep.reset();
     const HDC Dc = FHandle;
     FHandle = nullptr;
     FBox = {};
@@ -200,6 +215,7 @@ void TControlCanvas::Unbind()
     // paints a control keeps no pixels, so thousands of controls cost
     // nothing for what they once showed.
     TScratchSpares::OfThread().Return(*FScratch);
+    FViewed.reset();
     ResetClip();
     SetOrigin({});
     if (FOwnDC) {

@@ -28,8 +28,10 @@
 #include "platform/vcl/MessageMap.h"
 #include "platform/vcl/UITypes.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Painting.h"
 #include "platform/win/WinApi.h"
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct HDC__;
@@ -208,7 +210,12 @@ private:
     HDC FHandle = nullptr;
     bool FOwnDC = false;
     TOwnedPtr<TBitmap> FScratch;
-    RECT FBox {}; // the logical area the scratch bitmap holds
+    RECT FBox {}; // the logical area the bitmap holds
+    // The store whose rows the bitmap views; null while it holds a copy.
+    std::shared_ptr<TPixelBuffer> FViewed;
+    // The context's surface, asked at each bind and let go: kept, so its
+    // list of clip pieces keeps its memory from one paint to the next.
+    TDCSurface FSurface;
 };
 
 // Lets go of every context that control canvases took for themselves.

@@ -15,9 +15,13 @@ struct TDeviceContext {
     std::shared_ptr<TPixelBuffer> Store;
     POINT Base; // logical (0, 0) before any origin, in the store: the client's or the window's corner
     POINT Org;
-    TRectRegion Clip; // store coordinates, never more than the window shows
+    // Store coordinates, never more than the window shows. Shared with the
+    // states SaveDC keeps and never changed in place: a form's clip of
+    // hundreds of pieces is saved, cut to a control and restored for each
+    // of its graphic controls.
+    std::shared_ptr<const TRectRegion> Clip;
     TRectRegion Touched; // what drawing may have changed, marked when given back
-    std::vector<std::pair<POINT, TRectRegion>> Saved;
+    std::vector<std::pair<POINT, std::shared_ptr<const TRectRegion>>> Saved;
 };
 
 struct TContexts {
@@ -78,8 +82,19 @@ const std::shared_ptr<TPixelBuffer>& StoreOf(TWindowObject& Top)
     if (!Top.Store)
         Top.Store = std::make_shared<TPixelBuffer>();
     const RECT Area = Top.WindowArea();
-    if (Top.Store->Width() != RectWidth(Area) || Top.Store->Height() != RectHeight(Area))
+    if (Top.Store->Width() == RectWidth(Area) && Top.Store->Height() == RectHeight(Area))
+        return Top.Store;
+    if (Top.Store.use_count() == 1) {
         Top.Store->SetSize(RectWidth(Area), RectHeight(Area));
+        return Top.Store;
+    }
+    // A context holds the store, and a canvas may be drawing on its rows in
+    // place: they stay where they are, the window takes a new store (the
+    // pixels that still fit kept, the new ones white) and its contexts
+    // follow it.
+    auto Fresh = std::make_shared<TPixelBuffer>(RectWidth(Area), RectHeight(Area));
+    CopyPixels(*Top.Store, { 0, 0, Top.Store->Width(), Top.Store->Height() }, *Fresh, 0, 0);
+    Top.Store = std::move(Fresh);
     return Top.Store;
 }
 
@@ -144,14 +159,18 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
         const TWindowObject& Parent = *Chain[I + 1];
         const POINT ClientAt = Shifted(Origins[I + 1], Parent.Client.left, Parent.Client.top);
         Place.Visible.IntersectWith(RectOffset(Parent.Client, Origins[I + 1].x, Origins[I + 1].y));
-        auto Self = std::find(Parent.Children.begin(), Parent.Children.end(), Chain[I]);
+        const std::vector<TWindowRef>& Siblings = Parent.Children;
+        const size_t Self = size_t(std::find(Siblings.begin(), Siblings.end(), Chain[I]) - Siblings.begin());
         // Most siblings above lie elsewhere: only those meeting what is
-        // left of the window are cut away.
-        const RECT Left = Place.Visible.Bounds();
-        for (auto It = Self == Parent.Children.end() ? Self : Self + 1; It != Parent.Children.end(); ++It) {
-            const RECT Sibling = RectOffset((*It)->Rect, ClientAt.x, ClientAt.y);
-            if (!RectEmpty(RectIntersection(Sibling, Left)) && (*It)->Alive && (*It)->Visible())
-                Place.Visible.Exclude(Sibling);
+        // left of the window are cut away, found in the packed rectangles
+        // (a sibling's record is read only when its rectangle meets it).
+        const RECT Left = RectOffset(Place.Visible.Bounds(), -ClientAt.x, -ClientAt.y);
+        const bool Packed = Parent.ChildRects.size() == Siblings.size();
+        for (size_t K = Self + 1; K < Siblings.size(); ++K) {
+            const RECT& R = Packed ? Parent.ChildRects[K] : Siblings[K]->Rect;
+            if (R.left < Left.right && Left.left < R.right && R.top < Left.bottom && Left.top < R.bottom &&
+                Siblings[K]->Alive && Siblings[K]->Visible())
+                Place.Visible.Exclude(RectOffset(R, ClientAt.x, ClientAt.y));
         }
     }
     Place.Visible.IntersectWith(Root->WindowArea());
@@ -188,14 +207,15 @@ HDC MakeDC(const TWindowRef& Window, bool WholeWindow, const TRectRegion* Limit)
     Context->Store = std::move(Place.Store);
     const RECT Area = WholeWindow ? Window->WindowArea() : Window->Client;
     Context->Base = Shifted(Place.Origin, Area.left, Area.top);
-    Context->Clip = std::move(Place.Visible);
-    Context->Clip.IntersectWith(RectOffset(Area, Place.Origin.x, Place.Origin.y));
+    TRectRegion Clip = std::move(Place.Visible);
+    Clip.IntersectWith(RectOffset(Area, Place.Origin.x, Place.Origin.y));
     if (Limit) {
         TRectRegion InStore = *Limit;
         InStore.Offset(Place.Origin.x, Place.Origin.y);
-        Context->Clip.IntersectWith(InStore);
+        Clip.IntersectWith(InStore);
     }
-    Context->Touched = Context->Clip;
+    Context->Touched = Clip;
+    Context->Clip = std::make_shared<const TRectRegion>(std::move(Clip));
     return AddDC(std::move(Context));
 }
 
@@ -236,7 +256,11 @@ void Capture(const TWindowRef& Window, TPixelBuffer& Picture)
     } Restore;
     ActiveCapture() = { Window.get(), Buffer };
     PaintCaptured(Window);
-    Picture = std::move(*Buffer);
+    // A canvas still bound to a context on the picture draws on its rows.
+    if (Buffer.use_count() > 2)
+        Picture = *Buffer;
+    else
+        Picture = std::move(*Buffer);
 }
 
 bool ShowsWhole(const TStorePlace& Place, const RECT& Area)
@@ -614,8 +638,9 @@ Integer IntersectClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Inte
     auto Context = FindDC(Dc);
     if (!Context)
         return ClipError;
-    Context->Clip.IntersectWith(ToStore(*Context, { Left, Top, Right, Bottom }));
-    return ClipAnswer(Context->Clip);
+    Context->Clip =
+        std::make_shared<const TRectRegion>(Context->Clip->Cut(ToStore(*Context, { Left, Top, Right, Bottom })));
+    return ClipAnswer(*Context->Clip);
 }
 
 Integer ExcludeClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Integer Bottom)
@@ -623,8 +648,10 @@ Integer ExcludeClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Intege
     auto Context = FindDC(Dc);
     if (!Context)
         return ClipError;
-    Context->Clip.Exclude(ToStore(*Context, { Left, Top, Right, Bottom }));
-    return ClipAnswer(Context->Clip);
+    auto Clip = std::make_shared<TRectRegion>(*Context->Clip);
+    Clip->Exclude(ToStore(*Context, { Left, Top, Right, Bottom }));
+    Context->Clip = std::move(Clip);
+    return ClipAnswer(*Context->Clip);
 }
 
 Integer GetClipBox(HDC Dc, RECT* Rect)
@@ -632,9 +659,9 @@ Integer GetClipBox(HDC Dc, RECT* Rect)
     auto Context = FindDC(Dc);
     if (!Context || !Rect)
         return ClipError;
-    const RECT B = Context->Clip.Bounds();
+    const RECT B = Context->Clip->Bounds();
     *Rect = RectEmpty(B) ? RECT {} : RectOffset(B, Context->Org.x - Context->Base.x, Context->Org.y - Context->Base.y);
-    return ClipAnswer(Context->Clip);
+    return ClipAnswer(*Context->Clip);
 }
 
 Integer SaveDC(HDC Dc)
@@ -656,7 +683,6 @@ bool RestoreDC(HDC Dc, Integer Saved)
     if (Index < 0 || Index >= Count)
         return false;
     Context->Org = Context->Saved[size_t(Index)].first;
-    // Moved, not copied: the entries from Index on are dropped.
     Context->Clip = std::move(Context->Saved[size_t(Index)].second);
     Context->Saved.resize(size_t(Index));
     return true;
@@ -667,19 +693,21 @@ bool GetDCSurface(HDC Dc, TDCSurface& Surface)
     auto Context = FindDC(Dc);
     if (!Context)
         return false;
+    // The window may have taken a new store since (StoreOf).
+    if (Context->Top && Context->Top->Store)
+        Context->Store = Context->Top->Store;
     Surface.Bitmap = Context->Store.get();
+    Surface.Keep = Context->Store;
     Surface.Offset = { Context->Base.x - Context->Org.x, Context->Base.y - Context->Org.y };
     // The store may have shrunk with its window since the context was made:
     // the clip's pieces cut to it, straight into the answer (a canvas asks
     // at each bind and each let go).
-    const RECT Store { 0, 0, Surface.Bitmap->Width(), Surface.Bitmap->Height() };
+    const RECT Bounds { 0, 0, Surface.Bitmap->Width(), Surface.Bitmap->Height() };
     Surface.Clip.clear();
-    Surface.Clip.reserve(Context->Clip.Rects().size());
-    for (const RECT& R : Context->Clip.Rects()) {
-        const RECT Cut = RectIntersection(R, Store);
-        if (!RectEmpty(Cut))
-            Surface.Clip.push_back(Cut);
-    }
+    Surface.Clip.reserve(Context->Clip->Rects().size());
+    for (const RECT& Piece : Context->Clip->Rects())
+        if (const RECT Part = RectIntersection(Piece, Bounds); !RectEmpty(Part))
+            Surface.Clip.push_back(Part);
     return true;
 }
 

@@ -27,6 +27,7 @@
 // waits for a screen.
 #pragma once
 #include "platform/win/PixelBuffer.h"
+#include <memory>
 #include <vector>
 
 struct HDC__;
@@ -91,9 +92,11 @@ bool RestoreDC(HDC Dc, Integer Saved);
 // What a canvas needs to draw on a context: the backing store it draws
 // on, where logical (0, 0) lies on it, and the parts of it that may be
 // painted (in store coordinates, disjoint). The store stays valid while
-// the context is held.
+// the context is held, and its rows in place while Keep is: a window
+// resized then gets a store of its own, which the context follows.
 struct TDCSurface {
     TPixelBuffer* Bitmap = nullptr;
+    std::shared_ptr<TPixelBuffer> Keep; // Bitmap's owner
     POINT Offset;
     std::vector<RECT> Clip;
 };

@@ -60,9 +60,12 @@ void TRectRegion::Include(const RECT& R)
         if (Have.left <= R.left && R.right <= Have.right && Have.top <= R.top && R.bottom <= Have.bottom)
             return;
     // Only the parts not yet covered are added, so the pieces stay disjoint.
-    std::vector<RECT> Fresh { R };
+    // The parts are worked out in lists the thread keeps: every window a
+    // repaint reaches takes its update area so.
+    thread_local std::vector<RECT> Fresh, Left;
+    Fresh.assign(1, R);
     for (const RECT& Have : FRects) {
-        std::vector<RECT> Left;
+        Left.clear();
         for (const RECT& F : Fresh)
             SubtractRect(F, Have, Left);
         Fresh.swap(Left);
@@ -71,6 +74,7 @@ void TRectRegion::Include(const RECT& R)
     }
     FRects.insert(FRects.end(), Fresh.begin(), Fresh.end());
     Collapse();
+    Changed();
 }
 
 void TRectRegion::Include(const TRectRegion& Other)
@@ -83,23 +87,63 @@ void TRectRegion::Exclude(const RECT& R)
 {
     if (RectEmpty(R) || FRects.empty())
         return;
-    // A paint excludes every sibling above the window, most of them
-    // elsewhere: those leave the region as it is, without a copy.
-    const auto First = std::find_if(FRects.begin(), FRects.end(), [&](const RECT& Have) {
-        return Have.left < R.right && R.left < Have.right && Have.top < R.bottom && R.top < Have.bottom;
-    });
-    if (First == FRects.end())
-        return;
-    // The pieces before the first one met stay where they are; the rest is
-    // cut into a buffer the thread keeps (a window's clip excludes each of
-    // its children in turn: a new vector each time was most of the cost).
-    thread_local std::vector<RECT> Left;
-    Left.clear();
-    for (auto It = First; It != FRects.end(); ++It)
-        SubtractRect(*It, R, Left);
-    FRects.erase(First, FRects.end());
-    FRects.insert(FRects.end(), Left.begin(), Left.end());
-    Collapse();
+    // In place: a window's clip excludes each of its children in turn, and
+    // most pieces lie elsewhere. A piece met is replaced by its first part
+    // outside R, the others appended (they lie outside R: the scan stops
+    // before them); a piece inside R is dropped.
+    const size_t Count = FRects.size();
+    bool Dropped = false;
+    for (size_t I = 0; I < Count; ++I) {
+        const RECT Have = FRects[I];
+        if (!(Have.left < R.right && R.left < Have.right && Have.top < R.bottom && R.top < Have.bottom))
+            continue;
+        const size_t Before = FRects.size();
+        SubtractRect(Have, R, FRects);
+        if (FRects.size() == Before) {
+            FRects[I] = {};
+            Dropped = true;
+            continue;
+        }
+        FRects[I] = FRects.back();
+        FRects.pop_back();
+    }
+    if (Dropped)
+        std::erase_if(FRects, [](const RECT& Piece) { return RectEmpty(Piece); });
+    Changed();
+}
+
+TRectRegion TRectRegion::Cut(const RECT& R) const
+{
+    TRectRegion Result;
+    Result.FExact = FExact;
+    if (RectEmpty(R))
+        return Result;
+    auto Keep = [&](const RECT& Have) {
+        const RECT Part = RectIntersection(Have, R);
+        if (!RectEmpty(Part))
+            Result.FRects.push_back(Part);
+    };
+    if (FRects.size() <= IndexFrom) {
+        for (const RECT& Have : FRects)
+            Keep(Have);
+        return Result;
+    }
+    // A clip of hundreds of pieces is cut for each of the controls painted
+    // on it: the pieces sorted by top once, a cut looks only at those whose
+    // top lies less than the tallest piece's height above R.
+    if (FByTop.empty()) {
+        FByTop = FRects;
+        std::sort(FByTop.begin(), FByTop.end(), [](const RECT& A, const RECT& B) { return A.top < B.top; });
+        FTallest = 0;
+        for (const RECT& Piece : FByTop)
+            FTallest = std::max(FTallest, Int64(Piece.bottom) - Piece.top);
+    }
+    const Int64 From = Int64(R.top) - FTallest;
+    auto It = std::lower_bound(FByTop.begin(), FByTop.end(), From,
+        [](const RECT& Piece, Int64 Top) { return Piece.top <= Top; });
+    for (; It != FByTop.end() && It->top < R.bottom; ++It)
+        Keep(*It);
+    return Result;
 }
 
 void TRectRegion::IntersectWith(const RECT& R)
@@ -113,6 +157,7 @@ void TRectRegion::IntersectWith(const RECT& R)
             FRects[Kept++] = Cut;
     }
     FRects.resize(Kept);
+    Changed();
 }
 
 void TRectRegion::IntersectWith(const TRectRegion& Other)
@@ -130,12 +175,14 @@ void TRectRegion::IntersectWith(const TRectRegion& Other)
         }
     FRects.swap(Left);
     Collapse();
+    Changed();
 }
 
 void TRectRegion::Offset(LONG Dx, LONG Dy)
 {
     for (RECT& R : FRects)
         R = RectOffset(R, Dx, Dy);
+    Changed();
 }
 
 void TRectRegion::Collapse()

@@ -30,18 +30,31 @@ public:
     bool Intersects(const RECT& R) const;
     bool Contains(POINT P) const;
 
-    void Clear() { FRects.clear(); }
+    void Clear()
+    {
+        FRects.clear();
+        Changed();
+    }
     void Include(const RECT& R);
     void Include(const TRectRegion& Other);
     void Exclude(const RECT& R);
     void IntersectWith(const RECT& R);
     void IntersectWith(const TRectRegion& Other);
     void Offset(LONG Dx, LONG Dy);
+    // The region met with R, as a new one; this one stays as it is.
+    TRectRegion Cut(const RECT& R) const;
 
 private:
+    // Regions of more pieces keep them sorted by top for Cut.
+    static constexpr size_t IndexFrom = 16;
     void Collapse();
+    void Changed() { FByTop.clear(); }
     std::vector<RECT> FRects;
     bool FExact = false;
+    // FRects sorted by top, made by the first Cut after a change, and the
+    // height of the tallest piece.
+    mutable std::vector<RECT> FByTop;
+    mutable Int64 FTallest = 0;
 };
 
 // The parts of A outside B (at most four), appended to Out.

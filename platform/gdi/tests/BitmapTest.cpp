@@ -136,6 +136,56 @@ TEST(Bitmap, BmpRoundTripKeepsEveryPixel)
     }
 }
 
+// A bitmap viewing a part of larger rows draws there in place, and what
+// copies it, saves it or sizes it takes those rows, not its neighbours'.
+TEST(Bitmap, AViewOfRowsHeldElsewhereIsDrawnOnInPlaceAndCopiedAsItsOwn)
+{
+    const auto Whole = Pattern(pf32bit, 20, 12);
+    const Integer Stride = Whole->BytesPerScanline();
+    auto Part = [&](Integer X, Integer Y, Integer W, Integer H) {
+        auto Copy = MakeOwned<TBitmap>();
+        Copy->SetSizeForOverwrite(pf32bit, W, H);
+        for (Integer Row = 0; Row < H; ++Row)
+            std::memcpy(Copy->ScanLine(Row), Whole->ScanLine(Y + Row) + X * 4, size_t(W) * 4);
+        return Copy;
+    };
+    auto Viewing = [&](Integer X, Integer Y, Integer W, Integer H) {
+        auto View = MakeOwned<TBitmap>();
+        View->ViewPixels(Whole->ScanLine(Y) + X * 4, W, H, Stride);
+        return View;
+    };
+    const auto Expected = Part(3, 2, 7, 5);
+    auto View = Viewing(3, 2, 7, 5);
+    EXPECT_TRUE(SamePixels(View.get(), Expected.get()));
+    EXPECT_EQ(View->PixelCapacity(), 0u);
+
+    auto Copied = MakeOwned<TBitmap>();
+    Copied->Assign(View.get());
+    EXPECT_TRUE(SamePixels(Copied.get(), Expected.get()));
+    auto Loaded = MakeOwned<TBitmap>();
+    Loaded->LoadFromStream(StreamOf(SaveBmp(View.get())).get());
+    EXPECT_TRUE(SamePixels(Loaded.get(), Expected.get()));
+
+    // Drawn in place, inside its part only.
+    const auto Before = Part(0, 0, 20, 12);
+    View->Canvas()->Brush()->SetColor(RGB(1, 2, 3));
+    View->Canvas()->FillRect(Rect(-5, -5, 50, 50));
+    for (Integer Y = 0; Y < 12; ++Y)
+        for (Integer X = 0; X < 20; ++X)
+            ASSERT_EQ(Whole->Pixel(X, Y), X >= 3 && X < 10 && Y >= 2 && Y < 7 ? RGB(1, 2, 3) : Before->Pixel(X, Y))
+                << X << ", " << Y;
+
+    // Sized again: its own memory, the viewed pixels that fit kept.
+    auto Sized = Viewing(3, 2, 7, 5);
+    Sized->SetSize(4, 6);
+    EXPECT_GT(Sized->PixelCapacity(), 0u);
+    EXPECT_EQ(Sized->Pixel(3, 4), RGB(1, 2, 3));
+    EXPECT_EQ(Sized->Pixel(3, 5), clWhite);
+    Sized->Canvas()->Brush()->SetColor(RGB(9, 9, 9));
+    Sized->Canvas()->FillRect(Rect(0, 0, 4, 6));
+    EXPECT_EQ(Whole->Pixel(3, 2), RGB(1, 2, 3));
+}
+
 TEST(Bitmap, LoadsFromTheStreamPositionAndStopsAfterThePixels)
 {
     auto Bmp = Pattern(pf24bit, 6, 4);

@@ -1,4 +1,5 @@
 #include "platform/vcl/tests/ControlTestSupport.h"
+#include <functional>
 #include <tuple>
 
 
@@ -260,6 +261,54 @@ TEST_F(Controls, MessageMethodsReachTheInheritedHandler)
     EXPECT_EQ(FindMessageMethod(TControl::StaticClass(), WM_PAINT), nullptr);
     // Unknown messages reach DefaultHandler (DefWindowProc for windows).
     EXPECT_EQ(B->Perform(WM_NCHITTEST, 0, MAKELPARAM(100 + 220 + 5, 100 + 10 + 5)), HTCLIENT);
+}
+
+namespace {
+
+// A graphic control that runs Midway (when set) in its paint before it
+// fills itself with its colour.
+class TMidwayShape : public TGraphicControl {
+    X_CLASS_TEMPLATE(TMidwayShape, TGraphicControl, u"TMidwayShape")
+public:
+    std::function<void()> Midway;
+
+protected:
+    void Paint() override
+    {
+        if (Midway)
+            Midway();
+        Canvas()->Brush()->SetColor(FColor);
+        Canvas()->FillRect(ClientRect());
+    }
+};
+
+}
+
+// Controls nothing covers draw on the form's store in place; a paint that
+// resizes the form (which takes a new store while the old one is drawn on)
+// still shows what it drew, on the store the form shows.
+TEST_F(Controls, APaintThatResizesItsFormStillShowsWhatItDrew)
+{
+    auto* Midway = Add<TMidwayShape>(A, { 100, 80, 160, 120 }, 0x00FF00);
+    Pump();
+    ASSERT_EQ(PixelAt({ 10 + 130, 10 + 100 }), TColor(0x00FF00));
+    Midway->SetColor(0xFF00FF);
+    Midway->Midway = [this] {
+        Form->SetBounds(100, 100, 500, 360);
+        // A context taken now sizes the store to the form.
+        ReleaseDC(Form->Handle(), GetDC(Form->Handle()));
+    };
+    RedrawWindow(Form->Handle(), nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Midway->Midway = nullptr;
+    // Before the resize's own repaint.
+    TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+    ASSERT_TRUE(GetWindowBitmap(Form->Handle(), Picture.get()));
+    ASSERT_EQ(Picture->Width(), 500);
+    EXPECT_EQ(Picture->Pixel(10 + 130, 10 + 100), TColor(0xFF00FF));
+    EXPECT_EQ(Picture->Pixel(10 + 30, 10 + 30), TColor(0x0000FF)); // the shape painted before
+    Pump();
+    EXPECT_EQ(PixelAt({ 10 + 130, 10 + 100 }), TColor(0xFF00FF));
+    EXPECT_EQ(PixelAt({ 450, 330 }), TColor(0xFFFFFF)); // the form's new part, painted
 }
 
 TEST_F(Controls, AHandlerMayFreeItsOwnControlAndForm)
