@@ -53,8 +53,8 @@ struct TFolder {
             for (int C = 0; C < 4; ++C)
                 fs::copy_file(X_DEMO_PACK, Temp.Path() / ("demo" + std::to_string(C) + ".wfp"));
             for (int I = 0; I < PackCount; ++I)
-                fs::create_hard_link(
-                    Temp.Path() / ("demo" + std::to_string(I % 4) + ".wfp"), Pictures / (std::to_string(I) + ".wfp"));
+                fs::create_hard_link(Temp.Path() / ("demo" + std::to_string(I % 4) + ".wfp"),
+                    Pictures / (std::to_string(I) + ".wfp"));
             return;
         }
         TOwnedPtr<TXFotoPack> Pack(New<TXFotoPack>(static_cast<TComponent*>(nullptr)));
