@@ -31,9 +31,6 @@ start_display 1024x768
 fresh_home wizard
 
 start
-# A second start ends at once and shows nothing.
-timeout $((event_wait / 10)) "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
-[ "$(mapped "$title" | wc -l)" -eq 1 ] || fail "the second start showed a window"
 
 # From the Welcome page to a scan of the card image $1 (the window
 # maximised).
@@ -78,6 +75,12 @@ grep -qx "$work/restored/" "$work/opened" || fail "Open Folder opened $(cat "$wo
 missing=$(comm -23 "$work/originals.md5" "$work/restored.md5" | wc -l)
 [ "$missing" -eq 0 ] || fail "$missing originals not restored"
 [ -n "$(ls "$work/card.bin.originals/deleted")" ] || fail "the card had no deleted files"
+
+# A second start ends at once and shows nothing. (It brings the running
+# wizard to the front, which closes an open drop-down list under the
+# keys that choose in it: it comes where no keys follow.)
+timeout $((event_wait / 10)) "$program" >/dev/null 2>&1 || fail "the second start did not end well ($?)"
+[ "$(mapped "$title" | wc -l)" -eq 1 ] || fail "the second start showed a window"
 
 # Closing ends the program from the Finish page.
 keys_to "$window" alt+F4

@@ -42,9 +42,12 @@ start_wizard_desktop() {
   start_display 1024x768
   fresh_home sorvane
 }
-# Starts the program (in program_locale) and waits for its window.
+# Starts the program (in program_locale) and waits for its window; pid
+# is the program itself (exec: a function run in the background is a
+# shell of its own, which a signal would end instead of the program, and
+# whose children the program's are not).
 start() {
-  in_program_locale "$program" >>"$log" 2>&1 &
+  in_program_locale exec "$program" >>"$log" 2>&1 &
   pid=$!
   session_pids+=($pid)
   disown
