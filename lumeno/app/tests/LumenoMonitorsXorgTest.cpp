@@ -11,7 +11,6 @@
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +63,20 @@ bool IconDocked()
                 return true;
     }
     return false;
+}
+
+// Process Pid's main thread sleeps in poll(), waiting for input or a
+// timer: its state and wait channel in /proc.
+bool WaitsForInput(int Pid)
+{
+    const std::string Task = "/proc/" + std::to_string(Pid) + "/task/" + std::to_string(Pid);
+    std::ifstream Stat(Task + "/stat"), Channel(Task + "/wchan");
+    std::string Text, Wait;
+    std::getline(Stat, Text);
+    std::getline(Channel, Wait);
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const size_t Name = Text.rfind(')');
+    return Name != std::string::npos && Text.compare(Name, 3, ") S") == 0 && Wait.find("poll") != std::string::npos;
 }
 
 // A window on the screen, in root window pixels.
@@ -173,22 +186,19 @@ protected:
             return {};
         return Root + " " + std::to_string(Written.time_since_epoch().count());
     }
-    // True once the program shows another wallpaper than Before and has
-    // kept it for a second and a half (a change may come as several,
-    // each rendered).
+    // True once the program shows another wallpaper than Before, its file
+    // written, and has nothing more in hand: its main thread waits for
+    // input (asleep in poll, as ps shows it: state S, wchan
+    // poll_schedule_timeout). The loop sleeps there only when no message,
+    // X event or timer is due, so a layout change that comes as several
+    // (each rendered) is rendered to its last once the program sleeps:
+    // the events were all sent before the change's command returned.
     bool Settled(const std::string& Before) const
     {
-        std::string Last = Before;
-        auto Since = std::chrono::steady_clock::now();
         return WaitUntil(
             [&] {
                 const std::string Now = Shown();
-                if (Now != Last) {
-                    Last = Now;
-                    Since = std::chrono::steady_clock::now();
-                }
-                return !Now.empty() && Now != Before &&
-                    std::chrono::steady_clock::now() - Since > std::chrono::milliseconds(1500);
+                return !Now.empty() && Now != Before && WaitsForInput(Lumeno->Pid()) && Shown() == Now;
             },
             60000);
     }

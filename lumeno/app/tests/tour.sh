@@ -174,7 +174,15 @@ click_in "$sub" 60 12
 must_live languages
 
 # The online commands (Check for New Pictures reaches the loopback
-# servers); whatever they show is pictured and closed.
+# servers); whatever they show is pictured and closed. A check ends in a
+# window of its answer or, with nothing to show, in the editions test
+# the program asks the servers next; its request's own dialog (Download)
+# goes first.
+online_ended() {
+  local before=$1
+  [ -z "$(mapped '^Download$')" ] || return 1
+  [ -n "$(program_windows | grep -vx "$icon")" ] || tail -n +$((before + 2)) "$work/requests" | awk '$2 ~ /editions/ { found = 1 } END { exit !found }'
+}
 online() {
   local name=$1 offset=$2 asks=${3:-} before
   before=$(wc -l <"$work/requests")
@@ -183,10 +191,10 @@ online() {
     until_ok $event_wait sh -c "[ \$(wc -l <'$work/requests') -gt $before ]" || { must_live "$name"; fail "$name reached no server"; }
   fi
   must_live "$name"
-  until_ok 50 sh -c "[ \$(xdotool search --onlyvisible --class quorvale | wc -l) -ge 2 ]" || true
+  until_ok $event_wait online_ended "$before" || fail "$name neither showed an answer nor went on to the editions test: $(tail -n +$((before + 1)) "$work/requests")"
   for w in $(program_windows | grep -vx "$icon"); do
     layout_checked "$w"
-shot "$w" "$tour_name-$name"
+    shot "$w" "$tour_name-$name"
     close "$w"
   done
 }

@@ -615,9 +615,11 @@ std::string StartXServer(const std::vector<std::string>& Argv, int& Pid)
     ::close(Pipe[1]);
     if (Error == 0)
         Pid = Child;
-    // The server writes its display number once it accepts connections.
+    // The server writes its display number once it accepts connections;
+    // Xorg on a loaded machine takes more than ten seconds, and a server
+    // that ends closes the pipe.
     std::string Number, Display;
-    for (int Waited = 0; Pid > 0 && Waited < 10000;) {
+    for (Integer Waited = 0; Pid > 0 && Waited < EventWaitLimit;) {
         pollfd Fd { Pipe[0], POLLIN, 0 };
         if (::poll(&Fd, 1, 100) <= 0) {
             Waited += 100;

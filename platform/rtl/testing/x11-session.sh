@@ -404,9 +404,11 @@ in_program_locale() {
   fi
 }
 # Starts the program with the arguments "$@" (in program_locale), its
-# output in the log, ended with the session; pid is its process.
+# output in the log, ended with the session; pid is its process (exec:
+# a function run in the background is a shell of its own, which a signal
+# would end instead of the program).
 start_program() {
-  in_program_locale "$program" "$@" >>"$log" 2>&1 &
+  in_program_locale exec "$program" "$@" >>"$log" 2>&1 &
   pid=$!
   session_pids+=($pid)
   disown

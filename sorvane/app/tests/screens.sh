@@ -124,8 +124,7 @@ fixed_page() {
   xdotool mousemove --window "$window" "$(px 5)" "$(px 5)"
   drawn_fresh "$window" "$tour_name-$1-after-states"
 }
-cp "$work/card.bin" "$work/big.bin"
-truncate -s 3G "$work/big.bin"
+long_card_image "$work/big.bin"
 wait_gone "$title"
 start
 mode 1

@@ -20,24 +20,34 @@ card_reader() {
   private_sysfs "$work/sys"
   private_dev "$work/dev"
 }
+# A card image at $1 whose scan runs until it is stopped: the card, then
+# zeros up to 15 TiB (a sparse file). A scan reads every byte, and at 10
+# GB/s, more than a machine reads a file's holes, that takes 27 minutes:
+# longer than ctest lets a test run, so every question about a running
+# scan meets one, however slow a loaded machine makes the test's steps.
+long_card_image() {
+  cp "$work/card.bin" "$1"
+  truncate -s 15T "$1" || fail "no room for a sparse file of 15 TiB in $(dirname "$1")"
+}
 # The desktop the tour and the keys' table drive the wizard on: the card
-# in its reader, a large sparse copy of it ($work/big.bin, which scans
-# long), the content server on the program's own hosts, a 1024x768 screen
-# and a fresh home.
+# in its reader, a long card image ($work/big.bin), the content server on
+# the program's own hosts, a 1024x768 screen and a fresh home.
 start_wizard_desktop() {
   card_reader
   mkdir -p "$work/bin" "$work/out"
-  cp "$work/card.bin" "$work/big.bin"
-  truncate -s 3G "$work/big.bin"
+  long_card_image "$work/big.bin"
   record_opened
   hosts_for sorvane.invalid content >"$work/hosts"
   start_content_server "$work/hosts"
   start_display 1024x768
   fresh_home sorvane
 }
-# Starts the program (in program_locale) and waits for its window.
+# Starts the program (in program_locale) and waits for its window; pid
+# is the program itself (exec: a function run in the background is a
+# shell of its own, which a signal would end instead of the program, and
+# whose children the program's are not).
 start() {
-  in_program_locale "$program" >>"$log" 2>&1 &
+  in_program_locale exec "$program" >>"$log" 2>&1 &
   pid=$!
   session_pids+=($pid)
   disown
