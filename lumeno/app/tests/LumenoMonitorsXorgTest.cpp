@@ -76,7 +76,11 @@ bool WaitsForInput(int Pid)
     std::getline(Channel, Wait);
     // "pid (name) S ...": the state follows the name's closing parenthesis.
     const size_t Name = Text.rfind(')');
-    return Name != std::string::npos && Text.compare(Name, 3, ") S") == 0 && Wait.find("poll") != std::string::npos;
+    // A kernel that hides where a task sleeps answers "0": asleep is all
+    // there is to know then.
+    const bool Hidden = Wait.empty() || Wait == "0";
+    return Name != std::string::npos && Text.compare(Name, 3, ") S") == 0 &&
+        (Hidden || Wait.find("poll") != std::string::npos);
 }
 
 // A window on the screen, in root window pixels.
