@@ -170,6 +170,8 @@ void TXFotoDeskEngine::SettingsClosed()
         FOpenedWith = {};
         if (Changed)
             RenderWallpaper();
+        else
+            TakeStoredHolidayColors();
     });
     for (Integer I = 0; I < Monitors()->Count(); ++I) {
         TXDesignBgForm* Design = Monitors()->Items(I)->DesignForm();
@@ -281,6 +283,16 @@ void TXFotoDeskEngine::WndProc(TMessage& Message)
     }
     if (Message.WParam == FFillGeneration && SettingsOpen && !SettingsClosing)
         Guarded([&] { FillImagesPagePart(); });
+}
+
+void TXFotoDeskEngine::TakeStoredHolidayColors()
+{
+    if (!FHolidayDialog || !Ini() || Ini()->Desktop()->Monitors()->Count() == 0)
+        return;
+    TXFotoDesignIniObject* Design = Ini()->Desktop()->Monitors()->Items(0)->Design();
+    BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+        Design->MonthColors()->CalendarColors());
+    TakeHolidayColors();
 }
 
 // ---- the preview ----

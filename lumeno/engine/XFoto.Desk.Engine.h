@@ -521,6 +521,10 @@ private:
     };
     TWallpaperInputs WallpaperInputs() const;
     TWallpaperInputs FOpenedWith;
+    // The holidays window's month colours from the first monitor's stored
+    // design, as its render takes them: after a close that draws nothing
+    // they still held the preview's last.
+    void TakeStoredHolidayColors();
     // The next pack of the catalogue the fill adds; -1 when none is due.
     Integer FFillNext = -1;
     // Counts the fills: a part posted for an earlier one is dropped.
