@@ -41,6 +41,26 @@ namespace {
 // The most one read(2) or write(2) is asked to move.
 constexpr Int64 MaxTransfer = 0x40000000;
 
+// Moves Count bytes by calls of Step(bytes done, bytes to ask for), each
+// asked for at most MaxTransfer, again after a signal; stops at an end (0).
+// Answers the bytes moved, -1 when the system refused before any moved.
+template<class TStep>
+Int64 TransferAll(Int64 Count, TStep&& Step)
+{
+    Int64 Done = 0;
+    while (Done < Count) {
+        const ssize_t N = Step(Done, size_t(std::min(Count - Done, MaxTransfer)));
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N < 0)
+            return Done > 0 ? Done : -1;
+        if (N == 0)
+            break;
+        Done += N;
+    }
+    return Done;
+}
+
 constexpr off_t RegionSize = off_t(1) << 32;
 constexpr off_t RegionBase = std::numeric_limits<off_t>::max() - 4 * RegionSize;
 enum TShareRegion { srRead, srWrite, srDenyRead, srDenyWrite };
@@ -169,35 +189,13 @@ void THandleStream::Create(int AHandle)
 Int64 THandleStream::Read(void* Buffer, Int64 Count)
 {
     auto* P = static_cast<Byte*>(Buffer);
-    Int64 Done = 0;
-    while (Done < Count) {
-        ssize_t N = ::read(FHandle, P + Done, size_t(std::min(Count - Done, MaxTransfer)));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            return Done > 0 ? Done : -1;
-        if (N == 0)
-            break;
-        Done += N;
-    }
-    return Done;
+    return TransferAll(Count, [&](Int64 Done, size_t Step) { return ::read(FHandle, P + Done, Step); });
 }
 
 Int64 THandleStream::Write(const void* Buffer, Int64 Count)
 {
     const auto* P = static_cast<const Byte*>(Buffer);
-    Int64 Done = 0;
-    while (Done < Count) {
-        ssize_t N = ::write(FHandle, P + Done, size_t(std::min(Count - Done, MaxTransfer)));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            return Done > 0 ? Done : -1;
-        if (N == 0)
-            break;
-        Done += N;
-    }
-    return Done;
+    return TransferAll(Count, [&](Int64 Done, size_t Step) { return ::write(FHandle, P + Done, Step); });
 }
 
 Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin)
@@ -318,18 +316,8 @@ void TBufferedFileStream::Create(const String& AFileName, Word Mode, Integer ABu
 Int64 TBufferedFileStream::ReadAt(void* Buffer, Int64 Count, Int64 At)
 {
     auto* P = static_cast<Byte*>(Buffer);
-    Int64 Done = 0;
-    while (Done < Count) {
-        const ssize_t N = ::pread(FHandle, P + Done, size_t(std::min(Count - Done, MaxTransfer)), off_t(At + Done));
-        if (N < 0 && errno == EINTR)
-            continue;
-        if (N < 0)
-            return Done > 0 ? Done : -1;
-        if (N == 0)
-            break;
-        Done += N;
-    }
-    return Done;
+    return TransferAll(Count,
+        [&](Int64 Done, size_t Step) { return ::pread(FHandle, P + Done, Step, off_t(At + Done)); });
 }
 
 Int64 TBufferedFileStream::Read(void* Buffer, Int64 Count)
