@@ -171,22 +171,30 @@ TXIPanel* TXIPanelList::DetachPanel(Integer Index)
 
 bool TXIPanelList::ReleasePanel(Integer Index)
 {
-    TXIPanelEntry& E = FEntries[size_t(Index)];
-    TXIPanel* P = E.Panel;
+    TXIPanel* P = Panel(Index);
     if (!P)
         return true;
     TLifeWatch Watch(FLife);
+    TLifeWatch PanelWatch(P->LifeMark());
     P->SaveData();
     if (Watch.Freed())
         return false;
+    // The save is the panel class's own code: a panel freed there took its
+    // item along, and items added or taken there moved its entry.
+    const Integer At = PanelWatch.Freed() ? -1 : P->Index();
+    if (At < 0)
+        return true;
+    TXIPanelEntry& E = FEntries[size_t(At)];
     E.Checked = P->Checked();
     E.Selected = P->Selected();
     E.Height = P->Height();
     // The data the release tells of, taken while the entry is there.
     TObject* Data = E.Data;
-    DetachPanel(Index);
+    DetachPanel(At);
     P->SetVisible(false);
     P->Free();
+    if (Watch.Freed())
+        return false;
     FPanels->Raise(FPanels->OnItemReleased, Data);
     return !Watch.Freed();
 }

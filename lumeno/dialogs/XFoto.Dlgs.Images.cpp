@@ -224,6 +224,7 @@ void TXFotoImagesFre::SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObjec
 {
     FEngine = Engine;
     FDeskSettings = DeskSettings;
+    FSettingsIndexed = false;
     FMyImagesBtn->SetVisible(Engine && Engine->MyImagesPresent);
     LoadMonitor();
 }

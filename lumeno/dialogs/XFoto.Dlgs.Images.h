@@ -202,7 +202,8 @@ private:
     TOwnedPtr<TXFotoPack> FThumbnailPack;
     String FThumbnailPackFile;
     bool FThumbnailPackRead = false;
-    // Made on the first pack of a fill, again when the settings' counts
+    // Made on the first pack of a fill, again after the page stored its
+    // states or was given its settings, or when the settings' counts
     // change; values, never the settings' items, which an edit may free.
     bool FSettingsIndexed = false;
     std::array<Integer, 3> FIndexedCounts {};

@@ -572,6 +572,73 @@ TEST_F(ImagePanels, AReleaseHandlerThatMakesAPanelAgainKeepsItsGroupPanel)
     EXPECT_NE(First->Panel(0), nullptr);
 }
 
+namespace {
+
+// A thumbnail panel whose save (the panel class's own code, run as the view
+// releases it) takes a step of the test's.
+class TSaveProbe : public TXIThnPanel {
+    X_CLASS_TEMPLATE(TSaveProbe, TXIThnPanel, u"TImagePanelsSaveProbe")
+public:
+    static inline std::function<void(TSaveProbe*)> OnSave;
+    void SaveData() override
+    {
+        if (const auto Step = OnSave)
+            Step(this);
+    }
+};
+
+}
+
+TEST_F(ImagePanels, ASaveThatMovesTheItemsOrFreesItsPanelEndsTheReleaseCleanly)
+{
+    AddPictures(160);
+    struct TCase {
+        const char* Name;
+        std::function<void(TSaveProbe*)> Save;
+        Integer Gained;
+    } const Cases[] = {
+        // More than the entries have room for: they move.
+        { "adds items",
+            [](TSaveProbe* P) {
+                for (Integer I = 0; I < 1000; ++I)
+                    P->Group()->AddItem(P->Data());
+            },
+            1000 },
+        { "frees its panel", [](TSaveProbe* P) { P->Free(); }, -1 },
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        UseThumbnailBox();
+        Gear->SetPanelClass(TSaveProbe::StaticClass());
+        Gear->SetColumns(4);
+        Gear->SetThumbnailSize(64, 48, 2);
+        TXIPanelList* List = Gear->AddGroup();
+        for (Integer I = 0; I < Pictures->Count(); ++I)
+            List->AddItem(Pictures->Items(I));
+        Form->Show();
+        Pump();
+        ASSERT_NE(List->Panel(0), nullptr);
+        const Integer Before = List->Count();
+        bool Saved = false;
+        TSaveProbe::OnSave = [&](TSaveProbe* P) {
+            if (!std::exchange(Saved, true))
+                C.Save(P);
+        };
+        Host->VertScrollBar()->SetPosition(List->GroupHeight() / 2);
+        Pump();
+        TSaveProbe::OnSave = nullptr;
+        EXPECT_TRUE(Saved);
+        EXPECT_EQ(List->Count(), Before + C.Gained);
+        for (Integer I = 0; I < List->Count(); ++I)
+            if (TXIPanel* P = List->Panel(I))
+                EXPECT_EQ(P->Index(), I);
+        // The view goes on as before.
+        Host->VertScrollBar()->SetPosition(0);
+        Pump();
+        EXPECT_NE(List->Panel(0), nullptr);
+    }
+}
+
 TEST_F(ImagePanels, AHiddenPanelGoesOnceAndAPanelFreedFirstIsNeverMistakenForAnother)
 {
     AddPictures(4);
