@@ -202,7 +202,7 @@ struct TThreadQueue {
     std::vector<TTimerEntry> Timers;
     UInt64 TimerSeq = 0;
     UINT_PTR NextThreadTimerId = 1;
-    UInt64 TimeChangesSeen = 0;
+    UInt64 TimeChangesSeen = 0; // the owner thread's alone
     // Raw input not yet routed, and the one routed message not yet taken.
     std::deque<TInputEvent> Input;
     std::optional<MSG> RoutedInput;
