@@ -344,7 +344,7 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // (the same queue, compared without touching its counts).
     if (TWindowObject* Own = PeekOwnWindow(Wnd)) {
         const TQueueRef& Queue = CurrentQueue();
-        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue)) {
+        if (InQueue(*Own, Queue)) {
             // Nothing of other threads waits: this post comes after all
             // that is waiting, in the owner's own list (no lock, no wake:
             // the owner is this thread, running). Alive and the queue's end

@@ -245,6 +245,21 @@ inline const TQueueRef& CurrentQueue()
     const TQueueRef* Queue = CurrentQueueOfThread;
     return Queue ? *Queue : MakeCurrentQueue();
 }
+// The window belongs to Queue (compared without touching either's counts).
+inline bool InQueue(const TWindowObject& Window, const TQueueRef& Queue)
+{
+    return !Window.Queue.owner_before(Queue) && !Queue.owner_before(Window.Queue);
+}
+// Runs Do on the window's queue while it lives: the calling thread's own,
+// as for all painting, without a hold on it.
+template<class F>
+void WithQueueOf(const TWindowObject& Window, F&& Do)
+{
+    if (const TQueueRef& Current = CurrentQueue(); InQueue(Window, Current))
+        Do(*Current);
+    else if (const TQueueRef Queue = Window.Queue.lock())
+        Do(*Queue);
+}
 TQueueRef FindQueue(TThreadID ThreadId);
 // Null for a dead or unknown handle.
 TWindowRef FindWindow(HWND Wnd);

@@ -266,8 +266,9 @@ void MarkStoreChanged(const TWindowRef& Top, const RECT& Box)
     if (RectEmpty(Box))
         return;
     Top->Dirty.Include(Box);
-    if (auto Queue = Top->Queue.lock())
-        Queue->NeedCompose.try_emplace(reinterpret_cast<std::uintptr_t>(Top->Handle), Top);
+    WithQueueOf(*Top, [&](TThreadQueue& Queue) {
+        Queue.NeedCompose.try_emplace(reinterpret_cast<std::uintptr_t>(Top->Handle), Top);
+    });
 }
 
 // A context on the part of the window the screen shows (its client area,
@@ -488,8 +489,9 @@ void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase)
         return;
     Window->Update.Include(R);
     Window->Erase = Window->Erase || Erase;
-    if (auto Queue = Window->Queue.lock())
-        Queue->NeedPaint.try_emplace(reinterpret_cast<std::uintptr_t>(Window->Handle), Window);
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) {
+        Queue.NeedPaint.try_emplace(reinterpret_cast<std::uintptr_t>(Window->Handle), Window);
+    });
 }
 
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
@@ -647,8 +649,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
     const bool Erase = Window->Erase;
     Window->Update.Clear();
     Window->Erase = false;
-    if (auto Queue = Window->Queue.lock())
-        Queue->NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd));
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd)); });
 
     const RECT& Client = Window->Client;
     const bool InFrame = std::any_of(Region.Rects().begin(), Region.Rects().end(), [&](const RECT& R) {
