@@ -56,12 +56,9 @@ void HandleSent(TThreadQueue& Queue, std::unique_lock<std::mutex>& Lock)
 void CheckTimeChange(TThreadQueue& Queue)
 {
     const UInt64 Changes = TimeSource().WallClockChanges();
-    {
-        std::lock_guard Guard(Queue.Lock);
-        if (Changes == Queue.TimeChangesSeen)
-            return;
-        Queue.TimeChangesSeen = Changes;
-    }
+    if (Changes == Queue.TimeChangesSeen)
+        return;
+    Queue.TimeChangesSeen = Changes;
     for (auto& Window : TopLevelWindows(Queue.ThreadId))
         if (Window->Alive)
             CallWindowProc(Window->Proc, Window->Handle, WM_TIMECHANGE, 0, 0);
@@ -231,12 +228,15 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             return TFetch::Quit;
         }
         // A fetch with no posted message or input to hand out looks at the
-        // clock before it paints or fires timers.
+        // clock before it paints or fires timers; only a change, which
+        // windows hear of, lets the lock go and looks again.
         if (!TimeChecked) {
             TimeChecked = true;
-            Lock.unlock();
-            CheckTimeChange(*Queue);
-            continue;
+            if (TimeSource().WallClockChanges() != Queue->TimeChangesSeen) {
+                Lock.unlock();
+                CheckTimeChange(*Queue);
+                continue;
+            }
         }
         // WM_PAINT is made, never posted: it comes while a window's update
         // region is not empty. Once nothing is left to paint, the pictures
@@ -245,7 +245,7 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             *Msg = MSG {};
             Msg->hwnd = PaintWnd;
             Msg->message = WM_PAINT;
-            Msg->time = static_cast<DWORD>(TimeSource().TickCount());
+            Msg->time = static_cast<DWORD>(TimeSource().CoarseTickCount());
             return TFetch::Message;
         }
         if (!Queue->NeedCompose.empty()) {
@@ -253,8 +253,9 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
             FlushWindowPictures();
             continue;
         }
-        const UInt64 Now = TimeSource().TickCount();
-        if (TTimerEntry* Timer = DueTimer(*Queue, Now, Wnd, Min, Max)) {
+        // The clock is read only for a thread that has timers.
+        const UInt64 Now = Queue->Timers.empty() ? 0 : TimeSource().TickCount();
+        if (TTimerEntry* Timer = Queue->Timers.empty() ? nullptr : DueTimer(*Queue, Now, Wnd, Min, Max)) {
             *Msg = MSG {};
             Msg->hwnd = Timer->Wnd;
             Msg->message = WM_TIMER;
@@ -343,7 +344,7 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // (the same queue, compared without touching its counts).
     if (TWindowObject* Own = PeekOwnWindow(Wnd)) {
         const TQueueRef& Queue = CurrentQueue();
-        if (!Own->Queue.owner_before(Queue) && !Queue.owner_before(Own->Queue)) {
+        if (InQueue(*Own, Queue)) {
             // Nothing of other threads waits: this post comes after all
             // that is waiting, in the owner's own list (no lock, no wake:
             // the owner is this thread, running). Alive and the queue's end

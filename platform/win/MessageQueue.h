@@ -202,7 +202,7 @@ struct TThreadQueue {
     std::vector<TTimerEntry> Timers;
     UInt64 TimerSeq = 0;
     UINT_PTR NextThreadTimerId = 1;
-    UInt64 TimeChangesSeen = 0;
+    UInt64 TimeChangesSeen = 0; // the owner thread's alone
     // Raw input not yet routed, and the one routed message not yet taken.
     std::deque<TInputEvent> Input;
     std::optional<MSG> RoutedInput;
@@ -244,6 +244,21 @@ inline const TQueueRef& CurrentQueue()
 {
     const TQueueRef* Queue = CurrentQueueOfThread;
     return Queue ? *Queue : MakeCurrentQueue();
+}
+// The window belongs to Queue (compared without touching either's counts).
+inline bool InQueue(const TWindowObject& Window, const TQueueRef& Queue)
+{
+    return !Window.Queue.owner_before(Queue) && !Queue.owner_before(Window.Queue);
+}
+// Runs Do on the window's queue while it lives: the calling thread's own,
+// as for all painting, without a hold on it.
+template<class F>
+void WithQueueOf(const TWindowObject& Window, F&& Do)
+{
+    if (const TQueueRef& Current = CurrentQueue(); InQueue(Window, Current))
+        Do(*Current);
+    else if (const TQueueRef Queue = Window.Queue.lock())
+        Do(*Queue);
 }
 TQueueRef FindQueue(TThreadID ThreadId);
 // Null for a dead or unknown handle.

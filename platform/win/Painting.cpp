@@ -3,7 +3,9 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 
 using namespace WinDetail;
 
@@ -20,8 +22,10 @@ struct TDeviceContext {
     // hundreds of pieces is saved, cut to a control and restored for each
     // of its graphic controls.
     std::shared_ptr<const TRectRegion> Clip;
-    TRectRegion Touched; // what drawing may have changed, marked when given back
+    RECT Touched {}; // the box drawing may have changed (store coordinates), marked when given back
     std::vector<std::pair<POINT, std::shared_ptr<const TRectRegion>>> Saved;
+    // Given back (by any thread): a thread's last context no longer answers.
+    std::atomic<bool> Released { false };
 };
 
 struct TContexts {
@@ -36,30 +40,68 @@ TContexts& Contexts()
     return *Instance;
 }
 
-std::shared_ptr<TDeviceContext> FindDC(HDC Dc)
+// The context this thread made or looked up last, the one a paint asks
+// about again and again (its canvas binds, the clip box, the origin): it
+// is answered without the map's lock. Handles are never reused.
+struct TLastContext {
+    HDC Dc = nullptr;
+    std::shared_ptr<TDeviceContext> Context;
+};
+
+TLastContext& LastContext()
 {
-    std::lock_guard Guard(Contexts().Lock);
-    auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
-    return It == Contexts().Map.end() ? nullptr : It->second;
+    thread_local TLastContext Last;
+    return Last;
+}
+
+// The context behind a handle, kept alive by the thread's last context
+// until this thread looks up or makes another: for the calls that only
+// read or set the context's own fields.
+TDeviceContext* FindDC(HDC Dc)
+{
+    TLastContext& Last = LastContext();
+    if (Last.Dc == Dc && Last.Context)
+        return Last.Context->Released.load(std::memory_order_acquire) ? nullptr : Last.Context.get();
+    std::shared_ptr<TDeviceContext> Found;
+    {
+        std::lock_guard Guard(Contexts().Lock);
+        auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
+        if (It == Contexts().Map.end())
+            return nullptr;
+        Found = It->second;
+    }
+    Last = { Dc, std::move(Found) };
+    return Last.Context.get();
 }
 
 HDC AddDC(std::shared_ptr<TDeviceContext> Context)
 {
-    std::lock_guard Guard(Contexts().Lock);
-    const std::uintptr_t Handle = Contexts().Next;
-    Contexts().Next += 4;
-    Contexts().Map[Handle] = std::move(Context);
-    return reinterpret_cast<HDC>(Handle);
+    std::uintptr_t Handle;
+    {
+        std::lock_guard Guard(Contexts().Lock);
+        Handle = Contexts().Next;
+        Contexts().Next += 4;
+        Contexts().Map[Handle] = Context;
+    }
+    const HDC Dc = reinterpret_cast<HDC>(Handle);
+    LastContext() = { Dc, std::move(Context) };
+    return Dc;
 }
 
 std::shared_ptr<TDeviceContext> TakeDC(HDC Dc)
 {
-    std::lock_guard Guard(Contexts().Lock);
-    auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
-    if (It == Contexts().Map.end())
-        return nullptr;
-    auto Context = It->second;
-    Contexts().Map.erase(It);
+    std::shared_ptr<TDeviceContext> Context;
+    {
+        std::lock_guard Guard(Contexts().Lock);
+        auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
+        if (It == Contexts().Map.end())
+            return nullptr;
+        Context = std::move(It->second);
+        Contexts().Map.erase(It);
+        Context->Released.store(true, std::memory_order_release);
+    }
+    if (TLastContext& Last = LastContext(); Last.Dc == Dc)
+        Last = {};
     return Context;
 }
 
@@ -114,12 +156,45 @@ struct TStorePlace {
     TRectRegion Visible; // store coordinates
 };
 
+// The window and its ancestors up to the store's window, with their
+// top-left corners in the store. Kept by the thread between places (its
+// room only: emptied at the end of each), as every paint and scroll asks.
+struct TChainLink {
+    TWindowRef Window;
+    POINT Origin {};
+};
+
+class TChain {
+public:
+    TChain()
+        : FLinks(Links())
+    {
+        FLinks.clear();
+    }
+    ~TChain() { FLinks.clear(); }
+    TChain(const TChain&) = delete;
+    TChain& operator=(const TChain&) = delete;
+    void push_back(TWindowRef Window) { FLinks.push_back({ std::move(Window), {} }); }
+    const TWindowRef& back() const { return FLinks.back().Window; }
+    size_t size() const { return FLinks.size(); }
+    const TWindowRef& operator[](size_t I) const { return FLinks[I].Window; }
+    POINT& Origin(size_t I) { return FLinks[I].Origin; }
+
+private:
+    std::vector<TChainLink>& FLinks;
+    static std::vector<TChainLink>& Links()
+    {
+        thread_local std::vector<TChainLink> Kept;
+        return Kept;
+    }
+};
+
 TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
 {
     TStorePlace Place;
     const TCapture& Capture = ActiveCapture();
-    // The window and its ancestors up to the store's window.
-    std::vector<TWindowRef> Chain { Window };
+    TChain Chain;
+    Chain.push_back(Window);
     bool Captured = false;
     for (;;) {
         const TWindowRef& W = Chain.back();
@@ -145,20 +220,19 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
     }
     // A capture paints its window even when hidden; below it, and for the
     // screen, only what is shown.
-    for (const TWindowRef& W : Chain)
-        if (!W->Alive || (!W->Visible() && !(Captured && W == Root)))
+    for (size_t I = 0; I < Chain.size(); ++I)
+        if (const TWindowRef& W = Chain[I]; !W->Alive || (!W->Visible() && !(Captured && W == Root)))
             return Place;
 
-    std::vector<POINT> Origins(Chain.size());
     for (size_t I = Chain.size() - 1; I-- > 0;)
-        Origins[I] = Shifted(Origins[I + 1], Chain[I + 1]->Client.left + Chain[I]->Rect.left,
+        Chain.Origin(I) = Shifted(Chain.Origin(I + 1), Chain[I + 1]->Client.left + Chain[I]->Rect.left,
             Chain[I + 1]->Client.top + Chain[I]->Rect.top);
-    Place.Origin = Origins[0];
+    Place.Origin = Chain.Origin(0);
     Place.Visible = TRectRegion::Exact(RectOffset(Window->WindowArea(), Place.Origin.x, Place.Origin.y));
     for (size_t I = 0; I + 1 < Chain.size() && !Place.Visible.Empty(); ++I) {
         const TWindowObject& Parent = *Chain[I + 1];
-        const POINT ClientAt = Shifted(Origins[I + 1], Parent.Client.left, Parent.Client.top);
-        Place.Visible.IntersectWith(RectOffset(Parent.Client, Origins[I + 1].x, Origins[I + 1].y));
+        const POINT ClientAt = Shifted(Chain.Origin(I + 1), Parent.Client.left, Parent.Client.top);
+        Place.Visible.IntersectWith(RectOffset(Parent.Client, Chain.Origin(I + 1).x, Chain.Origin(I + 1).y));
         const std::vector<TWindowRef>& Siblings = Parent.Children;
         const size_t Self = size_t(std::find(Siblings.begin(), Siblings.end(), Chain[I]) - Siblings.begin());
         // Most siblings above lie elsewhere: only those meeting what is
@@ -184,16 +258,17 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
     return Place;
 }
 
-void MarkStoreChanged(const TWindowRef& Top, const TRectRegion& Area)
+// The screen is sent the box round what changed (Compose): the box is all
+// that needs keeping, and a form's clip of hundreds of pieces costs one
+// rectangle so.
+void MarkStoreChanged(const TWindowRef& Top, const RECT& Box)
 {
-    if (Area.Empty())
+    if (RectEmpty(Box))
         return;
-    // The screen is sent the box round what changed (Compose): the box is
-    // all that needs keeping, and a form's clip of hundreds of pieces
-    // costs one rectangle so.
-    Top->Dirty.Include(Area.Bounds());
-    if (auto Queue = Top->Queue.lock())
-        Queue->NeedCompose[reinterpret_cast<std::uintptr_t>(Top->Handle)] = Top;
+    Top->Dirty.Include(Box);
+    WithQueueOf(*Top, [&](TThreadQueue& Queue) {
+        Queue.NeedCompose.try_emplace(reinterpret_cast<std::uintptr_t>(Top->Handle), Top);
+    });
 }
 
 // A context on the part of the window the screen shows (its client area,
@@ -210,11 +285,12 @@ HDC MakeDC(const TWindowRef& Window, bool WholeWindow, const TRectRegion* Limit)
     TRectRegion Clip = std::move(Place.Visible);
     Clip.IntersectWith(RectOffset(Area, Place.Origin.x, Place.Origin.y));
     if (Limit) {
-        TRectRegion InStore = *Limit;
-        InStore.Offset(Place.Origin.x, Place.Origin.y);
-        Clip.IntersectWith(InStore);
+        // Met in the window's coordinates: no copy of the limit.
+        Clip.Offset(-Place.Origin.x, -Place.Origin.y);
+        Clip.IntersectWith(*Limit);
+        Clip.Offset(Place.Origin.x, Place.Origin.y);
     }
-    Context->Touched = Clip;
+    Context->Touched = Clip.Bounds();
     Context->Clip = std::make_shared<const TRectRegion>(std::move(Clip));
     return AddDC(std::move(Context));
 }
@@ -385,7 +461,7 @@ void MarkChanged(const TWindowRef& Window, const RECT& Area)
     const RECT R = AreaInTopLevel(Window, Area);
     if (RectEmpty(R))
         return;
-    MarkStoreChanged(TopLevelOf(Window), TRectRegion(R));
+    MarkStoreChanged(TopLevelOf(Window), R);
 }
 
 void InvalidateTree(const TWindowRef& Window)
@@ -413,8 +489,9 @@ void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase)
         return;
     Window->Update.Include(R);
     Window->Erase = Window->Erase || Erase;
-    if (auto Queue = Window->Queue.lock())
-        Queue->NeedPaint[reinterpret_cast<std::uintptr_t>(Window->Handle)] = Window;
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) {
+        Queue.NeedPaint.try_emplace(reinterpret_cast<std::uintptr_t>(Window->Handle), Window);
+    });
 }
 
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
@@ -518,7 +595,11 @@ bool UpdateWindow(HWND Wnd)
     if (!Window)
         return false;
     PaintNow(Window, false);
-    FlushWindowPictures();
+    // As the message loop, the pictures go to the screen once nothing is
+    // left to paint: a scroll's moved pixels are shown with the strip its
+    // content paints after, in one update, never with the strip stale.
+    if (!NextPaintWindow(*CurrentQueue(), nullptr, 0, 0))
+        FlushWindowPictures();
     return true;
 }
 
@@ -568,8 +649,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
     const bool Erase = Window->Erase;
     Window->Update.Clear();
     Window->Erase = false;
-    if (auto Queue = Window->Queue.lock())
-        Queue->NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd));
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd)); });
 
     const RECT& Client = Window->Client;
     const bool InFrame = std::any_of(Region.Rects().begin(), Region.Rects().end(), [&](const RECT& R) {
@@ -819,7 +899,7 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
         Kept.Offset(ClientAt.x, ClientAt.y);
         MovePixels(*Place.Store, Kept.Rects(), PixelDx, PixelDy);
         if (Place.Top)
-            MarkStoreChanged(Place.Top, Kept);
+            MarkStoreChanged(Place.Top, Kept.Bounds());
         Kept.Offset(-ClientAt.x, -ClientAt.y);
     }
 

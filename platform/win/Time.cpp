@@ -65,13 +65,14 @@ public:
     UInt64 WallClockChanges() override
     {
         // Message loops ask at every fetch; the wall clock (and the local
-        // time, through localtime_r) is looked at only every 50 ms.
-        const UInt64 Now = TickCount();
+        // time, through localtime_r) is looked at only every 50 ms, which
+        // the coarse clock tells at a few nanoseconds a question.
+        const UInt64 Now = static_cast<UInt64>(ReadMs(CLOCK_MONOTONIC_COARSE));
         if (FSeen.load() && Now - FLastLook.load() < LookEveryMs)
             return FChanges.load();
         std::lock_guard Guard(FLock);
         FLastLook = Now;
-        const Int64 Tick = static_cast<Int64>(Now);
+        const Int64 Tick = static_cast<Int64>(TickCount());
         const TWallTime Wall = WallTime();
         const Int64 Drift = Wall.Utc - Tick;
         const Int64 Offset = Wall.Local - Wall.Utc;
