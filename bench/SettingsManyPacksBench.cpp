@@ -11,7 +11,8 @@
 // figure is printed beside its goal, as a share of it (below 1 meets it):
 // the opening within one second, the close within half a second, the
 // longest time the message loop did not answer (a thread posts to it
-// every 5 ms) within 200 ms, the peak resident growth of the process
+// every 5 ms) within 200 ms, told apart for the opening and scroll and
+// for the close, the peak resident growth of the process
 // within 200 MB (the most the resident size rose above its size before
 // the opening, read once shown, after every page and before the close),
 // and what of it stays after the close (given back: near 0). The same is
@@ -192,7 +193,8 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     Scene->Catalogue(Packs);
     const std::string Name = Packs.Name;
     TXFotoDeskEngine* Engine = Scene->Engine.get();
-    double Opened = 0, Filled = 0, Scrolled = 0, Closed = 0;
+    double Opened = 0, Filled = 0, Scrolled = 0, Closed = 0, OpenLongest = 0;
+    TBusyWatch* Watch = nullptr;
     Integer Pages = 0;
     size_t Peak = 0;
     std::chrono::steady_clock::time_point Start;
@@ -228,6 +230,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         }
         Scrolled = Seconds();
         Peak = std::max(Peak, Resident());
+        OpenLongest = Watch->TakeLongest();
         Start = std::chrono::steady_clock::now();
         Engine->SettingsDialog()->CloseDialog(1);
         return 0;
@@ -238,19 +241,24 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     double Busy = 0;
     for (auto _ : State) {
         PostMessage(Steps, WM_APP, 0, 0);
-        TBusyWatch Watch;
+        TBusyWatch Watching;
+        Watch = &Watching;
         Start = std::chrono::steady_clock::now();
         Engine->ShowSettings(0);
         Closed = Seconds();
+        // The close's parts from the loop.
         Pump();
-        const double Longest = Watch.TakeLongest();
+        const double CloseLongest = Watching.TakeLongest();
+        Watch = nullptr;
+        const double Longest = std::max(OpenLongest, CloseLongest);
         Busy = std::max(Busy, Longest);
         Kept = std::max(Kept, Resident() - std::min(Resident(), Before));
         if (Engine->ImagesPage()->Form())
             State.SkipWithError("the dialog did not close");
         Ratios.Add("open, " + Name + " / the 1 s goal", Opened / OpenGoal);
         Ratios.Add("close, " + Name + " / the 0.5 s goal", Closed / CloseGoal);
-        Ratios.Add("longest unanswered, " + Name + " / the 0.2 s goal", Longest / BusyGoal);
+        Ratios.Add("longest unanswered, open and scroll, " + Name + " / the 0.2 s goal", OpenLongest / BusyGoal);
+        Ratios.Add("longest unanswered, close, " + Name + " / the 0.2 s goal", CloseLongest / BusyGoal);
         State.counters["open ms"] = Opened * 1000;
         State.counters["filled ms"] = Filled * 1000;
         State.counters["scroll ms"] = Scrolled * 1000;
@@ -258,6 +266,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         State.counters["pages"] = Pages;
         State.counters["close ms"] = Closed * 1000;
         State.counters["unanswered ms"] = Longest * 1000;
+        State.counters["close unanswered ms"] = CloseLongest * 1000;
         State.SetIterationTime(Opened + Closed);
     }
     DestroyWindow(Steps);

@@ -153,9 +153,8 @@ void TXFotoDeskEngine::SettingsClosed()
             M->DesignForm()->FrontControls()->Clear();
             LoadMonitorLayout(I, M->Layout());
         }
-        // What the pages held over many packs goes back to the system, not
-        // only to the heap: most of it lay below blocks still in use.
-        ReleaseFreeMemory();
+        // The rest of the page goes in parts from the message loop.
+        TidyImagesPagePart();
     });
     SettingsOpen = false;
     SettingsClosing = false;
@@ -238,6 +237,8 @@ void TXFotoDeskEngine::RefreshImagesPage()
     if (Frame)
         Frame->StorePanelStates();
     FillImagesPage();
+    // What the page showed before goes in parts, as at the close.
+    TidyImagesPagePart();
 }
 
 void TXFotoDeskEngine::FillImagesPage()
@@ -275,14 +276,29 @@ void TXFotoDeskEngine::FillImagesPagePart()
     FImagesPage->SetPagePartial(false);
 }
 
+void TXFotoDeskEngine::TidyImagesPagePart()
+{
+    constexpr UInt64 PartMs = 20;
+    if (!FImagesPage->FreeFormerPart(PartMs)) {
+        if (PostMessageBehindInput(Window(), WM_XIMAGESPAGETIDY, 0, 0))
+            return;
+        // Without a window all of it goes now.
+        while (!FImagesPage->FreeFormerPart(PartMs)) { }
+    }
+    // What the pages held over many packs goes back to the system, not
+    // only to the heap: most of it lay below blocks still in use.
+    ReleaseFreeMemory();
+}
+
 void TXFotoDeskEngine::WndProc(TMessage& Message)
 {
-    if (Message.Msg != WM_XIMAGESPAGEFILL) {
+    if (Message.Msg == WM_XIMAGESPAGEFILL) {
+        if (Message.WParam == FFillGeneration && SettingsOpen && !SettingsClosing)
+            Guarded([&] { FillImagesPagePart(); });
+    } else if (Message.Msg == WM_XIMAGESPAGETIDY)
+        Guarded([&] { TidyImagesPagePart(); });
+    else
         inherited::WndProc(Message);
-        return;
-    }
-    if (Message.WParam == FFillGeneration && SettingsOpen && !SettingsClosing)
-        Guarded([&] { FillImagesPagePart(); });
 }
 
 void TXFotoDeskEngine::TakeStoredHolidayColors()

@@ -15,9 +15,11 @@
 #include "lumeno/dialogs/XFoto.Dlgs.Words.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/Time.h"
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 X_REGISTER_CLASS(TXFotoImagesPanel)
 X_REGISTER_CLASS(TXFotoImagesFre)
@@ -352,7 +354,6 @@ void TXFotoImagesFre::StorePanelStates()
     THiddenPictures Hidden;
     Hidden.Index(FDeskSettings, Monitor);
     std::vector<TXPackPanelState> States;
-    States.reserve(FGroups.size());
     for (const TPackGroup& G : FGroups) {
         // The states are read from the group, not from panels: most are
         // not made. A picture is named only where the settings change:
@@ -373,6 +374,10 @@ void TXFotoImagesFre::StorePanelStates()
                     Group.Fotos.emplace_back(std::move(Address), Checked);
             }
         }
+        // A checked, open group with every picture shown changes nothing in
+        // the settings: 100,000 such states made and dropped held the close.
+        if (Group.Checked && !Group.Closed && Group.Fotos.empty())
+            continue;
         // Each pack of the group keeps the group's state under its own key.
         for (size_t K = 0; K < G.Packs.size(); ++K) {
             TXPackPanelState State;
@@ -398,8 +403,9 @@ void TXFotoImagesFre::KeepStatesNotShown(std::vector<TXPackPanelState>& States) 
     // The store replaces the monitor's lists whole: a pack the fill has not
     // reached yet goes in again as the lists hold it.
     std::unordered_set<String> Shown;
-    for (const TXPackPanelState& State : States)
-        Shown.insert(AnsiLowerCase(State.Key));
+    for (const TPackGroup& G : FGroups)
+        for (const TGroupPack& Pack : G.Packs)
+            Shown.insert(AnsiLowerCase(Pack.Key));
     TXFotoPackIniObject* Settings = M->FotoPack();
     std::unordered_set<String> Closed;
     for (Integer I = 0; I < Settings->ClosedGroups()->Count(); ++I)
@@ -423,12 +429,33 @@ void TXFotoImagesFre::KeepStatesNotShown(std::vector<TXPackPanelState>& States) 
 void TXFotoImagesFre::ClearPacks()
 {
     FImagesView->Groups()->Clear();
-    FGroups.clear();
-    FGroupsByList.clear();
-    FGroupsByTitle.clear();
+    if (!FGroups.empty())
+        FFormer.push_back(
+            { std::exchange(FGroups, {}), std::exchange(FGroupsByList, {}), std::exchange(FGroupsByTitle, {}) });
     FThumbnailPack.reset();
     FThumbnailPackFile.clear();
     FSettingsIndexed = false;
+}
+
+bool TXFotoImagesFre::FreeFormerPart(UInt64 BudgetMs)
+{
+    const UInt64 Start = TimeSource().TickCount();
+    // Erases a part of a map's nodes: true once it is empty.
+    const auto ErasePart = [](auto& Map) {
+        for (size_t N = 0; N < FormerPart && !Map.empty(); ++N)
+            Map.erase(Map.begin());
+        return Map.empty();
+    };
+    while (!FFormer.empty()) {
+        TFormerGroups& Former = FFormer.back();
+        if (!Former.Groups.empty())
+            Former.Groups.resize(Former.Groups.size() - std::min(Former.Groups.size(), FormerPart));
+        else if (ErasePart(Former.ByList) && ErasePart(Former.ByTitle))
+            FFormer.pop_back();
+        if (TimeSource().TickCount() - Start >= BudgetMs)
+            break;
+    }
+    return FFormer.empty();
 }
 
 void TXFotoImagesFre::ApplyThumbnailSize()
@@ -708,4 +735,10 @@ void TXFotoImagesDialog::ClearPage()
 {
     if (TXFotoImagesFre* F = Frame())
         F->ClearPacks();
+}
+
+bool TXFotoImagesDialog::FreeFormerPart(UInt64 BudgetMs)
+{
+    TXFotoImagesFre* F = Frame();
+    return !F || F->FreeFormerPart(BudgetMs);
 }

@@ -84,8 +84,15 @@ public:
     // The selected picture is checked with its group, the checks stored
     // and the picture shown on the monitor.
     void SelectImage();
-    // Every group and panel goes (the copies with them).
+    // Every group and panel goes. The page's own copies of what the groups
+    // showed are set aside for FreeFormerPart: some five allocations a
+    // pack, 100,000 packs freed at once held the loop for a tenth of a
+    // second.
     void ClearPacks();
+    // Frees what ClearPacks set aside, FormerPart groups at a time, until
+    // BudgetMs have passed; true once nothing is left.
+    bool FreeFormerPart(UInt64 BudgetMs);
+    static constexpr size_t FormerPart = 2000;
     // One pack: joins the group of an equal group title or opens its own,
     // with one item per picture the header names.
     void AddPack(TXFotoPackHeader* Header);
@@ -167,8 +174,8 @@ private:
     String PanelAddress(TObject* Panel) const;
     // The settings a fill asks once per pack and picture, by key.
     void IndexSettings();
-    // The stored group states of the packs States does not name, added to
-    // it as they are.
+    // The stored group states of the packs not on the page yet, added to
+    // States as they are.
     void KeepStatesNotShown(std::vector<TXPackPanelState>& States) const;
     // A panel came into view: its picture, with its thumbnail from its pack.
     void PanelMade(TObject* Panel);
@@ -198,6 +205,13 @@ private:
     // The group of a list, and the groups of a group title.
     std::unordered_map<const TXIPanelList*, size_t> FGroupsByList;
     std::unordered_map<String, size_t> FGroupsByTitle;
+    // What earlier fills' groups showed, not yet freed.
+    struct TFormerGroups {
+        std::vector<TPackGroup> Groups;
+        std::unordered_map<const TXIPanelList*, size_t> ByList;
+        std::unordered_map<String, size_t> ByTitle;
+    };
+    std::vector<TFormerGroups> FFormer;
     // The one pack whose thumbnails were read last, by its file name.
     TOwnedPtr<TXFotoPack> FThumbnailPack;
     String FThumbnailPackFile;
@@ -230,6 +244,8 @@ public:
     void SetPagePartial(bool Value);
     // The page emptied (no frame: nothing).
     void ClearPage();
+    // The frame's FreeFormerPart (no frame: true).
+    bool FreeFormerPart(UInt64 BudgetMs);
 
     TXCustomFotoDeskEngine* DeskEngine() const { return FDeskEngine; }
     void SetDeskEngine(TXCustomFotoDeskEngine* Value) { FDeskEngine = Value; }

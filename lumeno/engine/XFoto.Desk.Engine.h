@@ -151,6 +151,8 @@ constexpr UINT WM_XFOTOREFUSED = WM_APP + 202;
 // The next part of the settings' Images page fill (WParam: the fill it
 // belongs to).
 constexpr UINT WM_XIMAGESPAGEFILL = WM_APP + 203;
+// The next part of freeing what the closed Images page held.
+constexpr UINT WM_XIMAGESPAGETIDY = WM_APP + 204;
 
 class TXCustomFotoDeskEngine : public TXCustomFotoPacksEngine {
     X_CLASS(TXCustomFotoDeskEngine, TXCustomFotoPacksEngine)
@@ -509,6 +511,9 @@ private:
     void FillImagesPage();
     // One part of the fill from FFillNext on; the next one posted.
     void FillImagesPagePart();
+    // One part of freeing what the Images page held, the next one posted;
+    // after the last, the freed memory goes back to the system.
+    void TidyImagesPagePart();
     // What of the settings the wallpaper is drawn from: the desktop's
     // settings (as their stored text), the calendar format and the day.
     // Taken as the settings open; the close draws the wallpaper only when

@@ -739,19 +739,30 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
     OpenScrollAndCloseTheSettings(Home.Path(), "lumeno-program-settings-100000-packs.png");
     ASSERT_FALSE(HasFatalFailure());
     const size_t Peak = StatusBytes(Lumeno->Pid(), "VmHWM");
-    const size_t After = Resting();
+    Resting();
+    // The page's records go in parts from the loop after the close, the
+    // memory back to the system after the last: awaited, not sampled.
+    const size_t Kept = size_t(40) << 20;
+    size_t After = StatusBytes(Lumeno->Pid(), "VmRSS");
+    const bool GivenBack = Testing::SanitizedBuild || WaitFor([&] {
+        After = StatusBytes(Lumeno->Pid(), "VmRSS");
+        return After - std::min(After, Rest) < Kept;
+    });
     std::printf("resident %zu MiB at rest, %zu MiB at the settings' peak, %zu MiB after them\n", Rest >> 20, Peak >> 20,
         After >> 20);
     // The address sanitizer's shadow and quarantine grow with what is
     // allocated: twice the room there, as the other memory bounds give it.
     // At rest it adds a redzone to each of the catalogue's small pieces
-    // (1.2 GB in all), which says nothing of the program's own memory:
-    // the uninstrumented build holds that bound.
+    // (1.2 GB in all), and its quarantine keeps up to 256 MB of what was
+    // freed, handed back on the allocator's own schedule: neither says
+    // anything of the program's own memory, whose bounds the
+    // uninstrumented build holds.
     const size_t Room = Testing::SanitizedBuild ? 2 : 1;
-    if (!Testing::SanitizedBuild)
-        EXPECT_LT(Rest, size_t(400) << 20);
     EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * Room);
-    EXPECT_LT(After - std::min(After, Rest), (size_t(40) << 20) * Room);
+    if (!Testing::SanitizedBuild) {
+        EXPECT_LT(Rest, size_t(400) << 20);
+        EXPECT_TRUE(GivenBack) << (After >> 20) << " MiB resident after the settings closed";
+    }
     EXPECT_FALSE(Ended(Lumeno->Pid()));
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
