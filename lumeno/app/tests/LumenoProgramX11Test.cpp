@@ -695,7 +695,7 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
 // as a user meets them: opened from the tray icon while the catalogue may
 // still be read, then again once the program rests. At rest, with the
 // catalogue in and the settings closed, the program holds less than
-// 400 MiB (some 280 MiB today, 215 MiB before the settings first open:
+// 400 MiB (some 250 MiB today, 215 MiB before the settings first open:
 // the catalogue's headers, some 1.6 KB each); the settings add less than
 // 200 MB at their peak and give it back when they close (it keeps less
 // than 40 MB of it). The message loop answers all along: the window
