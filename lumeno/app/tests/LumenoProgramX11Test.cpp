@@ -548,6 +548,13 @@ size_t StatusBytes(int Pid, const std::string& Key)
     return 0;
 }
 
+// The room a bound on the program's memory gets in an instrumented build.
+// The address sanitizer's shadow and quarantine grow with what is
+// allocated: twice the room. The thread sanitizer keeps a shadow twice
+// the size of the memory it watches and a record of each allocation's
+// accesses beside it: four times.
+constexpr size_t MemoryRoom = Testing::ThreadSanitizedBuild ? 4 : Testing::SanitizedBuild ? 2 : 1;
+
 // The window's picture as the server shows it, as a PNG, once two reads
 // in a row agree (the program may be painting while the first is read).
 bool WindowPicture(const std::string& Window, const std::filesystem::path& To)
@@ -685,9 +692,7 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
     EXPECT_FALSE(Ended(Lumeno->Pid()));
     const size_t After = StatusBytes(Lumeno->Pid(), "VmHWM");
     std::printf("peak resident size %zu MiB before the settings, %zu MiB after them\n", Before >> 20, After >> 20);
-    // The address sanitizer's shadow and quarantine grow with what is
-    // allocated: twice the room there, as the other memory bounds give it.
-    EXPECT_LT(After - Before, (size_t(200) << 20) * (Testing::SanitizedBuild ? 2 : 1));
+    EXPECT_LT(After - Before, (size_t(200) << 20) * MemoryRoom);
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
 
@@ -750,15 +755,13 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
     });
     std::printf("resident %zu MiB at rest, %zu MiB at the settings' peak, %zu MiB after them\n", Rest >> 20, Peak >> 20,
         After >> 20);
-    // The address sanitizer's shadow and quarantine grow with what is
-    // allocated: twice the room there, as the other memory bounds give it.
-    // At rest it adds a redzone to each of the catalogue's small pieces
-    // (1.2 GB in all), and its quarantine keeps up to 256 MB of what was
+    // The sanitizers' shadows grow with what is allocated (MemoryRoom).
+    // At rest the address sanitizer adds a redzone to each of the
+    // catalogue's small pieces (1.2 GB in all), and its quarantine keeps up to 256 MB of what was
     // freed, handed back on the allocator's own schedule: neither says
     // anything of the program's own memory, whose bounds the
     // uninstrumented build holds.
-    const size_t Room = Testing::SanitizedBuild ? 2 : 1;
-    EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * Room);
+    EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * MemoryRoom);
     if (!Testing::SanitizedBuild) {
         EXPECT_LT(Rest, size_t(400) << 20);
         EXPECT_TRUE(GivenBack) << (After >> 20) << " MiB resident after the settings closed";
