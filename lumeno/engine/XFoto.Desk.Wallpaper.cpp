@@ -1,6 +1,7 @@
 #include "lumeno/engine/XFoto.Desk.Wallpaper.h"
 #include "platform/gdi/PixelRows.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/PixelBuffer.h"
 #include "platform/win/Presenter.h"
 #include <algorithm>
 #include <cstdlib>
@@ -57,7 +58,7 @@ TPixelBuffer BitmapPixels(TBitmap* Bitmap)
     // One pass a row, into a buffer never filled first: at two 4K monitors
     // a white fill and a second pass cost as much as the rest of the start.
     const Integer Width = std::max<Integer>(Bitmap->Width(), 0), Height = std::max<Integer>(Bitmap->Height(), 0);
-    std::vector<Cardinal> Pixels;
+    TPixelWords Pixels;
     Pixels.reserve(size_t(Width) * size_t(Height));
     const bool Wide = Bitmap->PixelFormat() == pf32bit;
     for (Integer Y = 0; Y < Height; ++Y) {

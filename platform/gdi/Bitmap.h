@@ -11,7 +11,7 @@
 // fills and copies from 24-bit pixels set it to 0, as GDI does.
 #pragma once
 #include "platform/gdi/Graphic.h"
-#include "platform/gdi/PixelMemory.h"
+#include "platform/rtl/PixelMemory.h"
 
 class TCanvas;
 

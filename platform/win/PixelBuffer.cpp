@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-TPixelBuffer::TPixelBuffer(Integer AWidth, Integer AHeight, std::vector<Cardinal> APixels)
+TPixelBuffer::TPixelBuffer(Integer AWidth, Integer AHeight, TPixelWords APixels)
 {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
@@ -28,7 +28,7 @@ void TPixelBuffer::SetSize(Integer AWidth, Integer AHeight)
     // made white.
     constexpr Cardinal White = 0x00FFFFFFu;
     const Integer W = std::min(AWidth, FWidth), H = std::min(AHeight, FHeight);
-    std::vector<Cardinal> Pixels;
+    TPixelWords Pixels;
     Pixels.reserve(size_t(AWidth) * AHeight);
     for (Integer Y = 0; Y < H; ++Y) {
         const auto Row = FPixels.begin() + ptrdiff_t(Y) * FWidth;

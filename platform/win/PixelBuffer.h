@@ -1,11 +1,17 @@
 // Pixels of windows: 32-bit rows (blue, green, red and a fourth byte),
 // top-down, as the 32-bit bitmaps of the picture layer hold them. Every
 // window has one of its window rectangle that it paints into; a canvas of
-// the picture layer copies what it draws into it.
+// the picture layer copies what it draws into it. The words are pixel
+// memory (platform/rtl/PixelMemory.h): a store the size of a 4K monitor is
+// made in huge pages, a few dozen page faults instead of eight thousand.
 #pragma once
+#include "platform/rtl/PixelMemory.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Messages.h"
 #include <vector>
+
+// Pixel words, row by row; not cleared when made (the writer fills them).
+using TPixelWords = std::vector<Cardinal, TPixelAllocator<Cardinal>>;
 
 class TPixelBuffer {
 public:
@@ -13,7 +19,7 @@ public:
     TPixelBuffer(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
     // Takes Pixels, AWidth * AHeight of them, row by row, as they are (no
     // white fill first): for a picture made elsewhere in one pass.
-    TPixelBuffer(Integer AWidth, Integer AHeight, std::vector<Cardinal> APixels);
+    TPixelBuffer(Integer AWidth, Integer AHeight, TPixelWords APixels);
 
     Integer Width() const { return FWidth; }
     Integer Height() const { return FHeight; }
@@ -26,12 +32,12 @@ public:
     // 0x00RRGGBB in memory order B, G, R (the fourth byte as stored).
     Cardinal Pixel(Integer X, Integer Y) const { return FPixels[size_t(Y) * FWidth + X]; }
     void SetPixel(Integer X, Integer Y, Cardinal Value) { FPixels[size_t(Y) * FWidth + X] = Value; }
-    const std::vector<Cardinal>& Pixels() const { return FPixels; }
+    const TPixelWords& Pixels() const { return FPixels; }
 
 private:
     Integer FWidth = 0;
     Integer FHeight = 0;
-    std::vector<Cardinal> FPixels;
+    TPixelWords FPixels;
 };
 
 // 32-bit rows kept elsewhere, read where they lie: a buffer's, or a

@@ -456,7 +456,7 @@ bool THeadlessPresenter::SetDesktopPicture(const TPixelRows& Picture)
 {
     std::lock_guard Guard(FLock);
     const Integer W = std::max<Integer>(Picture.Width, 0), H = std::max<Integer>(Picture.Height, 0);
-    std::vector<Cardinal> Pixels;
+    TPixelWords Pixels;
     Pixels.reserve(size_t(W) * size_t(H));
     for (Integer Y = 0; Y < H; ++Y) {
         const auto* Row = reinterpret_cast<const Cardinal*>(Picture.ScanLine(Y));

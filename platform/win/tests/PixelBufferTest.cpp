@@ -10,7 +10,7 @@ namespace {
 // A buffer whose every pixel tells where it was.
 TPixelBuffer Numbered(Integer W, Integer H)
 {
-    std::vector<Cardinal> Pixels(size_t(W) * H);
+    TPixelWords Pixels(size_t(W) * H);
     for (size_t I = 0; I < Pixels.size(); ++I)
         Pixels[I] = Cardinal(I);
     return TPixelBuffer(W, H, std::move(Pixels));
@@ -111,5 +111,5 @@ TEST(PixelBuffer, ResizingKeepsThePixelsThatFitAndMakesTheNewOnesWhite)
                     << S.W << "x" << S.H << " at " << X << ", " << Y;
     }
     TPixelBuffer Fresh(3, 2);
-    EXPECT_EQ(Fresh.Pixels(), std::vector<Cardinal>(6, White));
+    EXPECT_EQ(Fresh.Pixels(), TPixelWords(6, White));
 }

@@ -1,4 +1,4 @@
-#include "platform/gdi/PixelMemory.h"
+#include "platform/rtl/PixelMemory.h"
 #include <new>
 #include <sys/mman.h>
 
