@@ -11,6 +11,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/tests/ModalScript.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ constexpr Integer ManyPacks = 20000;
 // Packs of their own, each linked under many names: the folder is cheap
 // to make and every name is a pack of the catalogue.
 constexpr Integer OwnPacks = 50;
+// Pages visited under a sanitizer.
+constexpr Integer SpreadPages = 300;
 
 class SettingsManyPacks : public DeskEngine {
 protected:
@@ -115,7 +118,12 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             const Int64 Passes = Gear->LayoutPasses();
             const Integer Range = View->VertScrollBar()->Range();
             EXPECT_GE(Range, ManyPacks * (Caption + Cell));
-            for (Integer Y = 0; Y < Range; Y += View->ClientHeight()) {
+            // Every page in the optimised build; under a sanitizer, where a
+            // page costs some fifty times as much, SpreadPages of them
+            // spread end to end, and the last.
+            const Integer Shown = View->ClientHeight();
+            const Integer Step = SanitizedBuild ? std::max(Range / SpreadPages, Shown) : Shown;
+            for (Integer Y = 0; Y < Range; Y = Y + Step < Range || Y + Shown >= Range ? Y + Step : Range - Shown) {
                 Ask();
                 View->VertScrollBar()->SetPosition(Y);
                 Answers();
@@ -153,7 +161,7 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
     EXPECT_TRUE(Player.Done());
     Ask();
     Answers();
-    EXPECT_GT(Pages, ManyPacks / 10);
+    EXPECT_GE(Pages, SanitizedBuild ? SpreadPages : ManyPacks / 10);
     EXPECT_EQ(Engine->ImagesPage()->Form(), nullptr);
     const String LastAddress = Headers->Items(ManyPacks - 1)->FotoAddress(1);
     auto* Hidden = static_cast<TXFotoDeskIniItem*>(Ini->Desktop()->Fotos()->FindByName(LastAddress));

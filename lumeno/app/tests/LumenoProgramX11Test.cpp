@@ -708,6 +708,12 @@ TEST_F(LumenoProgram, TheSettingsOverTwentyThousandPacksOpenScrollAndCloseWithin
 // after it.
 TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGiveItBack)
 {
+    // Its bounds are the program's own memory, which the sanitizers'
+    // shadows and quarantine hide, and its paths are the 20,000-pack
+    // test's: instrumented, it costs minutes of a loaded machine (its start
+    // alone outlasts the wait for the icon there) and checks nothing more.
+    if (Testing::SanitizedBuild)
+        GTEST_SKIP() << "100,000 packs: checked in the optimised build";
     const std::filesystem::path Pictures = Home / "data" / "Quorvale" / "Desktop" / "Pictures";
     const std::filesystem::path Own = Home / "own";
     std::filesystem::create_directories(Pictures);
@@ -749,23 +755,15 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
     // memory back to the system after the last: awaited, not sampled.
     const size_t Kept = size_t(40) << 20;
     size_t After = StatusBytes(Lumeno->Pid(), "VmRSS");
-    const bool GivenBack = Testing::SanitizedBuild || WaitFor([&] {
+    const bool GivenBack = WaitFor([&] {
         After = StatusBytes(Lumeno->Pid(), "VmRSS");
         return After - std::min(After, Rest) < Kept;
     });
     std::printf("resident %zu MiB at rest, %zu MiB at the settings' peak, %zu MiB after them\n", Rest >> 20, Peak >> 20,
         After >> 20);
-    // The sanitizers' shadows grow with what is allocated (MemoryRoom).
-    // At rest the address sanitizer adds a redzone to each of the
-    // catalogue's small pieces (1.2 GB in all), and its quarantine keeps up to 256 MB of what was
-    // freed, handed back on the allocator's own schedule: neither says
-    // anything of the program's own memory, whose bounds the
-    // uninstrumented build holds.
-    EXPECT_LT(Peak - std::min(Peak, Rest), (size_t(200) << 20) * MemoryRoom);
-    if (!Testing::SanitizedBuild) {
-        EXPECT_LT(Rest, size_t(400) << 20);
-        EXPECT_TRUE(GivenBack) << (After >> 20) << " MiB resident after the settings closed";
-    }
+    EXPECT_LT(Peak - std::min(Peak, Rest), size_t(200) << 20);
+    EXPECT_LT(Rest, size_t(400) << 20);
+    EXPECT_TRUE(GivenBack) << (After >> 20) << " MiB resident after the settings closed";
     EXPECT_FALSE(Ended(Lumeno->Pid()));
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
