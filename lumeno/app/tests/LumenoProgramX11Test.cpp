@@ -12,7 +12,6 @@
 #include "platform/rtl/testing/XorgDummy.h"
 #include "platform/win/InstanceLock.h"
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -27,17 +26,6 @@
 using namespace Testing;
 
 namespace {
-
-// Asks Done until it answers true or the tests' common limit passes: an
-// unoptimised sanitizer build on a busy machine starts the program slowly.
-bool WaitFor(const std::function<bool()>& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(EventWaitLimit);
-    while (!Done())
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-    return true;
-}
 
 std::string Tool(const std::vector<std::string>& Argv)
 {
@@ -174,9 +162,9 @@ protected:
         Lumeno = std::make_unique<TChildProcess>(Arguments);
         if (!Lumeno->Started())
             return false;
-        const bool Docked = WaitFor([&] { return TrayIconWindow().has_value(); });
+        const bool Docked = WaitUntil([&] { return TrayIconWindow().has_value(); });
         EXPECT_TRUE(Docked) << "the icon never docked";
-        const bool Root = WaitFor(RootPictureSet);
+        const bool Root = WaitUntil(RootPictureSet);
         EXPECT_TRUE(Root) << "no root picture";
         // A demo asks nothing: waiting for its question would wait out the
         // limit.
@@ -188,7 +176,7 @@ protected:
     std::optional<std::string> TheEditionsQuestion()
     {
         std::optional<std::string> Box;
-        WaitFor([&] {
+        WaitUntil([&] {
             for (const std::string& W : ProgramWindows()) {
                 const TGeometry G = GeometryOf(W);
                 if (G.Mapped && G.Height > 60 && G.Width > 200)
@@ -210,7 +198,7 @@ protected:
         // into whatever takes the keyboard next.
         RunTool({ "xdotool", "windowactivate", "--sync", *Box });
         RunTool({ "xdotool", "key", "Escape" });
-        EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
+        EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Box).Mapped; })) << "the editions question stays";
     }
     // Opens the tray menu with a right click on the icon: the menu's
     // window, none when it did not open.
@@ -224,7 +212,7 @@ protected:
         RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
             "click", "3" });
         std::optional<std::string> Menu;
-        WaitFor([&] {
+        WaitUntil([&] {
             for (const std::string& W : ProgramWindows())
                 if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
                     const TGeometry G = GeometryOf(W);
@@ -242,7 +230,7 @@ protected:
         // Asked again until found: a search while other windows of the
         // program go (a dialog just closed) can fail as a whole.
         std::optional<std::string> Icon;
-        if (!WaitFor([&] { return (Icon = TrayIconWindow()).has_value(); })) {
+        if (!WaitUntil([&] { return (Icon = TrayIconWindow()).has_value(); })) {
             ADD_FAILURE() << "no tray icon to open the menu from";
             return -2;
         }
@@ -251,7 +239,7 @@ protected:
         RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
             "click", "3" });
         std::optional<TGeometry> Menu;
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             for (const std::string& W : ProgramWindows())
                 if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
                     const TGeometry G = GeometryOf(W);
@@ -264,7 +252,7 @@ protected:
             return -2;
         RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
             "click", "1" });
-        if (!WaitFor([&] { return Ended(Lumeno->Pid()); })) {
+        if (!WaitUntil([&] { return Ended(Lumeno->Pid()); })) {
             ADD_FAILURE() << "the program did not end after Exit was clicked at " << Menu->X + 40 << ","
                           << Menu->Y + Menu->Height - 12 << " in the menu at " << Menu->X << "," << Menu->Y << " ("
                           << Menu->Width << " x " << Menu->Height << ")";
@@ -310,7 +298,7 @@ TEST_F(LumenoProgram, StartsInTheTrayOnceSetsTheWallpaperAndExitsFromTheMenu)
 {
     ASSERT_TRUE(Start());
     const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Data / "lumeno.ini"); })) << "no settings file";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(Data / "lumeno.ini"); })) << "no settings file";
     // Each monitor got its page, and the screen shows the whole picture.
     for (Integer Monitor = 0; Monitor < Monitors; ++Monitor)
         EXPECT_TRUE(std::filesystem::exists(Data / ("wallpaper" + std::to_string(Monitor) + ".bmp"))) << Monitor;
@@ -356,7 +344,7 @@ TEST_F(LumenoProgram, AnotherProgramsTerminateRequestEndsItAsExitDoes)
     Terminate.MessageName = u"QVMActivateApplication";
     Terminate.WParam = 2;
     EXPECT_TRUE(SendInstanceRecord(u"Lumenova - Wallpaper Calendar", Terminate));
-    EXPECT_TRUE(WaitFor([&] { return Ended(Lumeno->Pid()); })) << "the request did not end the program";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(Lumeno->Pid()); })) << "the request did not end the program";
     EXPECT_EQ(Lumeno->Wait(), 0);
     EXPECT_TRUE(RootPictureSet());
 }
@@ -395,7 +383,7 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
     }
     ASSERT_TRUE(Start({ "/demo" }));
     const std::filesystem::path Demo = Home / "data" / "Quorvale" / "Desktopdemo";
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(Demo / "wallpaper.png"); }));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(Demo / "wallpaper.png"); }));
     EXPECT_FALSE(std::filesystem::exists(Home / "data" / "Quorvale" / "Desktop"));
     if (Before)
         EXPECT_NE(RootPixel(640, 400), "#336699");
@@ -433,18 +421,19 @@ TEST_F(LumenoProgram, WhileAMessageBoxIsUpTheTrayIconBringsItToTheFront)
         ASSERT_NE(Focused(), std::vector<std::string> { *Box });
         RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
             "click", Button });
-        EXPECT_TRUE(WaitFor([&] { return Focused() == std::vector<std::string> { *Box }; })) << "the box stays behind";
+        EXPECT_TRUE(WaitUntil([&] { return Focused() == std::vector<std::string> { *Box }; }))
+            << "the box stays behind";
     }
     // Escape, to the box that has the keyboard, declines it: a menu open in
     // between would have taken the key.
     RunTool({ "xdotool", "key", "Escape" });
-    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Box).Mapped; })) << "the question stays";
+    EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Box).Mapped; })) << "the question stays";
     for (const std::string& W : MappedProgramWindows())
         EXPECT_NE(std::find(Before.begin(), Before.end(), W), Before.end()) << "a window came up under the box: " << W;
     const std::optional<std::string> Menu = OpenTheMenu();
     ASSERT_TRUE(Menu.has_value()) << "the menu does not open once the box is gone";
     RunTool({ "xdotool", "key", "Escape" });
-    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; }));
+    EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Menu).Mapped; }));
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
 
@@ -458,7 +447,8 @@ TEST_F(LumenoProgram, EscapeClosesTheTrayMenuAndItOpensAgain)
         const std::optional<std::string> Menu = OpenTheMenu();
         ASSERT_TRUE(Menu.has_value()) << "no menu in round " << Round;
         RunTool({ "xdotool", "key", "Escape" });
-        EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; })) << "Escape left the menu open, round " << Round;
+        EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Menu).Mapped; }))
+            << "Escape left the menu open, round " << Round;
         EXPECT_FALSE(Ended(Lumeno->Pid())) << "the program ended, round " << Round;
     }
     EXPECT_EQ(ExitFromTheMenu(), 0);
@@ -509,7 +499,7 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
     const TGeometry M = GeometryOf(*Menu);
     RunTool({ "xdotool", "mousemove", std::to_string(M.X + 40), std::to_string(M.Y + 111), "click", "1" });
     std::optional<std::string> Wizard;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         return (Wizard = WindowOf(StringToUTF8(EnglishWord(LumenoWords::wKXRName)))).has_value();
     })) << "the recovery wizard never showed";
     if (Wizard) {
@@ -531,7 +521,7 @@ TEST_F(LumenoProgram, InstalledItStartsTheRecoveryWizardInstalledBesideIt)
         }
         ASSERT_GT(Pid, 0) << "no installed wizard started by the program";
         ::kill(Pid, SIGTERM);
-        EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(Pid)); }));
+        EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(Pid)); }));
     }
     EXPECT_EQ(ExitFromTheMenu(), 0);
 }
@@ -580,7 +570,7 @@ void OpenScrollAndCloseTheSettings(const std::filesystem::path& Folder, const st
     RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
         "click", "1" });
     std::optional<std::string> Settings;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const std::string& W : ProgramWindows())
             if (std::find(Windows.begin(), Windows.end(), W) == Windows.end()) {
                 const TGeometry G = GeometryOf(W);
@@ -594,7 +584,7 @@ void OpenScrollAndCloseTheSettings(const std::filesystem::path& Folder, const st
     // and the window manager may still place it: the first picture is the
     // one that holds still, taken where the window stays.
     TGeometry S;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         S = GeometryOf(*Settings);
         if (!WindowPicture(*Settings, Folder / "opened.png"))
             return false;
@@ -610,7 +600,7 @@ void OpenScrollAndCloseTheSettings(const std::filesystem::path& Folder, const st
     auto MovesThePage = [&](const std::function<void()>& Act, const std::filesystem::path& From,
                             const std::filesystem::path& To) {
         Act();
-        return WaitFor([&] {
+        return WaitUntil([&] {
             if (!WindowPicture(*Settings, To))
                 return false;
             if (DifferentPixels(From, To) > 1000)
@@ -643,7 +633,7 @@ void OpenScrollAndCloseTheSettings(const std::filesystem::path& Folder, const st
     // Close, the button at the bottom right.
     RunTool({ "xdotool", "mousemove", std::to_string(S.X + S.Width - 44), std::to_string(S.Y + S.Height - 18), "click",
         "1" });
-    EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Settings).Mapped; })) << "the settings did not close";
+    EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Settings).Mapped; })) << "the settings did not close";
 }
 
 }
@@ -738,7 +728,7 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
         const size_t Resident = StatusBytes(Lumeno->Pid(), "VmRSS");
         RunTool({ "xdotool", "key", "Escape" });
         if (Menu)
-            EXPECT_TRUE(WaitFor([&] { return !GeometryOf(*Menu).Mapped; }));
+            EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Menu).Mapped; }));
         return Resident;
     };
     const size_t Rest = Resting();
@@ -755,7 +745,7 @@ TEST_F(LumenoProgram, TheSettingsOverOneHundredThousandDemoPacksAddLittleAndGive
     // memory back to the system after the last: awaited, not sampled.
     const size_t Kept = size_t(40) << 20;
     size_t After = StatusBytes(Lumeno->Pid(), "VmRSS");
-    const bool GivenBack = WaitFor([&] {
+    const bool GivenBack = WaitUntil([&] {
         After = StatusBytes(Lumeno->Pid(), "VmRSS");
         return After - std::min(After, Rest) < Kept;
     });
