@@ -123,7 +123,9 @@ TEST_F(SettingsManyPacks, TheDialogOpensScrollsEveryPackAndClosesWithinTheViewsB
             // spread end to end, and the last.
             const Integer Shown = View->ClientHeight();
             const Integer Step = SanitizedBuild ? std::max(Range / SpreadPages, Shown) : Shown;
-            for (Integer Y = 0; Y < Range; Y = Y + Step < Range || Y + Shown >= Range ? Y + Step : Range - Shown) {
+            // A step on, or the last page where the step would pass it.
+            auto Next = [&](Integer Y) { return Y + Step < Range || Y + Shown >= Range ? Y + Step : Range - Shown; };
+            for (Integer Y = 0; Y < Range; Y = Next(Y)) {
                 Ask();
                 View->VertScrollBar()->SetPosition(Y);
                 Answers();
