@@ -11,6 +11,8 @@
 #include "framework/graphics/XMedia.Types.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
 #include <cstring>
 #include <utility>
 
@@ -96,4 +98,87 @@ void DrawTemplateThumbnails(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHe
     for (Integer I = 0; I < Items->Count(); ++I)
         if (Items->Items(I)->ImageData()->IsEmpty())
             DrawTemplateThumbnail(Items->Items(I), MaxWidth, MaxHeight);
+}
+
+// ---- in parts from the loop ----
+
+namespace {
+
+constexpr UINT WM_XTEMPLATEPICTURES = WM_APP + 1;
+
+}
+
+TXTemplateThumbnailsInParts::~TXTemplateThumbnailsInParts()
+{
+    if (FWindow)
+        DestroyWindow(FWindow);
+}
+
+void TXTemplateThumbnailsInParts::Start(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight, TDone Done)
+{
+    Stop();
+    if (!Box)
+        return;
+    FBox = Box;
+    FMaxWidth = MaxWidth;
+    FMaxHeight = MaxHeight;
+    FNext = 0;
+    FDone = std::move(Done);
+    if (Post())
+        return;
+    // Without a loop to come back from, all of them now.
+    TLifeWatch Watch(FLife);
+    while (!Watch.Freed() && Drawing())
+        DrawPart();
+}
+
+void TXTemplateThumbnailsInParts::Stop()
+{
+    // A part already posted finds nothing to draw, or the next start's.
+    FBox = nullptr;
+    FDone = nullptr;
+}
+
+bool TXTemplateThumbnailsInParts::Post()
+{
+    if (FPosted)
+        return true;
+    if (!FWindow)
+        FWindow = CreateHiddenWindow([this](HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+            if (Msg != WM_XTEMPLATEPICTURES)
+                return DefWindowProc(W, Msg, WParam, LParam);
+            FPosted = false;
+            TLifeWatch Watch(FLife);
+            DrawPart();
+            if (!Watch.Freed() && Drawing())
+                Post();
+            return 0;
+        });
+    FPosted = FWindow && PostMessageBehindInput(FWindow, WM_XTEMPLATEPICTURES, 0, 0);
+    return FPosted;
+}
+
+void TXTemplateThumbnailsInParts::DrawPart()
+{
+    if (!FBox)
+        return;
+    // The box may have been filled again meanwhile: each part reads it as
+    // it is now, and an item that has its picture is left as it is.
+    TXTemplateCollection* Items = FBox->Items();
+    const Integer From = FNext;
+    const UInt64 Start = TimeSource().TickCount();
+    while (FNext < Items->Count()) {
+        TXTemplateItem* Item = Items->Items(FNext++);
+        if (Item->ImageData()->IsEmpty())
+            DrawTemplateThumbnail(Item, FMaxWidth, FMaxHeight);
+        if (TimeSource().TickCount() - Start >= PartMs)
+            break;
+    }
+    const Integer To = FNext;
+    TDone Done = FDone;
+    if (To >= Items->Count())
+        Stop();
+    // Last: the handler may start again, stop, or free this drawer.
+    if (Done)
+        Done(From, To);
 }

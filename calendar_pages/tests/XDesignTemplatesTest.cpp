@@ -9,8 +9,13 @@
 #include "framework/core/XCore.Types.h"
 #include "platform/gdi/PngImage.h"
 #include "framework/graphics/XMedia.Images.h"
+#include "platform/win/Time.h"
+#include "platform/win/WinApi.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace DesignTesting;
 
@@ -21,6 +26,32 @@ TOwnedPtr<TXTemplatesBox> Templates(const char* Name)
     TOwnedPtr<TXTemplatesBox> Box(New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)));
     LoadDesignTemplates(Box.get(), [Name](const char* Each) { return std::strcmp(Each, Name) == 0; });
     return Box;
+}
+
+// A clock that moves on 25 ms at each reading: a part of 40 ms takes two
+// pictures. (It moves without waking the message queues, which read it
+// under their locks.)
+class TSlowDrawing : public TManualClock {
+public:
+    UInt64 TickCount() override { return TManualClock::TickCount() + 25 * FReads++; }
+
+private:
+    std::atomic<UInt64> FReads { 0 };
+};
+
+void Pump()
+{
+    MSG Msg;
+    while (PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&Msg);
+}
+
+Integer Drawn(TXTemplatesBox* Box)
+{
+    Integer N = 0;
+    for (Integer I = 0; I < Box->Items()->Count(); ++I)
+        N += !Box->Items()->Items(I)->ImageData()->IsEmpty();
+    return N;
 }
 
 // The size of the page Name at the thumbnails' resolution (its own for a
@@ -85,4 +116,63 @@ TEST(DesignTemplates, APictureIsDrawnOnceAndABadPageLeavesNone)
     DrawTemplateThumbnails(Box.get(), 62, 47);
     EXPECT_EQ(Layout->ImageData()->ImageSize(), (TXSize { 124, 93 }));
     EXPECT_EQ(Layout->ImageData()->DataStream()->Size(), Bytes);
+}
+
+TEST(DesignTemplates, PicturesComeFromTheLoopInPartsAndAHandlerMayStopRestartOrFreeTheDrawer)
+{
+    TSlowDrawing Clock;
+    enum TAfterFirstPart { Nothing, Stop, StartAgain, Free };
+    struct {
+        const char* Name;
+        TAfterFirstPart Then;
+        Integer Pictures;
+    } const Rows[] = {
+        { "left alone", Nothing, 5 },
+        { "stopped", Stop, 2 },
+        // What the first part drew is seen again and left as it is.
+        { "started again", StartAgain, 5 },
+        { "freed", Free, 2 },
+    };
+    for (const auto& R : Rows) {
+        SCOPED_TRACE(R.Name);
+        TOwnedPtr<TXTemplatesBox> Box(New<TXTemplatesBox>(static_cast<TComponent*>(nullptr)));
+        LoadDesignTemplates(Box.get(), [](const char* Name) {
+            return std::strcmp(Name, "1") == 0 || std::strcmp(Name, "2") == 0 || std::strcmp(Name, "3") == 0 ||
+                std::strcmp(Name, "1 month - landscape") == 0 || std::strcmp(Name, "1_s") == 0;
+        });
+        ASSERT_EQ(Box->Items()->Count(), 5);
+        auto Drawer = std::make_unique<TXTemplateThumbnailsInParts>();
+        std::vector<std::pair<Integer, Integer>> Parts;
+        TXTemplateThumbnailsInParts::TDone Done = [&](Integer From, Integer To) {
+            Parts.emplace_back(From, To);
+            if (Parts.size() > 1)
+                return;
+            switch (R.Then) {
+            case Nothing: break;
+            case Stop: Drawer->Stop(); break;
+            case StartAgain: Drawer->Start(Box.get(), 124, 93, Done); break;
+            case Free: Drawer.reset(); break;
+            }
+        };
+        Drawer->Start(Box.get(), 124, 93, Done);
+        // The caller goes on at once: nothing is drawn before the loop runs.
+        EXPECT_EQ(Drawn(Box.get()), 0);
+        Pump();
+        EXPECT_EQ(Drawn(Box.get()), R.Pictures);
+        // Each part follows the one before (from the first item after a
+        // new start) and takes two pictures at most; only a drawer left
+        // alone or started again goes on to the last item.
+        ASSERT_FALSE(Parts.empty());
+        EXPECT_EQ(Parts.front().first, 0);
+        for (size_t I = 0; I < Parts.size(); ++I) {
+            EXPECT_LE(Parts[I].second - Parts[I].first, 2);
+            if (I > 0)
+                EXPECT_EQ(Parts[I].first, I == 1 && R.Then == StartAgain ? 0 : Parts[I - 1].second);
+        }
+        EXPECT_EQ(Parts.size() == 1, R.Then == Stop || R.Then == Free);
+        if (Parts.size() > 1)
+            EXPECT_EQ(Parts.back().second, 5);
+        if (Drawer)
+            EXPECT_FALSE(Drawer->Drawing());
+    }
 }

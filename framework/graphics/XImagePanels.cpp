@@ -54,6 +54,13 @@ TXIPanel* TXIPanelList::Panel(Integer Index) const
     return Index >= 0 && Index < Count() ? FEntries[size_t(Index)].Panel : nullptr;
 }
 
+void TXIPanelList::RepaintPanels(Integer From, Integer To)
+{
+    for (Integer I = std::max(From, 0); I < std::min(To, Count()); ++I)
+        if (TXIPanel* P = Panel(I))
+            P->Invalidate();
+}
+
 Integer TXIPanelList::IndexOf(TXIPanel* Panel) const
 {
     return Panel && Panel->Group() == this ? Panel->Index() : -1;
@@ -505,6 +512,12 @@ void TXICustomPanels::Clear()
     --FUpdateCount;
     if (FBox)
         FBox->ContentChanged();
+}
+
+void TXICustomPanels::RepaintPanels(Integer Group, Integer From, Integer To)
+{
+    if (Group >= 0 && Group < FGroups->Count())
+        FGroups->GetItem(Group)->RepaintPanels(From, To);
 }
 
 TXIPanelList* TXICustomPanels::GetCurrentGroup() const

@@ -168,6 +168,9 @@ public:
     // The panel of item Index, made now when it was not (a pending layout
     // first); null out of range or when a handler freed it.
     TXIPanel* MakePanel(Integer Index);
+    // The made panels of the items in [From, To) painted again (their
+    // pictures changed); no panel is made.
+    void RepaintPanels(Integer From, Integer To);
     // The item a panel of this group shows; -1 for another panel.
     Integer IndexOf(TXIPanel* Panel) const;
     TObject* Data(Integer Index) const;
@@ -319,6 +322,8 @@ public:
 
     TXIPanelList* AddGroup();
     void Clear();
+    // RepaintPanels of group Group, when there is one.
+    void RepaintPanels(Integer Group, Integer From, Integer To);
     TXIPanelList* GetCurrentGroup() const;
     void SetCurrentGroup(Integer Index);
     void UpdateFullWidth();

@@ -181,10 +181,11 @@ void TXFotoLEDesignFre::SetData(TXCustomFotoDeskEngine* Engine, TXFotoDeskIniObj
     TXIThnPanels* Groups = FLayoutView->Groups();
     Groups->Clear();
     if (FTemplates) {
-        // The layouts' pictures are drawn at the first showing, not at the
-        // program's start.
-        DrawTemplateThumbnails(FTemplates, Groups->ThnWidth(), Groups->ThnHeight());
         Groups->AddGroup()->AddCollectionPanels(FTemplates->Items());
+        // The layouts' pictures are drawn at the first showing, not at the
+        // program's start, and from the loop: the page shows at once.
+        FTemplatePictures.Start(FTemplates, Groups->ThnWidth(), Groups->ThnHeight(),
+            [this](Integer From, Integer To) { FLayoutView->Groups()->RepaintPanels(0, From, To); });
     }
     LoadMonitor();
 }

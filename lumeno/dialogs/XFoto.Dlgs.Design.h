@@ -6,6 +6,7 @@
 // when they close); each change runs the engine's text command for the
 // monitor so the preview follows at once.
 #pragma once
+#include "calendar_pages/XDesign.Templates.h"
 #include "framework/forms/XFotoFrames.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "lumeno/engine/XFoto.Desk.Ini.h"
@@ -81,6 +82,7 @@ private:
     TXCustomFotoDeskEngine* FEngine = nullptr;
     TXFotoDeskIniObject* FDeskSettings = nullptr;
     TXTemplatesBox* FTemplates = nullptr;
+    TXTemplateThumbnailsInParts FTemplatePictures;
     TLabel* FLabel1 = nullptr;
     TXMonitorsComboBox* FMonitorsBox = nullptr;
     TXGroupBox* FCalendarFontGroup = nullptr;

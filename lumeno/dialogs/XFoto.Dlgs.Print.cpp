@@ -241,11 +241,12 @@ void TXFotoPrintDlg::Setup(TXTemplatesBox* Templates, Integer TemplateIndex, TXD
     Groups->Clear();
     if (!FTemplates)
         return;
-    // The thumbnails are drawn at the first showing, not at the program's
-    // start.
-    DrawTemplateThumbnails(FTemplates, Groups->ThnWidth(), Groups->ThnHeight());
     TXIPanelList* List = Groups->AddGroup();
     List->AddCollectionPanels(FTemplates->Items());
+    // The thumbnails are drawn at the first showing, not at the program's
+    // start, and from the loop: the dialog shows at once.
+    FTemplatePictures.Start(FTemplates, Groups->ThnWidth(), Groups->ThnHeight(),
+        [this](Integer From, Integer To) { FTemplateBox->Groups()->RepaintPanels(0, From, To); });
     // The form's windows exist already (the year's edit made them), and a
     // window put into one of them before the form shows would get none
     // when it shows: the group's is made now.

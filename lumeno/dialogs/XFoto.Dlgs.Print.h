@@ -11,6 +11,7 @@
 //     PrintDesign->prnMonthColors()->Assign(Dialog->MonthColor());   // whatever the result
 #pragma once
 #include "calendar_pages/XDesign.Defaults.h"
+#include "calendar_pages/XDesign.Templates.h"
 #include "framework/forms/XDlg.h"
 
 class TPanel;
@@ -122,6 +123,7 @@ private:
 
     // Borrowed from the dialog component for one run.
     TXTemplatesBox* FTemplates = nullptr;
+    TXTemplateThumbnailsInParts FTemplatePictures;
     TXDDefaultFontStyle* FFontStyle = nullptr;
     TXDDefaultAlpha* FTransparency = nullptr;
     TXDDefaultMonthColor* FMonthColor = nullptr;

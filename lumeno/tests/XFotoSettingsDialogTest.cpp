@@ -504,9 +504,9 @@ TEST_F(Settings, EveryPageFitsTheDialogsWidthWithTheOptionsColumnInView)
     InitSharedFonts();
 }
 
-// The layouts show their pages, drawn when the dialog first opens (not at
-// the program's start), to fit the thumbnails; a page with items on its
-// ground shows more than that ground.
+// The layouts show their pages, drawn from the loop once the dialog first
+// opens (not at the program's start), to fit the thumbnails; a page with
+// items on its ground shows more than that ground.
 TEST_F(Settings, TheLayoutsShowTheirPagesDrawnAtTheFirstOpening)
 {
     TXTemplateCollection* Items = Layouts->Items();
@@ -514,6 +514,7 @@ TEST_F(Settings, TheLayoutsShowTheirPagesDrawnAtTheFirstOpening)
     for (Integer I = 0; I < Items->Count(); ++I)
         EXPECT_TRUE(Items->Items(I)->ImageData()->IsEmpty()) << I;
     Open(1, { [&] {
+        Pump();
         TXIThnPanels* Gear = Engine->DesignPage()->Frame()->LayoutView()->Groups();
         ASSERT_EQ(Gear->Groups()->Count(), 1);
         EXPECT_EQ(Gear->Groups()->GetItem(0)->Count(), Items->Count());
