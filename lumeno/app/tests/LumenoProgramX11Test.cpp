@@ -204,8 +204,10 @@ protected:
     // window, none when it did not open.
     std::optional<std::string> OpenTheMenu()
     {
-        const std::optional<std::string> Icon = TrayIconWindow();
-        if (!Icon)
+        // Asked again until found: a search while other windows of the
+        // program go (a dialog just closed) can fail as a whole.
+        std::optional<std::string> Icon;
+        if (!WaitUntil([&] { return (Icon = TrayIconWindow()).has_value(); }))
             return std::nullopt;
         const TGeometry At = GeometryOf(*Icon);
         const std::vector<std::string> Before = ProgramWindows();
@@ -227,35 +229,18 @@ protected:
     // would not end.
     int ExitFromTheMenu()
     {
-        // Asked again until found: a search while other windows of the
-        // program go (a dialog just closed) can fail as a whole.
-        std::optional<std::string> Icon;
-        if (!WaitUntil([&] { return (Icon = TrayIconWindow()).has_value(); })) {
-            ADD_FAILURE() << "no tray icon to open the menu from";
+        const std::optional<std::string> Opened = OpenTheMenu();
+        if (!Opened) {
+            ADD_FAILURE() << "no menu";
             return -2;
         }
-        const TGeometry At = GeometryOf(*Icon);
-        const std::vector<std::string> Before = ProgramWindows();
-        RunTool({ "xdotool", "mousemove", std::to_string(At.X + At.Width / 2), std::to_string(At.Y + At.Height / 2),
-            "click", "3" });
-        std::optional<TGeometry> Menu;
-        EXPECT_TRUE(WaitUntil([&] {
-            for (const std::string& W : ProgramWindows())
-                if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
-                    const TGeometry G = GeometryOf(W);
-                    if (G.Mapped && G.Height > 100)
-                        Menu = G;
-                }
-            return Menu.has_value();
-        })) << "no menu";
-        if (!Menu)
-            return -2;
-        RunTool({ "xdotool", "mousemove", std::to_string(Menu->X + 40), std::to_string(Menu->Y + Menu->Height - 12),
+        const TGeometry Menu = GeometryOf(*Opened);
+        RunTool({ "xdotool", "mousemove", std::to_string(Menu.X + 40), std::to_string(Menu.Y + Menu.Height - 12),
             "click", "1" });
         if (!WaitUntil([&] { return Ended(Lumeno->Pid()); })) {
-            ADD_FAILURE() << "the program did not end after Exit was clicked at " << Menu->X + 40 << ","
-                          << Menu->Y + Menu->Height - 12 << " in the menu at " << Menu->X << "," << Menu->Y << " ("
-                          << Menu->Width << " x " << Menu->Height << ")";
+            ADD_FAILURE() << "the program did not end after Exit was clicked at " << Menu.X + 40 << ","
+                          << Menu.Y + Menu.Height - 12 << " in the menu at " << Menu.X << "," << Menu.Y << " ("
+                          << Menu.Width << " x " << Menu.Height << ")";
             return -2;
         }
         return Lumeno->Wait();
