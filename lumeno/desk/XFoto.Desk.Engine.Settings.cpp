@@ -305,7 +305,15 @@ void TXFotoDeskEngine::TakeStoredHolidayColors()
 {
     if (!FHolidayDialog || !Ini() || Ini()->Desktop()->Monitors()->Count() == 0)
         return;
-    TXFotoDesignIniObject* Design = Ini()->Desktop()->Monitors()->Items(0)->Design();
+    TXFotoDeskMonitorIniItem* First = Ini()->Desktop()->Monitors()->Items(0);
+    // The colours may be its picture's own: its pack loaded again, since
+    // the preview of another monitor may have loaded that one's last. The
+    // samples keep what they showed when it does not load.
+    if (!LoadFoto(First->FotoPack()->ActiveImage(), fpPartDisplay)) {
+        ClearXError();
+        return;
+    }
+    TXFotoDesignIniObject* Design = First->Design();
     BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
         Design->MonthColors()->CalendarColors());
     TakeHolidayColors();

@@ -822,6 +822,31 @@ TEST_F(DeskCommands, TheHolidaysWindowShowsTheFirstMonitorsMonthColours)
     EXPECT_TRUE(Player.Done());
 }
 
+// A close of the settings that draws nothing gives the holidays window the
+// first monitor's month colours also where they are its picture's own,
+// though the preview of the other monitors loaded their packs after it.
+TEST_F(DeskCommands, ACloseThatDrawsNothingGivesTheHolidaysTheFirstMonitorsPictureColours)
+{
+    ASSERT_GE(Engine->Monitors()->Count(), 2);
+    // The packs' own colours apart: the first monitor's Sea, the others' Hills.
+    TOwnedPtr<TXFotoPack> Hills = MakePack(Plan("Hills", { "Oak", "Elm" }));
+    Hills->Display()->Colors()->SetColorByIndex(0, 0x654321);
+    ASSERT_TRUE(SaveFotoPackFile(S(Pictures("Hills.wfp")), Hills.get()));
+    for (Integer Monitor = 0; Monitor < Engine->Monitors()->Count(); ++Monitor) {
+        Ini->Desktop()->Monitors()->Items(Monitor)->Design()->SetUseDefaultColors(true);
+        FotoSettings(Monitor)->SetActiveImage(Monitor == 0 ? Dawn : Oak);
+    }
+    Engine->RenderWallpaper();
+    TXCalendarColors* Samples = Engine->HolidayDialog()->DataGear()->Colors();
+    ASSERT_EQ(Samples->ColorByIndex(0), TColor(0x123456));
+    const Integer Before = Engine->RenderCount;
+    Player.Start({ [&] { Engine->SettingsDialog()->CloseDialog(1); } });
+    Engine->ShowSettings(0);
+    ASSERT_TRUE(Player.Done());
+    ASSERT_EQ(Engine->RenderCount, Before) << "nothing changed, nothing drawn";
+    EXPECT_EQ(Samples->ColorByIndex(0), TColor(0x123456));
+}
+
 // The credits and the strip as the desktop's commands show them, with the
 // demo pack's pictures, at 96 and 144 dpi, for a person to look at.
 TEST_F(DeskCommands, GalleryOfTheCreditsAndTheStrip)
