@@ -237,9 +237,12 @@ TEST(DesignPaint, ItemsFarLargerThanThePageCostWhatThePageAllows)
         Testing::PrintBoundedRun(C.Name, 3, Run);
         ASSERT_TRUE(Run.Exited);
         EXPECT_EQ(Run.Result, C.Result);
-        // The sanitizers keep freed blocks in quarantine and pad each one:
-        // their allowance is wider, still far below one item-sized layer.
-        EXPECT_LT(Run.PeakKiB, (Testing::SanitizedBuild ? 64 : 16) * 1024);
+        // Two of the items decode the 1600 x 1000 photo: some 14 MB with
+        // the page, up to 23 MB where the system gives the decodes huge
+        // pages (each rounded up to 2 MB pages, touched whole). The
+        // sanitizers keep freed blocks in quarantine and pad each one.
+        // Either allowance is far below one item-sized layer.
+        EXPECT_LT(Run.PeakKiB, (Testing::SanitizedBuild ? 64 : 32) * 1024);
     }
 }
 
