@@ -4,7 +4,8 @@
 // - buffers of several megabytes are aligned to 2 MiB and asked for as
 //   transparent huge pages, so a freshly made 24-megapixel picture costs a
 //   few dozen page faults instead of many thousands (the kernel clears the
-//   memory either way; the fault per 4 KiB page is what it saves).
+//   memory either way; the fault per 4 KiB page is what it saves). Each is
+//   a mapping of its own, given back to the system when it is freed.
 //
 //     TPixelBytes Rows;
 //     Rows.resize(Stride * Height);        // not cleared: write every row
