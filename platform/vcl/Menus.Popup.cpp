@@ -198,6 +198,25 @@ protected:
             Menu->CloseMenu();
             return;
         }
+        // Pointer and keys that reach the window through a loop other than
+        // the menu's own (a handler that pumps while the menu is open) are
+        // the menu's all the same. The control's own handling would take
+        // the capture from the menu, which closes it and frees this window
+        // in the middle of its message.
+        if (Menu && Menu->FOpen && (IsPointerMessage(Message.Msg) || IsKeyMessage(Message.Msg))) {
+            MSG Msg;
+            Msg.hwnd = Handle();
+            Msg.message = Message.Msg;
+            Msg.wParam = Message.WParam;
+            Msg.lParam = Message.LParam;
+            const TPoint At { GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam) };
+            const bool OnScreen =
+                Message.Msg == WM_MOUSEWHEEL || (Message.Msg >= WM_NCMOUSEMOVE && Message.Msg <= WM_NCMBUTTONDBLCLK);
+            const TPoint P = OnScreen ? At : ClientToScreen(At);
+            Msg.pt = { P.X, P.Y };
+            Menu->MenuMessage(Msg);
+            return;
+        }
         if (Message.Msg == WM_TIMER && Message.WParam == ScrollTimer) {
             const auto Level = std::find(Menu->FLevels.begin(), Menu->FLevels.end(), this);
             if (!Resting || Level == Menu->FLevels.end() ||

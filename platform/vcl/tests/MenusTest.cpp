@@ -253,6 +253,21 @@ TEST_F(PopupMenus, ThePointerOpensSubMenusAndChoosesAPressOutsideCloses)
     EXPECT_EQ(FormPresses, 0);
 }
 
+// A handler that pumps while the menu is open (a timer's, say) hands the
+// menu's pointer to its windows: the press and release still choose, and
+// the menu closes whole, not from under a window in its message.
+TEST_F(PopupMenus, APressTakenByAnotherLoopStillChooses)
+{
+    Script.Start({ [&] {
+        PointerAt(Middle(Menu->ItemRect(0, 0)), { true, false });
+        Application->ProcessMessages();
+    } });
+    Menu->Popup(100, 100);
+    EXPECT_EQ(Clicked, std::vector<String> { u"Alpha" });
+    EXPECT_FALSE(OpenAtClick);
+    EXPECT_FALSE(Menu->IsOpen());
+}
+
 TEST_F(PopupMenus, HandlersMayFreeTheMenuOrItsItems)
 {
     // The chosen item's handler frees the menu.
