@@ -90,15 +90,6 @@ void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHe
     ClearXError();
 }
 
-void DrawTemplateThumbnails(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight)
-{
-    if (!Box)
-        return;
-    TXTemplateCollection* Items = Box->Items();
-    for (Integer I = 0; I < Items->Count(); ++I)
-        if (Items->Items(I)->ImageData()->IsEmpty())
-            DrawTemplateThumbnail(Items->Items(I), MaxWidth, MaxHeight);
-}
 
 // ---- in parts from the loop ----
 

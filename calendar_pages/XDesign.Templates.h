@@ -34,11 +34,10 @@ constexpr Integer TemplateThumbnailDPI = 12;
 // pixels at its own size; either down-scaled to fit MaxWidth x MaxHeight
 // (best fit). A page that does not read or draw leaves the picture empty.
 void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHeight);
-// DrawTemplateThumbnail for every item of Box without a picture: the
-// pictures are drawn when a dialog first shows them, once.
-void DrawTemplateThumbnails(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight);
 
-// The pictures of a box's templates drawn from the message loop in parts,
+// DrawTemplateThumbnail for every item of a box without a picture (the
+// pictures are drawn when a dialog first shows them, once), from the
+// message loop in parts,
 // each of at most PartMs, behind input and painting: a dialog that shows
 // the layouts opens at once and its panels take their pictures as they
 // come (drawn in one piece, four dozen layouts held the loop for a

@@ -46,6 +46,14 @@ void Pump()
         DispatchMessage(&Msg);
 }
 
+// Every picture of Box drawn, as a dialog's drawer draws them.
+void DrawAll(TXTemplatesBox* Box, Integer MaxWidth, Integer MaxHeight)
+{
+    TXTemplateThumbnailsInParts Drawer;
+    Drawer.Start(Box, MaxWidth, MaxHeight, {});
+    Pump();
+}
+
 Integer Drawn(TXTemplatesBox* Box)
 {
     Integer N = 0;
@@ -106,14 +114,14 @@ TEST(DesignTemplates, APictureIsDrawnOnceAndABadPageLeavesNone)
     TStream* Data = Bad->TemplateData()->DataStream();
     Data->WriteBuffer(Broken.data(), Int64(Broken.size()));
     Data->SetPosition(0);
-    DrawTemplateThumbnails(Box.get(), 124, 93);
+    DrawAll(Box.get(), 124, 93);
     TXTemplateItem* Layout = Box->Items()->Items(0);
     EXPECT_EQ(Layout->ImageData()->ImageSize(), (TXSize { 124, 93 }));
     EXPECT_TRUE(Bad->ImageData()->IsEmpty());
     EXPECT_EQ(GetXErrorCode(), 0);
     // A picture there stays: the next showing draws nothing again.
     const Int64 Bytes = Layout->ImageData()->DataStream()->Size();
-    DrawTemplateThumbnails(Box.get(), 62, 47);
+    DrawAll(Box.get(), 62, 47);
     EXPECT_EQ(Layout->ImageData()->ImageSize(), (TXSize { 124, 93 }));
     EXPECT_EQ(Layout->ImageData()->DataStream()->Size(), Bytes);
 }
