@@ -5,6 +5,7 @@
 #include "online/XAdv.h"
 #include "calendar_pages/XDesign.Pictures.h"
 #include "calendar_model/XVActive.Calendar.h"
+#include "framework/core/XCore.App.h"
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XSpark.AppWizard.h"
 #include "framework/core/XSpark.Lg.h"
@@ -136,6 +137,11 @@ bool FotoDecodes(TXFotoPack* Pack, const TRect& Monitor)
 
 void TXCustomFotoDeskEngine::RenderWallpaper()
 {
+    // The desktop goes with the session: a page drawn now is never seen
+    // (the next start draws one), and a settings' close at the end would
+    // hold the program's end for a whole page's drawing and writing.
+    if (SessionEnding())
+        return;
     if (DisplayChanging || !FClock->Started || !FIni) {
         WallpaperOwed = true;
         return;

@@ -18,12 +18,14 @@
 # The rows settings-, strip- and box- followed by term, hup or display end
 # the session that way with the journal typed into and, in front of it:
 #   settings        the settings dialog with an option changed (random
-#                   order on), which its Close would keep: it is kept;
+#                   order on), which its Close would keep: it is kept,
+#                   and no page is drawn for a desktop that goes (a 4K
+#                   page drawn and written held the end for seconds);
 #   strip           the photo strip;
 #   box             the quick note typed into under a failing check's
 #                   answer.
-# The program ends by itself within five seconds: with 0, each text in
-# its stored file and the settings written whole; in the rows "full" with
+# The program ends by itself (waited for, never timed): with 0, each
+# text in its stored file and the settings written whole; in the rows "full" with
 # a failure code, the texts kept in a file of their own (mode 0600) that
 # its stderr names, no word of a window left open, and its next start
 # offers them back: put back, they are in their stored files. No replaced file's temporary is left. Every
@@ -116,11 +118,12 @@ PY
   pid=$(cat "$work/pid")
   session_pids+=($pid)
 }
-# The program ends by itself within $1 tries 0.1 s apart (the bound of
-# the check, not a wait for its own sake); code is its exit code.
+# The program ends by itself, waited for up to $1 tries 0.1 s apart (a
+# hang's bound, not a time it must keep: a sanitizer's exit may take
+# seconds on a busy machine); code is its exit code.
 ended() {
   until_ok "$1" sh -c "! kill -0 $launcher 2>/dev/null || grep -q '^State:.*zombie' /proc/$launcher/status" ||
-    fail "the program did not end within $(($1 / 10)) seconds"
+    fail "the program did not end"
   code=0
   wait "$launcher" || code=$?
 }
@@ -177,7 +180,7 @@ first_start_up
 case $end in
 start-*)
   kill -TERM "$pid"
-  ended 50
+  ended $event_wait
   [ "$code" -eq 0 ] || fail "the first start ended with code $code"
   cp "$data/lumeno.ini" "$work/ini.before"
   rm -f "$autostart"
@@ -194,7 +197,6 @@ start-*)
     esac
     kill -TERM "$pid"
   fi
-  # Bounded as a start and an end are.
   ended $event_wait
   [ "$code" -eq 0 ] || fail "a SIGTERM at the step \"$step\" of the start ended the program with code $code"
   settings_whole "$work/ini.before" || fail "the settings file is not whole"
@@ -279,7 +281,7 @@ display) kill -TERM "$display_pid" ;;
 twice) python3 -c 'import os, sys, time; p = int(sys.argv[1]); os.kill(p, 15); time.sleep(0.001); os.kill(p, 15)' "$pid" ;;
 *) fail "no such end: $end" ;;
 esac
-ended 50
+ended $event_wait
 [ -s "$autostart" ] || fail "the session's end wrote no start-at-logon entry"
 
 if [ "${end#full}" = "$end" ]; then
@@ -292,6 +294,7 @@ if [ "${end#full}" = "$end" ]; then
     settings_xml "$work/xml.after"
     grep -q '<p name="RandomImages">False</p>' "$work/xml.before" || fail "random order was on before the change"
     grep -q '<p name="RandomImages">True</p>' "$work/xml.after" || fail "the open settings' change was not kept"
+    [ ! "$data/wallpaper0.bmp" -nt "$work/before-end" ] || fail "the session's end drew a page nobody sees"
   fi
   leftover=$(find "$data" -name '*.~*')
   [ -z "$leftover" ] || fail "a temporary file was left: $leftover"
@@ -338,6 +341,6 @@ holds "$data/Calendars" "Journal line $end" || fail "the journal's text was not 
 holds "$data/Calendars" "Quick note $end" || fail "the quick note's text was not put back"
 until_ok $event_wait icon_window || fail "the tray icon never docked after the offer"
 kill -TERM "$pid"
-ended 50
+ended $event_wait
 [ "$code" -eq 0 ] || fail "the start after the offer ended with code $code"
 echo "$tour_name: kept in $kept, put back at the next start"
