@@ -640,16 +640,22 @@ void TTrayForm::DesktopIconsChanged(bool Visible)
         AppWizard()->SaveIni();
 }
 
+// The dialog is hidden, its close not yet done: what lay beneath it is
+// painted, and input waits for the loop. A menu choice handled here ran
+// inside the close: Settings was dropped as still open, other commands
+// met a half-closed dialog.
 void TTrayForm::SettingsDialogClosed(TObject* Sender)
 {
     FHideTimer->SetEnabled(true);
-    Application->ProcessMessages();
+    Application->ProcessPaintMessages();
 }
 
+// Input handled inside a timer's handler reached a menu level in the
+// middle of its own message.
 void TTrayForm::HideTimerTimer(TObject* Sender)
 {
     FHideTimer->SetEnabled(false);
-    Application->ProcessMessages();
+    Application->ProcessPaintMessages();
     if (QVApp())
         QVApp()->TaskBarFormsChanged();
 }

@@ -223,6 +223,14 @@ void TApplication::ProcessMessages()
     while (ProcessMessage(Msg)) { }
 }
 
+void TApplication::ProcessPaintMessages()
+{
+    MSG Msg;
+    while (PeekMessage(&Msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessage(&Msg);
+    FreeDeviceContexts();
+}
+
 void TApplication::Terminate()
 {
     PostQuitMessage(0);

@@ -107,6 +107,9 @@ public:
     void HandleMessage();
     // Every message waiting now.
     void ProcessMessages();
+    // Only the painting waiting now: the screen made current before long
+    // work, with no input or posted message handled inside the caller.
+    void ProcessPaintMessages();
     // Ends the loop: posts WM_QUIT.
     void Terminate();
     bool Terminated() const { return FTerminated; }

@@ -546,6 +546,42 @@ TEST_F(TrayForms, TheSlideShowActionsAndTheirOptions)
     Engine->StopSlideShow();
 }
 
+// Settings chosen from the menu while the settings close (the choice
+// waiting as the dialog hides) opens them again once the close is done:
+// nothing of the choice runs inside the close, where they still count as
+// open.
+TEST_F(TrayForms, SettingsChosenWhileTheyCloseOpenOnceTheyHaveClosed)
+{
+    MakeData();
+    TTempFolder Program, DataFolder;
+    LumenoTesting::TScopedAppFolders Folders(S(Program.Path().string()) + u"/", S(DataFolder.Path().string()) + u"/");
+    Data->Ini()->SetDefaults();
+    TXFotoDeskEngine* Engine = Data->WEngine();
+    Engine->SetIni(Data->Ini());
+    Engine->InitEngine();
+    Engine->SettingsDialog()->OnHide = [this](TObject* S) { Tray->SettingsDialogClosed(S); };
+    Integer Executions = 0;
+    Engine->SettingsDialog()->OnExecute = [&](TObject*) { ++Executions; };
+    const HWND Menu = AllocateHWnd([&](TMessage& Message) {
+        if (Message.Msg == WM_APP)
+            Tray->actOpen->Execute();
+    });
+    TModalScript Player;
+    Player.Start({ [&] {
+                      PostMessage(Menu, WM_APP, 0, 0);
+                      Engine->SettingsDialog()->CloseDialog(1);
+                  },
+        [&] { Engine->SettingsDialog()->CloseDialog(1); } });
+    Tray->actOpen->Execute();
+    Pump();
+    EXPECT_TRUE(Player.Done());
+    EXPECT_EQ(Executions, 2);
+    EXPECT_FALSE(Engine->SettingsOpen);
+    Engine->SettingsDialog()->OnExecute = nullptr;
+    Engine->SettingsDialog()->OnHide = nullptr;
+    DeallocateHWnd(Menu);
+}
+
 // Every pack file gone, then another program's request to show the
 // pictures while the Images page shows them: the rescan frees the headers
 // the page was filled from and "refresh" empties it (clean under ASan).

@@ -57,6 +57,18 @@ for round in 1 2; do
   must_live "escape in the menu"
 done
 
+# Opened and closed with nothing changed, the settings leave the wallpaper
+# as it stands: nothing is drawn or written again. The menu that opens
+# after the close shows that the close was handled.
+[ -f "$data/wallpaper0.bmp" ] || fail "no wallpaper file before the settings"
+stamp=$(stat -c %y "$data/wallpaper0.bmp")
+menu_item 13
+close "$(wait_window "$settings_title")"
+menu=$(open_menu)
+xdotool key Escape
+until_ok $event_wait sh -c "! xdotool search --onlyvisible --class quorvale | grep -qx '$menu'" || fail "Escape left the menu open"
+[ "$(stat -c %y "$data/wallpaper0.bmp")" = "$stamp" ] || fail "the settings closed unchanged wrote the wallpaper again"
+
 # Settings: each page shown, a value changed, closed; the settings file
 # holds the change.
 cp "$data/lumeno.ini" "$work/ini.before"
