@@ -120,9 +120,9 @@ void TApplication::Dispatch(MSG& Msg)
     FreeDeviceContexts();
 }
 
-bool TApplication::ProcessMessage(MSG& Msg)
+bool TApplication::ProcessMessage(MSG& Msg, UINT First, UINT Last)
 {
-    if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE))
+    if (!PeekMessage(&Msg, nullptr, First, Last, PM_REMOVE))
         return false;
     if (Msg.message == WM_QUIT) {
         FTerminated = true;
@@ -226,9 +226,8 @@ void TApplication::ProcessMessages()
 void TApplication::ProcessPaintMessages()
 {
     MSG Msg;
-    while (PeekMessage(&Msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessage(&Msg);
-    FreeDeviceContexts();
+    // A quit taken here ends the loops as one taken by the loop does.
+    while (ProcessMessage(Msg, WM_PAINT, WM_PAINT) && Msg.message != WM_QUIT) { }
 }
 
 void TApplication::Terminate()

@@ -194,8 +194,9 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     friend class TCustomForm;
-    // False when no message was waiting; WM_QUIT ends the loop.
-    bool ProcessMessage(MSG& Msg);
+    // One message of the range First..Last (0, 0: any); false when none
+    // was waiting. A WM_QUIT comes whatever the range and ends the loop.
+    bool ProcessMessage(MSG& Msg, UINT First = 0, UINT Last = 0);
     void Dispatch(MSG& Msg);
     void Idle();
     void WndProc(TMessage& Message);

@@ -211,6 +211,40 @@ TEST_F(ModalForms, QuitEndsTheModalLoopAndStillEndsTheLoopOutside)
     EXPECT_EQ(Application->QuitMessage().wParam, 5u);
 }
 
+// A handler inside a modal loop paints what waits and nothing else: a
+// click and a posted message wait for the loop, and a quit met on the way
+// still ends the modal loop and the one outside.
+TEST_F(ModalForms, APaintOnlyPumpLeavesInputAndTakesAQuitAsTheLoopDoes)
+{
+    Integer Probes = 0, Clicks = 0;
+    const HWND Wnd = CreateHiddenWindow([&](HWND, UINT M, WPARAM, LPARAM) -> LRESULT {
+        Probes += M == WM_PROBE;
+        return 0;
+    });
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    bool Painted = false;
+    Testing::TModalScript Player;
+    Player.Start({ [&] {
+        InvalidateRect(Dialog->Handle(), nullptr, true);
+        ClickScreen({ 170, 170 });
+        PostMessage(Wnd, WM_PROBE, 0, 0);
+        Application->ProcessPaintMessages();
+        RECT Update;
+        Painted = !GetUpdateRect(Dialog->Handle(), &Update, false);
+        EXPECT_EQ(Probes, 0);
+        EXPECT_EQ(Clicks, 0);
+        PostQuitMessage(6);
+        Application->ProcessPaintMessages();
+    } });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
+    EXPECT_TRUE(Player.Done());
+    EXPECT_TRUE(Painted);
+    Application->Run();
+    EXPECT_EQ(Application->QuitMessage().wParam, 6u);
+    EXPECT_EQ(Probes, 1);
+    DestroyWindow(Wnd);
+}
+
 TEST_F(ModalForms, AModalFormFreedInItsOwnHandlerEndsTheLoop)
 {
     Button->OnClick = [this](TObject*) { FreeAndNil(Dialog); };
