@@ -90,7 +90,6 @@ void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHe
     ClearXError();
 }
 
-
 // ---- in parts from the loop ----
 
 namespace {

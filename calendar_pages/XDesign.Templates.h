@@ -37,12 +37,11 @@ void DrawTemplateThumbnail(TXTemplateItem* Item, Integer MaxWidth, Integer MaxHe
 
 // DrawTemplateThumbnail for every item of a box without a picture (the
 // pictures are drawn when a dialog first shows them, once), from the
-// message loop in parts,
-// each of at most PartMs, behind input and painting: a dialog that shows
-// the layouts opens at once and its panels take their pictures as they
-// come (drawn in one piece, four dozen layouts held the loop for a
-// quarter of a second). Done tells which items got their pictures in a
-// part; it may free this drawer.
+// message loop in parts, each of at most PartMs, behind input and
+// painting: a dialog that shows the layouts opens at once and its panels
+// take their pictures as they come (drawn in one piece, four dozen
+// layouts held the loop for a quarter of a second). Done tells which
+// items got their pictures in a part; it may free this drawer.
 //
 //     FPictures.Start(Templates, 124, 93, [this](Integer From, Integer To) {
 //         for (Integer I = From; I < To; ++I) ...;   // repaint their panels

@@ -25,12 +25,12 @@
 #   box             the quick note typed into under a failing check's
 #                   answer.
 # The program ends by itself (waited for, never timed): with 0, each
-# text in its stored file and the settings written whole; in the rows "full" with
-# a failure code, the texts kept in a file of their own (mode 0600) that
-# its stderr names, no word of a window left open, and its next start
-# offers them back: put back, they are in their stored files. No replaced file's temporary is left. Every
-# end writes the start-at-logon entry ("Run at Startup" is on by
-# default).
+# text in its stored file and the settings written whole; in the rows
+# "full" with a failure code, the texts kept in a file of their own (mode
+# 0600) that its stderr names, no word of a window left open, and its
+# next start offers them back: put back, they are in their stored files.
+# No replaced file's temporary is left. Every end writes the
+# start-at-logon entry ("Run at Startup" is on by default).
 # A second start that gets SIGTERM while it starts, once it has reached a
 # step of its start, each found by what the program shows of itself:
 #   start-launch    at the launch: blocked across exec, left pending until
