@@ -12,9 +12,15 @@
 #include "lumeno/engine/XFoto.Desk.Engine.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/win/Presenter.h"
+#include <algorithm>
 #include <cairo.h>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace XBench {
@@ -42,8 +48,47 @@ inline void WireDeskEngine(TXFotoDeskEngine* Engine, TXFotoDeskIni* Ini, TXTempl
     Engine->InitEngine();
 }
 
+// The scenes' day.
+inline TDateTime SceneStart()
+{
+    return EncodeDateTime(2024, 3, 20, 9, 0, 0, 0);
+}
+
+// A clock on a given day whose milliseconds run as the machine's do. Work
+// the program does from its message loop in parts of some milliseconds
+// each, told by the tick count, then splits as it does for a user: on the
+// manual clock's still ticks every part runs to the end in one piece. Its
+// wall clock moves only by hand, so the day stays.
+class TRunningClock : public TManualClock {
+public:
+    explicit TRunningClock(TDateTime LocalStart)
+        : TManualClock(LocalStart)
+    { }
+    UInt64 TickCount() override { return TManualClock::TickCount() + Elapsed(); }
+    void Wait(std::condition_variable& Cond, std::unique_lock<std::mutex>& Lock, std::optional<UInt64> Due) override
+    {
+        UInt64 Span = LongestWaitMs;
+        if (Due) {
+            const UInt64 Now = TickCount();
+            Span = *Due <= Now ? 0 : std::min(*Due - Now, LongestWaitMs);
+        }
+        if (Span > 0)
+            Cond.wait_for(Lock, std::chrono::milliseconds(Span));
+    }
+    void Sleep(UInt64 Milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
+
+private:
+    static constexpr UInt64 LongestWaitMs = 50;
+    UInt64 Elapsed() const
+    {
+        return UInt64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FStart).count());
+    }
+    const std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
 struct TDeskEngineScene {
-    TManualClock Clock { EncodeDateTime(2024, 3, 20, 9, 0, 0, 0) };
+    TManualClock Clock { SceneStart() };
     Testing::TTempFolder Folder;
     THeadlessPresenter Screen;
     TOwnedPtr<TXFotoDeskIni> Ini { New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)) };

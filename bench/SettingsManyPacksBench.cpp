@@ -20,7 +20,10 @@
 // its share whatever the packs, and the difference is what the packs add.
 // The resident size with each catalogue in, before the opening, is
 // printed too. The fill's end (from the opening) and the scroll, per
-// page, are printed with no goal.
+// page, are printed with no goal. The scene keeps its day, but its
+// milliseconds run: what the program does from its loop in parts of a
+// few milliseconds (the page's fill, the layouts' pictures, the close's
+// tidying) splits as it does for a user.
 //
 //     build/bench/SettingsManyPacksBench
 #include "bench/BenchSupport.h"
@@ -82,6 +85,10 @@ const TFolder HundredThousand { u"<data>Demos/", "100,000 packs of 12 pictures",
 // two pictures with their thumbnails, each linked under 400 names; copies
 // of the demo pack, linked under 100,000 names.
 struct TScene : XBench::TDeskEngineScene {
+    // Over the scene's manual clock: the settings fill, draw and tidy
+    // from the loop in parts of a few milliseconds.
+    XBench::TRunningClock Ticks { XBench::SceneStart() };
+
     TScene()
         : TDeskEngineScene("settings-many-packs-bench", 1)
     {
@@ -204,12 +211,14 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     const HWND Steps = CreateHiddenWindow([&](HWND, UINT Msg, WPARAM, LPARAM) -> LRESULT {
         if (Msg != WM_APP)
             return 0;
-        // Shown and painted: the dialog and the monitors' windows paint
-        // what waits for them now.
-        Engine->SettingsDialog()->Form()->Update();
-        for (Integer I = 0; I < Engine->Monitors()->Count(); ++I)
-            if (auto* Design = Engine->Monitors()->Items(I)->DesignForm()->Form())
-                Design->Update();
+        // Shown and painted: the dialog and the monitors' windows take
+        // their first paints from the loop, a message each, as the loop
+        // hands them out (painted here in one piece, they would be one
+        // stretch of the loop's, which the program never makes).
+        MSG Waiting;
+        for (Integer Paints = 0; Paints < 1000 && PeekMessage(&Waiting, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+             ++Paints)
+            Application->HandleMessage();
         Opened = Seconds();
         // The rest of the page, its parts from the loop.
         Pump();
