@@ -74,11 +74,13 @@ function(x_screens_tests name script)
     # second: under a heavy load a row has failed once in a while on a
     # window manager's move racing the program's (the wizard restored at
     # its maximised size, 1 px past the work area) and on a cause not yet
-    # found; a fault that holds fails both runs.
+    # found; a fault that holds fails both runs. The time limit holds both
+    # runs of a loaded machine (one took up to 500 s beside two other
+    # test passes).
     add_test(NAME ${test} COMMAND bash -c
       "bash \"$0\" \"$@\" || { echo '-- the row failed; run again'; bash \"$0\" \"$@\"; }"
       ${script} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${size} ${dpi} ${monitors} ${locale}.UTF-8)
-    set_tests_properties(${test} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1200 SKIP_RETURN_CODE 77
       ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan-suppressions.txt")
     if(NOT row IN_LIST X_SCREENS_TWO_CORES)
       set_tests_properties(${test} PROPERTIES LABELS screens-more)

@@ -42,7 +42,7 @@ wallpaper_changes() {
   cp "$data/wallpaper0.bmp" "$work/wallpaper.before"
   for ((try = 0; try < 5; try++)); do
     "$@"
-    until_ok 100 changed "$data/wallpaper0.bmp" "$work/wallpaper.before" && break
+    until_ok 200 changed "$data/wallpaper0.bmp" "$work/wallpaper.before" && break
   done
   changed "$data/wallpaper0.bmp" "$work/wallpaper.before" || fail "the wallpaper did not change"
   must_live "a wallpaper change"
@@ -287,7 +287,7 @@ stamp=$(stat -c %y "$data/wallpaper0.bmp")
 rewritten() { [ "$(stat -c %y "$data/wallpaper0.bmp")" != "$stamp" ]; }
 for ((try = 0; try < 5; try++)); do
   control 6
-  until_ok 100 rewritten && break
+  until_ok 200 rewritten && break
 done
 rewritten || fail "the notes control did nothing"
 shot_screen "$tour_name-control-notes"

@@ -7,7 +7,7 @@
 # gallery folder), log (the program's output) and, while one runs, pid.
 
 session_pids=()
-# The bound of a wait for an event, in tries 0.1 s apart: two minutes, as
+# The bound of a wait for an event, in tenths of a second: two minutes, as
 # the C++ tests' EventWaitLimit (a loaded machine is slow, never stuck).
 event_wait=1200
 session_cleanup() {
@@ -29,15 +29,18 @@ fail() {
   sed 's/^/  program: /' "$log" >&2 2>/dev/null || true
   exit 1
 }
-# Runs "$@" until it succeeds, at most Tries times, 0.1 s apart.
+# Runs "$@" until it succeeds, 0.1 s apart, for at most Tries tenths of a
+# second. The bound is a time, not a count: on a loaded machine a try that
+# starts X tools can take longer than the pause, and 1200 of them took ten
+# minutes where two were meant. At least one try is made.
 until_ok() {
-  local tries=$1
+  local until=$((${EPOCHREALTIME//[!0-9]/} + $1 * 100000))
   shift
-  for ((i = 0; i < tries; i++)); do
+  while :; do
     if "$@" >/dev/null 2>&1; then return 0; fi
+    ((${EPOCHREALTIME//[!0-9]/} < until)) || return 1
     sleep 0.1
   done
-  return 1
 }
 # Starts "$@" beside the test; killed when the test ends.
 beside() {
