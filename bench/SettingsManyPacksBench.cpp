@@ -41,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,7 +151,11 @@ void Pump()
 
 // The longest time the main thread's message loop did not answer while it
 // watched: a thread posts to a window of the main thread every 5 ms, and
-// each message's wait is measured as it is handled.
+// each message's wait is measured as it is handled. Beside it, the most
+// CPU time the main thread spent between two answers (from the watch's
+// start): the work the loop held, without the waits for a core or for
+// the host behind a virtual machine's memory, which the wall time holds
+// too.
 class TBusyWatch {
 public:
     TBusyWatch()
@@ -159,6 +164,9 @@ public:
             if (Msg == WM_APP) {
                 const Int64 Waited = Now() - Int64(Posted);
                 FLongest = std::max(FLongest, Waited);
+                const Int64 Cpu = ThreadCpu();
+                FLongestCpu = std::max(FLongestCpu, Cpu - FLastCpu);
+                FLastCpu = Cpu;
             }
             return 0;
         });
@@ -182,6 +190,12 @@ public:
         Pump();
         return double(std::exchange(FLongest, 0)) / 1e9;
     }
+    // Seconds of CPU; the most between two answers so far, then afresh.
+    double TakeLongestCpu()
+    {
+        Pump();
+        return double(std::exchange(FLongestCpu, 0)) / 1e9;
+    }
 
 private:
     static Int64 Now()
@@ -189,8 +203,17 @@ private:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
+    // The calling thread's: the handler runs on the main thread.
+    static Int64 ThreadCpu()
+    {
+        timespec T {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+        return Int64(T.tv_sec) * 1000000000 + T.tv_nsec;
+    }
     HWND FWindow = nullptr;
     Int64 FLongest = 0;
+    Int64 FLongestCpu = 0;
+    Int64 FLastCpu = ThreadCpu();
     std::atomic<bool> FStop { false };
     std::thread FPoster;
 };
@@ -200,7 +223,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
     Scene->Catalogue(Packs);
     const std::string Name = Packs.Name;
     TXFotoDeskEngine* Engine = Scene->Engine.get();
-    double Opened = 0, Filled = 0, Scrolled = 0, Closed = 0, OpenLongest = 0;
+    double Opened = 0, Filled = 0, Scrolled = 0, Closed = 0, OpenLongest = 0, OpenCpu = 0;
     TBusyWatch* Watch = nullptr;
     Integer Pages = 0;
     size_t Peak = 0;
@@ -240,6 +263,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         Scrolled = Seconds();
         Peak = std::max(Peak, Resident());
         OpenLongest = Watch->TakeLongest();
+        OpenCpu = Watch->TakeLongestCpu();
         Start = std::chrono::steady_clock::now();
         Engine->SettingsDialog()->CloseDialog(1);
         return 0;
@@ -258,6 +282,7 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         // The close's parts from the loop.
         Pump();
         const double CloseLongest = Watching.TakeLongest();
+        const double CloseCpu = Watching.TakeLongestCpu();
         Watch = nullptr;
         const double Longest = std::max(OpenLongest, CloseLongest);
         Busy = std::max(Busy, Longest);
@@ -268,6 +293,9 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         Ratios.Add("close, " + Name + " / the 0.5 s goal", Closed / CloseGoal);
         Ratios.Add("longest unanswered, open and scroll, " + Name + " / the 0.2 s goal", OpenLongest / BusyGoal);
         Ratios.Add("longest unanswered, close, " + Name + " / the 0.2 s goal", CloseLongest / BusyGoal);
+        Ratios.Add("most main-thread CPU between answers, open and scroll, " + Name + " / the 0.2 s goal",
+            OpenCpu / BusyGoal);
+        Ratios.Add("most main-thread CPU between answers, close, " + Name + " / the 0.2 s goal", CloseCpu / BusyGoal);
         State.counters["open ms"] = Opened * 1000;
         State.counters["filled ms"] = Filled * 1000;
         State.counters["scroll ms"] = Scrolled * 1000;
