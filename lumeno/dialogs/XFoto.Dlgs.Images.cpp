@@ -426,12 +426,72 @@ void TXFotoImagesFre::KeepStatesNotShown(std::vector<TXPackPanelState>& States) 
     }
 }
 
+class TXFotoImagesFre::TFormer {
+public:
+    void Add(std::vector<TPackGroup> Groups, std::unordered_map<const TXIPanelList*, size_t> ByList,
+        std::unordered_map<String, size_t> ByTitle)
+    {
+        FFills.push_back({ std::move(Groups), std::move(ByList), std::move(ByTitle) });
+    }
+    void Add(TFormer&& Other)
+    {
+        std::move(Other.FFills.begin(), Other.FFills.end(), std::back_inserter(FFills));
+        Other.FFills.clear();
+    }
+    bool Empty() const { return FFills.empty(); }
+    // FormerPart packs or map nodes at a time, until BudgetMs have passed;
+    // true once nothing is left. The packs of one group title make one
+    // group: a group's packs go in parts too.
+    bool FreePart(UInt64 BudgetMs)
+    {
+        const UInt64 Start = TimeSource().TickCount();
+        const auto ErasePart = [](auto& Map) {
+            for (size_t N = 0; N < FormerPart && !Map.empty(); ++N)
+                Map.erase(Map.begin());
+            return Map.empty();
+        };
+        while (!FFills.empty()) {
+            TFill& Fill = FFills.back();
+            if (!Fill.Groups.empty())
+                FreePacks(Fill.Groups);
+            else if (ErasePart(Fill.ByList) && ErasePart(Fill.ByTitle))
+                FFills.pop_back();
+            if (TimeSource().TickCount() - Start >= BudgetMs)
+                break;
+        }
+        return FFills.empty();
+    }
+
+private:
+    struct TFill {
+        std::vector<TPackGroup> Groups;
+        std::unordered_map<const TXIPanelList*, size_t> ByList;
+        std::unordered_map<String, size_t> ByTitle;
+    };
+    // Some FormerPart packs from the last groups.
+    static void FreePacks(std::vector<TPackGroup>& Groups)
+    {
+        for (size_t Left = FormerPart; Left > 0 && !Groups.empty();) {
+            std::vector<TGroupPack>& Packs = Groups.back().Packs;
+            if (Packs.size() > Left) {
+                Packs.resize(Packs.size() - Left);
+                return;
+            }
+            Left -= std::min(Left, Packs.size() + 1);
+            Groups.pop_back();
+        }
+    }
+    std::vector<TFill> FFills;
+};
+
 void TXFotoImagesFre::ClearPacks()
 {
     FImagesView->Groups()->Clear();
-    if (!FGroups.empty())
-        FFormer.push_back(
-            { std::exchange(FGroups, {}), std::exchange(FGroupsByList, {}), std::exchange(FGroupsByTitle, {}) });
+    if (!FGroups.empty()) {
+        if (!FFormer)
+            FFormer = std::make_shared<TFormer>();
+        FFormer->Add(std::exchange(FGroups, {}), std::exchange(FGroupsByList, {}), std::exchange(FGroupsByTitle, {}));
+    }
     FThumbnailPack.reset();
     FThumbnailPackFile.clear();
     FSettingsIndexed = false;
@@ -439,23 +499,16 @@ void TXFotoImagesFre::ClearPacks()
 
 bool TXFotoImagesFre::FreeFormerPart(UInt64 BudgetMs)
 {
-    const UInt64 Start = TimeSource().TickCount();
-    // Erases a part of a map's nodes: true once it is empty.
-    const auto ErasePart = [](auto& Map) {
-        for (size_t N = 0; N < FormerPart && !Map.empty(); ++N)
-            Map.erase(Map.begin());
-        return Map.empty();
-    };
-    while (!FFormer.empty()) {
-        TFormerGroups& Former = FFormer.back();
-        if (!Former.Groups.empty())
-            Former.Groups.resize(Former.Groups.size() - std::min(Former.Groups.size(), FormerPart));
-        else if (ErasePart(Former.ByList) && ErasePart(Former.ByTitle))
-            FFormer.pop_back();
-        if (TimeSource().TickCount() - Start >= BudgetMs)
-            break;
-    }
-    return FFormer.empty();
+    if (FFormer && !FFormer->FreePart(BudgetMs))
+        return false;
+    FFormer.reset();
+    return true;
+}
+
+std::shared_ptr<TXFotoImagesFre::TFormer> TXFotoImagesFre::TakeFormer()
+{
+    ClearPacks();
+    return std::exchange(FFormer, {});
 }
 
 void TXFotoImagesFre::ApplyThumbnailSize()
@@ -737,8 +790,23 @@ void TXFotoImagesDialog::ClearPage()
         F->ClearPacks();
 }
 
+void TXFotoImagesDialog::FreeForm()
+{
+    if (TXFotoImagesFre* F = Frame())
+        if (std::shared_ptr<TXFotoImagesFre::TFormer> Former = F->TakeFormer()) {
+            if (FFormer)
+                FFormer->Add(std::move(*Former));
+            else
+                FFormer = std::move(Former);
+        }
+    inherited::FreeForm();
+}
+
 bool TXFotoImagesDialog::FreeFormerPart(UInt64 BudgetMs)
 {
+    if (FFormer && !FFormer->FreePart(BudgetMs))
+        return false;
+    FFormer.reset();
     TXFotoImagesFre* F = Frame();
     return !F || F->FreeFormerPart(BudgetMs);
 }

@@ -24,6 +24,7 @@
 #include "lumeno/engine/XFoto.Desk.Ini.h"
 #include "framework/graphics/XImagePanels.h"
 #include <array>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -89,10 +90,15 @@ public:
     // pack, 100,000 packs freed at once held the loop for a tenth of a
     // second.
     void ClearPacks();
-    // Frees what ClearPacks set aside, FormerPart groups at a time, until
-    // BudgetMs have passed; true once nothing is left.
+    // What ClearPacks set aside: freed in parts of FormerPart packs.
+    class TFormer;
+    // Frees what ClearPacks set aside, a part at a time, until BudgetMs
+    // have passed; true once nothing is left.
     bool FreeFormerPart(UInt64 BudgetMs);
     static constexpr size_t FormerPart = 2000;
+    // The page emptied; what it showed is handed over whole, for a holder
+    // that outlives the frame.
+    std::shared_ptr<TFormer> TakeFormer();
     // One pack: joins the group of an equal group title or opens its own,
     // with one item per picture the header names.
     void AddPack(TXFotoPackHeader* Header);
@@ -206,12 +212,7 @@ private:
     std::unordered_map<const TXIPanelList*, size_t> FGroupsByList;
     std::unordered_map<String, size_t> FGroupsByTitle;
     // What earlier fills' groups showed, not yet freed.
-    struct TFormerGroups {
-        std::vector<TPackGroup> Groups;
-        std::unordered_map<const TXIPanelList*, size_t> ByList;
-        std::unordered_map<String, size_t> ByTitle;
-    };
-    std::vector<TFormerGroups> FFormer;
+    std::shared_ptr<TFormer> FFormer;
     // The one pack whose thumbnails were read last, by its file name.
     TOwnedPtr<TXFotoPack> FThumbnailPack;
     String FThumbnailPackFile;
@@ -244,7 +245,7 @@ public:
     void SetPagePartial(bool Value);
     // The page emptied (no frame: nothing).
     void ClearPage();
-    // The frame's FreeFormerPart (no frame: true).
+    // What the freed forms' pages showed, then the frame's FreeFormerPart.
     bool FreeFormerPart(UInt64 BudgetMs);
 
     TXCustomFotoDeskEngine* DeskEngine() const { return FDeskEngine; }
@@ -254,7 +255,13 @@ public:
     // The content frame; null while there is no form.
     TXFotoImagesFre* Frame() const;
 
+    // What the page showed stays for FreeFormerPart: a form freed with the
+    // groups of 100,000 packs held the settings' close for a tenth of a
+    // second.
+    void FreeForm() override;
+
 private:
     TXCustomFotoDeskEngine* FDeskEngine = nullptr;
     TXFotoDeskIniObject* FDeskSettings = nullptr;
+    std::shared_ptr<TXFotoImagesFre::TFormer> FFormer;
 };

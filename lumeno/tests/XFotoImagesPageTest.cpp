@@ -253,3 +253,28 @@ TEST_F(ImagesPage, TheThumbnailButtonsHintWhatTheyDo)
     Panel->GetHotHit(0, Panel->Height() - 1);
     EXPECT_EQ(Panel->Hint(), u"");
 }
+
+// What the page showed outlives its form and goes a part at a time: the
+// packs of one group title make one group, whose packs go in parts too.
+TEST_F(ImagesPage, WhatThePageShowedGoesInPartsAfterItsForm)
+{
+    Dialog->SetDynamicDlg(false);
+    ASSERT_NE(Open(), nullptr);
+    constexpr Integer Grouped = 2 * Integer(TXFotoImagesFre::FormerPart) + 1;
+    for (Integer I = 0; I < Grouped; ++I)
+        Dialog->AddPack(Pack(u"Sea" + IntToStr(I), u"Seas", 1));
+    for (Integer I = 0; I < 3; ++I)
+        Dialog->AddPack(Pack(u"Own" + IntToStr(I), {}, 2));
+    Dialog->CloseDialog(1);
+    Dialog->ApplyThumbnailSize();
+    Dialog->SetDynamicDlg(true);
+    ASSERT_EQ(Dialog->Frame(), nullptr);
+    // No budget: one part a call.
+    Integer Calls = 1;
+    while (!Dialog->FreeFormerPart(0) && Calls < 100)
+        ++Calls;
+    EXPECT_GE(Calls, 3);
+    EXPECT_LE(Calls, 6);
+    // Nothing is left: a later call has nothing to free.
+    EXPECT_TRUE(Dialog->FreeFormerPart(0));
+}
