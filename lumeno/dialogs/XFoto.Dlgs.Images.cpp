@@ -438,7 +438,6 @@ public:
         std::move(Other.FFills.begin(), Other.FFills.end(), std::back_inserter(FFills));
         Other.FFills.clear();
     }
-    bool Empty() const { return FFills.empty(); }
     // FormerPart packs or map nodes at a time, until BudgetMs have passed;
     // true once nothing is left. The packs of one group title make one
     // group: a group's packs go in parts too.
