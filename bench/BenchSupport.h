@@ -209,6 +209,14 @@ inline double ProcessCpuSeconds()
     return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of the calling thread so far.
+inline double ThreadCpuSeconds()
+{
+    timespec T {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
 // CPU seconds of this process and of the children it waited for (tools
 // run as children).
 inline double CpuWithChildrenSeconds()

@@ -13,7 +13,6 @@
 #include "bench/BenchSupport.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <ctime>
 #include <pixman.h>
 #include <vector>
 
@@ -36,24 +35,17 @@ constexpr Integer DragH(int Step)
     return StartH + 2 * (Step < Steps / 2 ? Step + 1 : Steps - 1 - Step);
 }
 
-double ThreadCpuSeconds()
-{
-    timespec T {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-    return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
 // The time spent in the timed steps of a drag.
 XBench::TTimes StepsSpent;
 
 template<class F>
 void TimeStep(F&& Step)
 {
-    const double Cpu = ThreadCpuSeconds();
+    const double Cpu = XBench::ThreadCpuSeconds();
     const auto Start = std::chrono::steady_clock::now();
     Step();
     StepsSpent.Wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    StepsSpent.Cpu += ThreadCpuSeconds() - Cpu;
+    StepsSpent.Cpu += XBench::ThreadCpuSeconds() - Cpu;
 }
 
 // The skinned form whose region step is timed from within each resize of

@@ -41,7 +41,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,7 +163,7 @@ public:
             if (Msg == WM_APP) {
                 const Int64 Waited = Now() - Int64(Posted);
                 FLongest = std::max(FLongest, Waited);
-                const Int64 Cpu = ThreadCpu();
+                const double Cpu = XBench::ThreadCpuSeconds();
                 FLongestCpu = std::max(FLongestCpu, Cpu - FLastCpu);
                 FLastCpu = Cpu;
             }
@@ -194,7 +193,7 @@ public:
     double TakeLongestCpu()
     {
         Pump();
-        return double(std::exchange(FLongestCpu, 0)) / 1e9;
+        return std::exchange(FLongestCpu, 0);
     }
 
 private:
@@ -203,17 +202,11 @@ private:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
-    // The calling thread's: the handler runs on the main thread.
-    static Int64 ThreadCpu()
-    {
-        timespec T {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-        return Int64(T.tv_sec) * 1000000000 + T.tv_nsec;
-    }
     HWND FWindow = nullptr;
     Int64 FLongest = 0;
-    Int64 FLongestCpu = 0;
-    Int64 FLastCpu = ThreadCpu();
+    // The main thread's, read by the handler, which runs on it.
+    double FLongestCpu = 0;
+    double FLastCpu = XBench::ThreadCpuSeconds();
     std::atomic<bool> FStop { false };
     std::thread FPoster;
 };
