@@ -80,21 +80,29 @@ bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
     return AcceptsFotoPackType(FTypes, Type);
 }
 
-Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Keys, TName Name, const String& Value) const
+Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Index, TName Name, const String& Value) const
 {
     // Made again after any change of the list, through List() too, and
     // only then: a miss answers as surely as a hit, and asking for packs
     // that went (an address kept in the settings) costs no rebuild each
     // time. A header's names are set before it joins the list.
-    if (Keys.Changes != FItems->Changes()) {
-        Keys.Index = decltype(Keys.Index)(size_t(Count()), TNameHash { this, Name }, TNameEqual { this, Name });
-        // The first of equal names answers, as a search from the start did.
+    const auto Hash = [](StringView Of) { return std::hash<StringView>()(Of); };
+    if (Index.Changes != FItems->Changes()) {
+        Index.Keys.clear();
+        Index.Keys.reserve(size_t(Count()));
         for (Integer I = 0; I < Count(); ++I)
-            Keys.Index.insert(I);
-        Keys.Changes = FItems->Changes();
+            Index.Keys.emplace_back(Hash(Items(I)->*Name), I);
+        std::sort(Index.Keys.begin(), Index.Keys.end());
+        Index.Changes = FItems->Changes();
     }
-    const auto Found = Keys.Index.find(StringView(Value));
-    return Found == Keys.Index.end() ? -1 : *Found;
+    // The first of equal names answers, as a search from the start did:
+    // positions of one hash lie in order.
+    const size_t Sought = Hash(Value);
+    auto Key = std::lower_bound(Index.Keys.begin(), Index.Keys.end(), std::pair<size_t, Integer>(Sought, -1));
+    for (; Key != Index.Keys.end() && Key->first == Sought; ++Key)
+        if (Items(Key->second)->*Name == Value)
+            return Key->second;
+    return -1;
 }
 
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const

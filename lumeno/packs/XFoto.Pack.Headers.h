@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TXClientCollection;
@@ -138,31 +138,19 @@ private:
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
     // A look-up by a name, kept until the list changes (Changes): a
     // settings dialog asks once per pack, a linear search each time made
-    // thousands of packs quadratic. It holds positions in the list, hashed
-    // and compared by the name their header holds: copies of the names
-    // kept some 30 megabytes for 100,000 packs.
+    // thousands of packs quadratic. It holds the names' hashes beside
+    // their positions in the list, sorted, and compares the names their
+    // headers hold: copies of the names kept some 30 megabytes for 100,000
+    // packs, and a node a pack (a hash set) took 0.1 s to make for them,
+    // in the stretch of the settings' opening that first asked.
     using TName = String TXFotoPackHeader::*;
-    struct TNameHash {
-        using is_transparent = void;
-        const TXFotoPackHeaders* Headers;
-        TName Name;
-        size_t operator()(StringView Value) const noexcept { return std::hash<StringView>()(Value); }
-        size_t operator()(Integer Index) const noexcept { return (*this)(Headers->Items(Index)->*Name); }
-    };
-    struct TNameEqual {
-        using is_transparent = void;
-        const TXFotoPackHeaders* Headers;
-        TName Name;
-        StringView Of(Integer Index) const { return Headers->Items(Index)->*Name; }
-        bool operator()(Integer A, Integer B) const { return Of(A) == Of(B); }
-        bool operator()(StringView A, Integer B) const { return A == Of(B); }
-        bool operator()(Integer A, StringView B) const { return Of(A) == B; }
-    };
     struct TNameIndex {
-        std::unordered_set<Integer, TNameHash, TNameEqual> Index;
+        // (hash, position), in order: equal hashes together, the first
+        // position first.
+        std::vector<std::pair<size_t, Integer>> Keys;
         std::optional<UInt64> Changes;
     };
-    Integer IndexOfName(TNameIndex& Keys, TName Name, const String& Value) const;
+    Integer IndexOfName(TNameIndex& Index, TName Name, const String& Value) const;
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
     TOwnedPtr<TXFotoPackHeaderList> FItems;

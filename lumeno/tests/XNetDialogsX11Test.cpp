@@ -54,6 +54,9 @@ protected:
             return;
         ::LoadEnglishWords();
         GMessages.clear();
+        // Longer than any wait here: a request that ends was ended by what
+        // the test did, never by its budget.
+        SetNetRequestBudgetForTesting(2 * Testing::EventWaitLimit);
         Ini->Clear();
         std::filesystem::create_directories(Root / "Editions");
         Engine->SetIni(Ini.get());
@@ -141,12 +144,14 @@ protected:
     }
     bool Ended() const { return Net->WrapperCount() == 0 && Net->RunningCount() == 0; }
 
-    // A call from another thread is answered while the dialog is up.
-    void ExpectTheProgramAnswers(const std::string& Name)
+    // A call from another thread is answered while the dialog is up: a
+    // main thread the request held would answer only once it had ended.
+    void ExpectTheProgramAnswers(const std::string& Name, TXNetDownloadDialog* Dialog)
     {
         std::atomic<bool> Answered { false };
         std::thread Caller([&] { TThread::Queue(nullptr, [&] { Answered = true; }); });
-        EXPECT_TRUE(Session->PumpUntil([&] { return Answered.load(); }, 200)) << Name;
+        EXPECT_TRUE(Session->PumpUntil([&] { return Answered.load(); })) << Name;
+        EXPECT_EQ(RunningDialog(), Dialog) << Name << ": answered only after the dialog";
         Caller.join();
         CheckSynchronize();
     }
@@ -208,7 +213,7 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
                 C.Start();
                 EXPECT_EQ(Net->WrapperCount(), 1) << Name << ": a second click started a second request";
             }
-            ExpectTheProgramAnswers(Name);
+            ExpectTheProgramAnswers(Name, D);
             Session->Settle();
             const unsigned long Window = Session->X().XWindowOf(F->Handle());
             switch (Leave) {
@@ -235,9 +240,8 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
                 EXPECT_EQ(Testing::RunTool({ "xdotool", "windowclose", std::to_string(Window) }).ExitCode, 0);
                 break;
             }
-            // A bound, not a wait: the request ends, its thread with it,
-            // well within a second.
-            EXPECT_TRUE(Session->PumpUntil([&] { return Ended(); }, 1000)) << Name;
+            // The request ends, its thread with it, by the leave: its
+            // budget lies beyond the wait.
             ASSERT_TRUE(Session->PumpUntil([&] { return Ended(); })) << Name;
             EXPECT_EQ(RunningDialog(), nullptr) << Name;
             EXPECT_TRUE(GMessages.empty()) << Name << ": " << (GMessages.empty() ? "" : GMessages[0]);
@@ -246,7 +250,8 @@ TEST_F(NetDialogsX11, EveryDialogCanBeLeftWhileItsServerIsSilent)
 }
 
 // A server that refuses, and one that answers with an error: the user is
-// told which, once, within a second.
+// told which, once, as soon as the server has answered (the request's
+// budget lies beyond the wait).
 TEST_F(NetDialogsX11, AFailedRequestSaysWhy)
 {
     const struct {
@@ -262,7 +267,6 @@ TEST_F(NetDialogsX11, AFailedRequestSaysWhy)
         for (const TCommand& C : Commands()) {
             GMessages.clear();
             C.Start();
-            EXPECT_TRUE(Session->PumpUntil([&] { return Ended(); }, 1000)) << C.Name;
             ASSERT_TRUE(Session->PumpUntil([&] { return Ended(); })) << C.Name;
             EXPECT_EQ(GMessages, std::vector<std::string> { Case.Message }) << C.Name;
         }
