@@ -174,9 +174,23 @@ void TXCustomPreview::Resize()
     TLifeWatch Watch(LifeMark());
     CenterInParent();
     Relayout();
-    Refresh();
+    if (FRendersHeld == 0)
+        Refresh();
     if (!Watch.Freed())
         FResizing = false;
+}
+
+TXCustomPreview::THeldRenders::THeldRenders(TXCustomPreview* Preview)
+    : FPreview(Preview)
+    , FWatch(Preview->LifeMark())
+{
+    ++FPreview->FRendersHeld;
+}
+
+TXCustomPreview::THeldRenders::~THeldRenders()
+{
+    if (!FWatch.Freed())
+        --FPreview->FRendersHeld;
 }
 
 void TXCustomPreview::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

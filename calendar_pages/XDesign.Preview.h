@@ -14,6 +14,7 @@
 #include "framework/graphics/XMedia.Types.h"
 #include "framework/graphics/XSkin.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/rtl/LifeWatch.h"
 #include "platform/vcl/Forms.h"
 
 // How the shown size follows the page and the parent (TXZoomType): the
@@ -52,6 +53,30 @@ public:
     // here.
     virtual void Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick) { }
 
+    // Holds back the renders the control's own resizes ask for while it
+    // lives: a caller that changes the page in several steps (its layout,
+    // its size, its defaults) renders once at the end (Refresh), not at
+    // each size the page passes through on the way. A 4K page rendered
+    // twice held the settings' opening for a tenth of a second.
+    //
+    //     {
+    //         TXCustomPreview::THeldRenders Held(Preview);
+    //         Preview->Page()->Assign(Layout);       // resizes: no render
+    //         Preview->Page()->RescaleTo(W, H, 0, 0, 0, 0);
+    //     }
+    //     Preview->Refresh();
+    class THeldRenders {
+    public:
+        explicit THeldRenders(TXCustomPreview* Preview);
+        ~THeldRenders();
+        THeldRenders(const THeldRenders&) = delete;
+        THeldRenders& operator=(const THeldRenders&) = delete;
+
+    private:
+        TXCustomPreview* FPreview;
+        TLifeWatch FWatch;
+    };
+
 protected:
     void Paint() override;
     void Resize() override;
@@ -83,6 +108,7 @@ private:
     bool FDragging = false;
     TPoint FDragStart {};
     bool FResizing = false;
+    Integer FRendersHeld = 0;
 };
 
 class TXCustomPagePreview : public TXCustomPreview {
