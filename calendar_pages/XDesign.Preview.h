@@ -55,16 +55,15 @@ public:
 
     // Holds back the renders the control's own resizes ask for while it
     // lives: a caller that changes the page in several steps (its layout,
-    // its size, its defaults) renders once at the end (Refresh), not at
-    // each size the page passes through on the way. A 4K page rendered
-    // twice held the settings' opening for a tenth of a second.
+    // its size, its defaults) renders once at the end (Refresh, which is
+    // never held), not at each size the page passes through on the way.
+    // A 4K page rendered twice held the settings' opening for a tenth of
+    // a second.
     //
-    //     {
-    //         TXCustomPreview::THeldRenders Held(Preview);
-    //         Preview->Page()->Assign(Layout);       // resizes: no render
-    //         Preview->Page()->RescaleTo(W, H, 0, 0, 0, 0);
-    //     }
-    //     Preview->Refresh();
+    //     TXCustomPreview::THeldRenders Held(Preview);
+    //     Preview->Page()->Assign(Layout);       // resizes: no render
+    //     Preview->Page()->RescaleTo(W, H, 0, 0, 0, 0);
+    //     Preview->Refresh();                    // the one render
     class THeldRenders {
     public:
         explicit THeldRenders(TXCustomPreview* Preview);

@@ -335,64 +335,62 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
         return;
     TXPageObject* P = Preview->Page();
     TXFotoDesignIniObject* Design = S->Design();
-    {
-        // One render, at the end: the sizes the page passes through on the
-        // way (the layout's, then the monitor's) are never shown.
-        TXCustomPreview::THeldRenders Held(Preview);
-        if (Relayout || Picture) {
-            S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
-            if (!LoadFoto(S->FotoPack()->ActiveImage(), fpPartDisplay)) {
-                // The preview keeps what it showed.
-                ClearXError();
-                return;
-            }
-            Defaults = true;
+    // One render, at the end: the sizes the page passes through on the
+    // way (the layout's, then the monitor's) are never shown.
+    TXCustomPreview::THeldRenders Held(Preview);
+    if (Relayout || Picture) {
+        S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
+        if (!LoadFoto(S->FotoPack()->ActiveImage(), fpPartDisplay)) {
+            // The preview keeps what it showed.
+            ClearXError();
+            return;
         }
-        if (Relayout) {
-            TRect Area = M->PageArea;
-            if (Index == SidebarMonitor)
-                Area = ExcludeSidebarStrip(Area, SidebarDockLeft);
-            LoadMonitorLayout(Index, M->SlideLayout());
-            P->Assign(M->SlideLayout());
-            P->CalendarUnderlay = true;
-            Preview->SetZoom(zoPixels);
-            const Integer W = M->Bounds.Width(), H = M->Bounds.Height();
-            P->RescaleTo(W, H, Area.Left, Area.Top, W - Area.Right, H - Area.Bottom);
-            P->GetBgItem()->SetColorProp(100, clBackground);
-            Style = Colors = Calendar = Defaults = true;
-        }
-        if (Defaults) {
-            BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
-                Design->ImagePosition(), ColorToRGB(clBackground));
-            BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
-                Design->MonthColors()->CalendarColors());
-            // The holiday calendar shows the first monitor's month colours.
-            if (Index == 0)
-                TakeHolidayColors();
-            // The control row of the previous refresh goes; a new layout has none.
-            if (!Relayout)
-                P->AllItems()->DeleteByName(u"Control");
-            BuildControlRow(Index, P);
-            P->ApplyDefault(Design->ShowCalendar());
-            P->ApplyDefault(Design->ShowNotes());
-            P->ApplyDefaults(DefaultsA());
-            Colors = Calendar = true;
-        }
-        if (Calendar) {
-            P->DefaultList()->SetFormatSettings(Ini()->CalendarFormat()->Settings);
-            P->DefaultList()->SetCalendarEngine(CalendarEngine());
-            P->LayoutNeeded = true;
-            P->LayoutPage(P->DPI(), P->DPI());
-        }
-        if (Colors)
-            P->ApplyDefaults(DefaultsB());
-        if (Style) {
-            // The edit set: the wallpaper keeps the live values until the
-            // dialog closes.
-            const std::array<TXDDefaultItem*, 6> Edit = Design->EditSet();
-            for (size_t I = 1; I < Edit.size(); ++I)
-                P->ApplyDefault(Edit[I]);
-        }
+        Defaults = true;
+    }
+    if (Relayout) {
+        TRect Area = M->PageArea;
+        if (Index == SidebarMonitor)
+            Area = ExcludeSidebarStrip(Area, SidebarDockLeft);
+        LoadMonitorLayout(Index, M->SlideLayout());
+        P->Assign(M->SlideLayout());
+        P->CalendarUnderlay = true;
+        Preview->SetZoom(zoPixels);
+        const Integer W = M->Bounds.Width(), H = M->Bounds.Height();
+        P->RescaleTo(W, H, Area.Left, Area.Top, W - Area.Right, H - Area.Bottom);
+        P->GetBgItem()->SetColorProp(100, clBackground);
+        Style = Colors = Calendar = Defaults = true;
+    }
+    if (Defaults) {
+        BuildPageDefaults(LoadedPack(), Adv() ? Adv()->AdvData() : nullptr, AdDesktopSubCategories, DefaultsA(),
+            Design->ImagePosition(), ColorToRGB(clBackground));
+        BuildMonthColorDefault(LoadedPack(), Design->UseDefaultColors(), DefaultsB(),
+            Design->MonthColors()->CalendarColors());
+        // The holiday calendar shows the first monitor's month colours.
+        if (Index == 0)
+            TakeHolidayColors();
+        // The control row of the previous refresh goes; a new layout has none.
+        if (!Relayout)
+            P->AllItems()->DeleteByName(u"Control");
+        BuildControlRow(Index, P);
+        P->ApplyDefault(Design->ShowCalendar());
+        P->ApplyDefault(Design->ShowNotes());
+        P->ApplyDefaults(DefaultsA());
+        Colors = Calendar = true;
+    }
+    if (Calendar) {
+        P->DefaultList()->SetFormatSettings(Ini()->CalendarFormat()->Settings);
+        P->DefaultList()->SetCalendarEngine(CalendarEngine());
+        P->LayoutNeeded = true;
+        P->LayoutPage(P->DPI(), P->DPI());
+    }
+    if (Colors)
+        P->ApplyDefaults(DefaultsB());
+    if (Style) {
+        // The edit set: the wallpaper keeps the live values until the
+        // dialog closes.
+        const std::array<TXDDefaultItem*, 6> Edit = Design->EditSet();
+        for (size_t I = 1; I < Edit.size(); ++I)
+            P->ApplyDefault(Edit[I]);
     }
     Preview->Refresh();
     Preview->Invalidate();
