@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -137,7 +138,16 @@ struct TScene : XBench::TDeskEngineScene {
                 Headers->Folders()->Delete(At);
         if (Packs.Entry)
             Headers->Folders()->Add(Packs.Entry);
-        Headers->ScanAll(nullptr);
+        // As the program catalogues its packs: on a thread of the scan's
+        // own, the list and its look-ups handed over to the loop.
+        bool Scanned = false;
+        const auto Owner = std::make_shared<bool>(true);
+        Headers->ScanAllInBackground(Owner, [&] { Scanned = true; });
+        Testing::TurnUntil([&] { return Scanned; }, [] { Application->HandleMessage(); }, Testing::EventWaitLimit);
+        if (!Scanned) {
+            std::fprintf(stderr, "the catalogue's scan did not end\n");
+            std::exit(1);
+        }
         Engine->InitEngine();
     }
 };

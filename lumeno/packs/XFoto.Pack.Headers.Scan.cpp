@@ -168,6 +168,8 @@ void TXFotoPackScanThread::Execute()
                 return;
             SortFotoPackHeaders(FResult.get());
         }
+        FFileIndex.Make(FResult.get(), &TXFotoPackHeader::FileName);
+        FFoundFileIndex.Make(FResult.get(), &TXFotoPackHeader::FoundFileName);
     });
     RemoveXErrorThread(GetCurrentThreadId());
     if (OnRead)

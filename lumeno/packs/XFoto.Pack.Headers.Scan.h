@@ -8,9 +8,11 @@
 //     ReadFotoPackFolder({ u"<data>Pictures/", Expanded }, Types, LgID, &Found, nullptr, {});
 #pragma once
 #include "framework/core/XCore.Engine.Progress.h"
+#include "lumeno/packs/XFoto.Pack.Headers.Index.h"
 #include "lumeno/packs/XFoto.Pack.h"
 #include "platform/rtl/Threads.h"
 #include <functional>
+#include <utility>
 #include <vector>
 
 // A folder to scan: the macro text the catalogue names its files by, and
@@ -46,6 +48,11 @@ public:
     // The headers read, once the thread has finished; taken by whoever
     // installs them.
     TXFotoPackHeaderList* Result() const { return FResult.get(); }
+    // Result's look-ups by FileName and by FoundFileName, made on the
+    // thread once the reading ended; taken with the headers, whose
+    // positions they name.
+    TXFotoPackHeadersIndex TakeFileIndex() { return std::move(FFileIndex); }
+    TXFotoPackHeadersIndex TakeFoundFileIndex() { return std::move(FFoundFileIndex); }
     // Runs on the thread when the reading ended, stopped or not; set
     // before Start.
     std::function<void()> OnRead;
@@ -58,4 +65,6 @@ private:
     TXFotoPackTypes FTypes = 0;
     Cardinal FLgID = 0;
     TOwnedPtr<TXFotoPackHeaderList> FResult;
+    TXFotoPackHeadersIndex FFileIndex;
+    TXFotoPackHeadersIndex FFoundFileIndex;
 };

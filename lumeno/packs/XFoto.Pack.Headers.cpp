@@ -80,29 +80,17 @@ bool TXFotoPackHeaders::Accepts(TXFotoPackType Type) const
     return AcceptsFotoPackType(FTypes, Type);
 }
 
-Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Index, TName Name, const String& Value) const
+Integer TXFotoPackHeaders::IndexOfName(TNameIndex& Index, TXFotoPackHeadersIndex::TName Name, const String& Value) const
 {
     // Made again after any change of the list, through List() too, and
     // only then: a miss answers as surely as a hit, and asking for packs
     // that went (an address kept in the settings) costs no rebuild each
     // time. A header's names are set before it joins the list.
-    const auto Hash = [](StringView Of) { return std::hash<StringView>()(Of); };
     if (Index.Changes != FItems->Changes()) {
-        Index.Keys.clear();
-        Index.Keys.reserve(size_t(Count()));
-        for (Integer I = 0; I < Count(); ++I)
-            Index.Keys.emplace_back(Hash(Items(I)->*Name), I);
-        std::sort(Index.Keys.begin(), Index.Keys.end());
+        Index.Index.Make(FItems.get(), Name);
         Index.Changes = FItems->Changes();
     }
-    // The first of equal names answers, as a search from the start did:
-    // positions of one hash lie in order.
-    const size_t Sought = Hash(Value);
-    auto Key = std::lower_bound(Index.Keys.begin(), Index.Keys.end(), std::pair<size_t, Integer>(Sought, -1));
-    for (; Key != Index.Keys.end() && Key->first == Sought; ++Key)
-        if (Items(Key->second)->*Name == Value)
-            return Key->second;
-    return -1;
+    return Index.Index.Find(FItems.get(), Name, Value);
 }
 
 Integer TXFotoPackHeaders::IndexOfFile(const String& FileName) const
@@ -241,6 +229,11 @@ void TXFotoPackHeaders::BackgroundScanEnded()
         for (Integer I = 0; I < Found->Count(); ++I)
             FItems->Add(Found->GetItem(I));
         Found->Clear();
+        // The thread made the look-ups for its list, whose positions the
+        // catalogue's now are: 100,000 names hashed and sorted here held
+        // the loop, or the settings' opening that asked first.
+        FFileIndex = { Scan->TakeFileIndex(), FItems->Changes() };
+        FFoundFileIndex = { Scan->TakeFoundFileIndex(), FItems->Changes() };
     }
     FScanned = true;
     // The old list and the readers' scratch went: their pages, below the

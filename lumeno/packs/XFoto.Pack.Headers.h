@@ -16,6 +16,7 @@
 //     Headers->ScanAllInBackground(FAlive, [this] { ... });
 #pragma once
 #include "framework/core/XCore.Engine.Progress.h"
+#include "lumeno/packs/XFoto.Pack.Headers.Index.h"
 #include "lumeno/packs/XFoto.Pack.Headers.Scan.h"
 #include "lumeno/packs/XFoto.Pack.h"
 #include "platform/rtl/StringList.h"
@@ -136,21 +137,14 @@ private:
     // catalogue ends the round.
     void RunScanSteps(std::vector<TScanStep> Steps, bool Notify);
     bool HasPicture(Integer Index) const { return Items(Index)->FotoNameCount() > 0; }
-    // A look-up by a name, kept until the list changes (Changes): a
-    // settings dialog asks once per pack, a linear search each time made
-    // thousands of packs quadratic. It holds the names' hashes beside
-    // their positions in the list, sorted, and compares the names their
-    // headers hold: copies of the names kept some 30 megabytes for 100,000
-    // packs, and a node a pack (a hash set) took 0.1 s to make for them,
-    // in the stretch of the settings' opening that first asked.
-    using TName = String TXFotoPackHeader::*;
+    // A look-up by a name, kept until the list changes (Changes), made
+    // again on the first question after it; a background scan hands its
+    // list over with them made.
     struct TNameIndex {
-        // (hash, position), in order: equal hashes together, the first
-        // position first.
-        std::vector<std::pair<size_t, Integer>> Keys;
+        TXFotoPackHeadersIndex Index;
         std::optional<UInt64> Changes;
     };
-    Integer IndexOfName(TNameIndex& Index, TName Name, const String& Value) const;
+    Integer IndexOfName(TNameIndex& Index, TXFotoPackHeadersIndex::TName Name, const String& Value) const;
 
     TXFotoPackTypes FTypes = DefaultFotoPackTypes;
     TOwnedPtr<TXFotoPackHeaderList> FItems;

@@ -300,13 +300,19 @@ TEST_F(FotoPackHeaders, ABackgroundScanGivesTheListOfTheScanInPlace)
         Application->ProcessMessages();
     };
 
-    // The old list stays until the new one is in.
+    // The old list stays until the new one is in, and comes with its
+    // look-ups by name.
     Headers->ScanAllInBackground();
     EXPECT_TRUE(Headers->Catalogued());
     EXPECT_EQ(Headers->Count(), 300);
     WaitForScan();
     EXPECT_EQ(Listed(), InPlace);
     EXPECT_EQ(Scanned, 1);
+    for (Integer I = 0; I < Headers->Count(); ++I) {
+        EXPECT_EQ(Headers->IndexOfFile(Headers->Items(I)->FileName), I);
+        EXPECT_EQ(Headers->IndexOfFoundFile(Headers->Items(I)->FoundFileName), I);
+    }
+    EXPECT_EQ(Headers->IndexOfFile(u"<data>Pictures/e.wfp"), -1);
 
     Scanned = 0;
     Headers->ScanAllInBackground();
