@@ -1,10 +1,13 @@
 #include "calendar_pages/XDesign.Preview.h"
 #include "calendar_pages/XDesign.Printing.h"
+#include "framework/core/XCore.Errors.h"
 #include "framework/core/XPlatform.Utils.h"
 #include "framework/graphics/XMedia.Types.h"
 #include "platform/win/Messages.h"
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
 
 X_REGISTER_CLASS(TXCustomPreview)
 X_REGISTER_CLASS(TXCustomPagePreview)
@@ -174,23 +177,35 @@ void TXCustomPreview::Resize()
     TLifeWatch Watch(LifeMark());
     CenterInParent();
     Relayout();
-    if (FRendersHeld == 0)
-        Refresh();
+    RequestRefresh();
     if (!Watch.Freed())
         FResizing = false;
+}
+
+void TXCustomPreview::RequestRefresh()
+{
+    if (FRendersHeld > 0)
+        FRefreshOwed = true;
+    else
+        Refresh();
 }
 
 TXCustomPreview::THeldRenders::THeldRenders(TXCustomPreview* Preview)
     : FPreview(Preview)
     , FWatch(Preview->LifeMark())
+    , FUnwinding(std::uncaught_exceptions())
 {
     ++FPreview->FRendersHeld;
 }
 
 TXCustomPreview::THeldRenders::~THeldRenders()
 {
-    if (!FWatch.Freed())
-        --FPreview->FRendersHeld;
+    if (FWatch.Freed() || --FPreview->FRendersHeld > 0 || !std::exchange(FPreview->FRefreshOwed, false) ||
+        std::uncaught_exceptions() > FUnwinding)
+        return;
+    // A destructor lets nothing through: a render that fails is recorded
+    // as any failed step is.
+    XGuarded(xecUnspecified, false, [&] { FPreview->Refresh(); });
 }
 
 void TXCustomPreview::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)

@@ -49,21 +49,28 @@ public:
     virtual void UpdateViewSize() { }
     virtual void Relayout() { }
     virtual void Refresh() { }
+    // Refresh now, or, while renders are held (THeldRenders), once the
+    // last holder lets them go.
+    void RequestRefresh();
     // Prints what the control shows as a job titled Title at DPI; nothing
     // here.
     virtual void Print(const String& Title, Integer DPI, TXProgress* Progress, bool Quick) { }
 
-    // Holds back the renders the control's own resizes ask for while it
-    // lives: a caller that changes the page in several steps (its layout,
-    // its size, its defaults) renders once at the end (Refresh, which is
-    // never held), not at each size the page passes through on the way.
-    // A 4K page rendered twice held the settings' opening for a tenth of
-    // a second.
+    // Holds back the renders the control is asked for while it lives (its
+    // own resizes, RequestRefresh); the last holder to go renders once
+    // when any was asked for meanwhile. A caller that changes the page in
+    // several steps (its layout, its size, its defaults, then the window
+    // it shows in) renders once at the end, not at each size the page
+    // passes through on the way: a 4K page rendered three times held the
+    // settings' opening for a tenth of a second. Refresh itself is never
+    // held. Nothing renders while an error unwinds the holder.
     //
-    //     TXCustomPreview::THeldRenders Held(Preview);
-    //     Preview->Page()->Assign(Layout);       // resizes: no render
-    //     Preview->Page()->RescaleTo(W, H, 0, 0, 0, 0);
-    //     Preview->Refresh();                    // the one render
+    //     {
+    //         TXCustomPreview::THeldRenders Held(Preview);
+    //         Preview->Page()->Assign(Layout);       // resizes: no render
+    //         Preview->Page()->RescaleTo(W, H, 0, 0, 0, 0);
+    //         Preview->RequestRefresh();
+    //     }                                          // the one render
     class THeldRenders {
     public:
         explicit THeldRenders(TXCustomPreview* Preview);
@@ -74,6 +81,7 @@ public:
     private:
         TXCustomPreview* FPreview;
         TLifeWatch FWatch;
+        int FUnwinding;
     };
 
 protected:
@@ -108,6 +116,7 @@ private:
     TPoint FDragStart {};
     bool FResizing = false;
     Integer FRendersHeld = 0;
+    bool FRefreshOwed = false;
 };
 
 class TXCustomPagePreview : public TXCustomPreview {

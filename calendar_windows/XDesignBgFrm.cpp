@@ -44,8 +44,11 @@ void TXDesignBgFrm::FormResized()
     Bg->SetIntProp(dipHeight, R.Height());
     Bg->SetBoolProp(3, true); // FullPage
     Page->LayoutNeeded = true;
+    // One render for the new size and the page: the preview's own resize
+    // asks for one too. A caller that holds the renders has it at its end.
+    TXCustomPreview::THeldRenders Held(FPreview);
     FPreview->SetBoundsRect(R);
-    FPreview->Refresh();
+    FPreview->RequestRefresh();
 }
 
 void TXDesignBgForm::InitDialog()

@@ -7,6 +7,7 @@
 #include "calendar_pages/XDesign.Defaults.h"
 #include "calendar_pages/XDesign.Pictures.h"
 #include "calendar_pages/XDesign.Preview.h"
+#include "calendar_windows/XDesignBgFrm.h"
 #include "calendar_model/XVActive.Calendar.h"
 #include "calendar_windows/XVGears.h"
 #include "calendar_windows/XVHolidayFrames.h"
@@ -36,6 +37,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/WinApi.h"
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -118,8 +120,15 @@ void TXFotoDeskEngine::PrepareSettings(Integer Page, Integer Monitor)
     SettingsOpening = false;
     TLifeWatch Watch(FLife);
     for (Integer I = 0; I < Monitors()->Count() && !Watch.Freed(); ++I) {
+        TXDesignBgForm* Design = Monitors()->Items(I)->DesignForm();
+        // The page renders once, in the window it shows in: the window
+        // takes the page to its size as it shows.
+        std::optional<TXCustomPreview::THeldRenders> Held;
+        if (Design->Preview())
+            Held.emplace(Design->Preview());
         UpdatePreview(I, TXPreviewFlags::All());
-        Monitors()->Items(I)->DesignForm()->ShowForm();
+        if (!Watch.Freed())
+            Design->ShowForm();
     }
     if (!Watch.Freed())
         Stop();
@@ -335,8 +344,9 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
         return;
     TXPageObject* P = Preview->Page();
     TXFotoDesignIniObject* Design = S->Design();
-    // One render, at the end: the sizes the page passes through on the
-    // way (the layout's, then the monitor's) are never shown.
+    // One render, at the end (or at the end of a caller's hold): the
+    // sizes the page passes through on the way (the layout's, then the
+    // monitor's) are never shown.
     TXCustomPreview::THeldRenders Held(Preview);
     if (Relayout || Picture) {
         S->FotoPack()->SetActiveImage(FindFoto(Index, S->FotoPack()->ActiveImage(), true));
@@ -392,8 +402,7 @@ void TXFotoDeskEngine::UpdatePreview(Integer Index, TXPreviewFlags Flags)
         for (size_t I = 1; I < Edit.size(); ++I)
             P->ApplyDefault(Edit[I]);
     }
-    Preview->Refresh();
-    Preview->Invalidate();
+    Preview->RequestRefresh();
 }
 
 namespace {
