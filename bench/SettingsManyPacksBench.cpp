@@ -18,12 +18,13 @@
 // and what of it stays after the close (given back: near 0). The same is
 // measured over the demo pack alone first: the 4K monitor's preview takes
 // its share whatever the packs, and the difference is what the packs add.
-// The resident size with each catalogue in, before the opening, is
-// printed too. The fill's end (from the opening) and the scroll, per
-// page, are printed with no goal. The scene keeps its day, but its
-// milliseconds run: what the program does from its loop in parts of a
-// few milliseconds (the page's fill, the layouts' pictures, the close's
-// tidying) splits as it does for a user.
+// Each catalogue is read as the program reads its packs (a scan thread,
+// the list and its look-ups handed over to the loop); the resident size
+// with it in, before the opening, is printed too. The fill's end (from
+// the opening) and the scroll, per page, are printed with no goal. The
+// scene keeps its day, but its milliseconds run: what the program does
+// from its loop in parts of a few milliseconds (the page's fill, the
+// layouts' pictures, the close's tidying) splits as it does for a user.
 //
 //     build/bench/SettingsManyPacksBench
 #include "bench/BenchSupport.h"

@@ -268,11 +268,14 @@ void TXFotoDeskEngine::FillImagesPagePart()
     // From the catalogue, no pack read: a pack's pictures are named in its
     // header, and thousands of packs read whole here froze the opening.
     // A part ends after ImagesPagePart packs or 40 ms: 100,000 packs in
-    // one piece kept the loop from answering for half a second.
+    // one piece kept the loop from answering for half a second. The
+    // opening's own part, which shares its stretch with the monitors'
+    // renders and the pages' making, ends after 10 ms, which still fills
+    // far more than the first view shows.
     const Integer Count = Headers() ? Headers()->Count() : 0;
     const Integer Last = FFillNext + std::min(std::max(ImagesPagePart, 1), Count - FFillNext);
-    const UInt64 Start = TimeSource().TickCount();
-    while (FFillNext < Last && TimeSource().TickCount() - Start < 40)
+    const UInt64 Start = TimeSource().TickCount(), Budget = SettingsOpening ? 10 : 40;
+    while (FFillNext < Last && TimeSource().TickCount() - Start < Budget)
         ImagesPageFill(Headers()->Items(FFillNext++));
     if (FFillNext < Count) {
         if (PostMessageBehindInput(Window(), WM_XIMAGESPAGEFILL, FFillGeneration, 0))
