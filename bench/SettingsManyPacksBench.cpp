@@ -37,6 +37,7 @@
 #include "platform/gdi/JpegImage.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/tests/PumpUntil.h"
 #include "platform/win/WinApi.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
@@ -144,8 +145,7 @@ struct TScene : XBench::TDeskEngineScene {
         bool Scanned = false;
         const auto Owner = std::make_shared<bool>(true);
         Headers->ScanAllInBackground(Owner, [&] { Scanned = true; });
-        Testing::TurnUntil([&] { return Scanned; }, [] { Application->HandleMessage(); }, Testing::EventWaitLimit);
-        if (!Scanned) {
+        if (!ControlTests::PumpUntil([&] { return Scanned; })) {
             std::fprintf(stderr, "the catalogue's scan did not end\n");
             std::exit(1);
         }
