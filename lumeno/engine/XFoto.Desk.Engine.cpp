@@ -193,8 +193,8 @@ void TXCustomFotoDeskEngine::InitEngine()
 {
     inherited::InitEngine();
     UpdateMonitors();
-    // The settings pages and the calendar dialogs are wired here with their
-    // own issues.
+    // The settings pages and the calendar dialogs are wired by the desktop
+    // engine that derives from this one (TXFotoDeskEngine::InitEngine).
     Thumbnails()->Clear();
 }
 

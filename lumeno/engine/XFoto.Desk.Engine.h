@@ -170,7 +170,7 @@ public:
     // The credits of a picture; the dialogs' engine shows them.
     virtual void ShowFotoInfo(Integer Monitor, const String& Address) { }
     // The monitor list; the settings dialog and the desktop controls'
-    // windows join with their own issues.
+    // windows are wired by the derived desktop engine.
     void InitEngine() override;
 
     // Produces and sets the whole wallpaper; nothing while a display change
