@@ -1,6 +1,7 @@
 #include "platform/gdi/Colors.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/Themes.h"
 #include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
@@ -14,6 +15,17 @@ X_REGISTER_CLASS(TTreeView)
 namespace {
 
 constexpr Integer CheckBoxWidth = 16;
+
+// The node the focus shows and the arrow keys start from: the selected one
+// (the nearest parent shown when its branch is folded), else the first node
+// shown, as a list shows its first row focused when none is selected.
+TTreeNode* CurrentNode(TTreeNode* Selected, const std::vector<TTreeNode*>& Visible)
+{
+    for (TTreeNode* N = Selected; N; N = N->Parent())
+        if (std::find(Visible.begin(), Visible.end(), N) != Visible.end())
+            return N;
+    return Visible.empty() ? nullptr : Visible.front();
+}
 
 }
 
@@ -561,6 +573,7 @@ void TCustomTreeView::Paint()
     C->FillRect(Rows);
     const bool Boxes = HasCheckBoxes();
     const std::vector<TTreeNode*> Visible = VisibleNodes();
+    TTreeNode* const Current = Focused() ? CurrentNode(FSelected, Visible) : nullptr;
     const Integer Row = RowHeight();
     const Integer RootCell = FShowRoot && (FShowButtons || FShowLines) ? 1 : 0;
     auto Line = [&](TRect R) {
@@ -610,14 +623,17 @@ void TCustomTreeView::Paint()
             X += FImages->Width() + 2;
         }
         const bool Sel = Node == FSelected;
+        const TRect Label { X, Y + 1, std::min(X + C->TextWidth(Node->Text()) + 4, Rows.Right), Y + Row - 1 };
         if (Sel) {
             C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
-            C->FillRect({ X, Y + 1, std::min(X + C->TextWidth(Node->Text()) + 4, Rows.Right), Y + Row - 1 });
+            C->FillRect(Label);
         }
         DrawControlText(C, Node->Text(), { X + 2, Y, Rows.Right, Y + Row },
             Sel && Focused() ? clHighlightText
                 : FEnabled   ? clWindowText
                              : clGrayText);
+        if (Node == Current)
+            DrawFocusFrame(C, { Label.Left, Label.Top, std::max(Label.Right, Label.Left + 1), Label.Bottom });
     }
     if (FScroll.Needed())
         FScroll.Paint(C, ScrollStrip());
@@ -666,8 +682,9 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift)
     const std::vector<TTreeNode*> Visible = VisibleNodes();
     if (Visible.empty())
         return;
-    auto It = std::find(Visible.begin(), Visible.end(), FSelected);
-    const Integer At = It == Visible.end() ? -1 : Integer(It - Visible.begin());
+    // From the node shown focused: the first Down goes to the node after it.
+    TTreeNode* const Current = CurrentNode(FSelected, Visible);
+    const Integer At = Integer(std::find(Visible.begin(), Visible.end(), Current) - Visible.begin());
     TTreeNode* Next = nullptr;
     switch (Key) {
     case VK_UP: Next = Visible[size_t(std::max(At - 1, 0))]; break;
@@ -675,20 +692,20 @@ void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift)
     case VK_HOME: Next = Visible.front(); break;
     case VK_END: Next = Visible.back(); break;
     case VK_LEFT:
-        if (FSelected && FSelected->Expanded())
-            FSelected->SetExpanded(false);
-        else if (FSelected)
-            Next = FSelected->Parent();
+        if (Current->Expanded())
+            Current->SetExpanded(false);
+        else
+            Next = Current->Parent();
         break;
     case VK_RIGHT:
-        if (FSelected && FSelected->HasChildren() && !FSelected->Expanded())
-            FSelected->SetExpanded(true);
-        else if (FSelected)
-            Next = FSelected->GetFirstChild();
+        if (Current->HasChildren() && !Current->Expanded())
+            Current->SetExpanded(true);
+        else
+            Next = Current->GetFirstChild();
         break;
     case VK_SPACE:
-        if (FSelected && HasCheckBoxes())
-            FSelected->SetChecked(!FSelected->Checked());
+        if (HasCheckBoxes())
+            Current->SetChecked(!Current->Checked());
         break;
     default: return;
     }

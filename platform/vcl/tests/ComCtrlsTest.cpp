@@ -335,6 +335,48 @@ TEST_F(TreeViews, CheckBoxesShowWithTheWindowStyleAndToggleOnClick)
     SavePicture(Form->Handle(), "vcl-tree-check-boxes.png");
 }
 
+// A tree that takes the focus shows its current node focused, the first
+// where none is selected (a frame on that row alone), as a list does; Down
+// goes to the node after it.
+TEST_F(TreeViews, TheFocusShowsTheCurrentNodeAndDownGoesOnFromIt)
+{
+    auto* Other = Add<TProbePanel>(Form, { 270, 10, 330, 60 }, clWhite);
+    const struct {
+        const char* Name;
+        Integer Selected; // -1: none
+        Integer Row; // shown focused
+        Integer AfterDown;
+    } Cases[] = {
+        { "none selected", -1, 0, 4 },
+        { "the second root selected", 4, 1, 8 },
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->SetSelected(C.Selected < 0 ? nullptr : Node(C.Selected));
+        Other->SetFocus();
+        Pump();
+        TOwnedPtr<TBitmap> Before(MakeOwned<TBitmap>()), After(MakeOwned<TBitmap>());
+        GetWindowBitmap(Tree->Handle(), Before.get());
+        Key(VK_TAB);
+        ASSERT_TRUE(Tree->Focused());
+        GetWindowBitmap(Tree->Handle(), After.get());
+        const Integer Top = C.Row * Tree->RowHeight(), Bottom = Top + Tree->RowHeight();
+        Integer Changed = 0, Outside = 0;
+        for (Integer Y = 0; Y < Before->Height(); ++Y)
+            for (Integer X = 0; X < Before->Width(); ++X)
+                if (Before->Pixel(X, Y) != After->Pixel(X, Y)) {
+                    ++Changed;
+                    Outside += Y < Top || Y >= Bottom + 2;
+                }
+        EXPECT_GT(Changed, 0) << "no node shown focused";
+        EXPECT_EQ(Outside, 0);
+        if (C.Selected < 0)
+            SavePicture(Form->Handle(), "vcl-tree-focused.png");
+        Key(VK_DOWN);
+        EXPECT_EQ(Tree->Selected(), Node(C.AfterDown));
+    }
+}
+
 TEST_F(TreeViews, ALongTreeScrollsToTheSelection)
 {
     Tree->SetHeight(100);
