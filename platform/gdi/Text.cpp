@@ -251,19 +251,39 @@ std::string WordEllipsis(const std::string& S, Integer Width, PangoContext* Cont
     return S.substr(0, Ends[K]) + Dots;
 }
 
+// Lead, then Name shortened inside (its start, the dots, its end), then
+// Trail, as wide as fits; at least one character of Name is left out. The
+// end of a name (a folder's last word, a file's extension) stays in view.
+std::string NameEllipsis(const std::string& Lead, const std::string& Name, const std::string& Trail, Integer Width,
+    PangoContext* Context, const TFont* Font)
+{
+    const std::vector<size_t> Starts = CharStarts(Name);
+    const size_t Count = Starts.size() - 1;
+    auto Make = [&](size_t N) { // N characters kept, the larger half at the start
+        return Lead + Name.substr(0, Starts[(N + 1) / 2]) + Dots + Name.substr(Starts[Count - N / 2]) + Trail;
+    };
+    if (Count == 0 || TextWidth(Context, Font, Make(0)) > Width)
+        return EndEllipsis(Lead + Name + Trail, Width, Context, Font);
+    return Make(LongestFitting(Count - 1, Width, Make, Context, Font));
+}
+
 std::string PathEllipsis(const std::string& S, Integer Width, PangoContext* Context, const TFont* Font)
 {
     // The dots replace the end of the folders, so the file name stays; a
     // path that ends in a separator names a folder, whose own name stays.
+    // A name that is wider alone is shortened inside, so its end shows.
     const size_t NameEnd = S.find_last_not_of("\\/");
     const size_t Sep = NameEnd == std::string::npos ? NameEnd : S.find_last_of("\\/", NameEnd);
-    if (Sep == std::string::npos || Sep == 0)
+    if (Sep == std::string::npos)
         return EndEllipsis(S, Width, Context, Font);
     const std::string Head = S.substr(0, Sep), Tail = S.substr(Sep);
+    const std::string Name = S.substr(Sep + 1, NameEnd - Sep), Trail = S.substr(NameEnd + 1);
+    if (Sep == 0)
+        return NameEllipsis(S.substr(0, 1), Name, Trail, Width, Context, Font);
     const std::vector<size_t> Starts = CharStarts(Head);
     auto Make = [&](size_t N) { return Head.substr(0, Starts[N]) + Dots + Tail; };
     if (TextWidth(Context, Font, Make(0)) > Width)
-        return EndEllipsis(Dots + Tail, Width, Context, Font);
+        return NameEllipsis(Dots + S.substr(Sep, 1), Name, Trail, Width, Context, Font);
     return Make(LongestFitting(Starts.size() - 1, Width, Make, Context, Font));
 }
 

@@ -255,6 +255,17 @@ TEST(Text, EllipsesStayInsideTheRectangle)
         EXPECT_TRUE(Inside(InkBox(Bmp.get(), clWhite), R));
         EXPECT_TRUE(EndsWith(Bmp.get(), Sep + u"restored-photos" + Sep)) << StringToUTF8(Folder);
     }
+    // A folder whose own name is wider than the rectangle (under the root
+    // too) is shortened inside that name: its end stays in view.
+    for (const String Folder :
+        { u"/home/someone/photos restored from the card of the summer holidays in the mountains-2024/",
+            u"/photos restored from the card of the summer holidays in the mountains-2024/" }) {
+        TOwnedPtr<TBitmap> Bmp = Draw(Folder, DT_PATH_ELLIPSIS);
+        const TRect Ink = InkBox(Bmp.get(), clWhite);
+        EXPECT_TRUE(Inside(Ink, R)) << StringToUTF8(Folder);
+        EXPECT_GT(Ink.Width(), R.Width() * 3 / 4) << StringToUTF8(Folder);
+        EXPECT_TRUE(EndsWith(Bmp.get(), u"tains-2024/")) << StringToUTF8(Folder);
+    }
     // A text that fits is left alone.
     TOwnedPtr<TBitmap> A(WhiteBitmap(300, 40)), B(WhiteBitmap(300, 40));
     TRect RA = Rect(0, 0, 300, 40), RB = RA;
