@@ -156,7 +156,7 @@ TEST_F(WizardCommands, TheRestoreFolderComesFromTheFolderDialogWithATrailingSlas
     EXPECT_TRUE(Select->Folder.empty());
 }
 
-TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveAndRoomBeforeTheyAreMade)
+TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveAndRoomAndARefusedOneLeavesNothing)
 {
     std::ofstream(Temp / "a file") << "x";
     const String Source = DriveOfPath(UTF8ToString(Temp.Path().string()));
@@ -197,7 +197,8 @@ TEST_F(WizardCommands, RestoreFoldersAreCheckedForTheirDriveAndRoomBeforeTheyAre
             EXPECT_EQ(Messages[0].Icon, IDI_EXCLAMATION);
         }
     }
-    // Refused on its drive or for its room before anything is made.
+    // Refused on its drive before anything is made; for its room, the
+    // folders made for it go again.
     if (!Source.empty())
         EXPECT_FALSE(fs::exists(Temp / "out4"));
     EXPECT_FALSE(fs::exists(Temp / "out3"));

@@ -1,7 +1,9 @@
 // The restore folder chosen on the found files' page that cannot take the
-// files: a folder there on a read-only disk, one to make there, a name the
-// disk does not allow. The wizard stays on the page and says why; a
-// folder that can take them leads on to the Restoring page.
+// files: a folder there on a read-only disk, one to make there (also on a
+// disk that reports no free space), a name the disk does not allow, a disk
+// without room. The wizard stays on the page and says the reason that
+// stops the restore first; a folder that can take them leads on to the
+// Restoring page.
 #include "framework/forms/XForms.MessageBox.h"
 #include "framework/forms/XSpark.VCL.Frames.h"
 #include "framework/forms/tests/FormsTestSupport.h"
@@ -78,6 +80,8 @@ protected:
         Item->Name = u"000001.jpg";
         Item->Extension = u".jpg";
         Item->Selected = true;
+        // Room asked for: a disk without any is refused for it.
+        Item->Blocks()->Add(0, 4096);
         Engine->ViewGear->Broadcast(NewNotification(New<TXDRAddFileAspect>(Item)).Get());
         Engine->WorkerGear->Broadcast(
             NewNotification(New<TXOperationThreadTerminatedAspect>(u"DeepScan", TXErrorData::Create(0, 0, String())))
@@ -108,11 +112,16 @@ namespace RestoreFolderTest {
 
 TEST_F(WizardRestoreFolder, AFolderThatCannotTakeTheFilesSaysWhyAndKeepsThePage)
 {
-    const fs::path ReadOnly = Temp / "ro";
-    fs::create_directories(ReadOnly);
-    std::optional<Testing::TSmallFileSystem> Disk;
+    const fs::path ReadOnly = Temp / "ro", Full = Temp / "full", FullReadOnly = Temp / "full-ro";
+    std::optional<Testing::TSmallFileSystem> Disk, FullDisk, FullReadOnlyDisk;
+    for (const fs::path& At : { ReadOnly, Full, FullReadOnly })
+        fs::create_directories(At);
     Disk.emplace(ReadOnly, size_t(1) << 20);
-    const bool Mounted = Disk->Mounted() && Disk->SetReadOnly(true);
+    FullDisk.emplace(Full, size_t(1) << 20);
+    FullReadOnlyDisk.emplace(FullReadOnly, size_t(1) << 20);
+    // A full disk made read-only reports no free space, as /proc does.
+    const bool Mounted = Disk->Mounted() && Disk->SetReadOnly(true) && FullDisk->Mounted() && FullDisk->Fill() &&
+        FullReadOnlyDisk->Mounted() && FullReadOnlyDisk->Fill() && FullReadOnlyDisk->SetReadOnly(true);
     const std::string Choose = " Please choose another folder.";
     const std::string LongName(300, 'n');
     const struct {
@@ -126,6 +135,12 @@ TEST_F(WizardRestoreFolder, AFolderThatCannotTakeTheFilesSaysWhyAndKeepsThePage)
                 "/.\r\nThe disk is read-only." + Choose },
         { "a folder to make on a read-only disk", ReadOnly / "x", true,
             "The folder " + (ReadOnly / "x").string() + "/ could not be created.\r\nThe disk is read-only." + Choose },
+        { "a folder to make on a read-only disk without free space", FullReadOnly / "x", true,
+            "The folder " + (FullReadOnly / "x").string() + "/ could not be created.\r\nThe disk is read-only." +
+                Choose },
+        { "a folder made on a disk without free space", Full / "x" / "y", true,
+            "There is not enough free space for the recovered files on " + (Full / "x" / "y").string() +
+                "/.\r\nPlease choose a folder on another drive." },
         { "a name the disk does not allow", Temp / LongName, false,
             "The folder " + (Temp / LongName).string() +
                 "/ could not be created.\r\nThe disk does not allow this name." + Choose },
@@ -151,8 +166,11 @@ TEST_F(WizardRestoreFolder, AFolderThatCannotTakeTheFilesSaysWhyAndKeepsThePage)
             ASSERT_EQ(Told.size(), 1u);
             EXPECT_EQ(Told[0], C.Text);
             EXPECT_EQ(Engine->Sent, std::vector<std::string> { "TXDRActionDeepScan" }) << "a restore was started";
+            // Nothing made for a refused folder stays behind.
             std::error_code Ec;
             EXPECT_FALSE(fs::exists(C.Folder / "x", Ec));
+            if (C.Folder.parent_path() == Full / "x")
+                EXPECT_FALSE(fs::exists(Full / "x", Ec));
         }
         Engine.reset();
         Pump();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <grp.h>
 #include <unistd.h>
@@ -52,6 +53,21 @@ String FreshImageName(const String& Previous)
             return UTF8ToString(Next.string());
     }
     return String();
+}
+
+// The folders of Path that do not exist yet, the deepest first.
+std::vector<std::string> MissingFolders(const std::string& Path)
+{
+    std::vector<std::string> Missing;
+    std::filesystem::path P = std::filesystem::path(Path).lexically_normal();
+    if (!P.has_filename())
+        P = P.parent_path();
+    std::error_code Error;
+    while (!P.empty() && P != P.root_path() && !std::filesystem::exists(std::filesystem::symlink_status(P, Error))) {
+        Missing.push_back(P.string());
+        P = P.parent_path();
+    }
+    return Missing;
 }
 
 // Shows Dialog with the proposed name; True with the chosen one.
@@ -158,25 +174,29 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
         Warn(xStr::FormatSafe(LgWord(wFolderNotCreated), { Folder }));
         return;
     }
-    // The room is asked of the nearest folder that exists, so a refused
-    // folder leaves nothing behind.
-    const Int64 Free = FolderFreeSpace(Folder);
-    if (Free < RequiredSize) {
-        Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
-        return;
-    }
-    // A folder made or one that was there, as the restore makes it: the
-    // system's reason is told, so the user knows whether another folder on
-    // the same disk helps.
+    // The reason that would stop the restore first is the one told: a
+    // folder that cannot be made or written before a disk without room (a
+    // read-only disk reports no free space too). The system's reason is
+    // told, so the user knows whether another folder on the same disk
+    // helps.
     const std::string Path = StringToUTF8(Folder);
     struct stat St { };
     const bool Existed = ::stat(Path.c_str(), &St) == 0;
+    const std::vector<std::string> Missing = MissingFolders(Path);
     int Error = MakeFolder(Folder);
     if (!Error && ::faccessat(AT_FDCWD, Path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         Error = errno;
     if (Error) {
         const String What = xStr::FormatSafe(LgWord(Existed ? wFolderNotWritable : wFolderNotCreated), { Folder });
         Warn(What + u"\r\n" + FolderFailureReason(Error) + u" " + LgWord(wChooseOtherFolder));
+        return;
+    }
+    if (FolderFreeSpace(Folder) < RequiredSize) {
+        // A refused folder leaves nothing behind: the folders made for it
+        // go again (only while empty).
+        for (const std::string& Made : Missing)
+            ::rmdir(Made.c_str());
+        Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
         return;
     }
     Done = true;
