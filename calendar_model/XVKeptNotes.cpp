@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ namespace {
 // The kind line: a file that does not begin with it is not put back.
 constexpr std::string_view KindLine = "# kept notes 1\n";
 constexpr std::string_view StoredWord = "stored ";
+// The file's last line, followed by the number of bytes before it: a file
+// that does not end with it was cut short and is not put back (a stored
+// line cut at an even place reads as a shorter note). Readers of the kind
+// line above stop at it too, as at any line that is not a stored one.
+constexpr std::string_view EndWord = "# end of kept notes ";
 // Notes are small; a larger file is not one of ours.
 constexpr off_t MaxKeptFile = 64 * 1024 * 1024;
 // A folder holds no more than this many looked at (the temporary folder
@@ -139,28 +145,42 @@ std::string NoteText(TXCustomVDataObject* Object)
     return std::string(static_cast<const char*>(Data->Memory()), size_t(Data->Size()));
 }
 
-// Writes Text into a new file (never over another) of mode 0600.
-int WriteNewFile(const std::string& Name, std::string_view Text)
+// Writes Text into a new file Name of mode 0600, never over another. The
+// bytes go into a temporary file beside it and are on disk before the file
+// takes its name, and the name is on disk before this answers: a program
+// ended while it writes (the session manager's kill after its grace time)
+// leaves no file of that name (a later save into the folder sweeps its
+// temporary), and a failure leaves nothing at all. False, with the reason
+// in Failure, when it could not.
+bool WriteNewFile(const String& Name, std::string_view Text, String& Failure)
 {
-    const int Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (Fd < 0)
-        return errno;
     int Code = 0;
-    for (std::string_view Rest = Text; !Rest.empty() && !Code;) {
-        const ssize_t N = ::write(Fd, Rest.data(), Rest.size());
-        if (N < 0 && errno != EINTR)
-            Code = errno;
-        else if (N > 0)
-            Rest.remove_prefix(size_t(N));
+    ClearXError();
+    const bool Written = XGuarded(xecWriteFailed, false, [&] {
+        TOwnedPtr<TReplacementFileStream> File(New<TReplacementFileStream>(Name, true, 0600u));
+        for (std::string_view Rest = Text; !Rest.empty() && !Code;) {
+            const ssize_t N = ::write(File->Handle(), Rest.data(), Rest.size());
+            if (N < 0 && errno != EINTR)
+                Code = errno;
+            else if (N > 0)
+                Rest.remove_prefix(size_t(N));
+        }
+        if (!Code && !File->CommitNew(Name))
+            Code = EEXIST;
+        return Code == 0;
+    });
+    if (Written) {
+        // The name on disk too; where the folder cannot be synced (a file
+        // system that does not offer it) the whole file stands anyway.
+        const int Folder = ::open(StringToUTF8(FilePathOf(Name)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Folder >= 0) {
+            ::fsync(Folder);
+            ::close(Folder);
+        }
+        return true;
     }
-    if (!Code && ::fsync(Fd) != 0)
-        Code = errno;
-    if (::close(Fd) != 0 && !Code)
-        Code = errno;
-    // Half a file is no keeping: it goes, and the next place is tried.
-    if (Code)
-        ::unlink(Name.c_str());
-    return Code;
+    Failure = Code ? UTF8ToString(std::strerror(Code)) : GetXErrorText();
+    return false;
 }
 
 // yyyymmdd-hhmmss: names that sort as their times do.
@@ -238,6 +258,21 @@ bool Holds(const String& Target, const std::string& Stored)
     return ReadOwnFile(StringToUTF8(Target), Bytes, Failure) && Bytes == Stored;
 }
 
+// Whether Bytes end with the end line, which counts every byte before it.
+bool EndsWhole(std::string_view Bytes)
+{
+    if (Bytes.size() < 2 || Bytes.back() != '\n')
+        return false;
+    const size_t Start = Bytes.rfind('\n', Bytes.size() - 2) + 1;
+    const std::string_view Line = Bytes.substr(Start, Bytes.size() - 1 - Start);
+    if (Line.substr(0, EndWord.size()) != EndWord)
+        return false;
+    const std::string_view Count = Line.substr(EndWord.size());
+    size_t Before = 0;
+    const auto [End, Error] = std::from_chars(Count.data(), Count.data() + Count.size(), Before);
+    return Error == std::errc() && End == Count.data() + Count.size() && Before == Start;
+}
+
 // One note of a kept file; a damaged line gives one with no name.
 struct TKeptNote {
     std::string Name;
@@ -254,6 +289,10 @@ bool ReadKeptFile(const String& File, std::vector<TKeptNote>& Notes, String& Fai
         return false;
     if (Bytes.compare(0, KindLine.size(), KindLine) != 0) {
         Failure = u"not a file of the program's";
+        return false;
+    }
+    if (!EndsWhole(Bytes)) {
+        Failure = u"the file is not whole: it was cut short";
         return false;
     }
     std::string_view Rest = std::string_view(Bytes).substr(KindLine.size());
@@ -311,6 +350,31 @@ std::vector<TXKeptNotesPlace> KeptNotesPlaces(const String& Program)
     return Places;
 }
 
+std::string KeptNotesReading(const String& Program, const std::vector<TXCustomVDataObject*>& Objects,
+    TXKeptNotesFate Fate)
+{
+    std::string Text = StringToUTF8(Program);
+    switch (Fate) {
+    case TXKeptNotesFate::Kept:
+        Text += ": these notes could not be saved when the session ended (the data folder did not take them).\n"
+                "The lines above are their stored form; the program offers to put them back at its next start.\n";
+        break;
+    case TXKeptNotesFate::DemoEnds:
+        Text += ": the demo's notes could not be saved when the session ended (its data folder did not take them).\n"
+                "The demo's data folder goes with it: nothing keeps these notes and no start offers them back.\n"
+                "Copy what you want to keep from the texts below.\n";
+        break;
+    case TXKeptNotesFate::NoPlace:
+        Text += ": these notes could not be saved when the session ended (the data folder did not take them),\n"
+                "and no folder took a file of them: no start offers them back.\n"
+                "Copy what you want to keep from the texts below.\n";
+        break;
+    }
+    for (TXCustomVDataObject* Object : Objects)
+        Text += "\n--- " + StringToUTF8(Object->FileName()) + "\n" + NoteText(Object) + "\n";
+    return Text;
+}
+
 std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects)
 {
@@ -322,11 +386,8 @@ std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
             Text += std::string(StoredWord) + StringToUTF8(Name) + " " + FileState(Object->FileName()) + " " +
                 Hex(Stored) + "\n";
     }
-    Text += "\n" + StringToUTF8(Program) +
-        ": these notes could not be saved when the session ended (the data folder did not take them).\n"
-        "The lines above are their stored form; the program offers to put them back at its next start.\n";
-    for (TXCustomVDataObject* Object : Objects)
-        Text += "\n--- " + StringToUTF8(Object->FileName()) + "\n" + NoteText(Object) + "\n";
+    Text += "\n" + KeptNotesReading(Program, Objects, TXKeptNotesFate::Kept);
+    Text += std::string(EndWord) + std::to_string(Text.size()) + "\n";
     return Text;
 }
 
@@ -340,10 +401,10 @@ TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
         // the system's, made by it or not at all.
         if (Place.Own)
             SafeForceDirectories(Place.Folder);
-        const int Code = WriteNewFile(StringToUTF8(Place.Folder + Name), Text);
-        if (Code == 0)
+        String Reason;
+        if (WriteNewFile(Place.Folder + Name, Text, Reason))
             return { Place.Folder + Name, Place.Lasting };
-        Failure = Place.Folder + u": " + UTF8ToString(std::strerror(Code));
+        Failure = Place.Folder + u": " + Reason;
     }
     return {};
 }
@@ -427,6 +488,12 @@ bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String&
         }
     }
     return Ok;
+}
+
+bool KeptNotesWhole(const String& File, String& Failure)
+{
+    std::vector<TKeptNote> Notes;
+    return ReadKeptFile(File, Notes, Failure);
 }
 
 bool KeptNotesInPlace(const String& File, const String& CalendarsFolder, const std::vector<String>& Later)

@@ -15,7 +15,10 @@
 // note: "stored", the note's file name under the calendars' folder, what
 // that file held when the note was kept ("none", or its CRC-32) and the
 // note's stored form in hexadecimal; after a blank line, what it is and
-// each note's text for a reader who opens it.
+// each note's text for a reader who opens it; last a line that marks its
+// end with the number of bytes before it. It takes its name only once it
+// is whole on disk, and a file without its end (cut short, or written
+// before files had one) is never put back: it stays for its reader.
 #pragma once
 #include "platform/rtl/Types.h"
 #include <vector>
@@ -53,9 +56,24 @@ TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects, String& Failure, const std::vector<TXKeptNotesPlace>& Places);
 TXKeptNotesFile KeepNotes(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects, String& Failure);
-// The file's content, also what is left to say when no place took it.
+// The file's content.
 std::string KeptNotesText(const String& Program, const String& CalendarsFolder,
     const std::vector<TXCustomVDataObject*>& Objects);
+
+// What becomes of notes the data folder did not take.
+enum class TXKeptNotesFate {
+    // A kept file holds them, and the next start offers them back.
+    Kept,
+    // Only stderr holds them: a demo's, whose data folder goes when it ends.
+    DemoEnds,
+    // Only stderr holds them: no place took a file of them.
+    NoPlace,
+};
+// What a reader is told: what the notes are and what becomes of them, then
+// each note's text. The kept file's part for its reader (Kept), or all
+// that stderr says of notes no file holds.
+std::string KeptNotesReading(const String& Program, const std::vector<TXCustomVDataObject*>& Objects,
+    TXKeptNotesFate Fate);
 
 // This user's kept files of Program in Places, oldest first (a file that
 // another user could have put in a shared folder is not one).
@@ -67,9 +85,14 @@ std::vector<String> FindKeptNotes(const String& Program);
 // text is not written over). A note one of the Later kept files holds too
 // is theirs (the newest text wins); a note whose file holds its kept text
 // already was put back before. False, with Failure, when the file is not
-// one of ours or a note was not written; the notes written stay written.
+// one of ours or not whole (nothing is written then) or a note was not
+// written; the notes written stay written. A later file that is not whole
+// holds no note.
 bool PutBackKeptNotes(const String& File, const String& CalendarsFolder, String& Failure,
     const std::vector<String>& Later = {});
+// File is one of ours and whole (it ends with its end line); false, with
+// Failure, when it is not: nothing of it is put back.
+bool KeptNotesWhole(const String& File, String& Failure);
 // Every note of File is put back already or one of Later's (as
 // PutBackKeptNotes counts them): nothing is left to ask about.
 bool KeptNotesInPlace(const String& File, const String& CalendarsFolder, const std::vector<String>& Later = {});

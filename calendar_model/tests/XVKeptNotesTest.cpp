@@ -8,6 +8,8 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Testing;
@@ -38,6 +40,23 @@ std::string FileText(const fs::path& Path)
 {
     std::ifstream In(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+// A kept file made by hand, with the end line a whole one ends with.
+std::string Whole(const std::string& Text)
+{
+    return Text + "# end of kept notes " + std::to_string(Text.size()) + "\n";
+}
+
+// Every file under Folder with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& Folder)
+{
+    std::map<std::string, std::string> Files;
+    if (fs::exists(Folder))
+        for (const fs::directory_entry& Entry : fs::recursive_directory_iterator(Folder))
+            if (Entry.is_regular_file())
+                Files[fs::relative(Entry.path(), Folder).string()] = FileText(Entry.path());
+    return Files;
 }
 
 // A user's folders: the state, runtime and temporary ones of a test,
@@ -265,7 +284,7 @@ TEST(XVKeptNotes, ANoteInAFolderWithSpacesIsPutBack)
     const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
     fs::create_directories(Calendars);
     const fs::path Kept = Places.Home / "tmp" / "lumeno-unsaved-notes-1-1.txt";
-    const std::string Text = "# kept notes 1\nstored Work notes/Plans \xC3\xA9t\xC3\xA9.xqnote none 4142\n";
+    const std::string Text = Whole("# kept notes 1\nstored Work notes/Plans \xC3\xA9t\xC3\xA9.xqnote none 4142\n");
     WriteFileBytes(Kept, Bytes(Text.begin(), Text.end()));
     String Failure;
     ASSERT_TRUE(PutBackKeptNotes(UTF8ToString(Kept.string()), CalendarsFolder, Failure)) << StringToUTF8(Failure);
@@ -294,7 +313,8 @@ TEST(XVKeptNotes, AFileThatIsNotOneOfOursWritesNothingOutsideTheCalendars)
     };
     for (const auto& Row : Rows) {
         SCOPED_TRACE(Row.Name);
-        WriteFileBytes(Kept, Bytes(Row.Text.begin(), Row.Text.end()));
+        const std::string Text = Whole(Row.Text);
+        WriteFileBytes(Kept, Bytes(Text.begin(), Text.end()));
         String Failure;
         EXPECT_FALSE(PutBackKeptNotes(UTF8ToString(Kept.string()), CalendarsFolder, Failure));
         EXPECT_FALSE(Failure.empty());
@@ -306,4 +326,142 @@ TEST(XVKeptNotes, AFileThatIsNotOneOfOursWritesNothingOutsideTheCalendars)
     fs::remove(Kept);
     fs::create_symlink(Places.Home / "elsewhere.txt", Kept);
     EXPECT_TRUE(FindKeptNotes(u"lumeno", Places.List()).empty());
+}
+
+// A kept file cut short (the program ended while it wrote it, or an older
+// version wrote it without its end line) at every line end and inside
+// every line, a stored line at an even place of its hexadecimal too (it
+// would read as a shorter note): nothing of it is put back, nothing is
+// written under the calendars, and the file stays as it is.
+TEST(XVKeptNotes, AKeptFileCutShortIsNeverPutBack)
+{
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Calendars = Data / "Calendars";
+    const String CalendarsFolder = UTF8ToString(Calendars.string() + "/");
+    String Kept;
+    {
+        auto C = OpenAt(Calendars);
+        TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+        Type(Note, "Quick note kept");
+        TXVJournalObject* Journal = C->JournalsTab()->JournalOfDate(D(2026, 12, 14));
+        ASSERT_NE(Journal, nullptr);
+        Type(Journal, "Journal line kept");
+        String Failure;
+        Kept = KeepNotes(u"lumeno", CalendarsFolder, { Note, Journal }, Failure, Places.List()).Name;
+        ASSERT_FALSE(Kept.empty()) << StringToUTF8(Failure);
+    }
+    const fs::path File = StringToUTF8(Kept);
+    const std::string Text = FileText(File);
+    String Failure;
+    ASSERT_TRUE(KeptNotesWhole(Kept, Failure)) << StringToUTF8(Failure);
+    const std::map<std::string, std::string> Before = FilesUnder(Calendars);
+
+    std::vector<std::pair<std::string, size_t>> Cuts; // what, length kept
+    for (size_t Start = 0; Start < Text.size();) {
+        const size_t End = Text.find('\n', Start);
+        ASSERT_NE(End, std::string::npos) << "the file ends without a line end";
+        const std::string Line = Text.substr(Start, std::min<size_t>(End - Start, 40));
+        if (End > Start) {
+            Cuts.emplace_back("after the first byte of \"" + Line + "\"", Start + 1);
+            Cuts.emplace_back("in the middle of \"" + Line + "\"", Start + (End - Start) / 2);
+            Cuts.emplace_back("before the end of \"" + Line + "\"", End);
+        }
+        if (Line.rfind("stored ", 0) == 0) {
+            // Within the hexadecimal, at an even place: a shorter note.
+            const size_t Hex = Text.rfind(' ', End) + 1;
+            Cuts.emplace_back("at an even place of the hexadecimal of \"" + Line + "\"", Hex + ((End - Hex) / 4) * 2);
+        }
+        if (End + 1 < Text.size())
+            Cuts.emplace_back("after the line \"" + Line + "\"", End + 1);
+        Start = End + 1;
+    }
+    Cuts.emplace_back("empty", 0);
+    for (const auto& [What, Length] : Cuts) {
+        SCOPED_TRACE(What + " (" + std::to_string(Length) + " bytes)");
+        const std::string Cut = Text.substr(0, Length);
+        WriteFileBytes(File, Bytes(Cut.begin(), Cut.end()));
+        Failure.clear();
+        EXPECT_FALSE(KeptNotesWhole(Kept, Failure));
+        EXPECT_FALSE(Failure.empty());
+        EXPECT_FALSE(KeptNotesInPlace(Kept, CalendarsFolder));
+        EXPECT_FALSE(PutBackKeptNotes(Kept, CalendarsFolder, Failure));
+        EXPECT_EQ(FilesUnder(Calendars), Before) << "something was written under the calendars";
+        EXPECT_EQ(FileText(File), Cut) << "the kept file changed";
+        EXPECT_EQ(FindKeptNotes(u"lumeno", Places.List()), std::vector<String> { Kept }) << "the kept file went";
+    }
+    // A later file that is cut holds no note: the older whole one's notes
+    // are put back.
+    const String Older = KeepQuickNote(Places, Calendars, "Quick note older");
+    const std::string Cut = Text.substr(0, Text.size() - 1);
+    WriteFileBytes(File, Bytes(Cut.begin(), Cut.end()));
+    EXPECT_TRUE(PutBackKeptNotes(Older, CalendarsFolder, Failure, { Kept })) << StringToUTF8(Failure);
+    EXPECT_EQ(Description(OpenAt(Calendars)->QNotesTab()->DefaultQuickNote()), "Quick note older");
+}
+
+// A program ended while it writes the kept file (the session manager's
+// kill after its grace time, here the file size limit's signal after
+// each eighth of the file): no file takes the kept file's name, the kept
+// file of an earlier end stays whole, and a later keep sweeps the dead
+// writer's temporary file away.
+TEST(XVKeptNotes, AKeepCutShortByTheEndOfItsProgramLeavesNoFileOfItsName)
+{
+    static constexpr const char* CutVariable = "X_KEPT_NOTES_CUT_EIGHTHS";
+    static constexpr const char* PlaceVariable = "X_KEPT_NOTES_PLACE";
+    if (const char* Eighths = std::getenv(CutVariable)) {
+        // The child: the note kept into the parent's place, ended by the
+        // limit (no core is left behind).
+        TTempFolder Data;
+        auto C = OpenAt(Data / "Calendars");
+        TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+        Type(Note, "Quick note of a writer ended midway");
+        const String CalendarsFolder = UTF8ToString((Data / "Calendars").string() + "/");
+        const size_t Size = KeptNotesText(u"lumeno", CalendarsFolder, { Note }).size();
+        const rlimit NoCore { 0, 0 };
+        const rlim_t Limit = rlim_t(Size * size_t(std::atoi(Eighths)) / 8);
+        const rlimit FileSize { Limit, Limit };
+        ASSERT_EQ(::setrlimit(RLIMIT_CORE, &NoCore), 0);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &FileSize), 0);
+        String Failure;
+        KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure,
+            { { UTF8ToString(std::string(std::getenv(PlaceVariable)) + "/"), true, false } });
+        ADD_FAILURE() << "the write was not ended by the limit";
+        return;
+    }
+    TPlaces Places;
+    TTempFolder Data;
+    const fs::path Place = Places.Home / "var-tmp";
+    const std::vector<TXKeptNotesPlace> Only { { UTF8ToString(Place.string() + "/"), true, false } };
+    auto C = OpenAt(Data / "Calendars");
+    TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+    Type(Note, "Quick note kept before");
+    const String CalendarsFolder = UTF8ToString((Data / "Calendars").string() + "/");
+    String Failure;
+    const String Kept = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, Only).Name;
+    ASSERT_FALSE(Kept.empty()) << StringToUTF8(Failure);
+    // Named as at an earlier end (a name holds the second and the process).
+    const String Earlier = UTF8ToString((Place / "lumeno-unsaved-notes-20000101-000000-1.txt").string());
+    fs::rename(StringToUTF8(Kept), StringToUTF8(Earlier));
+    const std::string EarlierText = FileText(StringToUTF8(Earlier));
+    for (const int Eighths : { 0, 1, 4, 7 }) {
+        SCOPED_TRACE(std::to_string(Eighths) + " eighths written");
+        const TToolResult Child = RunThisTestWith({ std::string(CutVariable) + "=" + std::to_string(Eighths),
+            std::string(PlaceVariable) + "=" + Place.string() });
+        EXPECT_NE(Child.ExitCode, 0) << Child.Output;
+        EXPECT_EQ(Child.Output.find("not ended by the limit"), std::string::npos) << Child.Output;
+        EXPECT_EQ(FindKeptNotes(u"lumeno", Only), std::vector<String> { Earlier });
+        EXPECT_EQ(FileText(StringToUTF8(Earlier)), EarlierText);
+        EXPECT_TRUE(KeptNotesWhole(Earlier, Failure)) << StringToUTF8(Failure);
+    }
+    // The dead writers' temporaries go with the next keep into the place.
+    Type(Note, "Quick note kept after");
+    const String Later = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, Only).Name;
+    ASSERT_FALSE(Later.empty()) << StringToUTF8(Failure);
+    std::vector<std::string> Names;
+    for (const fs::directory_entry& Entry : fs::directory_iterator(Place))
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    EXPECT_EQ(Names,
+        (std::vector<std::string> { fs::path(StringToUTF8(Earlier)).filename().string(),
+            fs::path(StringToUTF8(Later)).filename().string() }));
 }

@@ -122,13 +122,13 @@ std::string FollowLink(std::string Target)
 }
 
 // A new temporary file beside Target, with the permissions of the file it
-// replaces; -1 with errno set when none can be made.
-int OpenTemporary(const std::string& Target, std::string& Temp, bool NewFile)
+// replaces (a new file's Mode); -1 with errno set when none can be made.
+int OpenTemporary(const std::string& Target, std::string& Temp, bool NewFile, unsigned Mode = 0666)
 {
     int Fd = -1;
     for (int Attempt = 0; Fd < 0; ++Attempt) {
         Temp = Target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(Attempt);
-        Fd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Fd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(Mode));
         if (Fd < 0 && (errno != EEXIST || Attempt >= 100)) {
             Temp.clear();
             return -1;
@@ -161,7 +161,7 @@ void TReplacementFileStream::Create(const String& AFileName)
     Create(AFileName, false);
 }
 
-void TReplacementFileStream::Create(const String& AFileName, bool NewFile)
+void TReplacementFileStream::Create(const String& AFileName, bool NewFile, unsigned Mode)
 {
     FFileName = AFileName;
     FTarget = StringToUTF8(AFileName);
@@ -171,7 +171,7 @@ void TReplacementFileStream::Create(const String& AFileName, bool NewFile)
     if (!NewFile)
         FTarget = FollowLink(FTarget);
     SweepStaleTemporaries(FolderOf(FTarget));
-    const int Fd = OpenTemporary(FTarget, FTemp, NewFile);
+    const int Fd = OpenTemporary(FTarget, FTemp, NewFile, NewFile ? Mode : 0666);
     if (Fd < 0)
         CreateFailed(AFileName, errno);
     inherited::Create(Fd);

@@ -34,8 +34,10 @@ public:
     // NewFile: the file is to take a name of its own with CommitNew, so a
     // link named AFileName is not followed (the temporary file is made in
     // AFileName's folder) and no permissions are taken from what has
-    // that name.
-    void Create(const String& AFileName, bool NewFile);
+    // that name. Mode: the new file's permission bits (less the umask),
+    // given as it is made: a file for its user alone is never readable by
+    // others, not even empty.
+    void Create(const String& AFileName, bool NewFile, unsigned Mode = 0666);
     ~TReplacementFileStream() override;
 
     const String& FileName() const { return FFileName; }

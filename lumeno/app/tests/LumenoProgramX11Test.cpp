@@ -355,7 +355,9 @@ TEST_F(LumenoProgram, ADemoPutsTheDesktopBackAndLeavesNoDataBehind)
 {
     const std::filesystem::path Kept =
         Home / ".local" / "state" / "lumeno" / "lumeno-unsaved-notes-20261201-080000-1.txt";
-    const std::string KeptText = "# kept notes 1\nstored Default/QNotes/default.xqnote none 4142\n";
+    // Whole: a start that is not a demo's would offer it.
+    const std::string Stored = "# kept notes 1\nstored Default/QNotes/default.xqnote none 4142\n";
+    const std::string KeptText = Stored + "# end of kept notes " + std::to_string(Stored.size()) + "\n";
     std::filesystem::create_directories(Kept.parent_path());
     WriteFileBytes(Kept, Bytes(KeptText.begin(), KeptText.end()));
     // The desktop shows a picture another setter put there.

@@ -11,6 +11,7 @@
 #include "calendar_pages/XDesign.Live.h"
 #include "calendar_pages/XDesign.Schedule.h"
 #include "calendar_model/XVData.h"
+#include "calendar_model/XVKeptNotes.h"
 #include "calendar_windows/XVEventFrames.h"
 #include "calendar_windows/XVFrames.h"
 #include "calendar_windows/XVGears.h"
@@ -18,6 +19,7 @@
 #include "calendar_windows/XVJournalD.h"
 #include "calendar_model/tests/CalendarTestSupport.h"
 #include "calendar_pages/tests/DesignTestSupport.h"
+#include "framework/core/XClasses.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.English.h"
 #include "framework/forms/XCommandFr.h"
@@ -54,6 +56,7 @@
 #include <locale.h>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 using namespace Testing;
 
@@ -600,6 +603,107 @@ TEST_F(TrayCalendars, ExitAnsweredYesClosesWithoutTheNote)
     Tray->OnClose = nullptr;
     EXPECT_TRUE(Closed);
     Disk.SetReadOnly(false);
+}
+
+// Notes kept at an earlier end, found as the data loads: only a whole
+// kept file is offered back (and, taken, put back and gone); files cut
+// short (a program ended while it wrote them, or an older version's,
+// which ended without the end line) are never put back nor asked about:
+// each stays as it was, named on stderr.
+TEST_F(TrayCalendars, OnlyAWholeKeptFileIsOfferedBackAndACutOneIsNamedOnStderr)
+{
+    const std::filesystem::path Calendars = DataFolder / "Calendars";
+    const String CalendarsFolder = S(Calendars.string()) + u"/";
+    const TXKeptNotesPlace State = KeptNotesPlaces(u"lumeno").front();
+    // The quick note's text as a kept file has it.
+    auto Kept = [&](const std::string& Text) {
+        auto C = CalendarTesting::OpenAt(Calendars);
+        TXVQuickNoteObject* Note = C->QNotesTab()->DefaultQuickNote();
+        TOwnedPtr<TStringStream> Stream(MakeOwned<TStringStream>(S(Text)));
+        Note->Description()->LoadFromStream(u"txt", Stream.get());
+        Note->SetDescriptionTitle(S(Text));
+        Note->SetState(vsfModified, true);
+        String Failure;
+        const String File = KeepNotes(u"lumeno", CalendarsFolder, { Note }, Failure, { State }).Name;
+        EXPECT_FALSE(File.empty()) << U8(Failure);
+        const std::filesystem::path Path = U8(File);
+        const Testing::Bytes Stored = ReadFileBytes(Path);
+        std::filesystem::remove(Path);
+        return std::string(Stored.begin(), Stored.end());
+    };
+    const std::string Older = Kept("Older text, cut short");
+    const std::string Whole = Kept("Kept at the end");
+    const size_t Stored = Older.find("stored ");
+    const size_t StoredEnd = Older.find('\n', Stored);
+    const size_t EndLine = Older.rfind('\n', Older.size() - 2) + 1;
+    const struct {
+        const char* Name;
+        std::string Text;
+    } Cut[] = {
+        { "after its stored line", Older.substr(0, StoredEnd + 1) },
+        { "at an even place of its stored line", Older.substr(0, StoredEnd - 10) },
+        { "inside its reader's part", Older.substr(0, EndLine - 20) },
+        { "an older version's, without the end line", Older.substr(0, EndLine) },
+    };
+    std::vector<std::filesystem::path> CutFiles;
+    for (size_t I = 0; I < std::size(Cut); ++I) {
+        // Older than the whole one: a cut file's note is not the newest.
+        CutFiles.push_back(U8(State.Folder) + "lumeno-unsaved-notes-20000101-00000" + std::to_string(I) + "-1.txt");
+        WriteFileBytes(CutFiles.back(), Testing::Bytes(Cut[I].Text.begin(), Cut[I].Text.end()));
+    }
+    const std::filesystem::path WholeFile = U8(State.Folder) + "lumeno-unsaved-notes-20261201-080000-1.txt";
+    WriteFileBytes(WholeFile, Testing::Bytes(Whole.begin(), Whole.end()));
+
+    LumenoTesting::TMessageBoxRecorder Boxes(mrYes);
+    testing::internal::CaptureStderr();
+    LoadData();
+    const std::string Said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Boxes.Boxes.size(), 1u) << "only the whole file is offered";
+    EXPECT_NE(Boxes.Boxes[0].Text.find(S(WholeFile.string())), String::npos) << U8(Boxes.Boxes[0].Text);
+    EXPECT_FALSE(std::filesystem::exists(WholeFile)) << "the whole file stayed after its notes were put back";
+    EXPECT_EQ(Data->Calendars()->QNotesTab()->DefaultQuickNote()->DescriptionTitle(), u"Kept at the end");
+    for (size_t I = 0; I < std::size(Cut); ++I) {
+        SCOPED_TRACE(Cut[I].Name);
+        EXPECT_EQ(ReadFileBytes(CutFiles[I]), Testing::Bytes(Cut[I].Text.begin(), Cut[I].Text.end()))
+            << "the cut file did not stay as it was";
+        EXPECT_NE(Said.find("lumeno: the kept notes in " + CutFiles[I].string() + " are not put back"),
+            std::string::npos)
+            << Said;
+        std::filesystem::remove(CutFiles[I]);
+    }
+}
+
+// A demo's session ends with a quick note its data folder cannot take:
+// the demo keeps no file of it (its folder goes with it, and the user's
+// next start would offer the demo's note among their own), and stderr
+// says so with the note's text, never that a start offers it back.
+TEST_F(TrayCalendars, ADemosUnsavedNoteIsSaidOnStderrAndKeptNowhere)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own is mounted by root only";
+    struct TDemo {
+        bool Was = std::exchange(DemoMode, true);
+        ~TDemo() { DemoMode = Was; }
+    } Demo;
+    TXVQNoteEditorFre* Frame = QuickNoteTyped(u"Call the framer");
+    ASSERT_NE(Frame, nullptr);
+    Testing::TSmallFileSystem Disk(DataFolder.Path() / "Calendars", size_t(1) << 20);
+    ASSERT_TRUE(Disk.Mounted());
+    ASSERT_TRUE(Disk.SetReadOnly(true));
+    const std::vector<String> KeptBefore = FindKeptNotes(u"lumeno");
+    std::string Said;
+    {
+        LumenoTesting::TMessageBoxRecorder Boxes(mrOk);
+        testing::internal::CaptureStderr();
+        SendMessage(Tray->Handle(), WM_ENDSESSION, 1, 0);
+        Said = testing::internal::GetCapturedStderr();
+    }
+    Disk.SetReadOnly(false);
+    EXPECT_NE(Said.find("lumeno: the demo's notes could not be saved; here they are:"), std::string::npos) << Said;
+    EXPECT_NE(Said.find("Call the framer"), std::string::npos) << Said;
+    EXPECT_NE(Said.find("no start offers them back"), std::string::npos) << Said;
+    EXPECT_EQ(Said.find("offers to put them back"), std::string::npos) << Said;
+    EXPECT_EQ(FindKeptNotes(u"lumeno"), KeptBefore) << "the demo kept a file of its note";
 }
 
 TEST_F(TrayCalendars, GalleryOfTheCalendarWindowsAsTheProgramShowsThem)
