@@ -443,7 +443,7 @@ void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCo
     }
     for (Integer G = Panels->Groups()->Count() - 1; G >= 0; --G)
         if (Panels->Groups()->GetItem(G)->Count() == 0)
-            Panels->Groups()->Delete(G);
+            Panels->DeleteGroup(G);
 }
 
 void UpdateTocPanelChecks(TXIPanel* Panel)

@@ -1,5 +1,5 @@
-// The panel of an item: its clicks, checks and selection go to its group
-// and the gear's events.
+// The panel of an item, the view's: it shows its item's states and sends
+// the user's clicks and checks to the model.
 #include "framework/graphics/XImagePanels.h"
 
 X_REGISTER_CLASS(TXIPanel)
@@ -31,46 +31,38 @@ void TXIPanel::HidePanel()
         Gear->HidePanel(this);
 }
 
+Integer TXIPanel::Index() const
+{
+    // Listed once its entry holds it; made or released, it is no item's.
+    return FGroup && FGroup->Panel(FItem) == this ? FItem : -1;
+}
+
+bool TXIPanel::Selected() const
+{
+    return FGroup && FGroup->ItemSelected(FItem);
+}
+
+bool TXIPanel::Checked() const
+{
+    return FGroup && FGroup->ItemChecked(FItem);
+}
+
 void TXIPanel::SetSelected(bool Value)
 {
-    if (Value == FSelected)
-        return;
-    FSelected = Value;
     if (FGroup)
-        FGroup->StoreStates(this);
-    TLifeWatch Watch(LifeMark());
-    UpdateColor();
-    TXIPanelList* List = FGroup;
-    TXICustomPanels* Gear = Panels();
-    if (!List || !Gear)
-        return;
-    if (!Value) {
-        Gear->Raise(Gear->OnItemDeselected, this);
-        return;
-    }
-    TLifeWatch ListWatch(List->LifeMark());
-    List->SetGroupSelected(true);
-    if (Watch.Freed() || ListWatch.Freed())
-        return;
-    Gear->SetCurrentGroup(List->GroupIndex());
-    if (Watch.Freed() || ListWatch.Freed() || FGroup != List)
-        return;
-    List->SetSelectedIndex(Index());
+        FGroup->SetItemSelected(FItem, Value);
 }
 
 void TXIPanel::SetChecked(bool Value)
 {
-    if (Value == FChecked)
-        return;
-    FChecked = Value;
     if (FGroup)
-        FGroup->StoreStates(this);
-    TLifeWatch Watch(LifeMark());
-    UpdateCheck();
-    if (Watch.Freed())
-        return;
-    if (TXICustomPanels* Gear = Panels())
-        Gear->Raise(Gear->OnItemCheckChanged, this);
+        FGroup->SetItemChecked(FItem, Value);
+}
+
+void TXIPanel::UpdateSelected()
+{
+    UpdateColor();
+    Invalidate();
 }
 
 void TXIPanel::DataChanged()
@@ -88,7 +80,7 @@ void TXIPanel::UpdateColor()
         SetColor(Gear->Colors(picItem));
         Invalidate();
     } else {
-        SetColor(Gear->Colors(FSelected ? picSelectedItem : picItem));
+        SetColor(Gear->Colors(Selected() ? picSelectedItem : picItem));
     }
 }
 
@@ -97,7 +89,7 @@ void TXIPanel::Paint()
     inherited::Paint();
     // The system style's selected list item: its highlight round the panel.
     TXICustomPanels* Gear = Panels();
-    if (FSelected && Gear && Gear->Themed()) {
+    if (Gear && Gear->Themed() && Selected()) {
         TCanvas* C = Canvas();
         C->Brush()->SetStyle(bsClear);
         C->Pen()->SetColor(clHighlight);
@@ -108,6 +100,9 @@ void TXIPanel::Paint()
     }
 }
 
+// A handler may free the panel (with its group or the gear): one watch on
+// the panel at each edge.
+
 void TXIPanel::MouseMove(TShiftState Shift, Integer X, Integer Y)
 {
     TLifeWatch Watch(LifeMark());
@@ -115,9 +110,8 @@ void TXIPanel::MouseMove(TShiftState Shift, Integer X, Integer Y)
     if (Watch.Freed())
         return;
     const Integer Hit = GetHotHit(X, Y);
-    if (Hit == 0 || Watch.Freed())
-        return;
-    if (TXICustomPanels* Gear = Panels())
+    TXICustomPanels* Gear = Panels();
+    if (Hit != 0 && !Watch.Freed() && Gear)
         Gear->RaiseHit(Gear->OnItemMouseHot, this, Hit, X, Y);
 }
 
@@ -125,23 +119,20 @@ void TXIPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 {
     TLifeWatch Watch(LifeMark());
     inherited::MouseUp(Button, Shift, X, Y);
-    if (Watch.Freed() || !Panels())
+    TXICustomPanels* Gear = Watch.Freed() ? nullptr : Panels();
+    if (!Gear)
         return;
     if (Button == mbLeft) {
-        const Integer Hit = GetLeftHit(X, Y);
-        if (Watch.Freed())
-            return;
-        if (Hit != 0) {
-            Panels()->RaiseHit(Panels()->OnItemMouseBtnLeft, this, Hit, X, Y);
+        if (const Integer Hit = GetLeftHit(X, Y)) {
+            Gear->RaiseHit(Gear->OnItemMouseBtnLeft, this, Hit, X, Y);
             return;
         }
         SetSelected(true);
-        if (!Watch.Freed() && Panels())
-            Panels()->Raise(Panels()->OnItemClick, this);
+        if (!Watch.Freed())
+            Gear->Raise(Gear->OnItemClick, this);
     } else if (Button == mbRight) {
-        const Integer Hit = GetRightHit(X, Y);
-        if (Hit != 0 && !Watch.Freed() && Panels())
-            Panels()->RaiseHit(Panels()->OnItemMouseBtnRight, this, Hit, X, Y);
+        if (const Integer Hit = GetRightHit(X, Y))
+            Gear->RaiseHit(Gear->OnItemMouseBtnRight, this, Hit, X, Y);
     }
 }
 
@@ -149,9 +140,10 @@ void TXIPanel::DblClick()
 {
     TLifeWatch Watch(LifeMark());
     inherited::DblClick();
-    if (Watch.Freed())
+    TXICustomPanels* Gear = Watch.Freed() ? nullptr : Panels();
+    if (!Gear)
         return;
     SetSelected(true);
-    if (!Watch.Freed() && Panels())
-        Panels()->Raise(Panels()->OnItemDblClick, this);
+    if (!Watch.Freed())
+        Gear->Raise(Gear->OnItemDblClick, this);
 }

@@ -37,7 +37,7 @@ TXGroupPanel* TXIPanelList::MakeGroupPanel()
     // The states first, the events after: making a panel tells no one.
     G->SetShowCheckBox(FStates.ShowCheckBox);
     G->SetChecked(FStates.Checked);
-    G->SetSelected(FStates.Selected);
+    G->SetSelected(GroupSelected());
     G->SetRollUpState(FStates.RolledUp);
     if (Gear->Box()) {
         G->SetAlign(alNone);
@@ -55,8 +55,8 @@ TXGroupPanel* TXIPanelList::MakeGroupPanel()
         G->SetAlign(alTop);
         G->SetFullHeight(CaptionHeight() + ContentHeight());
     }
-    G->OnSelect = [this](TObject* Sender) { GroupSelect(Sender); };
-    G->OnDeselect = [this](TObject* Sender) { GroupDeselect(Sender); };
+    G->OnSelect = [this](TObject* Sender) { GroupPanelSelectChanged(Sender); };
+    G->OnDeselect = [this](TObject* Sender) { GroupPanelSelectChanged(Sender); };
     G->OnCheckChanged = [this](TObject* Sender) { GroupCheckChanged(Sender); };
     G->OnRollUpChanged = [this](TObject* Sender) { GroupRollUpChanged(Sender); };
     G->SetParent(Host);
@@ -82,10 +82,9 @@ void TXIPanelList::GroupPanelFreed()
 {
     FGroupPanel = nullptr;
     FPanels->GroupPanelGone(this);
-    // Its panels went before it, each taking its item along.
-    for (TXIPanelEntry& E : FEntries)
-        E.Panel = nullptr;
-    FMade = 0;
+    // Its panels go with it: each lets go of its item, which stays.
+    for (Integer I = 0; I < Count() && FMade > 0; ++I)
+        DetachPanel(I);
 }
 
 bool TXIPanelList::ReleaseGroupPanel()
@@ -107,16 +106,15 @@ TXIPanel* TXIPanelList::MakePanel(Integer Index)
         return nullptr;
     if (TXIPanel* P = FEntries[size_t(Index)].Panel)
         return P;
-    TXICustomPanels* Gear = FPanels;
-    TLifeWatch GearWatch(Gear->LifeMark());
+    // The gear frees its groups as it goes: one watch on the list.
     TLifeWatch Watch(FLife);
-    Gear->FlushLayout();
+    FPanels->FlushLayout();
     if (Watch.Freed() || Index >= Count())
         return nullptr;
     TXIPanel* P = NewPanel(Index);
     // Made on demand: the view releases it once it is out of view.
-    if (!GearWatch.Freed())
-        Gear->ViewChanged();
+    if (!Watch.Freed())
+        FPanels->ViewChanged();
     return P;
 }
 
@@ -127,19 +125,26 @@ TXIPanel* TXIPanelList::NewPanel(Integer Index)
     TXGroupPanel* Owner = MakeGroupPanel();
     if (!Owner)
         return nullptr;
-    TXIPanelEntry& E = FEntries[size_t(Index)];
     auto* Panel = static_cast<TXIPanel*>(
         Construct(static_cast<TXIPanel*>(FPanels->PanelClass()->NewInstance()), static_cast<TComponent*>(Owner)));
     Panel->SetGroup(this);
-    Panel->SetData(E.Data);
-    Panel->FChecked = E.Checked;
-    Panel->FSelected = E.Selected;
+    Panel->SetData(FEntries[size_t(Index)].Data);
+    // It shows its item's states from here on; listed (its Index) only
+    // once it is placed.
+    Panel->FItem = Index;
+    // The panel class's own code from here: a handler it reaches may free
+    // the panel, its group or the gear, which all take the panel along.
+    TLifeWatch Watch(Panel->LifeMark());
     Panel->LoadData();
+    if (Watch.Freed() || Panel->FItem < 0)
+        return nullptr;
     // Laid out for its data before it is placed (and listed).
     Panel->Resize();
     Panel->UpdateColor();
     Panel->UpdateCheck();
-    Panel->FIndex = Index;
+    if (Watch.Freed())
+        return nullptr;
+    TXIPanelEntry& E = FEntries[size_t(Index)];
     E.Panel = Panel;
     ++FMade;
     FPanels->Measured(Panel);
@@ -149,11 +154,11 @@ TXIPanel* TXIPanelList::NewPanel(Integer Index)
     if (Given != E.Height)
         Layout(Index);
     else
-        PlacePanel(Panel, E);
+        PlacePanel(Panel, Index);
     Panel->SetParent(Owner);
     Panel->AfterAdd();
-    TLifeWatch Watch(Panel->LifeMark());
-    FPanels->Raise(FPanels->OnItemMade, Panel);
+    if (!Watch.Freed())
+        FPanels->Raise(FPanels->OnItemMade, Panel);
     return Watch.Freed() ? nullptr : Panel;
 }
 
@@ -165,7 +170,7 @@ TXIPanel* TXIPanelList::DetachPanel(Integer Index)
     --FMade;
     // It keeps its group while it goes (its thumbnail and pending removals
     // go with it through the gear), but no longer an item.
-    P->FIndex = -1;
+    P->FItem = -1;
     return P;
 }
 
@@ -185,8 +190,6 @@ bool TXIPanelList::ReleasePanel(Integer Index)
     if (At < 0)
         return true;
     TXIPanelEntry& E = FEntries[size_t(At)];
-    E.Checked = P->Checked();
-    E.Selected = P->Selected();
     E.Height = P->Height();
     // The data the release tells of, taken while the entry is there.
     TObject* Data = E.Data;
@@ -219,12 +222,13 @@ bool TXIPanelList::ShowBetween(Integer Top, Integer Bottom)
 
 // ---- a group's places ----
 
-void TXIPanelList::PlacePanel(TXIPanel* Panel, const TXIPanelEntry& Entry)
+void TXIPanelList::PlacePanel(TXIPanel* Panel, Integer Index)
 {
     const Integer N = std::max(FPanels->WorkColumns(), 1);
     const bool Wide = N <= 1 && FPanels->FullWidth();
-    const Integer Left = N <= 1 ? 0 : Panel->Width() * (Panel->FIndex % N);
-    Panel->SetBounds(Left, Entry.Top, Wide ? FPanels->HostClientWidth() : Panel->Width(), Panel->Height());
+    const Integer Left = N <= 1 ? 0 : Panel->Width() * (Index % N);
+    Panel->SetBounds(Left, FEntries[size_t(Index)].Top, Wide ? FPanels->HostClientWidth() : Panel->Width(),
+        Panel->Height());
 }
 
 std::pair<Integer, Integer> TXIPanelList::ItemsBetween(Integer Top, Integer Bottom) const
@@ -271,7 +275,7 @@ void TXIPanelList::PlaceItems(Integer FromIndex)
     }
     for (Integer I = FromIndex; I < Count() && FMade > 0; ++I)
         if (TXIPanel* P = FEntries[size_t(I)].Panel)
-            PlacePanel(P, FEntries[size_t(I)]);
+            PlacePanel(P, I);
     if (FGroupPanel)
         FGroupPanel->SetFullHeight(Caption + ContentHeight());
 }
@@ -302,6 +306,11 @@ void TXICustomPanels::Measured(TXIPanel* Panel)
 {
     FItemHeight = Panel->Height();
     FItemWidth = Panel->Width();
+    // Columns counted before the width was known: laid out again from the
+    // loop when they come out otherwise.
+    if (FColumns == 0 && FWorkColumns > 0 && EstimatedItemWidth() > 0 &&
+        std::max(HostClientWidth() / EstimatedItemWidth(), 1) != FWorkColumns)
+        LayoutLater();
 }
 
 void TXICustomPanels::UpdateFullWidth()
@@ -322,21 +331,12 @@ void TXICustomPanels::Relayout()
         FDue = TDue::View;
     FWorkColumns = FColumns;
     if (FWorkColumns == 0) {
-        // The columns need an item's width: a panel is made for the first
-        // item when none was measured yet.
-        Integer W = EstimatedItemWidth();
-        for (Integer G = 0; G < FGroups->Count() && W < 0; ++G)
-            if (FGroups->GetItem(G)->Count() > 0) {
-                FWorkColumns = 1;
-                TLifeWatch Watch(FLife);
-                FGroups->GetItem(G)->MakePanel(0);
-                if (Watch.Freed())
-                    return;
-                W = FItemWidth;
-            }
+        // The columns from the panels' width as the gear tells it, without
+        // making a panel; unknown, one column until a panel is measured.
         bool Items = false;
         for (Integer G = 0; G < FGroups->Count() && !Items; ++G)
             Items = FGroups->GetItem(G)->Count() > 0;
+        const Integer W = EstimatedItemWidth();
         if (Items)
             FWorkColumns = std::max(W > 0 ? HostClientWidth() / W : 0, 1);
     }
@@ -445,18 +445,20 @@ void TXICustomPanels::UpdateView()
     TLifeWatch Watch(FLife);
     const auto [Top, Bottom] = ViewSpan();
     const std::vector<TXIPanelList*> Shown = GroupsBetween(Top, Bottom);
+    // A handler that deletes or clears groups (laid out and posted anew
+    // then) ends the pass, as one that frees the gear does.
+    const UInt64 Groups = FGroupsChanged;
+    auto Ended = [&] { return Watch.Freed() || FGroupsChanged != Groups; };
     // Out of view first, so that the made panels never pile up.
     for (TXIPanelList* List : std::vector<TXIPanelList*>(FMadeGroups))
-        if (std::find(Shown.begin(), Shown.end(), List) == Shown.end() && FGroups->IndexOf(List) >= 0) {
+        if (std::find(Shown.begin(), Shown.end(), List) == Shown.end()) {
             List->ReleaseGroupPanel();
-            if (Watch.Freed())
+            if (Ended())
                 return;
         }
     for (TXIPanelList* List : Shown) {
-        if (FGroups->IndexOf(List) < 0)
-            continue;
         List->ShowBetween(Top - List->GroupTop(), Bottom - List->GroupTop());
-        if (Watch.Freed())
+        if (Ended())
             return;
     }
 }

@@ -1,7 +1,6 @@
-// The groups' items and states, the selection across groups, and the
-// gear's events and removals. Nothing here makes a panel but the
-// selection, which a panel takes; the view (XImagePanels.View.cpp) makes
-// and releases them.
+// The model: the groups' items and states, the current (group, item) pair,
+// the gear's events and removals. Nothing here makes a panel; the view
+// (XImagePanels.View.cpp) makes and releases them and shows the states.
 #include "framework/graphics/XImagePanels.h"
 #include <algorithm>
 
@@ -44,11 +43,6 @@ TXIPanelList::~TXIPanelList()
     FreeGroupPanel();
 }
 
-Integer TXIPanelList::GroupIndex() const
-{
-    return FPanels ? FPanels->Groups()->IndexOf(const_cast<TXIPanelList*>(this)) : -1;
-}
-
 TXIPanel* TXIPanelList::Panel(Integer Index) const
 {
     return Index >= 0 && Index < Count() ? FEntries[size_t(Index)].Panel : nullptr;
@@ -81,43 +75,58 @@ bool TXIPanelList::ItemSelected(Integer Index) const
     return Index >= 0 && Index < Count() && FEntries[size_t(Index)].Selected;
 }
 
+Integer TXIPanelList::SelectedIndex() const
+{
+    return FPanels->CurrentGroup() == this ? FPanels->CurrentItem() : -1;
+}
+
+bool TXIPanelList::GroupSelected() const
+{
+    return FPanels->CurrentGroup() == this;
+}
+
 void TXIPanelList::SetItemChecked(Integer Index, bool Value)
+{
+    if (Index < 0 || Index >= Count() || FEntries[size_t(Index)].Checked == Value)
+        return;
+    FEntries[size_t(Index)].Checked = Value;
+    ShowChecked(Index);
+    FPanels->Raise(FPanels->OnItemCheckChanged, FEntries[size_t(Index)].Data);
+}
+
+void TXIPanelList::SetItemSelected(Integer Index, bool Value)
 {
     if (Index < 0 || Index >= Count())
         return;
-    if (TXIPanel* P = FEntries[size_t(Index)].Panel)
-        P->SetChecked(Value);
+    if (Value)
+        FPanels->SetCurrent(this, Index);
     else
-        FEntries[size_t(Index)].Checked = Value;
+        FPanels->Deselect(this, Index);
 }
 
-void TXIPanelList::StoreStates(TXIPanel* Panel)
+void TXIPanelList::ShowSelected(Integer Index)
 {
-    const Integer I = IndexOf(Panel);
-    if (I < 0)
-        return;
-    TXIPanelEntry& E = FEntries[size_t(I)];
-    E.Checked = Panel->Checked();
-    E.Selected = Panel->Selected();
+    if (TXIPanel* P = Panel(Index))
+        P->UpdateSelected();
+}
+
+void TXIPanelList::ShowChecked(Integer Index)
+{
+    if (TXIPanel* P = Panel(Index))
+        P->UpdateCheck();
 }
 
 void TXIPanelList::PanelFreed(TXIPanel* Panel)
 {
-    const Integer I = IndexOf(Panel);
-    if (I < 0)
+    // Freed from outside (its group panel went with the host, or a
+    // handler freed it): the view lets go of it and the item stays, so
+    // the model is whole whatever happens to the view.
+    const Integer I = Panel->FItem;
+    Panel->FItem = -1;
+    if (I < 0 || I >= Count() || FEntries[size_t(I)].Panel != Panel)
         return;
-    // Freed by someone else: its item leaves the group, as a component
-    // leaves its list.
+    FEntries[size_t(I)].Panel = nullptr;
     --FMade;
-    FEntries.erase(FEntries.begin() + I);
-    for (Integer J = I; J < Count(); ++J)
-        if (TXIPanel* P = FEntries[size_t(J)].Panel)
-            P->FIndex = J;
-    if (FSelectedIndex == I)
-        FSelectedIndex = -1;
-    else if (FSelectedIndex > I)
-        --FSelectedIndex;
-    Panel->FGroup = nullptr;
 }
 
 Integer TXIPanelList::AddItem(TObject* AData)
@@ -155,67 +164,33 @@ void TXIPanelList::AddCollectionPanels(TCollection* Collection)
         AddItem(Collection->Items(I));
 }
 
+void TXIPanelList::RenumberFrom(Integer Index)
+{
+    for (Integer J = std::max(Index, 0); J < Count(); ++J)
+        if (TXIPanel* P = FEntries[size_t(J)].Panel)
+            P->FItem = J;
+}
+
 void TXIPanelList::DeletePanel(Integer Index)
 {
     if (Index < 0 || Index >= Count())
         return;
-    if (FSelectedIndex == Index)
-        FSelectedIndex = -1;
-    else if (FSelectedIndex > Index)
-        --FSelectedIndex;
+    FPanels->ItemDeleted(this, Index);
     if (TXIPanel* P = DetachPanel(Index))
         P->Free();
     FEntries.erase(FEntries.begin() + Index);
-    for (Integer J = Index; J < Count(); ++J)
-        if (TXIPanel* P = FEntries[size_t(J)].Panel)
-            P->FIndex = J;
+    RenumberFrom(Index);
     Layout(Index);
-}
-
-bool TXIPanelList::DeselectOthers(Integer Keep)
-{
-    TLifeWatch Watch(FLife);
-    // The made panels from a snapshot (handlers may free panels meanwhile);
-    // the others only keep a state.
-    std::vector<TXIPanel*> Made;
-    for (Integer I = 0; I < Count(); ++I) {
-        TXIPanelEntry& E = FEntries[size_t(I)];
-        if (I == Keep)
-            continue;
-        if (E.Panel)
-            Made.push_back(E.Panel);
-        else
-            E.Selected = false;
-    }
-    for (TXIPanel* Panel : Made) {
-        TLifeWatch PanelWatch(Panel->LifeMark());
-        if (Panel->Group() != this)
-            continue;
-        Panel->SetSelected(false);
-        if (Watch.Freed())
-            return false;
-    }
-    return true;
 }
 
 void TXIPanelList::SetSelectedIndex(Integer Index)
 {
-    if (Index == FSelectedIndex || Index < -1 || Index >= Count())
+    if (Index < -1 || Index >= Count())
         return;
-    FSelectedIndex = -1;
-    TLifeWatch Watch(FLife);
-    TXIPanel* Chosen = Index >= 0 ? MakePanel(Index) : nullptr;
-    if (Watch.Freed())
+    // Nothing to undo in a group that is not the current one.
+    if (Index < 0 && !GroupSelected())
         return;
-    if (!FPanels->MultiSelect() && !DeselectOthers(Index))
-        return;
-    if (!Chosen || IndexOf(Chosen) < 0)
-        return;
-    FSelectedIndex = IndexOf(Chosen);
-    TLifeWatch ChosenWatch(Chosen->LifeMark());
-    Chosen->SetSelected(true);
-    if (!ChosenWatch.Freed())
-        FPanels->Raise(FPanels->OnItemSelected, Chosen);
+    FPanels->SetCurrent(this, Index);
 }
 
 void TXIPanelList::CheckAll()
@@ -234,9 +209,20 @@ void TXIPanelList::UncheckAll()
 
 void TXIPanelList::SaveAllData()
 {
-    for (TXIPanelEntry& E : FEntries)
-        if (E.Panel)
-            E.Panel->SaveData();
+    // From a snapshot of the made panels, each watched: a save is the panel
+    // class's own code and may add or delete items (the entries move) or
+    // free a panel.
+    std::vector<TXIPanel*> Made;
+    TLifeWatches Watches;
+    for (Integer I = 0; I < Count() && Integer(Made.size()) < FMade; ++I)
+        if (TXIPanel* P = FEntries[size_t(I)].Panel) {
+            Made.push_back(P);
+            Watches.Add(P->LifeMark());
+        }
+    TLifeWatch Watch(FLife);
+    for (size_t I = 0; I < Made.size() && !Watch.Freed(); ++I)
+        if (!Watches.Freed(I) && IndexOf(Made[I]) >= 0)
+            Made[I]->SaveData();
 }
 
 Integer TXIPanelList::ContentHeight() const
@@ -260,15 +246,16 @@ Integer TXIPanelList::GroupHeight() const
 
 // ---- group: its own states ----
 
-// Each setter changes the state; a made group panel is set through its
-// own property, whose event (the same as a click's) takes the state in
-// and tells the gear.
+// Each setter changes the state, then a made group panel shows it: the
+// panel's event for that comes back with the state it already has and
+// ends. The panel's own changes (a click on the bar, its check box, its
+// roll) come through the same handlers into the setters.
 
 void TXIPanelList::UpdateCaptionColors()
 {
     if (!FGroupPanel || !FGroupPanel->CaptionBar())
         return;
-    const bool Selected = FStates.Selected;
+    const bool Selected = GroupSelected();
     FGroupPanel->CaptionBar()->SetColors(FPanels->Colors(Selected ? picSelectedGroup : picGroup),
         FPanels->Colors(Selected ? picSelectedCaption : picCaption));
 }
@@ -292,75 +279,55 @@ void TXIPanelList::SetShowGroupCheckBox(bool Value)
 
 void TXIPanelList::SetGroupChecked(bool Value)
 {
-    if (FGroupPanel) {
-        FGroupPanel->SetChecked(Value);
-        return;
-    }
     if (Value == FStates.Checked)
         return;
     FStates.Checked = Value;
-    GroupCheckChanged(nullptr);
+    if (FGroupPanel)
+        FGroupPanel->SetChecked(Value);
+    FPanels->Raise(FPanels->OnCheckChanged, this);
 }
 
 void TXIPanelList::SetRolledUp(bool Value)
 {
-    if (FGroupPanel) {
-        FGroupPanel->SetRollUpState(Value);
-        return;
-    }
     if (Value == FStates.RolledUp)
         return;
     FStates.RolledUp = Value;
-    GroupRollUpChanged(nullptr);
+    if (FGroupPanel)
+        FGroupPanel->SetRollUpState(Value);
+    FPanels->GroupHeightChanged();
 }
 
 void TXIPanelList::SetGroupSelected(bool Value)
 {
-    if (FGroupPanel) {
-        FGroupPanel->SetSelected(Value);
+    if (Value == GroupSelected())
         return;
-    }
-    if (Value == FStates.Selected)
-        return;
-    FStates.Selected = Value;
-    if (Value)
-        GroupSelect(nullptr);
-    else
-        GroupDeselect(nullptr);
+    FPanels->SetCurrent(Value ? this : nullptr, -1);
 }
 
-void TXIPanelList::GroupSelect(TObject*)
+void TXIPanelList::ShowGroupSelected()
 {
-    FStates.Selected = true;
-    UpdateCaptionColors();
-    TLifeWatch Watch(FLife);
-    if (!FPanels->Raise(FPanels->OnSelected, this) || Watch.Freed())
+    if (!FGroupPanel)
         return;
-    FPanels->SetCurrentGroup(GroupIndex());
+    FGroupPanel->SetSelected(GroupSelected());
+    UpdateCaptionColors();
 }
 
-void TXIPanelList::GroupDeselect(TObject*)
+void TXIPanelList::GroupPanelSelectChanged(TObject*)
 {
-    FStates.Selected = false;
-    FSelectedIndex = -1;
-    if (!FPanels->MultiSelect() && !DeselectOthers(-1))
-        return;
-    UpdateCaptionColors();
-    FPanels->Raise(FPanels->OnDeselected, this);
+    if (FGroupPanel && FGroupPanel->Selected() != GroupSelected())
+        SetGroupSelected(FGroupPanel->Selected());
 }
 
 void TXIPanelList::GroupCheckChanged(TObject*)
 {
-    if (FGroupPanel)
-        FStates.Checked = FGroupPanel->Checked();
-    FPanels->Raise(FPanels->OnCheckChanged, this);
+    if (FGroupPanel && FGroupPanel->Checked() != FStates.Checked)
+        SetGroupChecked(FGroupPanel->Checked());
 }
 
 void TXIPanelList::GroupRollUpChanged(TObject*)
 {
-    if (FGroupPanel)
-        FStates.RolledUp = FGroupPanel->RollUpState();
-    FPanels->GroupHeightChanged();
+    if (FGroupPanel && FGroupPanel->RollUpState() != FStates.RolledUp)
+        SetRolledUp(FGroupPanel->RollUpState());
 }
 
 // ---- gear ----
@@ -433,6 +400,24 @@ void TXICustomPanels::SetGroupPanelClass(TClass Value)
     FCaptionHeight = -1;
 }
 
+void TXICustomPanels::SetMultiSelect(bool Value)
+{
+    if (Value == FMultiSelect)
+        return;
+    FMultiSelect = Value;
+    if (Value)
+        return;
+    // Only the current item stays selected, as a click would leave it.
+    for (Integer G = 0; G < FGroups->Count(); ++G) {
+        TXIPanelList* List = FGroups->GetItem(G);
+        for (Integer I = 0; I < List->Count(); ++I)
+            if (List->ItemSelected(I) && !(List == FCurrentGroup && I == FCurrentItem)) {
+                List->StoreSelected(I, false);
+                List->ShowSelected(I);
+            }
+    }
+}
+
 void TXICustomPanels::SetColumns(Integer Value)
 {
     FColumns = std::max(Value, 0);
@@ -490,9 +475,15 @@ bool TXICustomPanels::RaiseHit(const TXMouseHitEvent& Event, TObject* Sender, In
     return !Watch.Freed();
 }
 
+TXIPanelList* TXICustomPanels::Group(Integer Index) const
+{
+    return Index >= 0 && Index < FGroups->Count() ? FGroups->GetItem(Index) : nullptr;
+}
+
 TXIPanelList* TXICustomPanels::AddGroup()
 {
     auto* List = New<TXIPanelList>(this);
+    List->SetGroupIndex(FGroups->Count());
     FGroups->Add(List);
     // The first group panel gives the caption bar's height the layout
     // counts with; the others come with the view.
@@ -502,12 +493,36 @@ TXIPanelList* TXICustomPanels::AddGroup()
     return List;
 }
 
+void TXICustomPanels::DeleteGroup(Integer Index)
+{
+    TXIPanelList* List = Group(Index);
+    if (!List)
+        return;
+    if (List == FCurrentGroup) {
+        FCurrentGroup = nullptr;
+        FCurrentItem = -1;
+    }
+    ++FGroupsChanged;
+    FGroups->Delete(Index);
+    for (Integer G = Index; G < FGroups->Count(); ++G)
+        FGroups->GetItem(G)->SetGroupIndex(G);
+    // The groups after it move up now, not when someone asks.
+    if (FGroups->Count() == 0)
+        FContentHeight = 0;
+    PlaceGroups();
+    if (FBox)
+        FBox->ContentChanged();
+    ViewChanged();
+}
+
 void TXICustomPanels::Clear()
 {
     ++FUpdateCount;
+    ++FGroupsChanged;
+    FCurrentGroup = nullptr;
+    FCurrentItem = -1;
     FGroups->Clear();
     FMadeGroups.clear();
-    FCurrentGroupIndex = -1;
     FContentHeight = 0;
     --FUpdateCount;
     if (FBox)
@@ -522,38 +537,88 @@ void TXICustomPanels::RepaintPanels(Integer Group, Integer From, Integer To)
 
 TXIPanelList* TXICustomPanels::GetCurrentGroup() const
 {
-    if (FGroups->Count() == 0)
-        return nullptr;
-    if (FCurrentGroupIndex >= 0 && FCurrentGroupIndex < FGroups->Count())
-        return FGroups->GetItem(FCurrentGroupIndex);
-    return FGroups->GetItem(0);
+    if (FCurrentGroup)
+        return FCurrentGroup;
+    return FGroups->Count() > 0 ? FGroups->GetItem(0) : nullptr;
 }
 
 void TXICustomPanels::SetCurrentGroup(Integer Index)
 {
-    if (Index == FCurrentGroupIndex || Index >= FGroups->Count() || Index < -1)
+    if (Index < -1 || Index >= FGroups->Count())
         return;
-    TLifeWatch Watch(FLife);
-    // Only a selected group has anything to undo.
-    std::vector<TXIPanelList*> Others;
-    for (Integer G = 0; G < FGroups->Count(); ++G)
-        if (G != Index && (FGroups->GetItem(G)->GroupSelected() || FGroups->GetItem(G)->SelectedIndex() >= 0))
-            Others.push_back(FGroups->GetItem(G));
-    TXIPanelList* Chosen = Index >= 0 ? FGroups->GetItem(Index) : nullptr;
-    for (TXIPanelList* Other : Others) {
-        if (FGroups->IndexOf(Other) < 0)
-            continue;
-        Other->SetGroupSelected(false);
-        if (Watch.Freed())
-            return;
-        if (FGroups->IndexOf(Other) >= 0)
-            Other->ResetSelectedIndex();
+    TXIPanelList* List = Group(Index);
+    if (List != FCurrentGroup)
+        SetCurrent(List, -1);
+}
+
+void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
+{
+    if (List && (Item < -1 || Item >= List->Count()))
+        return;
+    if (!List)
+        Item = -1;
+    TXIPanelList* const OldList = FCurrentGroup;
+    const Integer OldItem = FCurrentItem;
+    const bool ItemComes = Item >= 0 && (List != OldList || Item != OldItem || !List->ItemSelected(Item));
+    if (List == OldList && Item == OldItem && !ItemComes)
+        return;
+    // Every state first, then the views, then the events: a handler reads
+    // the new pair whatever it does.
+    FCurrentGroup = List;
+    FCurrentItem = Item;
+    struct TDueEvent {
+        const TNotifyEvent* Event;
+        TObject* Sender;
+    };
+    std::vector<TDueEvent> Due;
+    if (OldList && OldItem >= 0 && !FMultiSelect && !(OldList == List && OldItem == Item) &&
+        OldList->ItemSelected(OldItem)) {
+        OldList->StoreSelected(OldItem, false);
+        OldList->ShowSelected(OldItem);
+        Due.push_back({ &OnItemDeselected, OldList->Data(OldItem) });
     }
-    if (Chosen && FGroups->IndexOf(Chosen) < 0)
+    if (OldList != List) {
+        if (OldList) {
+            OldList->ShowGroupSelected();
+            Due.push_back({ &OnDeselected, OldList });
+        }
+        if (List) {
+            List->ShowGroupSelected();
+            Due.push_back({ &OnSelected, List });
+        }
+    }
+    if (ItemComes) {
+        List->StoreSelected(Item, true);
+        List->ShowSelected(Item);
+        Due.push_back({ &OnItemSelected, List->Data(Item) });
+    }
+    // One watch: a handler that frees the gear, or deletes or clears the
+    // groups (whose senders may be gone), ends the round.
+    TLifeWatch Watch(FLife);
+    const UInt64 Groups = FGroupsChanged;
+    for (const TDueEvent& E : Due) {
+        if (Watch.Freed() || FGroupsChanged != Groups)
+            return;
+        Raise(*E.Event, E.Sender);
+    }
+}
+
+void TXICustomPanels::Deselect(TXIPanelList* List, Integer Item)
+{
+    if (!List || !List->ItemSelected(Item))
         return;
-    FCurrentGroupIndex = Chosen ? FGroups->IndexOf(Chosen) : -1;
-    if (Chosen)
-        Chosen->SetGroupSelected(true);
+    List->StoreSelected(Item, false);
+    if (List == FCurrentGroup && Item == FCurrentItem)
+        FCurrentItem = -1;
+    List->ShowSelected(Item);
+    Raise(OnItemDeselected, List->Data(Item));
+}
+
+void TXICustomPanels::ItemDeleted(TXIPanelList* List, Integer Index)
+{
+    if (List != FCurrentGroup || FCurrentItem < Index)
+        return;
+    FCurrentItem = FCurrentItem == Index ? -1 : FCurrentItem - 1;
 }
 
 void TXICustomPanels::HidePanel(TXIPanel* Panel)
@@ -577,13 +642,14 @@ void TXICustomPanels::HidePanelNow(UInt64 Serial)
         return;
     TXIPanel* Panel = Found->second;
     FPendingHides.erase(Found);
+    // A pending panel is alive (its going takes its removal out), and so
+    // is its group, which frees its panels.
     TXIPanelList* List = Panel->Group();
-    if (!List || FGroups->IndexOf(List) < 0)
+    if (!List || List->IndexOf(Panel) < 0)
         return;
     TLifeWatch PanelWatch(Panel->LifeMark());
-    if (!Raise(OnItemHide, Panel->Data()) || PanelWatch.Freed())
-        return;
+    Raise(OnItemHide, Panel->Data());
     // The handler may have moved things: find the panel again.
-    if (FGroups->IndexOf(List) >= 0 && List->IndexOf(Panel) >= 0)
+    if (!PanelWatch.Freed() && List->IndexOf(Panel) >= 0)
         List->DeletePanel(List->IndexOf(Panel));
 }

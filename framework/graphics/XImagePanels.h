@@ -16,9 +16,13 @@
 //     Box->SetParent(Form);
 //     Box->Groups()->AddGroup()->AddCollectionPanels(Pictures);
 //
-// Two halves. The groups are lists of items and their states (data,
-// checks, selection; the group's caption, check, roll-up and selection):
-// they are read and set without a window. The view makes a group panel and
+// A model and a view. The groups are lists of items and their states (data,
+// checks, selection; the group's caption, check and roll-up), and the gear
+// holds the one current (group, item) pair: they are read and set without
+// a window, and each change raises its event from the model whether a
+// panel shows the item or not. The panels only show the states and send
+// the user's changes (a click, a check) to the model; their going never
+// changes it. The view makes a group panel and
 // an item panel for each item in view and releases the others, from the
 // gear's pass over the view, which runs from the message loop after a
 // change, a scroll or a resize. In a panels box the view is the box's
@@ -35,7 +39,7 @@
 //
 // A handler may remove its panel only through HidePanel, which frees it
 // from the message loop. Handlers may free the panel, its group or the
-// gear; each caller out holds a life watch and stops there.
+// gear: the call out that ran them holds one life watch and stops there.
 #pragma once
 #include "framework/core/XCore.Collections.h"
 #include "framework/core/XEngine.Gears.h"
@@ -75,13 +79,15 @@ public:
     TXICustomPanels* Panels() const;
     TObject* Data() const { return FData; }
     void SetData(TObject* Value) { FData = Value; }
-    // Its item's states (kept in the item, shown by the panel).
-    bool Selected() const { return FSelected; }
+    // Its item's states, read from the item; the setters are the user's
+    // changes, sent to the model (which raises the events).
+    bool Selected() const;
     void SetSelected(bool Value);
-    bool Checked() const { return FChecked; }
+    bool Checked() const;
     void SetChecked(bool Value);
-    // Its position in its group; -1 outside one and while it is released.
-    Integer Index() const { return FGroup ? FIndex : -1; }
+    // Its position in its group once listed; -1 outside one, while it is
+    // made and while it is released.
+    Integer Index() const;
     // Freed from the message loop through the gear. (Not named Hide: the
     // control interface's Hide only hides.)
     void HidePanel();
@@ -100,6 +106,8 @@ public:
     virtual void UpdateColor();
     // Shows Checked.
     virtual void UpdateCheck() { }
+    // Shows Selected (the colour, then a repaint).
+    void UpdateSelected();
     // Writes back into Data.
     virtual void SaveData() { }
 
@@ -110,14 +118,13 @@ protected:
     void DblClick() override;
 
 private:
-    // The group shows its item's states on the panel it makes and takes
-    // the panel's index away when it releases it.
+    // The group gives the panel its item as it makes it and takes it away
+    // when it releases it.
     friend class TXIPanelList;
     TXIPanelList* FGroup = nullptr;
-    Integer FIndex = -1;
+    // The item it shows (from its making on); -1 once it is released.
+    Integer FItem = -1;
     TObject* FData = nullptr;
-    bool FSelected = false;
-    bool FChecked = false;
 };
 
 using TXIPanelClass = TClass;
@@ -134,13 +141,13 @@ struct TXIPanelEntry {
     bool Selected = false;
 };
 
-// The states of a group, kept whether its group panel is made or not.
+// The states of a group, kept whether its group panel is made or not (its
+// selection is the gear's current pair).
 struct TXIGroupStates {
     String Caption;
     bool Checked = false;
     bool ShowCheckBox = true;
     bool RolledUp = false;
-    bool Selected = false;
 };
 
 // A group: its items and states, and while it is in view its group panel
@@ -158,9 +165,12 @@ public:
     // The group panel, made now when it was not (null without a host to
     // make it in).
     TXGroupPanel* MakeGroupPanel();
-    Integer SelectedIndex() const { return FSelectedIndex; }
-    // Index of this group in its gear; -1 when it is not there.
-    Integer GroupIndex() const;
+    // The item of the current pair when this group is the current one;
+    // -1 otherwise.
+    Integer SelectedIndex() const;
+    // Index of this group in its gear (kept with the group); -1 when it
+    // is not there.
+    Integer GroupIndex() const { return FGroupIndex; }
 
     Integer Count() const { return Integer(FEntries.size()); }
     // The panel of item Index while it is made; null otherwise.
@@ -175,9 +185,14 @@ public:
     Integer IndexOf(TXIPanel* Panel) const;
     TObject* Data(Integer Index) const;
     bool ItemChecked(Integer Index) const;
-    // Through its panel when that is made (OnItemCheckChanged with it).
+    // The item's check; a made panel shows it, then OnItemCheckChanged
+    // (Sender the item's data).
     void SetItemChecked(Integer Index, bool Value);
     bool ItemSelected(Integer Index) const;
+    // True: the item becomes the current pair's (SetSelectedIndex); false:
+    // it is deselected (OnItemDeselected), and the current pair keeps the
+    // group alone when it was the pair's item.
+    void SetItemSelected(Integer Index, bool Value);
 
     // A new item; its panel comes with the view. Its index.
     Integer AddItem(TObject* AData);
@@ -189,21 +204,23 @@ public:
     // One item per collection item, in order.
     void AddCollectionPanels(TCollection* Collection);
     void DeletePanel(Integer Index);
-    // The item's panel is made to take the selection.
+    // The item (-1 none) becomes the current pair's with this group, and
+    // without MultiSelect the group's other items are deselected. No panel
+    // is made.
     void SetSelectedIndex(Integer Index);
     // The selected item's panel while it is made; null otherwise.
-    TXIPanel* GetSelected() const { return Panel(FSelectedIndex); }
-    // Every item checked or not; the panels that are made tell.
+    TXIPanel* GetSelected() const { return Panel(SelectedIndex()); }
+    // Every item checked or not (each telling OnItemCheckChanged).
     void CheckAll();
     void UncheckAll();
+    // SaveData on every made panel; a save may add or delete items or free
+    // its panel.
     void SaveAllData();
     // Places the items from FromIndex on, fits the group's height and
     // places the groups.
     void Layout(Integer FromIndex);
     // The caption bar in the gear's colours for the group's state.
     void UpdateCaptionColors();
-    // Forgets the selection without telling anyone (the gear resets it).
-    void ResetSelectedIndex() { FSelectedIndex = -1; }
 
     // The group's states; a made group panel shows them.
     String GroupCaption() const { return FStates.Caption; }
@@ -214,7 +231,8 @@ public:
     void SetShowGroupCheckBox(bool Value);
     bool RolledUp() const { return FStates.RolledUp; }
     void SetRolledUp(bool Value);
-    bool GroupSelected() const { return FStates.Selected; }
+    // The group is the current pair's.
+    bool GroupSelected() const;
     void SetGroupSelected(bool Value);
 
     // Where the group lies in the host's content, and how high it is.
@@ -239,31 +257,39 @@ public:
     void PlaceItems(Integer FromIndex);
     // The item panels made now.
     Integer MadeCount() const { return FMade; }
+    // The made panel of item Index shows its selection, its check, or the
+    // group panel its selection.
+    void ShowSelected(Integer Index);
+    void ShowChecked(Integer Index);
+    void ShowGroupSelected();
 
-    // Told by its panels.
-    // A panel's states into its entry.
-    void StoreStates(TXIPanel* Panel);
-    // A panel freed from outside: its item leaves the group.
+    // Told by the gear and its panels.
+    // The group's position in the gear.
+    void SetGroupIndex(Integer Value) { FGroupIndex = Value; }
+    // The item's selection state alone (the gear keeps the current pair).
+    void StoreSelected(Integer Index, bool Value) { FEntries[size_t(Index)].Selected = Value; }
+    // A panel freed from outside (with its group panel or by a handler):
+    // the view lets go of it, its item stays.
     void PanelFreed(TXIPanel* Panel);
 
 private:
-    void GroupSelect(TObject* Sender);
-    void GroupDeselect(TObject* Sender);
+    // The group panel's own changes (a click, a check, a roll) into the
+    // states; a change the model made itself comes back equal and ends.
+    void GroupPanelSelectChanged(TObject* Sender);
     void GroupCheckChanged(TObject* Sender);
     void GroupRollUpChanged(TObject* Sender);
     Integer CaptionHeight() const;
-    // Selected False on every item but Keep, as long as the group lives.
-    bool DeselectOthers(Integer Keep);
     // The panel of an entry made and placed; the group panel first.
     TXIPanel* NewPanel(Integer Index);
-    // The panel saves its data and states into its entry and goes.
-    // False when a handler freed this list.
+    // The panel saves its data into its entry's data and goes. False when
+    // a handler freed this list.
     bool ReleasePanel(Integer Index);
-    // The panel leaves its item before it is freed, so that its going
-    // takes no item along.
+    // The panel leaves its item before it is freed.
     TXIPanel* DetachPanel(Integer Index);
+    // Panels after Index take their new positions.
+    void RenumberFrom(Integer Index);
     void FreeGroupPanel();
-    void PlacePanel(TXIPanel* Panel, const TXIPanelEntry& Entry);
+    void PlacePanel(TXIPanel* Panel, Integer Index);
     // The items whose places meet [Top, Bottom) of the group panel.
     std::pair<Integer, Integer> ItemsBetween(Integer Top, Integer Bottom) const;
 
@@ -272,12 +298,13 @@ private:
     std::vector<TXIPanelEntry> FEntries;
     TXIGroupStates FStates;
     Integer FMade = 0;
-    Integer FSelectedIndex = -1;
+    Integer FGroupIndex = -1;
     Integer FTop = 0;
     TLifeMark FLife;
 };
 
-// The groups of a gear (owned).
+// The groups of a gear (owned). The gear hands it out read-only: changes
+// go through the gear, which keeps the groups' positions and layout.
 class TXIPanelGroupList : public TXCustomObjectList {
     X_CLASS(TXIPanelGroupList, TXCustomObjectList)
 public:
@@ -300,7 +327,8 @@ public:
     bool FullWidth() const { return FFullWidth; }
     void SetFullWidth(bool Value);
     bool MultiSelect() const { return FMultiSelect; }
-    void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+    // Turned off, only the current item stays selected.
+    void SetMultiSelect(bool Value);
     bool Themed() const { return FThemed; }
     void SetThemed(bool Value) { FThemed = Value; }
 
@@ -314,18 +342,38 @@ public:
     // The panels box that hosts the gear; null in any other host.
     TXICustomPanelsBox* Box() const { return FBox; }
     Integer WorkColumns() const { return FWorkColumns; }
-    Integer CurrentGroupIndex() const { return FCurrentGroupIndex; }
-    TXIPanelGroupList* Groups() const { return FGroups.get(); }
+    // The current pair: a group (or none) and an item of it (or -1).
+    Integer CurrentGroupIndex() const { return FCurrentGroup ? FCurrentGroup->GroupIndex() : -1; }
+    TXIPanelList* CurrentGroup() const { return FCurrentGroup; }
+    Integer CurrentItem() const { return FCurrentItem; }
+    // The groups, to read; AddGroup, DeleteGroup and Clear change them.
+    const TXIPanelGroupList* Groups() const { return FGroups.get(); }
+    Integer GroupCount() const { return FGroups->Count(); }
+    TXIPanelList* Group(Integer Index) const;
     TColor Colors(TXIPanelColor Index) const { return FColors[Index]; }
     // UpdateColor on every panel made.
     void SetColors(TXIPanelColor Index, TColor Value);
 
     TXIPanelList* AddGroup();
+    // The group and its panels go; the groups after it move up at once.
+    void DeleteGroup(Integer Index);
     void Clear();
     // RepaintPanels of group Group, when there is one.
     void RepaintPanels(Integer Group, Integer From, Integer To);
+    // The current group; the first when none is, null without groups.
     TXIPanelList* GetCurrentGroup() const;
+    // The group becomes the current pair's (its item none), or no group
+    // for -1; an index beyond the groups changes nothing.
     void SetCurrentGroup(Integer Index);
+    // The current pair becomes (List, Item): the group and item left are
+    // deselected (without MultiSelect, the item of the group left too),
+    // then the events in that order: OnItemDeselected (the item's data),
+    // OnDeselected (the group), OnSelected, OnItemSelected. Nothing is
+    // made. Item -1 keeps the group alone.
+    void SetCurrent(TXIPanelList* List, Integer Item);
+    // An item's selection off (OnItemDeselected); the current pair keeps
+    // its group when it was its item.
+    void Deselect(TXIPanelList* List, Integer Item);
     void UpdateFullWidth();
     void Relayout();
     // Posts the panel's removal to the gear's window.
@@ -353,13 +401,16 @@ public:
     Integer MadePanels() const;
     Integer MadeGroupPanels() const { return Integer(FMadeGroups.size()); }
     Int64 LayoutPasses() const { return FLayoutPasses; }
-    // An item's height before its panel was made: the last panel's.
+    // The size of the panel class's items, without making one: a gear
+    // that knows its panels' cell tells it; the others answer the last
+    // panel made (the height 0 and the width -1, unknown, before one).
     virtual Integer EstimatedItemHeight() const { return std::max(FItemHeight, 0); }
-    // An item's width before a panel was made; -1 unknown.
     virtual Integer EstimatedItemWidth() const { return FItemWidth; }
     // A group's caption bar height: the first group panel's; 0 before one.
     Integer CaptionHeight() const { return std::max(FCaptionHeight, 0); }
 
+    // The item events of the model carry the item's data as Sender; those
+    // of a panel (clicks, the data changed) the panel.
     TNotifyEvent OnItemSelected;
     TNotifyEvent OnItemDeselected;
     TNotifyEvent OnItemCheckChanged;
@@ -395,8 +446,11 @@ public:
     // or let it go.
     void GroupPanelMade(TXIPanelList* List, Integer ACaptionHeight);
     void GroupPanelGone(TXIPanelList* List);
-    // A panel was made: the estimates take its size.
+    // A panel was made: the estimates take its size (the columns follow
+    // from the loop when its width was not known).
     void Measured(TXIPanel* Panel);
+    // The group's item Index was deleted: the current pair follows.
+    void ItemDeleted(TXIPanelList* List, Integer Index);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -421,8 +475,12 @@ private:
     TClass FGroupPanelClass = nullptr;
     TWinControl* FHost = nullptr;
     Integer FWorkColumns = 0;
-    Integer FCurrentGroupIndex = -1;
+    TXIPanelList* FCurrentGroup = nullptr;
+    Integer FCurrentItem = -1;
     Integer FUpdateCount = 0;
+    // Counts deletions of groups, so that a round of calls out sees that a
+    // group it holds may have gone without looking for it.
+    UInt64 FGroupsChanged = 0;
     std::array<TColor, 6> FColors {};
     TOwnedPtr<TXIPanelGroupList> FGroups;
     // Removals posted and not yet done, by serial; a panel that goes

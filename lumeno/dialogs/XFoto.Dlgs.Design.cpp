@@ -208,7 +208,7 @@ void TXFotoLEDesignFre::LoadMonitor()
         // Every load stores the template's name and runs "layout", also
         // when the selection stays where it was.
         if (Chosen < List->Count() && List->SelectedIndex() == Chosen)
-            LayoutViewGroupsItemSelected(List->MakePanel(Chosen));
+            LayoutViewGroupsItemSelected(List->Data(Chosen));
         else
             List->SetSelectedIndex(Chosen);
         D = Design();
@@ -348,8 +348,8 @@ void TXFotoLEDesignFre::NotesTransparencyTrackChange(TObject*)
 void TXFotoLEDesignFre::LayoutViewGroupsItemSelected(TObject* Sender)
 {
     TXFotoDesignIniObject* D = Design();
-    auto* Panel = DynamicCast<TXIPanel>(Sender);
-    auto* Template = Panel ? DynamicCast<TXTemplateItem>(Panel->Data()) : nullptr;
+    // The selection's event carries the item's data.
+    auto* Template = DynamicCast<TXTemplateItem>(Sender);
     if (!D || !Template)
         return;
     D->SetLayoutID(Template->GetName());

@@ -266,8 +266,8 @@ void TXFotoPrintDlg::ShowDate()
 
 void TXFotoPrintDlg::TemplateBoxGroupsItemSelected(TObject* Sender)
 {
-    auto* Panel = DynamicCast<TXIPanel>(Sender);
-    auto* Template = Panel ? DynamicCast<TXTemplateItem>(Panel->Data()) : nullptr;
+    // The selection's event carries the item's data.
+    auto* Template = DynamicCast<TXTemplateItem>(Sender);
     if (!Template || !FDefaults)
         return;
     TXPageObject* P = FPreview->Page();

@@ -267,11 +267,16 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
     Testing::TModalScript Player;
     auto Click = [&](const char* Name) {
         TXITocPanels* P = Dialog->Panels();
+        // The item found in the model; its panel, the user's road, made
+        // for the click.
         for (Integer G = 0; G < P->Groups()->Count(); ++G)
             for (Integer I = 0; I < P->Groups()->GetItem(G)->Count(); ++I) {
-                auto* Panel = DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->MakePanel(I));
-                if (U8(Panel->Item()->DisplayName()) == Name)
-                    Panel->RunAction(0, Panel->ActionControls()[0]);
+                TXIPanelList* List = P->Groups()->GetItem(G);
+                if (U8(static_cast<TXTocItem*>(List->Data(I))->DisplayName()) != Name)
+                    continue;
+                auto* Panel = DynamicCast<TXITocPanel>(List->MakePanel(I));
+                ASSERT_NE(Panel, nullptr);
+                Panel->RunAction(0, Panel->ActionControls()[0]);
             }
     };
     Dialog->BeforeShow = [&] {
@@ -280,8 +285,7 @@ TEST_F(TocDialogs, ATableFromTheServersShowsAndNothingLandsOutsideItsFolders)
             ASSERT_TRUE(P);
             for (Integer G = 0; G < P->Groups()->Count(); ++G)
                 for (Integer I = 0; I < P->Groups()->GetItem(G)->Count(); ++I)
-                    Shown.push_back(
-                        U8(DynamicCast<TXITocPanel>(P->Groups()->GetItem(G)->MakePanel(I))->Item()->DisplayName()));
+                    Shown.push_back(U8(static_cast<TXTocItem*>(P->Groups()->GetItem(G)->Data(I))->DisplayName()));
             // Cached as the editions engine caches a table.
             EXPECT_FALSE(SaveTocFolder(Root.File("data/Editions"), Dialog->Toc()));
             Click("outside");

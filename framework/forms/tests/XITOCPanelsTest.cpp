@@ -103,11 +103,14 @@ protected:
     std::vector<std::string> Shown()
     {
         std::vector<std::string> Names;
-        for (Integer G = 0; G < Gear->Groups()->Count(); ++G)
-            for (Integer I = 0; I < Gear->Groups()->GetItem(G)->Count(); ++I)
-                Names.push_back(StringToUTF8(Gear->Groups()->GetItem(G)->MakePanel(I)->Data()
-                        ? static_cast<TXTocItem*>(Gear->Groups()->GetItem(G)->MakePanel(I)->Data())->DisplayName()
-                        : String()));
+        // Read from the model: no panel is made for it.
+        for (Integer G = 0; G < Gear->Groups()->Count(); ++G) {
+            const TXIPanelList* List = Gear->Groups()->GetItem(G);
+            for (Integer I = 0; I < List->Count(); ++I) {
+                auto* Item = DynamicCast<TXTocItem>(List->Data(I));
+                Names.push_back(StringToUTF8(Item ? Item->DisplayName() : String()));
+            }
+        }
         return Names;
     }
     TXITocPanel* PanelOf(Integer G, Integer I)

@@ -128,7 +128,8 @@ TEST_F(ImagePanels, SelectionAcrossGroupsWithAndWithoutMultiSelect)
         ClickIn(G0->MakePanel(1), { 30, 30 });
         EXPECT_EQ(Selection(G0), C.AfterSecond);
         EXPECT_EQ(G0->SelectedIndex(), 1);
-        EXPECT_EQ(Selected, (std::vector<TObject*> { G0->MakePanel(0), G0->MakePanel(1) }));
+        // The model's events carry the items' data.
+        EXPECT_EQ(Selected, (std::vector<TObject*> { Pictures->Items(0), Pictures->Items(1) }));
         EXPECT_EQ(Gear->CurrentGroupIndex(), 0);
         Deselected = 0;
         ClickIn(G1->MakePanel(0), { 30, 30 });
@@ -146,6 +147,67 @@ TEST_F(ImagePanels, SelectionAcrossGroupsWithAndWithoutMultiSelect)
     // An index beyond the groups changes nothing.
     Gear->SetCurrentGroup(5);
     EXPECT_EQ(Gear->CurrentGroupIndex(), 1);
+}
+
+TEST_F(ImagePanels, TheModelIsSetWithoutWindowsAndOutlivesItsView)
+{
+    AddPictures(6);
+    Gear->SetoptCheckBox(true);
+    // Selecting and checking by index makes nothing and raises the events
+    // with the items' data.
+    TXIPanelList* G0 = Gear->AddGroup();
+    TXIPanelList* G1 = Gear->AddGroup();
+    for (Integer I = 0; I < 3; ++I) {
+        G0->AddItem(Pictures->Items(I));
+        G1->AddItem(Pictures->Items(3 + I));
+    }
+    std::vector<TObject*> Selected, Checked;
+    Gear->OnItemSelected = [&](TObject* Data) { Selected.push_back(Data); };
+    Gear->OnItemCheckChanged = [&](TObject* Data) { Checked.push_back(Data); };
+    G1->SetSelectedIndex(2);
+    G0->SetItemChecked(1, true);
+    EXPECT_EQ(Gear->MadePanels(), 0);
+    EXPECT_EQ(Gear->GetCurrentGroup(), G1);
+    EXPECT_EQ(G1->SelectedIndex(), 2);
+    EXPECT_EQ(G1->GetSelected(), nullptr);
+    EXPECT_EQ(Selected, std::vector<TObject*> { Pictures->Items(5) });
+    EXPECT_EQ(Checked, std::vector<TObject*> { Pictures->Items(1) });
+    // The view shows what the model holds.
+    Form->Show();
+    Pump();
+    ASSERT_NE(G1->GetSelected(), nullptr);
+    EXPECT_TRUE(G1->GetSelected()->Selected());
+    EXPECT_EQ(G1->GetSelected()->Color(), Gear->Colors(picSelectedItem));
+    EXPECT_TRUE(G1->GroupPanel()->Selected());
+    EXPECT_TRUE(static_cast<TXIThnPanel*>(G0->Panel(1))->CheckBox()->Checked());
+    Gear->OnItemSelected = nullptr;
+    Gear->OnItemCheckChanged = nullptr;
+    // The host goes before the gear (its children, the group panels and
+    // their panels, with it): every item stays, with its states.
+    Host->Free();
+    Host = nullptr;
+    EXPECT_EQ(Gear->MadePanels(), 0);
+    EXPECT_EQ(Gear->MadeGroupPanels(), 0);
+    ASSERT_EQ(Gear->Groups()->Count(), 2);
+    for (TXIPanelList* G : { G0, G1 }) {
+        ASSERT_EQ(G->Count(), 3);
+        EXPECT_EQ(G->GroupPanel(), nullptr);
+        for (Integer I = 0; I < 3; ++I)
+            EXPECT_EQ(G->Data(I), Pictures->Items(G->GroupIndex() * 3 + I));
+    }
+    EXPECT_EQ(Selection(G1), "..* on");
+    EXPECT_EQ(G1->SelectedIndex(), 2);
+    EXPECT_TRUE(G0->ItemChecked(1));
+    // A new host shows them again.
+    Host = New<TScrollBox>(Form);
+    Host->SetBounds(0, 0, 620, 460);
+    Host->SetParent(Form);
+    Gear->SetHost(Host);
+    Gear->Relayout();
+    Pump();
+    ASSERT_NE(G1->GetSelected(), nullptr);
+    EXPECT_TRUE(G1->GetSelected()->Selected());
+    EXPECT_TRUE(static_cast<TXIThnPanel*>(G0->Panel(1))->CheckBox()->Checked());
 }
 
 TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
@@ -172,7 +234,7 @@ TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
     ClickIn(G->MakePanel(0), { B1.Left + 2, B1.Top + 2 });
     ASSERT_EQ(Hits.size(), 1u);
     EXPECT_EQ(Hits[0].first, 31);
-    EXPECT_FALSE(G->MakePanel(0)->Selected());
+    EXPECT_FALSE(G->ItemSelected(0));
     EXPECT_EQ(Clicks, 0);
     // Hovering the second button: hot 31, drawn from the plain box (the hot
     // box has no second picture) and nothing read past the hot box.
@@ -183,7 +245,8 @@ TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
     EXPECT_EQ(static_cast<TXIThnPanel*>(G->MakePanel(0))->HotButton(), 0);
     EXPECT_EQ(G->MakePanel(0)->Cursor(), crDefault);
     ClickIn(G->MakePanel(0), { 60, 80 });
-    EXPECT_TRUE(G->MakePanel(0)->Selected());
+    EXPECT_TRUE(G->ItemSelected(0));
+    EXPECT_EQ(G->SelectedIndex(), 0);
     EXPECT_EQ(Clicks, 1);
     // A box that grows moves the rectangles: the new first button.
     AddButtonPicture(Buttons, u"Share", 0xC02020, 20);
@@ -490,14 +553,7 @@ TEST_F(ImagePanels, AReleaseHandlerThatFreesTheGroupsOrTheGearEndsThePass)
         Integer GroupsLeft; // -1: the gear went
     } const Cases[] = {
         { "frees the list of groups", [](ImagePanels* T) { T->Gear->Clear(); }, 0 },
-        // The groups' list does not tell the gear: the handler asks for the
-        // layout.
-        { "frees the first group",
-            [](ImagePanels* T) {
-                T->Gear->Groups()->Delete(0);
-                T->Gear->LayoutLater();
-            },
-            1 },
+        { "deletes the first group", [](ImagePanels* T) { T->Gear->DeleteGroup(0); }, 1 },
         { "frees the gear", [](ImagePanels* T) { FreeAndNil(T->Gear); }, -1 },
     };
     // Within the first group (its item panels go), and down into the second
@@ -524,6 +580,14 @@ TEST_F(ImagePanels, AReleaseHandlerThatFreesTheGroupsOrTheGearEndsThePass)
             }
             ASSERT_NE(Gear, nullptr);
             ASSERT_EQ(Gear->Groups()->Count(), C.GroupsLeft);
+            // Laid out at once: what is left starts at the top and is all
+            // the content there is.
+            if (C.GroupsLeft > 0) {
+                TXIPanelList* Left = Gear->Groups()->GetItem(0);
+                EXPECT_EQ(Left->GroupIndex(), 0);
+                EXPECT_EQ(Left->GroupTop(), 0);
+                EXPECT_EQ(Gear->ContentHeight(), Left->GroupHeight());
+            }
             // What is left still follows the view.
             Gear->OnItemReleased = nullptr;
             Host->VertScrollBar()->SetPosition(0);
@@ -533,6 +597,34 @@ TEST_F(ImagePanels, AReleaseHandlerThatFreesTheGroupsOrTheGearEndsThePass)
                 EXPECT_GT(Gear->MadePanels(), 0);
             }
         }
+}
+
+TEST_F(ImagePanels, ASelectionFarOutOfViewMakesNothingAndOutlivesItsPanels)
+{
+    TwoGroupsInABox(80);
+    TXIPanelList* Second = Gear->Groups()->GetItem(1);
+    // A layout counts the columns from the cell: no panel to measure.
+    Gear->Relayout();
+    const Integer Made = Gear->MadePanels();
+    Second->SetSelectedIndex(79);
+    EXPECT_EQ(Gear->MadePanels(), Made);
+    EXPECT_EQ(Second->Panel(79), nullptr);
+    EXPECT_EQ(Gear->CurrentGroupIndex(), 1);
+    // Scrolled to it, its panel shows it; scrolled away, the selection stays.
+    Host->VertScrollBar()->SetPosition(Host->VertScrollBar()->Range());
+    Pump();
+    ASSERT_NE(Second->GetSelected(), nullptr);
+    EXPECT_TRUE(Second->GetSelected()->Selected());
+    Host->VertScrollBar()->SetPosition(0);
+    Pump();
+    EXPECT_EQ(Second->Panel(79), nullptr);
+    EXPECT_EQ(Second->SelectedIndex(), 79);
+    EXPECT_TRUE(Second->ItemSelected(79));
+    // The first group's item takes the selection; the second keeps none.
+    Gear->Groups()->GetItem(0)->MakePanel(0)->SetSelected(true);
+    EXPECT_FALSE(Second->ItemSelected(79));
+    EXPECT_EQ(Second->SelectedIndex(), -1);
+    EXPECT_EQ(Gear->CurrentGroupIndex(), 0);
 }
 
 TEST_F(ImagePanels, AReleaseHandlerThatMakesAPanelAgainKeepsItsGroupPanel)
@@ -604,7 +696,8 @@ TEST_F(ImagePanels, ASaveThatMovesTheItemsOrFreesItsPanelEndsTheReleaseCleanly)
                     P->Group()->AddItem(P->Data());
             },
             1000 },
-        { "frees its panel", [](TSaveProbe* P) { P->Free(); }, -1 },
+        // The view's panel goes; the model keeps its item.
+        { "frees its panel", [](TSaveProbe* P) { P->Free(); }, 0 },
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
