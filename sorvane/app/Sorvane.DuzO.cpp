@@ -1,5 +1,6 @@
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "framework/core/XCore.App.h"
+#include "framework/core/XCore.Strings.h"
 #include "framework/core/XCore.System.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.AppWizard.h"
@@ -9,6 +10,7 @@
 #include "framework/forms/XSpark.VCL.Dlgs.Help.h"
 #include "framework/graphics/XSpark.VCL.Labels.h"
 #include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/wizard/XDR.Skin.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.Frames.KXRShare.h"
@@ -85,7 +87,7 @@ void TDuzO::Create(TComponent* AOwner)
         Composer->Add(ShareBar.Get());
     }));
     FEngine.reset(CreateKXREngine(FIni, IPtr<IInterface>(static_cast<IXDRSkin*>(Skin)), true));
-    FEngine->NoFilesHook = &TDuzO::NoFilesFound;
+    FEngine->NoFilesHook = [Engine = FEngine.get()] { NoFilesFound(Engine->DataGear->ScanResult); };
     RegisterOnlineServices();
     if (Application)
         if (auto* View = DynamicCast<TXKXRViewGear>(FEngine->ViewGear.get()))
@@ -182,8 +184,12 @@ void TDuzO::Compose(IXComposer* Composer)
     Composer->NewLineLarge()->NewLine()->EndCompose();
 }
 
-void TDuzO::NoFilesFound()
+void TDuzO::NoFilesFound(const TXErrorData& ScanResult)
 {
+    const Int64 Read = SourceEndOf(ScanResult);
+    const String Text = Read >= 0
+        ? xStr::FormatSafe(LgWord(wNoFilesFoundCardEnded), { xStr::ByteSizeText(double(Read)) })
+        : LgWord(wNoFilesFound);
     if (MessageBoxProc)
-        MessageBoxProc(LgWord(wNoFilesFound), String(), TXMessageIcon(IDI_EXCLAMATION), 1, TXCmdOK::StaticClass());
+        MessageBoxProc(Text, String(), TXMessageIcon(IDI_EXCLAMATION), 1, TXCmdOK::StaticClass());
 }

@@ -41,6 +41,7 @@ inline constexpr Integer xacLicense = -230;
 
 // Language texts of the data module.
 inline constexpr Cardinal wNoFilesFound = 0x860073ABu;
+inline constexpr Cardinal wNoFilesFoundCardEnded = 0x8600F121u;
 inline constexpr Cardinal wLicenseAgreement = 0x81006012u;
 inline constexpr Cardinal wVersion = 0x8100117Bu;
 inline constexpr Cardinal wHomePage = 0xC100785Au;
@@ -98,5 +99,7 @@ private:
     void RegisterOnlineServices();
     // The About box's product text.
     void Compose(IXComposer* Composer) override;
-    static void NoFilesFound();
+    // Tells that the scan found nothing, and how far the card could be
+    // read when that was not to its end.
+    static void NoFilesFound(const TXErrorData& ScanResult);
 };

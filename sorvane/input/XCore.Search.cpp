@@ -19,7 +19,8 @@ bool TXSearch::ReadByteAt(Byte& B, Int64 Pos)
     B = 0;
     if (Cancelled())
         return false;
-    return StreamReadByteAt(Stream, B, Pos);
+    bool Ended = false;
+    return StreamReadAt(Stream, &B, 1, Pos, Ended) && !Ended;
 }
 
 bool TXSearch::MatchAt(const TXByteArray& Pattern, Int64 Pos)

@@ -19,7 +19,9 @@ public:
     IPtr<IXWorker> Worker; // its termination cancels
 
     bool Cancelled();
-    // False when cancelled or at or past the end; a read that fails gives 0.
+    // False when cancelled, at or past the end, or where the stream
+    // delivers nothing (its source ended before its size: the search ends
+    // there); a read that fails gives 0.
     bool ReadByteAt(Byte& B, Int64 Pos);
     // Whether the bytes from Pos are Pattern (an empty pattern matches);
     // not cancelled.

@@ -98,6 +98,13 @@ bool StreamSeekInside(TStream* Stream, Int64 Pos)
 
 bool StreamReadAt(TStream* Stream, void* Buffer, Int64 Count, Int64 Pos)
 {
+    bool Ended = false;
+    return StreamReadAt(Stream, Buffer, Count, Pos, Ended);
+}
+
+bool StreamReadAt(TStream* Stream, void* Buffer, Int64 Count, Int64 Pos, bool& Ended)
+{
+    Ended = false;
     if (!Stream || Pos < 0 || Pos >= Stream->Size())
         return false;
     if (Count <= 0)
@@ -106,6 +113,7 @@ bool StreamReadAt(TStream* Stream, void* Buffer, Int64 Count, Int64 Pos)
     try {
         Stream->Seek(Pos, soBeginning);
         Got = std::max<Int64>(Stream->Read(Buffer, Count), 0);
+        Ended = Got == 0;
     } catch (const std::exception&) {
         Got = 0;
         std::memset(Buffer, 0, size_t(Count));

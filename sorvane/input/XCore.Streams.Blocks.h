@@ -61,6 +61,9 @@ bool StreamSeekInside(TStream* Stream, Int64 Pos);
 bool StreamReadByteAt(TStream* Stream, Byte& B, Int64 Pos);
 bool StreamReadByte(TStream* Stream, Byte& B);
 bool StreamReadAt(TStream* Stream, void* Buffer, Int64 Count, Int64 Pos);
+// As StreamReadAt; Ended tells that the stream delivered no byte at Pos
+// without a failure: a source whose readable end comes before its size.
+bool StreamReadAt(TStream* Stream, void* Buffer, Int64 Count, Int64 Pos, bool& Ended);
 // Refuses a read that would reach the end of the stream, ending exactly at
 // it included.
 bool StreamReadNext(TStream* Stream, void* Buffer, Int64 Count);

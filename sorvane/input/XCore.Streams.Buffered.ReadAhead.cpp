@@ -13,6 +13,7 @@ TXReadAhead::TXReadAhead(TXCustomBufStream* Stream, std::function<bool()> Cancel
     , FSlots(size_t(Capacity))
     , FCursor(Stream->FBufferStart - Stream->FBufferStart % Stream->FBufferSize)
     , FMode(Stream->RaiseReadErrors)
+    , FEnd(Stream->ReadableEnd())
     , FAhead(Always)
     , FTakerReads(!Always)
 {
@@ -68,6 +69,10 @@ void TXReadAhead::Run()
         Slot.Used = ++FClock;
         if (Result.Failure.Code == RawError::DeviceGone)
             FGone = true;
+        // A window that delivered less than the size promises, without a
+        // failure, ends the source: nothing after it is read ahead.
+        if (Result.Failure.Ok() && Result.Valid < std::min<Int64>(FWindow, FSize - Target))
+            FEnd = std::min(FEnd, Target + std::max<Integer>(Result.Valid, 0));
         FDone.notify_all();
     }
     Lock.unlock();
@@ -131,6 +136,12 @@ TXFillResult TXReadAhead::ReadItself(Int64 Start, Byte* Dest, Int64 Room, Byte R
     return Result;
 }
 
+void TXReadAhead::EndAt(Int64 End)
+{
+    std::lock_guard Guard(FLock);
+    FEnd = std::min(FEnd, End);
+}
+
 Int64 TXReadAhead::NextTarget()
 {
     if (FDemand >= 0 && !Find(FDemand))
@@ -139,7 +150,7 @@ Int64 TXReadAhead::NextTarget()
         return -1;
     for (Integer K = 1; K <= Depth; ++K) {
         const Int64 W = FCursor + Int64(K) * FWindow;
-        if (W >= FSize)
+        if (W >= FSize || W >= FEnd)
             break;
         if (!Find(W))
             return W;

@@ -46,6 +46,8 @@ public:
     // Buffer, whose window (OldStart, OldValid bytes; 0: not to be kept)
     // is kept for later. Waits while the window is being read.
     TXFillResult Take(Int64 Start, TAlignedBytes& Buffer, Int64 OldStart, Integer OldValid, Byte RaiseMode);
+    // The source delivers nothing from End on: nothing there is read ahead.
+    void EndAt(Int64 End);
 
 private:
     struct TSlot {
@@ -75,6 +77,7 @@ private:
     UInt64 FClock = 0;
     bool FStopping = false;
     bool FGone = false; // the device is gone: nothing more ahead
+    Int64 FEnd; // where the source stopped delivering: nothing from there on
     bool FAhead = false; // the thread reads ahead
     bool FThreadReading = false;
     bool FTakerReading = false;

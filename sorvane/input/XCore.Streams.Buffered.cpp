@@ -1,6 +1,7 @@
 #include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/input/XCore.Streams.Buffered.ReadAhead.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/Time.h"
 #include "framework/core/XCore.Errors.h"
 #include <algorithm>
@@ -29,6 +30,16 @@ struct TZeroRest {
             std::memset(Out + Done, 0, size_t(Count - Done));
     }
 };
+}
+
+TXErrorData SourceEndedError(Int64 End)
+{
+    return TXErrorData::Create(xecSourceEnded, 0, IntToStr(End));
+}
+
+Int64 SourceEndOf(const TXErrorData& Error)
+{
+    return Error.Code == xecSourceEnded ? std::max<Int64>(StrToInt64Def(Error.Text, 0), 0) : -1;
 }
 
 // --- TXCustomBufStream --------------------------------------------------------
@@ -103,6 +114,7 @@ void TXCustomBufStream::SetSize(Int64 NewSize)
         FSize = std::max<Int64>(NewSize, 0);
     }
     FBufferValid = 0;
+    FReadableEnd = std::numeric_limits<Int64>::max();
     FPosition = std::min(FPosition, FSize);
 }
 
@@ -130,6 +142,10 @@ Int64 TXCustomBufStream::Read(void* Buffer, Int64 Count)
     }
     while (Done < Count) {
         if (FPosition < FBufferStart || FPosition >= FBufferStart + FBufferValid) {
+            // Past the readable end the source has nothing more: it is not
+            // asked again (the end was recorded when it was met).
+            if (FPosition >= FReadableEnd)
+                break;
             // A whole window the caller takes goes straight into its
             // memory, unless the read-ahead holds the windows.
             const Int64 Window = std::min<Int64>(FBufferSize, FSize - FPosition);
@@ -196,6 +212,7 @@ bool TXCustomBufStream::ReadWindowInto(Byte* Out)
     FBufferClean = false;
     if (ReportsSlowReads() && R.Elapsed > xSlowReadMs && OnSlowRead)
         OnSlowRead(this, Cardinal(std::min<UInt64>(R.Elapsed, 0xFFFFFFFFu)));
+    NoteDelivered(Start, R);
     ReportFill(R);
     if (OnFill)
         OnFill(this, FBufferStart);
@@ -308,6 +325,10 @@ TXFillResult TXCustomBufStream::ReadWindow(Int64 Start, Byte* Dest, Int64 Room, 
             const Integer N = std::min(Unit, Window - Off);
             Integer G = 0;
             TRawResult S = ReadAt(Start + Off, Dest + Off, N, Room - Off, G);
+            if (S.Code == xecSourceEnded) {
+                R.Valid = Off; // the source delivers nothing from here on
+                break;
+            }
             if (S.Ok()) {
                 R.Valid = Off + G;
                 if (G < N)
@@ -373,9 +394,27 @@ void TXCustomBufStream::FillBuffer()
     // Reported before the result is looked at: a slow failing read counts too.
     if (ReportsSlowReads() && R.Elapsed > xSlowReadMs && OnSlowRead)
         OnSlowRead(this, Cardinal(std::min<UInt64>(R.Elapsed, 0xFFFFFFFFu)));
+    NoteDelivered(FBufferStart, R);
     ReportFill(R);
     if (OnFill)
         OnFill(this, FBufferStart);
+}
+
+void TXCustomBufStream::NoteDelivered(Int64 Start, const TXFillResult& Result)
+{
+    // A failure is read again next time (it may pass); a read that simply
+    // delivers less than the size promises is the source's end.
+    const Int64 Window = std::clamp<Int64>(FSize - Start, 0, FBufferSize);
+    if (!Result.Failure.Ok() || Result.Valid >= Window)
+        return;
+    const Int64 End = Start + std::max<Integer>(Result.Valid, 0);
+    if (End >= FReadableEnd)
+        return;
+    FReadableEnd = End;
+    if (FReadAhead)
+        FReadAhead->EndAt(End);
+    const TXErrorData E = SourceEndedError(End);
+    SetXError(E.Code, E.SubCode, E.Text, false);
 }
 
 TXFillResult TXCustomBufStream::ReadOwn(Int64 Start, Byte* Dest, Int64 Room)
@@ -500,5 +539,9 @@ TRawResult TXBufDiskStream::ReadAt(Int64 Offset, Byte* Dest, Integer Count, Int6
     }
     if (R.Ok())
         Got = Integer(Wanted);
+    // A read that failed without a system error: the device answered
+    // nothing there (a file cut, a card that ends before its size).
+    if (R.Code == RawError::ReadFailed && R.SubCode == 0)
+        return { xecSourceEnded, 0 };
     return R;
 }

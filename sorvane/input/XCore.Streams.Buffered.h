@@ -19,13 +19,23 @@
 // stream or device is read only there; what a window's read met (codes,
 // slow reads) is reported on the reading thread when it takes the window,
 // as if it had read it then.
+//
+// A source whose readable end comes before its size (an image file cut
+// while it is read, a card that delivers nothing past some sector) is read
+// up to that end once: the first fill that delivers nothing where the size
+// says there are bytes fixes the end, records xecSourceEnded once, and
+// every later read from there on ends at once without asking the source
+// again.
 #pragma once
 #include "platform/rtl/AlignedBytes.h"
 #include "platform/win/RawVolume.h"
 #include "sorvane/input/XCore.Services.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
+#include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.Streams.h"
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -43,6 +53,16 @@ class TXReadAhead;
 struct TXReadAheadDelete {
     void operator()(TXReadAhead* ReadAhead) const;
 };
+
+// A source delivered nothing before its size: it could be read only up to
+// the byte count the record's text gives. Not one of the codes a scan or a
+// restore counts as done: the user is told how far the card could be read.
+inline constexpr Integer xecSourceEnded = 48;
+// The record of a source that could be read up to End.
+TXErrorData SourceEndedError(Int64 End);
+// The bytes a record of xecSourceEnded says could be read; -1 for any
+// other record.
+Int64 SourceEndOf(const TXErrorData& Error);
 
 // Open flags of the sources.
 inline constexpr Byte xofRead = 4;
@@ -90,6 +110,10 @@ public:
     Integer BufferSize() const { return FBufferSize; }
     Integer BufferValid() const { return FBufferValid; }
     Int64 BufferStart() const { return FBufferStart; }
+    // Where the source stopped delivering bytes below its size, else Size.
+    Int64 ReadableEnd() const { return std::min(FReadableEnd, FSize); }
+    // Whether a read met the source's end before its size.
+    bool EndedEarly() const { return FReadableEnd < FSize; }
 
     Byte RaiseReadErrors = 1;
     TFillEvent OnFill;
@@ -144,6 +168,9 @@ private:
 
     // Whether the buffer's window read without a failure (it may be kept).
     bool FBufferClean = false;
+    // Fixed by the first window that delivered less than the size says it
+    // holds, without a failure; a new size forgets it.
+    Int64 FReadableEnd = std::numeric_limits<Int64>::max();
     std::unique_ptr<TXReadAhead, TXReadAheadDelete> FReadAhead;
 
     // Reads the whole window at the position into Out (the caller's
@@ -156,6 +183,9 @@ private:
     // cannot or did not read clean (nothing is reported then: the ordinary
     // fill reads the window again).
     bool ReadStraightInto(Byte* Out, Int64 Want, Int64& Taken);
+    // Fixes the readable end when the window at Start delivered less than
+    // the size says it holds without a failure, and records it once.
+    void NoteDelivered(Int64 Start, const TXFillResult& Result);
 };
 
 // Reads of this many bytes or more from a window's start go straight into

@@ -6,8 +6,11 @@
 #include "platform/win/Time.h"
 #include "framework/core/XCore.Errors.h"
 #include "sorvane/input/XCore.Streams.Blocks.h"
+#include "sorvane/input/XCore.Search.h"
 #include "sorvane/input/XCore.Streams.Buffered.h"
+#include "sorvane/tests/CutSources.h"
 #include <cerrno>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -485,6 +488,145 @@ TEST(DiskStream, BlockStreamAndReadRoutines)
     EXPECT_TRUE(StreamReadAt(Bad.Stream.get(), Four, 4, Sector));
     EXPECT_EQ(Four[0], 0);
     EXPECT_EQ(GetXErrorCode(), 44);
+    ClearXError();
+}
+
+namespace {
+
+using namespace CutSources;
+
+// A source whose readable end comes before its size, the reads made of it
+// and those made past that end.
+struct TCutSource {
+    TOwnedPtr<TXCustomBufStream> Stream;
+    Int64 End = 0;
+    std::function<Integer()> Reads, ReadsPastEnd;
+};
+
+// How each work reads its source, from From to To: the bytes delivered
+// (the search: 0).
+using TRoad = std::function<Int64(TXCustomBufStream*, Int64 From, Int64 To)>;
+
+} // namespace
+
+TEST(DiskStream, ASourceThatEndsBeforeItsSizeIsReadToItsEndOnceOnEveryRoad)
+{
+    constexpr Int64 Size = 128 * Sector;
+    Testing::TTempFolder Folder("cut-source");
+    const struct {
+        const char* Name;
+        std::function<TCutSource()> Open;
+    } Sources[] = {
+        { "an image file cut after it was opened",
+            [&] {
+                const auto Path = Folder / "card.bin";
+                const RawBytes Pattern = Image(Size / Sector);
+                Testing::WriteFileBytes(Path, Testing::Bytes(Pattern.begin(), Pattern.end()));
+                auto* File = New<TCountedFile>(UTF8ToString(Path.string()), fmOpenRead);
+                TCutSource C;
+                C.End = 20 * 1024 + 1000;
+                File->From = C.End;
+                C.Stream.reset(New<TXCustomBufStream>(File, Buffer, xsoOwned));
+                std::filesystem::resize_file(Path, std::uintmax_t(C.End));
+                C.Reads = [File] { return File->Reads; };
+                C.ReadsPastEnd = [File] { return File->ReadsFrom; };
+                return C;
+            } },
+        { "a card that delivers nothing past a sector",
+            [&] {
+                auto* Device = New<TCutDevice>(Image(Size / Sector));
+                Device->CutAt = 41 * Sector;
+                TCutSource C;
+                C.End = Device->CutAt;
+                C.Stream.reset(New<TXBufDiskStream>(Device, u"cut", Buffer, xofRead));
+                C.Reads = [Device] { return Device->ReadCount(); };
+                C.ReadsPastEnd = [Device] { return Integer(Device->ReadsPastCut); };
+                return C;
+            } },
+        { "a card given a size beyond its end",
+            [&] {
+                auto* Device = New<TFakeDevice>(Image(41));
+                TCutSource C;
+                C.End = 41 * Sector;
+                C.Stream.reset(New<TXBufDiskStream>(Device, u"short", Buffer, xofRead));
+                C.Stream->SetSize(Size);
+                C.Reads = [Device] { return Device->ReadCount(); };
+                C.ReadsPastEnd = [] { return 0; }; // the device is never asked past its end
+                return C;
+            } },
+    };
+    const struct {
+        const char* Name;
+        TRoad Read;
+    } Roads[] = {
+        { "the scan's search, reading ahead",
+            [](TXCustomBufStream* S, Int64 From, Int64 To) {
+                TOwnedPtr<TXBlocks> Blocks(New<TXBlocks>());
+                Blocks->Add(From, To - From);
+                TOwnedPtr<TXBlockStream> Free(New<TXBlockStream>(S, Blocks.get()));
+                TOwnedPtr<TXSearch> Search(New<TXSearch>(nullptr));
+                Search->Stream = Free.get();
+                S->StartReadAhead({}, true);
+                Integer Index = 0;
+                EXPECT_EQ(Search->FindAny({ { 0xFF, 0xD8, 0xFF } }, Index, 0, Free->Size() - 1, 0, Sector), -1);
+                S->StopReadAhead();
+                return Int64(0);
+            } },
+        { "the restore's reads",
+            [](TXCustomBufStream* S, Int64 From, Int64 To) {
+                S->RaiseReadErrors = 0;
+                Int64 Delivered = 0;
+                std::vector<Byte> Chunk(3000);
+                for (Int64 At = From; At < To; At += Int64(Chunk.size())) {
+                    S->Seek(At, soBeginning);
+                    Delivered += S->Read(Chunk.data(), std::min<Int64>(Int64(Chunk.size()), To - At));
+                }
+                return Delivered;
+            } },
+        { "the card copy's clusters",
+            [](TXCustomBufStream* S, Int64 From, Int64 To) {
+                S->RaiseReadErrors = 0;
+                S->SetBufferSize(2 * Sector);
+                Int64 Delivered = 0;
+                std::vector<Byte> Cluster(2 * Sector);
+                for (Int64 At = From; At < To; At += Int64(Cluster.size())) {
+                    S->Seek(At, soBeginning);
+                    Delivered += S->Read(Cluster.data(), Int64(Cluster.size()));
+                }
+                return Delivered;
+            } },
+    };
+    for (const auto& Source : Sources)
+        for (const auto& Road : Roads) {
+            SCOPED_TRACE(std::string(Source.Name) + ", " + Road.Name);
+            TCutSource C = Source.Open();
+            TXCustomBufStream* S = C.Stream.get();
+            ClearXError();
+            const Int64 Delivered = Road.Read(S, 0, Size);
+            // Read to its end, which is told once, with how far it reaches.
+            if (Road.Name != Roads[0].Name)
+                EXPECT_EQ(Delivered, C.End);
+            EXPECT_EQ(GetXErrorCode(), xecSourceEnded);
+            EXPECT_EQ(SourceEndOf(GetXErrorData()), C.End);
+            EXPECT_TRUE(S->EndedEarly());
+            EXPECT_EQ(S->ReadableEnd(), C.End);
+            EXPECT_EQ(S->Size(), Size);
+            // The fill that met the end (on a device, and its sector read
+            // again) is all that reached past it.
+            EXPECT_LE(C.ReadsPastEnd(), 2);
+
+            // Past the end: nothing is read, nothing told again.
+            ClearXError();
+            const Integer Before = C.Reads();
+            EXPECT_EQ(Road.Read(S, C.End / Sector * Sector + Sector, Size), 0);
+            EXPECT_EQ(C.Reads(), Before) << "the source was read past its end";
+            EXPECT_EQ(GetXErrorCode(), 0);
+            // What lies before the end still reads.
+            Byte First = 0;
+            S->Seek(C.End - 1, soBeginning);
+            EXPECT_EQ(S->Read(&First, 1), 1);
+            EXPECT_EQ(First, Byte((C.End - 1) / Sector + 1));
+        }
     ClearXError();
 }
 

@@ -14,6 +14,7 @@
 #include "sorvane/wizard/XDR.Dlgs.Action.h"
 #include "sorvane/wizard/XDR.Dlgs.Disk.h"
 #include "framework/forms/XShellCtrls.h"
+#include "sorvane/wizard/XDR.Dlgs.FileTypes.h"
 #include "sorvane/wizard/XDR.Dlgs.Finish.h"
 #include "framework/graphics/XSpark.VCL.Images.h"
 #include "sorvane/wizard/XDR.Dlgs.Images.h"
@@ -33,6 +34,7 @@
 #include "platform/win/tests/FakeSysfsSupport.h"
 #include "platform/win/tests/ModalScript.h"
 #include "platform/rtl/testing/Testing.h"
+#include "sorvane/tests/CutSources.h"
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -230,10 +232,10 @@ protected:
             NewNotification(New<TXDiskAspect>(Node, Refused, Size)).Get());
     }
     // The end of an operation as the worker gear reports it.
-    void End(const char16_t* Name, Integer Code, Integer SubCode = 0)
+    void End(const char16_t* Name, Integer Code, Integer SubCode = 0, const String& Text = String())
     {
         Engine->WorkerGear->Broadcast(
-            NewNotification(New<TXOperationThreadTerminatedAspect>(Name, TXErrorData::Create(Code, SubCode, String())))
+            NewNotification(New<TXOperationThreadTerminatedAspect>(Name, TXErrorData::Create(Code, SubCode, Text)))
                 .Get());
         Pump();
     }
@@ -491,11 +493,14 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
     } Rows[] = {
         { u"DeepScan", 0, wpImages, "" },
         { u"DeepScan", 1, wpImages, "" },
+        // The card could be read only up to a point: what was found shows.
+        { u"DeepScan", xecSourceEnded, wpImages, "" },
         { u"DeepScan", 10, wpDisk, "/dev/null cannot be read by this user" },
         { u"DeepScan", 11, wpDisk, "" },
         { u"DeepScan", 45, wpDisk, "could not be written" },
         { u"Restore", 0, wpFinish, "" },
         { u"Restore", 1, wpFinish, "" },
+        { u"Restore", xecSourceEnded, wpFinish, "" },
         { u"Restore", 10, wpImages, "the group root" },
         { u"Restore", 11, wpImages, "" },
         { u"Restore", 45, wpImages, "could not be written" },
@@ -514,9 +519,10 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
             ASSERT_EQ(Page(), wpRestoring);
         }
         Asked.clear();
-        End(Row.Operation, Row.Code);
+        const bool CardEnded = Row.Code == xecSourceEnded;
+        End(Row.Operation, Row.Code, 0, CardEnded ? u"3145728" : String());
         EXPECT_EQ(Page(), Row.After);
-        if (Row.Code <= 1) {
+        if (Row.Code <= 1 || CardEnded) {
             EXPECT_TRUE(Asked.empty());
         } else {
             ASSERT_EQ(Asked.size(), 1u);
@@ -530,10 +536,15 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
         // The found-file page says whether the scan was stopped; the finish
         // page whether the restore was.
         if (Row.After == wpImages && std::u16string_view(Row.Operation) == u"DeepScan")
-            EXPECT_EQ(Window()->TopPanel()->PageCaption(), Row.Code == 0 ? u"Found Files" : u"The search was stopped");
+            EXPECT_EQ(Window()->TopPanel()->PageCaption(),
+                Row.Code == 0   ? u"Found Files"
+                    : CardEnded ? u"Only the first 3.00 MB of the card could be read"
+                                : u"The search was stopped");
         if (Row.After == wpFinish) {
             EXPECT_EQ(Window()->TopPanel()->PageCaption(),
-                Row.Code == 0 ? u"The files were restored!" : u"Restoring was stopped!");
+                Row.Code == 0   ? u"The files were restored!"
+                    : CardEnded ? u"Not every file could be restored!"
+                                : u"Restoring was stopped!");
             // The picture of photos that are back only after a whole restore.
             auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
             ASSERT_TRUE(Finish);
@@ -663,6 +674,101 @@ TEST_F(WizardFlow, NextWaitsForADriveInBothModes)
         EXPECT_EQ(Page(), Row.After);
         EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()), Row.Header);
         EXPECT_EQ(Data()->DiskName(), u"/dev/loop0");
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
+}
+
+// The keyboard alone: a page shown gives the focus to its first control
+// that takes it (the chosen radio button), else to Next, else on a page
+// without Next to its last button; never to Cancel because the page
+// disabled the Next that had it. Enter right after a page shows presses
+// Next (never Cancel, which goes back to the start), also on a drive page
+// still waiting for its drive, where it keeps the page.
+TEST_F(WizardFlow, EnterOnEveryPageThatShowsNextGoesOnWithTheFocusOnThePage)
+{
+    Testing::TTempFolder Machine;
+    DriveTests::MakeFakeSysfs(Machine / "sys");
+    for (const char* Card : { "sdb", "mmcblk0" })
+        std::filesystem::remove(Machine / "sys" / "block" / Card);
+    TSysfsRootScope Fake(Machine / "sys");
+    TOwnedPtr<TFakeDevice> Card(New<TFakeDevice>(RawBytes(size_t(1) << 20, char(0))));
+    TFakeDeviceRegistration Registered(u"/dev/loop0", Card.get());
+    auto Key = [](UINT Vk) {
+        PostInput(TInputEvent::KeyEvent(Vk, true));
+        PostInput(TInputEvent::KeyEvent(Vk, false));
+        Pump();
+    };
+    auto Focus = [] { return DynamicCast<TWinControl>(FindControl(GetFocus())); };
+    auto Named = [](TWinControl* C) {
+        return C ? StringToUTF8(C->Name()) + " " + StringToUTF8(C->ClassName()) : "none";
+    };
+    for (const bool Advanced : { false, true }) {
+        SCOPED_TRACE(Advanced ? "advanced" : "typical");
+        Build<TWizardFlowEngine>(false);
+        Window()->Show();
+        Pump();
+        ASSERT_EQ(Page(), wpWelcome);
+        EXPECT_EQ(Focus(), Window()->NextBtn()) << Named(Focus());
+        this->Advanced(Advanced);
+        Key(VK_RETURN);
+        if (Advanced) {
+            ASSERT_EQ(Page(), wpAction);
+            auto* Action = DynamicCast<TXDRActionFrm>(View()->FrameOf(wpAction));
+            ASSERT_TRUE(Action);
+            EXPECT_EQ(Focus(), Action->RecoverDiskBtn()) << Named(Focus());
+            Key(VK_RETURN);
+        }
+        // No drive yet: Next is disabled, the drive list has the focus and
+        // Enter keeps the page.
+        ASSERT_EQ(Page(), wpDisk);
+        auto* Disk = DynamicCast<TXDRDiskFrm>(View()->FrameOf(wpDisk));
+        ASSERT_TRUE(Disk);
+        ASSERT_FALSE(Window()->NextBtn()->Enabled());
+        EXPECT_EQ(Focus(), Disk->DriveBox()) << Named(Focus());
+        SavePicture(Window()->Handle(),
+            std::string("wizard-keys-disk-") + (Advanced ? "advanced" : "typical") + ".png");
+        Key(VK_RETURN);
+        EXPECT_EQ(Page(), wpDisk);
+        EXPECT_EQ(Focus(), Disk->DriveBox()) << Named(Focus());
+        TXDriveComboBox* Box = Disk->DriveBox();
+        for (size_t I = 0; I < Box->ShownDrives().size(); ++I)
+            if (Box->ShownDrives()[I].Root == u"/dev/loop0")
+                Box->SetItemIndex(Integer(I));
+        Box->OnChange(Box);
+        Pump();
+        ASSERT_TRUE(Window()->NextBtn()->Enabled());
+        Key(VK_RETURN);
+        if (Advanced) {
+            ASSERT_EQ(Page(), wpFileTypes);
+            auto* Types = DynamicCast<TXDRFileTypesFrm>(View()->FrameOf(wpFileTypes));
+            ASSERT_TRUE(Types);
+            EXPECT_EQ(Focus(), Types->ImagesChk()) << Named(Focus());
+            Key(VK_RETURN);
+        }
+        ASSERT_EQ(Page(), wpScanning);
+        AddFoundFile();
+        Data()->FoundFiles()->Items(0)->Selected = true;
+        End(u"DeepScan", 0);
+        ASSERT_EQ(Page(), wpImages);
+        auto* Images = DynamicCast<TXDRImagesFrm>(View()->FrameOf(wpImages));
+        ASSERT_TRUE(Images);
+        EXPECT_EQ(Focus(), Images->SortComboBox()) << Named(Focus());
+        Key(VK_RETURN);
+        // The page without Next: its Cancel.
+        ASSERT_EQ(Page(), wpRestoring);
+        EXPECT_EQ(Focus(), Window()->CancelBtn()) << Named(Focus());
+        End(u"Restore", 0);
+        ASSERT_EQ(Page(), wpFinish);
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        EXPECT_EQ(Focus(), Finish->OpenFolderBtn()) << Named(Focus());
+        // Finished: back at the start, the focus on its Next, not on Exit.
+        Key(VK_ESCAPE);
+        ASSERT_EQ(Page(), wpWelcome);
+        EXPECT_EQ(Focus(), Window()->NextBtn()) << Named(Focus());
         EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
         Engine->ViewGear->UnsubscribeComponent(&Cancels);
         Engine.reset();
@@ -1393,6 +1499,50 @@ TEST_F(WizardFlow, Gallery)
     }
     std::error_code Ignored;
     std::filesystem::remove_all(Out, Ignored);
+}
+
+// A card that delivers nothing past its first megabyte, scanned through the
+// wizard: the found files' header says how far the card could be read; a
+// card with nothing before that point hands the box that says nothing was
+// found the scan's result, which says how far.
+TEST_F(WizardRun, ACardReadOnlyToAPointTellsHowFarOnTheFoundFilesPage)
+{
+    constexpr Int64 CutAt = Int64(1) << 20;
+    for (const bool Blank : { false, true }) {
+        SCOPED_TRACE(Blank ? "nothing before the cut" : "photos before the cut");
+        TOwnedPtr<CutSources::TCutDevice> Cut(New<CutSources::TCutDevice>(
+            Blank ? RawBytes(CardBytes.size(), char(0)) : RawBytes(CardBytes.begin(), CardBytes.end())));
+        Cut->CutAt = CutAt;
+        TFakeDeviceRegistration Registered(u"/dev/fakecut", Cut.get());
+        Build();
+        Integer Hooked = 0;
+        TXErrorData Told;
+        Engine->NoFilesHook = [&] {
+            ++Hooked;
+            Told = Data()->ScanResult;
+        };
+        ChooseDisk(u"/dev/fakecut", Int64(CardBytes.size()));
+        Next();
+        Next();
+        WaitForPage(Blank ? wpAction : wpImages);
+        EXPECT_TRUE(Asked.empty()) << Asked.front().Text;
+        EXPECT_EQ(SourceEndOf(Data()->ScanResult), CutAt);
+        EXPECT_LE(Integer(Cut->ReadsPastCut), 4);
+        if (Blank) {
+            EXPECT_EQ(Hooked, 1);
+            EXPECT_EQ(SourceEndOf(Told), CutAt);
+        } else {
+            EXPECT_EQ(Hooked, 0);
+            EXPECT_GE(Data()->FoundFiles()->Count(), 3);
+            EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()),
+                "Only the first 1.00 MB of the card could be read");
+            Window()->Show();
+            Pump();
+            SavePicture(Window()->Handle(), "wizard-card-read-to-a-point.png");
+            Testing::ExpectSoundLayout(Window(), "wizard-card-read-to-a-point");
+        }
+        Engine.reset();
+    }
 }
 
 TEST_F(WizardRun, ACardThisUserMayNotReadIsNamedWithItsGroupAndTheWizardReturnsToTheDrives)

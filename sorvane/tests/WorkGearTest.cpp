@@ -5,6 +5,8 @@
 // devices, and gears freed while their thread runs.
 #include "sorvane/tests/WorkSupport.h"
 #include "framework/core/XCore.App.h"
+#include "sorvane/tests/CutSources.h"
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -467,4 +469,101 @@ TEST_F(HeldCard, AGearFreedWhileItsThreadRunsWaitsForIt)
     Rig->Gear.reset(); // the thread is still working
     EXPECT_TRUE(Rig->Ends.empty());
     Rig.reset();
+}
+
+// ---- a card that ends before its size ----
+
+namespace {
+
+// Read system calls the process has made so far.
+long ReadCalls()
+{
+    std::ifstream Io("/proc/self/io");
+    std::string Key;
+    long Value = 0;
+    while (Io >> Key >> Value)
+        if (Key == "syscr:")
+            return Value;
+    return -1;
+}
+
+} // namespace
+
+// The card is cut while the deep scan runs: an image file truncated when
+// the listing announces its first file, a card read as a device that
+// delivers nothing past a sector from the moment the scan's reads reach
+// it. The scan ends at the cut, having read there no more than the fill
+// that met it; its result is the read failure that says how far the card
+// could be read, and it keeps every file found before the cut, which the
+// restore then reads from the same source, whole.
+TEST(DeepScanCut, ACardCutDuringTheScanEndsThereWithWhatWasFoundAndHowFarItRead)
+{
+    TTempFolder Folder("deep-scan-cut");
+    const TCard Card = MakeCard(Folder, 32);
+    constexpr Int64 CutAt = (Int64(4) << 20) + 3 * 512;
+    ASSERT_GT(Int64(std::filesystem::file_size(Card.Path)), 2 * CutAt);
+    // The picture in free space near the card's end is past the cut; the
+    // scan of the used area then numbers the picture inside a file first.
+    std::map<String, Bytes> BeforeCut = Card.Expected;
+    BeforeCut.erase(u"000002.jpg");
+    BeforeCut[u"000001.jpg"] = Card.InnerPicture;
+
+    const Bytes Raw = ReadFileBytes(Card.Path);
+    TOwnedPtr<CutSources::TCutDevice> Device(New<CutSources::TCutDevice>(RawBytes(Raw.begin(), Raw.end())));
+    Device->CutAt = Device->CutWhen = CutAt;
+    TFakeDeviceRegistration Registered(u"/dev/cutcard", Device.get());
+
+    const struct {
+        const char* Name;
+        bool FromImage;
+    } Rows[] = { { "an image file truncated while it is listed", true },
+        { "a card read as a device that ends once the scan reaches there", false } };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const auto Image = Folder / "cut.img";
+        std::filesystem::copy_file(Card.Path, Image, std::filesystem::copy_options::overwrite_existing);
+        TWorkRig Rig(CardTypes);
+        TFoundHook Hook;
+        std::atomic<long> CallsAtCut { -1 };
+        if (Row.FromImage)
+            Hook.OnFound = [&](TXDRFileItem*, int) {
+                // On the worker thread, inside the listing's announcement.
+                if (CallsAtCut < 0) {
+                    std::filesystem::resize_file(Image, std::uintmax_t(CutAt));
+                    CallsAtCut = ReadCalls();
+                }
+            };
+        Rig.Gear->Worker()->Subscribe(TXDRFoundFileAspect::StaticClass(), Hook.Handler());
+        const TEnd End = Rig.Run(Row.FromImage
+                ? static_cast<TXDRWorkCommand*>(
+                      New<TXDRDiskImageDeepScanWorkCommand>(Rig.Gear.get(), UTF8ToString(Image.string())))
+                : New<TXDRDiskDeepScanWorkCommand>(Rig.Gear.get(), u"/dev/cutcard", 0));
+        Rig.Gear->Worker()->UnsubscribeMethod(Hook.Handler());
+        EXPECT_EQ(End.Name, u"DeepScan");
+        EXPECT_EQ(End.Error.Code, xecSourceEnded);
+        EXPECT_EQ(SourceEndOf(End.Error), CutAt);
+        EXPECT_EQ(NamesOf(Rig.Names()), KeysOf(BeforeCut));
+        if (Row.FromImage) {
+            // Each window past the cut was once filled again at every
+            // byte the search asked for: thousands of reads a window.
+            ASSERT_GE(CallsAtCut, 0) << "the listing announced nothing";
+            EXPECT_LT(ReadCalls() - CallsAtCut, 2000) << "reads after the cut";
+        } else {
+            // The fill that met the cut and its sectors read again.
+            EXPECT_LE(Integer(Device->ReadsPastCut), 4);
+        }
+
+        // The restore reads the files found before the cut from the same
+        // source: whole, and done.
+        if (!Row.FromImage)
+            Rig.Gear->Data()->Clear();
+        const auto Target = Folder / (Row.FromImage ? "from-image" : "from-device");
+        const TEnd Restore = Rig.Run(Row.FromImage
+                ? static_cast<TXDRWorkCommand*>(
+                      New<TXDRDiskImageRestoreFilesWorkCommand>(Rig.Gear.get(), UTF8ToString(Target.string())))
+                : New<TXDRDiskRestoreFilesWorkCommand>(Rig.Gear.get(), u"/dev/cutcard", 0,
+                      UTF8ToString(Target.string()) + u"/"));
+        EXPECT_EQ(Restore.Error.Code, 0);
+        ExpectRestored(Target, BeforeCut);
+    }
 }

@@ -6,6 +6,7 @@
 #include "sorvane/wizard/XDR.Dlgs.ImageFile.h"
 #include "sorvane/wizard/XDR.Dlgs.Images.h"
 #include "sorvane/wizard/XDR.Frames.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/wizard/XDR.View.h"
@@ -287,8 +288,11 @@ void TXKXRViewGear::MoveOn(const String& Operation, const TXErrorData& Error)
         IPtr<IXCommand> Held(New<TXDRDiskDisconnectedCommand>(Error.Code, Error.SubCode, Node));
         static_cast<TXCommand*>(InterfaceToObject(Held.Get()))->Execute();
     };
+    // A card read only up to some point: what was found, or written, is
+    // shown with how far the card could be read.
+    const bool CardEnded = Error.Code == xecSourceEnded;
     if (Operation == u"Scan" || Operation == u"DeepScan") {
-        if (Error.Code > 1) {
+        if (Error.Code > 1 && !CardEnded) {
             Failed();
             FPageGear->GoToPage(wpDisk);
         } else
@@ -298,7 +302,7 @@ void TXKXRViewGear::MoveOn(const String& Operation, const TXErrorData& Error)
         // finish page tells which, and where the others are.
         auto* Worker = DynamicCast<TXDRWorkerGear>(Engine->WorkerGear.get());
         const bool SomeWritten = Worker && Worker->Data() && Worker->Data()->RestoreCounts.Written > 0;
-        if (Error.Code > 1 && !(Error.Code == xecWriteFailed && SomeWritten)) {
+        if (Error.Code > 1 && !CardEnded && !(Error.Code == xecWriteFailed && SomeWritten)) {
             Failed();
             FPageGear->GoToPage(wpImages);
         } else

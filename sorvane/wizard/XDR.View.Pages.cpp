@@ -1,7 +1,9 @@
 #include "sorvane/wizard/XDR.View.Pages.h"
+#include "framework/core/XCore.Strings.h"
 #include "framework/core/XSpark.App.h"
 #include "framework/core/XSpark.Lg.h"
 #include "framework/forms/XForms.MessageBox.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/carving/XDR.Classes.h"
 #include "sorvane/wizard/XDR.Dlgs.KXR.h"
 #include "sorvane/work/XDR.Gears.Work.h"
@@ -396,8 +398,12 @@ bool TXDRScanningWizardPageState::CanCancel(TXKXRPageID&)
 
 void TXDRImagesWizardPageState::Enter(TXKXRPageID)
 {
-    const Integer Code = Data() ? Data()->ScanResult.Code : 0;
-    SetHeader(Word(Code != 0 ? wPageScanStopped : wPageScanDone), 0);
+    const TXErrorData Result = Data() ? Data()->ScanResult : TXErrorData {};
+    // A card that could not be read to its end: the header says how far.
+    if (const Int64 Read = SourceEndOf(Result); Read >= 0)
+        SetHeader(xStr::FormatSafe(Word(wPageScanCardEnded), { xStr::ByteSizeText(double(Read)) }), 0);
+    else
+        SetHeader(Word(Result.Code != 0 ? wPageScanStopped : wPageScanDone), 0);
     // As large as while the scan ran, also when a restore that failed
     // comes back here from the smaller restoring window.
     MaximizeWindow();

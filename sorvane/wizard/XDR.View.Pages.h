@@ -55,6 +55,7 @@ inline constexpr Cardinal wPageFileTypes = 0x8100EE89u;
 inline constexpr Cardinal wPageStopScan = 0x860069E4u;
 inline constexpr Cardinal wPageScanStopped = 0x8100C3DAu;
 inline constexpr Cardinal wPageScanDone = 0x810067CCu;
+inline constexpr Cardinal wPageScanCardEnded = 0x8600F120u;
 inline constexpr Cardinal wPageRecoverButton = 0x8100BF5Cu;
 inline constexpr Cardinal wPageLeaveFiles = 0x8600E1DAu;
 inline constexpr Cardinal wPageLeaveCheck = 0x82004822u;

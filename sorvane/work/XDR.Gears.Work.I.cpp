@@ -4,6 +4,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/RawVolume.h"
 #include "platform/win/Time.h"
+#include "framework/core/XCore.Strings.h"
 #include "framework/core/XSpark.Lg.h"
 #include "sorvane/input/XCore.Services.h"
 #include <cerrno>
@@ -229,6 +230,13 @@ void TXDRDiskImageThread::Execute()
             LogLine = LgWord(XDRImageWords::DeviceGone);
             PostLog();
             break;
+        case xecSourceEnded:
+            LogLine = LgWord(XDRImageWords::LastCluster) + u": " + IntToStr(FIndex - 1);
+            PostLog();
+            LogLine =
+                WordFormat(XDRImageWords::SourceEnded, { xStr::ByteSizeText(double(SourceEndOf(GetXErrorData()))) });
+            PostLog();
+            break;
         default: break;
         }
     });
@@ -369,6 +377,22 @@ void TXDRDiskImageThread::Copy(IXWorker* W)
         const bool Failed = ReadCluster(Stream, Chunk, std::min(Chunk, Remaining), Buffer, FirstReadError);
         if (Stopped(W))
             break;
+        // The card delivers nothing from its readable end on: no dialog
+        // can change that. The image keeps what could be read, and the
+        // copy ends there as a read failure that says how far it read.
+        if (Stream->EndedEarly() && Stream->ReadableEnd() < FIndex * Chunk + std::min(Chunk, Remaining)) {
+            const Int64 Len = std::max<Int64>(Stream->ReadableEnd() - FIndex * Chunk, 0);
+            if (Len > 0) {
+                Image.Write(Buffer.data(), Len);
+                ++FIndex;
+            }
+            if (FFirstFailed >= 0)
+                WriteErrorRange();
+            const TXErrorData E = SourceEndedError(Stream->ReadableEnd());
+            SetXError(E.Code, E.SubCode, E.Text, false);
+            ReportProgress(W, Stream, Chunk);
+            break;
+        }
         // The choice applies to the failed cluster only: a good cluster is
         // always written as read.
         const TXClusterErrorChoice Choice = Failed ? AskCluster() : cecNone;

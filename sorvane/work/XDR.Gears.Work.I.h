@@ -114,4 +114,5 @@ inline constexpr Cardinal LastCluster = 2181078020u;
 inline constexpr Cardinal Cancelled = 2248172134u;
 inline constexpr Cardinal Error = 2164265694u;
 inline constexpr Cardinal DeviceGone = 2248207101u;
+inline constexpr Cardinal SourceEnded = 0x8600F122u; // "...%s..."
 }

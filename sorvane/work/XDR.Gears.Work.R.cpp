@@ -47,6 +47,9 @@ void TXDRRestoreFilesThread::Execute()
         RestoreFiles(TargetFolder, Data->FoundFiles, Data->Source->Stream(), W.Get(), &Data->RestoreCounts);
     });
     DetachSource();
+    // Files that reach past where the source could be read: the restore
+    // ends as a read failure that says how far (they hold zeros there).
+    NoteSourceEnd(Data->RestoreCounts.Reached);
     FinishFromRecord();
     ReleaseWorker();
 }

@@ -10,6 +10,7 @@
 #include "sorvane/work/XDR.Gears.Work.F.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 X_REGISTER_CLASS(TXCustomDRScanThread)
 X_REGISTER_CLASS(TXDRDeepScanThread)
@@ -104,8 +105,12 @@ void TXCustomDRScanThread::Execute()
     }
     W->UnsubscribeMethod(FoundHandler());
     W->SetName(OperationName);
-    if (!W->GetCancelled())
+    if (!W->GetCancelled()) {
+        // A source that ended before its size ends the scan there with
+        // what it found, as a read failure that says how far it read.
+        NoteSourceEnd(std::numeric_limits<Int64>::max());
         FinishFromRecord();
+    }
     ReleaseWorker();
 }
 

@@ -276,6 +276,26 @@ void TXCustomDRThread::ReportSlowRead(TObject*, Cardinal Milliseconds)
             NewNotification(New<TXTimeElapsedTicks>(Integer(std::min<Cardinal>(Milliseconds, 0x7FFFFFFF)))).Get());
 }
 
+void TXCustomDRThread::NoteSourceEnd(Int64 Reached)
+{
+    TXCustomBufStream* Stream = Data->Source ? Data->Source->Stream() : nullptr;
+    if (!Stream || !Stream->EndedEarly() || Reached <= Stream->ReadableEnd())
+        return;
+    switch (GetXErrorCode()) {
+    case xecNone:
+    case xecDeviceReadEnd:
+    case xecSeekFailed:
+    case xecReadPastEnd:
+    case xecReadFailed:
+    case xecSourceEnded: {
+        const TXErrorData E = SourceEndedError(Stream->ReadableEnd());
+        SetXError(E.Code, E.SubCode, E.Text, false);
+        break;
+    }
+    default: break;
+    }
+}
+
 void TXCustomDRThread::FinishFromRecord()
 {
     IPtr<IXWorker> W = Worker();

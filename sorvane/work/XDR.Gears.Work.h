@@ -194,6 +194,11 @@ protected:
     // Finishes the worker from the error record: the codes that count as
     // success finish it with no error.
     void FinishFromRecord();
+    // When the source's stream met its end before its size and the work
+    // wanted bytes up to Reached beyond it, the record says how far it
+    // could be read (xecSourceEnded), unless a failure of another kind is
+    // there: the work then ends as a read failure, not as done.
+    void NoteSourceEnd(Int64 Reached);
     // The source's stream calls nothing of the thread any more.
     void DetachSource();
 };

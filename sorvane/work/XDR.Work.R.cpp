@@ -208,6 +208,10 @@ void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream
             TXDRSettledFiles Step = NewFiles.TakeSettled();
             if (Item && Item->Selected) {
                 const String Name = RestoreNameOf(Item, I);
+                for (Integer B = 0; B < Item->Blocks()->Count(); ++B) {
+                    const TXBlock Block = Item->Blocks()->Items(B);
+                    Tally.Reached = std::max(Tally.Reached, Block.Start + std::max<Int64>(Block.Length, 0));
+                }
                 Fd = NewFiles.Create(Temp);
                 int Error = Fd < 0 ? errno : CopyBlocks(Item->Blocks(), Stream, Fd, Buffer);
                 if (Fd >= 0 && ::close(Fd) != 0 && !Error)

@@ -34,6 +34,9 @@ struct TXDRRestoreCounts {
     Integer Shortened = 0;
     std::vector<String> NotWritten;
     int Reason = 0;
+    // The end of the furthest source byte a file read for writing wanted:
+    // past a source's readable end its bytes are written as zeros.
+    Int64 Reached = 0;
 };
 void RestoreFiles(const String& TargetFolder, TXDRFileCollection* Files, TStream* Stream, IXWorker* Worker,
     TXDRRestoreCounts* Counts = nullptr);
