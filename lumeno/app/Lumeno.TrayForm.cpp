@@ -150,25 +150,28 @@ void TTrayForm::Create(TComponent* AOwner)
     MakeTrayPicture();
 
     FActions = New<TActionList>(this);
-    actOpen = NewAction(TNotifyEvent([this](TObject* S) { actOpenExecute(S); }));
-    actHolidays = NewAction([this](TObject* S) { actHolidaysExecute(S); });
-    actJournals = NewAction([this](TObject* S) { actJournalsExecute(S); });
-    actQuickNote = NewAction([this](TObject* S) { actQuickNoteExecute(S); });
-    actMyImages = NewAction([this](TObject* S) { actMyImagesExecute(S); });
-    actKXR = NewAction([this](TObject* S) { actKXRExecute(S); });
-    actPrint = NewAction([this](TObject* S) { actPrintExecute(S); });
-    actSlideShowOptions = NewAction([this](TObject* S) { actSlideShowOptionsExecute(S); });
-    actStartSlideShow = NewAction([this](TObject* S) { actStartSlideShowExecute(S); });
+    // The actions that open a window (a dialog, the slide show, another
+    // program, a web page) open none while a message box is up.
+    constexpr bool Window = true;
+    actOpen = NewAction([this](TObject* S) { actOpenExecute(S); }, Window);
+    actHolidays = NewAction([this](TObject* S) { actHolidaysExecute(S); }, Window);
+    actJournals = NewAction([this](TObject* S) { actJournalsExecute(S); }, Window);
+    actQuickNote = NewAction([this](TObject* S) { actQuickNoteExecute(S); }, Window);
+    actMyImages = NewAction([this](TObject* S) { actMyImagesExecute(S); }, Window);
+    actKXR = NewAction([this](TObject* S) { actKXRExecute(S); }, Window);
+    actPrint = NewAction([this](TObject* S) { actPrintExecute(S); }, Window);
+    actSlideShowOptions = NewAction([this](TObject* S) { actSlideShowOptionsExecute(S); }, Window);
+    actStartSlideShow = NewAction([this](TObject* S) { actStartSlideShowExecute(S); }, Window);
     actStopSlideShow = NewAction([this](TObject* S) { actStopSlideShowExecute(S); });
     actHideDesktopIcons = NewAction([this](TObject* S) { actHideDesktopIconsExecute(S); });
     actRestoreDesktopIcons = NewAction([this](TObject* S) { actRestoreDesktopIconsExecute(S); });
     actStartScreenSaver = NewAction([this](TObject* S) { actStartScreenSaverExecute(S); });
     actRunEnable = NewAction([this](TObject* S) { actRunEnableExecute(S); });
-    actSubscribeEditions = NewAction([this](TObject* S) { actSubscribeEditionsExecute(S); });
-    actCheckUpdates = NewAction([this](TObject* S) { actCheckUpdatesExecute(S); });
-    actPluginsPage = NewAction([this](TObject* S) { actPluginsPageExecute(S); });
-    actHelp = NewAction([this](TObject* S) { actHelpExecute(S); });
-    actAbout = NewAction([this](TObject* S) { actAboutExecute(S); });
+    actSubscribeEditions = NewAction([this](TObject* S) { actSubscribeEditionsExecute(S); }, Window);
+    actCheckUpdates = NewAction([this](TObject* S) { actCheckUpdatesExecute(S); }, Window);
+    actPluginsPage = NewAction([this](TObject* S) { actPluginsPageExecute(S); }, Window);
+    actHelp = NewAction([this](TObject* S) { actHelpExecute(S); }, Window);
+    actAbout = NewAction([this](TObject* S) { actAboutExecute(S); }, Window);
     actExit = NewAction([this](TObject* S) { actExitExecute(S); });
     actRestoreDesktopIcons->SetVisible(false);
     // The stop action shows while a slide show runs; "my pictures" once the
@@ -185,7 +188,13 @@ void TTrayForm::Create(TComponent* AOwner)
     FTray->SetHint(LumenoTitle);
     FTray->OnClick = [this](TObject* S) { TrayClick(S); };
     FTray->OnDblClick = [this](TObject* S) { TrayClick(S); };
-    FTray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) { TrayPressed(); };
+    FTray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+        TXFotoDeskEngine::ModalBoxInFront();
+    };
+    FTray->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
+        if (Button == mbRight)
+            TrayReleased();
+    };
 
     FClock = New<TXClockGear>(this);
     FClock->SetName(u"Clock");
@@ -204,10 +213,16 @@ void TTrayForm::Create(TComponent* AOwner)
         QVApp()->RemoveTaskBarForm(this);
 }
 
-TAction* TTrayForm::NewAction(const TNotifyEvent& Execute)
+TAction* TTrayForm::NewAction(const TNotifyEvent& Execute, bool OpensWindow)
 {
     auto* Action = New<TAction>(this);
-    Action->OnExecute = Execute;
+    if (OpensWindow)
+        Action->OnExecute = [Execute](TObject* Sender) {
+            if (!TXFotoDeskEngine::ModalBoxInFront())
+                Execute(Sender);
+        };
+    else
+        Action->OnExecute = Execute;
     Action->SetActionList(FActions);
     return Action;
 }
@@ -668,23 +683,18 @@ void TTrayForm::StopSlideShow()
         Engine->StopSlideShow();
 }
 
-void TTrayForm::TrayPressed()
+// The menu opens as the right button is let go: it opens nothing while a
+// box is up, the box comes to the front instead. Decided at each release,
+// as the icon then pops the menu up: the state of a press before (its
+// release taken elsewhere, the box gone since) never holds the next one.
+void TTrayForm::TrayReleased()
 {
-    // A message box disables the program's other windows: while one is
-    // up, the icon's menu opens nothing beneath it, and the box comes to
-    // the front instead.
-    const HWND Box = CurrentMessageBox();
-    FTrayMenu->SetAutoPopup(!Box);
-    if (Box)
-        SetForegroundWindow(Box);
+    FTrayMenu->SetAutoPopup(!TXFotoDeskEngine::ModalBoxInFront());
 }
 
+// Left click and double click: the settings, through the actions' rule.
 void TTrayForm::TrayClick(TObject* Sender)
 {
-    if (const HWND Box = CurrentMessageBox()) {
-        SetForegroundWindow(Box);
-        return;
-    }
     actOpen->Execute();
 }
 

@@ -201,7 +201,7 @@ private:
     TEditionsModule* FEditions = nullptr;
     void CreateOnline();
 
-    TAction* NewAction(const TNotifyEvent& Execute);
+    TAction* NewAction(const TNotifyEvent& Execute, bool OpensWindow = false);
     TMenuItem* AddItem(TMenuItem* Parent, TAction* Action);
     TMenuItem* AddSeparator(TMenuItem* Parent);
     void BuildMenu();
@@ -220,7 +220,7 @@ private:
     void DesktopIconsSettingChanged();
 
     void TrayClick(TObject* Sender);
-    void TrayPressed();
+    void TrayReleased();
     void actOpenExecute(TObject* Sender);
     void actHolidaysExecute(TObject* Sender);
     void actJournalsExecute(TObject* Sender);

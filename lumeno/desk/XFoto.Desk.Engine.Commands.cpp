@@ -20,6 +20,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/WindowPlacement.h"
 #include <algorithm>
 #include <iterator>
 
@@ -56,48 +57,49 @@ String MyImagesProgram()
 // action, one of another kind goes to the inherited road.
 const TXFotoDeskEngine::TDeskCommand TXFotoDeskEngine::DeskCommands[] = {
     // The settings pages' commands.
-    { u"color", false,
+    { u"color", false, false,
         [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, { .Colors = true }); } },
-    { u"style", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, { .Style = true }); } },
-    { u"image_style", false,
+    { u"style", false, false,
+        [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, { .Style = true }); } },
+    { u"image_style", false, false,
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
             E.UpdatePreview(C.Monitor, { .Colors = true, .Calendar = true, .Defaults = true });
         } },
-    { u"layout", false,
+    { u"layout", false, false,
         [](TXFotoDeskEngine& E, const TDeskCall& C) { E.UpdatePreview(C.Monitor, TXPreviewFlags::All()); } },
-    { u"image", false,
+    { u"image", false, false,
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
             E.SelectImage(C.Monitor, C.Args.empty() ? C.HitName : C.Args);
         } },
-    { u"refresh", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.RefreshImagesPage(); } },
+    { u"refresh", false, false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.RefreshImagesPage(); } },
     // The desktop controls' commands.
-    { u"copyright", true,
+    { u"copyright", true, true,
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
             E.ShowFotoInfo(C.Monitor, CommandAddress(C.HitName, C.Command, C.Args));
         } },
-    { u"delete", false,
+    { u"delete", false, true,
         [](TXFotoDeskEngine& E, const TDeskCall& C) { E.DeletePack(CommandAddress(C.HitName, C.Command, C.Args)); } },
-    { u"photo", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowPackThumbnails(C.Monitor); } },
-    { u"calendar_day", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowJournal(C.Args); } },
-    { u"quick_note", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowQuickNote(); } },
-    { u"calendar_holiday", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowHolidays(); } },
+    { u"photo", true, true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowPackThumbnails(C.Monitor); } },
+    { u"calendar_day", false, true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowJournal(C.Args); } },
+    { u"quick_note", false, true, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowQuickNote(); } },
+    { u"calendar_holiday", false, true, [](TXFotoDeskEngine& E, const TDeskCall&) { E.ShowHolidays(); } },
     // The tray form toggles the icons; the others have no window on these
     // desktops.
-    { u"video", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
-    { u"featured", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
-    { u"toggle_icons", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
-    { u"radio", false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
-    { u"prev", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, false); } },
-    { u"next", true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, true); } },
-    { u"toggle_calendar", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleCalendar(C.Monitor); } },
-    { u"toggle_notes", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleNotes(C.Monitor); } },
-    { u"menu", false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowSettings(0, C.Monitor); } },
-    { u"my_images", false, [](TXFotoDeskEngine& E, const TDeskCall&) { E.OpenMyImages(); } },
+    { u"video", false, false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"featured", false, false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"toggle_icons", false, false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"radio", false, false, [](TXFotoDeskEngine&, const TDeskCall&) {} },
+    { u"prev", true, false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, false); } },
+    { u"next", true, false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.StepFoto(C.Monitor, true); } },
+    { u"toggle_calendar", false, false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleCalendar(C.Monitor); } },
+    { u"toggle_notes", false, false, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ToggleNotes(C.Monitor); } },
+    { u"menu", false, true, [](TXFotoDeskEngine& E, const TDeskCall& C) { E.ShowSettings(0, C.Monitor); } },
+    { u"my_images", false, true, [](TXFotoDeskEngine& E, const TDeskCall&) { E.OpenMyImages(); } },
     // Printing: the picture Args, else HitName (where the thumbnail
     // buttons put it), or the monitor's picture.
-    { u"print", false,
+    { u"print", false, true,
         [](TXFotoDeskEngine& E, const TDeskCall& C) { E.PrintFoto(C.Monitor, C.Args.empty() ? C.HitName : C.Args); } },
-    { u"active_print", false,
+    { u"active_print", false, true,
         [](TXFotoDeskEngine& E, const TDeskCall& C) {
             if (TXFotoPackIniObject* S = E.MonitorPack(C.Monitor))
                 E.PrintFoto(C.Monitor, S->ActiveImage());
@@ -118,7 +120,19 @@ void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit
     }
     if (Row->NeedsMonitor && (Monitor < 0 || Monitor >= Monitors()->Count()))
         return;
+    // A box is answered first: it comes to the front whatever the command,
+    // and a command that would open a window opens none beneath it.
+    if (ModalBoxInFront() && Row->OpensWindow)
+        return;
     Row->Run(*this, { Monitor, HitName, Command, Args });
+}
+
+bool TXFotoDeskEngine::ModalBoxInFront()
+{
+    const HWND Box = CurrentMessageBox();
+    if (Box)
+        SetForegroundWindow(Box);
+    return Box != nullptr;
 }
 
 void TXFotoDeskEngine::DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName,

@@ -410,11 +410,20 @@ public:
     Integer ImagesPagePart = 5000;
 
     // The desktop's commands (XFoto.Desk.Engine.Commands.cpp): those of the
-    // settings pages, the desktop controls and printing.
+    // settings pages, the desktop controls and printing. While a message
+    // box of the program is up it comes to the front, and a command that
+    // would open a window opens none (ModalBoxInFront).
     void DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, const String& Command,
         const String& Args) override;
     void DoIntCommand(TObject* Sender, Integer Monitor, TXHitType Hit, const String& HitName, Integer Command,
         const String& Args) override;
+
+    // The one rule of every road to a window (the desktop's commands, the
+    // tray's actions, a second start's request): while a message box of
+    // the program is up it answers true and brings the box to the front,
+    // and the caller opens nothing. A window opened beneath the box would
+    // run a modal loop of its own inside the box's and disable the box.
+    static bool ModalBoxInFront();
 
     TXFotoSettingsDialog* SettingsDialog() const { return FSettingsDialog; }
     TXFotoImagesDialog* ImagesPage() const { return FImagesPage; }
@@ -546,10 +555,11 @@ private:
     };
     // One row of DoCommand: the command, whether it acts only on a
     // connected monitor (a hot key of one that went posts its old index),
-    // and what it does.
+    // whether it opens a window, and what it does.
     struct TDeskCommand {
         const char16_t* Name;
         bool NeedsMonitor;
+        bool OpensWindow;
         void (*Run)(TXFotoDeskEngine& Engine, const TDeskCall& Call);
     };
     static const TDeskCommand DeskCommands[];
