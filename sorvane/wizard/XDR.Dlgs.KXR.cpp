@@ -9,6 +9,7 @@
 #include "sorvane/engine/XDR.Engine.h"
 #include "sorvane/wizard/XDR.Skin.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/Input.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
 
@@ -252,6 +253,7 @@ void TXKXRFrm::SubscribeWizardAspects(IXObservable* PageGear)
     Keep(TXWizardHeaderHideAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::HeaderHidden>(this));
     Keep(TXWizardHeaderChangedAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::HeaderChanged>(this));
     Keep(TXWizardControlChangedAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::ControlChanged>(this));
+    Keep(TXWizardPageChangedAspect::StaticClass(), TXNotificationHandler::Of<&TXKXRFrm::PageShown>(this));
 }
 
 void TXKXRFrm::LoadBandImages()
@@ -341,6 +343,32 @@ void TXKXRFrm::ControlChanged(IXNotification* Notification)
         FModeComboBox->SetVisible(Change->Visible);
     }
     ArrangeCommandBar();
+}
+
+void TXKXRFrm::PageShown(IXNotification* Notification)
+{
+    if (DynamicCast<TXWizardPageChangedAspect>(Notification ? Notification->GetAspect() : nullptr))
+        FocusPage();
+}
+
+void TXKXRFrm::FocusPage()
+{
+    TWinControl* Target = FMainPanel->FindNextControl(nullptr, true, true, false);
+    // A group of radio buttons is entered at its choice.
+    if (auto* Radio = DynamicCast<TRadioButton>(Target); Radio && !Radio->Checked())
+        for (Integer I = 0; I < Radio->Parent()->ControlCount(); ++I)
+            if (auto* Other = DynamicCast<TRadioButton>(Radio->Parent()->Controls(I));
+                Other && Other->Checked() && Other->TabStop() && Other->CanFocus())
+                Target = Other;
+    if (!Target && FNextBtn->CanFocus())
+        Target = FNextBtn;
+    if (!Target && !FNextBtn->Visible() && FCancelBtn->CanFocus())
+        Target = FCancelBtn;
+    SetActiveControl(Target);
+    // Nothing to take it (a page that waits for a choice it offers no
+    // control for): the window keeps the keys, not Cancel.
+    if (!Target && Active())
+        ::SetFocus(Handle());
 }
 
 void TXKXRFrm::ProgressChanged(IXNotification* Notification)

@@ -97,6 +97,15 @@ public:
     void HeaderChanged(IXNotification* Notification);
     void ControlChanged(IXNotification* Notification);
     void ProgressChanged(IXNotification* Notification);
+    // A page was shown: FocusPage.
+    void PageShown(IXNotification* Notification);
+    // The focus for the page shown, as wizards give it: the page's first
+    // control that takes the focus (of radio buttons the checked one),
+    // else Next, else, on a page without Next, its last button (Finish,
+    // Exit, Stop). A Next the page disabled while it had the focus never
+    // leaves the focus on Cancel, where Enter would go back to the start;
+    // Enter presses Next wherever the focus is but on another button.
+    void FocusPage();
 
 private:
     TXDREngine* FEngine = nullptr; // borrowed
