@@ -225,7 +225,7 @@ bool TXCustomBufStream::ReadStraightInto(Byte* Out, Int64 Want, Int64& Taken)
     // what it meets is what the fill would meet (a bad sector earlier in
     // the window ends a fill's bytes before any later position).
     const Int64 Start = FPosition;
-    if (Start % FBufferSize != 0)
+    if (Start % FBufferSize != 0 || Start + FBufferSize > FReadableEnd)
         return false;
     const Int64 WindowEnd = std::min<Int64>(Start + FBufferSize, FSize);
     // Whole sectors into the caller's memory; the caller's last bytes then
@@ -311,7 +311,9 @@ TXFillResult TXCustomBufStream::ReadWindow(Int64 Start, Byte* Dest, Int64 Room, 
 {
     TXFillResult R;
     const UInt64 Started = TimeSource().TickCount();
-    const Integer Window = Integer(std::clamp<Int64>(FSize - Start, 0, std::min<Int64>(FBufferSize, Room)));
+    // Up to the source's readable end, once known: nothing past it is asked.
+    const Int64 End = std::min<Int64>(FSize, FReadableEnd);
+    const Integer Window = Integer(std::clamp<Int64>(End - Start, 0, std::min<Int64>(FBufferSize, Room)));
     Integer Got = 0;
     TRawResult Whole = ReadAt(Start, Dest, Window, Room, Got);
     if (Whole.Ok()) {
@@ -350,9 +352,11 @@ TXFillResult TXCustomBufStream::ReadWindow(Int64 Start, Byte* Dest, Int64 Room, 
     }
     if (R.Failure.Code == RawError::DeviceGone)
         R.Valid = 0;
-    // Only what the read did not deliver is zeroed.
-    if (R.Valid < Window)
-        std::memset(Dest + R.Valid, 0, size_t(Window - R.Valid));
+    // Only what the read did not deliver is zeroed (past a readable end
+    // too: the window's bytes hold nothing stale).
+    const Integer Span = Integer(std::clamp<Int64>(FSize - Start, 0, std::min<Int64>(FBufferSize, Room)));
+    if (R.Valid < Span)
+        std::memset(Dest + R.Valid, 0, size_t(Span - R.Valid));
     R.Elapsed = TimeSource().TickCount() - Started;
     return R;
 }

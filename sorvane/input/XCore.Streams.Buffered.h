@@ -34,6 +34,7 @@
 #include "framework/core/XCore.Errors.h"
 #include "framework/core/XCore.Streams.h"
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -111,7 +112,7 @@ public:
     Integer BufferValid() const { return FBufferValid; }
     Int64 BufferStart() const { return FBufferStart; }
     // Where the source stopped delivering bytes below its size, else Size.
-    Int64 ReadableEnd() const { return std::min(FReadableEnd, FSize); }
+    Int64 ReadableEnd() const { return std::min(FReadableEnd.load(), FSize); }
     // Whether a read met the source's end before its size.
     bool EndedEarly() const { return FReadableEnd < FSize; }
 
@@ -169,8 +170,9 @@ private:
     // Whether the buffer's window read without a failure (it may be kept).
     bool FBufferClean = false;
     // Fixed by the first window that delivered less than the size says it
-    // holds, without a failure; a new size forgets it.
-    Int64 FReadableEnd = std::numeric_limits<Int64>::max();
+    // holds, without a failure; a new size forgets it. A window read later
+    // is read only up to it (on the read-ahead's thread too).
+    std::atomic<Int64> FReadableEnd { std::numeric_limits<Int64>::max() };
     std::unique_ptr<TXReadAhead, TXReadAheadDelete> FReadAhead;
 
     // Reads the whole window at the position into Out (the caller's

@@ -7,6 +7,7 @@
 #include "platform/rtl/CodePages.h"
 #include "sorvane/work/XDR.Gears.Work.I.h"
 #include "sorvane/XDR.Module.KXR.h"
+#include "sorvane/tests/CutSources.h"
 #include <csignal>
 #include <deque>
 #include <thread>
@@ -40,6 +41,7 @@ public:
         Add(W::LastCluster, "last");
         Add(W::Cancelled, "cancelled");
         Add(W::Error, "error");
+        Add(W::SourceEnded, "read to %s");
         Lg()->Clear();
         TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(std::vector<Byte>(Table.begin(), Table.end())));
         EXPECT_TRUE(Lg()->LoadWordsFromStream(Stream.get(), true));
@@ -237,6 +239,48 @@ TEST_F(DiskImage, ReadErrorsFollowTheChoices)
             const Bytes Want = Zero ? Bytes(size_t(Len), 0) : Bytes(Card.begin() + At, Card.begin() + At + Len);
             ASSERT_EQ(Bytes(Image.begin() + At, Image.begin() + At + Len), Want) << "sector " << Sector;
         }
+    }
+}
+
+// A card that delivers nothing past a point, and a size chosen beyond the
+// card's end: no question can make the rest readable, so none is asked.
+// The image holds what could be read, with its trailer; the copy ends as
+// the read failure that says how far the card could be read, and the log
+// says where it stopped.
+TEST_F(DiskImage, ACardThatEndsBeforeItsSizeIsCopiedToItsEndWithoutAQuestion)
+{
+    const Bytes Card = MakeCard(150 * Cluster);
+    const struct {
+        const char* What;
+        Int64 End; // what the card delivers
+        bool Cut; // else: the size chosen is the card's and 50 clusters more
+        Int64 Last; // the last cluster written
+    } Rows[] = {
+        { "cut inside a cluster", 100 * Cluster + 3 * 512, true, 100 },
+        { "a size beyond its end", 100 * Cluster, false, 99 },
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.What);
+        Log.clear();
+        Chooser.Asked.clear();
+        TOwnedPtr<CutSources::TCutDevice> Device(
+            New<CutSources::TCutDevice>(Row.Cut ? Raw(Card) : RawBytes(Card.begin(), Card.begin() + Row.End)));
+        if (Row.Cut)
+            Device->CutAt = Row.End;
+        TFakeDeviceRegistration Registered(Name, Device.get());
+        const String Target = Folder.File("ended.bin");
+        const TEnd End = Copy(Target, Row.Cut ? 0 : 150 * Cluster);
+        EXPECT_EQ(End.Error.Code, xecSourceEnded);
+        EXPECT_EQ(SourceEndOf(End.Error), Row.End);
+        EXPECT_TRUE(Chooser.Asked.empty());
+        EXPECT_LE(Integer(Device->ReadsPastCut), 2);
+        EXPECT_EQ(Log,
+            (std::vector<String> { u"copy to " + Target, Line(W::LastCluster, u": " + IntToStr(Row.Last)),
+                u"read to " + xStr::ByteSizeText(double(Row.End)) }));
+        const Bytes Image = ReadFileBytes(Folder / "ended.bin");
+        ASSERT_GT(Int64(Image.size()), Row.End);
+        EXPECT_TRUE(TrailerAt(Image, Row.End));
+        EXPECT_TRUE(Bytes(Image.begin(), Image.begin() + Row.End) == Bytes(Card.begin(), Card.begin() + Row.End));
     }
 }
 

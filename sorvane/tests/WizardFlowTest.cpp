@@ -1200,55 +1200,74 @@ TEST_F(WizardRun, ClosingDuringAsAndAfterTheSearchKeepsTheFoundFiles)
 // paths are: the folder's own name stays in view at the link's end.
 TEST_F(WizardFlow, TheFinishPageKeepsALongFoldersOwnNameInView)
 {
-    const String Name = u"restored-holiday-photos";
-    const fs::path Long = Temp.Path() / "a folder with a long name for the photos of the summer holidays" /
-        "and another long one for those of the first weeks" / StringToUTF8(Name);
-    FolderAnswer = UTF8ToString(Long.string()) + u"/";
-    Build<TWizardFlowEngine>();
-    for (char Key : std::string("NNSNR"))
-        Step(Key);
-    ASSERT_EQ(Page(), wpFinish);
-    auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
-    ASSERT_TRUE(Finish);
-    TXLinkLabel* Link = Finish->FolderLink();
-    ASSERT_EQ(Link->Caption(), FolderAnswer);
-    Window()->Show();
-    Pump();
-    SavePicture(Window()->Handle(), "wizard-finish-long-folder.png");
-    // The link's pixels with the whole folder, then with its own name alone.
-    const TRect R = Link->BoundsRect();
-    auto Shot = [&] {
+    const struct {
+        const char* What;
+        fs::path Folder; // under the temporary folder
+        String End; // what the link ends in
+    } Rows[] = {
+        { "long folders before its name",
+            fs::path("a folder with a long name for the photos of the summer holidays") /
+                "and another long one for those of the first weeks" / "restored-holiday-photos",
+            u"/restored-holiday-photos/" },
+        // Shortened inside the name: its end shows.
+        { "its own name wider than the link",
+            "photos restored from the card of the summer holidays in the mountains of the north and of the first "
+            "weeks-2024",
+            u"weeks-2024/" },
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.What);
+        FolderAnswer = UTF8ToString((Temp.Path() / Row.Folder).string()) + u"/";
+        Build<TWizardFlowEngine>();
+        for (char Key : std::string("NNSNR"))
+            Step(Key);
+        ASSERT_EQ(Page(), wpFinish);
+        auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
+        ASSERT_TRUE(Finish);
+        TXLinkLabel* Link = Finish->FolderLink();
+        ASSERT_EQ(Link->Caption(), FolderAnswer);
+        Window()->Show();
         Pump();
-        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
-        EXPECT_TRUE(GetWindowBitmap(Link->Parent()->Handle(), Bmp.get()));
-        return Bmp;
-    };
-    // The first and last columns of the link's ink.
-    auto InkColumns = [&](TBitmap* Bmp) {
-        const TColor Ground = Bmp->Pixel(R.Right - 1, R.Top);
-        Integer First = R.Right, Last = R.Left - 1;
+        SavePicture(Window()->Handle(),
+            std::string("wizard-finish-long-folder") + (&Row == Rows ? "" : "-name") + ".png");
+        // The link's pixels with the whole folder, then with its end alone.
+        const TRect R = Link->BoundsRect();
+        auto Shot = [&] {
+            Pump();
+            TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+            EXPECT_TRUE(GetWindowBitmap(Link->Parent()->Handle(), Bmp.get()));
+            return Bmp;
+        };
+        // The first and last columns of the link's ink.
+        auto InkColumns = [&](TBitmap* Bmp) {
+            const TColor Ground = Bmp->Pixel(R.Right - 1, R.Top);
+            Integer First = R.Right, Last = R.Left - 1;
+            for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+                for (Integer X = R.Left; X < R.Right; ++X)
+                    if (Bmp->Pixel(X, Y) != Ground) {
+                        First = std::min(First, X);
+                        Last = std::max(Last, X);
+                    }
+            return std::pair(First, Last);
+        };
+        TOwnedPtr<TBitmap> Whole = Shot();
+        Link->SetCaption(Row.End);
+        TOwnedPtr<TBitmap> Own = Shot();
+        const auto [WholeFirst, WholeLast] = InkColumns(Whole.get());
+        const auto [OwnFirst, OwnLast] = InkColumns(Own.get());
+        ASSERT_LT(WholeFirst, WholeLast);
+        ASSERT_LT(OwnFirst, OwnLast);
+        const Integer Width = OwnLast - OwnFirst + 1;
+        ASSERT_LE(Width, WholeLast - WholeFirst + 1);
+        Integer Differ = 0;
         for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-            for (Integer X = R.Left; X < R.Right; ++X)
-                if (Bmp->Pixel(X, Y) != Ground) {
-                    First = std::min(First, X);
-                    Last = std::max(Last, X);
-                }
-        return std::pair(First, Last);
-    };
-    TOwnedPtr<TBitmap> Whole = Shot();
-    Link->SetCaption(u"/" + Name + u"/");
-    TOwnedPtr<TBitmap> Own = Shot();
-    const auto [WholeFirst, WholeLast] = InkColumns(Whole.get());
-    const auto [OwnFirst, OwnLast] = InkColumns(Own.get());
-    ASSERT_LT(WholeFirst, WholeLast);
-    ASSERT_LT(OwnFirst, OwnLast);
-    const Integer Width = OwnLast - OwnFirst + 1;
-    ASSERT_LE(Width, WholeLast - WholeFirst + 1);
-    Integer Differ = 0;
-    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
-        for (Integer X = 0; X < Width; ++X)
-            Differ += Whole->Pixel(WholeLast - Width + 1 + X, Y) != Own->Pixel(OwnFirst + X, Y);
-    EXPECT_EQ(Differ, 0) << "the link does not end in the folder's own name";
+            for (Integer X = 0; X < Width; ++X)
+                Differ += Whole->Pixel(WholeLast - Width + 1 + X, Y) != Own->Pixel(OwnFirst + X, Y);
+        EXPECT_EQ(Differ, 0) << "the link does not end in the folder's own name";
+        Engine->ViewGear->UnsubscribeComponent(&Cancels);
+        Engine.reset();
+        Pump();
+    }
 }
 
 // The finish page after a whole restore, a stopped search, a stopped
