@@ -30,6 +30,31 @@ constexpr Integer LeastClientWidth = 640 - 16, LeastClientHeight = 480 - 32;
 constexpr Integer BackLeft = 294, NextLeft = 375, CancelLeft = 458, HelpLeft = 541;
 constexpr Integer ComposerLeft = 89, ComposerWidth = 114, ModeLeft = 205;
 
+// Control and the controls that hold it, up to Top, are visible and
+// enabled: it takes the focus once Top shows.
+bool ShownIn(TWinControl* Control, TWinControl* Top)
+{
+    for (TWinControl* C = Control; C && C != Top; C = C->Parent())
+        if (!C->Visible() || !C->Enabled())
+            return false;
+    return true;
+}
+
+// The first tab stop in Parent's tab order (its children's before those of
+// its next child) that is visible and enabled within Parent.
+TWinControl* FirstTabStop(TWinControl* Parent)
+{
+    for (TWinControl* C : Parent->TabList()) {
+        if (!C->Visible() || !C->Enabled())
+            continue;
+        if (C->TabStop())
+            return C;
+        if (TWinControl* Inner = FirstTabStop(C))
+            return Inner;
+    }
+    return nullptr;
+}
+
 // A copy of the skin's picture Name of "ImagesBox"; null when it has none
 // or it does not decode.
 TOwnedPtr<TGraphic> SkinPicture(const String& Name)
@@ -353,16 +378,18 @@ void TXKXRFrm::PageShown(IXNotification* Notification)
 
 void TXKXRFrm::FocusPage()
 {
-    TWinControl* Target = FMainPanel->FindNextControl(nullptr, true, true, false);
+    // Judged within the window, whether it shows yet or not: a page chosen
+    // before the window shows takes the focus when it does.
+    TWinControl* Target = ShownIn(FMainPanel, this) ? FirstTabStop(FMainPanel) : nullptr;
     // A group of radio buttons is entered at its choice.
     if (auto* Radio = DynamicCast<TRadioButton>(Target); Radio && !Radio->Checked())
         for (Integer I = 0; I < Radio->Parent()->ControlCount(); ++I)
             if (auto* Other = DynamicCast<TRadioButton>(Radio->Parent()->Controls(I));
-                Other && Other->Checked() && Other->TabStop() && Other->CanFocus())
+                Other && Other->Checked() && Other->TabStop() && Other->Visible() && Other->Enabled())
                 Target = Other;
-    if (!Target && FNextBtn->CanFocus())
+    if (!Target && ShownIn(FNextBtn, this))
         Target = FNextBtn;
-    if (!Target && !FNextBtn->Visible() && FCancelBtn->CanFocus())
+    if (!Target && !FNextBtn->Visible() && ShownIn(FCancelBtn, this))
         Target = FCancelBtn;
     SetActiveControl(Target);
     // Nothing to take it (a page that waits for a choice it offers no
