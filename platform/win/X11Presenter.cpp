@@ -78,7 +78,11 @@ TX11Presenter::TX11Presenter(const std::string& DisplayName)
     F->Root = RootWindow(F->Dpy, F->ScreenNo);
     F->Vis = DefaultVisual(F->Dpy, F->ScreenNo);
     F->Depth = DefaultDepth(F->Dpy, F->ScreenNo);
-    F->Gc = XCreateGC(F->Dpy, F->Root, 0, nullptr);
+    // Copies from a kept picture (KeepPicture) have every pixel: no
+    // exposure news of them.
+    XGCValues Values {};
+    Values.graphics_exposures = False;
+    F->Gc = XCreateGC(F->Dpy, F->Root, GCGraphicsExposures, &Values);
     F->Clip = std::make_unique<TX11Clipboard>(F->Dpy);
     F->DirectPixels = (F->Depth == 24 || F->Depth == 32) && F->Vis->red_mask == 0xFF0000 &&
         F->Vis->green_mask == 0xFF00 && F->Vis->blue_mask == 0xFF;
@@ -191,6 +195,11 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
         (Desc.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) && !IsBackgroundWindow(Desc.ExStyle);
     XSetWindowAttributes A {};
     A.background_pixel = WhitePixel(F->Dpy, F->ScreenNo);
+    // A background window stands for the desktop: until its picture is
+    // kept as its background (KeepPicture), the server paints nothing
+    // where it shows, and the desktop stays there, not a white sheet.
+    A.background_pixmap = None;
+    const unsigned long Background = IsBackgroundWindow(Desc.ExStyle) ? CWBackPixmap : CWBackPixel;
     A.bit_gravity = NorthWestGravity;
     A.override_redirect = Unmanaged ? True : False;
     A.event_mask = SurfaceEvents;
@@ -198,7 +207,7 @@ void TX11Presenter::CreateSurface(HWND Wnd, const TSurfaceDesc& Desc)
     const int W = std::max<int>(Desc.Bounds.right - Desc.Bounds.left, 1);
     const int H = std::max<int>(Desc.Bounds.bottom - Desc.Bounds.top, 1);
     Window Win = XCreateWindow(F->Dpy, F->Root, Desc.Bounds.left, Desc.Bounds.top, unsigned(W), unsigned(H), 0,
-        F->Depth, InputOutput, F->Vis, CWBackPixel | CWBitGravity | CWOverrideRedirect | CWEventMask | CWCursor, &A);
+        F->Depth, InputOutput, F->Vis, Background | CWBitGravity | CWOverrideRedirect | CWEventMask | CWCursor, &A);
     XSetWMProtocols(F->Dpy, Win, &F->WmDeleteWindow, 1);
     XSizeHints Hints {};
     Hints.flags = USPosition | PPosition | USSize | PSize;
@@ -574,7 +583,10 @@ void TX11Presenter::Update(HWND Wnd, const RECT& Changed, const TPixelBuffer& Pi
         return; // an input-only window has no pixels
     const RECT R { std::max<LONG>(Changed.left, 0), std::max<LONG>(Changed.top, 0),
         std::min<LONG>(Changed.right, Picture.Width()), std::min<LONG>(Changed.bottom, Picture.Height()) };
-    F->PutPicture(S->Win, Picture, R);
+    if (!IsBackgroundWindow(S->ExStyle) && S->Kept)
+        F->DropKeptPicture(*S);
+    if (!IsBackgroundWindow(S->ExStyle) || !F->KeepPicture(*S, Picture, R))
+        F->PutPicture(S->Win, Picture, R);
     XFlush(F->Dpy);
 }
 
@@ -905,4 +917,49 @@ void TX11Presenter::TState::PutPicture(Drawable Target, const TPixelRows& Pictur
     }
     XPutImage(Dpy, Target, Gc, Img, 0, 0, R.left, R.top, unsigned(W), unsigned(H));
     XDestroyImage(Img);
+}
+
+bool TX11Presenter::TState::KeepPicture(TSurface& S, const TPixelRows& Picture, RECT R)
+{
+    // A background window (the settings' design windows, the slide show)
+    // lies under the program's dialogs. A dialog that closes uncovers it
+    // while the program may be busy (the settings' close draws the
+    // wallpaper before it reads the server's news), and the server paints
+    // what it uncovers with the window's background at once: kept as that
+    // background, the window's picture is what shows, never white.
+    if (S.KeepRefused)
+        return false;
+    if (S.Kept && (S.KeptSize.cx != Picture.Width || S.KeptSize.cy != Picture.Height)) {
+        XFreePixmap(Dpy, S.Kept);
+        S.Kept = 0;
+    }
+    if (!S.Kept) {
+        // A pixmap of the window's size, once per size: the server may
+        // refuse one that large, and the window then has its picture put
+        // on it alone, as any other.
+        TErrorTrap Trap(Dpy);
+        S.Kept = XCreatePixmap(Dpy, S.Win, unsigned(Picture.Width), unsigned(Picture.Height), unsigned(Depth));
+        if (Trap.Failed()) {
+            S.Kept = 0;
+            S.KeepRefused = true;
+            return false;
+        }
+        S.KeptSize = { Picture.Width, Picture.Height };
+        R = { 0, 0, Picture.Width, Picture.Height };
+        PutPicture(S.Kept, Picture, R);
+        XSetWindowBackgroundPixmap(Dpy, S.Win, S.Kept);
+    } else
+        PutPicture(S.Kept, Picture, R);
+    if (R.right > R.left && R.bottom > R.top)
+        XCopyArea(Dpy, S.Kept, S.Win, Gc, R.left, R.top, unsigned(R.right - R.left), unsigned(R.bottom - R.top), R.left,
+            R.top);
+    return true;
+}
+
+void TX11Presenter::TState::DropKeptPicture(TSurface& S)
+{
+    XSetWindowBackground(Dpy, S.Win, WhitePixel(Dpy, ScreenNo));
+    XFreePixmap(Dpy, S.Kept);
+    S.Kept = 0;
+    S.KeptSize = {};
 }

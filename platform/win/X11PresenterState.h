@@ -124,6 +124,13 @@ struct TX11Presenter::TState {
         // Taken into a window manager's frame: as of the last notice read,
         // so a notice tells what the window's parent was when it was sent.
         bool Framed = false;
+        // A background window's picture kept on the server as its
+        // background (KeepPicture), and that pixmap's size; KeepRefused
+        // when the server could not make one (its picture is then put on
+        // the window alone).
+        Pixmap Kept = 0;
+        SIZE KeptSize {};
+        bool KeepRefused = false;
     };
     std::map<HWND, TSurface> Surfaces;
     std::map<Window, HWND> Handles;
@@ -261,6 +268,8 @@ struct TX11Presenter::TState {
             MoveAsked = 0;
         if (S.Ic)
             XDestroyIC(S.Ic);
+        if (S.Kept)
+            XFreePixmap(Dpy, S.Kept);
         Handles.erase(S.Win);
         Surfaces.erase(Wnd);
     }
@@ -286,6 +295,13 @@ struct TX11Presenter::TState {
     // Puts a part of a picture on a drawable, converting when the visual
     // is not 32-bit BGRA.
     void PutPicture(Drawable Target, const TPixelRows& Picture, const RECT& R);
+    // Puts the part R of a background window's picture on it through the
+    // pixmap its background is: what the server uncovers of it (a dialog
+    // closing above) shows its picture at once, whether or not the program
+    // reads the exposure soon. False when no pixmap could be made.
+    bool KeepPicture(TSurface& S, const TPixelRows& Picture, RECT R);
+    // The surface's kept picture goes, its background white again.
+    void DropKeptPicture(TSurface& S);
 
     void Translate(XEvent& E);
     void TranslateKey(XKeyEvent& Key, HWND Wnd);

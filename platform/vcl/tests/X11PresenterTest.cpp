@@ -36,6 +36,18 @@ public:
     }
 };
 
+// A form that stands for the desktop, as the design and slide windows do:
+// it takes no activation (a background window).
+class TBackgroundForm : public TForm {
+    X_CLASS_TEMPLATE(TBackgroundForm, TForm, u"TBackgroundForm")
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        inherited::CreateParams(Params);
+        Params.ExStyle = (Params.ExStyle | WS_EX_NOACTIVATE) & ~WS_EX_APPWINDOW;
+    }
+};
+
 class X11Screen : public TX11Suite {
 protected:
     void SetUp() override
@@ -402,4 +414,46 @@ TEST_F(X11Screen, AHintIsAnOverrideRedirectTooltipThatTakesNoFocus)
     Application->CancelHint();
     Settle();
     EXPECT_FALSE(Hint->HandleAllocated());
+}
+
+// A window closing over a background window while the program is busy
+// (the settings' close draws the wallpaper before it reads the server's
+// news): the server shows at once what lies under it, the background
+// window's picture, never a white sheet, and the closed window's pixels
+// do not stay either. Nothing of the program runs between the hide and
+// the screen's capture.
+TEST_F(X11Screen, AWindowClosedOverABackgroundWindowUncoversItsPictureAtOnce)
+{
+    TOwnedPtr<TBackgroundForm> Desktop(New<TBackgroundForm>(nullptr));
+    Desktop->SetBorderStyle(bsNone);
+    Desktop->SetBounds(0, 0, 400, 300);
+    Desktop->SetColor(0x3060C0);
+    auto* Spot = New<TProbePanel>(Desktop.get());
+    Spot->SetBounds(120, 90, 100, 60);
+    Spot->SetColor(0x20C0E0);
+    Spot->SetParent(Desktop.get());
+    Desktop->Show();
+    Settle();
+    ASSERT_TRUE(GetWindowLongPtr(Desktop->Handle(), GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    MakeForm(New<TForm>(nullptr));
+    Form->SetColor(0x40A040);
+    Settle();
+    const RECT Closed { 50, 40, 350, 240 };
+    ASSERT_EQ(ParseXwd(Run({ "xwd", "-silent", "-root" })).At(60, 50), 0x40A040u) << "the window is not on top";
+
+    ShowWindow(Form->Handle(), SW_HIDE);
+    X->Sync();
+    const TXwdPicture Screen = ParseXwd(Run({ "xwd", "-silent", "-root" }));
+    TPixelBuffer Under;
+    ASSERT_TRUE(GetWindowPicture(Desktop->Handle(), Under));
+    Integer White = 0, Other = 0;
+    for (Integer Y = Closed.top; Y < Closed.bottom; ++Y)
+        for (Integer X = Closed.left; X < Closed.right; ++X) {
+            const Cardinal Shown = Screen.At(X, Y);
+            White += Shown == 0xFFFFFFu;
+            Other += Shown != (Under.Pixel(X, Y) & 0xFFFFFF);
+        }
+    EXPECT_EQ(White, 0) << "white pixels where the window was";
+    EXPECT_EQ(Other, 0) << "pixels other than the background window's where the window was";
+    EXPECT_EQ(Screen.At(150, 100), 0xE0C020u) << "the background window's panel";
 }
