@@ -553,7 +553,7 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
         Engine.reset();
     }
     // A copy moves on whatever its end, and the header says how it ended.
-    for (Integer Code : { 0, 1, 44 }) {
+    for (Integer Code : { 0, 1, 44, Integer(xecSourceEnded) }) {
         Build<TWizardFlowEngine>();
         Advanced(true);
         Next();
@@ -565,6 +565,8 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
         End(u"ImageFile", Code);
         EXPECT_EQ(Page(), wpImageFileFinish);
         EXPECT_EQ(StringToUTF8(Window()->TopPanel()->PageCaption()).back(), '!');
+        if (Code == xecSourceEnded)
+            EXPECT_EQ(Window()->TopPanel()->PageCaption(), u"The image file is incomplete!");
         Engine.reset();
     }
 }

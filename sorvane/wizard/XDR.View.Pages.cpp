@@ -329,7 +329,13 @@ bool TXDRImageFileWizardPageState::CanCancel(TXKXRPageID&)
 void TXDRImageFileFinishWizardPageState::Enter(TXKXRPageID)
 {
     const Integer Code = Data() ? Data()->ImageResult.Code : 0;
-    SetHeader(Word(Code == 0 ? wPageImageDone : Code == 1 ? wPageImageCancelled : wPageImageFailed) + u"!", 0);
+    // A card read only up to a point leaves an image of that part; the
+    // log says how far.
+    const Cardinal Header = Code == 0 ? wPageImageDone
+        : Code == 1                   ? wPageImageCancelled
+        : Code == xecSourceEnded      ? wPageImageIncomplete
+                                      : wPageImageFailed;
+    SetHeader(Word(Header) + u"!", 0);
     HideMode();
     HidePrevious();
     HideNext();

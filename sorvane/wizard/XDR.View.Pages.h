@@ -50,6 +50,7 @@ inline constexpr Cardinal wPageStopCopy = 0x86004670u;
 inline constexpr Cardinal wPageImageDone = 0x8100D967u;
 inline constexpr Cardinal wPageImageCancelled = 0x81009D8Eu;
 inline constexpr Cardinal wPageImageFailed = 0x810077C6u;
+inline constexpr Cardinal wPageImageIncomplete = 0x8600F123u;
 inline constexpr Cardinal wPageFinishButton = 0x810048F4u;
 inline constexpr Cardinal wPageFileTypes = 0x8100EE89u;
 inline constexpr Cardinal wPageStopScan = 0x860069E4u;
