@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Themes.h"
+#include "platform/win/Input.h"
 #include "platform/win/Metrics.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowPlacement.h"
@@ -336,8 +337,29 @@ void AddButtonPlaces(TWinControl* Window, TWinControl* Parent, const std::string
     }
 }
 
+// Where the control holding the focus in Window lies, by its name, when its
+// middle is in view: the tests that drive the program by keys see where a
+// key goes and that the focus shows.
+void AddFocusPlace(TWinControl* Window, const std::string& Caption, std::string& Report)
+{
+    auto* Focus = DynamicCast<TWinControl>(FindControl(GetFocus()));
+    if (!Focus || Focus == Window || !Window->ContainsControl(Focus) || !Focus->Showing())
+        return;
+    const TPoint At = Focus->ClientToScreen({ Focus->Width() / 2, Focus->Height() / 2 });
+    for (TWinControl* P = Focus->Parent(); P; P = P->Parent()) {
+        const TPoint Corner = P->ClientToScreen({ 0, 0 });
+        if (At.X < Corner.X || At.X >= Corner.X + P->ClientWidth() || At.Y < Corner.Y ||
+            At.Y >= Corner.Y + P->ClientHeight())
+            return;
+    }
+    const TPoint Origin = Window->ClientToScreen({ 0, 0 });
+    Report += "@@ " + Caption + ": focus " + StringToUTF8(Focus->Name()) + " at " + std::to_string(At.X - Origin.X) +
+        " " + std::to_string(At.Y - Origin.Y) + "\n";
+}
+
 // After any paint in a window, a child's too (a page shown anew paints
-// only itself): "@= caption" and the buttons' places, when they changed.
+// only itself): "@= caption", the buttons' places and the focus's, when
+// they changed.
 void ReportButtonPlaces(const char* File, TWinControl* Painted)
 {
     TWinControl* Window = Painted;
@@ -347,6 +369,7 @@ void ReportButtonPlaces(const char* File, TWinControl* Painted)
     const std::string Caption = StringToUTF8(Window->Caption());
     std::string Report = "@= " + Caption + "\n";
     AddButtonPlaces(Window, Window, Caption, Report);
+    AddFocusPlace(Window, Caption, Report);
     std::string& Written = Last[Caption];
     if (Written == Report)
         return;

@@ -40,7 +40,8 @@ std::vector<TLayoutFinding> CheckLayout(TControl* Root, bool OnScreen = false);
 // ones written last, as
 // "== caption" and one "caption: control: problem" line each; checked on
 // its screen too (OnScreen). After any paint in a window, where each
-// enabled button with a caption lies in its client area, when that
-// changed: "@= caption", then one "@@ caption: button at X Y" line each,
-// for the tests that press it.
+// enabled button with a caption lies in its client area, and where the
+// control with the focus lies, when that changed: "@= caption", then one
+// "@@ caption: button at X Y" line each, for the tests that press it, and
+// "@@ caption: focus Name at X Y" when the focused control's middle shows.
 void ReportLayoutWhenAsked(TWinControl* Window);

@@ -72,9 +72,10 @@ TOwnedPtr<TGraphic> SkinPicture(const String& Name)
 
 }
 
-TXButton* TXKXRFrm::AddButton(const String& Caption, Integer Left, bool Right)
+TXButton* TXKXRFrm::AddButton(const String& Name, const String& Caption, Integer Left, bool Right)
 {
     auto* B = New<TXButton>(this);
+    B->SetName(Name);
     B->SetCaption(Caption);
     B->SetBounds(Left, 5, 75, 23);
     if (Right)
@@ -101,13 +102,13 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FBevel1->SetHeight(4);
     FBevel1->SetAlign(alTop);
     FBevel1->SetParent(FCommandPanel);
-    FBackBtn = AddButton(u"< Back", BackLeft, true);
-    FNextBtn = AddButton(u"&Next >", NextLeft, true);
+    FBackBtn = AddButton(u"BackBtn", u"< Back", BackLeft, true);
+    FNextBtn = AddButton(u"NextBtn", u"&Next >", NextLeft, true);
     FNextBtn->SetDefault(true);
-    FCancelBtn = AddButton(u"Cancel", CancelLeft, true);
+    FCancelBtn = AddButton(u"CancelBtn", u"Cancel", CancelLeft, true);
     FCancelBtn->SetCancel(true);
-    FHelpBtn = AddButton(u"Help", HelpLeft, true);
-    FAboutBtn = AddButton(u"About", 8, false);
+    FHelpBtn = AddButton(u"HelpBtn", u"Help", HelpLeft, true);
+    FAboutBtn = AddButton(u"AboutBtn", u"About", 8, false);
     for (TXButton* B : { FBackBtn, FNextBtn, FCancelBtn })
         B->SetVisible(false);
     FBackBtn->OnClick = [this](TObject* Sender) { BackBtnClick(Sender); };
@@ -135,6 +136,7 @@ void TXKXRFrm::Create(TComponent* AOwner)
     FComposer = New<TXComposer>(this);
     FComposer->BeginCompose(FComposerPanel, { ScaleToDPI(ComposerSpacing), ScaleToDPI(ComposerSpacing) }, 0);
     FModeComboBox = New<TComboBox>(this);
+    FModeComboBox->SetName(u"ModeComboBox");
     FModeComboBox->SetStyle(csDropDownList);
     // From the share bar to Next, in Back's stead (the welcome page shows
     // it without Back): at 150 "Typical (easy recovery)" was cut short.

@@ -126,7 +126,7 @@ private:
     // Where the normal window's client stood when it was maximised.
     std::optional<TPoint> FNormalOrigin;
 
-    TXButton* AddButton(const String& Caption, Integer Left, bool Right);
+    TXButton* AddButton(const String& Name, const String& Caption, Integer Left, bool Right);
     // Broadcasts Aspect on the window's own observers.
     void Tell(TXCustomAspect* Aspect);
     // A bar narrower than designed (a small screen) drops the share buttons

@@ -128,18 +128,25 @@ header_mark scan-chooser
 bar next
 choose_file "$work/big.bin" scan-chooser
 # Select File Types after the card-image chooser (opened by a click on
-# Next): the focus is back on Next, where the keys answer at once. Tab
-# moves it on (the window changes), Shift+Tab brings it back (the window
-# as it was: one focus frame), Space presses Next (the search starts).
+# Next): the focus is on the page's first control, the image files' check
+# box, where the keys answer at once. Tab moves it on (the window
+# changes), Shift+Tab brings it back (the window as it was: one focus
+# frame), Space unchecks the box and checks it again, Enter presses Next
+# (the search starts).
 step types-after-chooser
+must_focus "$window" ImagesChk types-after-chooser
 mark types
 keys_to "$window" Tab
 changed_from types
 shot "$window" "$tour_name-types-tab"
 keys_to "$window" shift+Tab
-until_ok $event_wait unchanged_from types || fail "types-shift-tab: the focus did not come back to Next alone"
+until_ok $event_wait unchanged_from types || fail "types-shift-tab: the focus did not come back to the check box alone"
 keys_to "$window" space
-until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "types-space: Space did not start the search"
+changed_from types
+keys_to "$window" space
+until_ok $event_wait unchanged_from types || fail "types-space: Space did not check the box again"
+keys_to "$window" Return
+until_ok $event_wait sh -c "xprop -id $window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "types-enter: Enter did not start the search"
 for key in Return Escape space; do
   bar cancel
   question=$(second_window) || fail "stop-$key: Cancel did not ask"
@@ -167,11 +174,11 @@ done
 close_and_exit "the found files"
 
 # Return and Alt+N on Select File Types after the chooser press Next too:
-# the image file is searched and its found files shown (the focus, on
-# Next before, is on Exit now that Next hid during the search). Two
-# Shift+Tabs take it over Recover round to the list, last in tab order,
-# which shows its first row focused: the first Down goes to the row after
-# it, so Home then moves the selection back (the window changes).
+# the image file is searched and its found files shown, the focus on the
+# page's first control, the sort box. Five Tabs take it over the buttons
+# and the view choice to the list, which shows its first row focused: the
+# first Down goes to the row after it, so Home then moves the selection
+# back (the window changes).
 for key in Return alt+n; do
   start
   mode 1
@@ -189,8 +196,9 @@ for key in Return alt+n; do
   until_ok $event_wait button_place "$window" "Recover >" || fail "types-$key: no found files after $key"
   if [ "$key" = Return ]; then
     step found-files
-    keys_to "$window" shift+Tab
-    keys_to "$window" shift+Tab
+    must_focus "$window" SortComboBox found-files
+    keys_to "$window" Tab Tab Tab Tab Tab
+    must_focus "$window" RecoveredList found-files-tabs
     mark found-list
     keys_to "$window" Down
     changed_from found-list
@@ -201,5 +209,47 @@ for key in Return alt+n; do
   fi
   close_and_exit "the found files after $key"
 done
+# Enter right after a page that shows Next is shown presses Next, never
+# Cancel: the wizard goes on, never back to the start. The focus shows on
+# the page's first control that takes it (the chosen action, the drive
+# list, the first file type, the sort box), else on Next; in the advanced
+# mode the welcome page keeps it on the mode box, where Enter presses Next
+# too. Each page is pictured as it takes the key (keys-sorvane-enter-*).
+# Row $1: Enter on the page shown, its focus on $2, leads to the next page.
+enter_goes_on() {
+  must_focus "$window" "$2" "$1"
+  shot "$window" "$tour_name-$1"
+  header_mark "$1"
+  keys_to "$window" Return
+  header_changed_from "$1"
+}
+start
+step enter-typical
+enter_goes_on enter-welcome NextBtn
+step enter-typical-drive
+enter_goes_on enter-drive DriveBox
+# The search's found files: Enter presses Recover, whose folder chooser
+# opens (Exit would ask whether to leave).
+until_ok $event_wait button_place "$window" "Recover >" || fail "enter-drive: no found files after the search"
+enter_found=enter-found-files
+must_focus "$window" SortComboBox $enter_found
+shot "$window" "$tour_name-$enter_found"
+keys_to "$window" Return
+dialog=$(wait_window "$folder_title")
+key_closes $enter_found "$dialog" Escape
+close_and_exit "the found files after Enter"
+start
+mode 1
+enter_goes_on enter-advanced-welcome ModeComboBox
+step enter-action
+enter_goes_on enter-action RecoverDiskBtn
+step enter-advanced-drive
+enter_goes_on enter-advanced-drive DriveBox
+step enter-types
+enter_goes_on enter-types ImagesChk
+until_ok $event_wait button_place "$window" "Recover >" || fail "enter-types: no found files after the search"
+must_focus "$window" SortComboBox enter-advanced-found-files
+close_and_exit "the advanced found files after Enter"
+
 layout_verdict
 echo "$tour_name: every row passed"

@@ -179,3 +179,20 @@ header_mark() { window_pixels "$window" "$work/header-$1.ppm" $header_band; }
 header_changed_from() {
   until_ok $event_wait pixels_changed "$window" "$work/header-$1.ppm" $header_band || fail "the page did not change after: $1"
 }
+# The control that holds the focus in window $1 and where it lies ("Name
+# at X Y"), as the program's last layout report of the window says; false
+# when the focus shows on none of its controls.
+focus_place() {
+  local name
+  name=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+  awk -v head="@= $name" -v key="@@ $name: focus " '
+    $0 == head { at = "" }
+    index($0, key) == 1 { at = substr($0, length(key) + 1) }
+    END { if (at == "") exit 1; print at }' "$X_LAYOUT_REPORT" 2>/dev/null
+}
+# The focus shows on window $1's control named $2.
+focus_on() { [ "$(focus_place "$1" | sed 's/ at .*//')" = "$2" ]; }
+# Waits until it does; row $3 fails naming where the focus is instead.
+must_focus() {
+  until_ok $event_wait focus_on "$1" "$2" || fail "$3: the focus shows on \"$(focus_place "$1" || echo none of its controls)\", not on $2"
+}
