@@ -20,9 +20,12 @@
 #include "platform/win/tests/ModalScript.h"
 #include "platform/win/WindowTree.h"
 #include "platform/win/Input.h"
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Testing;
@@ -37,9 +40,14 @@ bool Has(const std::string& Text, const std::string& Part)
 
 class SettingsOnXorg : public DeskEngine {
 protected:
+    // The engine of a fixture that looks into the engine's steps; none:
+    // the program's own.
+    virtual TXFotoDeskEngine* MakeEngine() { return nullptr; }
     void SetUp() override
     {
         DeskEngine::SetUp();
+        if (TXFotoDeskEngine* Made = MakeEngine())
+            UseEngine(Made);
         if (const std::string Missing = Desk.Start(MonitorSize.X, MonitorSize.Y); !Missing.empty())
             GTEST_SKIP() << Missing;
         Session = &Desk.Session();
@@ -124,6 +132,56 @@ protected:
 class SettingsOnLargeXorg : public SettingsOnXorg {
 protected:
     SettingsOnLargeXorg() { MonitorSize = Point(1280, 1024); }
+};
+
+// An engine that, as the settings' close draws the wallpaper (the design
+// windows still up, nothing of the server's news read since the dialog
+// went), runs the test's look once.
+class TCloseWatchingEngine : public TXFotoDeskEngine {
+    X_CLASS_TEMPLATE(TCloseWatchingEngine, TXFotoDeskEngine, u"TCloseWatchingEngine")
+public:
+    std::function<void()> AtRender;
+    void RenderWallpaper() override
+    {
+        if (std::function<void()> Look = std::exchange(AtRender, nullptr))
+            Look();
+        inherited::RenderWallpaper();
+    }
+};
+
+class SettingsCloseOnXorg : public SettingsOnXorg {
+protected:
+    TXFotoDeskEngine* MakeEngine() override { return New<TCloseWatchingEngine>(static_cast<TComponent*>(nullptr)); }
+    TCloseWatchingEngine* Watcher() const { return static_cast<TCloseWatchingEngine*>(Engine.get()); }
+    // The X window that holds Id on the screen: the window manager's frame
+    // round it, or Id itself.
+    std::string FrameOf(std::string Id)
+    {
+        for (int Depth = 0; Depth < 8; ++Depth) {
+            const std::string Tree = Run({ "xwininfo", "-tree", "-id", Id });
+            auto Named = [&](const std::string& Field) {
+                const size_t At = Tree.find(Field);
+                return At == std::string::npos
+                    ? std::string()
+                    : Tree.substr(At + Field.size(), Tree.find(' ', At + Field.size()) - At - Field.size());
+            };
+            const std::string Parent = Named("Parent window id: ");
+            if (Parent.empty() || Parent == Named("Root window id: "))
+                return Id;
+            Id = Parent;
+        }
+        return Id;
+    }
+    TRect PlaceOf(const std::string& Id)
+    {
+        const std::string Text = Run({ "xwininfo", "-id", Id });
+        auto Field = [&](const std::string& Name) {
+            const size_t At = Text.find(Name);
+            return At == std::string::npos ? -1 : std::stoi(Text.substr(At + Name.size()));
+        };
+        const Integer X = Field("Absolute upper-left X:"), Y = Field("Absolute upper-left Y:");
+        return Rect(X, Y, X + Field("Width:"), Y + Field("Height:"));
+    }
 };
 
 } // namespace
@@ -432,5 +490,75 @@ TEST_F(SettingsOnXorg, SlidesCoverTheWorkAreasUnderAnOrdinaryWindowUntilAClick)
         EXPECT_EQ(Panel->ParentWindow(), GetDesktopWindow());
         const std::string Info = Run({ "xwininfo", "-id", Id(Panel->Handle()) });
         EXPECT_TRUE(Has(Info, "Class: InputOnly")) << Info;
+    }
+}
+
+// The settings dialog closed, by its Close and through the window manager:
+// while the close draws the wallpaper (the program reads nothing of the
+// server meanwhile), the place the dialog and its frame left shows the
+// design window that lies under it, as that window was drawn: never white.
+TEST_F(SettingsCloseOnXorg, ClosingTheDialogUncoversTheDesignWindowNeverWhite)
+{
+    for (const bool ByWindowManager : { false, true }) {
+        SCOPED_TRACE(ByWindowManager ? "window manager" : "close");
+        bool Looked = false;
+        Player.Start({ [&] {
+            HWND Dialog = Engine->SettingsDialog()->Form()->Handle();
+            HWND Design0 = M(0)->DesignForm()->Form()->Handle();
+            ASSERT_TRUE(Session->SettleUntil([&] { return Viewable(Dialog) && Viewable(Design0); }));
+            ASSERT_TRUE(Session->SettleUntil([&] { return Below(Design0, Dialog); }));
+            Session->Settle();
+            const std::string Frame = FrameOf(Id(Dialog));
+            const TRect Left = PlaceOf(Frame);
+            ASSERT_GT(Left.Width(), 0);
+            // The close draws the wallpaper even though nothing changed.
+            Engine->WallpaperOwed = true;
+            Watcher()->AtRender = [&, Design0, Frame, Left] {
+                Looked = true;
+                // The window manager takes the frame away as it hears of
+                // the dialog's unmap.
+                EXPECT_TRUE(WaitUntil([&] {
+                    const TToolResult Info = RunTool({ "xwininfo", "-id", Frame });
+                    return Info.ExitCode != 0 || Info.Output.find("Map State: IsUnMapped") != std::string::npos;
+                })) << "the dialog's frame stayed on the screen";
+                const TXwdPicture Screen = ParseXwd(Run({ "xwd", "-silent", "-root" }));
+                TPixelBuffer Under;
+                ASSERT_TRUE(GetWindowPicture(Design0, Under));
+                const TRect Bounds = M(0)->Bounds;
+                ASSERT_EQ(Under.Width(), Bounds.Width());
+                Integer White = 0, Other = 0;
+                for (Integer Y = std::max(Left.Top, Bounds.Top); Y < std::min(Left.Bottom, Bounds.Bottom); ++Y)
+                    for (Integer X = std::max(Left.Left, Bounds.Left); X < std::min(Left.Right, Bounds.Right); ++X) {
+                        const Cardinal Shown = Screen.At(X, Y);
+                        White += Shown == 0xFFFFFFu;
+                        Other += Shown != (Under.Pixel(X - Bounds.Left, Y - Bounds.Top) & 0xFFFFFF);
+                    }
+                EXPECT_EQ(White, 0) << "white pixels where the dialog was";
+                EXPECT_EQ(Other, 0) << "pixels other than the design window's where the dialog was";
+                if (ByWindowManager)
+                    return;
+                TOwnedPtr<TBitmap> Picture(MakeOwned<TBitmap>());
+                Picture->SetPixelFormat(pf24bit);
+                Picture->SetSize(Bounds.Width(), Bounds.Height());
+                for (Integer Y = 0; Y < Bounds.Height(); ++Y) {
+                    Byte* Row = Picture->ScanLine(Y);
+                    for (Integer X = 0; X < Bounds.Width(); ++X) {
+                        const Cardinal C = Screen.At(X + Bounds.Left, Y + Bounds.Top);
+                        Row[X * 3] = Byte(C);
+                        Row[X * 3 + 1] = Byte(C >> 8);
+                        Row[X * 3 + 2] = Byte(C >> 16);
+                    }
+                }
+                SaveLumenoPicture(Picture.get(), "settings-closed-uncovers-the-design-window.png");
+            };
+            if (ByWindowManager)
+                Run({ "xdotool", "windowactivate", "--sync", Id(Dialog), "key", "alt+F4" });
+            else
+                Engine->SettingsDialog()->CloseDialog(1);
+        } });
+        Engine->ShowSettings(1);
+        EXPECT_TRUE(Player.Done());
+        EXPECT_TRUE(Looked) << "the close drew no wallpaper";
+        EXPECT_FALSE(Engine->SettingsOpen);
     }
 }
