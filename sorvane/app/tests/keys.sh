@@ -100,6 +100,16 @@ until_ok $event_wait button_place "$window" "Recover >" || fail "the typical sca
 press_button "$window" "Recover >"
 dialog=$(wait_window "$folder_title")
 opened folder "$dialog"
+# Tab takes the focus from the path to the tree, where no folder is
+# chosen yet: the tree shows its focused node, the first (its top left
+# changes), and the focus lies inside it (below the path).
+tree_corner=$(px 200)x$(px 40)+$(px 8)+$(px 59)
+window_pixels "$dialog" "$work/last-tree.ppm" "$tree_corner"
+keys_to "$dialog" Tab
+until_ok $event_wait pixels_changed "$dialog" "$work/last-tree.ppm" "$tree_corner" || fail "folder-tree: the focused tree shows no focus"
+focus_y=$(focus_place "$dialog" | awk '{ print $NF }')
+[ "${focus_y:-0}" -gt "$(px 59)" ] || fail "folder-tree: the focus shows outside the tree (at \"$(focus_place "$dialog")\")"
+shot "$dialog" "$tour_name-folder-tree-focus"
 # Esc presses Cancel: nothing is restored, the found files stay, and Next
 # asks for the folder again.
 key_closes folder-escape "$dialog" Escape
