@@ -188,7 +188,7 @@ void TTrayForm::Create(TComponent* AOwner)
     FTray->SetHint(LumenoTitle);
     FTray->OnClick = [this](TObject* S) { TrayClick(S); };
     FTray->OnDblClick = [this](TObject* S) { TrayClick(S); };
-    FTray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) {
+    FTray->OnMouseDown = [](TObject*, TMouseButton, TShiftState, Integer, Integer) {
         TXFotoDeskEngine::ModalBoxInFront();
     };
     FTray->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
