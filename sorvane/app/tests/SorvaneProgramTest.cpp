@@ -18,6 +18,8 @@
 #include "sorvane/wizard/XDR.Frames.KXRShare.h"
 #include "sorvane/app/Sorvane.DuzO.h"
 #include "sorvane/app/Sorvane.Lg.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
+#include "framework/forms/XForms.MessageBox.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/InstanceLock.h"
 #include "platform/win/RegistryKeys.h"
@@ -156,6 +158,39 @@ TEST_F(SorvaneProgram, TheFirstStartUsesTheDefaultsAndWritesTheKeyAtTheEnd)
     // The next start reads what the first one wrote.
     Start();
     EXPECT_TRUE(DuzO->Engine() != nullptr);
+}
+
+namespace {
+
+std::vector<std::string>* ShownTexts = nullptr;
+
+Integer RecordBox(const String& Text, const String&, const TXMessageIcon&, Integer, TClass)
+{
+    ShownTexts->push_back(StringToUTF8(Text));
+    return 1;
+}
+
+}
+
+// The program's box over a search that found nothing says how far the card
+// could be read when the search could not read it to its end.
+TEST_F(SorvaneProgram, NothingFoundTellsHowFarTheCardCouldBeRead)
+{
+    Start();
+    std::vector<std::string> Texts;
+    ShownTexts = &Texts;
+    const TXMessageBoxProc Old = std::exchange(MessageBoxProc, &RecordBox);
+    TXDRDataGear* Data = DuzO->Engine()->DataGear.get();
+    Data->ScanResult = TXErrorData {};
+    DuzO->Engine()->NoFilesHook();
+    Data->ScanResult = SourceEndedError(Int64(2900) << 20);
+    DuzO->Engine()->NoFilesHook();
+    MessageBoxProc = Old;
+    ShownTexts = nullptr;
+    EXPECT_EQ(Texts,
+        (std::vector<std::string> { "No photos or videos were found on this card.",
+            "No photos or videos were found in the first 2.83 GB of this card. The rest of the card could not be "
+            "read." }));
 }
 
 TEST_F(SorvaneProgram, ALanguageSwitchRecaptionsAndReloadsTheTexts)
