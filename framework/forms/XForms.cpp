@@ -116,24 +116,58 @@ bool Overlap(const pixman_box32_t& A, const pixman_box32_t& B)
 // and only those reaching the rest are taken away from it.
 TRegion NewlyCovered(std::span<const pixman_box32_t> Now, std::span<const pixman_box32_t> Before)
 {
+    // A drag asks at every step: the lists' memory serves again.
+    thread_local std::vector<pixman_box32_t> Added, Dropped, Reaching;
     const size_t Both = std::min(Now.size(), Before.size());
-    std::vector<pixman_box32_t> Added(Now.begin() + Both, Now.end()), Dropped(Before.begin() + Both, Before.end());
+    Added.assign(Now.begin() + Both, Now.end());
+    Dropped.assign(Before.begin() + Both, Before.end());
     for (size_t I = 0; I < Both; ++I)
         if (!SameBox(Now[I], Before[I])) {
             Added.push_back(Now[I]);
             Dropped.push_back(Before[I]);
         }
+    if (Added.empty())
+        return TRegion();
     TRegion Result(Added);
-    Result.Subtract(TRegion(Dropped));
+    if (!Dropped.empty())
+        Result.Subtract(TRegion(Dropped));
     const std::span<const pixman_box32_t> Left = Result.Boxes();
-    std::vector<pixman_box32_t> Reaching;
-    for (size_t I = 0; I < Both && !Left.empty(); ++I)
-        if (SameBox(Now[I], Before[I]) &&
+    if (Left.empty())
+        return Result;
+    // Only the boxes reaching the extents of what is left can reach a part of it.
+    const TRect Reach = Result.Extents();
+    const pixman_box32_t Extents { Reach.Left, Reach.Top, Reach.Right, Reach.Bottom };
+    Reaching.clear();
+    for (size_t I = 0; I < Both; ++I)
+        if (Overlap(Now[I], Extents) && SameBox(Now[I], Before[I]) &&
             std::any_of(Left.begin(), Left.end(), [&](const pixman_box32_t& B) { return Overlap(B, Now[I]); }))
             Reaching.push_back(Now[I]);
     if (!Reaching.empty())
         Result.Subtract(TRegion(Reaching));
     return Result;
+}
+
+// Area's boxes joined into columns: a box is drawn out down to the next
+// box of the same sides when the rows between them lie outside Shape (no
+// pixel there shows, so painting them changes nothing on the screen). The
+// bands of a region cut a border strip at every row of children beside it,
+// and the children moved by a drag leave a sliver each: each part repainted
+// is a call that looks at the window and its children.
+std::span<const pixman_box32_t> ColumnsOf(const TRegion& Area, const TRegion& Shape)
+{
+    thread_local std::vector<pixman_box32_t> Columns;
+    Columns.clear();
+    for (const pixman_box32_t& B : Area.Boxes()) {
+        auto Above = std::find_if(Columns.rbegin(), Columns.rend(), [&](const pixman_box32_t& C) {
+            return C.x1 == B.x1 && C.x2 == B.x2 && C.y2 <= B.y1 &&
+                (C.y2 == B.y1 || !Shape.Meets({ B.x1, C.y2, B.x2, B.y1 }));
+        });
+        if (Above != Columns.rend())
+            Above->y2 = B.y2;
+        else
+            Columns.push_back(B);
+    }
+    return Columns;
 }
 
 }
@@ -663,6 +697,8 @@ void TXForm::ApplySkin()
         SetColor(clBtnFace);
         SetWindowRgn(Handle(), nullptr, true);
         FShapeBoxes.clear();
+        FSpareBoxes.clear();
+        FShape = TRegion();
         FShapeBorders = 0;
         FChildrenShape = TRegion();
         SetBorderStyle(FStyle->BorderStyle());
@@ -741,40 +777,54 @@ void TXForm::UpdateWindowRegion()
     TXCustomFormSkinData* Data = SkinData();
     if (!Data || !Data->AlphaStyle() || !HandleAllocated())
         return;
-    // The border strips and the children's boxes, made one region at once.
+    // The border strips and the children's boxes, made one region at once,
+    // gathered in the list the step before last used (a drag cuts the
+    // region at every step: no list is made anew once both have grown).
     const TXBorders* B = Data->Border();
-    std::vector<pixman_box32_t> Boxes;
-    Boxes.reserve(4 + size_t(ControlCount()));
+    std::vector<pixman_box32_t> Boxes = std::move(FSpareBoxes);
+    Boxes.clear();
     B->AppendBordersBoxes(Width(), Height(), Boxes);
     const size_t Borders = Boxes.size();
     AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
-    TRegion Shape = ShapeOf(Boxes, Borders);
+    bool ChildrenMoved = false;
+    TRegion Shape = ShapeOf(Boxes, Borders, ChildrenMoved);
     // Only what the new shape shows and the old one hid must paint: what
     // it hides needs nothing, the rest keeps its pixels (a resize
     // invalidates what it changes itself). A window without a shape showed
-    // everything.
-    const TRegion Uncovered = HasWindowShape(Handle()) ? NewlyCovered(Boxes, FShapeBoxes) : TRegion();
+    // everything. When only the border strips moved, their own boxes tell;
+    // else the old shape is taken from the new one.
+    TRegion Uncovered;
+    if (HasWindowShape(Handle())) {
+        if (ChildrenMoved) {
+            Uncovered = Shape;
+            Uncovered.Subtract(FShape);
+        } else
+            Uncovered = NewlyCovered(Boxes, FShapeBoxes);
+    }
     SetWindowRgn(Handle(), Shape, false);
+    FSpareBoxes = std::move(FShapeBoxes);
     FShapeBoxes = std::move(Boxes);
     FShapeBorders = Borders;
-    InvalidateWindowArea(Uncovered);
+    FShape = std::move(Shape);
+    InvalidateWindowArea(Uncovered, FShape);
 }
 
-TRegion TXForm::ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders)
+TRegion TXForm::ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders, bool& ChildrenMoved)
 {
     // A drag of the border moves no child: the children's part, the most
     // of the work, is made a region again only when their boxes changed.
     const std::span<const pixman_box32_t> Children = Boxes.subspan(Borders);
     const std::span<const pixman_box32_t> Before =
         std::span(FShapeBoxes).subspan(std::min(FShapeBorders, FShapeBoxes.size()));
-    if (!std::equal(Children.begin(), Children.end(), Before.begin(), Before.end(), SameBox))
+    ChildrenMoved = !std::equal(Children.begin(), Children.end(), Before.begin(), Before.end(), SameBox);
+    if (ChildrenMoved)
         FChildrenShape = TRegion(Children);
     TRegion Shape(Boxes.first(Borders));
     Shape.Unite(FChildrenShape);
     return Shape;
 }
 
-void TXForm::InvalidateWindowArea(const TRegion& Area)
+void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape)
 {
     if (Area.IsEmpty())
         return;
@@ -784,9 +834,22 @@ void TXForm::InvalidateWindowArea(const TRegion& Area)
     if (!GetWindowRect(Handle(), &Window) || !::ClientToScreen(Handle(), &Client))
         return;
     const LONG Dx = Client.x - Window.left, Dy = Client.y - Window.top;
-    for (const pixman_box32_t& B : Area.Boxes()) {
+    // The children hear of a part only where one of them lies: asked to,
+    // RedrawWindow looks at every child for each part, and a drag uncovers
+    // the border strips, away from them all. A child's windows lie within
+    // its bounds.
+    TRect Children { 0, 0, 0, 0 };
+    for (Integer I = 0; I < ControlCount(); ++I) {
+        const TRect C = Controls(I)->BoundsRect();
+        Children = I == 0 ? C
+                          : TRect { std::min(Children.Left, C.Left), std::min(Children.Top, C.Top),
+                                std::max(Children.Right, C.Right), std::max(Children.Bottom, C.Bottom) };
+    }
+    for (const pixman_box32_t& B : ColumnsOf(Area, Shape)) {
         const RECT R { B.x1 - Dx, B.y1 - Dy, B.x2 - Dx, B.y2 - Dy };
-        RedrawWindow(Handle(), &R, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        const bool Reaches =
+            R.left < Children.Right && Children.Left < R.right && R.top < Children.Bottom && Children.Top < R.bottom;
+        RedrawWindow(Handle(), &R, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | (Reaches ? RDW_ALLCHILDREN : 0));
     }
 }
 

@@ -275,11 +275,13 @@ protected:
     // A visible form's companion shows beneath it, unless the form is
     // minimized.
     void ShowCompanion();
-    // Area (window coordinates) and the children over it repaint.
-    void InvalidateWindowArea(const TRegion& Area);
+    // Area (window coordinates) and the children over it repaint; Shape
+    // is the window's region, outside which nothing shows.
+    void InvalidateWindowArea(const TRegion& Area, const TRegion& Shape);
     // The window region of Boxes, the border strips' first Borders of
-    // them, then the children's.
-    TRegion ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders);
+    // them, then the children's; ChildrenMoved tells whether the
+    // children's differ from the last region's.
+    TRegion ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders, bool& ChildrenMoved);
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;
@@ -287,8 +289,12 @@ private:
     // the border strips' FShapeBorders, then the children's, whose union
     // FChildrenShape is.
     std::vector<pixman_box32_t> FShapeBoxes;
+    // The list of the region before, emptied, for the next one's boxes.
+    std::vector<pixman_box32_t> FSpareBoxes;
     size_t FShapeBorders = 0;
     TRegion FChildrenShape;
+    // The region those boxes make.
+    TRegion FShape;
     TXAlphaForm* FCompanion = nullptr;
     TXCaptionFrame* FCaptionFrame = nullptr;
     bool FActiveFlag = false;

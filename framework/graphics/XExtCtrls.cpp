@@ -335,7 +335,7 @@ bool PublishesFullRegion(TControl* Frame, const TPropInfo* Prop)
 
 // A rectangle's box, its corners put in order (as CreateRectRgn does),
 // moved by At.
-pixman_box32_t BoundsBox(TControl* Control, TPoint At)
+inline pixman_box32_t BoundsBox(TControl* Control, TPoint At)
 {
     const TRect R = Control->BoundsRect();
     return { std::min(R.Left, R.Right) + At.X, std::min(R.Top, R.Bottom) + At.Y, std::max(R.Left, R.Right) + At.X,
@@ -407,10 +407,21 @@ void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vec
         if (Boxes.capacity() < Need)
             Boxes.reserve(std::max(Need, 2 * Boxes.capacity()));
     }
-    for (Integer I = 0; Container && I < Container->ControlCount(); ++I) {
+    // The children of a container are mostly of one class: the kind of
+    // the last class met serves the next child of it without a look-up.
+    const std::type_info* LastType = nullptr;
+    TRegionKind Last;
+    const Integer Count = Container ? Container->ControlCount() : 0;
+    for (Integer I = 0; I < Count; ++I) {
         TControl* Child = Container->Controls(I);
-        if (Child->Visible())
-            AddControlBoxes(Child, RegionKind(Child), Alpha, At, Boxes);
+        if (!Child->Visible())
+            continue;
+        const std::type_info* Type = &typeid(*Child);
+        if (Type != LastType) {
+            Last = RegionKind(Child);
+            LastType = Type;
+        }
+        AddControlBoxes(Child, Last, Alpha, At, Boxes);
     }
 }
 

@@ -71,6 +71,13 @@ bool TRegion::IsEmpty() const
     return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&FRegion));
 }
 
+bool TRegion::Meets(const pixman_box32_t& Box) const
+{
+    if (Box.x1 >= Box.x2 || Box.y1 >= Box.y2)
+        return false;
+    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&FRegion), &Box) != PIXMAN_REGION_OUT;
+}
+
 TRect TRegion::Extents() const
 {
     if (IsEmpty())

@@ -33,6 +33,8 @@ public:
     // The box round every pixel; empty when the region is.
     TRect Extents() const;
     bool Contains(Integer X, Integer Y) const;
+    // Whether some pixel of Box lies in the region.
+    bool Meets(const pixman_box32_t& Box) const;
     // The rectangles, banded: sorted by top, then left; the rectangles of
     // one band share top and bottom.
     std::span<const pixman_box32_t> Boxes() const;
