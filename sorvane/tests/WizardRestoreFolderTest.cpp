@@ -129,22 +129,28 @@ TEST_F(WizardRestoreFolder, AFolderThatCannotTakeTheFilesSaysWhyAndKeepsThePage)
         fs::path Folder;
         bool NeedsMount;
         std::string Text; // empty: the restore starts
+        fs::path Gone; // made for a refused folder: gone again
     } Cases[] = {
         { "an existing folder on a read-only disk", ReadOnly, true,
             "The recovered files cannot be written to the folder " + ReadOnly.string() +
-                "/.\r\nThe disk is read-only." + Choose },
+                "/.\r\nThe disk is read-only." + Choose,
+            ReadOnly / "x" },
         { "a folder to make on a read-only disk", ReadOnly / "x", true,
-            "The folder " + (ReadOnly / "x").string() + "/ could not be created.\r\nThe disk is read-only." + Choose },
+            "The folder " + (ReadOnly / "x").string() + "/ could not be created.\r\nThe disk is read-only." + Choose,
+            ReadOnly / "x" },
         { "a folder to make on a read-only disk without free space", FullReadOnly / "x", true,
             "The folder " + (FullReadOnly / "x").string() + "/ could not be created.\r\nThe disk is read-only." +
-                Choose },
+                Choose,
+            FullReadOnly / "x" },
         { "a folder made on a disk without free space", Full / "x" / "y", true,
             "There is not enough free space for the recovered files on " + (Full / "x" / "y").string() +
-                "/.\r\nPlease choose a folder on another drive." },
-        { "a name the disk does not allow", Temp / LongName, false,
-            "The folder " + (Temp / LongName).string() +
-                "/ could not be created.\r\nThe disk does not allow this name." + Choose },
-        { "a folder that takes them", Temp / "out", false, "" },
+                "/.\r\nPlease choose a folder on another drive.",
+            Full / "x" },
+        { "a name the disk does not allow, in a folder made for it", Temp / "made" / LongName, false,
+            "The folder " + (Temp / "made" / LongName).string() +
+                "/ could not be created.\r\nThe disk does not allow this name." + Choose,
+            Temp / "made" },
+        { "a folder that takes them", Temp / "out", false, "", {} },
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -168,9 +174,7 @@ TEST_F(WizardRestoreFolder, AFolderThatCannotTakeTheFilesSaysWhyAndKeepsThePage)
             EXPECT_EQ(Engine->Sent, std::vector<std::string> { "TXDRActionDeepScan" }) << "a restore was started";
             // Nothing made for a refused folder stays behind.
             std::error_code Ec;
-            EXPECT_FALSE(fs::exists(C.Folder / "x", Ec));
-            if (C.Folder.parent_path() == Full / "x")
-                EXPECT_FALSE(fs::exists(Full / "x", Ec));
+            EXPECT_FALSE(fs::exists(C.Gone, Ec));
         }
         Engine.reset();
         Pump();

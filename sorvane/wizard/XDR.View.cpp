@@ -182,21 +182,24 @@ void TXDRCheckRestoreFolderCommand::CheckFolder()
     const std::string Path = StringToUTF8(Folder);
     struct stat St { };
     const bool Existed = ::stat(Path.c_str(), &St) == 0;
+    // A refused folder leaves nothing behind: the folders made for it go
+    // again (each only while empty).
     const std::vector<std::string> Missing = MissingFolders(Path);
+    auto Refuse = [&](const String& Text) {
+        for (const std::string& Made : Missing)
+            ::rmdir(Made.c_str());
+        Warn(Text);
+    };
     int Error = MakeFolder(Folder);
     if (!Error && ::faccessat(AT_FDCWD, Path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         Error = errno;
     if (Error) {
         const String What = xStr::FormatSafe(LgWord(Existed ? wFolderNotWritable : wFolderNotCreated), { Folder });
-        Warn(What + u"\r\n" + FolderFailureReason(Error) + u" " + LgWord(wChooseOtherFolder));
+        Refuse(What + u"\r\n" + FolderFailureReason(Error) + u" " + LgWord(wChooseOtherFolder));
         return;
     }
     if (FolderFreeSpace(Folder) < RequiredSize) {
-        // A refused folder leaves nothing behind: the folders made for it
-        // go again (only while empty).
-        for (const std::string& Made : Missing)
-            ::rmdir(Made.c_str());
-        Warn(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
+        Refuse(xStr::FormatSafe(LgWord(wNotEnoughSpace) + u"\r\n" + LgWord(wChooseAnotherFolder), { Folder }));
         return;
     }
     Done = true;
