@@ -6,6 +6,7 @@
 #include "framework/graphics/XMedia.Drawing.h"
 #include "framework/graphics/XMedia.Resample.h"
 #include "framework/graphics/XSpark.VCL.h"
+#include "platform/vcl/ControlsDetail.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageMap.h"
 
@@ -205,6 +206,32 @@ void TXICustomThnPanel::DrawThumbnail(TXImageItem* Item, bool KeepAspectRatio, T
     C->FillRect(Thumb);
 }
 
+bool TXICustomThnPanel::IsFocusedCell()
+{
+    TXICustomPanels* Gear = Panels();
+    TXICustomPanelsBox* Box = Gear ? Gear->Box() : nullptr;
+    return Box && Index() >= 0 && Gear->CurrentGroup() == Group() && Gear->CurrentItem() == Index() && Box->Focused();
+}
+
+void TXICustomThnPanel::DrawFocusCell()
+{
+    // Inside the cell's edge, where neither the thumbnail nor its bevel is.
+    if (IsFocusedCell()) {
+        const TRect R = ClientRect();
+        DrawFocusFrame(Canvas(), { R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1 });
+    }
+}
+
+void TXICustomThnPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y)
+{
+    TLifeWatch Watch(LifeMark());
+    TXICustomPanels* Gear = Panels();
+    if (auto* Box = Gear ? DynamicCast<TXIThnPanelsBox>(Gear->Box()) : nullptr; Box && Box->CanFocus())
+        Box->SetFocus();
+    if (!Watch.Freed())
+        inherited::MouseDown(Button, Shift, X, Y);
+}
+
 void TXICustomThnPanel::DrawThumbnailBevel()
 {
     TXIThnPanels* Gear = ThnPanels();
@@ -233,6 +260,9 @@ void TXIThnPanel::Create(TComponent* AOwner)
     inherited::Create(AOwner);
     FCheckBox = New<TXCheckBox>(this);
     FCheckBox->SetCaption(u"");
+    // The box of thumbnails is the tab stop; its focused cell's check is
+    // Space's.
+    FCheckBox->SetTabStop(false);
     FCheckBox->SetBounds(0, 0, ScaleToDPI(13), ScaleToDPI(13));
     FCheckBox->SetVisible(false);
     FCheckBox->OnClick = [this](TObject*) { CheckBoxClicked(); };
@@ -335,6 +365,7 @@ void TXIThnPanel::Paint()
     DrawThumbnailBevel();
     DrawShadowedTitle(TitleText());
     PaintButtons();
+    DrawFocusCell();
 }
 
 void TXIThnPanel::PaintButtons()
@@ -389,6 +420,7 @@ void TXITemplatePanel::Paint()
     DrawThumbnail(Item, true, Themed ? Gear->Colors(picItem) : Gear->BgColor());
     if (!Themed)
         DrawThumbnailBevel();
+    DrawFocusCell();
     const TXThnGeometry& G = Gear->Geometry();
     TCanvas* C = Canvas();
     const String Title = TitleText();

@@ -225,6 +225,19 @@ void TXIPanelList::SaveAllData()
             Made[I]->SaveData();
 }
 
+Integer TXIPanelList::ItemTop(Integer Index) const
+{
+    return Index >= 0 && Index < Count() ? FEntries[size_t(Index)].Top : 0;
+}
+
+Integer TXIPanelList::ItemHeight(Integer Index) const
+{
+    if (Index < 0 || Index >= Count())
+        return 0;
+    const TXIPanelEntry& E = FEntries[size_t(Index)];
+    return E.Height >= 0 ? E.Height : FPanels->EstimatedItemHeight();
+}
+
 Integer TXIPanelList::ContentHeight() const
 {
     if (FEntries.empty())
@@ -551,7 +564,7 @@ void TXICustomPanels::SetCurrentGroup(Integer Index)
         SetCurrent(List, -1);
 }
 
-void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
+void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item, bool Select)
 {
     if (List && (Item < -1 || Item >= List->Count()))
         return;
@@ -559,7 +572,7 @@ void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
         Item = -1;
     TXIPanelList* const OldList = FCurrentGroup;
     const Integer OldItem = FCurrentItem;
-    const bool ItemComes = Item >= 0 && (List != OldList || Item != OldItem || !List->ItemSelected(Item));
+    const bool ItemComes = Select && Item >= 0 && (List != OldList || Item != OldItem || !List->ItemSelected(Item));
     if (List == OldList && Item == OldItem && !ItemComes)
         return;
     // Every state first, then the views, then the events: a handler reads
@@ -571,12 +584,14 @@ void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
         TObject* Sender;
     };
     std::vector<TDueEvent> Due;
-    if (OldList && OldItem >= 0 && !FMultiSelect && !(OldList == List && OldItem == Item) &&
-        OldList->ItemSelected(OldItem)) {
+    const bool ItemLeft = OldList && OldItem >= 0 && !(OldList == List && OldItem == Item);
+    if (ItemLeft && !FMultiSelect && OldList->ItemSelected(OldItem)) {
         OldList->StoreSelected(OldItem, false);
-        OldList->ShowSelected(OldItem);
         Due.push_back({ &OnItemDeselected, OldList->Data(OldItem) });
     }
+    // The cell left and the cell come show it (their selection, the focus).
+    if (ItemLeft)
+        OldList->ShowSelected(OldItem);
     if (OldList != List) {
         if (OldList) {
             OldList->ShowGroupSelected();
@@ -589,9 +604,10 @@ void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
     }
     if (ItemComes) {
         List->StoreSelected(Item, true);
-        List->ShowSelected(Item);
         Due.push_back({ &OnItemSelected, List->Data(Item) });
     }
+    if (Item >= 0)
+        List->ShowSelected(Item);
     // One watch: a handler that frees the gear, or deletes or clears the
     // groups (whose senders may be gone), ends the round.
     TLifeWatch Watch(FLife);
@@ -601,6 +617,73 @@ void TXICustomPanels::SetCurrent(TXIPanelList* List, Integer Item)
             return;
         Raise(*E.Event, E.Sender);
     }
+}
+
+bool TXICustomPanels::MoveCurrent(TMove Move)
+{
+    // The groups whose items show: not empty, not rolled up.
+    auto Shown = [](const TXIPanelList* List) { return List->Count() > 0 && !List->RolledUp(); };
+    auto Next = [&](Integer G, Integer Step) {
+        for (G += Step; G >= 0 && G < FGroups->Count(); G += Step)
+            if (Shown(FGroups->GetItem(G)))
+                return G;
+        return Integer(-1);
+    };
+    const Integer FirstG = Next(-1, 1);
+    if (FirstG < 0)
+        return false;
+    const Integer N = std::max(FWorkColumns, 1);
+    TXIPanelList* List = FCurrentGroup;
+    Integer I = FCurrentItem;
+    if (Move == TMove::First || !List || I < 0 || !Shown(List)) {
+        List = FCurrentGroup && Shown(FCurrentGroup) ? FCurrentGroup : FGroups->GetItem(FirstG);
+        SetCurrent(List, 0, false);
+        return true;
+    }
+    Integer G = List->GroupIndex();
+    const Integer Column = I % N;
+    switch (Move) {
+    case TMove::Right:
+        if (I + 1 < List->Count())
+            ++I;
+        else if (const Integer After = Next(G, 1); After >= 0)
+            G = After, I = 0;
+        break;
+    case TMove::Left:
+        if (I > 0)
+            --I;
+        else if (const Integer Before = Next(G, -1); Before >= 0)
+            G = Before, I = FGroups->GetItem(G)->Count() - 1;
+        break;
+    case TMove::Down:
+        if (I + N < List->Count())
+            I += N;
+        else if (I / N < (List->Count() - 1) / N)
+            I = List->Count() - 1;
+        else if (const Integer After = Next(G, 1); After >= 0)
+            G = After, I = std::min(Column, FGroups->GetItem(G)->Count() - 1);
+        break;
+    case TMove::Up:
+        if (I - N >= 0)
+            I -= N;
+        else if (const Integer Before = Next(G, -1); Before >= 0) {
+            G = Before;
+            const Integer Count = FGroups->GetItem(G)->Count();
+            I = std::min((Count - 1) / N * N + Column, Count - 1);
+        }
+        break;
+    case TMove::Home:
+        G = FirstG;
+        I = 0;
+        break;
+    case TMove::End:
+        G = Next(FGroups->Count(), -1);
+        I = FGroups->GetItem(G)->Count() - 1;
+        break;
+    case TMove::First: break;
+    }
+    SetCurrent(FGroups->GetItem(G), I, false);
+    return true;
 }
 
 void TXICustomPanels::Deselect(TXIPanelList* List, Integer Item)

@@ -235,6 +235,10 @@ public:
     bool GroupSelected() const;
     void SetGroupSelected(bool Value);
 
+    // Where item Index lies below the group's top, and how high it is (its
+    // panel's height once one was made, else the gear's estimate).
+    Integer ItemTop(Integer Index) const;
+    Integer ItemHeight(Integer Index) const;
     // Where the group lies in the host's content, and how high it is.
     Integer GroupTop() const { return FTop; }
     Integer GroupHeight() const;
@@ -369,8 +373,18 @@ public:
     // deselected (without MultiSelect, the item of the group left too),
     // then the events in that order: OnItemDeselected (the item's data),
     // OnDeselected (the group), OnSelected, OnItemSelected. Nothing is
-    // made. Item -1 keeps the group alone.
-    void SetCurrent(TXIPanelList* List, Integer Item);
+    // made. Item -1 keeps the group alone. Without Select the item only
+    // becomes the current one (the keyboard's focused cell), unselected.
+    void SetCurrent(TXIPanelList* List, Integer Item, bool Select = true);
+    // The current item moved by a key over the items shown (rolled-up
+    // groups left out), as in an icon view: Left and Right step along the
+    // items, Up and Down a row (to the last item of a shorter row, on into
+    // the group before or after at the same column), Home and End to the
+    // first and last. Without a current item any move goes to the first
+    // (the current group's when it has one). It is not selected. False
+    // when there is nothing to move to.
+    enum class TMove : Byte { Left, Right, Up, Down, Home, End, First };
+    bool MoveCurrent(TMove Move);
     // An item's selection off (OnItemDeselected); the current pair keeps
     // its group when it was its item.
     void Deselect(TXIPanelList* List, Integer Item);
@@ -529,10 +543,17 @@ public:
     // Its drawn thumbnail leaves the gear's cache.
     void BeforeDestruction() override;
 
+    // The gear's current item while the box holding it has the focus.
+    bool IsFocusedCell();
+
 protected:
     // The title the panel shows for TitleType: the position from 1, or the
     // picture's size; empty for none.
     virtual String TitleText();
+    // The focus frame round the cell when it is the focused one.
+    void DrawFocusCell();
+    // A press gives the box the focus (the cell follows with the click).
+    void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
     // The item's thumbnail into ThumbRect on Ground (Ground alone for a
     // picture that does not draw).
     void DrawThumbnail(TXImageItem* Item, bool KeepAspectRatio, TColor Ground);
@@ -697,20 +718,35 @@ private:
     void Layout();
 };
 
-// The box of thumbnail panels: its gear Groups (owned, Host the box).
+// The box of thumbnail panels: its gear Groups (owned, Host the box). It
+// is one tab stop, as an icon view is: the gear's current item is its
+// focused cell, framed while the box has the focus; the arrows, Home and
+// End move it (MoveCurrent) and bring it into view, and Space checks it
+// (optCheckBox) or, without check boxes, selects it. A click on a panel
+// gives the box the focus.
 class TXIThnPanelsBox : public TXICustomPanelsBox {
     X_CLASS(TXIThnPanelsBox, TXICustomPanelsBox)
+    X_DECLARE_MESSAGES(TXIThnPanelsBox)
 public:
     void Create(TComponent* AOwner) override;
     TXIThnPanels* Groups() const { return FGroups; }
     // Full width, then the columns and rows again; the thumbnail cache
     // follows the new visible area.
     void UpdateLayout() override;
+    // The current item scrolled into view and its panel made.
+    void ShowCurrent();
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    bool WantsKey(Word Key) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    // The focused cell shows its frame, or loses it.
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
 
 private:
+    void RepaintCurrent();
+
     TXIThnPanels* FGroups = nullptr;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/testing/LayoutCheck.h"
+#include "platform/win/Input.h"
 #include "platform/win/tests/ModalScript.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -661,4 +662,99 @@ TEST_F(Settings, TheColourAndNameDialogsFitAShortenedWindow)
     }
     ::Screen->SetPixelsPerInch(96);
     InitSharedFonts();
+}
+
+// The keyboard alone on the Images page: Tab goes from the first control to
+// Close, and each stop shows its focus (the control is drawn otherwise
+// focused than after the focus left it); the thumbnails are one stop,
+// whose arrows move the framed cell and whose Space checks it, and nothing
+// else changes.
+TEST_F(Settings, TabReachesCloseShowingTheFocusAtEachStopAndTheThumbnailsKeysMoveTheFramedCell)
+{
+    ::LoadEnglishWords();
+    Engine->ImagesPage()->LanguageChanged();
+    auto Focused = [] { return DynamicCast<TWinControl>(FindControl(GetFocus())); };
+    auto Key = [](UINT Vk) {
+        PostInput(TInputEvent::KeyEvent(Vk, true));
+        PostInput(TInputEvent::KeyEvent(Vk, false));
+        Pump();
+    };
+    auto Shot = [](TWinControl* C) {
+        Pump();
+        TOwnedPtr<TBitmap> B(MakeOwned<TBitmap>());
+        EXPECT_TRUE(GetWindowBitmap(C->Handle(), B.get()));
+        return B;
+    };
+    Open(0, { [&] {
+        Pump();
+        TForm* Form = Engine->SettingsDialog()->Form();
+        TXIThnPanelsBox* View = Engine->ImagesPage()->Frame()->ImagesView();
+        TXIThnPanels* Gear = View->Groups();
+        ASSERT_GT(Gear->Groups()->Count(), 0);
+        TWinControl* First = Focused();
+        ASSERT_NE(First, nullptr);
+        std::vector<std::string> Stops;
+        std::set<TWinControl*> Seen;
+        Integer ViewStops = 0;
+        for (Integer Stop = 0; Stop < 60; ++Stop) {
+            TWinControl* C = Focused();
+            ASSERT_NE(C, nullptr) << Stop;
+            if (!Seen.insert(C).second) {
+                std::string All;
+                for (const std::string& S : Stops)
+                    All += S + "; ";
+                FAIL() << "came back to " << Testing::U8(C->ClassName()) << " before Close: " << All;
+            }
+            Stops.push_back(Testing::U8(C->ClassName()) + " " + Testing::U8(C->Caption()));
+            // No stop inside a thumbnail: the box is the thumbnails' one.
+            for (TWinControl* P = C->Parent(); P; P = P->Parent())
+                EXPECT_EQ(DynamicCast<TXIPanel>(P), nullptr) << Stops.back();
+            ViewStops += C == View;
+            const TOwnedPtr<TBitmap> On = Shot(C);
+            if (C == View)
+                SaveLumenoPicture(Shot(Form).get(), "settings-images-thumbnails-focus.png");
+            else if (DynamicCast<TXCheckBox>(C) && C->Caption().empty())
+                SaveLumenoPicture(Shot(Form).get(), "settings-images-pack-focus.png");
+            Key(VK_TAB);
+            ASSERT_NE(Focused(), C) << Stops.back();
+            EXPECT_FALSE(SameBitmaps(On.get(), Shot(C).get())) << "no focus seen on " << Stops.back();
+            if (DynamicCast<TCustomButton>(C) && C->Caption() == u"Close")
+                break;
+        }
+        ASSERT_FALSE(Stops.empty());
+        EXPECT_EQ(Stops.back(), "TXButton Close");
+        EXPECT_EQ(ViewStops, 1);
+        // The thumbnails: the focus comes to their first cell; Right, Down
+        // and Space move it and check the cell shown; the picture on the
+        // monitor and the other checks stay.
+        TXIPanelList* Pack = Gear->Groups()->GetItem(0);
+        ASSERT_GE(Pack->Count(), 2);
+        std::vector<bool> Checks;
+        for (Integer I = 0; I < Pack->Count(); ++I)
+            Checks.push_back(Pack->ItemChecked(I));
+        const String Shows = FotoSettings(0)->ActiveImage();
+        View->SetFocus();
+        Pump();
+        ASSERT_EQ(Focused(), View);
+        EXPECT_EQ(Gear->CurrentGroup(), Pack);
+        EXPECT_EQ(Gear->CurrentItem(), 0);
+        Key(VK_RIGHT);
+        EXPECT_EQ(Gear->CurrentItem(), 1);
+        Key(VK_DOWN);
+        const Integer Below = std::min(1 + Gear->WorkColumns(), Pack->Count() - 1);
+        TXIPanelList* Now = Gear->CurrentGroup();
+        const Integer At = Gear->CurrentItem();
+        EXPECT_TRUE((Now == Pack && At == Below) || (Now != Pack && At >= 0)) << At;
+        const TOwnedPtr<TBitmap> Before = Shot(Now->MakePanel(At));
+        const bool Was = Now->ItemChecked(At);
+        Key(VK_SPACE);
+        EXPECT_NE(Now->ItemChecked(At), Was);
+        EXPECT_FALSE(SameBitmaps(Before.get(), Shot(Now->MakePanel(At)).get()));
+        EXPECT_EQ(static_cast<TXIThnPanel*>(Now->MakePanel(At))->CheckBox()->Checked(), Now->ItemChecked(At));
+        for (Integer I = 0; I < Pack->Count(); ++I)
+            if (!(Now == Pack && I == At))
+                EXPECT_EQ(Pack->ItemChecked(I), Checks[size_t(I)]) << I;
+        EXPECT_EQ(FotoSettings(0)->ActiveImage(), Shows);
+        SaveLumenoPicture(Shot(Form).get(), "settings-images-thumbnail-keys.png");
+    } });
 }

@@ -36,10 +36,20 @@ TColor TextColor(const TControl* Control)
 }
 
 // The caption beside a check box's or radio button's box, with the focus
-// frame around the text when the control has the focus.
+// frame around the text when the control has the focus; without a caption
+// the frame goes round the box, two pixels out where the control has room.
 void DrawBoxCaption(TCanvas* C, TWinControl* Control, const String& Caption, const TRect& R, Integer BoxX, Integer Box,
     bool BoxLeft)
 {
+    if (Caption.empty()) {
+        if (Control->Focused()) {
+            const Integer BoxY = R.Top + (R.Height() - Box) / 2;
+            DrawFocusFrame(C,
+                { std::max(BoxX - 2, R.Left), std::max(BoxY - 2, R.Top), std::min(BoxX + Box + 2, R.Right),
+                    std::min(BoxY + Box + 2, R.Bottom) });
+        }
+        return;
+    }
     TRect Text =
         BoxLeft ? TRect { BoxX + Box + 4, R.Top, R.Right, R.Bottom } : TRect { R.Left, R.Top, BoxX - 4, R.Bottom };
     TRect Measured = Text;
@@ -338,7 +348,8 @@ void TCustomCheckBox::Paint()
     const Integer Box = std::max(Style->GetElementSize(Element).X, 1);
     const Integer Inset = Box * 3 / 13;
     const bool BoxLeft = FAlignment == taRightJustify;
-    const Integer BoxX = BoxLeft ? R.Left : R.Right - Box;
+    // Without a caption the box stands in the middle, its focus frame round it.
+    const Integer BoxX = FText.empty() ? R.Left + (R.Width() - Box) / 2 : BoxLeft ? R.Left : R.Right - Box;
     const Integer BoxY = R.Top + (R.Height() - Box) / 2;
     const TRect BoxRect { BoxX, BoxY, BoxX + Box, BoxY + Box };
     Style->DrawElement(C, Element, BoxRect);

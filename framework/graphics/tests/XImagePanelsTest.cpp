@@ -210,6 +210,105 @@ TEST_F(ImagePanels, TheModelIsSetWithoutWindowsAndOutlivesItsView)
     EXPECT_TRUE(static_cast<TXIThnPanel*>(G0->Panel(1))->CheckBox()->Checked());
 }
 
+TEST_F(ImagePanels, TheBoxIsOneTabStopWhoseKeysMoveItsFramedCellAndSpaceChecksIt)
+{
+    AddPictures(12);
+    UseThumbnailBox();
+    auto* Before = New<TButton>(Form);
+    Before->SetBounds(0, 0, 80, 24);
+    Before->SetParent(Form);
+    Before->SetTabOrder(0);
+    Host->SetBounds(0, 30, 620, 400);
+    auto* After = New<TButton>(Form);
+    After->SetBounds(0, 440, 80, 24);
+    After->SetParent(Form);
+    Gear->SetoptCheckBox(true);
+    Gear->SetColumns(4);
+    Gear->SetThumbnailSize(64, 48, 3);
+    TXIPanelList* G[2] = { GroupOf(0, 6), GroupOf(6, 6) };
+    Integer Selections = 0, Checks = 0;
+    Gear->OnItemSelected = [&](TObject*) { ++Selections; };
+    Gear->OnItemCheckChanged = [&](TObject*) { ++Checks; };
+    Form->Show();
+    Pump();
+    Before->SetFocus();
+    Pump();
+    auto Focused = [] { return DynamicCast<TWinControl>(FindControl(GetFocus())); };
+    // A dot of the focus frame, one pixel inside a control's corner.
+    auto Framed = [&](TWinControl* C, TPoint At) {
+        Pump();
+        TOwnedPtr<TBitmap> Shot(MakeOwned<TBitmap>());
+        return GetWindowBitmap(C->Handle(), Shot.get()) &&
+            (Shot->Pixel(At.X, At.Y) & 0xFFFFFF) == (ColorToRGB(clBtnText) & 0xFFFFFF);
+    };
+    auto FramedCells = [&] {
+        std::vector<std::pair<Integer, Integer>> Cells;
+        for (Integer L = 0; L < 2; ++L)
+            for (Integer I = 0; I < G[L]->Count(); ++I)
+                if (TXIPanel* P = G[L]->Panel(I); P && Framed(P, { 1, 1 }))
+                    Cells.push_back({ L, I });
+        return Cells;
+    };
+    using TCells = std::vector<std::pair<Integer, Integer>>;
+    // Tab: the box, one stop, its first cell framed.
+    Key(VK_TAB);
+    ASSERT_EQ(Focused(), Host) << (Focused() ? Testing::U8(Focused()->ClassName()) : "none") << " "
+                               << (Focused() && Focused()->Parent() ? Testing::U8(Focused()->Parent()->ClassName())
+                                                                    : "");
+    EXPECT_EQ(FramedCells(), (TCells { { 0, 0 } }));
+    struct TStep {
+        UINT Key;
+        Integer Group, Item;
+    } const Steps[] = {
+        { VK_RIGHT, 0, 1 }, { VK_DOWN, 0, 5 }, // the shorter row's item below
+        { VK_DOWN, 1, 1 }, // on into the next group, same column
+        { VK_UP, 0, 5 }, { VK_LEFT, 0, 4 }, { VK_END, 1, 5 }, { VK_HOME, 0, 0 },
+        { VK_LEFT, 0, 0 }, // nothing before the first
+    };
+    for (const TStep& S : Steps) {
+        SCOPED_TRACE(std::to_string(S.Key) + " to " + std::to_string(S.Group) + "/" + std::to_string(S.Item));
+        Key(S.Key);
+        EXPECT_EQ(Focused(), Host);
+        EXPECT_EQ(Gear->CurrentGroup(), G[S.Group]);
+        EXPECT_EQ(Gear->CurrentItem(), S.Item);
+        EXPECT_EQ(FramedCells(), (TCells { { S.Group, S.Item } }));
+    }
+    // Space checks the framed cell and nothing else; a move selects nothing.
+    Key(VK_RIGHT);
+    Key(VK_SPACE);
+    EXPECT_TRUE(G[0]->ItemChecked(1));
+    EXPECT_TRUE(static_cast<TXIThnPanel*>(G[0]->Panel(1))->CheckBox()->Checked());
+    Key(VK_SPACE);
+    EXPECT_FALSE(G[0]->ItemChecked(1));
+    EXPECT_EQ(Checks, 2);
+    EXPECT_EQ(Selections, 0);
+    for (Integer L = 0; L < 2; ++L)
+        for (Integer I = 0; I < G[L]->Count(); ++I)
+            EXPECT_FALSE(G[L]->ItemChecked(I) || G[L]->ItemSelected(I)) << L << "/" << I;
+    SavePicture(Form->Handle(), "thumbnail-box-focus.png");
+    // Tab goes on to the groups' header check boxes, each framed round its
+    // box; no thumbnail's check box is a stop. Then the next control.
+    for (Integer L = 0; L < 2; ++L) {
+        Key(VK_TAB);
+        auto* Check = DynamicCast<TXCheckBox>(Focused());
+        ASSERT_NE(Check, nullptr) << L;
+        EXPECT_EQ(Check->Owner(), G[L]->GroupPanel()->CaptionBar()) << L;
+        EXPECT_TRUE(Framed(Check, { 0, 0 })) << L;
+        EXPECT_EQ(FramedCells(), TCells {});
+        if (L == 0)
+            SavePicture(Form->Handle(), "thumbnail-box-header-focus.png");
+    }
+    Key(VK_TAB);
+    EXPECT_EQ(Focused(), After);
+    // A click on a cell gives the box the focus, with that cell.
+    ClickIn(G[1]->MakePanel(2), { 30, 30 });
+    EXPECT_EQ(Focused(), Host);
+    EXPECT_EQ(FramedCells(), (TCells { { 1, 2 } }));
+    EXPECT_EQ(Selections, 1);
+    Gear->OnItemSelected = nullptr;
+    Gear->OnItemCheckChanged = nullptr;
+}
+
 TEST_F(ImagePanels, AButtonClickDoesNotSelectAndAClickElsewhereDoes)
 {
     AddPictures(2);
