@@ -851,33 +851,45 @@ TModalResult TCustomForm::ShowModal()
     FModalResult = mrNone;
     TModalResult Result = mrCancel;
     const UInt64 Quits = Application->FQuitsSeen;
-    Show();
-    while (!Watch.Freed()) {
-        Application->HandleMessage();
-        if (Watch.Freed())
-            break;
-        if (Application->FQuitsSeen != Quits) {
-            // The loop outside must see the quit too.
-            Application->FTerminated = false;
-            PostQuitMessage(int(Application->FQuit.wParam));
-            FModalResult = mrCancel;
-        } else if (FModalResult != mrNone) {
-            CloseModal();
+    // What the run set is put back however it ends: a handler that raised
+    // through the loop (an engine's window passes its failures on) left
+    // the other windows disabled, the run counted and the form modal, so
+    // it never showed again and nothing else took a click.
+    auto Finish = [&] {
+        Application->ModalFinished();
+        EnableTaskWindows(Disabled);
+        if (ActiveBefore && IsWindow(ActiveBefore))
+            SetActiveWindow(ActiveBefore);
+        if (!Watch.Freed()) {
+            FFormState.Exclude(fsModal);
+            Hide();
+        }
+    };
+    try {
+        Show();
+        while (!Watch.Freed()) {
+            Application->HandleMessage();
             if (Watch.Freed())
                 break;
+            if (Application->FQuitsSeen != Quits) {
+                // The loop outside must see the quit too.
+                Application->FTerminated = false;
+                PostQuitMessage(int(Application->FQuit.wParam));
+                FModalResult = mrCancel;
+            } else if (FModalResult != mrNone) {
+                CloseModal();
+                if (Watch.Freed())
+                    break;
+            }
+            if (FModalResult != mrNone) {
+                Result = FModalResult;
+                break;
+            }
         }
-        if (FModalResult != mrNone) {
-            Result = FModalResult;
-            break;
-        }
+    } catch (...) {
+        Finish();
+        throw;
     }
-    Application->ModalFinished();
-    EnableTaskWindows(Disabled);
-    if (ActiveBefore && IsWindow(ActiveBefore))
-        SetActiveWindow(ActiveBefore);
-    if (!Watch.Freed()) {
-        FFormState.Exclude(fsModal);
-        Hide();
-    }
+    Finish();
     return Result;
 }

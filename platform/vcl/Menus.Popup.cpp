@@ -399,28 +399,39 @@ void TPopupMenu::Popup(Integer X, Integer Y)
     }
     FChosen = nullptr;
     FOpen = true;
-    OpenLevel(FItems, { X, Y, X, Y }, false);
-    if (FLevels.empty()) {
-        FOpen = false;
-        return;
-    }
-    while (!Watch.Freed() && FOpen) {
-        MSG Msg;
-        if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
+    try {
+        OpenLevel(FItems, { X, Y, X, Y }, false);
+        if (FLevels.empty()) {
+            FOpen = false;
+            return;
         }
-        if (Msg.message == WM_QUIT) {
-            // The loop outside ends too.
-            PostQuitMessage(Integer(Msg.wParam));
+        while (!Watch.Freed() && FOpen) {
+            MSG Msg;
+            if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+                WaitMessage();
+                continue;
+            }
+            if (Msg.message == WM_QUIT) {
+                // The loop outside ends too.
+                PostQuitMessage(Integer(Msg.wParam));
+                CloseMenu();
+                break;
+            }
+            if (MenuMessage(Msg))
+                continue;
+            TranslateMessage(&Msg);
+            DispatchMessage(&Msg);
+            FreeDeviceContexts();
+        }
+    } catch (...) {
+        // A handler raised through the loop: the menu closes, lets go of
+        // the pointer and the keys, and opens again at the next request
+        // (left open, every later Popup returned at once).
+        if (!Watch.Freed()) {
+            FChosen = nullptr;
             CloseMenu();
-            break;
         }
-        if (MenuMessage(Msg))
-            continue;
-        TranslateMessage(&Msg);
-        DispatchMessage(&Msg);
-        FreeDeviceContexts();
+        throw;
     }
     if (Watch.Freed())
         return;

@@ -245,6 +245,28 @@ TEST_F(ModalForms, APaintOnlyPumpLeavesInputAndTakesAQuitAsTheLoopDoes)
     DestroyWindow(Wnd);
 }
 
+// A window the modal loop serves raises (an engine's window passes its
+// failures on): the failure reaches the caller, and the run ends as a run
+// does, so the form shows modally again and the others take clicks.
+TEST_F(ModalForms, ARaiseThroughTheLoopEndsTheRunAsItsEndDoes)
+{
+    const HWND Failing = CreateHiddenWindow([](HWND, UINT M, WPARAM, LPARAM) -> LRESULT {
+        if (M == WM_PROBE)
+            throw EInvalidOperation(u"a handler failed");
+        return 0;
+    });
+    PostMessage(Failing, WM_PROBE, 0, 0);
+    EXPECT_THROW(Dialog->ShowModal(), EInvalidOperation);
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    EXPECT_FALSE(Dialog->Visible());
+    EXPECT_FALSE(Dialog->FormState().Contains(fsModal));
+    EXPECT_EQ(Log, (std::vector<std::string> { "begin", "end" }));
+    Button->OnClick = [this](TObject*) { Dialog->SetModalResult(mrOk); };
+    ClickScreen({ 170, 170 });
+    EXPECT_EQ(Dialog->ShowModal(), mrOk);
+    DestroyWindow(Failing);
+}
+
 TEST_F(ModalForms, AModalFormFreedInItsOwnHandlerEndsTheLoop)
 {
     Button->OnClick = [this](TObject*) { FreeAndNil(Dialog); };

@@ -309,6 +309,30 @@ TEST_F(PopupMenus, HandlersMayFreeTheMenuOrItsItems)
     }
 }
 
+// A window the menu's loop serves raises (an engine's window passes its
+// failures on): the failure reaches the caller, and the menu is closed,
+// without its grab, and opens again at the next request.
+TEST_F(PopupMenus, ARaiseThroughTheLoopClosesTheMenuAndItOpensAgain)
+{
+    const HWND Failing = CreateHiddenWindow([](HWND, UINT M, WPARAM, LPARAM) -> LRESULT {
+        if (M == WM_APP)
+            throw EInvalidOperation(u"a handler failed");
+        return 0;
+    });
+    Script.Start({ [&] {
+        if (HasLevels(1))
+            PostMessage(Failing, WM_APP, 0, 0);
+    } });
+    EXPECT_THROW(Menu->Popup(100, 100), EInvalidOperation);
+    EXPECT_FALSE(Menu->IsOpen());
+    EXPECT_EQ(Menu->LevelCount(), 0);
+    EXPECT_EQ(Presenter.InputGrab(), nullptr);
+    Keys({ VK_DOWN, VK_RETURN });
+    Menu->Popup(100, 100);
+    EXPECT_EQ(Clicked, std::vector<String> { u"Alpha" });
+    DestroyWindow(Failing);
+}
+
 TEST_F(PopupMenus, ARightClickShowsTheMenuOfTheControlOrOfItsParents)
 {
     auto* Panel = TFormFixture::Add<TProbePanel>(Form, Rect(10, 10, 250, 200), 0xE0E0E0);
