@@ -113,16 +113,19 @@ void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit
         inherited::DoCommand(Sender, Monitor, Hit, HitName, Command, Args);
         return;
     }
+    // A box is answered first: it comes to the front whatever the command
+    // (one the tray form acts on too), and a command that would open a
+    // window opens none beneath it.
+    const bool BoxUp = ModalBoxInFront();
     const auto Row = std::ranges::find_if(DeskCommands, [&](const TDeskCommand& R) { return Command == R.Name; });
     if (Row == std::end(DeskCommands)) {
-        ExecuteDefaultAction();
+        if (!BoxUp)
+            ExecuteDefaultAction();
         return;
     }
     if (Row->NeedsMonitor && (Monitor < 0 || Monitor >= Monitors()->Count()))
         return;
-    // A box is answered first: it comes to the front whatever the command,
-    // and a command that would open a window opens none beneath it.
-    if (ModalBoxInFront() && Row->OpensWindow)
+    if (BoxUp && Row->OpensWindow)
         return;
     Row->Run(*this, { Monitor, HitName, Command, Args });
 }
