@@ -862,7 +862,22 @@ void TXForm::FormMoved()
 void TXForm::FormResized()
 {
     PlaceCompanion();
-    if (Visible())
+    if (Visible() && !FSettingBounds)
+        UpdateWindowRegion();
+}
+
+void TXForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight)
+{
+    const bool Sized = std::max(AWidth, 0) != Width() || std::max(AHeight, 0) != Height();
+    const bool Outer = !FSettingBounds;
+    FSettingBounds = true;
+    TLifeWatch Watch(LifeMark());
+    inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (Watch.Freed())
+        return;
+    if (Outer)
+        FSettingBounds = false;
+    if (Outer && Sized && Visible())
         UpdateWindowRegion();
 }
 

@@ -240,6 +240,10 @@ public:
 
     TNotifyEvent OnMove;
 
+    // A size set by the program resizes the form before its children are
+    // aligned and anchored to it: the region is cut once they are.
+    void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+
 protected:
     virtual void FormActivated() { }
     virtual void FormDeactivated() { }
@@ -298,6 +302,8 @@ private:
     TXAlphaForm* FCompanion = nullptr;
     TXCaptionFrame* FCaptionFrame = nullptr;
     bool FActiveFlag = false;
+    // Set inside SetBounds, which cuts the region at its end.
+    bool FSettingBounds = false;
 };
 
 // A borderless pop-up that hides itself when the pointer leaves it.

@@ -356,6 +356,9 @@ TEST_F(SkinnedForms, ADraggedRegionFollowsEveryChangeOfTheChildren)
     auto* Holder = Add<TXSkinPanel>(F, { 20, 100, 200, 180 }, clWhite);
     Holder->SetRgnType(rgnControls);
     auto* Inner = Add<ControlTests::TProbePanel>(Holder, { 10, 10, 50, 40 }, clWhite);
+    // Moved by every step of the drag.
+    auto* Anchored = Add<ControlTests::TProbePanel>(F, { 280, 20, 300, 60 }, clWhite);
+    Anchored->SetAnchors(TAnchors { akTop, akRight });
     Skinned(F);
     F->Show();
     Pump();
@@ -378,7 +381,8 @@ TEST_F(SkinnedForms, ADraggedRegionFollowsEveryChangeOfTheChildren)
         // The border strips, and each child shown moved by the borders.
         const Integer W = F->Width(), H = F->Height();
         std::vector<TRect> Parts { { 0, 0, 4, H }, { 0, 0, W, 30 }, { W - 5, 0, W, H }, { 0, H - 6, W, H } };
-        for (TControl* C : { static_cast<TControl*>(Moved), static_cast<TControl*>(Toggled) })
+        for (TControl* C :
+            { static_cast<TControl*>(Moved), static_cast<TControl*>(Toggled), static_cast<TControl*>(Anchored) })
             if (C->Visible())
                 Parts.push_back(
                     { C->Left() + 4, C->Top() + 30, C->Left() + C->Width() + 4, C->Top() + C->Height() + 30 });
