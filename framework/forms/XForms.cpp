@@ -872,11 +872,24 @@ void TXForm::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHei
     const bool Outer = !FSettingBounds;
     FSettingBounds = true;
     TLifeWatch Watch(LifeMark());
-    inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    {
+        // An error raised through the children's alignment must not leave
+        // the form believing it is still being sized: it would never cut
+        // its region again.
+        struct TSettingEnds {
+            TXForm* Form;
+            const TLifeWatch& Watch;
+            bool Outer;
+            ~TSettingEnds()
+            {
+                if (Outer && !Watch.Freed())
+                    Form->FSettingBounds = false;
+            }
+        } Ends { this, Watch, Outer };
+        inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    }
     if (Watch.Freed())
         return;
-    if (Outer)
-        FSettingBounds = false;
     if (Outer && Sized && Visible())
         UpdateWindowRegion();
 }
