@@ -188,9 +188,7 @@ void TTrayForm::Create(TComponent* AOwner)
     FTray->SetHint(LumenoTitle);
     FTray->OnClick = [this](TObject* S) { TrayClick(S); };
     FTray->OnDblClick = [this](TObject* S) { TrayClick(S); };
-    FTray->OnMouseDown = [](TObject*, TMouseButton, TShiftState, Integer, Integer) {
-        TXFotoDeskEngine::ModalBoxInFront();
-    };
+    FTray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer, Integer) { TrayPressed(); };
     FTray->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, Integer, Integer) {
         if (Button == mbRight)
             TrayReleased();
@@ -681,6 +679,12 @@ void TTrayForm::StopSlideShow()
 {
     if (TXFotoDeskEngine* Engine = EngineOf(FData))
         Engine->StopSlideShow();
+}
+
+// Any press on the icon brings an open box to the front.
+void TTrayForm::TrayPressed()
+{
+    TXFotoDeskEngine::ModalBoxInFront();
 }
 
 // The menu opens as the right button is let go: it opens nothing while a

@@ -220,6 +220,7 @@ private:
     void DesktopIconsSettingChanged();
 
     void TrayClick(TObject* Sender);
+    void TrayPressed();
     void TrayReleased();
     void actOpenExecute(TObject* Sender);
     void actHolidaysExecute(TObject* Sender);

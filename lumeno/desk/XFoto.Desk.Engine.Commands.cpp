@@ -128,6 +128,10 @@ void TXFotoDeskEngine::DoCommand(TObject* Sender, Integer Monitor, TXHitType Hit
     if (BoxUp && Row->OpensWindow)
         return;
     Row->Run(*this, { Monitor, HitName, Command, Args });
+    // What the command changed on the desktop (a new picture shown) may
+    // have given the keyboard to another window: the box takes it back.
+    if (BoxUp)
+        ModalBoxInFront();
 }
 
 bool TXFotoDeskEngine::ModalBoxInFront()
