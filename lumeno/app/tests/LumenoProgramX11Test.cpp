@@ -5,11 +5,13 @@
 #include "framework/core/XSpark.Lg.English.h"
 #include "lumeno/app/Lumeno.Program.h"
 #include "lumeno/app/Lumeno.Words.h"
+#include "lumeno/engine/XFoto.Desk.Ini.h"
 #include "lumeno/packs/XFoto.Pack.Filer.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/JpegImage.h"
 #include "platform/rtl/testing/Testing.h"
 #include "platform/rtl/testing/XorgDummy.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/win/InstanceLock.h"
 #include <algorithm>
 #include <csignal>
@@ -422,6 +424,203 @@ TEST_F(LumenoProgram, WhileAMessageBoxIsUpTheTrayIconBringsItToTheFront)
     RunTool({ "xdotool", "key", "Escape" });
     EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Menu).Mapped; }));
     EXPECT_EQ(ExitFromTheMenu(), 0);
+}
+
+namespace {
+
+// A window of the program that a road opened: mapped now, not among Before,
+// larger than the icon's tooltip.
+std::optional<std::string> OpenedWindow(const std::vector<std::string>& Before, int LeastWidth = 100,
+    int LeastHeight = 60)
+{
+    for (const std::string& W : ProgramWindows())
+        if (std::find(Before.begin(), Before.end(), W) == Before.end()) {
+            const TGeometry G = GeometryOf(W);
+            if (G.Mapped && G.Width >= LeastWidth && G.Height >= LeastHeight)
+                return W;
+        }
+    return std::nullopt;
+}
+
+// The desktop controls of the first monitor, left to right: the program's
+// square input-only spots along the bottom of its page. Nothing else runs
+// on the test's server, so every such child of the root is the program's.
+std::vector<TGeometry> ControlRow(int MonitorWidth, int MonitorHeight)
+{
+    std::vector<TGeometry> Row;
+    for (const std::string& Line : Lines(Tool({ "xwininfo", "-root", "-children" }))) {
+        const size_t Id = Line.find("0x");
+        if (Id == std::string::npos || Line.find("has no name") == std::string::npos)
+            continue;
+        const std::string Window = Line.substr(Id, Line.find(' ', Id) - Id);
+        const std::string Info = Tool({ "xwininfo", "-id", Window });
+        if (Info.find("Class: InputOnly") == std::string::npos)
+            continue;
+        const TGeometry G = GeometryOf(Window);
+        if (G.Mapped && G.Width == G.Height && G.X < MonitorWidth && G.Y > MonitorHeight - 100)
+            Row.push_back(G);
+    }
+    std::sort(Row.begin(), Row.end(), [](const TGeometry& A, const TGeometry& B) { return A.X < B.X; });
+    return Row;
+}
+
+}
+
+// While a message box of the program is up (the first start's question;
+// the recovery program's absence, told by "Recover Photos" of the tray
+// menu) no road to a window opens one: neither button on the tray icon,
+// no desktop control that opens one (credits, print, recovery, strip,
+// settings), no hot key, no other program's request to show the
+// pictures. Each brings the box to the front, taking the keyboard from
+// the panel. Once the box is answered, each road opens its window
+// at the first try: the tray menu, the settings from the icon, the
+// settings control, the hot key and the request, the photo strip from its
+// control.
+TEST_F(LumenoProgram, WhileAMessageBoxIsUpNoRoadOpensAWindowAndAfterItEachOneDoes)
+{
+    auto WindowManager = StartWindowManager();
+    if (!WindowManager)
+        GTEST_SKIP() << "openbox is missing";
+    const int Width = 1280, Height = 800;
+    // The settings control's hot key, Ctrl+Alt+M, in the second case's
+    // settings; the first case starts afresh, so it has none.
+    const TShortCut HotKey = ShortCut('M', { ssCtrl, ssAlt });
+    for (const bool FirstStart : { true, false }) {
+        SCOPED_TRACE(FirstStart ? "the first start's question" : "the recovery program's absence");
+        const std::filesystem::path Data = Home / "data" / "Quorvale" / "Desktop";
+        std::string Program = X_LUMENO_PROGRAM;
+        if (!FirstStart) {
+            // A copy with its pictures and without the recovery program
+            // beside it; the settings file of a user who set the hot key.
+            const std::filesystem::path Copy = Home / "program";
+            std::filesystem::create_directories(Copy);
+            const std::filesystem::path Built = std::filesystem::path(X_LUMENO_PROGRAM).parent_path();
+            std::filesystem::copy_file(Built / "lumeno", Copy / "lumeno");
+            std::filesystem::copy(Built / "Pictures", Copy / "Pictures", std::filesystem::copy_options::recursive);
+            Program = (Copy / "lumeno").string();
+            TOwnedPtr<TXFotoDeskIni> Ini(New<TXFotoDeskIni>(static_cast<TComponent*>(nullptr)));
+            Ini->SetDefaults();
+            TXFotoDeskMonitorIniItem* Monitor = Ini->Desktop()->Monitors()->Add();
+            Monitor->SetDefaults();
+            TXFotoDeskIconItem* Entry = Monitor->DeskIcons()->Controls()->Add();
+            Entry->SetName(u"menu");
+            Entry->SetHotKey(HotKey);
+            std::filesystem::create_directories(Data);
+            ASSERT_TRUE(Ini->SaveToFile(UTF8ToString((Data / "lumeno.ini").string()), false));
+        }
+        DeclineFirstQuestion = false;
+        ASSERT_TRUE(Start({}, Program));
+        std::optional<std::string> Box;
+        if (FirstStart) {
+            Box = TheEditionsQuestion();
+        } else {
+            // "Recover Photos", the fifth row, chosen with the keys.
+            const std::optional<std::string> Menu = OpenTheMenu();
+            ASSERT_TRUE(Menu.has_value()) << "no menu";
+            const std::vector<std::string> Before = ProgramWindows();
+            RunTool({ "xdotool", "key", "Down", "Down", "Down", "Down", "Down", "Return" });
+            WaitUntil([&] { return (Box = OpenedWindow(Before, 200, 60)).has_value(); });
+        }
+        const std::optional<std::string> Panel = WindowOf("panel");
+        const std::optional<std::string> Icon = TrayIconWindow();
+        ASSERT_TRUE(Box && Panel && Icon);
+        const std::vector<TGeometry> Controls = ControlRow(Width, Height);
+        ASSERT_EQ(Controls.size(), 10u) << "the demo pack's row of ten controls";
+        const TGeometry At = GeometryOf(*Icon);
+        auto Click = [](const TGeometry& G, const char* Button) {
+            return [G, Button] {
+                RunTool({ "xdotool", "mousemove", std::to_string(G.X + G.Width / 2), std::to_string(G.Y + G.Height / 2),
+                    "click", Button });
+            };
+        };
+        // What a second program sends to show the pictures (a second start
+        // of this one ends without a word).
+        auto ShowThePictures = [] {
+            TInstanceRecord Show;
+            Show.MessageName = u"QVMActivateApplication";
+            Show.WParam = 0;
+            Show.LParam = 1;
+            EXPECT_TRUE(SendInstanceRecord(u"Lumenova - Wallpaper Calendar", Show));
+        };
+        auto PressHotKey = [] { RunTool({ "xdotool", "key", "ctrl+alt+m" }); };
+        std::vector<std::pair<std::string, std::function<void()>>> Roads {
+            { "the icon's right button", Click(At, "3") }, { "the icon's left button", Click(At, "1") }
+        };
+        // The controls that open a window (the others change the picture
+        // and bring the box to the front once the new one shows, a moment
+        // no event of this test marks).
+        const std::pair<size_t, const char*> WindowControls[] = { { 0, "copyright" }, { 1, "print" }, { 4, "kxr" },
+            { 8, "photo" }, { 9, "menu" } };
+        for (const auto& [Index, ControlName] : WindowControls)
+            Roads.emplace_back(std::string("the control ") + ControlName, Click(Controls[Index], "1"));
+        if (!FirstStart)
+            Roads.emplace_back("the hot key", PressHotKey);
+        Roads.emplace_back("another program's request", ShowThePictures);
+        const std::vector<std::string> Before = MappedProgramWindows();
+        auto Focused = [] { return Lines(Tool({ "xdotool", "getwindowfocus" })); };
+        for (const auto& [Name, Road] : Roads) {
+            SCOPED_TRACE(Name);
+            // Another window has the keyboard; the road gives it to the box.
+            RunTool({ "xdotool", "windowfocus", "--sync", *Panel });
+            ASSERT_NE(Focused(), std::vector<std::string> { *Box });
+            Road();
+            EXPECT_TRUE(WaitUntil([&] { return Focused() == std::vector<std::string> { *Box }; }))
+                << "the box stays behind";
+            EXPECT_EQ(OpenedWindow(Before), std::nullopt) << "a window came up under the box";
+        }
+        // For a person to look at: the box in front of the desktop after
+        // every road.
+        ASSERT_EQ(RunTool({ "sh", "-c",
+                              "xwd -silent -root | convert xwd:- " +
+                                  TestPicturePath(std::string("lumeno-program-box-holds-the-roads-") +
+                                      (FirstStart ? "first-start" : "recovery-missing") + ".png")
+                                      .string() })
+                      .ExitCode,
+            0);
+        // Answered from the keyboard, the box that has it: the question's
+        // Escape declines; the absence's one button leads to the plug-ins
+        // page (Escape presses it too), so the window manager's Alt+F4
+        // closes that box instead.
+        RunTool({ "xdotool", "key", FirstStart ? "Escape" : "alt+F4" });
+        EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Box).Mapped; })) << "the box stays";
+        EXPECT_EQ(OpenedWindow(Before), std::nullopt) << "a window came up as the box went";
+
+        // Each road now opens its window at the first try, which closes
+        // on Escape.
+        const std::optional<std::string> Menu = OpenTheMenu();
+        ASSERT_TRUE(Menu.has_value()) << "the menu does not open once the box is gone";
+        RunTool({ "xdotool", "key", "Escape" });
+        EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Menu).Mapped; }));
+        std::vector<std::pair<std::string, std::function<void()>>> Opening { { "the icon", Click(At, "1") },
+            { "the settings control", Click(Controls[9], "1") }, { "another program's request", ShowThePictures } };
+        if (!FirstStart)
+            Opening.emplace_back("the hot key", PressHotKey);
+        Opening.emplace_back("the photo control", Click(Controls[8], "1"));
+        for (const auto& [Name, Road] : Opening) {
+            SCOPED_TRACE(Name);
+            const std::vector<std::string> Shown = MappedProgramWindows();
+            Road();
+            // The settings (not the design window of the monitor beneath
+            // them), or the photo strip.
+            std::optional<std::string> Opened;
+            ASSERT_TRUE(WaitUntil([&] {
+                for (const std::string& W : ProgramWindows())
+                    if (std::find(Shown.begin(), Shown.end(), W) == Shown.end()) {
+                        const TGeometry G = GeometryOf(W);
+                        if (G.Mapped && G.Width > 300 && G.Height > 150 && G.Width < 900)
+                            Opened = W;
+                    }
+                return Opened.has_value();
+            })) << "nothing opened";
+            RunTool({ "xdotool", "windowactivate", "--sync", *Opened });
+            RunTool({ "xdotool", "key", "Escape" });
+            EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(*Opened).Mapped; })) << "Escape left it open";
+        }
+        EXPECT_EQ(ExitFromTheMenu(), 0);
+        Lumeno.reset();
+        std::filesystem::remove_all(Home / "data");
+        std::filesystem::remove_all(Home / "config");
+    }
 }
 
 // The menu takes the keyboard while it is open and gives it back when it
