@@ -5,25 +5,6 @@
 
 X_REGISTER_CLASS(TXTabPageDialog)
 
-namespace {
-
-// The first control in Parent's tab order that stops the tab, shown and
-// enabled within Parent (its form may not show yet); null for none.
-TWinControl* FirstTabStop(TWinControl* Parent)
-{
-    for (TWinControl* C : Parent->TabList()) {
-        if (!C->Visible() || !C->Enabled())
-            continue;
-        if (C->TabStop())
-            return C;
-        if (TWinControl* Inner = FirstTabStop(C))
-            return Inner;
-    }
-    return nullptr;
-}
-
-}
-
 void TXTabPageDialog::Create(TComponent* AOwner)
 {
     FPages.reset(New<TXDialogList>(false));
@@ -152,7 +133,7 @@ void TXTabPageDialog::LoadFormData()
     // without one), so Enter and the page keys answer at once.
     if (FPageControl && Form() && FPageControl->Parent() == Form())
         if (TTabSheet* Page = FPageControl->ActivePage()) {
-            TWinControl* First = FirstTabStop(Page);
+            TWinControl* First = Page->FirstTabStop();
             Form()->SetActiveControl(First ? First : FPageControl);
         }
 }

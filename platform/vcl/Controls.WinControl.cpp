@@ -711,6 +711,19 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
     });
 }
 
+TWinControl* TWinControl::FirstTabStop() const
+{
+    for (TWinControl* C : TabList()) {
+        if (!C->Visible() || !C->Enabled())
+            continue;
+        if (C->TabStop())
+            return C;
+        if (TWinControl* Inner = C->FirstTabStop())
+            return Inner;
+    }
+    return nullptr;
+}
+
 TWinControl* TWinControl::FindNextTabStopOutside(TWinControl* Going)
 {
     return NextInTabOrder(this, Going, true,

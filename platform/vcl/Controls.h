@@ -594,6 +594,10 @@ public:
     // children and theirs (going back with GoForward false), that can take
     // the focus (and has TabStop when CheckTabStop); null for none.
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+    // The first control in this control's tab order that stops the tab,
+    // shown and enabled within this control (its form may not show yet);
+    // null for none.
+    TWinControl* FirstTabStop() const;
     // The next tab stop after Going in this control's tab order that can
     // take the focus, outside Going and any control being freed; null for
     // none.

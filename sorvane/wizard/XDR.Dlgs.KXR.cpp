@@ -40,21 +40,6 @@ bool ShownIn(TWinControl* Control, TWinControl* Top)
     return true;
 }
 
-// The first tab stop in Parent's tab order (its children's before those of
-// its next child) that is visible and enabled within Parent.
-TWinControl* FirstTabStop(TWinControl* Parent)
-{
-    for (TWinControl* C : Parent->TabList()) {
-        if (!C->Visible() || !C->Enabled())
-            continue;
-        if (C->TabStop())
-            return C;
-        if (TWinControl* Inner = FirstTabStop(C))
-            return Inner;
-    }
-    return nullptr;
-}
-
 // A copy of the skin's picture Name of "ImagesBox"; null when it has none
 // or it does not decode.
 TOwnedPtr<TGraphic> SkinPicture(const String& Name)
@@ -382,7 +367,7 @@ void TXKXRFrm::FocusPage()
 {
     // Judged within the window, whether it shows yet or not: a page chosen
     // before the window shows takes the focus when it does.
-    TWinControl* Target = ShownIn(FMainPanel, this) ? FirstTabStop(FMainPanel) : nullptr;
+    TWinControl* Target = ShownIn(FMainPanel, this) ? FMainPanel->FirstTabStop() : nullptr;
     // A group of radio buttons is entered at its choice.
     if (auto* Radio = DynamicCast<TRadioButton>(Target); Radio && !Radio->Checked())
         for (Integer I = 0; I < Radio->Parent()->ControlCount(); ++I)
