@@ -49,6 +49,9 @@ enum TXErrorCode : Integer {
     xecWriteFailed = 45, // writing, saving or compressing failed
     xecContainerScan = 46, // a container scan stopped on a read failure
     xecContainerNoEnd = 47, // a container was scanned without its end record
+    // A source delivered nothing before its size; text: the bytes that
+    // could be read. The user is told how far the card could be read.
+    xecSourceEnded = 48,
     xecNetworkFailed = 1000,
     xecServerFailed = 1003,
 };

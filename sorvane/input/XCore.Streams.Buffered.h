@@ -55,10 +55,6 @@ struct TXReadAheadDelete {
     void operator()(TXReadAhead* ReadAhead) const;
 };
 
-// A source delivered nothing before its size: it could be read only up to
-// the byte count the record's text gives. Not one of the codes a scan or a
-// restore counts as done: the user is told how far the card could be read.
-inline constexpr Integer xecSourceEnded = 48;
 // The record of a source that could be read up to End.
 TXErrorData SourceEndedError(Int64 End);
 // The bytes a record of xecSourceEnded says could be read; -1 for any
