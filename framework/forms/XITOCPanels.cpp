@@ -9,7 +9,6 @@
 #include "framework/forms/XSpark.VCL.RichEdit.h"
 #include "framework/core/XCore.IO.h"
 #include "platform/gdi/Picture.h"
-#include "platform/win/ShellExecute.h"
 
 X_REGISTER_CLASS(TXITocPanel)
 X_REGISTER_CLASS(TXITocPanels)
@@ -259,33 +258,6 @@ void TXITocPanels::Create(TComponent* AOwner)
     FGlyphGroup->SetName(u"TocGlyphGroup");
 }
 
-bool IsTocLinkURL(const String& URL)
-{
-    for (StringView Scheme : { StringView(u"http://"), StringView(u"https://"), StringView(u"mailto:") })
-        if (URL.size() > Scheme.size() && SameText(StringView(URL).substr(0, Scheme.size()), Scheme))
-            return true;
-    return false;
-}
-
-bool RunTocOutsideAction(TXTocActionItem* Action)
-{
-    if (Action->Hit() == xhtExe) {
-        const String File = ExpandPathMacros(Action->Command());
-        if (File.empty())
-            return false;
-        // A table names files a server chose: they open as documents only,
-        // a program as its folder, so nothing of it ever runs.
-        OpenDocumentOrFolder(File);
-        return true;
-    }
-    const String URL = Trim(ExpandPathMacros(Action->Args()));
-    if (URL.empty())
-        return false;
-    if (IsTocLinkURL(URL))
-        OpenDocument(URL);
-    return true; // another scheme is refused, and that is all
-}
-
 void TXITocPanels::DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handled, TXTocActionItem* Action)
 {
     Action->SetArgs(CurrentText(Action->Argument()));
@@ -302,7 +274,7 @@ void TXITocPanels::DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handle
         TXHitItemHost* Host = Action->Host();
         Handled = Host && Host->HandleHit(Action);
         if (!Handled && !Watch.Freed())
-            Handled = RunTocOutsideAction(Action);
+            Handled = Action->RunOwnAction();
     } else
         Handled = Action->Execute();
     if (Handled && !Watch.Freed())

@@ -91,7 +91,7 @@ public:
 
     // Args from the action's argument for the language; an action the
     // filter refuses ends there (handled, nothing run); then Execute (files
-    // and addresses through RunTocOutsideAction); a handled action of an
+    // and addresses through the item's RunOwnAction); a handled action of an
     // item in a table is logged there.
     virtual void DoTocAction(TXITocPanel* Panel, TXTocItem* Item, bool& Handled, TXTocActionItem* Action);
 
@@ -130,13 +130,6 @@ private:
     TXITocPanels* FGroups = nullptr; // a sub-component
     void TakeStyleColors();
 };
-
-// Only http, https and mailto addresses leave a table as links.
-bool IsTocLinkURL(const String& URL);
-// A program's own kinds of action, run safely: a file (xhtExe, its macros
-// expanded) opens as a document or shows its folder, never runs; an address
-// (xhtWeb) opens only when IsTocLinkURL. True when the action named one.
-bool RunTocOutsideAction(TXTocActionItem* Action);
 
 // Rebuilds every group and panel from the table (see the unit's notes).
 void FillTocPanels(TXICustomPanels* Panels, TXTocCollection* Items, TXTocGroupCollection* Groups,

@@ -3,7 +3,9 @@
 #include "framework/core/XCore.System.h"
 #include "framework/core/XPlatform.Utils.h"
 #include "framework/graphics/XMedia.Types.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/Messages.h"
+#include "platform/win/ShellExecute.h"
 
 X_REGISTER_CLASS(TXHitItem)
 X_REGISTER_CLASS(TXHitCollection)
@@ -133,28 +135,42 @@ bool TXHitItem::Execute()
     return Handled;
 }
 
+bool IsLinkURL(const String& URL)
+{
+    for (StringView Scheme : { StringView(u"http://"), StringView(u"https://"), StringView(u"mailto:") })
+        if (URL.size() > Scheme.size() && SameText(StringView(URL).substr(0, Scheme.size()), Scheme))
+            return true;
+    return false;
+}
+
 bool TXHitItem::RunOwnAction()
 {
-    TXQVSystem* System = QVSystem();
+    // Items come from skins, designs and packs, and a web item's address
+    // from a picture's credits: what they name only ever opens, a file as
+    // a document (a program shows its folder), an address only as a link,
+    // so nothing of the data ever runs.
     switch (FHit) {
-    case xhtExe:
-        if (FCommand.empty())
+    case xhtExe: {
+        const String File = ExpandPathMacros(FCommand);
+        if (File.empty())
             return false;
-        if (System)
-            System->ShellExecute(xsvOpen, ExpandPathMacros(FCommand), ExpandPathMacros(FArgs), {});
+        OpenDocumentOrFolder(File);
         return true;
+    }
     case xhtMail:
         if (FArgs.empty())
             return false;
-        if (System)
+        if (TXQVSystem* System = QVSystem())
             System->MailTo(ExpandPathMacros(FArgs));
         return true;
-    case xhtWeb:
-        if (FArgs.empty())
+    case xhtWeb: {
+        const String URL = Trim(ExpandPathMacros(FArgs));
+        if (URL.empty())
             return false;
-        if (System)
-            System->ShellOpen(ExpandPathMacros(FArgs));
-        return true;
+        if (IsLinkURL(URL))
+            OpenDocument(URL);
+        return true; // another scheme is refused, and that is all
+    }
     default: return false;
     }
 }

@@ -27,6 +27,8 @@ TCursor HitTypeCursor(Integer Hit);
 // The hit-test code of a kind: the ordinal up to 21 (HTHELP), else
 // HTCLIENT.
 Integer HitTypeToNCHitTest(TXHitType Hit);
+// Only http, https and mailto addresses leave an item as links.
+bool IsLinkURL(const String& URL);
 
 class TXHitItem;
 class TXHitAreaItem;
@@ -59,9 +61,9 @@ public:
     // item, then the name.
     bool AssignFrom(TPersistent* Source) override;
 
-    // The collection's handler first; then exe, mail and web items start
-    // through the shell (paths and texts with their macros expanded); what
-    // is still not handled goes to the collection's Hit. True when handled.
+    // The collection's handler first; then exe, mail and web items run
+    // their own action (RunOwnAction); what is still not handled goes to
+    // the collection's Hit. True when handled.
     virtual bool Execute();
     // Execute, and Handler with the item when that answers False.
     virtual void ExecuteOr(const TXHitItemProc& Handler);
@@ -83,14 +85,17 @@ public:
 
     // The collection's hooks; null outside a hit collection.
     TXHitItemHost* Host() const;
+    // What the kind names, opened, never run (items and their addresses
+    // come from skins, designs and packs): a file (xhtExe, its macros
+    // expanded) opens as a document or shows its folder; an address
+    // (xhtWeb) opens only when IsLinkURL; a mail address (xhtMail) opens
+    // as mailto. True when the item named one (a refused address too).
+    bool RunOwnAction();
 
 protected:
     TLifeMark FLife;
 
 private:
-    // Starts what the kind names; True when it is one the item runs.
-    bool RunOwnAction();
-
     TXHitType FHit = xhtNone;
     TCursor FCursor = crDefault;
     String FCaption;

@@ -487,7 +487,7 @@ TEST(TocActions, FilesAndAddressesOfATableOpenOnlyAsDocumentsAndLinks)
         A->SetHit(C.Hit);
         A->SetCommand(UTF8ToString(C.Command));
         A->SetArgs(UTF8ToString(C.Args));
-        EXPECT_EQ(RunTocOutsideAction(A), C.Handled) << C.Command << C.Args;
+        EXPECT_EQ(A->RunOwnAction(), C.Handled) << C.Command << C.Args;
         WaitForStartedPrograms();
         const auto Runs = Opener.Runs();
         if (C.Opened.empty())

@@ -187,7 +187,9 @@ TEST(HitTypes, EachKindHasItsCursorAndHitTestCode)
     EXPECT_EQ(Item->Cursor(), crSizeWE);
 }
 
-TEST_F(HitItems, WebMailAndProgramsStartThroughTheShellWithExactArguments)
+// Items come from skins, designs and packs (a web item's address from a
+// picture's credits): what they name opens, and nothing of it ever runs.
+TEST_F(HitItems, WebMailAndFilesOpenAndNothingTheyNameRuns)
 {
     AddItem(u"web", xhtWeb, u"", u"https://example.com/<low>A B");
     AddItem(u"mail", xhtMail, u"", u"mailto:ann@example.com");
@@ -196,21 +198,24 @@ TEST_F(HitItems, WebMailAndProgramsStartThroughTheShellWithExactArguments)
     AddItem(u"empty web", xhtWeb, u"https://x/", u"");
     AddItem(u"empty exe", xhtExe, u"", u"<data>tool");
     AddItem(u"custom", xhtCustom, u"cmd", u"args");
+    AddItem(u"program as web", xhtWeb, u"", u"<data>tool");
+    AddItem(u"file web", xhtWeb, u"", u"file:///etc/passwd");
     std::vector<bool> Answers;
     for (Integer I = 0; I < Sink->Hits->Count(); ++I)
         Answers.push_back(Sink->Hits->Items(I)->Execute());
-    EXPECT_EQ(Answers, (std::vector<bool> { true, true, true, true, false, false, false }));
+    EXPECT_EQ(Answers, (std::vector<bool> { true, true, true, true, false, false, false, true, true }));
 
-    const std::vector<TArgs> Expected = { { "https://example.com/a b" }, { "mailto:ann@example.com" },
-        { "mailto:bob@example.com" } };
-    auto Sorted = Expected;
-    std::sort(Sorted.begin(), Sorted.end());
-    EXPECT_EQ(Opened(), Sorted);
-    EXPECT_EQ(Tool.Runs(), (std::vector<TArgs> { { Data.Path().string() + "/in.txt", "two words", "--x" } }));
+    // The program shows its folder; the refused addresses open nothing.
+    std::vector<TArgs> Expected = { { "https://example.com/a b" }, { "mailto:ann@example.com" },
+        { "mailto:bob@example.com" }, { Data.Path().string() } };
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(Opened(), Expected);
+    EXPECT_TRUE(Tool.Runs().empty()) << "the program named by an item never runs";
     // Each was offered to OnHandleHit; what nobody handled went to OnHit.
     EXPECT_EQ(Sink->Log,
         (std::vector<std::string> { "handle web", "handle mail", "handle mail2", "handle exe", "handle empty web",
-            "hit empty web", "handle empty exe", "hit empty exe", "handle custom", "hit custom" }));
+            "hit empty web", "handle empty exe", "hit empty exe", "handle custom", "hit custom",
+            "handle program as web", "handle file web" }));
 }
 
 TEST_F(HitItems, AHandledHitStopsTheItemAndOnHit)
