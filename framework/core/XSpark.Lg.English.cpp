@@ -164,6 +164,9 @@ constexpr TXEnglishWord Words[] = {
         "No photos or videos were found in the first %s of this card. The rest of the card could not be read." },
     { 0x8600F122u, "Only the first %s of the card could be read: the image file ends there." },
     { 0x8600F123u, "The image file is incomplete" },
+    { 0x8600F124u,
+        "Only the first %s of the card could be read: files that reach past that point were written with zeros "
+        "where the card delivered nothing." },
     { 0x8600F141u, "The recovered files cannot be written to the folder %s." },
     { 0x8600F142u, "The disk is read-only." },
     { 0x8600F143u, "This user may not write there." },

@@ -549,6 +549,10 @@ TEST_F(WizardFlow, TheEndOfAnOperationMovesTheWizardAndTellsWhyByItsCode)
             auto* Finish = DynamicCast<TXDRFinishFrm>(View()->FrameOf(wpFinish));
             ASSERT_TRUE(Finish);
             EXPECT_EQ(Finish->ComposablePanel()->Visible(), Row.Code == 0);
+            // A restore that met the card's end says how far it was read.
+            const std::string Report = StringToUTF8(Finish->ReportLabel()->Caption());
+            EXPECT_EQ(Report.find("Only the first 3.00 MB of the card could be read") != std::string::npos, CardEnded)
+                << Report;
         }
         Engine.reset();
     }

@@ -9,6 +9,7 @@
 #include "framework/graphics/XSpark.VCL.Panels.h"
 #include "framework/core/XCore.Strings.h"
 #include "sorvane/engine/XDR.Engine.h"
+#include "sorvane/input/XCore.Streams.Buffered.h"
 #include "sorvane/work/XDR.Gears.Work.h"
 #include "sorvane/wizard/XDR.View.h"
 #include <cerrno>
@@ -123,6 +124,7 @@ void TXDRFinishFrm::ProcessInitDataNotification(IXNotification* Msg)
             Facts.ScanCode = D->ScanResult.Code;
             Facts.RestoreCode = D->RestoreResult.Code;
             Facts.FromImage = D->Action == 2;
+            Facts.ReadableEnd = SourceEndOf(D->RestoreResult);
             if (TXDRFileCollection* Files = D->FoundFiles()) {
                 TMonitorLock Lock(Files);
                 for (Integer I = 0; I < Files->Count(); ++I)
@@ -195,6 +197,10 @@ String FinishReport(const TXDRFinishFacts& Facts)
     if (Facts.MissingBytes > 0)
         Lines.push_back(xStr::FormatSafe(LgWord(Facts.FromImage ? wFinishImageShort : wFinishCardShort),
             { xStr::ByteSizeText(double(Facts.MissingBytes)) }));
+    // Files that reach past where the card could be read were written with
+    // zeros for what it did not deliver: the user is told which part.
+    if (Facts.ReadableEnd >= 0)
+        Lines.push_back(xStr::FormatSafe(LgWord(wFinishCardEnded), { xStr::ByteSizeText(double(Facts.ReadableEnd)) }));
     String Report;
     for (const String& Line : Lines)
         Report += (Report.empty() ? u"" : u"\n\n") + Line;

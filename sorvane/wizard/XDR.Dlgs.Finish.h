@@ -20,6 +20,7 @@ inline constexpr Cardinal wFinishImageShort = 0x8600F10Du;
 inline constexpr Cardinal wFinishCardShort = 0x8600F10Eu;
 inline constexpr Cardinal wFinishMoreNames = 0x8600F10Fu;
 inline constexpr Cardinal wFinishNamesShortened = 0x8600F140u;
+inline constexpr Cardinal wFinishCardEnded = 0x8600F124u;
 
 // What the finish page reports beside the folder: how the search and the
 // restore ended and what the restore wrote.
@@ -31,11 +32,13 @@ struct TXDRFinishFacts {
     String Folder;
     Int64 MissingBytes = 0; // of the file system past the source's end
     bool FromImage = false; // the source is a card image file
+    Int64 ReadableEnd = -1; // the restore met the source's end there; -1: it did not
 };
 
 // The report's lines: a stopped restore, files not written (with the
 // reason, the folder and their names), names shortened to what the folder
-// holds, a stopped search, a source that ends before its file system;
+// holds, a stopped search, a source that ends before its file system, a
+// restore that met where the source stopped delivering bytes;
 // empty when the restore ran whole. The list of names breaks between
 // names only (invisible joiners inside each).
 String FinishReport(const TXDRFinishFacts& Facts);
