@@ -52,10 +52,10 @@ Integer ScreenDpi(Integer Index)
 }
 
 // The layout of the whole document in one column as wide as the client area.
-TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth)
+TRichPage LayOut(const TRichDocument& Doc, Integer ClientWidth, TRichLayoutCache& Cache)
 {
     const Integer Width = std::max<Integer>(PixelsToTwips(ClientWidth, ScreenDpi(LOGPIXELSX)), 1);
-    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true);
+    return FormatRange(Doc, 0, Rect(0, 0, Width, MaxTwips * 64), true, &Cache);
 }
 
 // X in twips of character Pos on Line (a piece spreads its width evenly:
@@ -308,7 +308,7 @@ void TRichEditWindow::Changed()
         // As tall as the text and its inset at the width it has now.
         TRect Text;
         LaidOut(&Text);
-        const TRichPage Page = LayOut(FEditor.Document(), Text.Width());
+        const TRichPage Page = LayOut(FEditor.Document(), Text.Width(), FShapes);
         REQRESIZE N;
         N.rc = { 0, 0, Client.right,
             LONG(TwipsToPixels(Page.Bottom, ScreenDpi(LOGPIXELSY)) + Text.Top + RectHeight(Client) - Text.Bottom) };
@@ -435,7 +435,7 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     std::unique_ptr<TMeasured> Measured = std::move(FMeasured);
     const TRichPage Page = Measured && Measured->Start == Start && Measured->Area == Area && Measured->Doc == Doc
         ? std::move(Measured->Page)
-        : ::FormatRange(Doc, Start, Area, true);
+        : ::FormatRange(Doc, Start, Area, true, &FShapes);
     Range->rc.bottom = Page.Bottom;
     if (!Render)
         FMeasured.reset(new TMeasured { Doc, Start, Area, Page });
@@ -473,7 +473,7 @@ TRichPage TRichEditWindow::LaidOut(TRect* Text)
     const Integer ClientWidth = RectWidth(Client), ClientHeight = RectHeight(Client);
     const Integer InsetX = std::clamp(MulDiv(TextInset.X, DpiX, 96), 0, std::max((ClientWidth - 1) / 2, 0));
     Integer W = std::max(ClientWidth - 2 * InsetX, 1);
-    TRichPage Page = LayOut(FEditor.Document(), W);
+    TRichPage Page = LayOut(FEditor.Document(), W, FShapes);
     // A field just tall enough for its first line shows that line whole.
     const Integer FirstLine = Page.Lines.empty() ? 0 : TwipsToPixels(Page.Lines.front().Height, DpiY);
     const Integer InsetY = std::clamp(MulDiv(TextInset.Y, DpiY, 96), 0, std::max((ClientHeight - FirstLine) / 2, 0));
@@ -482,7 +482,7 @@ TRichPage TRichEditWindow::LaidOut(TRect* Text)
         ((Style & ES_DISABLENOSCROLL) || TwipsToPixels(Page.Bottom, DpiY) > ClientHeight - 2 * InsetY);
     if (Bar) {
         W = std::max<Integer>(W - GetSystemMetrics(SM_CXVSCROLL), 1);
-        Page = LayOut(FEditor.Document(), W);
+        Page = LayOut(FEditor.Document(), W, FShapes);
     }
     const TRect Area = Rect(InsetX, InsetY, InsetX + W, std::max(ClientHeight - InsetY, InsetY));
     if (Text)

@@ -140,6 +140,9 @@ private:
         TRichPage Page;
     };
     std::unique_ptr<TMeasured> FMeasured;
+    // The paragraphs as the last layout set them up: a window laid out
+    // again at a new width only breaks their lines again.
+    TRichLayoutCache FShapes;
     // The character drawn under a client point, or -1 (a margin, the
     // space past a line's end or below the text).
     Integer CharUnder(TPoint Pos);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 Integer TwipsToPixels(Integer Twips, Integer Dpi)
 {
@@ -155,11 +156,11 @@ PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer En
 
 // Where each character of Line starts as pango_layout_index_to_pos places
 // it (its leading edge, the line's alignment included), in one pass over
-// the line's runs: by the byte it starts at, from the line's start.
-std::vector<int> CharPositions(const PangoLayoutLine* Line, const char* Text, int LineX)
+// the line's runs: by the byte it starts at, from the line's start, into X
+// (Widths: room the pass works in; both keep their memory for the next line).
+void CharPositions(const PangoLayoutLine* Line, const char* Text, int LineX, std::vector<int>& X, std::vector<int>& Widths)
 {
-    std::vector<int> X(size_t(std::max(Line->length, 0)) + 1, LineX);
-    std::vector<int> Widths;
+    X.assign(size_t(std::max(Line->length, 0)) + 1, LineX);
     int Cursor = LineX;
     for (const GSList* R = Line->runs; R; R = R->next) {
         const PangoGlyphItem* Run = static_cast<const PangoGlyphItem*>(R->data);
@@ -180,7 +181,6 @@ std::vector<int> CharPositions(const PangoLayoutLine* Line, const char* Text, in
         }
         Cursor += RunWidth;
     }
-    return X;
 }
 
 // A context measuring in twips, with no hinting, so a page lays out the
@@ -209,37 +209,102 @@ Integer SpacedHeight(const TRichParaFormat& P, Integer Natural)
     }
 }
 
-// The lines of the characters [Start, End) of paragraph Index laid out in
-// Width twips, Top 0. Start is the paragraph's start or the start of one of
-// its lines; End is at most where its mark is. Object is the index of the
-// first object at or after Start.
-std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Start,
-    Integer End, size_t Object, Integer Width)
+// A slice of a paragraph set up for pango: everything but the width.
+struct TSlice {
+    // What it was made of: the characters [Start, End) of a paragraph, the
+    // runs over them (starts from the slice's), the format of the character
+    // at Start (an empty paragraph is as high as its mark), the paragraph's
+    // format, whether a line of the paragraph came before, and the shown
+    // sizes of its objects.
+    String Text;
+    std::vector<TRichDocument::TRun> Runs;
+    TSharedFormat<TRichCharFormat> First;
+    TSharedFormat<TRichParaFormat> Para;
+    bool Continued = false;
+    std::vector<std::pair<Integer, Integer>> Objects;
+    // What it made.
+    TParaText P;
+    std::unique_ptr<PangoLayout, TGObject> Layout;
+    Integer Base = 0; // the indent the layout's lines count from
+    unsigned Pass = 0; // the last layout that used it
+};
+
+// Whether Slice was made of the characters [Start, End) of paragraph Index
+// of Doc as they are now; Object is the index of the first object at or
+// after Start.
+bool Matches(const TSlice& Slice, const TRichDocument& Doc, size_t Index, Integer Start, Integer End, size_t Object)
+{
+    const String& Text = Doc.Text();
+    if (Slice.Text.size() != size_t(End - Start) ||
+        !std::equal(Slice.Text.begin(), Slice.Text.end(), Text.begin() + Start) ||
+        Slice.Continued != (Start > Doc.Paras()[Index].Start) || !(Slice.Para == Doc.Paras()[Index].Format))
+        return false;
+    size_t R = Doc.RunIndexAt(Start);
+    if (!(Slice.First == Doc.Runs()[R].Format))
+        return false;
+    for (const TRichDocument::TRun& Kept : Slice.Runs) {
+        if (R >= Doc.Runs().size() || std::max(Doc.Runs()[R].Start, Start) - Start != Kept.Start ||
+            !(Kept.Format == Doc.Runs()[R].Format))
+            return false;
+        ++R;
+    }
+    if (R < Doc.Runs().size() && Doc.Runs()[R].Start < End)
+        return false;
+    for (const auto& [W, H] : Slice.Objects) {
+        if (Object >= Doc.Objects().size())
+            return false;
+        const TRichPicture& Pic = Doc.Objects()[Object++].Picture;
+        if (Pic.ShownWidth() != W || Pic.ShownHeight() != H)
+            return false;
+    }
+    return true;
+}
+
+// Slice made of the characters [Start, End) of paragraph Index, set up on
+// Context for any width. Start is the paragraph's start or the start of one
+// of its lines; End is at most where its mark is. Object is the index of
+// the first object at or after Start.
+void SetUp(TSlice& Slice, PangoContext* Context, const TRichDocument& Doc, size_t Index, Integer Start, Integer End,
+    size_t Object)
 {
     const TRichParaFormat& Para = Doc.Paras()[Index].Format;
-    const bool Continued = Start > Doc.Paras()[Index].Start;
-    const TParaText P = ParaText(StringView(Doc.Text()).substr(size_t(Start), size_t(End - Start)));
+    const String& Text = Doc.Text();
+    Slice.Text.assign(Text.begin() + Start, Text.begin() + End);
+    Slice.Runs.clear();
+    for (size_t R = Doc.RunIndexAt(Start); R < Doc.Runs().size() && Doc.Runs()[R].Start < End; ++R)
+        Slice.Runs.push_back({ std::max(Doc.Runs()[R].Start, Start) - Start, Doc.Runs()[R].Format });
+    Slice.First = Doc.Runs()[Doc.RunIndexAt(Start)].Format;
+    Slice.Para = Doc.Paras()[Index].Format;
+    Slice.Continued = Start > Doc.Paras()[Index].Start;
+    Slice.Objects.clear();
+    const size_t Objects = size_t(std::count(Slice.Text.begin(), Slice.Text.end(), ObjectMark));
+    for (size_t O = Object; O < Doc.Objects().size() && Slice.Objects.size() < Objects; ++O)
+        Slice.Objects.emplace_back(Doc.Objects()[O].Picture.ShownWidth(), Doc.Objects()[O].Picture.ShownHeight());
+    Slice.P = ParaText(Slice.Text);
+    const TParaText& P = Slice.P;
 
     // Lines after the first start at StartIndent + Offset; the first at
     // StartIndent, or past its bullet.
+    const bool Continued = Slice.Continued;
     Integer Left = Para.StartIndent + Para.Offset;
     Integer First = Continued ? Left : Para.StartIndent;
     if (Para.Numbering && !Continued)
         First = Para.Offset > 0 ? Left : Para.StartIndent + BulletGap;
-    const Integer Base = std::min(Left, First);
-    std::unique_ptr<PangoLayout, TGObject> Layout(pango_layout_new(Context));
-    pango_layout_set_text(Layout.get(), P.Utf8.data(), int(P.Utf8.size()));
-    pango_layout_set_width(Layout.get(), PangoUnits(std::max<Int64>(Int64(Width) - Base - Para.RightIndent, 1)));
-    pango_layout_set_wrap(Layout.get(), PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_indent(Layout.get(), PangoUnits(Int64(First) - Left));
+    Slice.Base = std::min(Left, First);
+    const Integer Base = Slice.Base;
+    Slice.Layout.reset(pango_layout_new(Context));
+    PangoLayout* Layout = Slice.Layout.get();
+    pango_layout_set_text(Layout, P.Utf8.data(), int(P.Utf8.size()));
+    pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_indent(Layout, PangoUnits(Int64(First) - Left));
     // A paragraph's alignment names a side of the page, whichever way its
     // text reads; a control read from the right mirrors what it asks for.
-    pango_layout_set_alignment(Layout.get(),
+    pango_layout_set_alignment(Layout,
         Para.Alignment == PFA_CENTER      ? PANGO_ALIGN_CENTER
             : Para.Alignment == PFA_RIGHT ? PANGO_ALIGN_RIGHT
                                           : PANGO_ALIGN_LEFT);
-    pango_layout_set_justify(Layout.get(), Para.Alignment == PFA_JUSTIFY);
-    pango_layout_set_auto_dir(Layout.get(), FALSE);
+    pango_layout_set_justify(Layout, Para.Alignment == PFA_JUSTIFY);
+    pango_layout_set_auto_dir(Layout, FALSE);
     {
         PangoTabArray* Tabs = pango_tab_array_new(std::max(Para.TabCount, 1), FALSE);
         for (Integer I = 0; I < Para.TabCount; ++I) {
@@ -250,11 +315,11 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
         }
         if (!Para.TabCount)
             pango_tab_array_set_tab(Tabs, 0, PANGO_TAB_LEFT, PangoUnits(DefaultTab));
-        pango_layout_set_tabs(Layout.get(), Tabs);
+        pango_layout_set_tabs(Layout, Tabs);
         pango_tab_array_free(Tabs);
     }
     std::unique_ptr<PangoAttrList, TAttrList> Attrs(RunAttributes(Doc, Start, End, P, Object));
-    pango_layout_set_attributes(Layout.get(), Attrs.get());
+    pango_layout_set_attributes(Layout, Attrs.get());
     // An empty paragraph is as high as its mark's font.
     if (P.Utf8.empty()) {
         PangoFontDescription* D = pango_font_description_new();
@@ -262,12 +327,52 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
         const std::string Family = StringToUTF8(F.FaceName);
         pango_font_description_set_family(D, Family.c_str());
         pango_font_description_set_size(D, int(Int64(F.Height) * PANGO_SCALE / 20));
-        pango_layout_set_font_description(Layout.get(), D);
+        pango_layout_set_font_description(Layout, D);
         pango_font_description_free(D);
     }
+}
+
+}
+
+// What a cache holds: the context its layouts measure on and the slices by
+// the character they start at.
+struct TRichLayoutCache::TState {
+    std::unique_ptr<PangoContext, TGObject> Context;
+    std::unordered_map<Integer, TSlice> Slices;
+    unsigned Pass = 0;
+    // Room for the positions along a line, kept from line to line.
+    std::vector<int> Xs, Widths;
+};
+
+TRichLayoutCache::TRichLayoutCache() = default;
+
+TRichLayoutCache::~TRichLayoutCache()
+{
+    // Pango's objects go back under the lock every use of them holds.
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    FState.reset();
+}
+
+size_t TRichLayoutCache::Size() const
+{
+    return FState ? FState->Slices.size() : 0;
+}
+
+namespace {
+
+// The lines of Slice, made of the characters from Start of paragraph Index,
+// laid out in Width twips, Top 0.
+std::vector<TRichLine> SliceLines(TRichLayoutCache::TState& State, TSlice& Slice, const TRichDocument& Doc,
+    size_t Index, Integer Start, Integer Width)
+{
+    const TRichParaFormat& Para = Doc.Paras()[Index].Format;
+    const TParaText& P = Slice.P;
+    const Integer Base = Slice.Base;
+    PangoLayout* Layout = Slice.Layout.get();
+    pango_layout_set_width(Layout, PangoUnits(std::max<Int64>(Int64(Width) - Base - Para.RightIndent, 1)));
 
     std::vector<TRichLine> Lines;
-    PangoLayoutIter* Iter = pango_layout_get_iter(Layout.get());
+    PangoLayoutIter* Iter = pango_layout_get_iter(Layout);
     Integer Y = 0;
     do {
         PangoRectangle Logical;
@@ -282,11 +387,12 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
         L.Top = Y;
         Y += L.Height;
         const bool IsFirst = Lines.empty();
-        if (IsFirst && Para.Numbering && !Continued) {
+        if (IsFirst && Para.Numbering && !Slice.Continued) {
             L.Bullet = true;
             L.BulletX = Para.StartIndent;
         }
-        const std::vector<int> Xs = CharPositions(Line, P.Utf8.data(), Logical.x);
+        std::vector<int>& Xs = State.Xs;
+        CharPositions(Line, P.Utf8.data(), Logical.x, Xs, State.Widths);
         const auto XOf = [&](Integer I) {
             return Xs[size_t(std::max<Int64>(P.ByteOf[size_t(I - Start)] - Line->start_index, 0))];
         };
@@ -319,6 +425,20 @@ std::vector<TRichLine> LayOutSlice(PangoContext* Context, const TRichDocument& D
     return Lines;
 }
 
+// The lines of the characters [Start, End) of paragraph Index laid out in
+// Width twips, Top 0: from the slice kept for Start when it was made of the
+// same, else from one set up now. Object is the index of the first object
+// at or after Start.
+std::vector<TRichLine> LayOutSlice(TRichLayoutCache::TState& State, const TRichDocument& Doc, size_t Index,
+    Integer Start, Integer End, size_t Object, Integer Width)
+{
+    TSlice& Slice = State.Slices[Start];
+    if (!Slice.Layout || !Matches(Slice, Doc, Index, Start, End, Object))
+        SetUp(Slice, State.Context.get(), Doc, Index, Start, End, Object);
+    Slice.Pass = State.Pass;
+    return SliceLines(State, Slice, Doc, Index, Start, Width);
+}
+
 // A paragraph is laid out in slices of about this many characters, each
 // from the start of a line, so a page costs what it shows and not the whole
 // paragraph it is part of; the last line of a slice that ends early may be
@@ -338,7 +458,8 @@ Integer SliceEnd(const String& Text, Integer Start, Integer End, Integer Length)
 }
 }
 
-TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine)
+TRichPage FormatRange(
+    const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, TRichLayoutCache* Cache)
 {
     TRichPage Page;
     Start = std::clamp(Start, 0, Doc.Length());
@@ -347,7 +468,18 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
     if (Start >= Doc.Length() || Rect.Width() <= 0)
         return Page;
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
-    std::unique_ptr<PangoContext, TGObject> Context(TwipsContext());
+    TRichLayoutCache::TState Own;
+    if (Cache && !Cache->FState)
+        Cache->FState = std::make_unique<TRichLayoutCache::TState>();
+    TRichLayoutCache::TState& State = Cache ? *Cache->FState : Own;
+    if (!State.Context)
+        State.Context.reset(TwipsContext());
+    ++State.Pass;
+    // Whatever this layout did not use goes when it ends, however it ends.
+    struct TSweep {
+        TRichLayoutCache::TState& State;
+        ~TSweep() { std::erase_if(State.Slices, [this](const auto& S) { return S.second.Pass != State.Pass; }); }
+    } Sweep { State };
     const String& Text = Doc.Text();
     size_t Object = size_t(Doc.ObjectsBefore(Start));
     Integer Y = Rect.Top;
@@ -361,7 +493,7 @@ TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect
         Integer Length = SliceLength;
         for (bool Done = false; !Done;) {
             const Integer To = SliceEnd(Text, From, End, Length);
-            std::vector<TRichLine> Lines = LayOutSlice(Context.get(), Doc, Index, From, To, Object, Rect.Width());
+            std::vector<TRichLine> Lines = LayOutSlice(State, Doc, Index, From, To, Object, Rect.Width());
             if (To < End) {
                 if (Lines.size() < 2) {
                     Length *= 2; // one line longer than the slice: take more

@@ -12,6 +12,7 @@
 #pragma once
 #include "platform/gdi/Canvas.h"
 #include "platform/richedit/RichDocument.h"
+#include <memory>
 #include <vector>
 
 // One line of a formatted page. Lengths in twips from the page's origin.
@@ -37,12 +38,38 @@ struct TRichPage {
     Integer Bottom = 0;
 };
 
+// What one layout of a document leaves for the next (a window laid out
+// again at each new width): each paragraph's text as pango takes it, its
+// attributes and its pango layout set up with them, so another width only
+// breaks the lines again. A kept paragraph serves only text whose
+// characters, character and paragraph formats and objects' sizes are the
+// ones it was made of; a layout lets go of what it did not use, so the
+// cache holds at most what one layout of the document takes.
+class TRichLayoutCache {
+public:
+    TRichLayoutCache();
+    ~TRichLayoutCache();
+    TRichLayoutCache(const TRichLayoutCache&) = delete;
+    TRichLayoutCache& operator=(const TRichLayoutCache&) = delete;
+    // Paragraphs kept (for a test).
+    size_t Size() const;
+    struct TState;
+
+private:
+    friend TRichPage FormatRange(
+        const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, TRichLayoutCache* Cache);
+    std::unique_ptr<TState> FState;
+};
+
 // Lays out Doc from character Start into Rect (twips): whole lines, one
 // below the other, while they fit. With TakeOneLine a first line taller
 // than Rect is taken all the same (drawn cut), so a printer always moves on.
 // A paragraph's alignment names a side of the page (a control read from
-// the right mirrors what it is asked for before it gets here).
-TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false);
+// the right mirrors what it asks for before it gets here). With a Cache,
+// what an earlier layout of the same paragraphs set up serves again; the
+// lines are the same either way.
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine = false,
+    TRichLayoutCache* Cache = nullptr);
 
 // Draws Page on Canvas with twips mapped to pixels at DpiX by DpiY; a
 // line taller than the page is cut at Clip (pixels; empty: no cut).

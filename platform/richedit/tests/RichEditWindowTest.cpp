@@ -312,3 +312,123 @@ TEST_F(RichEditWindow, AHandlerThatDestroysTheWindowEndsTheMessage)
     EXPECT_FALSE(RichEditWindowOf(Victim));
     DestroyWindow(Owner);
 }
+
+// A window laid out at one width after another (a panel being resized)
+// draws at each what a window given the same text for the first time
+// draws there, the same back and forth; and a change of the text, of a
+// character's format or of the paragraph's format is drawn as a fresh
+// window draws it, however often the old text was laid out before.
+TEST_F(RichEditWindow, EveryWidthAndEveryChangeDrawsAsAFreshWindow)
+{
+    const RawBytes Description = R"({\rtf1 Pack 7: {\b winter 7} pictures of mountains 7, lakes and {\i snowy 7})"
+                                 R"( forests, forty in all, for every month of the year 7.\par )"
+                                 R"(A second paragraph, {\fs28 larger} in part, with a tab\tab and more words.})";
+    auto Load = [](HWND Window, const RawBytes& Rtf) {
+        TBytesCookie Cookie { Rtf };
+        EDITSTREAM S;
+        S.dwCookie = UINT_PTR(&Cookie);
+        S.pfnCallback = &ReadCookie;
+        SendMessage(Window, EM_STREAMIN, SF_RTF, LPARAM(&S));
+        ASSERT_EQ(S.dwError, 0u);
+    };
+    // What Window draws at Width pixels: measured first (as a rendering to
+    // a bitmap sizes it), then drawn; the character after the page, its
+    // bottom and the pixels.
+    struct TDrawn {
+        LRESULT Next = 0;
+        LONG Bottom = 0;
+        std::vector<TColor> Pixels;
+        bool operator==(const TDrawn&) const = default;
+    };
+    auto Draw = [](HWND Window, Integer Width, const std::string& Name) {
+        FORMATRANGE F;
+        F.rcPage = F.rc = { 0, 0, LONG(Width * 15), 1440 * 3 };
+        F.chrg = { 0, -1 };
+        F.DpiX = F.DpiY = 96;
+        SendMessage(Window, EM_FORMATRANGE, 0, LPARAM(&F));
+        TDrawn D;
+        D.Bottom = F.rc.bottom;
+        TOwnedPtr<TBitmap> Bmp(MakeOwned<TBitmap>());
+        Bmp->SetPixelFormat(pf24bit);
+        Bmp->SetSize(Width, TwipsToPixels(F.rc.bottom, 96));
+        Bmp->Canvas()->Brush()->SetColor(clWhite);
+        Bmp->Canvas()->FillRect(Rect(0, 0, Bmp->Width(), Bmp->Height()));
+        F.rc = F.rcPage;
+        F.hdc = F.hdcTarget = Bmp->Canvas();
+        D.Next = SendMessage(Window, EM_FORMATRANGE, 1, LPARAM(&F));
+        SendMessage(Window, EM_FORMATRANGE, 0, 0);
+        for (Integer Y = 0; Y < Bmp->Height(); ++Y)
+            for (Integer X = 0; X < Bmp->Width(); ++X)
+                D.Pixels.push_back(Bmp->Pixel(X, Y));
+        if (!Name.empty())
+            SaveRendering(Bmp.get(), "richedit-width-" + Name + ".png");
+        return D;
+    };
+    // The same steps on a window made for this drawing alone.
+    auto Fresh = [&](const std::function<void(HWND)>& Steps, Integer Width) {
+        const HWND Window = CreateWindowEx(0, u"RichEdit20W", u"", WS_CHILD, 0, 0, 300, 100, Parent);
+        Steps(Window);
+        TDrawn D = Draw(Window, Width, "");
+        DestroyWindow(Window);
+        return D;
+    };
+    std::function<void(HWND)> Steps = [&](HWND W) { Load(W, Description); };
+    Steps(Edit);
+    const Integer Widths[] = { 420, 300, 421, 160, 300, 420 };
+    for (size_t I = 0; I < std::size(Widths); ++I) {
+        const TDrawn Kept = Draw(Edit, Widths[I], std::to_string(Widths[I]) + "-" + std::to_string(I));
+        EXPECT_EQ(Kept, Fresh(Steps, Widths[I])) << "width " << Widths[I] << ", step " << I;
+        EXPECT_GT(Kept.Bottom, 0);
+    }
+
+    struct TChange {
+        const char* Name;
+        std::function<void(HWND)> Step;
+    };
+    const TChange Changes[] = {
+        { "text",
+            [](HWND W) {
+                CHARRANGE R { 5, 5 };
+                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                SendMessage(W, EM_REPLACESEL, 1, LPARAM(u"and more "));
+            } },
+        { "bold",
+            [](HWND W) {
+                CHARRANGE R { 20, 40 };
+                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                CHARFORMAT2W Cf;
+                Cf.dwMask = CFM_BOLD;
+                Cf.dwEffects = CFE_BOLD;
+                SendMessage(W, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
+            } },
+        { "size",
+            [](HWND W) {
+                CHARRANGE R { 0, 4 };
+                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                CHARFORMAT2W Cf;
+                Cf.dwMask = CFM_SIZE;
+                Cf.yHeight = 400;
+                SendMessage(W, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Cf));
+            } },
+        { "centred",
+            [](HWND W) {
+                CHARRANGE R { 3, 3 };
+                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                PARAFORMAT2 Pf;
+                Pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
+                Pf.wAlignment = PFA_CENTER;
+                Pf.dxStartIndent = 300;
+                SendMessage(W, EM_SETPARAFORMAT, 0, LPARAM(&Pf));
+            } },
+    };
+    for (const TChange& C : Changes) {
+        C.Step(Edit);
+        Steps = [Before = Steps, Step = C.Step](HWND W) {
+            Before(W);
+            Step(W);
+        };
+        for (const Integer Width : { 300, 301 })
+            EXPECT_EQ(Draw(Edit, Width, std::string(C.Name) + "-" + std::to_string(Width)), Fresh(Steps, Width))
+                << C.Name << " at " << Width;
+    }
+}
