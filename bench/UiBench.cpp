@@ -577,6 +577,23 @@ void BM_ScrollHugeChild(benchmark::State& State)
             Ratios, "scroll by strips / cairo, push_group", [&] { ScrollOurs(Form); },
             [&] { ScrollCairoPushGroup(Surface, Top); });
     }
+    // Both pictures after one more run of each from the top, unmeasured:
+    // the same rows, to compare with each other and with another build's.
+    if (const char* Keep = std::getenv("QUORVALE_BENCH_KEEP")) {
+        Content->SetTop(0);
+        Application->ProcessMessages();
+        ScrollOurs(Form);
+        Top = 0;
+        ScrollCairoInPlace(Surface, Top);
+        TPixelBuffer Picture;
+        if (GetWindowPicture(Form->Handle(), Picture)) {
+            cairo_surface_t* Ours = cairo_image_surface_create_for_data(Picture.ScanLine(0), CAIRO_FORMAT_RGB24,
+                Picture.Width(), Picture.Height(), Picture.Width() * 4);
+            cairo_surface_write_to_png(Ours, (std::string(Keep) + "/scroll.png").c_str());
+            cairo_surface_destroy(Ours);
+        }
+        cairo_surface_write_to_png(Surface, (std::string(Keep) + "/scroll-cairo.png").c_str());
+    }
     cairo_surface_destroy(Surface);
     Form->Free();
     State.SetItemsProcessed(State.iterations() * ScrollSteps);
