@@ -359,11 +359,17 @@ void Compose(const TWindowRef& Top)
 {
     if (Top->Dirty.Empty())
         return;
-    TRectRegion Changed = std::move(Top->Dirty);
+    // The box round the pieces inside the window, worked out in place: the
+    // region keeps its memory for the next change (a scroll marks one at
+    // every step).
+    const RECT Area = Top->WindowArea();
+    RECT Changed {};
+    for (const RECT& Piece : Top->Dirty.Rects())
+        if (const RECT Part = RectIntersection(Piece, Area); !RectEmpty(Part))
+            UnionRect(&Changed, &Changed, &Part);
     Top->Dirty.Clear();
-    Changed.IntersectWith(Top->WindowArea());
-    if (Top->HasSurface && Top->Visible() && !Changed.Empty())
-        Presenter().Update(Top->Handle, Changed.Bounds(), *StoreOf(*Top));
+    if (Top->HasSurface && Top->Visible() && !RectEmpty(Changed))
+        Presenter().Update(Top->Handle, Changed, *StoreOf(*Top));
 }
 
 void PaintNow(const TWindowRef& Window, bool Children)
