@@ -8,8 +8,10 @@
 // - 200 table-of-contents panels re-arranged per step of the host's width
 //   (each description rendered again at its new width), beside pango
 //   laying out and painting the same descriptions on cairo, one surface
-//   per panel, and beside pango doing the two passes a rendered page
-//   takes (laid out as a page, then drawn line by line in the screen's font).
+//   per panel, each panel's layout kept from width to width (and, for
+//   comparison, made anew at each), and beside pango doing the two passes
+//   a rendered page takes (laid out as a page, then drawn line by line in
+//   the screen's font).
 // The ratios (ours / theirs) are printed.
 #include "bench/BenchSupport.h"
 #include "platform/gdi/Bitmap.h"
@@ -201,8 +203,59 @@ String TocDescription(int I)
         N + u"} forests, forty in all, for every month of the year " + N + u".}";
 }
 
-// The reference: each description's text laid out by pango at the panel's
-// text width and painted on a cairo surface of its own.
+// The reference: each panel keeps its description's pango layout, as a
+// toolkit's label keeps its own (ours keeps each paragraph set up for pango
+// from one width to the next); at each width the layout is given the
+// panel's text width, laid out and painted on a cairo surface of its own.
+class TPangoPanels {
+public:
+    TPangoPanels()
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        FContext = FontSystem::NewContext(fqAntialiased);
+        for (int I = 0; I < TocPanelCount; ++I) {
+            PangoLayout* Layout = pango_layout_new(FContext);
+            const std::string Markup = TocMarkup(I);
+            pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
+            // Laid out once as it is made, as ours renders each panel when
+            // it is filled.
+            pango_layout_get_pixel_size(Layout, nullptr, nullptr);
+            FLayouts.push_back(Layout);
+        }
+    }
+    ~TPangoPanels()
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        for (PangoLayout* Layout : FLayouts)
+            g_object_unref(Layout);
+        g_object_unref(FContext);
+    }
+    void Step(int TextWidth)
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        for (PangoLayout* Layout : FLayouts) {
+            pango_layout_set_width(Layout, TextWidth * PANGO_SCALE);
+            int W = 0, H = 0;
+            pango_layout_get_pixel_size(Layout, &W, &H);
+            cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, std::max(H, 1));
+            cairo_t* Cr = cairo_create(Surface);
+            cairo_set_source_rgb(Cr, 1, 1, 1);
+            cairo_paint(Cr);
+            cairo_set_source_rgb(Cr, 0, 0, 0);
+            pango_cairo_show_layout(Cr, Layout);
+            cairo_destroy(Cr);
+            cairo_surface_destroy(Surface);
+        }
+    }
+
+private:
+    PangoContext* FContext = nullptr;
+    std::vector<PangoLayout*> FLayouts;
+};
+
+// The reference as it was first written: each description's layout made
+// anew at every width (its markup parsed, its breaks found again), kept to
+// show what keeping the layouts is worth on pango's side.
 void PangoTocStep(int TextWidth)
 {
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
@@ -342,8 +395,9 @@ void BM_TocPanelsResize(benchmark::State& State)
     FillTocPanels(Panels, Toc.get(), Groups.get(), nullptr, nullptr, false);
     XBench::TRatios Ratios;
     int Width = 600;
-    XBench::TRounds Turns, ByLine, ByRun, Over;
+    XBench::TRounds Turns, Anew, ByLine, ByRun, Over;
     std::vector<double> OurFaults, PangoFaults;
+    TPangoPanels Kept;
     // Each run of ours resizes through new widths, so every panel renders.
     auto Ours = [&] {
         for (int Step = 0; Step < TocSteps; ++Step) {
@@ -359,6 +413,10 @@ void BM_TocPanelsResize(benchmark::State& State)
         const int TextWidth = Form->ClientWidth() - 10 - 12;
         auto Pango = [&] {
             for (int Step = 0; Step < TocSteps; ++Step)
+                Kept.Step(TextWidth + 1 + Step);
+        };
+        auto PangoAnew = [&] {
+            for (int Step = 0; Step < TocSteps; ++Step)
                 PangoTocStep(TextWidth + 1 + Step);
         };
         auto TwoPass = [&](bool PerRun) {
@@ -369,8 +427,9 @@ void BM_TocPanelsResize(benchmark::State& State)
         };
         const XBench::TTimes Mine = Turns.Run(Ratios, "200 TOC panels per resize step: ours / pango on cairo",
             FaultsCounted(OurFaults, Ours), FaultsCounted(PangoFaults, Pango));
-        ByLine.Run(Ratios, "pango, page then screen lines / pango on cairo", TwoPass(false), Pango);
-        ByRun.Run(Ratios, "pango, page then screen runs / pango on cairo", TwoPass(true), Pango);
+        Anew.Run(Ratios, "ours / pango on cairo making each layout anew", Ours, PangoAnew);
+        ByLine.Run(Ratios, "pango, page then screen lines / pango on cairo anew", TwoPass(false), PangoAnew);
+        ByRun.Run(Ratios, "pango, page then screen runs / pango on cairo anew", TwoPass(true), PangoAnew);
         Over.Run(Ratios, "ours / pango, page then screen runs", Ours, TwoPass(true));
         State.SetIterationTime(Mine.Wall);
     }

@@ -433,13 +433,17 @@ LRESULT TRichEditWindow::FormatRange(bool Render, FORMATRANGE* Range)
     // was laid out, not laid out again; printing moves on: a line taller
     // than the page is taken cut.
     std::unique_ptr<TMeasured> Measured = std::move(FMeasured);
+    if (!Render) {
+        // Kept whole for the drawing: nothing of it is copied.
+        FMeasured.reset(new TMeasured { Doc, Start, Area, ::FormatRange(Doc, Start, Area, true, &FShapes) });
+        Range->rc.bottom = FMeasured->Page.Bottom;
+        return FMeasured->Page.Next;
+    }
     const TRichPage Page = Measured && Measured->Start == Start && Measured->Area == Area && Measured->Doc == Doc
         ? std::move(Measured->Page)
         : ::FormatRange(Doc, Start, Area, true, &FShapes);
     Range->rc.bottom = Page.Bottom;
-    if (!Render)
-        FMeasured.reset(new TMeasured { Doc, Start, Area, Page });
-    if (Render && Range->hdc) {
+    if (Range->hdc) {
         const Integer DpiX = Range->DpiX > 0 ? Range->DpiX : ScreenDpi(LOGPIXELSX);
         const Integer DpiY = Range->DpiY > 0 ? Range->DpiY : ScreenDpi(LOGPIXELSY);
         const TRect Clip = Rect(TwipsToPixels(Area.Left, DpiX), TwipsToPixels(Area.Top, DpiY),

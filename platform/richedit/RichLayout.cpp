@@ -158,7 +158,8 @@ PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer En
 // it (its leading edge, the line's alignment included), in one pass over
 // the line's runs: by the byte it starts at, from the line's start, into X
 // (Widths: room the pass works in; both keep their memory for the next line).
-void CharPositions(const PangoLayoutLine* Line, const char* Text, int LineX, std::vector<int>& X, std::vector<int>& Widths)
+void CharPositions(const PangoLayoutLine* Line, const char* Text, int LineX, std::vector<int>& X,
+    std::vector<int>& Widths)
 {
     X.assign(size_t(std::max(Line->length, 0)) + 1, LineX);
     int Cursor = LineX;
@@ -340,8 +341,9 @@ struct TRichLayoutCache::TState {
     std::unique_ptr<PangoContext, TGObject> Context;
     std::unordered_map<Integer, TSlice> Slices;
     unsigned Pass = 0;
-    // Room for the positions along a line, kept from line to line.
+    // Room for the positions and pieces along a line, kept from line to line.
     std::vector<int> Xs, Widths;
+    std::vector<TRichLine::TPiece> Pieces;
 };
 
 TRichLayoutCache::TRichLayoutCache() = default;
@@ -373,6 +375,8 @@ std::vector<TRichLine> SliceLines(TRichLayoutCache::TState& State, TSlice& Slice
 
     std::vector<TRichLine> Lines;
     PangoLayoutIter* Iter = pango_layout_get_iter(Layout);
+    Lines.reserve(size_t(std::max(pango_layout_get_line_count(Layout), 0)));
+    std::vector<TRichLine::TPiece>& Pieces = State.Pieces;
     Integer Y = 0;
     do {
         PangoRectangle Logical;
@@ -396,12 +400,17 @@ std::vector<TRichLine> SliceLines(TRichLayoutCache::TState& State, TSlice& Slice
         const auto XOf = [&](Integer I) {
             return Xs[size_t(std::max<Int64>(P.ByteOf[size_t(I - Start)] - Line->start_index, 0))];
         };
-        // Pieces: runs cut at tabs, objects and line breaks.
+        // Pieces: runs cut at tabs, objects and line breaks; gathered in
+        // the kept room and given the line at their size.
+        Pieces.clear();
+        size_t Run = L.Start < L.End ? Doc.RunIndexAt(L.Start) : 0;
         for (Integer A = L.Start; A < L.End;) {
             const Char C = Doc.Text()[size_t(A)];
             Integer B = A + 1;
+            while (Doc.RunEnd(Run) <= A)
+                ++Run;
             if (C != u'\t' && C != ObjectMark && C != u'\v') {
-                const Integer RunEnd = Doc.RunEnd(Doc.RunIndexAt(A));
+                const Integer RunEnd = Doc.RunEnd(Run);
                 // Each word is placed where the layout put it: the device's
                 // hinted font is a little wider or narrower than the layout's,
                 // and that must not add up along a line.
@@ -416,9 +425,10 @@ std::vector<TRichLine> SliceLines(TRichLayoutCache::TState& State, TSlice& Slice
             // Positions in the layout, the line's alignment included.
             const int X1 = XOf(A);
             const int X2 = B == L.End ? Logical.x + Logical.width : XOf(B);
-            L.Pieces.push_back({ A, B, Base + X1 / PANGO_SCALE, std::max(X2 - X1, 0) / PANGO_SCALE });
+            Pieces.push_back({ A, B, Base + X1 / PANGO_SCALE, std::max(X2 - X1, 0) / PANGO_SCALE });
             A = B;
         }
+        L.Pieces.assign(Pieces.begin(), Pieces.end());
         Lines.push_back(std::move(L));
     } while (pango_layout_iter_next_line(Iter));
     pango_layout_iter_free(Iter);
@@ -458,8 +468,8 @@ Integer SliceEnd(const String& Text, Integer Start, Integer End, Integer Length)
 }
 }
 
-TRichPage FormatRange(
-    const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, TRichLayoutCache* Cache)
+TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine,
+    TRichLayoutCache* Cache)
 {
     TRichPage Page;
     Start = std::clamp(Start, 0, Doc.Length());
@@ -478,7 +488,10 @@ TRichPage FormatRange(
     // Whatever this layout did not use goes when it ends, however it ends.
     struct TSweep {
         TRichLayoutCache::TState& State;
-        ~TSweep() { std::erase_if(State.Slices, [this](const auto& S) { return S.second.Pass != State.Pass; }); }
+        ~TSweep()
+        {
+            std::erase_if(State.Slices, [this](const auto& S) { return S.second.Pass != State.Pass; });
+        }
     } Sweep { State };
     const String& Text = Doc.Text();
     size_t Object = size_t(Doc.ObjectsBefore(Start));

@@ -56,8 +56,8 @@ public:
     struct TState;
 
 private:
-    friend TRichPage FormatRange(
-        const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine, TRichLayoutCache* Cache);
+    friend TRichPage FormatRange(const TRichDocument& Doc, Integer Start, const TRect& Rect, bool TakeOneLine,
+        TRichLayoutCache* Cache);
     std::unique_ptr<TState> FState;
 };
 

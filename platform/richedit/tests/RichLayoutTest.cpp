@@ -3,6 +3,7 @@
 #include "platform/gdi/Metafile.h"
 #include "platform/richedit/RichLayout.h"
 #include <cstring>
+#include <functional>
 
 using namespace RichTesting;
 
@@ -320,4 +321,119 @@ TEST(RichLayout, APageOfManyPicturesDrawsThemOneByOne)
         EXPECT_LT(Run.PeakKiB, 48 * 1024);
     DrawRange(Bmp->Canvas(), Doc, Page, 96, 96);
     SaveRendering(Bmp.get(), "richedit-many-pictures.png");
+}
+
+namespace {
+
+// Everything a layout says of its lines.
+std::string Described(const TRichPage& Page)
+{
+    std::string Out = "next " + std::to_string(Page.Next) + " bottom " + std::to_string(Page.Bottom) + "\n";
+    for (const TRichLine& L : Page.Lines) {
+        Out += std::to_string(L.Start) + "-" + std::to_string(L.End) + " top " + std::to_string(L.Top) + " height " +
+            std::to_string(L.Height) + " ascent " + std::to_string(L.Ascent) + (L.Bullet ? " bullet " : " ") +
+            std::to_string(L.BulletX) + ":";
+        for (const TRichLine::TPiece& P : L.Pieces)
+            Out += " " + std::to_string(P.Start) + "-" + std::to_string(P.End) + "@" + std::to_string(P.X) + "+" +
+                std::to_string(P.Width);
+        Out += "\n";
+    }
+    return Out;
+}
+
+}
+
+// A cache kept across layouts (a window at each new width) gives the lines
+// a fresh layout gives: at widths back and forth, and after each kind of
+// change a kept paragraph must not survive (its text, a character's format,
+// the paragraph's format, an object's size), each checked at once and
+// again after a layout at another width. It holds no more paragraphs than
+// the last layout used.
+TEST(RichLayout, AKeptLayoutGivesTheLinesOfAFreshOne)
+{
+    TRichDocument Doc = Paragraphs(5);
+    TRichObject Pic;
+    Pic.Picture.Format = rpfPng;
+    Pic.Picture.Width = Pic.Picture.Height = 20;
+    Doc.Insert(Doc.Paras()[1].Start + 9, String(1, ObjectMark), TRichCharFormat(), { Pic });
+    TRichLayoutCache Cache;
+    auto Check = [&](const std::string& What) {
+        for (const Integer Width : { 3 * 1440, 2 * 1440 + 7, 3 * 1440, 5 * 1440 }) {
+            const TRect Rect { 100, 50, 100 + Width, 50 + 20 * 1440 };
+            EXPECT_EQ(Described(FormatRange(Doc, 0, Rect, true, &Cache)), Described(FormatRange(Doc, 0, Rect, true)))
+                << What << " at " << Width;
+            // From the middle of the text, as a second page starts.
+            const Integer Middle = Doc.Paras()[2].Start;
+            EXPECT_EQ(Described(FormatRange(Doc, Middle, Rect, true, &Cache)),
+                Described(FormatRange(Doc, Middle, Rect, true)))
+                << What << " from the middle at " << Width;
+        }
+    };
+    Check("as made");
+    EXPECT_EQ(Cache.Size(), 3u) << "the paragraphs the last layout used";
+    FormatRange(Doc, 0, TRect { 0, 0, 3 * 1440, 20 * 1440 }, true, &Cache);
+    EXPECT_EQ(Cache.Size(), Doc.Paras().size());
+
+    struct TChange {
+        const char* Name;
+        std::function<void()> Make;
+    };
+    const TChange Changes[] = {
+        { "a word typed", [&] { Doc.Insert(Doc.Paras()[1].Start + 3, u"longer ", TRichCharFormat()); } },
+        { "the same length of other text",
+            [&] {
+                const Integer At = Doc.Paras()[0].Start;
+                Doc.Delete(At, 4);
+                Doc.Insert(At, u"WWWW", Doc.CharFormatAt(At));
+            } },
+        { "bold",
+            [&] {
+                TRichCharFormat Bold;
+                Bold.Effects |= CFE_BOLD;
+                Doc.SetCharFormat(Doc.Paras()[3].Start, Doc.Paras()[3].Start + 20, Bold, CFM_BOLD);
+            } },
+        { "a larger size",
+            [&] {
+                TRichCharFormat Big;
+                Big.Height = 400;
+                Doc.SetCharFormat(Doc.Paras()[0].Start + 2, Doc.Paras()[0].Start + 9, Big, CFM_SIZE);
+            } },
+        { "another face",
+            [&] {
+                TRichCharFormat Face;
+                Face.FaceName = u"Courier New";
+                Doc.SetCharFormat(Doc.Paras()[4].Start, Doc.Length(), Face, CFM_FACE);
+            } },
+        { "centred and indented",
+            [&] {
+                TRichParaFormat P;
+                P.Alignment = PFA_CENTER;
+                P.StartIndent = 500;
+                Doc.SetParaFormat(Doc.Paras()[2].Start, Doc.Paras()[2].Start, P, PFM_ALIGNMENT | PFM_STARTINDENT);
+            } },
+        { "a bullet",
+            [&] {
+                TRichParaFormat P;
+                P.Numbering = PFN_BULLET;
+                Doc.SetParaFormat(Doc.Paras()[3].Start, Doc.Paras()[3].Start, P, PFM_NUMBERING);
+            } },
+        { "a larger picture",
+            [&] {
+                TRichObject* O = Doc.ObjectAt(Doc.Paras()[1].Start + 16);
+                ASSERT_TRUE(O);
+                O->Picture.GoalWidth = 3000;
+                O->Picture.GoalHeight = 900;
+            } },
+        { "a paragraph split", [&] { Doc.Insert(Doc.Paras()[2].Start + 5, u"\r", TRichCharFormat()); } },
+        { "a paragraph joined", [&] { Doc.Delete(Doc.ParaEnd(0) - 1, 1); } },
+    };
+    for (const TChange& C : Changes) {
+        C.Make();
+        Check(C.Name);
+    }
+    // Fewer paragraphs, fewer kept: the first and the empty one after its mark.
+    Doc.Delete(Doc.Paras()[1].Start, Doc.Length() - Doc.Paras()[1].Start);
+    FormatRange(Doc, 0, TRect { 0, 0, 3 * 1440, 20 * 1440 }, true, &Cache);
+    ASSERT_EQ(Doc.Paras().size(), 2u);
+    EXPECT_EQ(Cache.Size(), 2u);
 }
