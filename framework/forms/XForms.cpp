@@ -19,7 +19,10 @@
 #include "platform/win/WindowPlacement.h"
 #include "platform/win/WindowTree.h"
 #include <algorithm>
+#include <cstring>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 X_REGISTER_CLASS(TXWinForm)
@@ -105,46 +108,56 @@ bool SameBox(const pixman_box32_t& A, const pixman_box32_t& B)
     return A.x1 == B.x1 && A.y1 == B.y1 && A.x2 == B.x2 && A.y2 == B.y2;
 }
 
+// A box is four 32-bit numbers and nothing else: equal bytes, equal boxes.
+static_assert(std::has_unique_object_representations_v<pixman_box32_t>);
+bool SameBoxes(std::span<const pixman_box32_t> A, std::span<const pixman_box32_t> B)
+{
+    return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size_bytes()) == 0);
+}
+
 bool Overlap(const pixman_box32_t& A, const pixman_box32_t& B)
 {
     return A.x1 < B.x2 && B.x1 < A.x2 && A.y1 < B.y2 && B.y1 < A.y2;
 }
 
-// The part of the union of Now that the union of Before lacks. The boxes
-// at the same place in both lists (all the children when a resize moved
-// the border strips alone) are in both unions: the sums leave them out,
-// and only those reaching the rest are taken away from it.
-TRegion NewlyCovered(std::span<const pixman_box32_t> Now, std::span<const pixman_box32_t> Before)
+// Into Result, the part of the union of Borders and Children that the
+// union of BordersBefore and Children lacked: the children stayed, so
+// only the border strips that changed count, and the children reaching
+// what they add are taken away from it.
+void NewlyCovered(std::span<const pixman_box32_t> Borders, std::span<const pixman_box32_t> BordersBefore,
+    std::span<const pixman_box32_t> Children, TRegion& Result)
 {
     // A drag asks at every step: the lists' memory serves again.
     thread_local std::vector<pixman_box32_t> Added, Dropped, Reaching;
-    const size_t Both = std::min(Now.size(), Before.size());
-    Added.assign(Now.begin() + Both, Now.end());
-    Dropped.assign(Before.begin() + Both, Before.end());
+    const size_t Both = std::min(Borders.size(), BordersBefore.size());
+    Added.assign(Borders.begin() + Both, Borders.end());
+    Dropped.assign(BordersBefore.begin() + Both, BordersBefore.end());
     for (size_t I = 0; I < Both; ++I)
-        if (!SameBox(Now[I], Before[I])) {
-            Added.push_back(Now[I]);
-            Dropped.push_back(Before[I]);
+        if (!SameBox(Borders[I], BordersBefore[I])) {
+            Added.push_back(Borders[I]);
+            Dropped.push_back(BordersBefore[I]);
         }
-    if (Added.empty())
-        return TRegion();
-    TRegion Result(Added);
-    if (!Dropped.empty())
-        Result.Subtract(TRegion(Dropped));
+    if (Added.empty()) {
+        Result = TRegion();
+        return;
+    }
+    if (Dropped.empty())
+        Result = TRegion(Added);
+    else
+        Result.SetDifference(TRegion(Added), TRegion(Dropped));
     const std::span<const pixman_box32_t> Left = Result.Boxes();
     if (Left.empty())
-        return Result;
+        return;
     // Only the boxes reaching the extents of what is left can reach a part of it.
     const TRect Reach = Result.Extents();
     const pixman_box32_t Extents { Reach.Left, Reach.Top, Reach.Right, Reach.Bottom };
     Reaching.clear();
-    for (size_t I = 0; I < Both; ++I)
-        if (Overlap(Now[I], Extents) && SameBox(Now[I], Before[I]) &&
-            std::any_of(Left.begin(), Left.end(), [&](const pixman_box32_t& B) { return Overlap(B, Now[I]); }))
-            Reaching.push_back(Now[I]);
+    for (const pixman_box32_t& C : Children)
+        if (Overlap(C, Extents) &&
+            std::any_of(Left.begin(), Left.end(), [&](const pixman_box32_t& B) { return Overlap(B, C); }))
+            Reaching.push_back(C);
     if (!Reaching.empty())
         Result.Subtract(TRegion(Reaching));
-    return Result;
 }
 
 // Area's boxes joined into columns: a box is drawn out down to the next
@@ -699,6 +712,10 @@ void TXForm::ApplySkin()
         FShapeBoxes.clear();
         FSpareBoxes.clear();
         FShape = TRegion();
+        FNextShape = TRegion();
+        FUncovered = TRegion();
+        FStillChildrenShape = TRegion();
+        FMovingChildren.clear();
         FShapeBorders = 0;
         FChildrenShape = TRegion();
         SetBorderStyle(FStyle->BorderStyle());
@@ -786,42 +803,68 @@ void TXForm::UpdateWindowRegion()
     B->AppendBordersBoxes(Width(), Height(), Boxes);
     const size_t Borders = Boxes.size();
     AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
-    bool ChildrenMoved = false;
-    TRegion Shape = ShapeOf(Boxes, Borders, ChildrenMoved);
+    const std::span<const pixman_box32_t> Children = std::span(Boxes).subspan(Borders);
+    const size_t BordersBefore = std::min(FShapeBorders, FShapeBoxes.size());
+    const bool ChildrenMoved = !SameBoxes(Children, std::span(FShapeBoxes).subspan(BordersBefore));
+    if (ChildrenMoved)
+        RemakeChildrenShape(Children, std::span(FShapeBoxes).subspan(BordersBefore));
+    // The new region is made in the memory of the one before last.
+    FNextShape.SetUnion(TRegion(std::span(Boxes).first(Borders)), FChildrenShape);
     // Only what the new shape shows and the old one hid must paint: what
     // it hides needs nothing, the rest keeps its pixels (a resize
     // invalidates what it changes itself). A window without a shape showed
     // everything. When only the border strips moved, their own boxes tell;
     // else the old shape is taken from the new one.
-    TRegion Uncovered;
-    if (HasWindowShape(Handle())) {
-        if (ChildrenMoved) {
-            Uncovered = Shape;
-            Uncovered.Subtract(FShape);
-        } else
-            Uncovered = NewlyCovered(Boxes, FShapeBoxes);
-    }
-    SetWindowRgn(Handle(), Shape, false);
+    if (!HasWindowShape(Handle()))
+        FUncovered = TRegion();
+    else if (ChildrenMoved)
+        FUncovered.SetDifference(FNextShape, FShape);
+    else
+        NewlyCovered(std::span(Boxes).first(Borders), std::span(FShapeBoxes).first(BordersBefore), Children,
+            FUncovered);
+    SetWindowRgn(Handle(), FNextShape, false);
     FSpareBoxes = std::move(FShapeBoxes);
     FShapeBoxes = std::move(Boxes);
     FShapeBorders = Borders;
-    FShape = std::move(Shape);
-    InvalidateWindowArea(Uncovered, FShape);
+    std::swap(FShape, FNextShape);
+    InvalidateWindowArea(FUncovered, FShape);
 }
 
-TRegion TXForm::ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders, bool& ChildrenMoved)
+void TXForm::RemakeChildrenShape(std::span<const pixman_box32_t> Children, std::span<const pixman_box32_t> Before)
 {
-    // A drag of the border moves no child: the children's part, the most
-    // of the work, is made a region again only when their boxes changed.
-    const std::span<const pixman_box32_t> Children = Boxes.subspan(Borders);
-    const std::span<const pixman_box32_t> Before =
-        std::span(FShapeBoxes).subspan(std::min(FShapeBorders, FShapeBoxes.size()));
-    ChildrenMoved = !std::equal(Children.begin(), Children.end(), Before.begin(), Before.end(), SameBox);
-    if (ChildrenMoved)
+    // A drag of the border moves no child: the children's region is made
+    // again only when their boxes changed. Children anchored to a moving
+    // edge change at every step, and the same ones: the region of the
+    // others is kept apart, and only the moved ones' boxes are made a
+    // region and united with it.
+    thread_local std::vector<size_t> Changed;
+    thread_local std::vector<pixman_box32_t> Parts;
+    Changed.clear();
+    if (Children.size() == Before.size())
+        for (size_t I = 0; I < Children.size(); ++I)
+            if (!SameBox(Children[I], Before[I]))
+                Changed.push_back(I);
+    // Children come or gone, or many changed: all made again at once.
+    if (Changed.empty() || Changed.size() * 4 > Children.size()) {
         FChildrenShape = TRegion(Children);
-    TRegion Shape(Boxes.first(Borders));
-    Shape.Unite(FChildrenShape);
-    return Shape;
+        FMovingChildren.clear();
+        FStillChildrenShape = TRegion();
+        return;
+    }
+    if (Changed != FMovingChildren) {
+        Parts.clear();
+        for (size_t I = 0, J = 0; I < Children.size(); ++I)
+            if (J < Changed.size() && Changed[J] == I)
+                ++J;
+            else
+                Parts.push_back(Children[I]);
+        FStillChildrenShape = TRegion(Parts);
+        FMovingChildren = Changed;
+    }
+    Parts.clear();
+    for (size_t I : Changed)
+        Parts.push_back(Children[I]);
+    FChildrenShape.SetUnion(FStillChildrenShape, TRegion(Parts));
 }
 
 void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape)

@@ -282,10 +282,9 @@ protected:
     // Area (window coordinates) and the children over it repaint; Shape
     // is the window's region, outside which nothing shows.
     void InvalidateWindowArea(const TRegion& Area, const TRegion& Shape);
-    // The window region of Boxes, the border strips' first Borders of
-    // them, then the children's; ChildrenMoved tells whether the
-    // children's differ from the last region's.
-    TRegion ShapeOf(std::span<const pixman_box32_t> Boxes, size_t Borders, bool& ChildrenMoved);
+    // FChildrenShape made again for the children's boxes, which differ
+    // from the last region's, Before.
+    void RemakeChildrenShape(std::span<const pixman_box32_t> Children, std::span<const pixman_box32_t> Before);
 
 private:
     TOwnedPtr<TXFormStyle> FStyle;
@@ -297,8 +296,17 @@ private:
     std::vector<pixman_box32_t> FSpareBoxes;
     size_t FShapeBorders = 0;
     TRegion FChildrenShape;
+    // The children that moved when the region was cut last (by their
+    // place in the list), if only a few did; FStillChildrenShape is then
+    // the union of the others.
+    std::vector<size_t> FMovingChildren;
+    TRegion FStillChildrenShape;
     // The region those boxes make.
     TRegion FShape;
+    // The region before it, whose memory the next one takes.
+    TRegion FNextShape;
+    // What the last region showed that the one before hid.
+    TRegion FUncovered;
     TXAlphaForm* FCompanion = nullptr;
     TXCaptionFrame* FCaptionFrame = nullptr;
     bool FActiveFlag = false;

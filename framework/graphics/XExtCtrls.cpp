@@ -421,7 +421,12 @@ void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vec
             Last = RegionKind(Child);
             LastType = Type;
         }
-        AddControlBoxes(Child, Last, Alpha, At, Boxes);
+        // Most children are rectangles: their box is added here, without
+        // a call per child.
+        if (Last.Kind == TRegionKind::rkSkinPanel && static_cast<TXSkinPanel*>(Child)->RgnType() == rgnRect)
+            Boxes.push_back(BoundsBox(Child, At));
+        else
+            AddControlBoxes(Child, Last, Alpha, At, Boxes);
     }
 }
 

@@ -130,6 +130,18 @@ void TRegion::Xor(const TRegion& Other)
     Subtract(Both);
 }
 
+void TRegion::SetUnion(const TRegion& A, const TRegion& B)
+{
+    pixman_region32_union(&FRegion, const_cast<pixman_region32_t*>(&A.FRegion),
+        const_cast<pixman_region32_t*>(&B.FRegion));
+}
+
+void TRegion::SetDifference(const TRegion& A, const TRegion& B)
+{
+    pixman_region32_subtract(&FRegion, const_cast<pixman_region32_t*>(&A.FRegion),
+        const_cast<pixman_region32_t*>(&B.FRegion));
+}
+
 void TRegion::Offset(Integer DX, Integer DY)
 {
     pixman_region32_translate(&FRegion, DX, DY);
@@ -377,10 +389,14 @@ Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw)
 
 Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
 {
-    std::vector<RECT> Rects;
-    Rects.reserve(Region.Boxes().size());
-    for (const pixman_box32_t& B : Region.Boxes())
-        Rects.push_back({ B.x1, B.y1, B.x2, B.y2 });
+    // The window hands back the list of the shape it replaces: a drag
+    // sets a shape at every step, and fills the same two lists in turn.
+    thread_local std::vector<RECT> Rects;
+    const std::span<const pixman_box32_t> Boxes = Region.Boxes();
+    Rects.resize(Boxes.size());
+    std::transform(Boxes.begin(), Boxes.end(), Rects.begin(), [](const pixman_box32_t& B) {
+        return RECT { B.x1, B.y1, B.x2, B.y2 };
+    });
     return SetWindowShape(Wnd, std::move(Rects), Redraw) ? 1 : 0;
 }
 

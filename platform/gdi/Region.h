@@ -44,6 +44,11 @@ public:
     void Unite(const TRegion& Other);
     void Subtract(const TRegion& Other);
     void Xor(const TRegion& Other);
+    // This region becomes A | B, or A - B, in the memory it holds (a
+    // region made at every step of a drag allocates nothing once grown);
+    // neither A nor B may be this region.
+    void SetUnion(const TRegion& A, const TRegion& B);
+    void SetDifference(const TRegion& A, const TRegion& B);
     void Offset(Integer DX, Integer DY);
 
     // Calls Fn(A, B) for each piece [A, B) of row Y between X1 and X2
@@ -130,7 +135,8 @@ Integer RegionKind(const TRegion& R);
 // here, as the window's own copy is kept); null gives the whole window
 // back. Answers 1, or 0 for a dead window.
 Integer SetWindowRgn(HWND Wnd, HRGN Rgn, bool Redraw);
-// The same from a region of the caller's, which it keeps.
+// The same from a region of the caller's, which it keeps (its rectangles
+// are copied into a list this thread keeps and swaps with the window's).
 Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw);
 // Copies the window's region into Rgn; ERROR when it has none.
 Integer GetWindowRgn(HWND Wnd, HRGN Rgn);

@@ -326,8 +326,13 @@ void THeadlessPresenter::SetOpacity(HWND Wnd, Byte Alpha)
 void THeadlessPresenter::SetShape(HWND Wnd, const std::vector<RECT>* Rects)
 {
     std::lock_guard Guard(FLock);
-    if (TSurface* S = Find(Wnd))
-        S->Shape = Rects ? std::optional(*Rects) : std::nullopt;
+    if (TSurface* S = Find(Wnd)) {
+        // Assigned into the list it holds: a drag sets a shape per step.
+        if (Rects)
+            S->Shape = *Rects;
+        else
+            S->Shape.reset();
+    }
 }
 
 void THeadlessPresenter::SetExStyle(HWND Wnd, DWORD ExStyle)

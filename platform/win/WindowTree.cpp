@@ -5,7 +5,9 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/WindowPlacement.h"
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using namespace WinDetail;
 
@@ -350,10 +352,10 @@ bool InShape(const TWindowObject& Top, POINT Point)
 
 namespace {
 
-// Sets the window's shape to Rects (none when null), handed in by Take
+// Sets the window's shape to Rects (none when null), put in place by Put
 // only when it changes.
-template<class TTake>
-bool ChangeWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw, TTake&& Take)
+template<class TPut>
+bool ChangeWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw, TPut&& Put)
 {
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
@@ -363,7 +365,7 @@ bool ChangeWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw, TT
     if (Rects ? Window->Shape && *Window->Shape == *Rects : !Window->Shape)
         return true;
     if (Rects)
-        Window->Shape = Take();
+        Put(Window->Shape);
     else
         Window->Shape.reset();
     if (!Window->Parent && Window->HasSurface && Window->ThreadId == GetCurrentThreadId())
@@ -377,12 +379,19 @@ bool ChangeWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw, TT
 
 bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw)
 {
-    return ChangeWindowShape(Wnd, Rects, Redraw, [Rects] { return *Rects; });
+    return ChangeWindowShape(Wnd, Rects, Redraw, [Rects](std::optional<std::vector<RECT>>& Shape) { Shape = *Rects; });
 }
 
 bool SetWindowShape(HWND Wnd, std::vector<RECT>&& Rects, bool Redraw)
 {
-    return ChangeWindowShape(Wnd, &Rects, Redraw, [&Rects] { return std::move(Rects); });
+    // The list replaced goes back to the caller, whose next shape (a drag
+    // sets one at every step) fills it without allocating.
+    return ChangeWindowShape(Wnd, &Rects, Redraw, [&Rects](std::optional<std::vector<RECT>>& Shape) {
+        if (Shape)
+            Shape->swap(Rects);
+        else
+            Shape = std::move(Rects);
+    });
 }
 
 bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects)

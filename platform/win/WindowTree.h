@@ -58,7 +58,8 @@ HWND SetParent(HWND Wnd, HWND NewParent);
 // Rects gives the whole window back. Points outside it reach the windows
 // below; Redraw repaints the window.
 bool SetWindowShape(HWND Wnd, const std::vector<RECT>* Rects, bool Redraw);
-// The same, the rectangles taken over rather than copied.
+// The same, the rectangles taken over rather than copied; Rects is left
+// holding the list of the shape replaced, if any.
 bool SetWindowShape(HWND Wnd, std::vector<RECT>&& Rects, bool Redraw);
 // False when the window has no region (or is dead).
 bool GetWindowShape(HWND Wnd, std::vector<RECT>& Rects);

@@ -367,6 +367,8 @@ TEST_F(SkinnedForms, ADraggedRegionFollowsEveryChangeOfTheChildren)
         std::function<void()> Change;
     } Steps[] = {
         { "the border alone", [] {} },
+        // The anchored child alone moves again: the others' region serves.
+        { "the border alone again", [] {} },
         { "a child moved", [&] { Moved->SetLeft(Moved->Left() + 10); } },
         { "a child resized", [&] { Moved->SetWidth(Moved->Width() - 30); } },
         { "a child hidden", [&] { Toggled->SetVisible(false); } },
@@ -374,6 +376,8 @@ TEST_F(SkinnedForms, ADraggedRegionFollowsEveryChangeOfTheChildren)
         { "shown again", [&] { Toggled->SetVisible(true); } },
         { "a child reshaped", [&] { Inner->SetBounds(60, 30, 80, 20); } },
         { "the border alone, the child reshaped", [] {} },
+        { "the border alone, the child reshaped, again", [] {} },
+        { "a child moved after the anchored one alone", [&] { Moved->SetTop(Moved->Top() + 5); } },
     };
     for (const auto& S : Steps) {
         S.Change();
