@@ -18,6 +18,10 @@
 // and what of it stays after the close (given back: near 0). The same is
 // measured over the demo pack alone first: the 4K monitor's preview takes
 // its share whatever the packs, and the difference is what the packs add.
+// With QUORVALE_BENCH_KEEP naming a folder, the design window's picture of
+// each round is written there as settings-design-window.png, to compare
+// two builds' previews with `compare -metric AE` (the writing falls in
+// the close's watch: such a run's figures are not taken).
 // Each catalogue is read as the program reads its packs (a scan thread,
 // the list and its look-ups handed over to the loop); the resident size
 // with it in, before the opening, is printed too. The fill's end (from
@@ -27,8 +31,10 @@
 // layouts' pictures, the close's tidying) splits as it does for a user.
 //
 //     build/bench/SettingsManyPacksBench
+//     QUORVALE_BENCH_KEEP=/tmp/preview build/bench/SettingsManyPacksBench --benchmark_filter=100000
 #include "bench/BenchSupport.h"
 #include "bench/DeskBench.h"
+#include "calendar_windows/XDesignBgFrm.h"
 #include "framework/graphics/XImagePanels.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Images.h"
 #include "lumeno/dialogs/XFoto.Dlgs.Settings.h"
@@ -38,11 +44,14 @@
 #include "platform/rtl/testing/Testing.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/tests/PumpUntil.h"
+#include "platform/win/Painting.h"
 #include "platform/win/WinApi.h"
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -159,6 +168,19 @@ void Pump()
     Application->ProcessMessages();
 }
 
+// The first monitor's design window as it shows, written to Folder.
+void KeepDesignWindow(TXFotoDeskEngine* Engine, const char* Folder)
+{
+    TXDesignBgFrm* Form = Engine->Monitors()->Items(0)->DesignForm()->DesignForm();
+    TPixelBuffer Picture;
+    if (!Form || !GetWindowPicture(Form->Handle(), Picture) || Picture.Width() == 0)
+        return;
+    cairo_surface_t* Surface = cairo_image_surface_create_for_data(Picture.ScanLine(0), CAIRO_FORMAT_RGB24,
+        Picture.Width(), Picture.Height(), Picture.Width() * 4);
+    cairo_surface_write_to_png(Surface, (std::string(Folder) + "/settings-design-window.png").c_str());
+    cairo_surface_destroy(Surface);
+}
+
 // The longest time the main thread's message loop did not answer while it
 // watched: a thread posts to a window of the main thread every 5 ms, and
 // each message's wait is measured as it is handled. Beside it, the most
@@ -268,6 +290,8 @@ void OpenScrollClose(benchmark::State& State, const TFolder& Packs)
         Peak = std::max(Peak, Resident());
         OpenLongest = Watch->TakeLongest();
         OpenCpu = Watch->TakeLongestCpu();
+        if (const char* Keep = std::getenv("QUORVALE_BENCH_KEEP"))
+            KeepDesignWindow(Engine, Keep);
         Start = std::chrono::steady_clock::now();
         Engine->SettingsDialog()->CloseDialog(1);
         return 0;
