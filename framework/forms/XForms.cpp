@@ -115,18 +115,19 @@ bool SameBoxes(std::span<const pixman_box32_t> A, std::span<const pixman_box32_t
     return A.size() == B.size() && (A.empty() || std::memcmp(A.data(), B.data(), A.size_bytes()) == 0);
 }
 
-bool Overlap(const pixman_box32_t& A, const pixman_box32_t& B)
-{
-    return A.x1 < B.x2 && B.x1 < A.x2 && A.y1 < B.y2 && B.y1 < A.y2;
-}
-
 // Into Result, the part of the union of Borders and Children that the
 // union of BordersBefore and Children lacked: the children stayed, so
 // only the border strips that changed count, and the children reaching
-// what they add are taken away from it.
+// what they add are taken away from it. BordersShape and
+// BordersShapeBefore are the regions of the two lists of strips.
 void NewlyCovered(std::span<const pixman_box32_t> Borders, std::span<const pixman_box32_t> BordersBefore,
-    std::span<const pixman_box32_t> Children, TRegion& Result)
+    std::span<const pixman_box32_t> Children, const TRegion& BordersShape, const TRegion& BordersShapeBefore,
+    TRegion& Result)
 {
+    // Asked for each child: a lambda, made part of the loop.
+    const auto Overlap = [](const pixman_box32_t& A, const pixman_box32_t& B) {
+        return A.x1 < B.x2 && B.x1 < A.x2 && A.y1 < B.y2 && B.y1 < A.y2;
+    };
     // A drag asks at every step: the lists' memory serves again.
     thread_local std::vector<pixman_box32_t> Added, Dropped, Reaching;
     const size_t Both = std::min(Borders.size(), BordersBefore.size());
@@ -141,7 +142,10 @@ void NewlyCovered(std::span<const pixman_box32_t> Borders, std::span<const pixma
         Result = TRegion();
         return;
     }
-    if (Dropped.empty())
+    // A resize moves every strip: the two lists' own regions serve.
+    if (Added.size() == Borders.size() && Dropped.size() == BordersBefore.size())
+        Result.SetDifference(BordersShape, BordersShapeBefore);
+    else if (Dropped.empty())
         Result = TRegion(Added);
     else
         Result.SetDifference(TRegion(Added), TRegion(Dropped));
@@ -716,6 +720,7 @@ void TXForm::ApplySkin()
         FUncovered = TRegion();
         FStillChildrenShape = TRegion();
         FMovingChildren.clear();
+        FBordersShape = TRegion();
         FShapeBorders = 0;
         FChildrenShape = TRegion();
         SetBorderStyle(FStyle->BorderStyle());
@@ -809,7 +814,8 @@ void TXForm::UpdateWindowRegion()
     if (ChildrenMoved)
         RemakeChildrenShape(Children, std::span(FShapeBoxes).subspan(BordersBefore));
     // The new region is made in the memory of the one before last.
-    FNextShape.SetUnion(TRegion(std::span(Boxes).first(Borders)), FChildrenShape);
+    TRegion BordersShape(std::span<const pixman_box32_t>(Boxes).first(Borders));
+    FNextShape.SetUnion(BordersShape, FChildrenShape);
     // Only what the new shape shows and the old one hid must paint: what
     // it hides needs nothing, the rest keeps its pixels (a resize
     // invalidates what it changes itself). A window without a shape showed
@@ -821,11 +827,12 @@ void TXForm::UpdateWindowRegion()
         FUncovered.SetDifference(FNextShape, FShape);
     else
         NewlyCovered(std::span(Boxes).first(Borders), std::span(FShapeBoxes).first(BordersBefore), Children,
-            FUncovered);
+            BordersShape, FBordersShape, FUncovered);
     SetWindowRgn(Handle(), FNextShape, false);
     FSpareBoxes = std::move(FShapeBoxes);
     FShapeBoxes = std::move(Boxes);
     FShapeBorders = Borders;
+    FBordersShape = std::move(BordersShape);
     std::swap(FShape, FNextShape);
     InvalidateWindowArea(FUncovered, FShape);
 }

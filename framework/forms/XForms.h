@@ -289,12 +289,13 @@ protected:
 private:
     TOwnedPtr<TXFormStyle> FStyle;
     // The boxes of the window region the form handed its window last:
-    // the border strips' FShapeBorders, then the children's, whose union
-    // FChildrenShape is.
+    // the border strips' FShapeBorders, whose union FBordersShape is, then
+    // the children's, whose union FChildrenShape is.
     std::vector<pixman_box32_t> FShapeBoxes;
     // The list of the region before, emptied, for the next one's boxes.
     std::vector<pixman_box32_t> FSpareBoxes;
     size_t FShapeBorders = 0;
+    TRegion FBordersShape;
     TRegion FChildrenShape;
     // The children that moved when the region was cut last (by their
     // place in the list), if only a few did; FStillChildrenShape is then
