@@ -550,6 +550,23 @@ double ScrollCairoPushGroup(cairo_surface_t* Surface, Integer& Top)
     return Seconds(Start);
 }
 
+// The floor both sides stand on: the same rows moved in the reference's
+// memory with one memmove a step, nothing painted. Each side over it is
+// its step over its copy alone.
+[[gnu::noinline]] double ScrollCopyAlone(cairo_surface_t* Surface)
+{
+    const auto Start = std::chrono::steady_clock::now();
+    cairo_surface_flush(Surface);
+    unsigned char* Data = cairo_image_surface_get_data(Surface);
+    const int Stride = cairo_image_surface_get_stride(Surface);
+    for (Integer I = 0; I < ScrollSteps; ++I) {
+        std::memmove(Data, Data + size_t(ScrollStep) * Stride, size_t(ScrollHeight - ScrollStep) * Stride);
+        benchmark::ClobberMemory();
+    }
+    cairo_surface_mark_dirty(Surface);
+    return Seconds(Start);
+}
+
 void BM_ScrollHugeChild(benchmark::State& State)
 {
     TForm* Form = New<TForm>(nullptr);
@@ -561,7 +578,7 @@ void BM_ScrollHugeChild(benchmark::State& State)
     Application->ProcessMessages();
     cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ScrollWidth, ScrollHeight);
     Integer Top = 0;
-    XBench::TRounds Turns, Groups;
+    XBench::TRounds Turns, Groups, OursOverCopy, CairoOverCopy;
     for (auto _ : State) {
         // Back to the top between runs, unmeasured.
         Content->SetTop(0);
@@ -576,6 +593,14 @@ void BM_ScrollHugeChild(benchmark::State& State)
         Groups.Run(
             Ratios, "scroll by strips / cairo, push_group", [&] { ScrollOurs(Form); },
             [&] { ScrollCairoPushGroup(Surface, Top); });
+        Content->SetTop(0);
+        Application->ProcessMessages();
+        OursOverCopy.Run(
+            Ratios, "scroll by strips / the rows' memmove alone", [&] { ScrollOurs(Form); },
+            [&] { ScrollCopyAlone(Surface); });
+        CairoOverCopy.Run(
+            Ratios, "cairo, pixels moved in place / the rows' memmove alone", [&] { ScrollCairoInPlace(Surface, Top); },
+            [&] { ScrollCopyAlone(Surface); });
     }
     // Both pictures after one more run of each from the top, unmeasured:
     // the same rows, to compare with each other and with another build's.
