@@ -338,6 +338,9 @@ bool PublishesFullRegion(TControl* Frame, const TPropInfo* Prop)
 inline pixman_box32_t BoundsBox(TControl* Control, TPoint At)
 {
     const TRect R = Control->BoundsRect();
+    // In order already, but for a control of a negative size.
+    if (R.Left <= R.Right && R.Top <= R.Bottom)
+        return { R.Left + At.X, R.Top + At.Y, R.Right + At.X, R.Bottom + At.Y };
     return { std::min(R.Left, R.Right) + At.X, std::min(R.Top, R.Bottom) + At.Y, std::max(R.Left, R.Right) + At.X,
         std::max(R.Top, R.Bottom) + At.Y };
 }
@@ -395,7 +398,6 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
             }
     AppendRoundedBoundsBoxes(Control, At, Boxes);
 }
-
 }
 
 void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
