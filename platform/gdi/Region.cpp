@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 // --- region values ----------------------------------------------------------
@@ -393,10 +397,15 @@ Integer SetWindowRgn(HWND Wnd, const TRegion& Region, bool Redraw)
     // sets a shape at every step, and fills the same two lists in turn.
     thread_local std::vector<RECT> Rects;
     const std::span<const pixman_box32_t> Boxes = Region.Boxes();
+    // A box and a rectangle are the same four 32-bit numbers in the same
+    // order: the list is copied whole.
+    static_assert(sizeof(RECT) == sizeof(pixman_box32_t) && std::is_trivially_copyable_v<RECT> &&
+        offsetof(RECT, left) == offsetof(pixman_box32_t, x1) && offsetof(RECT, top) == offsetof(pixman_box32_t, y1) &&
+        offsetof(RECT, right) == offsetof(pixman_box32_t, x2) &&
+        offsetof(RECT, bottom) == offsetof(pixman_box32_t, y2) && std::is_same_v<decltype(RECT::left), int32_t>);
     Rects.resize(Boxes.size());
-    std::transform(Boxes.begin(), Boxes.end(), Rects.begin(), [](const pixman_box32_t& B) {
-        return RECT { B.x1, B.y1, B.x2, B.y2 };
-    });
+    if (!Boxes.empty())
+        std::memcpy(static_cast<void*>(Rects.data()), Boxes.data(), Boxes.size_bytes());
     return SetWindowShape(Wnd, std::move(Rects), Redraw) ? 1 : 0;
 }
 
