@@ -589,16 +589,9 @@ void TXDesignItem::Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags)
         } else
             DrawLayerBitmapKeyed(Target, FLayerBitmap.get(), At.X, At.Y, Key, FAlpha);
     }
-    // A layer made again at every render (an item drawn over what lies
-    // under it: no background of its own, or its underlay in the layer)
-    // is of no use once drawn. Kept, the 4K preview's calendar and
-    // schedule held some 13 MB between renders while the settings were
-    // open. A print render keeps no layer at all.
-    const bool Uncached = FPage && !FPage->CacheLayers;
-    if (Uncached || NoBackground || FUnderlayInLayer) {
+    if (FPage && !FPage->CacheLayers) {
         FLayerBitmap->SetSize(0, 0);
         FBgLayerBitmap->SetSize(0, 0);
-    }
-    if (Uncached)
         FDirty = true;
+    }
 }
