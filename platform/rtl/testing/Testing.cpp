@@ -544,6 +544,37 @@ TBesideProgram::~TBesideProgram()
     }
 }
 
+namespace {
+
+// openbox's own configuration with the desktop popup off: a desktop switch
+// shows the desktop's name for most of a second over the middle of the
+// screen, and the switches that tell it is up would put one over whatever
+// a test looks at next. Empty (openbox's defaults) without the system's
+// file to start from.
+std::string QuietOpenboxConfig()
+{
+    static const std::unique_ptr<TTempFolder> Folder = std::make_unique<TTempFolder>("openbox-config");
+    const std::filesystem::path Config = Folder->Path() / "rc.xml";
+    if (std::filesystem::exists(Config))
+        return Config.string();
+    std::ifstream In("/etc/xdg/openbox/rc.xml", std::ios::binary);
+    if (!In)
+        return {};
+    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::string Popup = "<popupTime>";
+    const size_t At = Text.find(Popup);
+    const size_t End = At == std::string::npos ? At : Text.find('<', At + Popup.size());
+    if (End == std::string::npos)
+        return {};
+    Text.replace(At + Popup.size(), End - At - Popup.size(), "0");
+    std::ofstream Out(Config, std::ios::binary);
+    Out << Text;
+    Out.close();
+    return Out ? Config.string() : std::string();
+}
+
+}
+
 std::unique_ptr<TBesideProgram> StartWindowManager()
 {
     if (!HaveTool("xprop") || !HaveTool("xdotool"))
@@ -562,7 +593,10 @@ std::unique_ptr<TBesideProgram> StartWindowManager()
     // an Alt+F4) reaches the focused window instead. A key no binding uses,
     // pressed before openbox starts, leaves it nothing to take again.
     RunTool({ "xdotool", "key", "shift" });
-    auto Manager = std::make_unique<TBesideProgram>(std::vector<std::string> { "openbox", "--sm-disable" }, [&] {
+    std::vector<std::string> Argv { "openbox", "--sm-disable" };
+    if (const std::string Config = QuietOpenboxConfig(); !Config.empty())
+        Argv.insert(Argv.end(), { "--config-file", Config });
+    auto Manager = std::make_unique<TBesideProgram>(Argv, [&] {
         if (!Has({ "xprop", "-root", "_NET_CLIENT_LIST" }, "window id"))
             return false;
         RunTool({ "xdotool", "set_desktop", "1" });
