@@ -589,9 +589,16 @@ void TXDesignItem::Paint(TBitmap* Target, const TRect& PageRect, Cardinal Flags)
         } else
             DrawLayerBitmapKeyed(Target, FLayerBitmap.get(), At.X, At.Y, Key, FAlpha);
     }
-    if (FPage && !FPage->CacheLayers) {
+    // A layer made again at every render (an item drawn over what lies
+    // under it: no background of its own, or its underlay in the layer)
+    // is of no use once drawn. Kept, the 4K preview's calendar and
+    // schedule held some 13 MB between renders while the settings were
+    // open. A print render keeps no layer at all.
+    const bool Uncached = FPage && !FPage->CacheLayers;
+    if (Uncached || NoBackground || FUnderlayInLayer) {
         FLayerBitmap->SetSize(0, 0);
         FBgLayerBitmap->SetSize(0, 0);
-        FDirty = true;
     }
+    if (Uncached)
+        FDirty = true;
 }

@@ -364,6 +364,11 @@ TEST(DesignPage, SecondRenderRepaintsOnlyUncachedItems)
     EXPECT_EQ(Cached->Calls, 1);
     EXPECT_EQ(NoBackground->Calls, 2);
     EXPECT_EQ(Underlay->Calls, 2);
+    // Only the layer a render draws again is kept; the others go once
+    // drawn (a 4K calendar's held megabytes between renders).
+    EXPECT_EQ(Cached->LayerBitmap()->Width(), 20);
+    EXPECT_EQ(NoBackground->LayerBitmap()->Width(), 0);
+    EXPECT_EQ(Underlay->LayerBitmap()->Width(), 0);
     // A look change repaints; without caching every render repaints.
     Cached->SetColorProp(100, 0x123456);
     Page->RenderPage(B.get(), false);
