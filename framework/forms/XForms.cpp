@@ -807,8 +807,7 @@ void TXForm::UpdateWindowRegion()
     Boxes.clear();
     B->AppendBordersBoxes(Width(), Height(), Boxes);
     const size_t Borders = Boxes.size();
-    TRect ChildrenBounds;
-    AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes, &ChildrenBounds);
+    AppendControlsBoxes(this, true, TPoint { B->Left(), B->Top() }, Boxes);
     const std::span<const pixman_box32_t> Children = std::span(Boxes).subspan(Borders);
     const size_t BordersBefore = std::min(FShapeBorders, FShapeBoxes.size());
     const bool ChildrenMoved = !SameBoxes(Children, std::span(FShapeBoxes).subspan(BordersBefore));
@@ -835,7 +834,7 @@ void TXForm::UpdateWindowRegion()
     FShapeBorders = Borders;
     FBordersShape = std::move(BordersShape);
     std::swap(FShape, FNextShape);
-    InvalidateWindowArea(FUncovered, FShape, ChildrenBounds);
+    InvalidateWindowArea(FUncovered, FShape);
 }
 
 void TXForm::RemakeChildrenShape(std::span<const pixman_box32_t> Children, std::span<const pixman_box32_t> Before)
@@ -875,7 +874,7 @@ void TXForm::RemakeChildrenShape(std::span<const pixman_box32_t> Children, std::
     FChildrenShape.SetUnion(FStillChildrenShape, TRegion(Parts));
 }
 
-void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape, const TRect& Children)
+void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape)
 {
     if (Area.IsEmpty())
         return;
@@ -889,6 +888,13 @@ void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape, con
     // RedrawWindow looks at every child for each part, and a drag uncovers
     // the border strips, away from them all. A child's windows lie within
     // its bounds.
+    TRect Children { 0, 0, 0, 0 };
+    for (Integer I = 0; I < ControlCount(); ++I) {
+        const TRect C = Controls(I)->BoundsRect();
+        Children = I == 0 ? C
+                          : TRect { std::min(Children.Left, C.Left), std::min(Children.Top, C.Top),
+                                std::max(Children.Right, C.Right), std::max(Children.Bottom, C.Bottom) };
+    }
     for (const pixman_box32_t& B : ColumnsOf(Area, Shape)) {
         const RECT R { B.x1 - Dx, B.y1 - Dy, B.x2 - Dx, B.y2 - Dy };
         const bool Reaches =

@@ -280,9 +280,8 @@ protected:
     // minimized.
     void ShowCompanion();
     // Area (window coordinates) and the children over it repaint; Shape
-    // is the window's region, outside which nothing shows; Children the
-    // box round the children's bounds (client coordinates).
-    void InvalidateWindowArea(const TRegion& Area, const TRegion& Shape, const TRect& Children);
+    // is the window's region, outside which nothing shows.
+    void InvalidateWindowArea(const TRegion& Area, const TRegion& Shape);
     // FChildrenShape made again for the children's boxes, which differ
     // from the last region's, Before.
     void RemakeChildrenShape(std::span<const pixman_box32_t> Children, std::span<const pixman_box32_t> Before);

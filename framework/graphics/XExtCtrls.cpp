@@ -400,8 +400,7 @@ void AddControlBoxes(TControl* Control, TRegionKind Kind, bool Alpha, TPoint At,
 }
 }
 
-void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes,
-    TRect* ChildrenBounds)
+void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes)
 {
     // Room for a box a child, grown as a vector grows (nested containers
     // ask again).
@@ -415,15 +414,8 @@ void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vec
     const std::type_info* LastType = nullptr;
     TRegionKind Last;
     const Integer Count = Container ? Container->ControlCount() : 0;
-    TRect Bounds { 0, 0, 0, 0 };
     for (Integer I = 0; I < Count; ++I) {
         TControl* Child = Container->Controls(I);
-        if (ChildrenBounds) {
-            const TRect C = Child->BoundsRect();
-            Bounds = I == 0 ? C
-                            : TRect { std::min(Bounds.Left, C.Left), std::min(Bounds.Top, C.Top),
-                                  std::max(Bounds.Right, C.Right), std::max(Bounds.Bottom, C.Bottom) };
-        }
         if (!Child->Visible())
             continue;
         const std::type_info* Type = &typeid(*Child);
@@ -438,8 +430,6 @@ void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vec
         else
             AddControlBoxes(Child, Last, Alpha, At, Boxes);
     }
-    if (ChildrenBounds)
-        *ChildrenBounds = Bounds;
 }
 
 HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset)

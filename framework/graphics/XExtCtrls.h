@@ -88,11 +88,8 @@ protected:
 HRGN BuildControlsRegion(TWinControl* Container, bool Alpha, bool Offset);
 // The same region's boxes (overlapping where the children do), moved by At
 // from Container's client coordinates, added to Boxes: for a caller that
-// makes one region of them and more. ChildrenBounds, when given, gets the
-// box round the bounds of all of Container's children, hidden ones too
-// (in its client coordinates; empty without children), from the same walk.
-void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes,
-    TRect* ChildrenBounds = nullptr);
+// makes one region of them and more.
+void AppendControlsBoxes(TWinControl* Container, bool Alpha, TPoint At, std::vector<pixman_box32_t>& Boxes);
 
 // Answers WM_ERASEBKGND for a see-through panel: the parent erases, and
 // paints its windowless controls, into the panel's context.
