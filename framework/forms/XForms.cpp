@@ -889,11 +889,15 @@ void TXForm::InvalidateWindowArea(const TRegion& Area, const TRegion& Shape)
     // the border strips, away from them all. A child's windows lie within
     // its bounds.
     TRect Children { 0, 0, 0, 0 };
-    for (Integer I = 0; I < ControlCount(); ++I) {
-        const TRect C = Controls(I)->BoundsRect();
-        Children = I == 0 ? C
-                          : TRect { std::min(Children.Left, C.Left), std::min(Children.Top, C.Top),
-                                std::max(Children.Right, C.Right), std::max(Children.Bottom, C.Bottom) };
+    if (const Integer Count = ControlCount(); Count > 0) {
+        Children = Controls(0)->BoundsRect();
+        for (Integer I = 1; I < Count; ++I) {
+            const TRect C = Controls(I)->BoundsRect();
+            Children.Left = std::min(Children.Left, C.Left);
+            Children.Top = std::min(Children.Top, C.Top);
+            Children.Right = std::max(Children.Right, C.Right);
+            Children.Bottom = std::max(Children.Bottom, C.Bottom);
+        }
     }
     for (const pixman_box32_t& B : ColumnsOf(Area, Shape)) {
         const RECT R { B.x1 - Dx, B.y1 - Dy, B.x2 - Dx, B.y2 - Dy };
