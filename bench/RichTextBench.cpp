@@ -203,6 +203,22 @@ String TocDescription(int I)
         N + u"} forests, forty in all, for every month of the year " + N + u".}";
 }
 
+// A panel's text drawn as a pango user draws it: a surface of the text's
+// height at the panel's width, white, the layout shown in black.
+void DrawPangoPanel(PangoLayout* Layout, int TextWidth)
+{
+    int W = 0, H = 0;
+    pango_layout_get_pixel_size(Layout, &W, &H);
+    cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, std::max(H, 1));
+    cairo_t* Cr = cairo_create(Surface);
+    cairo_set_source_rgb(Cr, 1, 1, 1);
+    cairo_paint(Cr);
+    cairo_set_source_rgb(Cr, 0, 0, 0);
+    pango_cairo_show_layout(Cr, Layout);
+    cairo_destroy(Cr);
+    cairo_surface_destroy(Surface);
+}
+
 // The reference: each panel keeps its description's pango layout, as a
 // toolkit's label keeps its own (ours keeps each paragraph set up for pango
 // from one width to the next); at each width the layout is given the
@@ -235,16 +251,7 @@ public:
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         for (PangoLayout* Layout : FLayouts) {
             pango_layout_set_width(Layout, TextWidth * PANGO_SCALE);
-            int W = 0, H = 0;
-            pango_layout_get_pixel_size(Layout, &W, &H);
-            cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, std::max(H, 1));
-            cairo_t* Cr = cairo_create(Surface);
-            cairo_set_source_rgb(Cr, 1, 1, 1);
-            cairo_paint(Cr);
-            cairo_set_source_rgb(Cr, 0, 0, 0);
-            pango_cairo_show_layout(Cr, Layout);
-            cairo_destroy(Cr);
-            cairo_surface_destroy(Surface);
+            DrawPangoPanel(Layout, TextWidth);
         }
     }
 
@@ -265,16 +272,7 @@ void PangoTocStep(int TextWidth)
         const std::string Markup = TocMarkup(I);
         pango_layout_set_markup(Layout, Markup.data(), int(Markup.size()));
         pango_layout_set_width(Layout, TextWidth * PANGO_SCALE);
-        int W = 0, H = 0;
-        pango_layout_get_pixel_size(Layout, &W, &H);
-        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, std::max(H, 1));
-        cairo_t* Cr = cairo_create(Surface);
-        cairo_set_source_rgb(Cr, 1, 1, 1);
-        cairo_paint(Cr);
-        cairo_set_source_rgb(Cr, 0, 0, 0);
-        pango_cairo_show_layout(Cr, Layout);
-        cairo_destroy(Cr);
-        cairo_surface_destroy(Surface);
+        DrawPangoPanel(Layout, TextWidth);
         g_object_unref(Layout);
     }
     g_object_unref(Context);

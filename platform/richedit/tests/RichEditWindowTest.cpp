@@ -381,6 +381,10 @@ TEST_F(RichEditWindow, EveryWidthAndEveryChangeDrawsAsAFreshWindow)
         EXPECT_GT(Kept.Bottom, 0);
     }
 
+    static constexpr auto Select = [](HWND W, LONG From, LONG To) {
+        CHARRANGE R { From, To };
+        SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+    };
     struct TChange {
         const char* Name;
         std::function<void(HWND)> Step;
@@ -388,14 +392,12 @@ TEST_F(RichEditWindow, EveryWidthAndEveryChangeDrawsAsAFreshWindow)
     const TChange Changes[] = {
         { "text",
             [](HWND W) {
-                CHARRANGE R { 5, 5 };
-                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                Select(W, 5, 5);
                 SendMessage(W, EM_REPLACESEL, 1, LPARAM(u"and more "));
             } },
         { "bold",
             [](HWND W) {
-                CHARRANGE R { 20, 40 };
-                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                Select(W, 20, 40);
                 CHARFORMAT2W Cf;
                 Cf.dwMask = CFM_BOLD;
                 Cf.dwEffects = CFE_BOLD;
@@ -403,8 +405,7 @@ TEST_F(RichEditWindow, EveryWidthAndEveryChangeDrawsAsAFreshWindow)
             } },
         { "size",
             [](HWND W) {
-                CHARRANGE R { 0, 4 };
-                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                Select(W, 0, 4);
                 CHARFORMAT2W Cf;
                 Cf.dwMask = CFM_SIZE;
                 Cf.yHeight = 400;
@@ -412,8 +413,7 @@ TEST_F(RichEditWindow, EveryWidthAndEveryChangeDrawsAsAFreshWindow)
             } },
         { "centred",
             [](HWND W) {
-                CHARRANGE R { 3, 3 };
-                SendMessage(W, EM_EXSETSEL, 0, LPARAM(&R));
+                Select(W, 3, 3);
                 PARAFORMAT2 Pf;
                 Pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT;
                 Pf.wAlignment = PFA_CENTER;
