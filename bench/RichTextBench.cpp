@@ -16,6 +16,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/FontSystem.h"
+#include "platform/gdi/Picture.h"
 #include "platform/richedit/RichEditor.h"
 #include "platform/richedit/RichLayout.h"
 #include "platform/richedit/RtfReader.h"
@@ -26,6 +27,8 @@
 #include "platform/win/Presenter.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
 
@@ -255,6 +258,36 @@ public:
         }
     }
 
+    // Every layout drawn at TextWidth as Step draws it, one below the
+    // other, into a PNG.
+    void Picture(int TextWidth, const std::string& File)
+    {
+        std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+        int Height = 0;
+        for (PangoLayout* Layout : FLayouts) {
+            pango_layout_set_width(Layout, TextWidth * PANGO_SCALE);
+            int H = 0;
+            pango_layout_get_pixel_size(Layout, nullptr, &H);
+            Height += std::max(H, 1);
+        }
+        cairo_surface_t* Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, TextWidth, std::max(Height, 1));
+        cairo_t* Cr = cairo_create(Surface);
+        cairo_set_source_rgb(Cr, 1, 1, 1);
+        cairo_paint(Cr);
+        cairo_set_source_rgb(Cr, 0, 0, 0);
+        int Y = 0;
+        for (PangoLayout* Layout : FLayouts) {
+            int H = 0;
+            pango_layout_get_pixel_size(Layout, nullptr, &H);
+            cairo_move_to(Cr, 0, Y);
+            pango_cairo_show_layout(Cr, Layout);
+            Y += std::max(H, 1);
+        }
+        cairo_destroy(Cr);
+        cairo_surface_write_to_png(Surface, File.c_str());
+        cairo_surface_destroy(Surface);
+    }
+
 private:
     PangoContext* FContext = nullptr;
     std::vector<PangoLayout*> FLayouts;
@@ -371,6 +404,45 @@ auto FaultsCounted(std::vector<double>& Counts, F& Work)
     };
 }
 
+// The panels' texts one below the other in one PNG: ours as each panel
+// shows its text (File), pango's kept layouts drawn at TextWidth as the
+// reference draws them (PangoFile), for a person to compare, and ours to
+// compare with another build's (compare -metric AE).
+void KeepTocPictures(TXITocPanels* Panels, TPangoPanels& Kept, int TextWidth, const std::string& File,
+    const std::string& PangoFile)
+{
+    std::vector<TBitmap*> Shown;
+    int Width = 1, Height = 0;
+    for (Integer G = 0; G < Panels->Groups()->Count(); ++G) {
+        TXIPanelList* List = Panels->Groups()->GetItem(G);
+        for (Integer I = 0; I < List->Count(); ++I)
+            if (auto* Panel = DynamicCast<TXITocPanel>(List->Panel(I)))
+                if (auto* Bitmap = DynamicCast<TBitmap>(Panel->TextImage()->Picture()->Graphic())) {
+                    Shown.push_back(Bitmap);
+                    Width = std::max(Width, int(Bitmap->Width()));
+                    Height += int(Bitmap->Height());
+                }
+    }
+    cairo_surface_t* Ours = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, std::max(Height, 1));
+    cairo_surface_flush(Ours);
+    Byte* Rows = cairo_image_surface_get_data(Ours);
+    const int Stride = cairo_image_surface_get_stride(Ours);
+    int Y = 0;
+    for (TBitmap* Bitmap : Shown)
+        for (Integer Row = 0; Row < Bitmap->Height(); ++Row, ++Y) {
+            const Byte* From = Bitmap->ScanLine(Row);
+            auto* To = reinterpret_cast<std::uint32_t*>(Rows + size_t(Y) * size_t(Stride));
+            for (Integer X = 0; X < Bitmap->Width(); ++X) {
+                const Byte* P = From + size_t(X) * size_t(Bitmap->BytesPerPixel());
+                To[X] = std::uint32_t(P[0]) | std::uint32_t(P[1]) << 8 | std::uint32_t(P[2]) << 16;
+            }
+        }
+    cairo_surface_mark_dirty(Ours);
+    cairo_surface_write_to_png(Ours, File.c_str());
+    cairo_surface_destroy(Ours);
+    Kept.Picture(TextWidth, PangoFile);
+}
+
 void BM_TocPanelsResize(benchmark::State& State)
 {
     THeadlessPresenter Screen;
@@ -431,6 +503,9 @@ void BM_TocPanelsResize(benchmark::State& State)
         Over.Run(Ratios, "ours / pango, page then screen runs", Ours, TwoPass(true));
         State.SetIterationTime(Mine.Wall);
     }
+    if (const char* Keep = std::getenv("QUORVALE_BENCH_KEEP"))
+        KeepTocPictures(Panels, Kept, Form->ClientWidth() - 10 - 12, std::string(Keep) + "/toc-panels.png",
+            std::string(Keep) + "/toc-panels-pango.png");
     Form->Free();
     Ratios.Print();
     std::printf("first touches of pages a run: ours %.0f, pango on cairo %.0f (medians)\n", XBench::Median(OurFaults),

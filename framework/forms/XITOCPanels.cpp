@@ -34,10 +34,14 @@ bool RenderTocText(TWinControl* Owner, TXRichEdit*& Edit, const String& Text, TB
     try {
         if (!Edit)
             Edit = NewRenderEdit(Owner, Width);
+        // The page's width is the render's own: the hidden edit is not
+        // sized to each new width (a window moved for nothing, once per
+        // panel at every step of a resize).
+        Edit->HoldRichText(Text);
+        return Edit->RenderToBitmap(Bitmap, Width, PageHeight, 0, 0, 0, 0);
     } catch (...) {
         return false;
     }
-    return RenderRichTextWith(Edit, Text, Bitmap, Width, PageHeight, 0, 0, 0, 0);
 }
 
 namespace {

@@ -110,25 +110,70 @@ void Insert(PangoAttrList* List, PangoAttribute* A, Integer From, Integer To)
 // piece makes pango start a new item there and changes no width.
 constexpr Int64 ItemBudget = 65536;
 
+// The font of a format as pango takes it: family, shown size, weight and
+// style.
+struct TPangoFont {
+    const String* Family = nullptr;
+    int Size = 0;
+    PangoWeight Weight = PANGO_WEIGHT_NORMAL;
+    PangoStyle Style = PANGO_STYLE_NORMAL;
+};
+
+TPangoFont PangoFont(const TRichCharFormat& F)
+{
+    return { &F.FaceName, int(Int64(ShownHeight(F)) * PANGO_SCALE / 20),
+        F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
+        F.Effects & CFE_ITALIC ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL };
+}
+
+// The layout's own font: what the runs' attributes differ from.
+PangoFontDescription* FontDescription(const TPangoFont& Font)
+{
+    PangoFontDescription* D = pango_font_description_new();
+    const std::string Family = StringToUTF8(*Font.Family);
+    pango_font_description_set_family(D, Family.c_str());
+    pango_font_description_set_size(D, Font.Size);
+    pango_font_description_set_weight(D, Font.Weight);
+    pango_font_description_set_style(D, Font.Style);
+    return D;
+}
+
 // The attributes of the runs in [Start, End) of Doc, for pango. Object is
-// the index of the first object at or after Start.
-PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer End, const TParaText& P, size_t Object)
+// the index of the first object at or after Start. A run is given only what
+// differs from Base, the layout's own font: pango copies, filters and walks
+// the whole list at every width, while the fonts it resolves are the same
+// either way. Pango starts an item wherever an attribute starts
+// or ends, so a run that differs in nothing after one that differed in
+// nothing either still marks its start, with its weight.
+PangoAttrList* RunAttributes(const TRichDocument& Doc, Integer Start, Integer End, const TParaText& P, size_t Object,
+    const TPangoFont& Base)
 {
     PangoAttrList* List = pango_attr_list_new();
     const String& Text = Doc.Text();
     size_t NextObject = Object;
     Int64 Used = 0;
     Integer ItemStart = 0;
+    bool Marked = true; // the run before had an attribute of its own
     for (size_t R = Doc.RunIndexAt(Start); R < Doc.Runs().size() && Doc.Runs()[R].Start < End; ++R) {
         const TRichCharFormat& F = Doc.Runs()[R].Format;
         const Integer A = std::max(Doc.Runs()[R].Start, Start) - Start;
         const Integer B = std::min(Doc.RunEnd(R), End) - Start;
         const Integer From = P.ByteOf[size_t(A)], To = P.ByteOf[size_t(B)];
-        const std::string Family = StringToUTF8(F.FaceName);
-        Insert(List, pango_attr_family_new(Family.c_str()), From, To);
-        Insert(List, pango_attr_size_new(int(Int64(ShownHeight(F)) * PANGO_SCALE / 20)), From, To);
-        Insert(List, pango_attr_weight_new(F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), From, To);
-        Insert(List, pango_attr_style_new(F.Effects & CFE_ITALIC ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), From, To);
+        const TPangoFont Font = PangoFont(F);
+        const bool Family = *Font.Family != *Base.Family, Size = Font.Size != Base.Size,
+                   Style = Font.Style != Base.Style;
+        const bool Weight = Font.Weight != Base.Weight || (!Family && !Size && !Style && !Marked);
+        if (Family) {
+            const std::string Name = StringToUTF8(F.FaceName);
+            Insert(List, pango_attr_family_new(Name.c_str()), From, To);
+        }
+        if (Size)
+            Insert(List, pango_attr_size_new(Font.Size), From, To);
+        if (Weight)
+            Insert(List, pango_attr_weight_new(Font.Weight), From, To);
+        if (Style)
+            Insert(List, pango_attr_style_new(Font.Style), From, To);
+        Marked = Family || Size || Weight || Style;
         if (const Integer Up = Rise(F))
             Insert(List, pango_attr_rise_new(PangoUnits(Up)), From, To);
         for (Integer I = A; I < B; ++I) {
@@ -319,7 +364,15 @@ void SetUp(TSlice& Slice, PangoContext* Context, const TRichDocument& Doc, size_
         pango_layout_set_tabs(Layout, Tabs);
         pango_tab_array_free(Tabs);
     }
-    std::unique_ptr<PangoAttrList, TAttrList> Attrs(RunAttributes(Doc, Start, End, P, Object));
+    // The first run's font is the layout's own (an empty paragraph's is its
+    // mark's, below).
+    const TPangoFont Own = PangoFont(Doc.Runs()[Doc.RunIndexAt(Start)].Format);
+    if (!P.Utf8.empty()) {
+        PangoFontDescription* D = FontDescription(Own);
+        pango_layout_set_font_description(Layout, D);
+        pango_font_description_free(D);
+    }
+    std::unique_ptr<PangoAttrList, TAttrList> Attrs(RunAttributes(Doc, Start, End, P, Object, Own));
     pango_layout_set_attributes(Layout, Attrs.get());
     // An empty paragraph is as high as its mark's font.
     if (P.Utf8.empty()) {

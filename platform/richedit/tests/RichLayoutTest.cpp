@@ -437,3 +437,123 @@ TEST(RichLayout, AKeptLayoutGivesTheLinesOfAFreshOne)
     ASSERT_EQ(Doc.Paras().size(), 2u);
     EXPECT_EQ(Cache.Size(), 2u);
 }
+
+namespace {
+
+// Pango's own lines for a paragraph of Doc (no mark) Width twips wide, each
+// run carrying its whole font as attributes: where each line starts, how
+// high it is and where each character starts (by character), unhinted at
+// 1440 dots per inch as a page is laid out.
+struct TPangoLines {
+    std::vector<Integer> Starts, Heights;
+    std::vector<Integer> X; // by character, on its line
+};
+
+TPangoLines PangoLines(const TRichDocument& Doc, Integer Width)
+{
+    std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
+    PangoContext* Context = pango_font_map_create_context(FontSystem::FontMap());
+    cairo_font_options_t* Options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(Context, Options);
+    cairo_font_options_destroy(Options);
+    pango_cairo_context_set_resolution(Context, 1440);
+    PangoLayout* Layout = pango_layout_new(Context);
+    std::string Text;
+    std::vector<Integer> ByteOf;
+    for (const Char C : Doc.Text()) {
+        ByteOf.push_back(Integer(Text.size()));
+        Text += C == u'\v' ? std::string("\u2028") : StringToUTF8(StringView(&C, 1));
+    }
+    ByteOf.push_back(Integer(Text.size()));
+    pango_layout_set_text(Layout, Text.data(), int(Text.size()));
+    pango_layout_set_wrap(Layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_auto_dir(Layout, FALSE);
+    pango_layout_set_width(Layout, Width * PANGO_SCALE);
+    PangoAttrList* Attrs = pango_attr_list_new();
+    for (size_t R = 0; R < Doc.Runs().size(); ++R) {
+        const TRichCharFormat& F = Doc.Runs()[R].Format;
+        const std::string Family = StringToUTF8(F.FaceName);
+        for (PangoAttribute* A :
+            { pango_attr_family_new(Family.c_str()), pango_attr_size_new(F.Height * PANGO_SCALE / 20),
+                pango_attr_weight_new(F.Effects & CFE_BOLD ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL),
+                pango_attr_style_new(F.Effects & CFE_ITALIC ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL) }) {
+            A->start_index = guint(ByteOf[size_t(Doc.Runs()[R].Start)]);
+            A->end_index = guint(ByteOf[size_t(Doc.RunEnd(R))]);
+            pango_attr_list_insert(Attrs, A);
+        }
+    }
+    pango_layout_set_attributes(Layout, Attrs);
+    pango_attr_list_unref(Attrs);
+    TPangoLines Lines;
+    PangoLayoutIter* Iter = pango_layout_get_iter(Layout);
+    do {
+        PangoRectangle Logical;
+        pango_layout_iter_get_line_extents(Iter, nullptr, &Logical);
+        const Integer Byte = pango_layout_iter_get_line_readonly(Iter)->start_index;
+        Lines.Starts.push_back(Integer(std::lower_bound(ByteOf.begin(), ByteOf.end(), Byte) - ByteOf.begin()));
+        Lines.Heights.push_back(std::max(Logical.height / PANGO_SCALE, 1));
+    } while (pango_layout_iter_next_line(Iter));
+    pango_layout_iter_free(Iter);
+    for (size_t I = 0; I + 1 < ByteOf.size(); ++I) {
+        PangoRectangle Pos;
+        pango_layout_index_to_pos(Layout, ByteOf[I], &Pos);
+        Lines.X.push_back(Pos.x / PANGO_SCALE);
+    }
+    g_object_unref(Layout);
+    g_object_unref(Context);
+    return Lines;
+}
+
+}
+
+// A paragraph's layout gives what pango gives when every run carries its
+// whole font: the same lines, heights and word places, whichever run's
+// font leads and however many runs in a row share one (they differ in what
+// pango does not see, their colour), and across line breaks.
+TEST(RichLayout, ThePagesLinesAreThoseOfEveryRunInItsWholeFont)
+{
+    auto Format = [](Cardinal Effects, Integer Height, const String& Face = u"Arial", TColor Color = 0) {
+        TRichCharFormat F;
+        F.Effects = (Effects & ~CFE_AUTOCOLOR) | CFE_AUTOBACKCOLOR;
+        F.Height = Height;
+        F.FaceName = Face;
+        F.TextColor = Color;
+        return F;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<String, TRichCharFormat>> Runs;
+    };
+    std::vector<std::pair<String, TRichCharFormat>> Coloured;
+    for (int I = 0; I < 24; ++I)
+        Coloured.push_back({ String(I % 3 ? u"AV" : u"To "), Format(0, 400, u"Arial", TColor(0x101010 * (I % 7))) });
+    const TCase Cases[] = {
+        { "bold leads",
+            { { u"Winter ", Format(CFE_BOLD, 240) }, { u"pictures of mountains and lakes, ", Format(0, 200) },
+                { u"snowy forests ", Format(CFE_ITALIC, 280) },
+                { u"for every month of the year, forty in all.", Format(0, 200, u"Courier New") } } },
+        { "runs of one font in a row", Coloured },
+        { "line breaks",
+            { { u"Words before ", Format(CFE_BOLD, 320) },
+                { u"a break\vand after it, to the end\v", Format(0, 200) } } },
+    };
+    for (const TCase& C : Cases) {
+        TRichDocument Doc;
+        for (const auto& [Text, F] : C.Runs)
+            Doc.Append(Text, F);
+        for (const Integer Width : { 2 * 1440 + 7, 3 * 1440, 5 * 1440 }) {
+            const TRichPage Page = FormatRange(Doc, 0, TRect { 0, 0, Width, 20 * 1440 }, true);
+            const TPangoLines Pango = PangoLines(Doc, Width);
+            ASSERT_EQ(Page.Lines.size(), Pango.Starts.size()) << C.Name << " at " << Width;
+            for (size_t L = 0; L < Page.Lines.size(); ++L) {
+                const TRichLine& Line = Page.Lines[L];
+                EXPECT_EQ(Line.Start, Pango.Starts[L]) << C.Name << " at " << Width << ", line " << L;
+                EXPECT_EQ(Line.Height, Pango.Heights[L]) << C.Name << " at " << Width << ", line " << L;
+                for (const TRichLine::TPiece& P : Line.Pieces)
+                    EXPECT_EQ(P.X, Pango.X[size_t(P.Start)]) << C.Name << " at " << Width << ", piece " << P.Start;
+            }
+        }
+    }
+}
