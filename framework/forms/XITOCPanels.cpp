@@ -125,8 +125,10 @@ void TXITocPanel::LoadData()
 void TXITocPanel::AfterAdd()
 {
     Arrange();
-    if (Group())
+    if (Group()) {
+        FPlacedHeight = Height();
         Group()->Layout(Index());
+    }
 }
 
 void TXITocPanel::Resize()
@@ -137,8 +139,13 @@ void TXITocPanel::Resize()
         FArranging = false;
         if (Parent())
             Arrange();
-        if (Group())
+        // The panels below move only when this one's height changed; a new
+        // width reaches them from whoever changed the host's. (Each panel
+        // placing all below it again made a resize square in the panels.)
+        if (Group() && Height() != FPlacedHeight) {
+            FPlacedHeight = Height();
             Group()->Layout(Index());
+        }
     }
     inherited::Resize();
 }

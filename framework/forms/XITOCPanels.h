@@ -78,6 +78,8 @@ private:
     Integer FRenderedWidth = -1;
     std::vector<TControl*> FActionControls; // children
     bool FArranging = false;
+    // The height the group last placed the panels below for.
+    Integer FPlacedHeight = -1;
 };
 
 class TXITocPanels : public TXICustomPanels {
