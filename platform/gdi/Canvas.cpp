@@ -159,10 +159,13 @@ Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const By
         const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cover + Done));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) == 0xFFFF)
             continue;
-        // Each pixel's cover for each of its three bytes.
-        alignas(16) Byte Spread[48];
-        for (int I = 0; I < 16; ++I)
-            Spread[3 * I] = Spread[3 * I + 1] = Spread[3 * I + 2] = Cover[Done + I];
+        // Each pixel's cover for each of its three bytes: four bytes
+        // stored a pixel, the fourth overwritten by the next.
+        alignas(16) Byte Spread[48 + 1];
+        for (int I = 0; I < 16; ++I) {
+            const std::uint32_t Four = std::uint32_t(Cover[Done + I]) * 0x01010101u;
+            std::memcpy(Spread + 3 * I, &Four, 4);
+        }
         Byte* D = Pixels + size_t(Done) * 3;
         for (int Part = 0; Part < 3; ++Part) {
             const __m128i S = _mm_load_si128(reinterpret_cast<const __m128i*>(Spread + 16 * Part));
