@@ -630,6 +630,8 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
     const TColor OldColor = Canvas->Brush()->Color();
     // Objects are counted along the page rather than searched for each.
     Integer Object = Page.Lines.empty() ? 0 : Doc.ObjectsBefore(Page.Lines.front().Start);
+    // Each piece's text, in memory kept from one piece to the next.
+    String Shown;
     std::optional<TRegion> OldClip;
     if (Canvas->ClipRegion())
         OldClip = *Canvas->ClipRegion();
@@ -696,7 +698,8 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
                     TwipsToPixels(L.Top + L.Height, DpiY)));
             }
             Canvas->Brush()->SetStyle(bsClear);
-            Canvas->TextOut(X, Top, Text.substr(size_t(Piece.Start), size_t(Piece.End - Piece.Start)));
+            Shown.assign(Text, size_t(Piece.Start), size_t(Piece.End - Piece.Start));
+            Canvas->TextOut(X, Top, Shown);
         }
     }
     if (OldClip)
