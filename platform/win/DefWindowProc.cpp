@@ -70,10 +70,7 @@ LRESULT HitTest(HWND Wnd, LPARAM LParam)
 {
     // One look-up, none for a window of this thread: hit tests ask this of
     // every window they pass.
-    TWindowRef Held;
-    const TWindowObject* Window = PeekOwnWindow(Wnd);
-    if (!Window && (Held = FindWindow(Wnd)))
-        Window = Held.get();
+    const TWindowLookup Window(Wnd);
     if (!Window)
         return HTNOWHERE;
     const POINT Origin = ScreenOrigin(*Window);
@@ -200,15 +197,22 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     }
     case WM_WINDOWPOSCHANGED: {
         const auto* Pos = reinterpret_cast<const WINDOWPOS*>(LParam);
-        TWindowRef Window = FindWindow(Wnd);
-        if (!Pos || !Window)
+        if (!Pos)
             return 0;
-        if (!(Pos->flags & SWP_NOMOVE))
-            SendMessage(Wnd, WM_MOVE, 0,
-                MAKELPARAM(Word(Window->Rect.left + Window->Client.left), Word(Window->Rect.top + Window->Client.top)));
-        if (!(Pos->flags & SWP_NOSIZE) && Window->Alive)
-            SendMessage(Wnd, WM_SIZE, Window->Iconic() ? SIZE_MINIMIZED : SIZE_RESTORED,
-                MAKELPARAM(Word(RectWidth(Window->Client)), Word(RectHeight(Window->Client))));
+        // Each message read off the window as it is then, looked up again
+        // after the first: its handler may have destroyed it.
+        if (!(Pos->flags & SWP_NOMOVE)) {
+            const TWindowLookup Window(Wnd);
+            if (!Window)
+                return 0;
+            const LPARAM Origin =
+                MAKELPARAM(Word(Window->Rect.left + Window->Client.left), Word(Window->Rect.top + Window->Client.top));
+            SendMessage(Wnd, WM_MOVE, 0, Origin);
+        }
+        if (!(Pos->flags & SWP_NOSIZE))
+            if (const TWindowLookup Window { Wnd })
+                SendMessage(Wnd, WM_SIZE, Window->Iconic() ? SIZE_MINIMIZED : SIZE_RESTORED,
+                    MAKELPARAM(Word(RectWidth(Window->Client)), Word(RectHeight(Window->Client))));
         return 0;
     }
     case WM_CANCELMODE:

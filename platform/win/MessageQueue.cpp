@@ -407,6 +407,10 @@ bool PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    // A window of this thread is called straight, without a hold: the call
+    // keeps its record should the procedure destroy it.
+    if (TWindowObject* Own = PeekOwnWindow(Wnd))
+        return CallOwnWindow(*Own, Msg, WParam, LParam);
     TWindowRef Window = FindWindow(Wnd);
     if (!Window)
         return 0;
@@ -521,8 +525,6 @@ LRESULT DispatchMessage(const MSG* Msg)
     TWindowObject* Fetched = std::exchange(CurrentQueue()->Fetched, nullptr);
     if (Fetched && Fetched->Handle == Msg->hwnd)
         return Fetched->Alive ? CallOwnWindow(*Fetched, Msg->message, Msg->wParam, Msg->lParam) : 0;
-    TWindowRef Window = FindWindow(Msg->hwnd);
-    if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
-        return 0;
-    return CallWindow(Window, Msg->message, Msg->wParam, Msg->lParam);
+    TWindowObject* Window = PeekOwnWindow(Msg->hwnd);
+    return Window ? CallOwnWindow(*Window, Msg->message, Msg->wParam, Msg->lParam) : 0;
 }

@@ -7,11 +7,13 @@
 #include "platform/win/RectRegion.h"
 #include "platform/win/WinApi.h"
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace WinDetail {
@@ -177,6 +179,48 @@ private:
     }
 };
 
+// Live windows of a thread by handle, that is in the order they were
+// made, without a hold on them: only live ones are let in, and a window
+// that goes takes itself out (WindowGone) before its record can go. A
+// sorted list that keeps its memory: a scroll puts a window in and takes
+// it out again at every step.
+class TWindowSet {
+public:
+    using TItem = std::pair<std::uintptr_t, TWindowObject*>;
+    using iterator = std::vector<TItem>::iterator;
+    bool empty() const { return FItems.empty(); }
+    iterator begin() { return FItems.begin(); }
+    iterator end() { return FItems.end(); }
+    void insert(TWindowObject& Window)
+    {
+        if (!Window.Alive)
+            return;
+        const auto Key = reinterpret_cast<std::uintptr_t>(Window.Handle);
+        const auto It = Find(Key);
+        if (It == FItems.end() || It->first != Key)
+            FItems.insert(It, { Key, &Window });
+    }
+    void erase(HWND Wnd)
+    {
+        const auto Key = reinterpret_cast<std::uintptr_t>(Wnd);
+        if (const auto It = Find(Key); It != FItems.end() && It->first == Key)
+            FItems.erase(It);
+    }
+    iterator erase(iterator It) { return FItems.erase(It); }
+    void clear() { FItems.clear(); }
+
+private:
+    std::vector<TItem> FItems;
+    iterator Find(std::uintptr_t Key)
+    {
+        // Most often the list holds one window, or the new one goes last.
+        if (FItems.empty() || FItems.back().first < Key)
+            return FItems.end();
+        return std::lower_bound(FItems.begin(), FItems.end(), Key,
+            [](const TItem& Item, std::uintptr_t K) { return Item.first < K; });
+    }
+};
+
 struct TThreadQueue {
     TThreadID ThreadId = 0;
     std::mutex Lock;
@@ -212,8 +256,8 @@ struct TThreadQueue {
     // The owner thread's alone: windows whose update region is not empty,
     // top-level windows whose pictures wait to be composed, focus,
     // activation, capture and the pointer's last window.
-    std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedPaint;
-    std::map<std::uintptr_t, std::weak_ptr<TWindowObject>> NeedCompose;
+    TWindowSet NeedPaint;
+    TWindowSet NeedCompose;
     // Methods handed over by workers ran in a fetch that does not wait (a
     // peek): the next waiting fetch returns at once instead of sleeping, so
     // a loop that peeks, then waits, looks again at what they changed.
@@ -280,6 +324,22 @@ LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LPa
 // valid until the thread runs a window procedure or destroys a window.
 // Null for another thread's window or a dead handle.
 TWindowObject* PeekOwnWindow(HWND Wnd);
+// The window behind a handle for a call that runs no window procedure and
+// destroys no window while the lookup lives: the calling thread's own is
+// read without a reference (as PeekOwnWindow), another thread's is held.
+// Null for a dead or unknown handle, as FindWindow.
+class TWindowLookup {
+public:
+    explicit TWindowLookup(HWND Wnd);
+    explicit operator bool() const { return FWindow != nullptr; }
+    TWindowObject* operator->() const { return FWindow; }
+    TWindowObject& operator*() const { return *FWindow; }
+    TWindowObject* get() const { return FWindow; }
+
+private:
+    TWindowRef FHeld;
+    TWindowObject* FWindow = nullptr;
+};
 
 // The window behind a handle of the calling thread; null for a dead
 // handle or another thread's window.
@@ -337,7 +397,7 @@ void InvalidateTree(const TWindowRef& Window);
 void ExposeInParent(const TWindowRef& Window, const RECT& Area);
 // The window's area (window coordinates) in its top-level window's
 // coordinates, cut to every ancestor's client area.
-RECT AreaInTopLevel(const TWindowRef& Window, const RECT& Area);
+RECT AreaInTopLevel(const TWindowObject& Window, const RECT& Area);
 // Nothing of the window lies inside its parents' client areas.
 bool WhollyClipped(const TWindowRef& Window);
 void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase);

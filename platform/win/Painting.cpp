@@ -12,7 +12,7 @@ using namespace WinDetail;
 namespace {
 
 struct TDeviceContext {
-    TWindowRef Window;
+    HWND Window = nullptr;
     TWindowRef Top; // whose store it draws on; null while a capture paints
     std::shared_ptr<TPixelBuffer> Store;
     POINT Base; // logical (0, 0) before any origin, in the store: the client's or the window's corner
@@ -149,18 +149,29 @@ POINT Shifted(POINT P, LONG Dx, LONG Dy)
 // there: cut to every ancestor's client area, with the siblings above it
 // (its own and its ancestors') cut away, and its visible children too
 // unless WithChildren.
+//
+// Painting is the window's own thread's: the store's window and the
+// ancestors are its windows, read without a reference while nothing runs
+// (PeekOwnWindow), the place valid until a window procedure runs.
 struct TStorePlace {
-    TWindowRef Top; // the store's window; null for a capture
-    std::shared_ptr<TPixelBuffer> Store;
+    TWindowObject* Top = nullptr; // the store's window; null for a capture
+    TPixelBuffer* Store = nullptr;
     POINT Origin {}; // the window's top-left corner in the store
     TRectRegion Visible; // store coordinates
 };
+
+// The store an orphan paints into: it shows nowhere.
+TPixelBuffer& NowhereStore()
+{
+    thread_local TPixelBuffer Nowhere;
+    return Nowhere;
+}
 
 // The window and its ancestors up to the store's window, with their
 // top-left corners in the store. Kept by the thread between places (its
 // room only: emptied at the end of each), as every paint and scroll asks.
 struct TChainLink {
-    TWindowRef Window;
+    TWindowObject* Window = nullptr;
     POINT Origin {};
 };
 
@@ -174,10 +185,10 @@ public:
     ~TChain() { FLinks.clear(); }
     TChain(const TChain&) = delete;
     TChain& operator=(const TChain&) = delete;
-    void push_back(TWindowRef Window) { FLinks.push_back({ std::move(Window), {} }); }
-    const TWindowRef& back() const { return FLinks.back().Window; }
+    void push_back(TWindowObject* Window) { FLinks.push_back({ Window, {} }); }
+    TWindowObject* back() const { return FLinks.back().Window; }
     size_t size() const { return FLinks.size(); }
-    const TWindowRef& operator[](size_t I) const { return FLinks[I].Window; }
+    TWindowObject* operator[](size_t I) const { return FLinks[I].Window; }
     POINT& Origin(size_t I) { return FLinks[I].Origin; }
 
 private:
@@ -189,52 +200,54 @@ private:
     }
 };
 
-TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
+TStorePlace PlaceInStore(TWindowObject& Window, bool WithChildren)
 {
     TStorePlace Place;
     const TCapture& Capture = ActiveCapture();
     TChain Chain;
-    Chain.push_back(Window);
+    Chain.push_back(&Window);
     bool Captured = false;
     for (;;) {
-        const TWindowRef& W = Chain.back();
-        if (W.get() == Capture.Root) {
+        const TWindowObject* W = Chain.back();
+        if (W == Capture.Root) {
             Captured = true;
             break;
         }
         if (!W->Parent)
             break;
-        TWindowRef Up = ParentOf(*W);
+        TWindowObject* Up = PeekOwnWindow(W->Parent);
         if (!Up) {
-            Place.Store = std::make_shared<TPixelBuffer>(); // an orphan shows nowhere
+            Place.Store = &NowhereStore();
             return Place;
         }
-        Chain.push_back(std::move(Up));
+        Chain.push_back(Up);
     }
-    const TWindowRef& Root = Chain.back();
+    TWindowObject* const Root = Chain.back();
     if (Captured) {
-        Place.Store = Capture.Picture;
+        Place.Store = Capture.Picture.get();
     } else {
         Place.Top = Root;
-        Place.Store = StoreOf(*Root);
+        Place.Store = StoreOf(*Root).get();
     }
     // A capture paints its window even when hidden; below it, and for the
     // screen, only what is shown.
     for (size_t I = 0; I < Chain.size(); ++I)
-        if (const TWindowRef& W = Chain[I]; !W->Alive || (!W->Visible() && !(Captured && W == Root)))
+        if (const TWindowObject* W = Chain[I]; !W->Alive || (!W->Visible() && !(Captured && W == Root)))
             return Place;
 
     for (size_t I = Chain.size() - 1; I-- > 0;)
         Chain.Origin(I) = Shifted(Chain.Origin(I + 1), Chain[I + 1]->Client.left + Chain[I]->Rect.left,
             Chain[I + 1]->Client.top + Chain[I]->Rect.top);
     Place.Origin = Chain.Origin(0);
-    Place.Visible = TRectRegion::Exact(RectOffset(Window->WindowArea(), Place.Origin.x, Place.Origin.y));
+    Place.Visible = TRectRegion::Exact(RectOffset(Window.WindowArea(), Place.Origin.x, Place.Origin.y));
     for (size_t I = 0; I + 1 < Chain.size() && !Place.Visible.Empty(); ++I) {
         const TWindowObject& Parent = *Chain[I + 1];
         const POINT ClientAt = Shifted(Chain.Origin(I + 1), Parent.Client.left, Parent.Client.top);
         Place.Visible.IntersectWith(RectOffset(Parent.Client, Chain.Origin(I + 1).x, Chain.Origin(I + 1).y));
         const std::vector<TWindowRef>& Siblings = Parent.Children;
-        const size_t Self = size_t(std::find(Siblings.begin(), Siblings.end(), Chain[I]) - Siblings.begin());
+        const size_t Self = size_t(std::find_if(Siblings.begin(), Siblings.end(), [&](const TWindowRef& S) {
+            return S.get() == Chain[I];
+        }) - Siblings.begin());
         // Most siblings above lie elsewhere: only those meeting what is
         // left of the window are cut away, found in the packed rectangles
         // (a sibling's record is read only when its rectangle meets it).
@@ -249,9 +262,9 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
     }
     Place.Visible.IntersectWith(Root->WindowArea());
     if (!WithChildren) {
-        const RECT Client = RectOffset(Window->Client, Place.Origin.x, Place.Origin.y);
+        const RECT Client = RectOffset(Window.Client, Place.Origin.x, Place.Origin.y);
         const POINT ClientAt { Client.left, Client.top };
-        for (const TWindowRef& Child : Window->Children)
+        for (const TWindowRef& Child : Window.Children)
             if (Child->Alive && Child->Visible())
                 Place.Visible.Exclude(RectIntersection(RectOffset(Child->Rect, ClientAt.x, ClientAt.y), Client));
     }
@@ -261,25 +274,30 @@ TStorePlace PlaceInStore(const TWindowRef& Window, bool WithChildren)
 // The screen is sent the box round what changed (Compose): the box is all
 // that needs keeping, and a form's clip of hundreds of pieces costs one
 // rectangle so.
-void MarkStoreChanged(const TWindowRef& Top, const RECT& Box)
+void MarkStoreChanged(TWindowObject& Top, const RECT& Box)
 {
     if (RectEmpty(Box))
         return;
-    Top->Dirty.Include(Box);
-    WithQueueOf(*Top, [&](TThreadQueue& Queue) {
-        Queue.NeedCompose.try_emplace(reinterpret_cast<std::uintptr_t>(Top->Handle), Top);
-    });
+    Top.Dirty.Include(Box);
+    WithQueueOf(Top, [&](TThreadQueue& Queue) { Queue.NeedCompose.insert(Top); });
 }
 
 // A context on the part of the window the screen shows (its client area,
 // or the whole window), cut to Limit (window coordinates) when given.
 HDC MakeDC(const TWindowRef& Window, bool WholeWindow, const TRectRegion* Limit)
 {
-    TStorePlace Place = PlaceInStore(Window, false);
+    TStorePlace Place = PlaceInStore(*Window, false);
     auto Context = std::make_shared<TDeviceContext>();
-    Context->Window = Window;
-    Context->Top = std::move(Place.Top);
-    Context->Store = std::move(Place.Store);
+    Context->Window = Window->Handle;
+    // The context holds the store's window and the store it draws on.
+    if (Place.Top) {
+        Context->Top = Place.Top == Window.get() ? Window : FindWindow(Place.Top->Handle);
+        Context->Store = Place.Top->Store;
+    } else if (Place.Store && Place.Store == ActiveCapture().Picture.get()) {
+        Context->Store = ActiveCapture().Picture;
+    } else {
+        Context->Store = std::make_shared<TPixelBuffer>(); // an orphan's: it shows nowhere
+    }
     const RECT Area = WholeWindow ? Window->WindowArea() : Window->Client;
     Context->Base = Shifted(Place.Origin, Area.left, Area.top);
     TRectRegion Clip = std::move(Place.Visible);
@@ -355,21 +373,21 @@ void CopyOut(const TPixelBuffer& Store, const RECT& Area, TPixelBuffer& Picture)
     CopyPixels(Store, Area, Picture, 0, 0);
 }
 
-void Compose(const TWindowRef& Top)
+void Compose(TWindowObject& Top)
 {
-    if (Top->Dirty.Empty())
+    if (Top.Dirty.Empty())
         return;
     // The box round the pieces inside the window, worked out in place: the
     // region keeps its memory for the next change (a scroll marks one at
     // every step).
-    const RECT Area = Top->WindowArea();
+    const RECT Area = Top.WindowArea();
     RECT Changed {};
-    for (const RECT& Piece : Top->Dirty.Rects())
+    for (const RECT& Piece : Top.Dirty.Rects())
         if (const RECT Part = RectIntersection(Piece, Area); !RectEmpty(Part))
             UnionRect(&Changed, &Changed, &Part);
-    Top->Dirty.Clear();
-    if (Top->HasSurface && Top->Visible() && !RectEmpty(Changed))
-        Presenter().Update(Top->Handle, Changed, *StoreOf(*Top));
+    Top.Dirty.Clear();
+    if (Top.HasSurface && Top.Visible() && !RectEmpty(Changed))
+        Presenter().Update(Top.Handle, Changed, *StoreOf(Top));
 }
 
 void PaintNow(const TWindowRef& Window, bool Children)
@@ -445,13 +463,15 @@ HDC BeginCapturedPaint(const TWindowRef& Window, PAINTSTRUCT* Paint)
 
 namespace WinDetail {
 
-RECT AreaInTopLevel(const TWindowRef& Window, const RECT& Area)
+RECT AreaInTopLevel(const TWindowObject& Window, const RECT& Area)
 {
-    RECT R = RectIntersection(Area, Window->WindowArea());
-    const TWindowObject* W = Window.get();
-    TWindowRef Up;
+    RECT R = RectIntersection(Area, Window.WindowArea());
+    const TWindowObject* W = &Window;
+    // The ancestors looked up in turn, each held (another thread's) while
+    // its child is read.
+    TWindowLookup Up(nullptr);
     while (!RectEmpty(R) && W->Parent) {
-        Up = ParentOf(*W);
+        Up = TWindowLookup(W->Parent);
         if (!Up)
             return {};
         R = RectOffset(R, W->Rect.left, W->Rect.top);
@@ -464,10 +484,10 @@ RECT AreaInTopLevel(const TWindowRef& Window, const RECT& Area)
 
 void MarkChanged(const TWindowRef& Window, const RECT& Area)
 {
-    const RECT R = AreaInTopLevel(Window, Area);
+    const RECT R = AreaInTopLevel(*Window, Area);
     if (RectEmpty(R))
         return;
-    MarkStoreChanged(TopLevelOf(Window), R);
+    MarkStoreChanged(*TopLevelOf(Window), R);
 }
 
 void InvalidateTree(const TWindowRef& Window)
@@ -483,7 +503,7 @@ void ExposeInParent(const TWindowRef& Window, const RECT& Area)
 
 bool WhollyClipped(const TWindowRef& Window)
 {
-    return RectEmpty(AreaInTopLevel(Window, Window->WindowArea()));
+    return RectEmpty(AreaInTopLevel(*Window, Window->WindowArea()));
 }
 
 void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase)
@@ -495,26 +515,24 @@ void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase)
         return;
     Window->Update.Include(R);
     Window->Erase = Window->Erase || Erase;
-    WithQueueOf(*Window, [&](TThreadQueue& Queue) {
-        Queue.NeedPaint.try_emplace(reinterpret_cast<std::uintptr_t>(Window->Handle), Window);
-    });
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.insert(*Window); });
 }
 
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
 {
     for (auto It = Queue.NeedPaint.begin(); It != Queue.NeedPaint.end();) {
-        TWindowRef Window = It->second.lock();
-        if (Window && Window->Alive && !Window->Update.Empty() && WhollyClipped(Window)) {
+        TWindowObject& Window = *It->second;
+        if (Window.Alive && !Window.Update.Empty() && RectEmpty(AreaInTopLevel(Window, Window.WindowArea()))) {
             // Moved out of sight since it was invalidated.
-            Window->Update.Clear();
-            Window->Erase = false;
+            Window.Update.Clear();
+            Window.Erase = false;
         }
-        if (!Window || !Window->Alive || Window->Update.Empty()) {
+        if (!Window.Alive || Window.Update.Empty()) {
             It = Queue.NeedPaint.erase(It);
             continue;
         }
-        if (ReallyVisible(*Window) && MatchesFilter(Window->Handle, WM_PAINT, Wnd, Min, Max))
-            return Window->Handle;
+        if (ReallyVisible(Window) && MatchesFilter(Window.Handle, WM_PAINT, Wnd, Min, Max))
+            return Window.Handle;
         ++It;
     }
     return nullptr;
@@ -522,10 +540,9 @@ HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
 
 void WindowGone(const TWindowRef& Window)
 {
-    const auto Key = reinterpret_cast<std::uintptr_t>(Window->Handle);
     if (auto Queue = Window->Queue.lock()) {
-        Queue->NeedPaint.erase(Key);
-        Queue->NeedCompose.erase(Key);
+        Queue->NeedPaint.erase(Window->Handle);
+        Queue->NeedCompose.erase(Window->Handle);
         InputWindowGone(*Queue, Window->Handle);
     }
     HotKeysWindowGone(Window->Handle);
@@ -640,7 +657,7 @@ Integer ReleaseDC(HWND Wnd, HDC Dc)
     if (!Context)
         return 0;
     if (Context->Top && Context->Top->Alive)
-        MarkStoreChanged(Context->Top, Context->Touched);
+        MarkStoreChanged(*Context->Top, Context->Touched);
     return 1;
 }
 
@@ -655,7 +672,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
     const bool Erase = Window->Erase;
     Window->Update.Clear();
     Window->Erase = false;
-    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.erase(reinterpret_cast<std::uintptr_t>(Wnd)); });
+    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.erase(Wnd); });
 
     const RECT& Client = Window->Client;
     const bool InFrame = std::any_of(Region.Rects().begin(), Region.Rects().end(), [&](const RECT& R) {
@@ -684,7 +701,7 @@ bool EndPaint(HWND Wnd, const PAINTSTRUCT* Paint)
 HWND WindowFromDC(HDC Dc)
 {
     auto Context = FindDC(Dc);
-    return Context ? Context->Window->Handle : nullptr;
+    return Context ? Context->Window : nullptr;
 }
 
 bool SetWindowOrgEx(HDC Dc, Integer X, Integer Y, POINT* Old)
@@ -804,7 +821,7 @@ bool GetWindowPicture(HWND Wnd, TPixelBuffer& Picture)
         return false;
     // What the screen shows of the window is taken from the store; a window
     // it does not show whole paints into a picture of its own.
-    const TStorePlace Place = PlaceInStore(Window, true);
+    const TStorePlace Place = PlaceInStore(*Window, true);
     const RECT Area = Window->WindowArea();
     if (ShowsWhole(Place, Area))
         CopyOut(*Place.Store, RectOffset(Area, Place.Origin.x, Place.Origin.y), Picture);
@@ -819,10 +836,9 @@ void FlushWindowPictures()
 {
     const TQueueRef& Queue = CurrentQueue();
     while (!Queue->NeedCompose.empty()) {
-        auto It = Queue->NeedCompose.begin();
-        TWindowRef Top = It->second.lock();
-        Queue->NeedCompose.erase(It);
-        if (Top && Top->Alive)
+        TWindowObject& Top = *Queue->NeedCompose.begin()->second;
+        Queue->NeedCompose.erase(Queue->NeedCompose.begin());
+        if (Top.Alive)
             Compose(Top);
     }
 }
@@ -835,7 +851,12 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
 {
     TRectRegion Covered;
     const RECT Client { 0, 0, RectWidth(Window->Client), RectHeight(Window->Client) };
-    std::vector<TWindowRef> Moved;
+    // By handle: a child that a handler below destroys is passed over. The
+    // list the thread keeps is taken while in use (a handler that scrolls
+    // makes its own).
+    thread_local std::vector<HWND> KeptMoved;
+    std::vector<HWND> Moved = std::move(KeptMoved);
+    Moved.clear();
     for (const TWindowRef& Child : Window->Children) {
         if (!Child->Alive || (Scroll && RectEmpty(RectIntersection(Child->Rect, Area))))
             continue;
@@ -847,16 +868,18 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
             LONG(std::clamp<Int64>(Dy, Int64(INT32_MIN) - Child->Rect.top, Int64(INT32_MAX) - Child->Rect.bottom));
         Child->Rect = RectOffset(Child->Rect, X, Y);
         Covered.Include(RectIntersection(Child->Rect, Client));
-        Moved.push_back(Child);
+        Moved.push_back(Child->Handle);
     }
     Window->RepackChildren();
-    for (const TWindowRef& Child : Moved) {
-        if (!Child->Alive)
+    for (const HWND Handle : Moved) {
+        const TWindowObject* Child = PeekOwnWindow(Handle);
+        if (!Child)
             continue;
-        WINDOWPOS Pos { Child->Handle, nullptr, Child->Rect.left, Child->Rect.top, RectWidth(Child->Rect),
+        WINDOWPOS Pos { Handle, nullptr, Child->Rect.left, Child->Rect.top, RectWidth(Child->Rect),
             RectHeight(Child->Rect), SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE };
-        SendMessage(Child->Handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
+        SendMessage(Handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
     }
+    KeptMoved = std::move(Moved);
     return Covered;
 }
 
@@ -891,7 +914,7 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
 
     // What shows of the area, in client coordinates, and the part of it
     // whose pixels are still good after the move.
-    TStorePlace Place = PlaceInStore(Window, Children);
+    TStorePlace Place = PlaceInStore(*Window, Children);
     const POINT ClientAt = Shifted(Place.Origin, Window->Client.left, Window->Client.top);
     TRectRegion Shown = std::move(Place.Visible);
     Shown.Offset(-ClientAt.x, -ClientAt.y);
@@ -905,7 +928,7 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
         Kept.Offset(ClientAt.x, ClientAt.y);
         MovePixels(*Place.Store, Kept.Rects(), PixelDx, PixelDy);
         if (Place.Top)
-            MarkStoreChanged(Place.Top, Kept.Bounds());
+            MarkStoreChanged(*Place.Top, Kept.Bounds());
         Kept.Offset(-ClientAt.x, -ClientAt.y);
     }
 

@@ -102,6 +102,14 @@ void ForgetOwnRecent(HWND Wnd)
             R = TOwnRecent {};
 }
 
+// A live window of this thread that the registry holds: its record
+// outlives any reference of the caller's.
+void RememberOwnWindow(TWindowObject& Window)
+{
+    OwnRecent[NextOwnRecent] = { Window.Handle, &Window };
+    NextOwnRecent = (NextOwnRecent + 1) % OwnRecent.size();
+}
+
 // The calls of CallOwnWindow under way on this thread, innermost first: a
 // window destroyed in one is kept by the call until it returns.
 struct TOwnCall {
@@ -110,6 +118,20 @@ struct TOwnCall {
     TOwnCall* Outer = nullptr;
 };
 thread_local TOwnCall* OwnCalls = nullptr;
+
+// The window of the calling thread by its handle among those it calls or
+// looked up lately, without the registry; null when it is none of them.
+TWindowObject* RecentOwnWindow(HWND Wnd)
+{
+    // The window whose procedure runs now is often the one asked for (its
+    // default handling looks itself up).
+    if (OwnCalls && OwnCalls->Window->Handle == Wnd && OwnCalls->Window->Alive)
+        return OwnCalls->Window;
+    for (const TOwnRecent& R : OwnRecent)
+        if (R.Handle == Wnd)
+            return R.Window;
+    return nullptr;
+}
 
 // The windows of this thread removed while a TKeepRemovedWindows lives.
 struct TRemovedKept {
@@ -150,6 +172,9 @@ struct TQueueHolder {
             Queue->Behind.clear();
             Queue->Fetched = nullptr;
             Queue->Timers.clear();
+            // They name the windows ended above without a hold.
+            Queue->NeedPaint.clear();
+            Queue->NeedCompose.clear();
             Sent.swap(Queue->Sent);
         }
         for (auto& S : Sent) {
@@ -464,20 +489,25 @@ TWindowObject* PeekOwnWindow(HWND Wnd)
 {
     if (!Wnd)
         return nullptr;
-    // The window whose procedure runs now is often the one asked for (its
-    // default handling looks itself up).
-    if (OwnCalls && OwnCalls->Window->Handle == Wnd && OwnCalls->Window->Alive)
-        return OwnCalls->Window;
-    for (const TOwnRecent& R : OwnRecent)
-        if (R.Handle == Wnd)
-            return R.Window;
+    if (TWindowObject* Recent = RecentOwnWindow(Wnd))
+        return Recent;
     const TWindowRef Window = FindWindow(Wnd);
     if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
         return nullptr;
-    // The registry holds a live window: the record outlives this reference.
-    OwnRecent[NextOwnRecent] = { Wnd, Window.get() };
-    NextOwnRecent = (NextOwnRecent + 1) % OwnRecent.size();
+    RememberOwnWindow(*Window);
     return Window.get();
+}
+
+TWindowLookup::TWindowLookup(HWND Wnd)
+{
+    if (!Wnd)
+        return;
+    if ((FWindow = RecentOwnWindow(Wnd)))
+        return;
+    FHeld = FindWindow(Wnd);
+    FWindow = FHeld.get();
+    if (FWindow && FWindow->Alive && FWindow->ThreadId == GetCurrentThreadId())
+        RememberOwnWindow(*FWindow);
 }
 
 void Wake(TThreadQueue& Queue)
@@ -493,7 +523,9 @@ void Wake(TThreadQueue& Queue)
 TWindowRef OwnWindow(HWND Wnd)
 {
     TWindowRef Window = FindWindow(Wnd);
-    return Window && Window->ThreadId == GetCurrentThreadId() ? Window : nullptr;
+    if (Window && Window->ThreadId != GetCurrentThreadId())
+        Window.reset();
+    return Window;
 }
 
 TWindowRef ParentOf(const TWindowObject& Window)
@@ -517,7 +549,8 @@ bool ReallyVisible(const TWindowObject& Window)
 {
     if (!Window.Visible() || !Window.Alive)
         return false;
-    for (TWindowRef Up = ParentOf(Window); Up; Up = ParentOf(*Up))
+    // Each ancestor held (another thread's) while it is read.
+    for (TWindowLookup Up(Window.Parent); Up; Up = TWindowLookup(Up->Parent))
         if (!Up->Visible())
             return false;
     return true;
@@ -734,7 +767,7 @@ bool DestroyWindow(HWND Wnd)
 
 bool IsWindow(HWND Wnd)
 {
-    return FindWindow(Wnd) != nullptr;
+    return bool(TWindowLookup(Wnd));
 }
 
 DWORD GetWindowThreadProcessId(HWND Wnd, DWORD* ProcessId)
@@ -749,13 +782,13 @@ DWORD GetWindowThreadProcessId(HWND Wnd, DWORD* ProcessId)
 
 HWND GetParent(HWND Wnd)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     return !Window ? nullptr : Window->Parent ? Window->Parent : Window->Owner;
 }
 
 LONG_PTR GetWindowLongPtr(HWND Wnd, int Index)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     if (!Window)
         return 0;
     switch (Index) {

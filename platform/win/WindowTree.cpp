@@ -282,7 +282,7 @@ bool MoveWindow(HWND Wnd, Integer X, Integer Y, Integer Width, Integer Height, b
 
 bool GetWindowRect(HWND Wnd, RECT* Rect)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     if (!Window || !Rect)
         return false;
     const POINT P = ScreenOrigin(*Window);
@@ -292,7 +292,7 @@ bool GetWindowRect(HWND Wnd, RECT* Rect)
 
 bool GetClientRect(HWND Wnd, RECT* Rect)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     if (!Window || !Rect)
         return false;
     *Rect = { 0, 0, RectWidth(Window->Client), RectHeight(Window->Client) };
@@ -301,7 +301,7 @@ bool GetClientRect(HWND Wnd, RECT* Rect)
 
 bool ClientToScreen(HWND Wnd, POINT* Point)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     if (!Window || !Point)
         return false;
     const POINT O = ClientScreenOrigin(*Window);
@@ -312,7 +312,7 @@ bool ClientToScreen(HWND Wnd, POINT* Point)
 
 bool ScreenToClient(HWND Wnd, POINT* Point)
 {
-    TWindowRef Window = FindWindow(Wnd);
+    const TWindowLookup Window(Wnd);
     if (!Window || !Point)
         return false;
     const POINT O = ClientScreenOrigin(*Window);
