@@ -236,13 +236,17 @@ PangoLayout* TKeptLayout::For(const TFont* Font, const std::string& Text)
         pango_font_description_equal(FDescription, Description))
         return FLayout;
     Release();
-    FLayout = ShapedText(Font, Text);
+    // Measured with the kept text, and its coverage when drawn before.
+    TShapedText Shaped = ShapedTextMeasured(Font, Text);
+    FLayout = Shaped.Layout;
+    FInk = Shaped.Ink;
+    FLogical = Shaped.Logical;
+    FBaseline = Shaped.Baseline;
+    FCoverage = std::move(Shaped.Coverage);
     FDescription = pango_font_description_copy(Description);
     FText = Text;
     FStyle = Lines;
     FQuality = Font->Quality();
-    pango_layout_get_pixel_extents(FLayout, &FInk, &FLogical);
-    FBaseline = double(pango_layout_get_baseline(FLayout)) / PANGO_SCALE;
     KeptLayouts().insert(this);
     return FLayout;
 }

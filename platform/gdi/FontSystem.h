@@ -52,6 +52,18 @@ struct TTextCoverage {
 };
 using TTextCoverageRef = std::shared_ptr<const TTextCoverage>;
 
+// ShapedText's layout (a reference the caller owns) with its extents
+// (pixels) and baseline (pixels, fractional), measured once with a kept
+// text, and its coverage (CoverageOf's) once a kept text has been drawn:
+// a text drawn again finds them all with one look-up.
+struct TShapedText {
+    PangoLayout* Layout = nullptr;
+    PangoRectangle Ink {}, Logical {};
+    double Baseline = 0;
+    TTextCoverageRef Coverage;
+};
+TShapedText ShapedTextMeasured(const TFont* Font, const std::string& Text);
+
 // How Layout's coverage is drawn onto a cleared 8-bit mask: its glyphs
 // with ADD, pixman's fast path (a run's glyphs add up in cairo anyway);
 // with OVER, as before, where it draws lines too (underline, strike-out),

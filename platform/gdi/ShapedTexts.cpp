@@ -31,6 +31,9 @@ struct TEntry {
     size_t Hash;
     size_t Bytes;
     TTextCoverageRef Coverage; // made when first drawn
+    // Measured when kept: the layout never changes.
+    PangoRectangle Ink, Logical;
+    double Baseline;
 };
 
 struct TShapedTexts {
@@ -167,9 +170,19 @@ TTextCoverageRef CoverageOf(PangoLayout* Layout, TFontQuality Quality)
     return Made;
 }
 
-PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
+namespace {
+
+void Measure(PangoLayout* Layout, PangoRectangle& Ink, PangoRectangle& Logical, double& Baseline)
 {
-    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    pango_layout_get_pixel_extents(Layout, &Ink, &Logical);
+    Baseline = double(pango_layout_get_baseline(Layout)) / PANGO_SCALE;
+}
+
+// The kept entry of Text in Font, made now when new; null for a text not
+// kept (Made: its layout, the caller's).
+TEntry* Entry(const TFont* Font, const std::string& Text, PangoLayout*& Made)
+{
+    Made = nullptr;
     auto* Description = static_cast<PangoFontDescription*>(Font->Description());
     const TFontQuality Quality = Font->Quality();
     const TFontStyles Lines = Font->Style() & (StyleBit(fsUnderline) | StyleBit(fsStrikeOut));
@@ -182,22 +195,61 @@ PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
         if (E.Quality == Quality && E.Lines == Lines && E.Text == Text &&
             pango_font_description_equal(E.Description, Description)) {
             S.Order.splice(S.Order.begin(), S.Order, I->second);
-            return PANGO_LAYOUT(g_object_ref(E.Layout));
+            return &*I->second;
         }
     }
     PangoContext* Context = NewContext(Quality);
     PangoLayout* Layout = NewLayout(Context, Font, Text);
     g_object_unref(Context); // the layout holds it
-    if (Text.size() > LongestKept || S.MostEntries == 0)
-        return Layout;
+    if (Text.size() > LongestKept || S.MostEntries == 0) {
+        Made = Layout;
+        return nullptr;
+    }
     const size_t Bytes = BytesOf(Layout, Text); // lays it out: the caller would
     S.Order.push_front({ Quality, Lines, pango_font_description_copy(Description), Text,
-        PANGO_LAYOUT(g_object_ref(Layout)), Hash, Bytes, nullptr });
+        PANGO_LAYOUT(g_object_ref(Layout)), Hash, Bytes, nullptr, {}, {}, 0 });
+    TEntry& E = S.Order.front();
+    Measure(Layout, E.Ink, E.Logical, E.Baseline);
     S.ByHash.emplace(Hash, S.Order.begin());
     S.ByLayout.emplace(Layout, S.Order.begin());
     S.Bytes += Bytes;
     S.Trim();
-    return Layout;
+    // The limits may have let go of it at once: then the caller's alone.
+    if (!S.Order.empty() && S.Order.front().Layout == Layout) {
+        g_object_unref(Layout);
+        return &S.Order.front();
+    }
+    Made = Layout;
+    return nullptr;
+}
+
+}
+
+PangoLayout* ShapedText(const TFont* Font, const std::string& Text)
+{
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    PangoLayout* Made = nullptr;
+    if (TEntry* E = Entry(Font, Text, Made))
+        return PANGO_LAYOUT(g_object_ref(E->Layout));
+    return Made;
+}
+
+TShapedText ShapedTextMeasured(const TFont* Font, const std::string& Text)
+{
+    std::lock_guard<std::recursive_mutex> Guard(Lock());
+    TShapedText R;
+    PangoLayout* Made = nullptr;
+    if (TEntry* E = Entry(Font, Text, Made)) {
+        R.Layout = PANGO_LAYOUT(g_object_ref(E->Layout));
+        R.Ink = E->Ink;
+        R.Logical = E->Logical;
+        R.Baseline = E->Baseline;
+        R.Coverage = E->Coverage;
+        return R;
+    }
+    R.Layout = Made;
+    Measure(Made, R.Ink, R.Logical, R.Baseline);
+    return R;
 }
 
 TShapedTextsUse ShapedTextsUse()

@@ -717,6 +717,13 @@ TEST_F(ShapedTexts, StayWithinTheirBounds)
         EXPECT_GT(FontSystem::ShapedTextsUse().Entries, 1u);
         TextCanvas(Again.get())->TextOut(5, 2, u"text number 0");
         EXPECT_TRUE(SamePixels(Again.get(), First.get())) << Entries << " " << Bytes;
+        // Fewer bytes than one text takes: dropped as it is kept, drawn
+        // all the same.
+        FontSystem::SetShapedTextsLimits(Entries, 100);
+        TOwnedPtr<TBitmap> Dropped(WhiteBitmap(400, 30));
+        TextCanvas(Dropped.get())->TextOut(5, 2, u"text number 0");
+        EXPECT_EQ(FontSystem::ShapedTextsUse().Entries, 0u);
+        EXPECT_TRUE(SamePixels(Dropped.get(), First.get())) << Entries << " " << Bytes;
     }
     // A text longer than any kept one is drawn all the same and not kept.
     FontSystem::SetShapedTextsLimits(Limits.MostEntries, Limits.MostBytes);
