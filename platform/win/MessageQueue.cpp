@@ -175,6 +175,31 @@ TFetch Fetch(MSG* Msg, HWND Wnd, UINT Min, UINT Max, UINT Flags, bool Wait)
                 return TFetch::Message;
             }
         }
+        // Nothing at all waits before the paints (nothing sent, posted or
+        // put in as input, no quit asked for): the next paint, or else the
+        // pictures' flush, is the thread's own, found without the lock, as
+        // below. A scroll that repaints at every step asks this twice a step.
+        if (!Queue->Shared.load(std::memory_order_acquire) && Queue->Own.empty() && Queue->Input.empty() &&
+            !Queue->RoutedInput && !Queue->QuitPosted) {
+            if (!TimeChecked) {
+                TimeChecked = true;
+                if (TimeSource().WallClockChanges() != Queue->TimeChangesSeen) {
+                    CheckTimeChange(*Queue);
+                    continue;
+                }
+            }
+            if (HWND PaintWnd = NextPaintWindow(*Queue, Wnd, Min, Max)) {
+                *Msg = MSG {};
+                Msg->hwnd = PaintWnd;
+                Msg->message = WM_PAINT;
+                Msg->time = static_cast<DWORD>(TimeSource().CoarseTickCount());
+                return TFetch::Message;
+            }
+            if (!Queue->NeedCompose.empty()) {
+                FlushWindowPictures();
+                continue;
+            }
+        }
         std::unique_lock Lock(Queue->Lock);
         while (!Queue->Sent.empty())
             HandleSent(*Queue, Lock);

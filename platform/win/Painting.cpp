@@ -29,9 +29,19 @@ struct TDeviceContext {
 };
 
 struct TContexts {
+    using TEntry = std::pair<std::uintptr_t, std::shared_ptr<TDeviceContext>>;
     std::mutex Lock;
-    std::map<std::uintptr_t, std::shared_ptr<TDeviceContext>> Map;
+    // By handle: handles only grow, so a new one goes last, and the list
+    // keeps its memory (a paint makes and gives back one at every step).
+    std::vector<TEntry> Map;
     std::uintptr_t Next = 0x20000;
+    std::vector<TEntry>::iterator Find(HDC Dc)
+    {
+        const auto Handle = reinterpret_cast<std::uintptr_t>(Dc);
+        const auto It = std::lower_bound(Map.begin(), Map.end(), Handle,
+            [](const TEntry& E, std::uintptr_t H) { return E.first < H; });
+        return It != Map.end() && It->first == Handle ? It : Map.end();
+    }
 };
 
 TContexts& Contexts()
@@ -65,7 +75,7 @@ TDeviceContext* FindDC(HDC Dc)
     std::shared_ptr<TDeviceContext> Found;
     {
         std::lock_guard Guard(Contexts().Lock);
-        auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
+        auto It = Contexts().Find(Dc);
         if (It == Contexts().Map.end())
             return nullptr;
         Found = It->second;
@@ -81,7 +91,7 @@ HDC AddDC(std::shared_ptr<TDeviceContext> Context)
         std::lock_guard Guard(Contexts().Lock);
         Handle = Contexts().Next;
         Contexts().Next += 4;
-        Contexts().Map[Handle] = Context;
+        Contexts().Map.emplace_back(Handle, Context);
     }
     const HDC Dc = reinterpret_cast<HDC>(Handle);
     LastContext() = { Dc, std::move(Context) };
@@ -93,7 +103,7 @@ std::shared_ptr<TDeviceContext> TakeDC(HDC Dc)
     std::shared_ptr<TDeviceContext> Context;
     {
         std::lock_guard Guard(Contexts().Lock);
-        auto It = Contexts().Map.find(reinterpret_cast<std::uintptr_t>(Dc));
+        auto It = Contexts().Find(Dc);
         if (It == Contexts().Map.end())
             return nullptr;
         Context = std::move(It->second);
@@ -103,6 +113,77 @@ std::shared_ptr<TDeviceContext> TakeDC(HDC Dc)
     if (TLastContext& Last = LastContext(); Last.Dc == Dc)
         Last = {};
     return Context;
+}
+
+// A value the thread keeps between calls for its memory, taken while in
+// use: a call within (a handler that scrolls, a paint within a paint)
+// finds none and makes its own. The tag tells apart those kept at once.
+template<class T, class TTag>
+class TKept {
+public:
+    TKept()
+        : FValue(std::move(Slot()))
+    { }
+    ~TKept() { Slot() = std::move(FValue); }
+    TKept(const TKept&) = delete;
+    TKept& operator=(const TKept&) = delete;
+    T& operator*() { return FValue; }
+    T* operator->() { return &FValue; }
+
+private:
+    T FValue;
+    static T& Slot()
+    {
+        thread_local T Kept;
+        return Kept;
+    }
+};
+
+// The context and clip the thread gave back last, held by nothing else:
+// the next context takes them instead of new ones (a paint makes one at
+// every step). A clip is made changeable and only shared as unchangeable,
+// so one that nothing shares any more may be filled again.
+struct TSpareContext {
+    std::shared_ptr<TDeviceContext> Context;
+    std::shared_ptr<TRectRegion> Clip;
+};
+
+TSpareContext& SpareContext()
+{
+    thread_local TSpareContext Spare;
+    return Spare;
+}
+
+std::shared_ptr<TDeviceContext> NewContext()
+{
+    if (std::shared_ptr<TDeviceContext> Kept = std::move(SpareContext().Context))
+        return Kept;
+    return std::make_shared<TDeviceContext>();
+}
+
+std::shared_ptr<TRectRegion> NewClip()
+{
+    if (std::shared_ptr<TRectRegion> Kept = std::move(SpareContext().Clip))
+        return Kept;
+    return std::make_shared<TRectRegion>();
+}
+
+void KeepSpare(std::shared_ptr<TDeviceContext> Context)
+{
+    if (Context.use_count() != 1)
+        return;
+    TDeviceContext& C = *Context;
+    if (C.Clip.use_count() == 1)
+        SpareContext().Clip = std::const_pointer_cast<TRectRegion>(std::move(C.Clip));
+    C.Window = nullptr;
+    C.Top.reset();
+    C.Store.reset();
+    C.Base = C.Org = {};
+    C.Clip.reset();
+    C.Touched = {};
+    C.Saved.clear();
+    C.Released.store(false, std::memory_order_relaxed);
+    SpareContext().Context = std::move(Context);
 }
 
 // A window painted into a picture of its own (the capture of a window the
@@ -146,9 +227,10 @@ POINT Shifted(POINT P, LONG Dx, LONG Dy)
 }
 
 // Where a window lies in the store it paints into, and what of it shows
-// there: cut to every ancestor's client area, with the siblings above it
-// (its own and its ancestors') cut away, and its visible children too
-// unless WithChildren.
+// there (Visible, store coordinates, filled in the memory it has): cut to
+// every ancestor's client area, with the siblings above it (its own and
+// its ancestors') cut away, and its visible children too unless
+// WithChildren.
 //
 // Painting is the window's own thread's: the store's window and the
 // ancestors are its windows, read without a reference while nothing runs
@@ -157,7 +239,6 @@ struct TStorePlace {
     TWindowObject* Top = nullptr; // the store's window; null for a capture
     TPixelBuffer* Store = nullptr;
     POINT Origin {}; // the window's top-left corner in the store
-    TRectRegion Visible; // store coordinates
 };
 
 // The store an orphan paints into: it shows nowhere.
@@ -200,9 +281,10 @@ private:
     }
 };
 
-TStorePlace PlaceInStore(TWindowObject& Window, bool WithChildren)
+TStorePlace PlaceInStore(TWindowObject& Window, bool WithChildren, TRectRegion& Visible)
 {
     TStorePlace Place;
+    Visible.Reset(RECT {}, false);
     const TCapture& Capture = ActiveCapture();
     TChain Chain;
     Chain.push_back(&Window);
@@ -239,11 +321,11 @@ TStorePlace PlaceInStore(TWindowObject& Window, bool WithChildren)
         Chain.Origin(I) = Shifted(Chain.Origin(I + 1), Chain[I + 1]->Client.left + Chain[I]->Rect.left,
             Chain[I + 1]->Client.top + Chain[I]->Rect.top);
     Place.Origin = Chain.Origin(0);
-    Place.Visible = TRectRegion::Exact(RectOffset(Window.WindowArea(), Place.Origin.x, Place.Origin.y));
-    for (size_t I = 0; I + 1 < Chain.size() && !Place.Visible.Empty(); ++I) {
+    Visible.Reset(RectOffset(Window.WindowArea(), Place.Origin.x, Place.Origin.y), true);
+    for (size_t I = 0; I + 1 < Chain.size() && !Visible.Empty(); ++I) {
         const TWindowObject& Parent = *Chain[I + 1];
         const POINT ClientAt = Shifted(Chain.Origin(I + 1), Parent.Client.left, Parent.Client.top);
-        Place.Visible.IntersectWith(RectOffset(Parent.Client, Chain.Origin(I + 1).x, Chain.Origin(I + 1).y));
+        Visible.IntersectWith(RectOffset(Parent.Client, Chain.Origin(I + 1).x, Chain.Origin(I + 1).y));
         const std::vector<TWindowRef>& Siblings = Parent.Children;
         const size_t Self = size_t(std::find_if(Siblings.begin(), Siblings.end(), [&](const TWindowRef& S) {
             return S.get() == Chain[I];
@@ -251,22 +333,22 @@ TStorePlace PlaceInStore(TWindowObject& Window, bool WithChildren)
         // Most siblings above lie elsewhere: only those meeting what is
         // left of the window are cut away, found in the packed rectangles
         // (a sibling's record is read only when its rectangle meets it).
-        const RECT Left = RectOffset(Place.Visible.Bounds(), -ClientAt.x, -ClientAt.y);
+        const RECT Left = RectOffset(Visible.Bounds(), -ClientAt.x, -ClientAt.y);
         const bool Packed = Parent.ChildRects.size() == Siblings.size();
         for (size_t K = Self + 1; K < Siblings.size(); ++K) {
             const RECT& R = Packed ? Parent.ChildRects[K] : Siblings[K]->Rect;
             if (R.left < Left.right && Left.left < R.right && R.top < Left.bottom && Left.top < R.bottom &&
                 Siblings[K]->Alive && Siblings[K]->Visible())
-                Place.Visible.Exclude(RectOffset(R, ClientAt.x, ClientAt.y));
+                Visible.Exclude(RectOffset(R, ClientAt.x, ClientAt.y));
         }
     }
-    Place.Visible.IntersectWith(Root->WindowArea());
+    Visible.IntersectWith(Root->WindowArea());
     if (!WithChildren) {
         const RECT Client = RectOffset(Window.Client, Place.Origin.x, Place.Origin.y);
         const POINT ClientAt { Client.left, Client.top };
         for (const TWindowRef& Child : Window.Children)
             if (Child->Alive && Child->Visible())
-                Place.Visible.Exclude(RectIntersection(RectOffset(Child->Rect, ClientAt.x, ClientAt.y), Client));
+                Visible.Exclude(RectIntersection(RectOffset(Child->Rect, ClientAt.x, ClientAt.y), Client));
     }
     return Place;
 }
@@ -284,32 +366,32 @@ void MarkStoreChanged(TWindowObject& Top, const RECT& Box)
 
 // A context on the part of the window the screen shows (its client area,
 // or the whole window), cut to Limit (window coordinates) when given.
-HDC MakeDC(const TWindowRef& Window, bool WholeWindow, const TRectRegion* Limit)
+HDC MakeDC(TWindowObject& Window, bool WholeWindow, const TRectRegion* Limit)
 {
-    TStorePlace Place = PlaceInStore(*Window, false);
-    auto Context = std::make_shared<TDeviceContext>();
-    Context->Window = Window->Handle;
+    std::shared_ptr<TRectRegion> Clip = NewClip();
+    const TStorePlace Place = PlaceInStore(Window, false, *Clip);
+    auto Context = NewContext();
+    Context->Window = Window.Handle;
     // The context holds the store's window and the store it draws on.
     if (Place.Top) {
-        Context->Top = Place.Top == Window.get() ? Window : FindWindow(Place.Top->Handle);
+        Context->Top = FindWindow(Place.Top->Handle);
         Context->Store = Place.Top->Store;
     } else if (Place.Store && Place.Store == ActiveCapture().Picture.get()) {
         Context->Store = ActiveCapture().Picture;
     } else {
         Context->Store = std::make_shared<TPixelBuffer>(); // an orphan's: it shows nowhere
     }
-    const RECT Area = WholeWindow ? Window->WindowArea() : Window->Client;
+    const RECT Area = WholeWindow ? Window.WindowArea() : Window.Client;
     Context->Base = Shifted(Place.Origin, Area.left, Area.top);
-    TRectRegion Clip = std::move(Place.Visible);
-    Clip.IntersectWith(RectOffset(Area, Place.Origin.x, Place.Origin.y));
+    Clip->IntersectWith(RectOffset(Area, Place.Origin.x, Place.Origin.y));
     if (Limit) {
         // Met in the window's coordinates: no copy of the limit.
-        Clip.Offset(-Place.Origin.x, -Place.Origin.y);
-        Clip.IntersectWith(*Limit);
-        Clip.Offset(Place.Origin.x, Place.Origin.y);
+        Clip->Offset(-Place.Origin.x, -Place.Origin.y);
+        Clip->IntersectWith(*Limit);
+        Clip->Offset(Place.Origin.x, Place.Origin.y);
     }
-    Context->Touched = Clip.Bounds();
-    Context->Clip = std::make_shared<const TRectRegion>(std::move(Clip));
+    Context->Touched = Clip->Bounds();
+    Context->Clip = std::move(Clip);
     return AddDC(std::move(Context));
 }
 
@@ -318,13 +400,15 @@ RECT ToStore(const TDeviceContext& Dc, RECT R)
     return RectOffset(R, Dc.Base.x - Dc.Org.x, Dc.Base.y - Dc.Org.y);
 }
 
-bool InCapture(const TWindowRef& Window)
+bool InCapture(const TWindowObject& Window)
 {
     const TWindowObject* Root = ActiveCapture().Root;
     if (!Root)
         return false;
-    for (TWindowRef W = Window; W; W = ParentOf(*W))
-        if (W.get() == Root)
+    if (&Window == Root)
+        return true;
+    for (TWindowLookup Up(Window.Parent); Up; Up = TWindowLookup(Up->Parent))
+        if (Up.get() == Root)
             return true;
     return false;
 }
@@ -357,12 +441,12 @@ void Capture(const TWindowRef& Window, TPixelBuffer& Picture)
         Picture = std::move(*Buffer);
 }
 
-bool ShowsWhole(const TStorePlace& Place, const RECT& Area)
+bool ShowsWhole(const TStorePlace& Place, const TRectRegion& Visible, const RECT& Area)
 {
     if (!Place.Top)
         return false;
     TRectRegion Rest = TRectRegion::Exact(RectOffset(Area, Place.Origin.x, Place.Origin.y));
-    for (const RECT& R : Place.Visible.Rects())
+    for (const RECT& R : Visible.Rects())
         Rest.Exclude(R);
     return Rest.Empty();
 }
@@ -452,7 +536,7 @@ HDC BeginCapturedPaint(const TWindowRef& Window, PAINTSTRUCT* Paint)
         if (!Window->Alive)
             return nullptr;
     }
-    HDC Dc = MakeDC(Window, false, nullptr);
+    HDC Dc = MakeDC(*Window, false, nullptr);
     Paint->hdc = Dc;
     Paint->rcPaint = { 0, 0, RectWidth(Window->Client), RectHeight(Window->Client) };
     Paint->fErase = SendMessage(Window->Handle, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Dc), 0) == 0;
@@ -614,10 +698,12 @@ bool PaintPending()
 
 bool UpdateWindow(HWND Wnd)
 {
-    TWindowRef Window = OwnWindow(Wnd);
-    if (!Window)
+    const TWindowObject* Own = PeekOwnWindow(Wnd);
+    if (!Own)
         return false;
-    PaintNow(Window, false);
+    // Held only for a paint to send: its handler may destroy the window.
+    if (!Own->Update.Empty())
+        PaintNow(FindWindow(Wnd), false);
     // As the message loop, the pictures go to the screen once nothing is
     // left to paint: a scroll's moved pixels are shown with the strip its
     // content paints after, in one update, never with the strip stale.
@@ -642,13 +728,13 @@ bool RedrawWindow(HWND Wnd, const RECT* Rect, UINT Flags)
 HDC GetDC(HWND Wnd)
 {
     TWindowRef Window = OwnWindow(Wnd);
-    return Window ? MakeDC(Window, false, nullptr) : nullptr;
+    return Window ? MakeDC(*Window, false, nullptr) : nullptr;
 }
 
 HDC GetWindowDC(HWND Wnd)
 {
     TWindowRef Window = OwnWindow(Wnd);
-    return Window ? MakeDC(Window, true, nullptr) : nullptr;
+    return Window ? MakeDC(*Window, true, nullptr) : nullptr;
 }
 
 Integer ReleaseDC(HWND Wnd, HDC Dc)
@@ -658,37 +744,44 @@ Integer ReleaseDC(HWND Wnd, HDC Dc)
         return 0;
     if (Context->Top && Context->Top->Alive)
         MarkStoreChanged(*Context->Top, Context->Touched);
+    KeepSpare(std::move(Context));
     return 1;
 }
 
 HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint)
 {
-    TWindowRef Window = OwnWindow(Wnd);
+    // Not held: looked up again after what it sends (its handler may
+    // destroy the window).
+    TWindowObject* Window = PeekOwnWindow(Wnd);
     if (!Window || !Paint)
         return nullptr;
-    if (InCapture(Window))
-        return BeginCapturedPaint(Window, Paint);
-    TRectRegion Region = std::move(Window->Update);
+    if (InCapture(*Window))
+        return BeginCapturedPaint(FindWindow(Wnd), Paint);
+    // The update region is taken, the window left one the thread kept
+    // empty (it is invalidated again as soon as the next scroll step).
+    TKept<TRectRegion, struct TPaintRegion> Region;
+    Region->Reset(RECT {}, false);
+    std::swap(*Region, Window->Update);
     const bool Erase = Window->Erase;
-    Window->Update.Clear();
     Window->Erase = false;
     WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.erase(Wnd); });
 
     const RECT& Client = Window->Client;
-    const bool InFrame = std::any_of(Region.Rects().begin(), Region.Rects().end(), [&](const RECT& R) {
+    const bool InFrame = std::any_of(Region->Rects().begin(), Region->Rects().end(), [&](const RECT& R) {
         return R.left < Client.left || R.top < Client.top || R.right > Client.right || R.bottom > Client.bottom;
     });
     if (InFrame) {
         SendMessage(Wnd, WM_NCPAINT, 1, 0);
-        if (!Window->Alive)
+        if (!(Window = PeekOwnWindow(Wnd)))
             return nullptr;
     }
-    Region.IntersectWith(Window->Client);
-    HDC Dc = MakeDC(Window, false, &Region);
+    Region->IntersectWith(Window->Client);
+    HDC Dc = MakeDC(*Window, false, &*Region);
     Paint->hdc = Dc;
-    Paint->rcPaint = Region.Empty() ? RECT {} : RectOffset(Region.Bounds(), -Window->Client.left, -Window->Client.top);
+    Paint->rcPaint =
+        Region->Empty() ? RECT {} : RectOffset(Region->Bounds(), -Window->Client.left, -Window->Client.top);
     Paint->fErase = false;
-    if (Erase && !Region.Empty())
+    if (Erase && !Region->Empty())
         Paint->fErase = SendMessage(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Dc), 0) == 0;
     return Dc;
 }
@@ -741,8 +834,7 @@ Integer IntersectClipRect(HDC Dc, Integer Left, Integer Top, Integer Right, Inte
     auto Context = FindDC(Dc);
     if (!Context)
         return ClipError;
-    Context->Clip =
-        std::make_shared<const TRectRegion>(Context->Clip->Cut(ToStore(*Context, { Left, Top, Right, Bottom })));
+    Context->Clip = std::make_shared<TRectRegion>(Context->Clip->Cut(ToStore(*Context, { Left, Top, Right, Bottom })));
     return ClipAnswer(*Context->Clip);
 }
 
@@ -821,11 +913,12 @@ bool GetWindowPicture(HWND Wnd, TPixelBuffer& Picture)
         return false;
     // What the screen shows of the window is taken from the store; a window
     // it does not show whole paints into a picture of its own.
-    const TStorePlace Place = PlaceInStore(*Window, true);
+    TRectRegion Visible;
+    const TStorePlace Place = PlaceInStore(*Window, true, Visible);
     const RECT Area = Window->WindowArea();
-    if (ShowsWhole(Place, Area))
+    if (ShowsWhole(Place, Visible, Area))
         CopyOut(*Place.Store, RectOffset(Area, Place.Origin.x, Place.Origin.y), Picture);
-    else if (!Window->Parent && !InCapture(Window))
+    else if (!Window->Parent && !InCapture(*Window))
         CopyOut(*StoreOf(*Window), Area, Picture);
     else
         Capture(Window, Picture);
@@ -845,19 +938,14 @@ void FlushWindowPictures()
 
 namespace {
 
-// Moves the children a scroll takes along; answers the parts of the
-// client area (client coordinates) they covered before or cover now.
-TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const RECT& Area, LONG Dx, LONG Dy)
+// Moves the children a scroll takes along, with nothing sent yet: adds to
+// Covered the parts of the client area (client coordinates) they covered
+// before or cover now, and to Moved their handles.
+void MoveChildren(TWindowObject& Window, const RECT* Scroll, const RECT& Area, LONG Dx, LONG Dy, TRectRegion& Covered,
+    std::vector<HWND>& Moved)
 {
-    TRectRegion Covered;
-    const RECT Client { 0, 0, RectWidth(Window->Client), RectHeight(Window->Client) };
-    // By handle: a child that a handler below destroys is passed over. The
-    // list the thread keeps is taken while in use (a handler that scrolls
-    // makes its own).
-    thread_local std::vector<HWND> KeptMoved;
-    std::vector<HWND> Moved = std::move(KeptMoved);
-    Moved.clear();
-    for (const TWindowRef& Child : Window->Children) {
+    const RECT Client { 0, 0, RectWidth(Window.Client), RectHeight(Window.Client) };
+    for (const TWindowRef& Child : Window.Children) {
         if (!Child->Alive || (Scroll && RectEmpty(RectIntersection(Child->Rect, Area))))
             continue;
         Covered.Include(RectIntersection(Child->Rect, Client));
@@ -870,7 +958,13 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
         Covered.Include(RectIntersection(Child->Rect, Client));
         Moved.push_back(Child->Handle);
     }
-    Window->RepackChildren();
+    Window.RepackChildren();
+}
+
+// Tells the moved children where they are now; by handle, so that a child
+// a handler before destroyed is passed over.
+void SendMoved(const std::vector<HWND>& Moved)
+{
     for (const HWND Handle : Moved) {
         const TWindowObject* Child = PeekOwnWindow(Handle);
         if (!Child)
@@ -879,15 +973,13 @@ TRectRegion ScrollChildren(const TWindowRef& Window, const RECT* Scroll, const R
             RectHeight(Child->Rect), SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE };
         SendMessage(Handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&Pos));
     }
-    KeptMoved = std::move(Moved);
-    return Covered;
 }
 
 // Invalidates the part of Area (client coordinates) that the window shows
-// itself: its painting never reaches over its visible children, which are
-// invalidated for their own parts, so a view its content fills is sent no
-// paint of its own.
-void InvalidateOwnPart(const TWindowRef& Window, TRectRegion Area, UINT Flags)
+// itself, cutting Area: its painting never reaches over its visible
+// children, which are invalidated for their own parts, so a view its
+// content fills is sent no paint of its own.
+void InvalidateOwnPart(const TWindowRef& Window, TRectRegion& Area, UINT Flags)
 {
     const RECT Box = Area.Bounds();
     for (const TWindowRef& Child : Window->Children)
@@ -914,22 +1006,23 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
 
     // What shows of the area, in client coordinates, and the part of it
     // whose pixels are still good after the move.
-    TStorePlace Place = PlaceInStore(*Window, Children);
+    TKept<TRectRegion, struct TScrollShown> Shown;
+    const TStorePlace Place = PlaceInStore(*Window, Children, *Shown);
     const POINT ClientAt = Shifted(Place.Origin, Window->Client.left, Window->Client.top);
-    TRectRegion Shown = std::move(Place.Visible);
-    Shown.Offset(-ClientAt.x, -ClientAt.y);
-    Shown.IntersectWith(Area);
-    TRectRegion Kept = Shown;
-    Kept.Offset(PixelDx, PixelDy);
-    Kept.IntersectWith(Shown);
-    Kept.IntersectWith(Target);
-    if (!Kept.Empty()) {
+    Shown->Offset(-ClientAt.x, -ClientAt.y);
+    Shown->IntersectWith(Area);
+    TKept<TRectRegion, struct TScrollKept> Kept;
+    *Kept = *Shown;
+    Kept->Offset(PixelDx, PixelDy);
+    Kept->IntersectWith(*Shown);
+    Kept->IntersectWith(Target);
+    if (!Kept->Empty()) {
         // In the store's coordinates for the move, then back.
-        Kept.Offset(ClientAt.x, ClientAt.y);
-        MovePixels(*Place.Store, Kept.Rects(), PixelDx, PixelDy);
+        Kept->Offset(ClientAt.x, ClientAt.y);
+        MovePixels(*Place.Store, Kept->Rects(), PixelDx, PixelDy);
         if (Place.Top)
-            MarkStoreChanged(*Place.Top, Kept.Bounds());
-        Kept.Offset(-ClientAt.x, -ClientAt.y);
+            MarkStoreChanged(*Place.Top, Kept->Bounds());
+        Kept->Offset(-ClientAt.x, -ClientAt.y);
     }
 
     // What waited to be painted in the area moves with its pixels.
@@ -945,22 +1038,33 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
             Window->Erase = false;
     }
 
-    TRectRegion Uncovered = TRectRegion::Exact(Target);
-    if (Children)
-        Uncovered.Include(ScrollChildren(Window, Scroll, Area, Dx, Dy));
-    for (const RECT& R : Kept.Rects())
-        Uncovered.Exclude(R);
-    const Integer Answer = ClipAnswer(Uncovered);
+    // What the move uncovered, the children's old and new places with it,
+    // worked out before the children hear of their move (their handlers
+    // may scroll again).
+    TKept<TRectRegion, struct TScrollUncovered> Uncovered;
+    Uncovered->Reset(Target, true);
+    TKept<std::vector<HWND>, struct TScrollMoved> Moved;
+    Moved->clear();
+    if (Children) {
+        TKept<TRectRegion, struct TScrollCovered> Covered;
+        Covered->Reset(RECT {}, false);
+        MoveChildren(*Window, Scroll, Area, Dx, Dy, *Covered, *Moved);
+        Uncovered->Include(*Covered);
+    }
+    for (const RECT& R : Kept->Rects())
+        Uncovered->Exclude(R);
+    SendMoved(*Moved);
+    const Integer Answer = ClipAnswer(*Uncovered);
     if (Update)
-        *Update = Uncovered.Empty() ? RECT {} : Uncovered.Bounds();
+        *Update = Uncovered->Empty() ? RECT {} : Uncovered->Bounds();
     if ((Flags & SW_INVALIDATE) && Window->Alive) {
         const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0);
         if (Children) {
-            for (const RECT& R : Uncovered.Rects())
+            for (const RECT& R : Uncovered->Rects())
                 RedrawChildren(Window, RectOffset(R, Window->Client.left, Window->Client.top), Redo | RDW_ALLCHILDREN);
-            InvalidateOwnPart(Window, std::move(Uncovered), Redo);
+            InvalidateOwnPart(Window, *Uncovered, Redo);
         } else
-            for (const RECT& R : Uncovered.Rects())
+            for (const RECT& R : Uncovered->Rects())
                 Redraw(Window, &R, Redo);
     }
     return Answer;

@@ -35,6 +35,13 @@ public:
         FRects.clear();
         Changed();
     }
+    // Makes it R alone, exact or not, in the memory it has.
+    void Reset(const RECT& R, bool Exact)
+    {
+        Clear();
+        FExact = Exact;
+        Include(R);
+    }
     void Include(const RECT& R);
     void Include(const TRectRegion& Other);
     void Exclude(const RECT& R);
