@@ -64,6 +64,24 @@ std::unordered_map<HWND, TWinControl*>& Windows()
     return Map;
 }
 
+// The control of the window that had a message last: the next message is
+// most often for it again (handles are never reused; a window that goes
+// drops it).
+HWND LastWindow = nullptr;
+TWinControl* LastControl = nullptr;
+
+TWinControl* ControlOfWindow(HWND Wnd)
+{
+    if (Wnd == LastWindow && Wnd)
+        return LastControl;
+    auto It = Windows().find(Wnd);
+    if (It == Windows().end())
+        return nullptr;
+    LastWindow = Wnd;
+    LastControl = It->second;
+    return LastControl;
+}
+
 // The control whose window is being made: its first messages come before
 // CreateWindowEx has answered the handle.
 TWinControl* CreationControl = nullptr;
@@ -94,8 +112,7 @@ void FlattenTabList(const TWinControl* Parent, std::vector<TWinControl*>& Out)
 
 LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto It = Windows().find(Wnd);
-    TWinControl* Control = It == Windows().end() ? nullptr : It->second;
+    TWinControl* Control = ControlOfWindow(Wnd);
     if (!Control && CreationControl) {
         Control = CreationControl;
         CreationControl = nullptr;
@@ -115,8 +132,11 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         if (Application)
             Application->HandleException(nullptr);
     }
-    if (Msg == WM_NCDESTROY)
+    if (Msg == WM_NCDESTROY) {
         Windows().erase(Wnd);
+        if (LastWindow == Wnd)
+            LastWindow = nullptr;
+    }
     return Message.Result;
 }
 

@@ -400,7 +400,7 @@ void ExposeInParent(const TWindowRef& Window, const RECT& Area);
 RECT AreaInTopLevel(const TWindowObject& Window, const RECT& Area);
 // Nothing of the window lies inside its parents' client areas.
 bool WhollyClipped(const TWindowRef& Window);
-void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase);
+void InvalidateWindow(TWindowObject& Window, const RECT& Area, bool Erase);
 // The next window of the queue to get WM_PAINT, passing the filter.
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max);
 // Window size changes: the client area is asked again.

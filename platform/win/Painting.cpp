@@ -486,41 +486,41 @@ void PaintNow(const TWindowRef& Window, bool Children)
             PaintNow(Child, true);
 }
 
-void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags);
+void Redraw(TWindowObject& Window, const RECT* Rect, UINT Flags);
 
 // Redraw of the children's parts of Area (window coordinates). Redrawing
 // sends no message, so the list is walked as it is, not copied.
-void RedrawChildren(const TWindowRef& Window, const RECT& Area, UINT Flags)
+void RedrawChildren(TWindowObject& Window, const RECT& Area, UINT Flags)
 {
     // The children lie in the client area: a part of the frame alone
     // (a skinned border strip) reaches none of them.
-    if (RectEmpty(RectIntersection(Area, Window->Client)))
+    if (RectEmpty(RectIntersection(Area, Window.Client)))
         return;
     // The area in the children's coordinates.
-    const RECT InParent = RectOffset(Area, -Window->Client.left, -Window->Client.top);
-    for (const TWindowRef& Child : Window->Children) {
+    const RECT InParent = RectOffset(Area, -Window.Client.left, -Window.Client.top);
+    for (const TWindowRef& Child : Window.Children) {
         // The part of the area the child covers, in its own client coordinates.
         RECT Part = RectIntersection(InParent, Child->Rect);
         if (RectEmpty(Part))
             continue;
         Part = RectOffset(Part, -Child->Rect.left - Child->Client.left, -Child->Rect.top - Child->Client.top);
-        Redraw(Child, &Part, Flags | RDW_FRAME);
+        Redraw(*Child, &Part, Flags | RDW_FRAME);
     }
 }
 
-void Redraw(const TWindowRef& Window, const RECT* Rect, UINT Flags)
+void Redraw(TWindowObject& Window, const RECT* Rect, UINT Flags)
 {
     // Rect is in client coordinates; without one the client area, or the
     // whole window with RDW_FRAME.
-    RECT Area = (Flags & RDW_FRAME) && !Rect ? Window->WindowArea() : Window->Client;
+    RECT Area = (Flags & RDW_FRAME) && !Rect ? Window.WindowArea() : Window.Client;
     if (Rect)
-        Area = RectIntersection(RectOffset(*Rect, Window->Client.left, Window->Client.top), Window->WindowArea());
+        Area = RectIntersection(RectOffset(*Rect, Window.Client.left, Window.Client.top), Window.WindowArea());
     if (Flags & RDW_INVALIDATE)
         InvalidateWindow(Window, Area, (Flags & RDW_ERASE) != 0);
     if (Flags & RDW_VALIDATE) {
-        Window->Update.Exclude(Area);
-        if (Window->Update.Empty())
-            Window->Erase = false;
+        Window.Update.Exclude(Area);
+        if (Window.Update.Empty())
+            Window.Erase = false;
     }
     if (Flags & RDW_ALLCHILDREN)
         RedrawChildren(Window, Area, Flags);
@@ -576,13 +576,13 @@ void MarkChanged(const TWindowRef& Window, const RECT& Area)
 
 void InvalidateTree(const TWindowRef& Window)
 {
-    Redraw(Window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    Redraw(*Window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void ExposeInParent(const TWindowRef& Window, const RECT& Area)
 {
     if (TWindowRef Parent = ParentOf(*Window))
-        Redraw(Parent, &Area, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        Redraw(*Parent, &Area, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool WhollyClipped(const TWindowRef& Window)
@@ -590,16 +590,16 @@ bool WhollyClipped(const TWindowRef& Window)
     return RectEmpty(AreaInTopLevel(*Window, Window->WindowArea()));
 }
 
-void InvalidateWindow(const TWindowRef& Window, const RECT& Area, bool Erase)
+void InvalidateWindow(TWindowObject& Window, const RECT& Area, bool Erase)
 {
-    const RECT R = RectIntersection(Area, Window->WindowArea());
+    const RECT R = RectIntersection(Area, Window.WindowArea());
     // A window outside its parents' client areas (a panel scrolled out of
     // sight) has nothing to paint; coming back into view invalidates it.
-    if (RectEmpty(R) || WhollyClipped(Window))
+    if (RectEmpty(R) || RectEmpty(AreaInTopLevel(Window, Window.WindowArea())))
         return;
-    Window->Update.Include(R);
-    Window->Erase = Window->Erase || Erase;
-    WithQueueOf(*Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.insert(*Window); });
+    Window.Update.Include(R);
+    Window.Erase = Window.Erase || Erase;
+    WithQueueOf(Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.insert(Window); });
 }
 
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
@@ -666,7 +666,8 @@ bool InvalidateRect(HWND Wnd, const RECT* Rect, bool Erase)
     TWindowRef Window = OwnWindow(Wnd);
     if (!Window)
         return false;
-    InvalidateWindow(Window, Rect ? RectOffset(*Rect, Window->Client.left, Window->Client.top) : Window->Client, Erase);
+    InvalidateWindow(*Window, Rect ? RectOffset(*Rect, Window->Client.left, Window->Client.top) : Window->Client,
+        Erase);
     return true;
 }
 
@@ -675,7 +676,7 @@ bool ValidateRect(HWND Wnd, const RECT* Rect)
     TWindowRef Window = OwnWindow(Wnd);
     if (!Window)
         return false;
-    Redraw(Window, Rect, RDW_VALIDATE | (Rect ? 0 : RDW_FRAME));
+    Redraw(*Window, Rect, RDW_VALIDATE | (Rect ? 0 : RDW_FRAME));
     return true;
 }
 
@@ -717,7 +718,7 @@ bool RedrawWindow(HWND Wnd, const RECT* Rect, UINT Flags)
     TWindowRef Window = OwnWindow(Wnd);
     if (!Window)
         return false;
-    Redraw(Window, Rect, Flags);
+    Redraw(*Window, Rect, Flags);
     if (Flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
         PaintNow(Window, (Flags & RDW_ALLCHILDREN) != 0);
         FlushWindowPictures();
@@ -889,7 +890,7 @@ bool GetDCSurface(HDC Dc, TDCSurface& Surface)
     if (!Context)
         return false;
     // The window may have taken a new store since (StoreOf).
-    if (Context->Top && Context->Top->Store)
+    if (Context->Top && Context->Top->Store && Context->Top->Store != Context->Store)
         Context->Store = Context->Top->Store;
     Surface.Bitmap = Context->Store.get();
     Surface.Keep = Context->Store;
@@ -979,10 +980,10 @@ void SendMoved(const std::vector<HWND>& Moved)
 // itself, cutting Area: its painting never reaches over its visible
 // children, which are invalidated for their own parts, so a view its
 // content fills is sent no paint of its own.
-void InvalidateOwnPart(const TWindowRef& Window, TRectRegion& Area, UINT Flags)
+void InvalidateOwnPart(TWindowObject& Window, TRectRegion& Area, UINT Flags)
 {
     const RECT Box = Area.Bounds();
-    for (const TWindowRef& Child : Window->Children)
+    for (const TWindowRef& Child : Window.Children)
         if (!RectEmpty(RectIntersection(Child->Rect, Box)) && Child->Alive && Child->Visible())
             Area.Exclude(Child->Rect);
     for (const RECT& R : Area.Rects())
@@ -993,7 +994,9 @@ void InvalidateOwnPart(const TWindowRef& Window, TRectRegion& Area, UINT Flags)
 
 Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, const RECT* Clip, RECT* Update, UINT Flags)
 {
-    TWindowRef Window = OwnWindow(Wnd);
+    // Not held: nothing runs until the moved children hear of it, and the
+    // window is looked up again after that.
+    TWindowObject* Window = PeekOwnWindow(Wnd);
     if (!Window)
         return ClipError;
     const bool Children = (Flags & SW_SCROLLCHILDREN) != 0;
@@ -1057,15 +1060,15 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
     const Integer Answer = ClipAnswer(*Uncovered);
     if (Update)
         *Update = Uncovered->Empty() ? RECT {} : Uncovered->Bounds();
-    if ((Flags & SW_INVALIDATE) && Window->Alive) {
+    if ((Flags & SW_INVALIDATE) && (Window = PeekOwnWindow(Wnd))) {
         const UINT Redo = RDW_INVALIDATE | ((Flags & SW_ERASE) ? RDW_ERASE : 0);
         if (Children) {
             for (const RECT& R : Uncovered->Rects())
-                RedrawChildren(Window, RectOffset(R, Window->Client.left, Window->Client.top), Redo | RDW_ALLCHILDREN);
-            InvalidateOwnPart(Window, *Uncovered, Redo);
+                RedrawChildren(*Window, RectOffset(R, Window->Client.left, Window->Client.top), Redo | RDW_ALLCHILDREN);
+            InvalidateOwnPart(*Window, *Uncovered, Redo);
         } else
             for (const RECT& R : Uncovered->Rects())
-                Redraw(Window, &R, Redo);
+                Redraw(*Window, &R, Redo);
     }
     return Answer;
 }

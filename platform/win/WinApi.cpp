@@ -284,7 +284,7 @@ HWND MakeWindow(TCreateArgs Args)
     if (!RectEmpty(Window->Rect)) {
         RecalcClient(Window);
         // A new window paints itself whole once it is shown.
-        InvalidateWindow(Window, Window->WindowArea(), true);
+        InvalidateWindow(*Window, Window->WindowArea(), true);
     }
     if (SendMessage(Handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&Create)) == -1) {
         DestroyWindow(Handle);

@@ -226,7 +226,7 @@ bool PlaceWindow(const TWindowRef& Window, HWND InsertAfter, Integer X, Integer 
         RecalcClient(Window);
         if (!Window->Alive)
             return false;
-        InvalidateWindow(Window, Window->WindowArea(), true);
+        InvalidateWindow(*Window, Window->WindowArea(), true);
     }
     if (Restacked)
         Restack(Window, Pos.hwndInsertAfter);
