@@ -23,9 +23,18 @@ void SubtractRect(const RECT& A, const RECT& B, std::vector<RECT>& Out)
 
 RECT TRectRegion::Bounds() const
 {
+    // As UnionRect over the pieces, in line: a scroll step asks it of every
+    // region it makes.
     RECT Result {};
-    for (const RECT& R : FRects)
-        UnionRect(&Result, &Result, &R);
+    for (const RECT& R : FRects) {
+        if (RectEmpty(R))
+            continue;
+        if (RectEmpty(Result))
+            Result = R;
+        else
+            Result = { std::min(Result.left, R.left), std::min(Result.top, R.top), std::max(Result.right, R.right),
+                std::max(Result.bottom, R.bottom) };
+    }
     return Result;
 }
 
