@@ -7,7 +7,8 @@
 //   pango changing the same runs' attribute list.
 // - 200 table-of-contents panels re-arranged per step of the host's width
 //   (each description rendered again at its new width), beside pango
-//   laying out and painting the same descriptions on cairo, one surface
+//   laying out and painting the same descriptions in the same font on
+//   cairo, one surface
 //   per panel, each panel's layout kept from width to width (and, for
 //   comparison, made anew at each), and beside pango doing the two passes
 //   a rendered page takes (laid out as a page, then drawn line by line in
@@ -206,6 +207,18 @@ String TocDescription(int I)
         N + u"} forests, forty in all, for every month of the year " + N + u".}";
 }
 
+// The font a description that names none is shown in, as ours shows it:
+// the rich text's default face and size.
+void UsePanelFont(PangoContext* Context)
+{
+    const TRichCharFormat Default;
+    PangoFontDescription* Font = pango_font_description_new();
+    pango_font_description_set_family(Font, StringToUTF8(Default.FaceName).c_str());
+    pango_font_description_set_size(Font, Default.Height * PANGO_SCALE / 20);
+    pango_context_set_font_description(Context, Font);
+    pango_font_description_free(Font);
+}
+
 // A panel's text drawn as a pango user draws it: a surface of the text's
 // height at the panel's width, white, the layout shown in black.
 void DrawPangoPanel(PangoLayout* Layout, int TextWidth)
@@ -232,6 +245,7 @@ public:
     {
         std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
         FContext = FontSystem::NewContext(fqAntialiased);
+        UsePanelFont(FContext);
         for (int I = 0; I < TocPanelCount; ++I) {
             PangoLayout* Layout = pango_layout_new(FContext);
             const std::string Markup = TocMarkup(I);
@@ -300,6 +314,7 @@ void PangoTocStep(int TextWidth)
 {
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
     PangoContext* Context = FontSystem::NewContext(fqAntialiased);
+    UsePanelFont(Context);
     for (int I = 0; I < TocPanelCount; ++I) {
         PangoLayout* Layout = pango_layout_new(Context);
         const std::string Markup = TocMarkup(I);
@@ -325,6 +340,7 @@ void PangoTwoPassTocStep(int TextWidth, bool PerRun)
 {
     std::lock_guard<std::recursive_mutex> Guard(FontSystem::Lock());
     PangoContext* Page = pango_font_map_create_context(FontSystem::FontMap());
+    UsePanelFont(Page);
     cairo_font_options_t* Options = cairo_font_options_create();
     cairo_font_options_set_hint_style(Options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(Options, CAIRO_HINT_METRICS_OFF);
@@ -332,6 +348,7 @@ void PangoTwoPassTocStep(int TextWidth, bool PerRun)
     cairo_font_options_destroy(Options);
     pango_cairo_context_set_resolution(Page, 1440);
     PangoContext* Screen = FontSystem::NewContext(fqAntialiased);
+    UsePanelFont(Screen);
     for (int I = 0; I < TocPanelCount; ++I) {
         const std::string Markup = TocMarkup(I);
         PangoLayout* Layout = pango_layout_new(Page);
