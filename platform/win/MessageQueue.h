@@ -7,6 +7,7 @@
 #include "platform/win/RectRegion.h"
 #include "platform/win/WinApi.h"
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -320,17 +321,61 @@ LRESULT CallWindow(const TWindowRef& Window, UINT Msg, WPARAM WParam, LPARAM LPa
 // reference to: should the procedure destroy the window, its record stays
 // until the call returns.
 LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The windows of this thread it looked up last, by handle, read without a
+// hold: only this thread destroys them, and it drops them from here when it
+// does. Plain pointers, so that nothing here has to be ended with the thread.
+struct TOwnRecent {
+    HWND Handle = nullptr;
+    TWindowObject* Window = nullptr;
+};
+extern thread_local constinit std::array<TOwnRecent, 4> OwnRecent;
+// The calls of CallOwnWindow under way on this thread, innermost first: a
+// window destroyed in one is kept by the call until it returns.
+struct TOwnCall {
+    TWindowObject* Window = nullptr;
+    TWindowRef Kept;
+    TOwnCall* Outer = nullptr;
+};
+extern thread_local constinit TOwnCall* OwnCalls;
+// The window of the calling thread by its handle among those it calls or
+// looked up lately, without the registry; null when it is none of them.
+// Read in line: a scroll step asks some twenty times.
+inline TWindowObject* RecentOwnWindow(HWND Wnd)
+{
+    // The window whose procedure runs now is often the one asked for (its
+    // default handling looks itself up).
+    if (OwnCalls && OwnCalls->Window->Handle == Wnd && OwnCalls->Window->Alive)
+        return OwnCalls->Window;
+    for (const TOwnRecent& R : OwnRecent)
+        if (R.Handle == Wnd)
+            return R.Window;
+    return nullptr;
+}
+// PeekOwnWindow past the recent ones: the registry's answer, remembered.
+TWindowObject* PeekOwnWindowFromRegistry(HWND Wnd);
 // A live window of the calling thread by its handle, without a reference:
 // valid until the thread runs a window procedure or destroys a window.
 // Null for another thread's window or a dead handle.
-TWindowObject* PeekOwnWindow(HWND Wnd);
+inline TWindowObject* PeekOwnWindow(HWND Wnd)
+{
+    if (!Wnd)
+        return nullptr;
+    if (TWindowObject* Recent = RecentOwnWindow(Wnd))
+        return Recent;
+    return PeekOwnWindowFromRegistry(Wnd);
+}
 // The window behind a handle for a call that runs no window procedure and
 // destroys no window while the lookup lives: the calling thread's own is
 // read without a reference (as PeekOwnWindow), another thread's is held.
 // Null for a dead or unknown handle, as FindWindow.
 class TWindowLookup {
 public:
-    explicit TWindowLookup(HWND Wnd);
+    explicit TWindowLookup(HWND Wnd)
+        : FWindow(Wnd ? RecentOwnWindow(Wnd) : nullptr)
+    {
+        if (Wnd && !FWindow)
+            FromRegistry(Wnd);
+    }
     explicit operator bool() const { return FWindow != nullptr; }
     TWindowObject* operator->() const { return FWindow; }
     TWindowObject& operator*() const { return *FWindow; }
@@ -339,6 +384,7 @@ public:
 private:
     TWindowRef FHeld;
     TWindowObject* FWindow = nullptr;
+    void FromRegistry(HWND Wnd);
 };
 
 // The window behind a handle of the calling thread; null for a dead

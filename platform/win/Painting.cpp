@@ -602,11 +602,54 @@ void InvalidateWindow(TWindowObject& Window, const RECT& Area, bool Erase)
     WithQueueOf(Window, [&](TThreadQueue& Queue) { Queue.NeedPaint.insert(Window); });
 }
 
+}
+
+namespace {
+
+// What the paint queue asks of a window, in one walk up its parents:
+// whether it and every ancestor are shown (ReallyVisible), and whether any
+// of it lies inside its parents' client areas (as AreaInTopLevel).
+struct TSight {
+    bool Shown = false;
+    bool InView = false;
+};
+
+TSight SightOf(const TWindowObject& Window)
+{
+    TSight Sight;
+    Sight.Shown = Window.Visible() && Window.Alive;
+    RECT R = Window.WindowArea();
+    const TWindowObject* W = &Window;
+    TWindowLookup Up(nullptr);
+    while (W->Parent && (Sight.Shown || !RectEmpty(R))) {
+        Up = TWindowLookup(W->Parent);
+        if (!Up) {
+            R = {};
+            break;
+        }
+        if (!RectEmpty(R)) {
+            R = RectOffset(R, W->Rect.left, W->Rect.top);
+            R = RectIntersection(R, { 0, 0, RectWidth(Up->Client), RectHeight(Up->Client) });
+            R = RectOffset(R, Up->Client.left, Up->Client.top);
+        }
+        if (!Up->Visible())
+            Sight.Shown = false;
+        W = Up.get();
+    }
+    Sight.InView = !RectEmpty(R);
+    return Sight;
+}
+
+}
+
+namespace WinDetail {
+
 HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
 {
     for (auto It = Queue.NeedPaint.begin(); It != Queue.NeedPaint.end();) {
         TWindowObject& Window = *It->second;
-        if (Window.Alive && !Window.Update.Empty() && RectEmpty(AreaInTopLevel(Window, Window.WindowArea()))) {
+        const TSight Sight = Window.Alive && !Window.Update.Empty() ? SightOf(Window) : TSight {};
+        if (Window.Alive && !Window.Update.Empty() && !Sight.InView) {
             // Moved out of sight since it was invalidated.
             Window.Update.Clear();
             Window.Erase = false;
@@ -615,7 +658,7 @@ HWND NextPaintWindow(TThreadQueue& Queue, HWND Wnd, UINT Min, UINT Max)
             It = Queue.NeedPaint.erase(It);
             continue;
         }
-        if (ReallyVisible(Window) && MatchesFilter(Window.Handle, WM_PAINT, Wnd, Min, Max))
+        if (Sight.Shown && MatchesFilter(Window.Handle, WM_PAINT, Wnd, Min, Max))
             return Window.Handle;
         ++It;
     }
@@ -1015,10 +1058,16 @@ Integer ScrollWindowEx(HWND Wnd, Integer Dx, Integer Dy, const RECT* Scroll, con
     Shown->Offset(-ClientAt.x, -ClientAt.y);
     Shown->IntersectWith(Area);
     TKept<TRectRegion, struct TScrollKept> Kept;
-    *Kept = *Shown;
-    Kept->Offset(PixelDx, PixelDy);
-    Kept->IntersectWith(*Shown);
-    Kept->IntersectWith(Target);
+    if (Shown->Rects().size() == 1) {
+        // Most often the area shows whole: what is kept is one rectangle.
+        const RECT& One = Shown->Rects().front();
+        Kept->Reset(RectIntersection(RectIntersection(RectOffset(One, PixelDx, PixelDy), One), Target), true);
+    } else {
+        *Kept = *Shown;
+        Kept->Offset(PixelDx, PixelDy);
+        Kept->IntersectWith(*Shown);
+        Kept->IntersectWith(Target);
+    }
     if (!Kept->Empty()) {
         // In the store's coordinates for the move, then back.
         Kept->Offset(ClientAt.x, ClientAt.y);

@@ -85,14 +85,6 @@ std::uintptr_t HandleValue(HWND Wnd)
     return reinterpret_cast<std::uintptr_t>(Wnd);
 }
 
-// The windows of this thread it looked up last, by handle, read without a
-// hold: only this thread destroys them, and it drops them from here when it
-// does. Plain pointers, so that nothing here has to be ended with the thread.
-struct TOwnRecent {
-    HWND Handle = nullptr;
-    TWindowObject* Window = nullptr;
-};
-thread_local std::array<TOwnRecent, 4> OwnRecent;
 thread_local size_t NextOwnRecent = 0;
 
 void ForgetOwnRecent(HWND Wnd)
@@ -110,28 +102,6 @@ void RememberOwnWindow(TWindowObject& Window)
     NextOwnRecent = (NextOwnRecent + 1) % OwnRecent.size();
 }
 
-// The calls of CallOwnWindow under way on this thread, innermost first: a
-// window destroyed in one is kept by the call until it returns.
-struct TOwnCall {
-    TWindowObject* Window = nullptr;
-    TWindowRef Kept;
-    TOwnCall* Outer = nullptr;
-};
-thread_local TOwnCall* OwnCalls = nullptr;
-
-// The window of the calling thread by its handle among those it calls or
-// looked up lately, without the registry; null when it is none of them.
-TWindowObject* RecentOwnWindow(HWND Wnd)
-{
-    // The window whose procedure runs now is often the one asked for (its
-    // default handling looks itself up).
-    if (OwnCalls && OwnCalls->Window->Handle == Wnd && OwnCalls->Window->Alive)
-        return OwnCalls->Window;
-    for (const TOwnRecent& R : OwnRecent)
-        if (R.Handle == Wnd)
-            return R.Window;
-    return nullptr;
-}
 
 // The windows of this thread removed while a TKeepRemovedWindows lives.
 struct TRemovedKept {
@@ -485,12 +455,11 @@ LRESULT CallOwnWindow(TWindowObject& Window, UINT Msg, WPARAM WParam, LPARAM LPa
     return CallWindowProc(Window.Proc, Window.Handle, Msg, WParam, LParam);
 }
 
-TWindowObject* PeekOwnWindow(HWND Wnd)
+thread_local constinit std::array<TOwnRecent, 4> OwnRecent;
+thread_local constinit TOwnCall* OwnCalls = nullptr;
+
+TWindowObject* PeekOwnWindowFromRegistry(HWND Wnd)
 {
-    if (!Wnd)
-        return nullptr;
-    if (TWindowObject* Recent = RecentOwnWindow(Wnd))
-        return Recent;
     const TWindowRef Window = FindWindow(Wnd);
     if (!Window || !Window->Alive || Window->ThreadId != GetCurrentThreadId())
         return nullptr;
@@ -498,12 +467,8 @@ TWindowObject* PeekOwnWindow(HWND Wnd)
     return Window.get();
 }
 
-TWindowLookup::TWindowLookup(HWND Wnd)
+void TWindowLookup::FromRegistry(HWND Wnd)
 {
-    if (!Wnd)
-        return;
-    if ((FWindow = RecentOwnWindow(Wnd)))
-        return;
     FHeld = FindWindow(Wnd);
     FWindow = FHeld.get();
     if (FWindow && FWindow->Alive && FWindow->ThreadId == GetCurrentThreadId())
