@@ -6,6 +6,7 @@
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 #include <pixman.h>
 #include <vector>
@@ -147,13 +148,30 @@ void TCanvas::Span(Integer Y, Integer X1, Integer X2, TColor Color)
 #ifdef __SSE2__
 namespace {
 
-// Blends Color (Pattern: its three bytes sixteen times) into 24-bit pixels
-// by Cover, sixteen pixels at a time, with the same bytes as one at a time:
-// (C x Color + (255 - C) x Pixel + 127) / 255, which leaves a pixel under
-// no cover as it is. Answers how many pixels it did (a multiple of 16).
-Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const Byte* Pattern)
+// One 16-byte part of 24-bit pixels Old blended toward Color's bytes P by
+// each byte's cover S: (C x Color + (255 - C) x Pixel + 127) / 255.
+inline __m128i BlendPart24(__m128i S, __m128i P, __m128i Old)
 {
     const __m128i Zero = _mm_setzero_si128(), Full = _mm_set1_epi16(255), Half = _mm_set1_epi16(128);
+    auto Half8 = [&](__m128i S16, __m128i P16, __m128i D16) {
+        // At most 255 x 255 + 128: within 16 bits, and so is T + T / 256.
+        const __m128i T =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(P16, S16), _mm_mullo_epi16(D16, _mm_sub_epi16(Full, S16))),
+                Half);
+        return _mm_srli_epi16(_mm_add_epi16(T, _mm_srli_epi16(T, 8)), 8);
+    };
+    const __m128i Low = Half8(_mm_unpacklo_epi8(S, Zero), _mm_unpacklo_epi8(P, Zero), _mm_unpacklo_epi8(Old, Zero));
+    const __m128i High = Half8(_mm_unpackhi_epi8(S, Zero), _mm_unpackhi_epi8(P, Zero), _mm_unpackhi_epi8(Old, Zero));
+    return _mm_packus_epi16(Low, High);
+}
+
+// Blends Color (Pattern: its three bytes sixteen times) into 24-bit pixels
+// by Cover, sixteen pixels at a time, with the same bytes as one at a time,
+// which leaves a pixel under no cover as it is. Answers how many pixels it
+// did (a multiple of 16).
+Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const Byte* Pattern)
+{
+    const __m128i Zero = _mm_setzero_si128();
     Integer Done = 0;
     for (; Count - Done >= 16; Done += 16) {
         const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cover + Done));
@@ -171,21 +189,40 @@ Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const By
             const __m128i S = _mm_load_si128(reinterpret_cast<const __m128i*>(Spread + 16 * Part));
             const __m128i P = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 16 * Part));
             const __m128i Old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + 16 * Part));
-            auto Half8 = [&](__m128i (*Unpack)(__m128i, __m128i)) {
-                const __m128i S16 = Unpack(S, Zero), P16 = Unpack(P, Zero), D16 = Unpack(Old, Zero);
-                // At most 255 x 255 + 128: within 16 bits, and so is T + T / 256.
-                const __m128i T = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(P16, S16),
-                                                    _mm_mullo_epi16(D16, _mm_sub_epi16(Full, S16))),
-                    Half);
-                return _mm_srli_epi16(_mm_add_epi16(T, _mm_srli_epi16(T, 8)), 8);
-            };
-            const __m128i Low = Half8([](__m128i A, __m128i B) { return _mm_unpacklo_epi8(A, B); });
-            const __m128i High = Half8([](__m128i A, __m128i B) { return _mm_unpackhi_epi8(A, B); });
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 16 * Part), _mm_packus_epi16(Low, High));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(D + 16 * Part), BlendPart24(S, P, Old));
         }
     }
     return Done;
 }
+
+// The same, each pixel's cover spread over its three bytes by byte
+// shuffles: the spread through memory above stalls each load on the
+// sixteen small stores it spans (most of a text's time on 24-bit pixels).
+[[gnu::target("ssse3")]] Integer BlendCoverage24Shuffled(Byte* Pixels, const Byte* Cover, Integer Count,
+    const Byte* Pattern)
+{
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i Spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i Spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    const __m128i P0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern));
+    const __m128i P1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 16));
+    const __m128i P2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 32));
+    Integer Done = 0;
+    for (; Count - Done >= 16; Done += 16) {
+        const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cover + Done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) == 0xFFFF)
+            continue;
+        auto* D = reinterpret_cast<__m128i*>(Pixels + size_t(Done) * 3);
+        const __m128i Old0 = _mm_loadu_si128(D), Old1 = _mm_loadu_si128(D + 1), Old2 = _mm_loadu_si128(D + 2);
+        _mm_storeu_si128(D, BlendPart24(_mm_shuffle_epi8(C, Spread0), P0, Old0));
+        _mm_storeu_si128(D + 1, BlendPart24(_mm_shuffle_epi8(C, Spread1), P1, Old1));
+        _mm_storeu_si128(D + 2, BlendPart24(_mm_shuffle_epi8(C, Spread2), P2, Old2));
+    }
+    return Done;
+}
+
+const bool HasShuffles = __builtin_cpu_supports("ssse3");
 
 // The same blend on 32-bit pixels (Pattern: Color's three bytes and a zero,
 // four times), four pixels at a time, the last one to three through a copy;
@@ -265,7 +302,7 @@ void TCanvas::PaintCoverage(const TRect& Box, const Byte* Mask, Integer Stride, 
             Integer X = A;
 #ifdef __SSE2__
             if (Bpp == 3)
-                X = BlendCoverage24(Row, M + A, B - A, Pattern) + A;
+                X = (HasShuffles ? BlendCoverage24Shuffled : BlendCoverage24)(Row, M + A, B - A, Pattern) + A;
             else if (Bpp == 4) {
                 BlendCoverage32(Row, M + A, B - A, Pattern32);
                 return;
