@@ -637,13 +637,26 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
         OldClip = *Canvas->ClipRegion();
     if (!Clip.IsEmpty())
         Canvas->SetClipRect(Clip);
+    // The canvas font is set again only when a piece's format differs from
+    // the last one's: most pieces of a page share a few formats, and each
+    // setting remakes the font's description and looks up its metrics.
+    const TRichCharFormat* Set = nullptr;
+    Integer Ascent = 0;
+    auto UseFont = [&](const TRichCharFormat& F) {
+        if (Set != &F && !(Set && *Set == F)) {
+            SetFont(Canvas->Font(), F, DpiY);
+            Ascent = Canvas->Font()->Metrics().Ascent;
+        }
+        Set = &F;
+        return Ascent;
+    };
     for (const TRichLine& L : Page.Lines) {
         const Integer Baseline = TwipsToPixels(L.Top + L.Ascent, DpiY);
         if (L.Bullet) {
             const TRichCharFormat& F = Doc.CharFormatAt(L.Start);
-            SetFont(Canvas->Font(), F, DpiY);
+            const Integer BulletAscent = UseFont(F);
             Canvas->Brush()->SetStyle(bsClear);
-            Canvas->TextOut(TwipsToPixels(L.BulletX, DpiX), Baseline - Canvas->Font()->Metrics().Ascent, u"\u2022");
+            Canvas->TextOut(TwipsToPixels(L.BulletX, DpiX), Baseline - BulletAscent, u"\u2022");
         }
         // The words of one run go out as one text, so the gaps between
         // them are the font's own: each word at its layout place would show
@@ -689,9 +702,9 @@ void DrawRange(TCanvas* Canvas, const TRichDocument& Doc, const TRichPage& Page,
                 }
                 continue;
             }
-            SetFont(Canvas->Font(), F, DpiY);
+            const Integer FontAscent = UseFont(F);
             const Integer Up = TwipsToPixels(Rise(F), DpiY);
-            const Integer Top = Baseline - Up - Canvas->Font()->Metrics().Ascent;
+            const Integer Top = Baseline - Up - FontAscent;
             if (!(F.Effects & CFE_AUTOBACKCOLOR)) {
                 Canvas->Brush()->SetColor(F.BackColor);
                 Canvas->FillRect(Rect(X, TwipsToPixels(L.Top, DpiY), X + TwipsToPixels(Piece.Width, DpiX),
