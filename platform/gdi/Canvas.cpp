@@ -195,31 +195,52 @@ Integer BlendCoverage24(Byte* Pixels, const Byte* Cover, Integer Count, const By
     return Done;
 }
 
-// The same, each pixel's cover spread over its three bytes by byte
-// shuffles: the spread through memory above stalls each load on the
-// sixteen small stores it spans (most of a text's time on 24-bit pixels).
+// Sixteen 24-bit pixels at D blended by their covers C, each pixel's cover
+// spread over its three bytes by byte shuffles (P: three parts of Pattern).
+[[gnu::target("ssse3")]] inline void Blend16Shuffled(__m128i C, Byte* D, const __m128i (&P)[3])
+{
+    const __m128i Spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i Spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i Spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    auto* V = reinterpret_cast<__m128i*>(D);
+    const __m128i Old0 = _mm_loadu_si128(V), Old1 = _mm_loadu_si128(V + 1), Old2 = _mm_loadu_si128(V + 2);
+    _mm_storeu_si128(V, BlendPart24(_mm_shuffle_epi8(C, Spread0), P[0], Old0));
+    _mm_storeu_si128(V + 1, BlendPart24(_mm_shuffle_epi8(C, Spread1), P[1], Old1));
+    _mm_storeu_si128(V + 2, BlendPart24(_mm_shuffle_epi8(C, Spread2), P[2], Old2));
+}
+
+// The same as BlendCoverage24 with the spread by shuffles (the spread
+// through memory there stalls each load on the sixteen small stores it
+// spans: most of a text's time on 24-bit pixels), and the last one to
+// fifteen pixels through a copy: answers Count.
 [[gnu::target("ssse3")]] Integer BlendCoverage24Shuffled(Byte* Pixels, const Byte* Cover, Integer Count,
     const Byte* Pattern)
 {
     const __m128i Zero = _mm_setzero_si128();
-    const __m128i Spread0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i Spread1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i Spread2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
-    const __m128i P0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern));
-    const __m128i P1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 16));
-    const __m128i P2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 32));
+    const __m128i P[3] = { _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 16)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Pattern + 32)) };
     Integer Done = 0;
     for (; Count - Done >= 16; Done += 16) {
         const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Cover + Done));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) == 0xFFFF)
-            continue;
-        auto* D = reinterpret_cast<__m128i*>(Pixels + size_t(Done) * 3);
-        const __m128i Old0 = _mm_loadu_si128(D), Old1 = _mm_loadu_si128(D + 1), Old2 = _mm_loadu_si128(D + 2);
-        _mm_storeu_si128(D, BlendPart24(_mm_shuffle_epi8(C, Spread0), P0, Old0));
-        _mm_storeu_si128(D + 1, BlendPart24(_mm_shuffle_epi8(C, Spread1), P1, Old1));
-        _mm_storeu_si128(D + 2, BlendPart24(_mm_shuffle_epi8(C, Spread2), P2, Old2));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) != 0xFFFF)
+            Blend16Shuffled(C, Pixels + size_t(Done) * 3, P);
     }
-    return Done;
+    if (const Integer Rest = Count - Done) {
+        // The covers past the end are none: those pixels stay as copied,
+        // and are not copied back.
+        alignas(16) Byte Covers[16] = {};
+        std::memcpy(Covers, Cover + Done, size_t(Rest));
+        const __m128i C = _mm_load_si128(reinterpret_cast<const __m128i*>(Covers));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(C, Zero)) != 0xFFFF) {
+            Byte Tail[48] = {};
+            Byte* D = Pixels + size_t(Done) * 3;
+            std::memcpy(Tail, D, size_t(Rest) * 3);
+            Blend16Shuffled(C, Tail, P);
+            std::memcpy(D, Tail, size_t(Rest) * 3);
+        }
+    }
+    return Count;
 }
 
 const bool HasShuffles = __builtin_cpu_supports("ssse3");
